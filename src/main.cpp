@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::printf("Orvane %s\n", ORVANE_VERSION);
+    return 0;
+}

@@ -1,0 +1,678 @@
+#include "platform/SQLiteDatabase.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+
+#include <sqlite3.h>
+
+// ---------------------------------------------------------------- errors
+
+void Database::Core::ClearError() {
+    error = false;
+    errorCode = 0;
+    errorMessage.clear();
+}
+
+void Database::Core::SetError(int code, const std::string& message) {
+    error = true;
+    errorCode = code;
+    errorMessage = message;
+}
+
+void Database::Core::SetErrorFromDB(int code) {
+    SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+bool Database::Error() const { return mCore->error; }
+int Database::ErrorCode() const { return mCore->errorCode; }
+std::string Database::ErrorMessage() const { return mCore->errorMessage; }
+
+void DatabaseRecord::Column(const std::string& name, const Variant& value) {
+    for (auto& c : mColumns)
+        if (Text::EqualsIgnoreCase(c.first, name)) {
+            c.second = value;
+            return;
+        }
+    mColumns.emplace_back(name, value);
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// The statement's first keyword, upper case, skipping blanks and comments.
+std::string FirstKeyword(const char* sql) {
+    const char* p = sql;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (*p && !(p[0] == '*' && p[1] == '/'))
+                ++p;
+            if (*p)
+                p += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))
+        word.push_back(*p++);
+    return Text::Uppercase(word);
+}
+
+bool ExemptFromImplicitBegin(const std::string& kw) {
+    static const char* const exempt[] = {"VACUUM", "PRAGMA", "ATTACH", "DETACH", "BEGIN",
+                                         "COMMIT", "END",    "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    for (const char* e : exempt)
+        if (kw == e)
+            return true;
+    return false;
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+    return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
+FieldType FieldTypeOf(const std::string& declared) {
+    std::string t = Text::Uppercase(declared);
+    if (t.empty())
+        return FieldType::Blob;
+    if (t.find("BOOL") != std::string::npos)
+        return FieldType::Boolean;
+    if (t == "INTEGER")
+        return FieldType::Int64;
+    if (t.find("INT") != std::string::npos)
+        return FieldType::Integer;
+    if (t.find("CHAR") != std::string::npos || t.find("CLOB") != std::string::npos ||
+        t.find("TEXT") != std::string::npos)
+        return FieldType::Text;
+    if (t.find("BLOB") != std::string::npos)
+        return FieldType::Blob;
+    if (t.find("TIMESTAMP") != std::string::npos || t.find("DATETIME") != std::string::npos)
+        return FieldType::TimeStamp;
+    if (t.find("DATE") != std::string::npos)
+        return FieldType::Date;
+    if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos ||
+        t.find("DOUB") != std::string::npos)
+        return FieldType::Double;
+    return FieldType::Decimal;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- connection
+
+SQLiteDatabase::~SQLiteDatabase() { Close(); }
+
+bool SQLiteDatabase::Open(int flags) {
+    Close();
+    mCore->ClearError();
+    if (!EncryptionKey.empty()) {
+        mCore->SetError(SQLITE_MISUSE, "Encrypted databases are not supported");
+        return false;
+    }
+    if (!DatabaseFile.IsValid()) {
+        mCore->SetError(SQLITE_CANTOPEN, "No database file was given");
+        return false;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(DatabaseFile.NativePath().c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        mCore->SetError(rc & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Reading the schema proves the file is a database (and not encrypted or
+    // damaged at its header) before anyone relies on the connection.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        mCore->SetError(rc & 0xFF, sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return false;
+    }
+    mCore->db = db;
+    return true;
+}
+
+bool SQLiteDatabase::Connect() { return Open(SQLITE_OPEN_READWRITE); }
+
+bool SQLiteDatabase::CreateDatabaseFile() {
+    return Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void SQLiteDatabase::Close() {
+    if (!mCore->db)
+        return;
+    std::set<RecordSet*> open = mCore->open;
+    for (RecordSet* rs : open)
+        rs->Finalize();
+    sqlite3_close_v2(mCore->db);
+    mCore->db = nullptr;
+}
+
+bool SQLiteDatabase::RequireConnection() {
+    if (mCore->db)
+        return true;
+    mCore->SetError(SQLITE_MISUSE, "The database is not connected");
+    return false;
+}
+
+sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& text, size_t& consumed) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(mCore->db, text.c_str(), int(text.size()), &stmt, &tail);
+    consumed = tail ? size_t(tail - text.c_str()) : text.size();
+    if (rc != SQLITE_OK) {
+        mCore->SetErrorFromDB(rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt) {
+    if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt))
+        return true;
+    if (ExemptFromImplicitBegin(FirstKeyword(sqlite3_sql(stmt))))
+        return true;
+    int rc = sqlite3_exec(mCore->db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        mCore->SetErrorFromDB(rc);
+        return false;
+    }
+    return true;
+}
+
+bool SQLiteDatabase::StepToEnd(sqlite3_stmt* stmt) {
+    if (!BeginIfNeeded(stmt))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        mCore->SetErrorFromDB(rc);
+        return false;
+    }
+    return true;
+}
+
+void SQLiteDatabase::SQLExecute(const std::string& sql) {
+    mCore->ClearError();
+    if (!RequireConnection())
+        return;
+    std::string rest = sql;
+    while (!rest.empty()) {
+        size_t consumed = 0;
+        sqlite3_stmt* stmt = Prepare(rest, consumed);
+        if (mCore->error)
+            return;
+        bool ok = !stmt || StepToEnd(stmt);
+        sqlite3_finalize(stmt);
+        if (!ok)
+            return;
+        if (consumed == 0)
+            break;
+        rest.erase(0, consumed);
+    }
+}
+
+bool SQLiteDatabase::SQLExecuteOne(const std::string& sql) {
+    RecordSetPtr rs = SQLSelectOne(sql);
+    if (rs) {
+        while (!rs->IsEOF())
+            rs->MoveNext();
+        rs->Close();
+    }
+    return !mCore->error;
+}
+
+RecordSetPtr SQLiteDatabase::MakeRecordSet(sqlite3_stmt* stmt) {
+    if (!BeginIfNeeded(stmt)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        mCore->SetErrorFromDB(rc);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return RecordSetPtr(new RecordSet(mCore, stmt, rc == SQLITE_ROW));
+}
+
+RecordSetPtr SQLiteDatabase::SQLSelect(const std::string& sql) {
+    mCore->ClearError();
+    if (!RequireConnection())
+        return nullptr;
+    std::string rest = sql;
+    sqlite3_stmt* last = nullptr;
+    while (!rest.empty()) {
+        size_t consumed = 0;
+        sqlite3_stmt* stmt = Prepare(rest, consumed);
+        if (mCore->error) {
+            sqlite3_finalize(last);
+            return nullptr;
+        }
+        rest.erase(0, consumed);
+        if (!stmt)
+            break; // only blanks or comments remain
+        if (last) {
+            bool ok = StepToEnd(last);
+            sqlite3_finalize(last);
+            if (!ok) {
+                sqlite3_finalize(stmt);
+                return nullptr;
+            }
+        }
+        last = stmt;
+        if (consumed == 0)
+            break;
+    }
+    if (!last) {
+        mCore->SetError(SQLITE_MISUSE, "the statement text is empty");
+        return nullptr;
+    }
+    return MakeRecordSet(last);
+}
+
+RecordSetPtr SQLiteDatabase::SQLSelectOne(const std::string& sql) {
+    return SQLSelectBound(sql, {});
+}
+
+bool SQLiteDatabase::Bind(sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+    if (int(params.size()) != sqlite3_bind_parameter_count(stmt)) {
+        mCore->SetError(SQLITE_RANGE, "wrong number of statement parameters");
+        return false;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        int at = int(i + 1), rc;
+        switch (v.GetType()) {
+        case Variant::Type::Nil:
+            rc = sqlite3_bind_null(stmt, at);
+            break;
+        case Variant::Type::Int32:
+        case Variant::Type::Int64:
+        case Variant::Type::Boolean:
+            rc = sqlite3_bind_int64(stmt, at, v.Int64Value());
+            break;
+        case Variant::Type::Single:
+        case Variant::Type::Double:
+        case Variant::Type::Currency:
+            rc = sqlite3_bind_double(stmt, at, v.DoubleValue());
+            break;
+        case Variant::Type::Data: {
+            std::string b = v.DataValue();
+            rc = sqlite3_bind_blob64(stmt, at, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            std::string s = v.StringValue();
+            rc = sqlite3_bind_text64(stmt, at, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) {
+            mCore->SetErrorFromDB(rc);
+            return false;
+        }
+    }
+    return true;
+}
+
+RecordSetPtr SQLiteDatabase::SQLSelectBound(const std::string& sql,
+                                            const std::vector<Variant>& params) {
+    mCore->ClearError();
+    if (!RequireConnection())
+        return nullptr;
+    size_t consumed = 0;
+    sqlite3_stmt* stmt = Prepare(sql, consumed);
+    if (!stmt) {
+        if (!mCore->error)
+            mCore->SetError(SQLITE_MISUSE, "the statement text is empty");
+        return nullptr;
+    }
+    if (!Text::Trim(sql.substr(consumed)).empty()) {
+        // Anything but blanks after the statement would be a second statement.
+        size_t c2 = 0;
+        sqlite3_stmt* extra = Prepare(sql.substr(consumed), c2);
+        bool more = extra != nullptr || mCore->error;
+        sqlite3_finalize(extra);
+        if (more) {
+            sqlite3_finalize(stmt);
+            mCore->SetError(SQLITE_ERROR, "only one statement is allowed here");
+            return nullptr;
+        }
+    }
+    if (!Bind(stmt, params)) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return MakeRecordSet(stmt);
+}
+
+bool SQLiteDatabase::SQLExecuteBound(const std::string& sql, const std::vector<Variant>& params) {
+    RecordSetPtr rs = SQLSelectBound(sql, params);
+    if (rs) {
+        while (!rs->IsEOF())
+            rs->MoveNext();
+        rs->Close();
+    }
+    return !mCore->error;
+}
+
+void SQLiteDatabase::Commit() {
+    mCore->ClearError();
+    if (!mCore->db || sqlite3_get_autocommit(mCore->db))
+        return;
+    int rc = sqlite3_exec(mCore->db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        mCore->SetErrorFromDB(rc);
+}
+
+void SQLiteDatabase::Rollback() {
+    mCore->ClearError();
+    if (!mCore->db || sqlite3_get_autocommit(mCore->db))
+        return;
+    int rc = sqlite3_exec(mCore->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        mCore->SetErrorFromDB(rc);
+}
+
+bool SQLiteDatabase::InTransaction() const {
+    return mCore->db && !sqlite3_get_autocommit(mCore->db);
+}
+
+int64_t SQLiteDatabase::LastRowID() const {
+    return mCore->db ? sqlite3_last_insert_rowid(mCore->db) : 0;
+}
+
+RecordSetPtr SQLiteDatabase::FieldSchema(const std::string& table) {
+    RecordSetPtr info = SQLSelectOne("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    if (!info || info->IsEOF())
+        return nullptr;
+    RecordSetPtr rs(new RecordSet(mCore, nullptr, false));
+    rs->mInMemory = true;
+    rs->mNames = {"ColumnName", "FieldType", "IsPrimary", "NotNull", "Length"};
+    rs->mFieldCount = 5;
+    for (; !info->IsEOF(); info->MoveNext()) {
+        rs->mRows.push_back({Variant(info->IdxField(2).StringValue()),
+                             Variant(int(FieldTypeOf(info->IdxField(3).StringValue()))),
+                             Variant(info->IdxField(6).Int64Value() != 0),
+                             Variant(info->IdxField(4).Int64Value() != 0), Variant(0)});
+    }
+    rs->mEOF = rs->mRows.empty();
+    return rs;
+}
+
+bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord& record) {
+    std::string names, marks;
+    std::vector<Variant> values;
+    for (auto& [name, value] : record.Columns()) {
+        if (!values.empty()) {
+            names += ", ";
+            marks += ", ";
+        }
+        names += QuoteIdentifier(name);
+        marks += "?";
+        values.push_back(value);
+    }
+    std::string sql = "INSERT INTO " + QuoteIdentifier(table) +
+                      (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
+    return SQLExecuteBound(sql, values);
+}
+
+// ---------------------------------------------------------------- record set
+
+RecordSet::RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, bool hasRow)
+    : mCore(std::move(core)), mStmt(stmt), mEOF(!hasRow),
+      mFieldCount(stmt ? sqlite3_column_count(stmt) : 0) {
+    if (mStmt)
+        mCore->open.insert(this);
+}
+
+RecordSet::~RecordSet() { Finalize(); }
+
+void RecordSet::Finalize() {
+    if (mStmt) {
+        sqlite3_finalize(mStmt);
+        mStmt = nullptr;
+        mCore->open.erase(this);
+    }
+    mEOF = true;
+}
+
+void RecordSet::Close() {
+    Finalize();
+    mRows.clear();
+}
+
+void RecordSet::MoveNext() {
+    if (mEOF)
+        return;
+    mEditing = false;
+    mEdits.clear();
+    if (mInMemory) {
+        if (++mRow >= mRows.size())
+            mEOF = true;
+        return;
+    }
+    int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_ROW)
+        return;
+    if (rc != SQLITE_DONE)
+        mCore->SetErrorFromDB(rc);
+    mEOF = true;
+}
+
+void RecordSet::CheckIndex(int index) const {
+    if (index < 1 || index > mFieldCount)
+        throw OutOfBoundsException("Field index " + std::to_string(index) + " is out of bounds");
+}
+
+std::string RecordSet::ColumnName(int index) const {
+    CheckIndex(index);
+    if (mInMemory)
+        return mNames[size_t(index - 1)];
+    if (!mStmt)
+        return std::string();
+    const char* n = sqlite3_column_name(mStmt, index - 1);
+    return n ? n : "";
+}
+
+DatabaseField RecordSet::IdxField(int index) {
+    CheckIndex(index);
+    return DatabaseField(this, index);
+}
+
+DatabaseField RecordSet::Field(const std::string& name) {
+    for (int i = 1; i <= mFieldCount; ++i)
+        if (Text::EqualsIgnoreCase(ColumnName(i), name))
+            return DatabaseField(this, i);
+    throw OutOfBoundsException("No field named " + name);
+}
+
+void RecordSet::Edit() {
+    mEditing = !mEOF;
+    mEdits.clear();
+}
+
+bool RecordSet::Update() {
+    if (!mEditing || mInMemory || !mStmt || mEOF) {
+        mCore->SetError(SQLITE_MISUSE, "There is no row being edited");
+        return false;
+    }
+    mEditing = false;
+    if (mEdits.empty())
+        return true;
+    sqlite3* db = mCore->db;
+    // The row is found by its rowid: a result column that reads the rowid of
+    // the same table as the edited columns.
+    const char* table = sqlite3_column_table_name(mStmt, mEdits.front().first - 1);
+    const char* schema = sqlite3_column_database_name(mStmt, mEdits.front().first - 1);
+    if (!table || !schema) {
+        mCore->SetError(SQLITE_ERROR, "This column cannot be edited");
+        return false;
+    }
+    int rowidColumn = 0;
+    for (int i = 1; i <= mFieldCount && !rowidColumn; ++i) {
+        const char* t = sqlite3_column_table_name(mStmt, i - 1);
+        const char* origin = sqlite3_column_origin_name(mStmt, i - 1);
+        if (!t || !origin || std::string(t) != table)
+            continue;
+        if (Text::EqualsIgnoreCase(origin, "rowid") || Text::EqualsIgnoreCase(origin, "oid") ||
+            Text::EqualsIgnoreCase(origin, "_rowid_")) {
+            rowidColumn = i;
+            continue;
+        }
+        const char* declType = nullptr;
+        int primary = 0;
+        if (sqlite3_table_column_metadata(db, schema, table, origin, &declType, nullptr, nullptr,
+                                          &primary, nullptr) == SQLITE_OK &&
+            primary && declType && Text::EqualsIgnoreCase(declType, "INTEGER"))
+            rowidColumn = i;
+    }
+    if (!rowidColumn) {
+        mCore->SetError(SQLITE_ERROR, "The row cannot be edited: its rowid is not selected");
+        return false;
+    }
+    auto quote = [](const std::string& n) { return "\"" + Text::ReplaceAll(n, "\"", "\"\"") + "\""; };
+    std::string sql = "UPDATE " + quote(schema) + "." + quote(table) + " SET ";
+    std::vector<Variant> params;
+    for (size_t k = 0; k < mEdits.size(); ++k) {
+        const char* origin = sqlite3_column_origin_name(mStmt, mEdits[k].first - 1);
+        const char* t = sqlite3_column_table_name(mStmt, mEdits[k].first - 1);
+        if (!origin || !t || std::string(t) != table) {
+            mCore->SetError(SQLITE_ERROR, "This column cannot be edited");
+            return false;
+        }
+        if (k)
+            sql += ", ";
+        sql += quote(origin) + " = ?";
+        params.push_back(mEdits[k].second);
+    }
+    sql += " WHERE rowid = ?";
+    params.push_back(Variant(int64_t(sqlite3_column_int64(mStmt, rowidColumn - 1))));
+    mEdits.clear();
+
+    mCore->ClearError();
+    sqlite3_stmt* up = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &up, nullptr);
+    if (rc != SQLITE_OK) {
+        mCore->SetErrorFromDB(rc);
+        return false;
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        if (v.IsNil())
+            sqlite3_bind_null(up, int(i + 1));
+        else if (v.IsInteger())
+            sqlite3_bind_int64(up, int(i + 1), v.Int64Value());
+        else if (v.IsNumeric())
+            sqlite3_bind_double(up, int(i + 1), v.DoubleValue());
+        else if (v.GetType() == Variant::Type::Data) {
+            std::string b = v.DataValue();
+            sqlite3_bind_blob64(up, int(i + 1), b.data(), b.size(), SQLITE_TRANSIENT);
+        } else {
+            std::string s = v.StringValue();
+            sqlite3_bind_text64(up, int(i + 1), s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+    }
+    if (sqlite3_get_autocommit(db)) {
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            mCore->SetErrorFromDB(rc);
+            sqlite3_finalize(up);
+            return false;
+        }
+    }
+    rc = sqlite3_step(up);
+    sqlite3_finalize(up);
+    if (rc != SQLITE_DONE) {
+        mCore->SetErrorFromDB(rc);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- fields
+
+std::string DatabaseField::Name() const { return mRS->ColumnName(mIndex); }
+
+bool DatabaseField::IsNull() const {
+    if (mRS->mInMemory)
+        return mRS->mEOF || mRS->mRows[mRS->mRow][size_t(mIndex - 1)].IsNil();
+    return mRS->mEOF || sqlite3_column_type(mRS->mStmt, mIndex - 1) == SQLITE_NULL;
+}
+
+std::string DatabaseField::StringValue() const {
+    if (mRS->mEOF)
+        return std::string();
+    if (mRS->mInMemory)
+        return mRS->mRows[mRS->mRow][size_t(mIndex - 1)].StringValue();
+    sqlite3_stmt* s = mRS->mStmt;
+    const unsigned char* t = sqlite3_column_text(s, mIndex - 1);
+    if (!t)
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, mIndex - 1)));
+}
+
+int64_t DatabaseField::Int64Value() const {
+    if (mRS->mEOF)
+        return 0;
+    if (mRS->mInMemory)
+        return mRS->mRows[mRS->mRow][size_t(mIndex - 1)].Int64Value();
+    return sqlite3_column_int64(mRS->mStmt, mIndex - 1);
+}
+
+double DatabaseField::DoubleValue() const {
+    if (mRS->mEOF)
+        return 0;
+    if (mRS->mInMemory)
+        return mRS->mRows[mRS->mRow][size_t(mIndex - 1)].DoubleValue();
+    return sqlite3_column_double(mRS->mStmt, mIndex - 1);
+}
+
+Variant DatabaseField::Value() const {
+    if (mRS->mEOF)
+        return Variant();
+    if (mRS->mInMemory)
+        return mRS->mRows[mRS->mRow][size_t(mIndex - 1)];
+    sqlite3_stmt* s = mRS->mStmt;
+    int i = mIndex - 1;
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_NULL:
+        return Variant();
+    case SQLITE_INTEGER:
+        return Variant(int64_t(sqlite3_column_int64(s, i)));
+    case SQLITE_FLOAT:
+        return Variant(sqlite3_column_double(s, i));
+    case SQLITE_BLOB: {
+        const void* b = sqlite3_column_blob(s, i);
+        return Variant::FromData(
+            std::string(static_cast<const char*>(b), size_t(sqlite3_column_bytes(s, i))));
+    }
+    default:
+        return Variant(StringValue());
+    }
+}
+
+void DatabaseField::SetValue(const Variant& v) {
+    if (!mRS->mEditing)
+        return;
+    for (auto& e : mRS->mEdits)
+        if (e.first == mIndex) {
+            e.second = v;
+            return;
+        }
+    mRS->mEdits.emplace_back(mIndex, v);
+}

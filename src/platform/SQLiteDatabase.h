@@ -1,0 +1,219 @@
+#pragma once
+// A connection to a SQLite database file and the forward-only record set that
+// a select returns, over the sqlite3 C API.
+//
+// Transactions: the connection keeps a transaction open until Commit or
+// Rollback. When none is open it begins one before any statement that writes
+// (sqlite3_stmt_readonly false), except VACUUM, PRAGMA, ATTACH/DETACH and the
+// transaction-control statements themselves. Commit and Rollback act only
+// when a transaction is open.
+//
+// Errors: every operation clears the error state when it succeeds and sets
+// the flag, the engine's primary result code and its message when it fails.
+// Nothing throws on a failed statement.
+//
+// Safety: Connect never creates a missing file and fails on a file that is
+// not a database. Connections run in defensive mode with untrusted schema and
+// extension loading off, so a crafted file cannot run code or corrupt itself
+// through its schema.
+#include "platform/FolderItem.h"
+#include "platform/Variant.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+class RecordSet;
+using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+// The general connection type; SQLiteDatabase is its one kind here.
+class Database : public Object {
+public:
+    const char* ClassName() const override { return "Database"; }
+    virtual bool IsSQLite() const { return false; }
+    virtual bool Connect() = 0;
+    virtual void Close() = 0;
+    virtual void SQLExecute(const std::string& sql) = 0;
+    virtual RecordSetPtr SQLSelect(const std::string& sql) = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+
+    bool Error() const;
+    int ErrorCode() const;
+    std::string ErrorMessage() const;
+
+protected:
+    // Shared with the record sets, which report step failures here.
+    struct Core {
+        sqlite3* db = nullptr;
+        bool error = false;
+        int errorCode = 0;
+        std::string errorMessage;
+        std::set<RecordSet*> open;
+        void ClearError();
+        void SetError(int code, const std::string& message);
+        void SetErrorFromDB(int code);
+    };
+    std::shared_ptr<Core> mCore = std::make_shared<Core>();
+    friend class RecordSet;
+};
+using DatabasePtr = std::shared_ptr<Database>;
+
+// Column values for InsertRecord, in the order they were set.
+class DatabaseRecord {
+public:
+    void Column(const std::string& name, const Variant& value);
+    const std::vector<std::pair<std::string, Variant>>& Columns() const { return mColumns; }
+
+private:
+    std::vector<std::pair<std::string, Variant>> mColumns;
+};
+
+// Field type codes of the field schema, from a column's declared type.
+enum class FieldType : int {
+    Null = 0,
+    Integer = 3,
+    Text = 5,
+    Double = 7,
+    Date = 8,
+    TimeStamp = 10,
+    Boolean = 12,
+    Decimal = 13,
+    Blob = 15,
+    Int64 = 19,
+};
+
+class SQLiteDatabase : public Database {
+public:
+    SQLiteDatabase() = default;
+    ~SQLiteDatabase() override;
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    const char* ClassName() const override { return "SQLiteDatabase"; }
+    bool IsSQLite() const override { return true; }
+
+    FolderItem DatabaseFile;
+    // An encryption key cannot be honoured by this engine: a non-empty key
+    // makes Connect and CreateDatabaseFile fail rather than leave the file
+    // unencrypted without saying so.
+    std::string EncryptionKey;
+    // How long a statement waits for another connection's lock, in ms.
+    int BusyTimeoutMs = 1000;
+
+    // Opens the existing DatabaseFile. Never creates it.
+    bool Connect() override;
+    // Creates an empty database at DatabaseFile (or opens the file that is
+    // there) and connects to it.
+    bool CreateDatabaseFile();
+    void Close() override;
+    bool IsConnected() const { return mCore->db != nullptr; }
+
+    // Runs every statement of the text in turn, stopping at the first error.
+    void SQLExecute(const std::string& sql) override;
+    // Runs exactly one statement; a text with a second statement is refused
+    // with an error and nothing runs. For statements built from names.
+    bool SQLExecuteOne(const std::string& sql);
+    // Runs the statements before the last one, then returns the rows of the
+    // last one; none on failure (the error state tells why).
+    RecordSetPtr SQLSelect(const std::string& sql) override;
+    // Like SQLSelect but for exactly one statement, as SQLExecuteOne.
+    RecordSetPtr SQLSelectOne(const std::string& sql);
+    // Runs one statement with its "?" parameters bound to values.
+    bool SQLExecuteBound(const std::string& sql, const std::vector<Variant>& params);
+    RecordSetPtr SQLSelectBound(const std::string& sql, const std::vector<Variant>& params);
+
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const;
+
+    int64_t LastRowID() const;
+    // One row per column of the table, in table order: ColumnName (text),
+    // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
+    // Length (integer). None when the table does not exist.
+    RecordSetPtr FieldSchema(const std::string& table);
+    // Inserts one row of the named columns into the table.
+    bool InsertRecord(const std::string& table, const DatabaseRecord& record);
+
+    sqlite3* Handle() const { return mCore->db; }
+
+private:
+    bool Open(int flags);
+    // Prepares the first statement of text; sets tail to what follows it.
+    sqlite3_stmt* Prepare(const std::string& text, size_t& consumed);
+    bool BeginIfNeeded(sqlite3_stmt* stmt);
+    bool StepToEnd(sqlite3_stmt* stmt);
+    RecordSetPtr MakeRecordSet(sqlite3_stmt* stmt);
+    bool Bind(sqlite3_stmt* stmt, const std::vector<Variant>& params);
+    bool RequireConnection();
+};
+using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
+
+class DatabaseField {
+public:
+    DatabaseField(RecordSet* rs, int index) : mRS(rs), mIndex(index) {}
+    std::string Name() const;
+    bool IsNull() const;
+    // NULL reads as empty text, 0 and False.
+    std::string StringValue() const;
+    int32_t IntegerValue() const { return int32_t(Int64Value()); }
+    int64_t Int64Value() const;
+    double DoubleValue() const;
+    bool BooleanValue() const { return Int64Value() != 0; }
+    // The value with its SQLite type: nil, Int64, Double, String or Data.
+    Variant Value() const;
+    // In edit mode: the new value that Update writes.
+    void SetValue(const Variant& v);
+    void SetStringValue(const std::string& s) { SetValue(Variant(s)); }
+
+private:
+    RecordSet* mRS;
+    int mIndex; // 1-based
+};
+
+class RecordSet {
+public:
+    ~RecordSet();
+    RecordSet(const RecordSet&) = delete;
+    RecordSet& operator=(const RecordSet&) = delete;
+
+    // True when there is no current row (also after Close).
+    bool IsEOF() const { return mEOF; }
+    void MoveNext();
+    int FieldCount() const { return mFieldCount; }
+    // 1-based; out-of-range raises OutOfBoundsException.
+    DatabaseField IdxField(int index);
+    // By column name, without regard to case; unknown names raise
+    // OutOfBoundsException.
+    DatabaseField Field(const std::string& name);
+    std::string ColumnName(int index) const;
+    void Close();
+
+    // Editing the current row: Edit starts, the fields' SetValue record new
+    // values, Update writes them to the row's table by its rowid. The select
+    // must read one table and include its rowid. False when it cannot.
+    void Edit();
+    bool Update();
+
+private:
+    friend class SQLiteDatabase;
+    friend class DatabaseField;
+    RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, bool hasRow);
+    void Finalize();
+    void CheckIndex(int index) const;
+
+    std::shared_ptr<Database::Core> mCore;
+    sqlite3_stmt* mStmt;
+    bool mEOF;
+    int mFieldCount;
+    bool mEditing = false;
+    std::vector<std::pair<int, Variant>> mEdits;
+    // Values of a field schema, which is built in memory.
+    std::vector<std::string> mNames;
+    std::vector<std::vector<Variant>> mRows;
+    size_t mRow = 0;
+    bool mInMemory = false;
+};

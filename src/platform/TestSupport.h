@@ -1,0 +1,12 @@
+#pragma once
+// Set-up shared by every test program: a private per-user folder, the
+// offscreen GUI platform and the bundled font, so tests never touch the
+// user's files and draw the same everywhere.
+#include "platform/FolderItem.h"
+
+namespace TestSupport {
+// Called once from each test program's main before the tests run.
+void InitForTests(int& argc, char** argv);
+// A fresh empty folder under the test program's temporary root.
+FolderItem NewTempFolder(const std::string& hint = "t");
+} // namespace TestSupport

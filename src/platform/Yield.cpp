@@ -1,0 +1,5 @@
+#include "platform/Yield.h"
+
+namespace Cooperative {
+YieldHook gYieldHook = nullptr;
+}
