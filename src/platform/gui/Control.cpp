@@ -1,0 +1,206 @@
+#include "platform/gui/Control.h"
+
+#include "platform/Text.h"
+#include "platform/gui/ContentWidget.h"
+#include "platform/gui/QtSupport.h"
+#include "platform/gui/Window.h"
+
+#include <QCursor>
+#include <QPointer>
+#include <QWidget>
+
+struct Control::Impl {
+    QPointer<QWidget> widget;
+};
+
+Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) { mImpl->widget = widget; }
+
+Control::~Control() {
+    mChildren.clear();
+    if (mImpl->widget)
+        delete mImpl->widget.data();
+}
+
+QWidget* Control::NativeWidget() const { return mImpl->widget.data(); }
+QWidget* Control::ContainerWidget() const { return mImpl->widget.data(); }
+
+int Control::Left() const { return NativeWidget() ? NativeWidget()->x() : 0; }
+int Control::Top() const { return NativeWidget() ? NativeWidget()->y() : 0; }
+int Control::Width() const { return NativeWidget() ? NativeWidget()->width() : 0; }
+int Control::Height() const { return NativeWidget() ? NativeWidget()->height() : 0; }
+void Control::SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+void Control::SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+void Control::SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+void Control::SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+
+void Control::SetBounds(int left, int top, int width, int height) {
+    if (QWidget* w = NativeWidget())
+        w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+void Control::SetVisible(bool v) {
+    mVisible = v;
+    if (QWidget* w = NativeWidget())
+        w->setVisible(v);
+}
+
+bool Control::Enabled() const { return NativeWidget() ? NativeWidget()->isEnabled() : false; }
+void Control::SetEnabled(bool v) {
+    if (QWidget* w = NativeWidget())
+        w->setEnabled(v);
+}
+
+std::string Control::HelpTag() const {
+    return NativeWidget() ? QtSupport::FromQ(NativeWidget()->toolTip()) : std::string();
+}
+void Control::SetHelpTag(const std::string& text) {
+    if (QWidget* w = NativeWidget())
+        w->setToolTip(QtSupport::ToQ(text));
+}
+
+void Control::SetMouseCursor(MouseCursor c) {
+    QWidget* w = NativeWidget();
+    if (!w)
+        return;
+    switch (c) {
+    case MouseCursor::Standard:
+        w->unsetCursor();
+        break;
+    case MouseCursor::Arrow:
+        w->setCursor(Qt::ArrowCursor);
+        break;
+    case MouseCursor::IBeam:
+        w->setCursor(Qt::IBeamCursor);
+        break;
+    case MouseCursor::SplitterEastWest:
+        w->setCursor(Qt::SplitHCursor);
+        break;
+    case MouseCursor::SplitterNorthSouth:
+        w->setCursor(Qt::SplitVCursor);
+        break;
+    case MouseCursor::Finger:
+        w->setCursor(Qt::PointingHandCursor);
+        break;
+    case MouseCursor::Wait:
+        w->setCursor(Qt::WaitCursor);
+        break;
+    }
+}
+
+void Control::Refresh(bool) {
+    if (QWidget* w = NativeWidget())
+        w->update();
+}
+
+void Control::RefreshRect(int x, int y, int width, int height, bool) {
+    if (QWidget* w = NativeWidget())
+        w->update(x, y, width, height);
+}
+
+void Control::UpdateNow() {
+    if (QWidget* w = NativeWidget())
+        w->repaint();
+}
+
+void Control::SetFocus() {
+    if (QWidget* w = NativeWidget())
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+bool Control::HasFocus() const { return NativeWidget() && NativeWidget()->hasFocus(); }
+
+Window* Control::TrueWindow() const {
+    const Control* c = this;
+    while (c->mParent)
+        c = c->mParent;
+    return const_cast<Window*>(dynamic_cast<const Window*>(c));
+}
+
+void Control::AddControl(const ControlPtr& child) {
+    if (!child)
+        return;
+    child->mParent = this;
+    mChildren.push_back(child);
+    if (QWidget* w = child->NativeWidget()) {
+        w->setParent(ContainerWidget());
+        w->setVisible(child->mVisible);
+    }
+}
+
+void Control::RemoveControl(const ControlPtr& child) {
+    for (auto it = mChildren.begin(); it != mChildren.end(); ++it)
+        if (*it == child) {
+            child->mParent = nullptr;
+            if (QWidget* w = child->NativeWidget()) {
+                w->hide();
+                w->setParent(nullptr);
+            }
+            mChildren.erase(it);
+            return;
+        }
+}
+
+ControlPtr Control::FindControl(const std::string& name) const {
+    for (auto& c : mChildren) {
+        if (Text::EqualsIgnoreCase(c->Name, name))
+            return c;
+        if (ControlPtr found = c->FindControl(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void Control::BindMenuHandler(const std::string& itemName, std::function<bool()> handler) {
+    mMenuHandlers[Text::FoldCase(itemName)] = std::move(handler);
+}
+
+bool Control::HasMenuHandler(const std::string& itemName) const {
+    return mMenuHandlers.count(Text::FoldCase(itemName)) != 0;
+}
+
+bool Control::HandleMenuAction(const std::string& itemName) {
+    auto it = mMenuHandlers.find(Text::FoldCase(itemName));
+    if (it == mMenuHandlers.end() || !it->second)
+        return false;
+    auto handler = it->second; // the handler may rebind or destroy the map entry
+    return handler();
+}
+
+void Control::RaiseOpen() {
+    std::vector<ControlPtr> kids = mChildren;
+    for (auto& c : kids)
+        c->RaiseOpen();
+    Event_Open();
+}
+
+void Control::RaiseEnableMenuItems() {
+    Event_EnableMenuItems();
+    std::vector<ControlPtr> kids = mChildren;
+    for (auto& c : kids)
+        c->RaiseEnableMenuItems();
+}
+
+void Control::ChildrenFollowResize(int oldW, int oldH, int newW, int newH) {
+    int dw = newW - oldW, dh = newH - oldH;
+    if (dw == 0 && dh == 0)
+        return;
+    for (auto& c : mChildren) {
+        int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
+        if (c->LockRight) {
+            if (c->LockLeft)
+                w += dw;
+            else
+                l += dw;
+        }
+        if (c->LockBottom) {
+            if (c->LockTop)
+                h += dh;
+            else
+                t += dh;
+        }
+        if (l != c->Left() || t != c->Top() || w != c->Width() || h != c->Height())
+            c->SetBounds(l, t, w, h);
+    }
+}
+
+ContainerControl::ContainerControl() : Control(new ContentWidget(this)) {}

@@ -1,0 +1,129 @@
+#pragma once
+// Control: the base of every control and window. A control owns its GUI
+// engine widget; program code never touches that widget. Positions are in
+// pixels relative to the containing control (or the window's content area).
+//
+// Children: a control that contains others (a window, a page panel, a
+// container) holds them as shared references, in the order they were added.
+// When the container is resized, each child keeps its distance to the edges
+// its Lock flags name.
+#include "platform/Variant.h"
+#include "platform/gui/Event.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class Window;
+class Control;
+using ControlPtr = std::shared_ptr<Control>;
+
+enum class MouseCursor { Standard, Arrow, IBeam, SplitterEastWest, SplitterNorthSouth, Finger, Wait };
+
+class Control : public Object {
+public:
+    ~Control() override;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+    const char* ClassName() const override { return "Control"; }
+
+    std::string Name;
+
+    virtual int Left() const;
+    virtual int Top() const;
+    virtual int Width() const;
+    virtual int Height() const;
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Visible() const { return mVisible; }
+    void SetVisible(bool v);
+    bool Enabled() const;
+    void SetEnabled(bool v);
+
+    bool LockLeft = true;
+    bool LockTop = true;
+    bool LockRight = false;
+    bool LockBottom = false;
+
+    // Tooltip text.
+    std::string HelpTag() const;
+    void SetHelpTag(const std::string& text);
+    // The cursor shown while the mouse is over the control.
+    void SetMouseCursor(MouseCursor c);
+
+    // Schedules a repaint of the whole control or a part of it.
+    void Refresh(bool eraseBackground = true);
+    void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);
+    // Repaints what is due at once, before returning.
+    void UpdateNow();
+
+    void SetFocus();
+    bool HasFocus() const;
+
+    // The top-level window holding the control (itself for a window).
+    virtual Window* TrueWindow() const;
+    Control* Parent() const { return mParent; }
+
+    // Embeds a child control; it shows inside this one.
+    void AddControl(const ControlPtr& child);
+    void RemoveControl(const ControlPtr& child);
+    const std::vector<ControlPtr>& Controls() const { return mChildren; }
+    // This control or any below it with that name (without regard to case).
+    ControlPtr FindControl(const std::string& name) const;
+
+    // Menu commands handled by name ("FileOpen" for the item FileOpen): the
+    // handler returns whether it handled the command.
+    void BindMenuHandler(const std::string& itemName, std::function<bool()> handler);
+    // Runs this control's handler for the item, if it has one.
+    bool HandleMenuAction(const std::string& itemName);
+    bool HasMenuHandler(const std::string& itemName) const;
+
+    Event<void()> Open;
+    Event<void()> Close;
+    // Raised before menus are used, to enable the items this control serves.
+    Event<void()> EnableMenuItems;
+
+    // The events as virtual methods: a subclass overrides to handle its
+    // base's event; the default raises it to the owner.
+    virtual void Event_Open() { Open.Raise(); }
+    virtual void Event_Close() { Close.Raise(); }
+    virtual void Event_EnableMenuItems() { EnableMenuItems.Raise(); }
+
+    // Raises Open on the children (in order), then on this control.
+    void RaiseOpen();
+    // Raises EnableMenuItems on this control and every control inside it.
+    void RaiseEnableMenuItems();
+
+    // For the platform's implementation only.
+    QWidget* NativeWidget() const;
+    // Where children's widgets go (the content area for a window).
+    virtual QWidget* ContainerWidget() const;
+    // Called by the container widget when it is resized.
+    void ChildrenFollowResize(int oldWidth, int oldHeight, int newWidth, int newHeight);
+
+protected:
+    // Takes ownership of the widget.
+    explicit Control(QWidget* widget);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+    Control* mParent = nullptr;
+    std::vector<ControlPtr> mChildren;
+    std::map<std::string, std::function<bool()>> mMenuHandlers;
+    bool mVisible = true;
+};
+
+// A plain control that only contains others (a group of controls).
+class ContainerControl : public Control {
+public:
+    ContainerControl();
+    const char* ClassName() const override { return "ContainerControl"; }
+};

@@ -1,0 +1,41 @@
+#include "platform/gui/Guard.h"
+
+#include "platform/Exceptions.h"
+
+#include <cstdio>
+
+namespace Guard {
+namespace {
+UnhandledHandler& Handler() {
+    static UnhandledHandler h;
+    return h;
+}
+} // namespace
+
+void SetUnhandledExceptionHandler(UnhandledHandler h) { Handler() = std::move(h); }
+
+bool RunGuarded(const std::function<void()>& f) {
+    try {
+        f();
+        return true;
+    } catch (...) {
+        std::exception_ptr e = std::current_exception();
+        if (Handler()) {
+            try {
+                Handler()(e);
+            } catch (...) {
+                std::fprintf(stderr, "exception in the unhandled-exception handler\n");
+            }
+        } else {
+            try {
+                std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                std::fprintf(stderr, "unhandled exception: %s\n", ex.what());
+            } catch (...) {
+                std::fprintf(stderr, "unhandled exception\n");
+            }
+        }
+        return false;
+    }
+}
+} // namespace Guard

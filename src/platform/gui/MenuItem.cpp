@@ -1,0 +1,149 @@
+#include "platform/gui/MenuItem.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/QtSupport.h"
+
+#include <QCursor>
+#include <QKeySequence>
+#include <QMenu>
+
+namespace {
+MenuItem::PopUpChooser gChooser;
+}
+
+MenuItem::MenuItem(const std::string& text, const Variant& tag) : Text(text), Tag(tag) {}
+
+MenuItemPtr MenuItem::Item(size_t index) const {
+    if (index >= mChildren.size())
+        throw OutOfBoundsException();
+    return mChildren[index];
+}
+
+void MenuItem::AddMenu(const MenuItemPtr& child) {
+    if (!child)
+        throw NilObjectException();
+    child->mParent = this;
+    mChildren.push_back(child);
+}
+
+void MenuItem::Insert(size_t index, const MenuItemPtr& child) {
+    if (!child)
+        throw NilObjectException();
+    if (index > mChildren.size())
+        throw OutOfBoundsException();
+    child->mParent = this;
+    mChildren.insert(mChildren.begin() + ptrdiff_t(index), child);
+}
+
+void MenuItem::Remove(size_t index) {
+    if (index >= mChildren.size())
+        throw OutOfBoundsException();
+    mChildren[index]->mParent = nullptr;
+    mChildren.erase(mChildren.begin() + ptrdiff_t(index));
+}
+
+void MenuItem::RemoveAll() {
+    for (auto& c : mChildren)
+        c->mParent = nullptr;
+    mChildren.clear();
+}
+
+MenuItemPtr MenuItem::Child(const std::string& name) const {
+    for (auto& c : mChildren)
+        if (Text::EqualsIgnoreCase(c->Name, name))
+            return c;
+    return nullptr;
+}
+
+MenuItemPtr MenuItem::FindItem(const std::string& name) {
+    for (auto& c : mChildren) {
+        if (Text::EqualsIgnoreCase(c->Name, name))
+            return c;
+        if (MenuItemPtr found = c->FindItem(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void MenuItem::CopyPropertiesTo(MenuItem& o) const {
+    o.Name = Name;
+    o.Text = Text;
+    o.Tag = Tag;
+    o.KeyboardShortcut = KeyboardShortcut;
+    o.AutoEnable = AutoEnable;
+    o.Enabled = Enabled;
+    o.Visible = Visible;
+    o.Checked = Checked;
+}
+
+MenuItemPtr MenuItem::Clone() const {
+    auto copy = std::make_shared<MenuItem>();
+    CopyPropertiesTo(*copy);
+    std::weak_ptr<const MenuItem> original =
+        std::static_pointer_cast<const MenuItem>(shared_from_this());
+    copy->Action = [original]() {
+        auto o = original.lock();
+        return o ? const_cast<MenuItem&>(*o).Event_Action() : false;
+    };
+    for (auto& c : mChildren)
+        copy->AddMenu(c->Clone());
+    return copy;
+}
+
+void MenuItem::SetPopUpChooserForTesting(PopUpChooser chooser) { gChooser = std::move(chooser); }
+
+namespace {
+void Fill(QMenu* menu, MenuItem& item, std::vector<MenuItemPtr>& actions) {
+    for (size_t i = 0; i < item.Count(); ++i) {
+        MenuItemPtr child = item.Item(i);
+        Guard::RunGuarded([&] { child->Event_EnableMenu(); });
+        if (!child->Visible)
+            continue;
+        if (child->IsSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        if (child->Count() > 0) {
+            QMenu* sub = menu->addMenu(QtSupport::ToQ(child->Text));
+            sub->setEnabled(child->Enabled);
+            Fill(sub, *child, actions);
+            continue;
+        }
+        QAction* a = menu->addAction(QtSupport::ToQ(child->Text));
+        a->setEnabled(child->Enabled);
+        a->setCheckable(child->Checked);
+        a->setChecked(child->Checked);
+        if (!child->KeyboardShortcut.empty())
+            a->setShortcut(QKeySequence(QtSupport::ToQ(child->KeyboardShortcut)));
+        a->setData(qlonglong(actions.size()));
+        actions.push_back(child);
+    }
+}
+} // namespace
+
+MenuItemPtr MenuItem::PopUp(int x, int y) {
+    MenuItemPtr chosen;
+    if (gChooser) {
+        chosen = gChooser(*this, x, y);
+    } else {
+        QMenu menu;
+        std::vector<MenuItemPtr> actions;
+        Fill(&menu, *this, actions);
+        QAction* a = menu.exec(QPoint(x, y));
+        if (a && a->data().isValid()) {
+            size_t i = size_t(a->data().toLongLong());
+            if (i < actions.size())
+                chosen = actions[i];
+        }
+    }
+    if (chosen)
+        Guard::RunGuarded([&] { chosen->Event_Action(); });
+    return chosen;
+}
+
+MenuItemPtr MenuItem::PopUp() {
+    QPoint p = QCursor::pos();
+    return PopUp(p.x(), p.y());
+}

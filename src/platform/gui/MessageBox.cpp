@@ -1,0 +1,94 @@
+#include "platform/gui/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <deque>
+
+namespace MessageBox {
+namespace {
+bool gScripted = false;
+std::deque<Button> gAnswers;
+std::vector<Shown> gShown;
+
+Button Answer(const Shown& s) {
+    gShown.push_back(s);
+    if (!gAnswers.empty()) {
+        Button b = gAnswers.front();
+        gAnswers.pop_front();
+        return b;
+    }
+    return s.buttons.empty() ? Button::OK : s.buttons.front();
+}
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+
+QMessageBox::StandardButton ToQt(Button b) {
+    switch (b) {
+    case Button::OK:
+        return QMessageBox::Ok;
+    case Button::Cancel:
+        return QMessageBox::Cancel;
+    case Button::Yes:
+        return QMessageBox::Yes;
+    case Button::No:
+        return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+void Show(const std::string& text) { Ask(text, "", {Button::OK}, Kind::Note); }
+
+Button Ask(const std::string& message, const std::string& explanation,
+           const std::vector<Button>& buttons, Kind kind) {
+    std::vector<Button> bs = buttons.empty() ? std::vector<Button>{Button::OK} : buttons;
+    if (gScripted || !QApplication::instance())
+        return Answer({message, explanation, bs});
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(Q(message));
+    if (!explanation.empty())
+        box.setInformativeText(Q(explanation));
+    switch (kind) {
+    case Kind::Note:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Kind::Caution:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Kind::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Kind::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    }
+    QMessageBox::StandardButtons set;
+    for (Button b : bs)
+        set |= ToQt(b);
+    box.setStandardButtons(set);
+    box.setDefaultButton(ToQt(bs.front()));
+    box.setEscapeButton(ToQt(bs.back()));
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (Button b : bs)
+        if (clicked == box.button(ToQt(b)))
+            return b;
+    return bs.back();
+}
+
+void BeginScript(std::vector<Button> answers) {
+    gScripted = true;
+    gAnswers.assign(answers.begin(), answers.end());
+    gShown.clear();
+}
+
+void EndScript() {
+    gScripted = false;
+    gAnswers.clear();
+}
+
+bool IsScripted() { return gScripted; }
+const std::vector<Shown>& ShownMessages() { return gShown; }
+} // namespace MessageBox

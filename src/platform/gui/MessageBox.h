@@ -1,0 +1,31 @@
+#pragma once
+// Modal message boxes, with a test seam: a test scripts the answers and reads
+// what was shown, so nothing waits for a person.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace MessageBox {
+enum class Button { OK, Cancel, Yes, No };
+enum class Kind { Note, Caution, Stop, Question };
+
+// A message with one OK button.
+void Show(const std::string& text);
+// A message with explanation and a set of buttons; returns the one chosen.
+// Closing the box without choosing gives the last button (the cancel one).
+Button Ask(const std::string& message, const std::string& explanation,
+           const std::vector<Button>& buttons, Kind kind = Kind::Question);
+
+// Test seam.
+struct Shown {
+    std::string message;
+    std::string explanation;
+    std::vector<Button> buttons;
+};
+// While scripted, boxes are not shown: each is recorded, and answered by the
+// next scripted answer (or the first button when none are left).
+void BeginScript(std::vector<Button> answers = {});
+void EndScript();
+bool IsScripted();
+const std::vector<Shown>& ShownMessages();
+} // namespace MessageBox

@@ -1,0 +1,110 @@
+#pragma once
+// Window: a top-level window (document or modal). It is a control whose
+// children fill its content area; Width and Height are the content area's,
+// Left and Top the window's position on the screen.
+//
+// Lifetime: a window that is shown is kept alive by the platform's window
+// list until it closes; the list is ordered front to back.
+#include "platform/gui/Control.h"
+#include "platform/gui/MenuItem.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Window;
+using WindowPtr = std::shared_ptr<Window>;
+
+struct Rect {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+class Window : public Control {
+public:
+    enum class Kind { Document, Modal, Sheet };
+
+    explicit Window(Kind kind = Kind::Document);
+    ~Window() override;
+    const char* ClassName() const override { return "Window"; }
+
+    Kind FrameKind() const { return mKind; }
+    std::string Title() const;
+    void SetTitle(const std::string& title);
+
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    Rect Bounds() const;
+    void SetBounds(const Rect& r);
+    void SetMinimumSize(int width, int height);
+
+    Window* TrueWindow() const override { return const_cast<Window*>(this); }
+
+    // Shows the window and brings it to the front; the first Show raises
+    // Open on its controls and then on the window, unless that was done.
+    virtual void Show();
+    void Hide();
+    // Asks the window to close: CancelClose may refuse; otherwise Close is
+    // raised, the window hides and leaves the window list. True when closed.
+    bool CloseWindow(bool appQuitting = false);
+    bool IsOpen() const { return mOpen; }
+    // Shows the window modally and returns when it has closed or hidden.
+    void ShowModal();
+    void ShowModalWithin(Window* parent);
+    void Minimize();
+    void Maximize();
+    // Brings a minimised or maximised window back to its normal size.
+    virtual void Restore();
+
+    // The window's menu bar: the root whose children are the menus.
+    MenuItemPtr MenuBar() const { return mMenuBar; }
+    virtual void SetMenuBar(const MenuItemPtr& bar);
+
+    Event<bool(bool appQuitting)> CancelClose;
+    Event<void()> Resized;
+    Event<void()> Moved;
+    Event<void()> Activate;
+    Event<void()> Deactivate;
+
+    virtual bool Event_CancelClose(bool appQuitting) { return CancelClose.Raise(appQuitting); }
+    virtual void Event_Resized() { Resized.Raise(); }
+    virtual void Event_Moved() { Moved.Raise(); }
+    virtual void Event_Activate() { Activate.Raise(); }
+    virtual void Event_Deactivate() { Deactivate.Raise(); }
+
+    // Raises Open on the controls, then on the window, once. A window whose
+    // construction is complete calls it (Show calls it when nobody did).
+    void OpenOnce();
+
+    // The open windows, front to back.
+    static std::vector<Window*> WindowList();
+    static size_t WindowCount() { return WindowList().size(); }
+    static Window* FrontWindow();
+
+    // Test seam for modal windows: while set, ShowModal does not block; it
+    // calls the handler with the window (which acts on it, typically
+    // pressing a button that closes it) and returns.
+    static void SetModalHandlerForTesting(std::function<void(Window&)> handler);
+
+    QWidget* ContainerWidget() const override;
+
+    // For the platform's implementation: the engine reports these.
+    void NativeCloseRequested(bool& accept);
+    void NativeResized();
+    void NativeMoved();
+    void NativeActivated(bool active);
+
+private:
+    void BringToFront();
+    void Forget();
+
+    Kind mKind;
+    bool mOpen = false;
+    bool mOpened = false;
+    bool mClosing = false;
+    MenuItemPtr mMenuBar;
+    QWidget* mContent;
+};

@@ -1,0 +1,98 @@
+#include "platform/Exceptions.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Window.h"
+
+#include <gtest/gtest.h>
+
+TEST(GuiBase, ChildrenFollowTheirEdgeLocks) {
+    auto w = std::make_shared<Window>();
+    w->SetBounds(10, 10, 400, 300);
+    auto fixed = std::make_shared<ContainerControl>();
+    auto stretch = std::make_shared<ContainerControl>();
+    auto bottomRight = std::make_shared<ContainerControl>();
+    w->AddControl(fixed);
+    w->AddControl(stretch);
+    w->AddControl(bottomRight);
+    fixed->SetBounds(5, 5, 50, 50);
+    stretch->SetBounds(0, 0, 400, 100);
+    stretch->LockRight = true;
+    bottomRight->SetBounds(350, 250, 40, 40);
+    bottomRight->LockLeft = bottomRight->LockTop = false;
+    bottomRight->LockRight = bottomRight->LockBottom = true;
+    w->Show();
+    w->SetBounds(10, 10, 500, 350);
+    EXPECT_EQ(fixed->Left(), 5);
+    EXPECT_EQ(fixed->Width(), 50);
+    EXPECT_EQ(stretch->Width(), 500);
+    EXPECT_EQ(bottomRight->Left(), 450);
+    EXPECT_EQ(bottomRight->Top(), 300);
+    EXPECT_EQ(w->Width(), 500);
+    EXPECT_EQ(bottomRight->TrueWindow(), w.get());
+    w->CloseWindow();
+}
+
+TEST(GuiBase, WindowListAndCloseProtocol) {
+    std::vector<std::string> events;
+    auto a = std::make_shared<Window>();
+    auto b = std::make_shared<Window>();
+    a->Open = [&] { events.push_back("a.Open"); };
+    b->CancelClose = [&](bool quitting) {
+        events.push_back(quitting ? "b.CancelClose(quit)" : "b.CancelClose");
+        return events.size() < 3; // refuse the first time
+    };
+    b->Close = [&] { events.push_back("b.Close"); };
+    a->Show();
+    b->Show();
+    ASSERT_EQ(Window::WindowCount(), 2u);
+    EXPECT_EQ(Window::FrontWindow(), b.get());
+    EXPECT_FALSE(b->CloseWindow());
+    EXPECT_TRUE(b->CloseWindow(true));
+    EXPECT_EQ(Window::WindowList(), std::vector<Window*>{a.get()});
+    a->CloseWindow();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.Open", "b.CancelClose", "b.CancelClose(quit)",
+                                                "b.Close"}));
+}
+
+TEST(GuiBase, MenuTreeCloneAndScriptedPopUp) {
+    auto root = MenuItem::Create();
+    auto file = MenuItem::Create("&File");
+    file->Name = "FileMenu";
+    auto open = MenuItem::Create("Open...");
+    open->Name = "FileOpen";
+    int fired = 0;
+    open->Action = [&] { return ++fired > 0; };
+    root->AddMenu(file);
+    file->AddMenu(open);
+    EXPECT_EQ(root->FindItem("fileopen"), open);
+    EXPECT_EQ(root->Child("FileOpen"), nullptr);
+    auto copy = file->Clone();
+    MenuItem::SetPopUpChooserForTesting([](MenuItem& m, int, int) { return m.Item(0); });
+    EXPECT_EQ(copy->PopUp(10, 10)->Name, "FileOpen");
+    EXPECT_EQ(fired, 1); // the copy's action reaches the original's handler
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    EXPECT_THROW(file->Item(3), OutOfBoundsException);
+}
+
+TEST(GuiBase, GuardAndMessageSeam) {
+    std::string seen;
+    Guard::SetUnhandledExceptionHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const RuntimeException& ex) {
+            seen = ex.Message;
+        }
+    });
+    EXPECT_FALSE(Guard::RunGuarded([] { throw NilObjectException("boom"); }));
+    EXPECT_EQ(seen, "boom");
+    Guard::SetUnhandledExceptionHandler(nullptr);
+
+    MessageBox::BeginScript({MessageBox::Button::No});
+    EXPECT_EQ(MessageBox::Ask("Drop?", "", {MessageBox::Button::Yes, MessageBox::Button::No}),
+              MessageBox::Button::No);
+    MessageBox::Show("Done");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
+    EXPECT_EQ(MessageBox::ShownMessages()[1].message, "Done");
+    MessageBox::EndScript();
+}
