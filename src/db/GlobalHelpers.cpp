@@ -1,0 +1,87 @@
+#include "db/GlobalHelpers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace GlobalHelpers {
+
+std::string BracketIdentifier(const std::string& name) {
+    if (name.find(']') == std::string::npos)
+        return "[" + name + "]";
+    return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
+}
+
+std::string SingleQuote(const std::string& text) { return "'" + text + "'"; }
+
+std::string EscapeSingleQuotes(const std::string& text) {
+    return Text::ReplaceAll(text, "'", "''");
+}
+
+std::string ConvertFromEncoding(const std::string& text, TextEncoding encoding) {
+    return Text::ConvertEncoding(text, encoding, TextEncoding::UTF8);
+}
+
+namespace {
+
+std::string IntegerText(int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Four decimals as a signed 64-bit count of ten-thousandths, halves away
+// from zero; trailing zeros and a bare "." are left out. The whole part and
+// the fraction are scaled apart: multiplying a large value by 10000 at once
+// would round it and show digits the value does not have.
+std::string DoubleText(double d) {
+    // Beyond the count's range (and for infinities and NaN) the shortest
+    // text that reads back to the same double.
+    if (!(std::fabs(d) < 9.2e14))
+        return DoubleToText(d);
+    double whole = std::trunc(d);
+    int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
+    uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
+    char buf[32];
+    char* p = buf;
+    if (count < 0)
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
+    unsigned fraction = unsigned(magnitude % 10000);
+    if (fraction) {
+        *p++ = '.';
+        for (unsigned unit = 1000; fraction; unit /= 10) {
+            *p++ = char('0' + fraction / unit);
+            fraction %= unit;
+        }
+    }
+    return std::string(buf, p);
+}
+
+} // namespace
+
+std::string FormatValueForDisplay(const Variant& value) {
+    switch (value.GetType()) {
+    case Variant::Type::Nil:
+        return "NULL";
+    case Variant::Type::Int32:
+    case Variant::Type::Int64:
+        return IntegerText(value.Int64Value());
+    case Variant::Type::Single:
+    case Variant::Type::Double:
+        return DoubleText(value.DoubleValue());
+    default:
+        return value.StringValue();
+    }
+}
+
+std::string StripExtension(const std::string& name) { return name.substr(0, name.find('.')); }
+
+void Increment(int64_t& value, int64_t amount) { value += amount; }
+
+Date CurrentDate() { return Date::Now(); }
+
+double SecondsSince1970(const Date& date) {
+    return date.UnixSeconds() + double(Date::Now().UTCOffsetSeconds());
+}
+
+} // namespace GlobalHelpers

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers shared by the whole program: SQL identifier and literal
+// quoting, text from a database's encoding, the grid text of a database
+// value, and a few name, counter and date helpers. They keep no state and
+// touch no database.
+#include "platform/Date.h"
+#include "platform/Text.h"
+#include "platform/Variant.h"
+
+#include <cstdint>
+#include <string>
+
+namespace GlobalHelpers {
+
+// The name as an SQL identifier that names exactly that object: "[name]",
+// or, when the name holds "]" (which would end a bracketed identifier), the
+// name between double quotes with its double quotes doubled.
+std::string BracketIdentifier(const std::string& name);
+// "'" + text + "'", nothing escaped: pass text through EscapeSingleQuotes
+// first when it may hold a single quote.
+std::string SingleQuote(const std::string& text);
+// Every "'" doubled.
+std::string EscapeSingleQuotes(const std::string& text);
+// The bytes of text read as the given encoding, returned as UTF-8.
+std::string ConvertFromEncoding(const std::string& text, TextEncoding encoding);
+
+// The text of a database value in a grid cell: "NULL" for no value, exact
+// decimal digits for integers, doubles rounded to four decimals with only
+// the significant ones shown ('.' in every locale; values too large for that
+// show the shortest text that reads back to the same double), and anything
+// else as its own text. Never throws.
+std::string FormatValueForDisplay(const Variant& value);
+
+// The name before its first "."; the whole name when it holds none.
+std::string StripExtension(const std::string& name);
+void Increment(int64_t& value, int64_t amount);
+// Now, in the local time zone.
+Date CurrentDate();
+// Seconds from 1 January 1970 00:00:00 local time (taken with the UTC offset
+// in force now) to the date: its Unix time plus the current UTC offset.
+double SecondsSince1970(const Date& date);
+
+} // namespace GlobalHelpers

@@ -1,0 +1,170 @@
+#include "db/GlobalHelpers.h"
+
+#include "DBTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <locale>
+
+using namespace GlobalHelpers;
+
+TEST(GlobalHelpers, BracketIdentifierForms) {
+    struct Case {
+        std::string name, quoted;
+    } cases[] = {
+        {"Order Details", "[Order Details]"},
+        {"", "[]"},
+        {"it's", "[it's]"},
+        {"say \"hi\"", "[say \"hi\"]"},
+        {"[a", "[[a]"},
+        {"a]b", "\"a]b\""},
+        {"x\"]y", "\"x\"\"]y\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BracketIdentifier(c.name), c.quoted) << c.name;
+}
+
+// Whatever the name holds, the quoted form names exactly that table and
+// cannot end the identifier early.
+TEST(GlobalHelpers, BracketIdentifierNamesExactlyThatTable) {
+    const std::string names[] = {"Order Details", "a]b", "]", "]]", "x\"]y", "q\"t", "it's",
+                                 "[a",            "Größe", "a] ; DROP TABLE keep; --"};
+    auto db = DBTest::NewDatabase("CREATE TABLE keep(x)");
+    for (const std::string& name : names) {
+        EXPECT_TRUE(db->SQLExecuteOne("CREATE TABLE " + BracketIdentifier(name) + "(x)"))
+            << name << ": " << db->ErrorMessage();
+        auto rs = db->SQLSelectBound("SELECT count(*) FROM sqlite_master WHERE name = ?",
+                                     {Variant(name)});
+        ASSERT_TRUE(rs);
+        EXPECT_EQ(rs->IdxField(1).Int64Value(), 1) << name;
+        EXPECT_TRUE(db->SQLExecuteOne("INSERT INTO " + BracketIdentifier(name) + " VALUES (1)"))
+            << name;
+    }
+    auto rs = db->SQLSelect("SELECT count(*) FROM sqlite_master WHERE name = 'keep'");
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 1);
+}
+
+TEST(GlobalHelpers, SingleQuotesAndEscaping) {
+    EXPECT_EQ(SingleQuote("it's"), "'it's'");
+    EXPECT_EQ(SingleQuote(EscapeSingleQuotes("it's")), "'it''s'");
+    EXPECT_EQ(EscapeSingleQuotes("''"), "''''");
+    EXPECT_EQ(EscapeSingleQuotes("plain \"text\""), "plain \"text\"");
+    EXPECT_EQ(SingleQuote(""), "''");
+    // The escaped literal reads back as the same text.
+    auto db = DBTest::NewDatabase("");
+    for (std::string text : {"it's", "''", "a'b'c", "Größe'"}) {
+        auto rs = db->SQLSelectOne("SELECT " + SingleQuote(EscapeSingleQuotes(text)));
+        ASSERT_TRUE(rs) << db->ErrorMessage();
+        EXPECT_EQ(rs->IdxField(1).StringValue(), text);
+    }
+}
+
+TEST(GlobalHelpers, ConvertFromEncoding) {
+    const std::string utf8 = "Größe ∑ 😀";
+    for (TextEncoding e : {TextEncoding::UTF8, TextEncoding::UTF16LE, TextEncoding::UTF16BE,
+                           TextEncoding::UTF16}) {
+        std::string bytes = Text::ConvertEncoding(utf8, TextEncoding::UTF8, e);
+        EXPECT_EQ(ConvertFromEncoding(bytes, e), utf8) << int(e);
+    }
+    EXPECT_EQ(ConvertFromEncoding(std::string("\xFE\xFF\0G\0r", 6), TextEncoding::UTF16), "Gr");
+    EXPECT_EQ(ConvertFromEncoding("Gr\xF6\xDF" "e", TextEncoding::Latin1), "Größe");
+}
+
+TEST(GlobalHelpers, FormatValueForDisplay) {
+    const double huge = 1e300;
+    struct Case {
+        Variant value;
+        std::string text;
+    } cases[] = {
+        {Variant(), "NULL"},
+        {Variant("NULL"), "NULL"},
+        {Variant(0), "0"},
+        {Variant(3), "3"},
+        {Variant(-42), "-42"},
+        {Variant(int64_t(9007199254740993)), "9007199254740993"},
+        {Variant(std::numeric_limits<int64_t>::max()), "9223372036854775807"},
+        {Variant(std::numeric_limits<int64_t>::min()), "-9223372036854775808"},
+        {Variant(2.5), "2.5"},
+        {Variant(0.1), "0.1"},
+        {Variant(3.14159265), "3.1416"},
+        {Variant(2.00004), "2"},
+        {Variant(2.0), "2"},
+        {Variant(1234567.5), "1234567.5"},
+        {Variant(-2.5), "-2.5"},
+        {Variant(-0.00001), "0"},
+        {Variant(-0.00005), "-0.0001"},
+        {Variant(0.00005), "0.0001"},
+        // Large values keep exactly their own digits.
+        {Variant(123456789012345.0), "123456789012345"},
+        {Variant(-123456789012345.5), "-123456789012345.5"},
+        {Variant(9.0e14 + 0.25), "900000000000000.25"},
+        {Variant(0.99995), "1"},
+        {Variant(-1.99996), "-2"},
+        // Beyond the range of ten-thousandths in 64 bits: shortest round trip.
+        {Variant(huge), "1e+300"},
+        {Variant(-1e16), "-1e+16"},
+        {Variant(1.5e15), "1.5e+15"},
+        {Variant(HUGE_VAL), "INF"},
+        {Variant(-HUGE_VAL), "-INF"},
+        {Variant(std::nan("")), "NaN"},
+        {Variant(2.5f), "2.5"},
+        {Variant("text ünïcode"), "text ünïcode"},
+        {Variant::FromData(std::string("a\0b", 3)), std::string("a\0b", 3)},
+        {Variant(true), "True"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatValueForDisplay(c.value), c.text) << c.text;
+}
+
+namespace {
+// A locale that groups digits with "." and writes a decimal comma.
+struct CommaPunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+} // namespace
+
+TEST(GlobalHelpers, FormatValueForDisplayIgnoresTheLocale) {
+    std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    std::string cLocale = std::setlocale(LC_NUMERIC, nullptr);
+    bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    EXPECT_EQ(FormatValueForDisplay(Variant(1234567.5)), "1234567.5");
+    EXPECT_EQ(FormatValueForDisplay(Variant(1e300)), "1e+300");
+    EXPECT_EQ(FormatValueForDisplay(Variant(int64_t(1234567))), "1234567");
+    std::setlocale(LC_NUMERIC, cLocale.c_str());
+    std::locale::global(before);
+    if (!german)
+        GTEST_LOG_(INFO) << "no de_DE locale here; checked under a C++ comma locale only";
+}
+
+TEST(GlobalHelpers, StripExtension) {
+    EXPECT_EQ(StripExtension("data.backup.sqlite"), "data");
+    EXPECT_EQ(StripExtension("chinook"), "chinook");
+    EXPECT_EQ(StripExtension(".hidden"), "");
+    EXPECT_EQ(StripExtension(""), "");
+}
+
+TEST(GlobalHelpers, IncrementAndDates) {
+    int64_t n = 5;
+    Increment(n, 1);
+    EXPECT_EQ(n, 6);
+    Increment(n, -10);
+    EXPECT_EQ(n, -4);
+
+    Date before = Date::Now();
+    Date now = CurrentDate();
+    EXPECT_LE(before.UnixSeconds(), now.UnixSeconds());
+    EXPECT_LT(now.UnixSeconds() - before.UnixSeconds(), 5.0);
+
+    // Unix time plus the UTC offset in force now.
+    int64_t offsetNow = Date::Now().UTCOffsetSeconds();
+    EXPECT_DOUBLE_EQ(SecondsSince1970(Date::FromUnixSeconds(1000.25)), 1000.25 + offsetNow);
+    Date epochLocal = Date::FromLocal(1970, 1, 1);
+    double expected = double(offsetNow - epochLocal.UTCOffsetSeconds());
+    EXPECT_DOUBLE_EQ(SecondsSince1970(epochLocal), expected);
+    EXPECT_DOUBLE_EQ(SecondsSince1970(Date::FromLocal(1969, 12, 31, 23, 59, 0)), expected - 60);
+}
