@@ -460,8 +460,9 @@ bool XmlDocument::LoadXml(const std::string& text, const XmlLoadOptions& options
         std::string_view body(text);
         if (body.substr(0, 3) == "\xEF\xBB\xBF")
             body.remove_prefix(3);
-        if (body.find('\0') != std::string_view::npos || !Text::IsValidUtf8(body)) {
-            mError = "The document is not valid UTF-8";
+        if (body.find('\0') != std::string_view::npos
+            || (options.RequireValidUtf8 && !Text::IsValidUtf8(body))) {
+            mError = "The document holds bytes that are not UTF-8";
             mDoc->reset();
             return false;
         }

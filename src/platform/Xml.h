@@ -97,6 +97,9 @@ struct XmlLoadOptions {
     // XML prescribes. Off, a text reads back with the line ends it was
     // written with.
     bool NormalizeLineEnds = true;
+    // Refuse a UTF-8 document holding bytes that are not UTF-8. Off, such
+    // bytes pass into the text as they are.
+    bool RequireValidUtf8 = true;
 };
 
 // How ToString lays a document out. Text nodes are written with their

@@ -1,0 +1,573 @@
+#include "platform/TestSupport.h"
+#include "platform/Text.h"
+#include "prefs/XMLDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string DataFile(const std::string& name)
+{
+    FolderItem f(std::filesystem::path(__FILE__).parent_path() / "data" / name);
+    std::string bytes;
+    EXPECT_TRUE(Files::ReadAll(f, bytes)) << name;
+    return bytes;
+}
+
+const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+const char kXmlDictDoctype[] =
+    "<!DOCTYPE xmldict PUBLIC \"-//Pellbrook//DTD XMLDICT 1.1//EN\" "
+    "\"http://www.pellbrook.com/DTDs/XMLDictionary-1.1.dtd\">\r\n";
+
+// A document of the xmldict form around the given entry lines.
+std::string XmlDict(const std::string& body, const std::string& version = "1.1")
+{
+    return std::string(kDecl) + kXmlDictDoctype + "<xmldict version=\"" + version + "\">" + body
+           + "\r\n</xmldict>\r\n";
+}
+
+ArrayPtr MakeArray(std::initializer_list<Variant> items)
+{
+    return std::make_shared<Array>(items);
+}
+
+// One dictionary holding a value of every kind, as the golden files hold it.
+DictionaryPtr EveryKind()
+{
+    auto d = Dictionary::Create();
+    d->SetValue("Name", "Größe & <Co> \"q\"\n\tnext");
+    d->SetValue("Count", -17);
+    d->SetValue("Big", 9007199254740993LL);
+    d->SetValue("Price", 123.125);
+    d->SetValue("Third", 1.0 / 3.0);
+    d->SetValue("Single", 0.1f);
+    d->SetValue("Minus", -0.5);
+    d->SetValue("Hundred", 100.0);
+    d->SetValue("Zero", 0.0);
+    d->SetValue("When", Date::FromLocal(2024, 2, 29, 13, 5, 9));
+    d->SetValue("AutoCommit", true);
+    d->SetValue("Off", false);
+    d->SetValue("Nothing", Variant());
+    d->SetValue("Tint", Color(0, 0, 255));
+    d->SetValue("Black", Color(0, 0, 0));
+    d->SetValue("Money", Currency{12345});
+    std::string blob;
+    for (int i = 0; i < 34; ++i)
+        blob += char(i);
+    d->SetValue("Blob", Variant::FromData(blob));
+    d->SetValue("Empty", Variant::FromData(""));
+    d->SetValue("Where", FolderItem::FromPath("/tmp/orvane/Some Folder/x.db"));
+    auto sub = Dictionary::Create();
+    sub->SetValue("a", 1);
+    sub->SetValue("List", MakeArray({2, "two", Dictionary::Create()}));
+    d->SetValue("Sub", sub);
+    d->SetValue("Again", sub); // the same object: written empty the second time
+    d->SetValue(7, "seven");
+    return d;
+}
+
+} // namespace
+
+TEST(XMLDictionaryWriter, GoldenFilesOfEveryKind) {
+    EXPECT_EQ(XMLDictionary::ToXML(EveryKind(), false), DataFile("every-kind.xmldict"));
+    EXPECT_EQ(XMLDictionary::ToXML(EveryKind(), true), DataFile("every-kind.plist"));
+}
+
+TEST(XMLDictionaryWriter, LeafTexts) {
+    struct RealCase {
+        double value;
+        const char* text;
+    } reals[] = {{3, "3.0"},         {100, "100.0"},    {0.25, ".25"},
+                 {-0.5, "-.5"},      {0, ".0"},         {123.125, "123.125"},
+                 {1e-16, ".0"},      {-1e-16, ".0"},    {2, "2.0"},
+                 {-1234567.75, "-1234567.75"},          {double(0.1f), ".100000001490116"},
+                 {1e21, "1000000000000000000000.0"},    {INFINITY, "INF"},
+                 {-INFINITY, "-INF"}, {NAN, "NaN"}};
+    for (const RealCase& c : reals)
+        EXPECT_EQ(XMLDictionary::RealText(c.value), c.text) << c.value;
+
+    struct ColorCase {
+        Color color;
+        const char* text;
+    } colors[] = {{Color(255, 255, 255), "#FFFFFF"}, {Color(255, 0, 0), "#FF0000"},
+                  {Color(0, 0, 255), "#FF"},         {Color(0, 0, 0), "#0"},
+                  {Color(0x0A, 0xBC, 0xDE), "#ABCDE"}};
+    for (const ColorCase& c : colors)
+        EXPECT_EQ(XMLDictionary::ColorText(c.color), c.text);
+
+    EXPECT_EQ(XMLDictionary::IntegerText(0), "0");
+    EXPECT_EQ(XMLDictionary::IntegerText(-17), "-17");
+    EXPECT_EQ(XMLDictionary::IntegerText(INT64_MIN), "-9223372036854775808");
+
+    // 34 bytes: 48 Base64 characters, a line of 45 and one of 3.
+    auto lines = XMLDictionary::Base64Lines(std::string(34, 'x'));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), 45u);
+    EXPECT_EQ(lines[1].size(), 3u);
+    EXPECT_EQ(XMLDictionary::Base64Lines("").size(), 1u);
+}
+
+TEST(XMLDictionaryWriter, DocumentFrames) {
+    auto empty = Dictionary::Create();
+    EXPECT_EQ(XMLDictionary::ToXML(empty, false), XmlDict(""));
+    EXPECT_EQ(XMLDictionary::ToXML(empty, true),
+              std::string(kDecl)
+                  + "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\r\n"
+                    "<plist version=\"1.0\">\r\n<dict>\r\n</dict>\r\n</plist>\r\n");
+
+    // The example of the format: two entries and a nested dictionary.
+    auto d = Dictionary::Create();
+    d->SetValue("AutoCommit", true);
+    d->SetValue("X", 100.0);
+    auto sub = Dictionary::Create();
+    sub->SetValue("a", 1);
+    d->SetValue("Sub", sub);
+    EXPECT_EQ(XMLDictionary::ToXML(d),
+              XmlDict("\r\n\t<key>AutoCommit</key>\r\n\t<true/>"
+                      "\r\n\t<key>X</key>\r\n\t<real>100.0</real>"
+                      "\r\n\t<key>Sub</key>\r\n\t<dict>"
+                      "\r\n\t\t<key>a</key>\r\n\t\t<integer>1</integer>\r\n\t</dict>"));
+}
+
+TEST(XMLDictionaryWriter, SharedAndSelfContainingContainers) {
+    // A dictionary that holds itself, directly and one level down: written
+    // once, the inner occurrence empty, and the call ends.
+    auto d = Dictionary::Create();
+    auto inner = Dictionary::Create();
+    d->SetValue("self", d);
+    d->SetValue("inner", inner);
+    inner->SetValue("back", d);
+    auto list = std::make_shared<Array>();
+    list->push_back(Variant(list));
+    d->SetValue("list", list);
+    EXPECT_EQ(XMLDictionary::ToXML(d),
+              XmlDict("\r\n\t<key>self</key>\r\n\t<dict>\r\n\t</dict>"
+                      "\r\n\t<key>inner</key>\r\n\t<dict>"
+                      "\r\n\t\t<key>back</key>\r\n\t\t<dict>\r\n\t\t</dict>\r\n\t</dict>"
+                      "\r\n\t<key>list</key>\r\n\t<array>"
+                      "\r\n\t\t<array>\r\n\t\t</array>\r\n\t</array>"));
+    // The file is written too.
+    FolderItem f = TestSupport::NewTempFolder("xd").Child("self.pref");
+    EXPECT_TRUE(XMLDictionary::WriteFile(d, f));
+    EXPECT_TRUE(f.Exists());
+    // Break the cycles so the test does not leak them.
+    d->Clear();
+    inner->Clear();
+    list->clear();
+
+    // A copy (another object with equal entries) is written in full each time.
+    auto a = Dictionary::Create();
+    a->SetValue("k", 1);
+    auto b = Dictionary::Create();
+    b->SetValue("k", 1);
+    auto top = Dictionary::Create();
+    top->SetValue("a", a);
+    top->SetValue("b", b);
+    auto back = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(back, XMLDictionary::ToXML(top)));
+    EXPECT_EQ(back->Value("b").DictionaryValue()->Value("k").IntegerValue(), 1);
+}
+
+TEST(XMLDictionaryWriter, NilKeysAndDerivedDictionaries) {
+    // A value in an array has no key; a dictionary of a derived class is a dict.
+    class Message : public Dictionary {
+    public:
+        const char* ClassName() const override { return "Message"; }
+    };
+    auto msg = std::make_shared<Message>();
+    msg->SetValue("m", "x");
+    auto d = Dictionary::Create();
+    d->SetValue("msg", Variant(std::static_pointer_cast<Object>(msg)));
+    d->SetValue(Variant(), "orphan");
+    d->SetValue("obj", Variant(std::make_shared<Object>()));
+    EXPECT_EQ(XMLDictionary::ToXML(d),
+              XmlDict("\r\n\t<key>msg</key>\r\n\t<dict>\r\n\t\t<key>m</key>"
+                      "\r\n\t\t<string>x</string>\r\n\t</dict>"
+                      "\r\n\t<string>orphan</string>"
+                      "\r\n\t<key>obj</key>\r\n\t<null/>"));
+}
+
+TEST(XMLDictionaryWriter, WriteFileReplacesWholeFile) {
+    FolderItem f = TestSupport::NewTempFolder("xd").Child("prefs.pref");
+    {
+        std::ofstream out(f.NativePath(), std::ios::binary);
+        out << std::string(100000, 'z');
+    }
+    auto d = Dictionary::Create();
+    d->SetValue("k", "v");
+    ASSERT_TRUE(XMLDictionary::WriteFile(d, f));
+    std::string bytes;
+    ASSERT_TRUE(Files::ReadAll(f, bytes));
+    EXPECT_EQ(bytes, XMLDictionary::ToXML(d));
+    // No file can be made in a folder that does not exist.
+    EXPECT_FALSE(XMLDictionary::WriteFile(d, f.Parent().Child("no").Child("x.pref")));
+    EXPECT_THROW(XMLDictionary::WriteFile(nullptr, f), NilObjectException);
+}
+
+TEST(XMLDictionaryReader, RoundTripEveryKindInBothForms) {
+    for (bool plist : {false, true}) {
+        SCOPED_TRACE(plist ? "plist" : "xmldict");
+        auto back = Dictionary::Create();
+        ASSERT_TRUE(XMLDictionary::ReadString(back, XMLDictionary::ToXML(EveryKind(), plist)));
+        ASSERT_EQ(back->Count(), EveryKind()->Count());
+        EXPECT_EQ(back->Value("Name").StringValue(), "Größe & <Co> \"q\"\n\tnext");
+        EXPECT_EQ(back->Value("Count").Int64Value(), -17);
+        EXPECT_EQ(back->Value("Big").Int64Value(), 9007199254740993LL);
+        EXPECT_EQ(back->Value("Price").DoubleValue(), 123.125);
+        EXPECT_EQ(back->Value("Third").DoubleValue(), 0.333333333333333);
+        EXPECT_EQ(back->Value("Single").DoubleValue(), 0.100000001490116);
+        EXPECT_EQ(back->Value("Minus").DoubleValue(), -0.5);
+        EXPECT_EQ(back->Value("Hundred").GetType(), Variant::Type::Double);
+        EXPECT_EQ(back->Value("When").DateValue(), Date::FromLocal(2024, 2, 29, 13, 5, 9));
+        EXPECT_EQ(back->Value("AutoCommit").GetType(), Variant::Type::Boolean);
+        EXPECT_TRUE(back->Value("AutoCommit").BooleanValue());
+        EXPECT_FALSE(back->Value("Off").BooleanValue());
+        EXPECT_EQ(back->Value("Blob").DataValue(), EveryKind()->Value("Blob").DataValue());
+        EXPECT_EQ(back->Value("Empty").GetType(), Variant::Type::Data);
+        EXPECT_EQ(back->Value("Empty").DataValue(), "");
+        DictionaryPtr sub = back->Value("Sub").DictionaryValue();
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(sub->Value("a").IntegerValue(), 1);
+        ArrayPtr list = sub->Value("List").ArrayValue();
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->size(), 3u);
+        EXPECT_EQ((*list)[1].StringValue(), "two");
+        EXPECT_EQ(back->Value("Again").DictionaryValue()->Count(), 0u);
+        // The integer key comes back as the text key 7.
+        EXPECT_EQ(back->Key(back->Count() - 1).GetType(), Variant::Type::String);
+        EXPECT_EQ(back->Value("7").StringValue(), "seven");
+        if (plist) {
+            // Kinds the property list cannot hold come back as false.
+            for (const char* k : {"Nothing", "Tint", "Black", "Money", "Where"}) {
+                EXPECT_EQ(back->Value(k).GetType(), Variant::Type::Boolean) << k;
+                EXPECT_FALSE(back->Value(k).BooleanValue());
+            }
+        } else {
+            EXPECT_TRUE(back->Value("Nothing").IsNil());
+            EXPECT_TRUE(back->Value("Money").IsNil());
+            EXPECT_EQ(back->Value("Tint").ColorValue(), Color(0, 0, 255));
+            EXPECT_EQ(back->Value("Black").ColorValue(), Color(0, 0, 0));
+            EXPECT_EQ(back->Value("Where").FolderItemValue().NativePath(),
+                      "/tmp/orvane/Some Folder/x.db");
+        }
+    }
+}
+
+TEST(XMLDictionaryReader, MergesIntoTarget) {
+    auto target = Dictionary::Create();
+    target->SetValue("AutoCommit", true);
+    auto nested = Dictionary::Create();
+    nested->SetValue("keep", 1);
+    nested->SetValue("change", 2);
+    target->SetValue("Nested", nested);
+    target->SetValue("List", MakeArray({1, 2}));
+
+    // A document that does not mention AutoCommit leaves it.
+    ASSERT_TRUE(XMLDictionary::ReadString(target, XmlDict("<key>Other</key><integer>5</integer>")));
+    EXPECT_TRUE(target->Value("AutoCommit").BooleanValue());
+    EXPECT_EQ(target->Value("Other").IntegerValue(), 5);
+
+    ASSERT_TRUE(XMLDictionary::ReadString(
+        target, XmlDict("<key>AutoCommit</key><false/>"
+                        "<key>Nested</key><dict><key>change</key><integer>3</integer>"
+                        "<key>new</key><string>n</string></dict>"
+                        "<key>List</key><array><integer>9</integer></array>")));
+    EXPECT_FALSE(target->Value("AutoCommit").BooleanValue());
+    // The nested dictionary is the same object, merged level by level.
+    EXPECT_EQ(target->Value("Nested").DictionaryValue(), nested);
+    EXPECT_EQ(nested->Count(), 3u);
+    EXPECT_EQ(nested->Value("keep").IntegerValue(), 1);
+    EXPECT_EQ(nested->Value("change").IntegerValue(), 3);
+    EXPECT_EQ(nested->Value("new").StringValue(), "n");
+    // An array replaces what was there.
+    ASSERT_EQ(target->Value("List").ArrayValue()->size(), 1u);
+    EXPECT_EQ((*target->Value("List").ArrayValue())[0].IntegerValue(), 9);
+    // Keys compare without regard to case; the first spelling stays.
+    ASSERT_TRUE(XMLDictionary::ReadString(target, XmlDict("<key>autocommit</key><true/>")));
+    EXPECT_TRUE(target->Value("AutoCommit").BooleanValue());
+    EXPECT_EQ(target->Key(0).StringValue(), "AutoCommit");
+}
+
+TEST(XMLDictionaryReader, RootAndVersionRules) {
+    struct Case {
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {XmlDict("<key>k</key><true/>", "1.1"), true},
+        {XmlDict("<key>k</key><true/>", "1.10"), true},
+        {XmlDict("<key>k</key><true/>", "1.1.5"), true},
+        {XmlDict("<key>k</key><true/>", "1.0"), true},
+        {XmlDict("<key>k</key><true/>", "abc"), true},
+        {"<xmldict><key>k</key><true/></xmldict>", true},
+        {"<AnyRoot version=\"1\"><KEY>k</KEY><TRUE/></AnyRoot>", true},
+        {XmlDict("<key>k</key><true/>", "1.2"), false},
+        {XmlDict("<key>k</key><true/>", "2"), false},
+        {"<plist version=\"1.0\"><!-- c --> <dict><key>k</key><true/></dict></plist>", true},
+        {"<PLIST version=\"1.0\"><Dict><key>k</key><true/></Dict></PLIST>", true},
+        {"<plist version=\"1.1\"><dict><key>k</key><true/></dict></plist>", false},
+        {"<plist version=\"1.0\"></plist>", false},
+        {"<plist version=\"1.0\">text only</plist>", false},
+        {"<plist version=\"1.0\"><array><true/></array><dict/></plist>", false},
+    };
+    for (const Case& c : cases) {
+        auto target = Dictionary::Create();
+        target->SetValue("before", 1);
+        EXPECT_EQ(XMLDictionary::ReadString(target, c.text), c.accepted) << c.text;
+        EXPECT_EQ(target->Count(), c.accepted ? 2u : 1u) << c.text;
+        if (c.accepted) {
+            EXPECT_TRUE(target->Value("k").BooleanValue());
+        }
+    }
+}
+
+TEST(XMLDictionaryReader, BadInputLeavesTargetUnchanged) {
+    std::string truncated = XMLDictionary::ToXML(EveryKind());
+    truncated.resize(truncated.size() / 2);
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<key>k</key><dict>";
+    for (int i = 0; i < 10000; ++i)
+        deep += "</dict>";
+    const std::string cases[] = {
+        "",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n",
+        truncated,
+        "just text",
+        std::string("<xmldict version=\"1.1\"><key>k</key><string>a\0b</string></xmldict>", 67),
+        XmlDict(deep),
+    };
+    for (const std::string& text : cases) {
+        auto target = Dictionary::Create();
+        target->SetValue("AutoCommit", true);
+        EXPECT_FALSE(XMLDictionary::ReadString(target, text)) << text.substr(0, 80);
+        ASSERT_EQ(target->Count(), 1u);
+        EXPECT_TRUE(target->Value("AutoCommit").BooleanValue());
+    }
+
+    FolderItem dir = TestSupport::NewTempFolder("xd");
+    auto target = Dictionary::Create();
+    EXPECT_FALSE(XMLDictionary::ReadFile(target, dir.Child("missing.pref")));
+    EXPECT_FALSE(XMLDictionary::ReadFile(target, dir));
+    EXPECT_EQ(target->Count(), 0u);
+    EXPECT_THROW(XMLDictionary::ReadString(nullptr, XmlDict("")), NilObjectException);
+}
+
+TEST(XMLDictionaryReader, NestingWithinTheLimitReads) {
+    const size_t n = XMLDictionary::kMaxNesting;
+    std::string text;
+    for (size_t i = 0; i < n; ++i)
+        text += "<key>k</key><dict>";
+    text += "<key>leaf</key><integer>1</integer>";
+    for (size_t i = 0; i < n; ++i)
+        text += "</dict>";
+    auto target = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(target, XmlDict(text)));
+    DictionaryPtr d = target;
+    for (size_t i = 0; i < n; ++i)
+        d = d->Value("k").DictionaryValue();
+    EXPECT_EQ(d->Value("leaf").IntegerValue(), 1);
+    // Written back without recursion, and read again.
+    auto again = Dictionary::Create();
+    EXPECT_TRUE(XMLDictionary::ReadString(again, XMLDictionary::ToXML(target)));
+}
+
+TEST(XMLDictionaryReader, PendingKeysAndElementText) {
+    auto t = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(
+        t, XmlDict(
+               // A value without a key is dropped; the next key still works.
+               "<integer>1</integer><key>a</key><integer>2</integer>"
+               // A second "key" while one is pending is a value element of
+               // no kind: it uses the key up.
+               "<key>b</key><key>c</key><integer>3</integer>"
+               // An unknown element uses the key up too.
+               "<key>d</key><unknown>x</unknown><integer>4</integer>"
+               // An empty key is no key.
+               "<key></key><integer>5</integer>"
+               // The later of two equal keys wins.
+               "<key>e</key><integer>6</integer><key>E</key><integer>7</integer>"
+               // "key" elements inside an array are values of no kind.
+               "<key>arr</key><array><key>x</key><integer>8</integer><null/></array>"
+               // null stores nil under the key; true/false ignore their content.
+               "<key>n</key><null/><key>t</key><true>no</true><key>f</key><false>yes</false>"
+               // Text of other nodes comes as XML; nothing is trimmed.
+               "<key>s</key><string> a<b>c</b><!--m--><![CDATA[<d>]]>&amp; </string>"
+               "<key>ws</key><string>\r\n\tline\r\n</string>")));
+    EXPECT_EQ(t->Keys().size(), 8u);
+    EXPECT_EQ(t->Value("a").IntegerValue(), 2);
+    EXPECT_FALSE(t->HasKey("b"));
+    EXPECT_FALSE(t->HasKey("c"));
+    EXPECT_FALSE(t->HasKey("d"));
+    EXPECT_EQ(t->Value("e").IntegerValue(), 7);
+    ArrayPtr arr = t->Value("arr").ArrayValue();
+    ASSERT_TRUE(arr);
+    ASSERT_EQ(arr->size(), 2u);
+    EXPECT_EQ((*arr)[0].IntegerValue(), 8);
+    EXPECT_TRUE((*arr)[1].IsNil());
+    EXPECT_TRUE(t->HasKey("n"));
+    EXPECT_TRUE(t->Value("n").IsNil());
+    EXPECT_TRUE(t->Value("t").BooleanValue());
+    EXPECT_FALSE(t->Value("f").BooleanValue());
+    EXPECT_EQ(t->Value("s").StringValue(), " a<b>c</b><!--m--><![CDATA[<d>]]>& ");
+    EXPECT_EQ(t->Value("ws").StringValue(), "\r\n\tline\r\n");
+}
+
+TEST(XMLDictionaryReader, LeafConversions) {
+    struct Case {
+        const char* element;
+        Variant expected; // nil with `absent` set: no entry
+        bool absent;
+    } cases[] = {
+        {"<integer>42</integer>", 42, false},
+        {"<integer>-17.9</integer>", -17, false},
+        {"<integer> 12abc</integer>", 12, false},
+        {"<integer>abc</integer>", 0, false},
+        {"<integer>9223372036854775807</integer>", 9223372036854775807LL, false},
+        {"<integer>1e3</integer>", 1000, false},
+        {"<real>.5</real>", 0.5, false},
+        {"<real>-.5</real>", -0.5, false},
+        {"<real>12.5kg</real>", 12.5, false},
+        {"<real>x</real>", 0.0, false},
+        {"<real>1e999</real>", HUGE_VAL, false},
+        {"<real>INF</real>", HUGE_VAL, false},
+        {"<color>#FF</color>", Color(0, 0, 255), false},
+        {"<color>#abcdef</color>", Color(0xAB, 0xCD, 0xEF), false},
+        {"<color>#</color>", Variant(), true},
+        {"<color>#1FFFFFF</color>", Variant(), true},
+        {"<date>not a date</date>", Variant(), true},
+        {"<date>2024-02-29 13:05:09</date>", Date::FromLocal(2024, 2, 29, 13, 5, 9), false},
+        {"<data>QUJD\r\n\tREVG</data>", Variant::FromData("ABCDEF"), false},
+        {"<file></file>", Variant(), true},
+    };
+    for (const Case& c : cases) {
+        auto t = Dictionary::Create();
+        ASSERT_TRUE(XMLDictionary::ReadString(t, XmlDict(std::string("<key>v</key>") + c.element)));
+        if (c.absent) {
+            EXPECT_FALSE(t->HasKey("v")) << c.element;
+            continue;
+        }
+        ASSERT_TRUE(t->HasKey("v")) << c.element;
+        const Variant& v = t->Value("v");
+        EXPECT_TRUE(v.Equals(c.expected)) << c.element << " -> " << v.StringValue();
+        EXPECT_EQ(v.GetType(), c.expected.GetType() == Variant::Type::Int32
+                                   ? Variant::Type::Int64
+                                   : c.expected.GetType())
+            << c.element;
+    }
+    auto t = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(t, XmlDict("<key>v</key><real>NaN</real>")));
+    EXPECT_TRUE(std::isnan(t->Value("v").DoubleValue()));
+}
+
+TEST(XMLDictionaryReader, LargeAndForeignText) {
+    // A 1 MB string value, and bytes that are not UTF-8, read back as written.
+    auto d = Dictionary::Create();
+    std::string big(1 << 20, 'a');
+    big[500000] = '<';
+    d->SetValue("big", big);
+    d->SetValue("raw", std::string("caf\xE9 \r alone"));
+    auto back = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(back, XMLDictionary::ToXML(d)));
+    EXPECT_EQ(back->Value("big").StringValue(), big);
+    EXPECT_EQ(back->Value("raw").StringValue(), "caf\xE9 \r alone");
+
+    // A file in UTF-16 with a byte-order mark reads as well.
+    std::string utf8 = XmlDict("<key>k</key><string>Größe</string>");
+    std::string utf16 = "\xFF\xFE" + Text::ConvertEncoding(utf8, TextEncoding::UTF8,
+                                                           TextEncoding::UTF16LE);
+    utf16 = Text::ReplaceAll(utf16, std::string("U\0T\0F\0-\0" "8\0", 10),
+                             std::string("U\0T\0F\0-\0" "1\0" "6\0", 12));
+    auto u = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(u, utf16));
+    EXPECT_EQ(u->Value("k").StringValue(), "Größe");
+}
+
+namespace {
+
+bool UseCommaLocale(const char* name)
+{
+    return std::setlocale(LC_ALL, name) && std::string(std::localeconv()->decimal_point) == ",";
+}
+
+// Switches to a locale with a decimal comma: an installed one, else one
+// compiled into a private folder when the locale sources are on the machine.
+const char* SwitchToCommaLocale()
+{
+    for (const char* l : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (UseCommaLocale(l))
+            return l;
+    FolderItem dir = TestSupport::NewTempFolder("locale");
+    std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.Child("de_DE.UTF-8").NativePath()
+                      + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0)
+        return nullptr;
+    setenv("LOCPATH", dir.NativePath().c_str(), 1);
+    if (UseCommaLocale("de_DE.UTF-8"))
+        return "de_DE.UTF-8 (compiled for the test)";
+    unsetenv("LOCPATH");
+    return nullptr;
+}
+
+} // namespace
+
+TEST(XMLDictionaryReader, NumbersIgnoreTheLocale) {
+    std::string old = std::setlocale(LC_ALL, nullptr);
+    const char* found = SwitchToCommaLocale();
+    if (!found) {
+        std::setlocale(LC_ALL, old.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is available";
+    }
+    auto d = Dictionary::Create();
+    d->SetValue("r", 12.5);
+    std::string text = XMLDictionary::ToXML(d);
+    auto back = Dictionary::Create();
+    bool ok = XMLDictionary::ReadString(back, XmlDict("<key>h</key><real>.5</real>"))
+              && XMLDictionary::ReadString(back, text);
+    std::setlocale(LC_ALL, old.c_str());
+    unsetenv("LOCPATH");
+    EXPECT_NE(text.find("<real>12.5</real>"), std::string::npos) << found;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(back->Value("h").DoubleValue(), 0.5);
+    EXPECT_EQ(back->Value("r").DoubleValue(), 12.5);
+}
+
+TEST(XMLDictionaryContainers, Accessors) {
+    Variant list(MakeArray({"one", "two", "three"}));
+    Variant text("text");
+    auto dict = Dictionary::Create();
+    dict->SetValue("k", 1);
+    Variant d(dict);
+
+    EXPECT_EQ(XMLDictionary::ContainerValue(list, 0).StringValue(), "one");
+    EXPECT_EQ(XMLDictionary::ContainerValue(list, 2).StringValue(), "three");
+    EXPECT_TRUE(XMLDictionary::ContainerValue(list, 3).IsNil());
+    EXPECT_TRUE(XMLDictionary::ContainerKey(list, 0).IsNil());
+    EXPECT_EQ(XMLDictionary::ContainerCount(list), 3u);
+    EXPECT_EQ(XMLDictionary::ContainerCount(text), 0u);
+    EXPECT_EQ(XMLDictionary::ContainerCount(d), 1u);
+    EXPECT_EQ(XMLDictionary::ContainerKey(d, 0).StringValue(), "k");
+    EXPECT_TRUE(XMLDictionary::ContainerKey(d, 1).IsNil());
+    EXPECT_EQ(XMLDictionary::ContainerValue(d, 0).IntegerValue(), 1);
+    EXPECT_EQ(XMLDictionary::ContainerLookup(d, "K").IntegerValue(), 1);
+    EXPECT_TRUE(XMLDictionary::ContainerLookup(d, "x").IsNil());
+    EXPECT_TRUE(XMLDictionary::ContainerLookup(list, "one").IsNil());
+
+    XMLDictionary::ContainerAdd("", 5, d);
+    XMLDictionary::ContainerAdd(Variant(), 5, d);
+    EXPECT_EQ(dict->Count(), 1u);
+    XMLDictionary::ContainerAdd("", "four", list);
+    XMLDictionary::ContainerAdd("ignored", "five", list);
+    EXPECT_EQ(XMLDictionary::ContainerCount(list), 5u);
+    EXPECT_EQ(XMLDictionary::ContainerValue(list, 4).StringValue(), "five");
+    XMLDictionary::ContainerAdd("k", 2, text); // nothing happens
+    XMLDictionary::ContainerAdd("k", 2, d);
+    EXPECT_EQ(dict->Value("k").IntegerValue(), 2);
+}
