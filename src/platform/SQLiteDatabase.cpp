@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <bit>
+
 // ---------------------------------------------------------------- errors
 
 void Database::Core::ClearError() {
@@ -103,6 +105,42 @@ FieldType FieldTypeOf(const std::string& declared) {
     return FieldType::Decimal;
 }
 
+// Binds values to "?1".."?n" with the SQLite type that fits each kind.
+int BindValues(sqlite3_stmt* stmt, const std::vector<Variant>& params) {
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Variant& v = params[i];
+        int at = int(i + 1), rc;
+        switch (v.GetType()) {
+        case Variant::Type::Nil:
+            rc = sqlite3_bind_null(stmt, at);
+            break;
+        case Variant::Type::Int32:
+        case Variant::Type::Int64:
+        case Variant::Type::Boolean:
+            rc = sqlite3_bind_int64(stmt, at, v.Int64Value());
+            break;
+        case Variant::Type::Single:
+        case Variant::Type::Double:
+        case Variant::Type::Currency:
+            rc = sqlite3_bind_double(stmt, at, v.DoubleValue());
+            break;
+        case Variant::Type::Data: {
+            std::string b = v.DataValue();
+            rc = sqlite3_bind_blob64(stmt, at, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            std::string s = v.StringValue();
+            rc = sqlite3_bind_text64(stmt, at, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return SQLITE_OK;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- connection
@@ -166,11 +204,11 @@ bool SQLiteDatabase::RequireConnection() {
     return false;
 }
 
-sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& text, size_t& consumed) {
+sqlite3_stmt* SQLiteDatabase::Prepare(std::string_view text, size_t& consumed) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(mCore->db, text.c_str(), int(text.size()), &stmt, &tail);
-    consumed = tail ? size_t(tail - text.c_str()) : text.size();
+    int rc = sqlite3_prepare_v2(mCore->db, text.data(), int(text.size()), &stmt, &tail);
+    consumed = tail ? size_t(tail - text.data()) : text.size();
     if (rc != SQLITE_OK) {
         mCore->SetErrorFromDB(rc);
         sqlite3_finalize(stmt);
@@ -209,7 +247,9 @@ void SQLiteDatabase::SQLExecute(const std::string& sql) {
     mCore->ClearError();
     if (!RequireConnection())
         return;
-    std::string rest = sql;
+    // The text is walked in place: a script of many thousand statements must
+    // not be copied once per statement.
+    std::string_view rest = sql;
     while (!rest.empty()) {
         size_t consumed = 0;
         sqlite3_stmt* stmt = Prepare(rest, consumed);
@@ -221,7 +261,7 @@ void SQLiteDatabase::SQLExecute(const std::string& sql) {
             return;
         if (consumed == 0)
             break;
-        rest.erase(0, consumed);
+        rest.remove_prefix(consumed);
     }
 }
 
@@ -253,7 +293,7 @@ RecordSetPtr SQLiteDatabase::SQLSelect(const std::string& sql) {
     mCore->ClearError();
     if (!RequireConnection())
         return nullptr;
-    std::string rest = sql;
+    std::string_view rest = sql;
     sqlite3_stmt* last = nullptr;
     while (!rest.empty()) {
         size_t consumed = 0;
@@ -262,7 +302,7 @@ RecordSetPtr SQLiteDatabase::SQLSelect(const std::string& sql) {
             sqlite3_finalize(last);
             return nullptr;
         }
-        rest.erase(0, consumed);
+        rest.remove_prefix(consumed);
         if (!stmt)
             break; // only blanks or comments remain
         if (last) {
@@ -293,38 +333,10 @@ bool SQLiteDatabase::Bind(sqlite3_stmt* stmt, const std::vector<Variant>& params
         mCore->SetError(SQLITE_RANGE, "wrong number of statement parameters");
         return false;
     }
-    for (size_t i = 0; i < params.size(); ++i) {
-        const Variant& v = params[i];
-        int at = int(i + 1), rc;
-        switch (v.GetType()) {
-        case Variant::Type::Nil:
-            rc = sqlite3_bind_null(stmt, at);
-            break;
-        case Variant::Type::Int32:
-        case Variant::Type::Int64:
-        case Variant::Type::Boolean:
-            rc = sqlite3_bind_int64(stmt, at, v.Int64Value());
-            break;
-        case Variant::Type::Single:
-        case Variant::Type::Double:
-        case Variant::Type::Currency:
-            rc = sqlite3_bind_double(stmt, at, v.DoubleValue());
-            break;
-        case Variant::Type::Data: {
-            std::string b = v.DataValue();
-            rc = sqlite3_bind_blob64(stmt, at, b.data(), b.size(), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            std::string s = v.StringValue();
-            rc = sqlite3_bind_text64(stmt, at, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-            break;
-        }
-        }
-        if (rc != SQLITE_OK) {
-            mCore->SetErrorFromDB(rc);
-            return false;
-        }
+    int rc = BindValues(stmt, params);
+    if (rc != SQLITE_OK) {
+        mCore->SetErrorFromDB(rc);
+        return false;
     }
     return true;
 }
@@ -341,10 +353,12 @@ RecordSetPtr SQLiteDatabase::SQLSelectBound(const std::string& sql,
             mCore->SetError(SQLITE_MISUSE, "the statement text is empty");
         return nullptr;
     }
-    if (!Text::Trim(sql.substr(consumed)).empty()) {
-        // Anything but blanks after the statement would be a second statement.
+    std::string_view tail = std::string_view(sql).substr(consumed);
+    if (!Text::Trim(tail).empty()) {
+        // Anything but blanks and comments after the statement would be a
+        // second statement.
         size_t c2 = 0;
-        sqlite3_stmt* extra = Prepare(sql.substr(consumed), c2);
+        sqlite3_stmt* extra = Prepare(tail, c2);
         bool more = extra != nullptr || mCore->error;
         sqlite3_finalize(extra);
         if (more) {
@@ -412,6 +426,63 @@ RecordSetPtr SQLiteDatabase::FieldSchema(const std::string& table) {
     }
     rs->mEOF = rs->mRows.empty();
     return rs;
+}
+
+std::string SQLiteDatabase::RowIDAliasColumn(const std::string& table) {
+    if (!mCore->db)
+        return std::string();
+    // Read directly, so that the caller's error state stays as it was.
+    auto prepare = [this](const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(mCore->db, sql.c_str(), int(sql.size()), &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        return stmt;
+    };
+    sqlite3_stmt* info = prepare("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    if (!info)
+        return std::string();
+    std::vector<std::string> names;
+    std::string candidate;
+    int keyColumns = 0;
+    while (sqlite3_step(info) == SQLITE_ROW) {
+        auto text = [info](int i) {
+            const unsigned char* t = sqlite3_column_text(info, i);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        names.push_back(text(1));
+        if (sqlite3_column_int64(info, 5) != 0) {
+            ++keyColumns;
+            if (Text::EqualsIgnoreCase(text(2), "INTEGER"))
+                candidate = names.back();
+        }
+    }
+    sqlite3_finalize(info);
+    if (keyColumns != 1 || candidate.empty())
+        return std::string();
+    // The engine resolves the name rowid to the alias column when there is
+    // one and reports that column as the origin of the result; it has none
+    // for a WITHOUT ROWID table or a key declared INTEGER PRIMARY KEY DESC.
+    // A real column of that name hides the rowid, so the first of the three
+    // names that no column takes is asked.
+    for (const char* special : {"rowid", "_rowid_", "oid"}) {
+        bool taken = false;
+        for (const std::string& n : names)
+            taken = taken || Text::EqualsIgnoreCase(n, special);
+        if (taken)
+            continue;
+        sqlite3_stmt* stmt =
+            prepare(std::string("SELECT ") + special + " FROM " + QuoteIdentifier(table));
+        if (!stmt)
+            return std::string();
+        const char* origin = sqlite3_column_origin_name(stmt, 0);
+        bool alias = origin && Text::EqualsIgnoreCase(origin, candidate);
+        sqlite3_finalize(stmt);
+        return alias ? candidate : std::string();
+    }
+    return std::string();
 }
 
 bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord& record) {
@@ -545,8 +616,7 @@ bool RecordSet::Update() {
         mCore->SetError(SQLITE_ERROR, "The row cannot be edited: its rowid is not selected");
         return false;
     }
-    auto quote = [](const std::string& n) { return "\"" + Text::ReplaceAll(n, "\"", "\"\"") + "\""; };
-    std::string sql = "UPDATE " + quote(schema) + "." + quote(table) + " SET ";
+    std::string sql = "UPDATE " + QuoteIdentifier(schema) + "." + QuoteIdentifier(table) + " SET ";
     std::vector<Variant> params;
     for (size_t k = 0; k < mEdits.size(); ++k) {
         const char* origin = sqlite3_column_origin_name(mStmt, mEdits[k].first - 1);
@@ -557,7 +627,7 @@ bool RecordSet::Update() {
         }
         if (k)
             sql += ", ";
-        sql += quote(origin) + " = ?";
+        sql += QuoteIdentifier(origin) + " = ?";
         params.push_back(mEdits[k].second);
     }
     sql += " WHERE rowid = ?";
@@ -571,21 +641,11 @@ bool RecordSet::Update() {
         mCore->SetErrorFromDB(rc);
         return false;
     }
-    for (size_t i = 0; i < params.size(); ++i) {
-        const Variant& v = params[i];
-        if (v.IsNil())
-            sqlite3_bind_null(up, int(i + 1));
-        else if (v.IsInteger())
-            sqlite3_bind_int64(up, int(i + 1), v.Int64Value());
-        else if (v.IsNumeric())
-            sqlite3_bind_double(up, int(i + 1), v.DoubleValue());
-        else if (v.GetType() == Variant::Type::Data) {
-            std::string b = v.DataValue();
-            sqlite3_bind_blob64(up, int(i + 1), b.data(), b.size(), SQLITE_TRANSIENT);
-        } else {
-            std::string s = v.StringValue();
-            sqlite3_bind_text64(up, int(i + 1), s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
+    rc = BindValues(up, params);
+    if (rc != SQLITE_OK) {
+        mCore->SetErrorFromDB(rc);
+        sqlite3_finalize(up);
+        return false;
     }
     if (sqlite3_get_autocommit(db)) {
         rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -624,6 +684,29 @@ std::string DatabaseField::StringValue() const {
     if (!t)
         return std::string();
     return std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, mIndex - 1)));
+}
+
+std::string DatabaseField::EncodedStringValue(TextEncoding encoding) const {
+    bool utf16 = encoding == TextEncoding::UTF16 || encoding == TextEncoding::UTF16LE ||
+                 encoding == TextEncoding::UTF16BE;
+    if (mRS->mEOF || mRS->mInMemory || !utf16)
+        return Text::ConvertEncoding(StringValue(), TextEncoding::UTF8, encoding);
+    sqlite3_stmt* s = mRS->mStmt;
+    // sqlite3_column_text16 answers in the machine's byte order.
+    const char* t = static_cast<const char*>(sqlite3_column_text16(s, mIndex - 1));
+    std::string out;
+    if (encoding == TextEncoding::UTF16)
+        out = std::endian::native == std::endian::big ? "\xFE\xFF" : "\xFF\xFE";
+    if (!t)
+        return out;
+    size_t at = out.size();
+    out.append(t, size_t(sqlite3_column_bytes16(s, mIndex - 1)));
+    bool wantBig = encoding == TextEncoding::UTF16BE;
+    bool swap = encoding != TextEncoding::UTF16 && wantBig != (std::endian::native == std::endian::big);
+    if (swap)
+        for (size_t i = at; i + 1 < out.size(); i += 2)
+            std::swap(out[i], out[i + 1]);
+    return out;
 }
 
 int64_t DatabaseField::Int64Value() const {

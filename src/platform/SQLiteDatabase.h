@@ -17,11 +17,13 @@
 // extension loading off, so a crafted file cannot run code or corrupt itself
 // through its schema.
 #include "platform/FolderItem.h"
+#include "platform/Text.h"
 #include "platform/Variant.h"
 
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -135,6 +137,11 @@ public:
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.
     RecordSetPtr FieldSchema(const std::string& table);
+    // The column that aliases the table's rowid (its INTEGER PRIMARY KEY, as
+    // the engine itself resolves rowid), or empty text when the table has
+    // none: a WITHOUT ROWID table, a view, a key declared INTEGER PRIMARY KEY
+    // DESC or a key of several columns. Leaves the error state alone.
+    std::string RowIDAliasColumn(const std::string& table);
     // Inserts one row of the named columns into the table.
     bool InsertRecord(const std::string& table, const DatabaseRecord& record);
 
@@ -143,7 +150,7 @@ public:
 private:
     bool Open(int flags);
     // Prepares the first statement of text; sets tail to what follows it.
-    sqlite3_stmt* Prepare(const std::string& text, size_t& consumed);
+    sqlite3_stmt* Prepare(std::string_view text, size_t& consumed);
     bool BeginIfNeeded(sqlite3_stmt* stmt);
     bool StepToEnd(sqlite3_stmt* stmt);
     RecordSetPtr MakeRecordSet(sqlite3_stmt* stmt);
@@ -159,6 +166,12 @@ public:
     bool IsNull() const;
     // NULL reads as empty text, 0 and False.
     std::string StringValue() const;
+    // The text as bytes in the given encoding: for a UTF-16 encoding the
+    // engine's UTF-16 text in that byte order (generic UTF-16 starts with a
+    // byte-order mark), so the text of a UTF-16 database reaches the caller
+    // as the database stores it. Converting it back with that encoding gives
+    // StringValue.
+    std::string EncodedStringValue(TextEncoding encoding) const;
     int32_t IntegerValue() const { return int32_t(Int64Value()); }
     int64_t Int64Value() const;
     double DoubleValue() const;

@@ -1,0 +1,84 @@
+#include "db/DatabaseController.h"
+
+#include "platform/Exceptions.h"
+
+bool DatabaseController::Error() const { return DB && DB->Error(); }
+
+std::string DatabaseController::ErrorMessage() const {
+    return DB ? DB->ErrorMessage() : std::string();
+}
+
+bool DatabaseController::IsASQLiteDatabase() const { return DB && DB->IsSQLite(); }
+
+SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
+    return IsASQLiteDatabase() ? std::static_pointer_cast<SQLiteDatabase>(DB) : nullptr;
+}
+
+void DatabaseController::Close() {
+    if (DB)
+        DB->Close();
+}
+
+void DatabaseController::Commit() {
+    if (DB)
+        DB->Commit();
+}
+
+bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
+    auto db = std::make_shared<SQLiteDatabase>();
+    DB = db;
+    db->DatabaseFile = file;
+    return db->Connect();
+}
+
+TextEncoding DatabaseController::DBEncoding() {
+    if (mDBEncoding)
+        return *mDBEncoding;
+    TextEncoding encoding = TextEncoding::UTF8;
+    if (IsASQLiteDatabase()) {
+        std::string answer;
+        if (RecordSetPtr rs = DB->SQLSelect("PRAGMA Encoding")) {
+            if (!rs->IsEOF())
+                answer = rs->IdxField(1).StringValue();
+            rs->Close();
+        }
+        // The first name that matches, as written or as UTF-16 text; any
+        // other answer (the empty one of a failed query too) is UTF-16.
+        static const std::pair<const char*, TextEncoding> names[] = {
+            {"UTF-8", TextEncoding::UTF8},
+            {"UTF-16", TextEncoding::UTF16},
+            {"UTF-16le", TextEncoding::UTF16LE},
+            {"UTF-16be", TextEncoding::UTF16BE},
+        };
+        encoding = TextEncoding::UTF16;
+        for (const auto& [name, value] : names) {
+            std::string utf16 = Text::ConvertEncoding(name, TextEncoding::UTF8, TextEncoding::UTF16);
+            if (Text::EqualsIgnoreCase(answer, name) || Text::EqualsIgnoreCase(answer, utf16)) {
+                encoding = value;
+                break;
+            }
+        }
+    }
+    mDBEncoding = encoding;
+    return encoding;
+}
+
+void DatabaseController::Rollback() {
+    if (DB)
+        DB->Rollback();
+}
+
+void DatabaseController::RequireConnection() const {
+    if (!DB)
+        throw NilObjectException("The database controller has no connection");
+}
+
+void DatabaseController::SQLExecute(const std::string& sql) {
+    RequireConnection();
+    DB->SQLExecute(sql);
+}
+
+RecordSetPtr DatabaseController::SQLSelect(const std::string& sql) {
+    RequireConnection();
+    return DB->SQLSelect(sql);
+}

@@ -1,0 +1,125 @@
+#include "db/SchemaHelpers.h"
+
+#include "db/GlobalHelpers.h"
+#include "platform/Exceptions.h"
+#include "platform/Yield.h"
+
+namespace SchemaHelpers {
+namespace {
+
+SQLiteDatabasePtr AsSQLite(const DatabasePtr& db) {
+    return db && db->IsSQLite() ? std::static_pointer_cast<SQLiteDatabase>(db) : nullptr;
+}
+
+// The name as one identifier for a pragma's argument: between double quotes,
+// with every double quote inside doubled.
+std::string PragmaOf(const char* pragma, const std::string& name) {
+    return std::string("PRAGMA ") + pragma + "(\"" + Text::ReplaceAll(name, "\"", "\"\"") +
+           "\")";
+}
+
+// The readers' shared pattern: select, then one object per row, yielding
+// after each row.
+template <class T, class Fill>
+std::optional<std::vector<T>> ReadRows(const DatabasePtr& db, const std::string& sql, Fill fill) {
+    SQLiteDatabasePtr sqlite = AsSQLite(db);
+    if (!sqlite)
+        return std::nullopt;
+    std::vector<T> list;
+    RecordSetPtr rs = sqlite->SQLSelectOne(sql);
+    if (!rs)
+        return list;
+    while (!rs->IsEOF()) {
+        list.push_back(fill(*rs));
+        rs->MoveNext();
+        Cooperative::YieldPoint();
+    }
+    rs->Close();
+    return list;
+}
+
+} // namespace
+
+std::optional<std::vector<DBColumnPtr>> GetTableColumns(const DatabasePtr& db,
+                                                        const std::string& table) {
+    return ReadRows<DBColumnPtr>(db, PragmaOf("table_info", table), [](RecordSet& rs) {
+        auto c = std::make_shared<DBColumn>();
+        c->CID = rs.IdxField(1).Int64Value();
+        c->Name = rs.IdxField(2).StringValue();
+        c->Type = rs.IdxField(3).StringValue();
+        c->NotNull = rs.IdxField(4).BooleanValue();
+        c->DefaultValue = rs.IdxField(5).StringValue();
+        c->PrimaryKey = rs.IdxField(6).BooleanValue();
+        return c;
+    });
+}
+
+std::optional<std::vector<DBIndexedColumnPtr>> GetIndexColumns(const DatabasePtr& db,
+                                                               const std::string& index) {
+    return ReadRows<DBIndexedColumnPtr>(db, PragmaOf("index_info", index), [](RecordSet& rs) {
+        auto c = std::make_shared<DBIndexedColumn>();
+        c->SeqNo = rs.IdxField(1).Int64Value();
+        c->CID = rs.IdxField(2).Int64Value();
+        c->Name = rs.IdxField(3).StringValue();
+        return c;
+    });
+}
+
+std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
+                                                       const std::string& table) {
+    return ReadRows<DBIndexPtr>(db, PragmaOf("index_list", table), [&db](RecordSet& rs) {
+        auto i = std::make_shared<DBIndex>(db);
+        i->Seq = rs.IdxField(1).Int64Value();
+        i->Name = rs.IdxField(2).StringValue();
+        i->Unique = rs.IdxField(3).BooleanValue();
+        return i;
+    });
+}
+
+std::optional<std::vector<DBObjectPtr>> GetSchemaObjects(const DatabasePtr& db,
+                                                         TextEncoding encoding) {
+    const char* sql = "SELECT * FROM sqlite_master ORDER BY name";
+    return ReadRows<DBObjectPtr>(db, sql, [&db, encoding](RecordSet& rs) {
+        // The field hands out the text in the database's own encoding (the
+        // stored bytes of a UTF-16 database), so it is converted only here.
+        auto text = [&rs, encoding](int i) {
+            return GlobalHelpers::ConvertFromEncoding(rs.IdxField(i).EncodedStringValue(encoding),
+                                                      encoding);
+        };
+        auto o = std::make_shared<DBObject>(db);
+        o->Type = text(1);
+        o->Name = text(2);
+        o->TableName = text(3);
+        o->RootPage = rs.IdxField(4).Int64Value();
+        o->SQL = text(5);
+        return o;
+    });
+}
+
+bool RenameTable(const DatabasePtr& db, const std::string& oldName, const std::string& newName) {
+    SQLiteDatabasePtr sqlite = AsSQLite(db);
+    if (!sqlite)
+        return false;
+    return sqlite->SQLExecuteOne("ALTER TABLE " + GlobalHelpers::BracketIdentifier(oldName) +
+                                 " RENAME TO " + GlobalHelpers::BracketIdentifier(newName));
+}
+
+void VacuumDatabase(const DatabasePtr& db) {
+    if (SQLiteDatabasePtr sqlite = AsSQLite(db))
+        sqlite->SQLExecuteOne("VACUUM");
+}
+
+bool ReportDatabaseError(const DatabasePtr& db, StatusTextSink* status) {
+    if (!db)
+        throw NilObjectException("ReportDatabaseError was given no database connection");
+    if (!db->Error()) {
+        if (status)
+            status->SetText("Command completed successfully");
+        return false;
+    }
+    if (status)
+        status->SetText(std::to_string(db->ErrorCode()) + ": " + db->ErrorMessage());
+    return true;
+}
+
+} // namespace SchemaHelpers

@@ -1,0 +1,48 @@
+#pragma once
+// Functions that read the schema of the user's database into the schema
+// model, rename tables, vacuum, and report the outcome of the last statement
+// to a status bar. They take the connection itself (the controller's
+// SQLiteDB) and keep no state: each call queries the database anew.
+//
+// The readers answer with no list (std::nullopt) when the connection is not
+// a SQLite one (an absent one included), and with an empty list when the
+// query fails or finds nothing; a failed query leaves the connection's error
+// state set. Every statement built from a name runs as exactly one statement.
+#include "db/DBColumn.h"
+#include "db/DBIndex.h"
+#include "db/DBIndexedColumn.h"
+#include "db/DBObject.h"
+#include "db/StatusTextSink.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace SchemaHelpers {
+
+// PRAGMA table_info of the table (or view).
+std::optional<std::vector<DBColumnPtr>> GetTableColumns(const DatabasePtr& db,
+                                                        const std::string& table);
+// PRAGMA index_info of the index.
+std::optional<std::vector<DBIndexedColumnPtr>> GetIndexColumns(const DatabasePtr& db,
+                                                               const std::string& index);
+// PRAGMA index_list of the table.
+std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
+                                                       const std::string& table);
+// Every row of sqlite_master, ordered by name under binary collation (upper
+// case before lower case). The text fields are read in the given encoding
+// (the controller's DBEncoding) and converted from it to UTF-8 once.
+std::optional<std::vector<DBObjectPtr>> GetSchemaObjects(const DatabasePtr& db,
+                                                         TextEncoding encoding);
+// ALTER TABLE old RENAME TO new; True when it succeeded. Reports nothing.
+bool RenameTable(const DatabasePtr& db, const std::string& oldName, const std::string& newName);
+// VACUUM; the caller reports the outcome with ReportDatabaseError.
+void VacuumDatabase(const DatabasePtr& db);
+// Writes "Command completed successfully", or the error code, ": " and the
+// error message, to the status (when there is one); returns the error flag.
+// An absent connection raises NilObjectException.
+bool ReportDatabaseError(const DatabasePtr& db, StatusTextSink* status);
+
+} // namespace SchemaHelpers
