@@ -1,0 +1,82 @@
+#pragma once
+// PreferencesModule: the application's preferences, a dictionary of names to
+// Variants kept in memory and stored between runs in "<app>.pref", an
+// xmldict document in the per-user folder (application data, then the
+// executable's name up to its first ".", without a leading "Debug").
+//
+// The application creates the one object (InitializePrefs), puts its
+// defaults in, then Load merges the file over them; Save at quit writes
+// every preference back. Nothing else touches the file.
+#include "platform/Dictionary.h"
+#include "platform/Exceptions.h"
+#include "platform/FolderItem.h"
+#include "platform/Variant.h"
+
+#include <memory>
+#include <string>
+
+namespace PreferencesModule {
+
+class PreferenceNotFoundException : public RuntimeException {
+public:
+    PreferenceNotFoundException() = default;
+    // Message: "Preference value '<name>' does not exist."
+    explicit PreferenceNotFoundException(const std::string& name);
+    const char* ClassName() const override { return "PreferenceNotFoundException"; }
+};
+
+class Prefs {
+public:
+    // Stands for the object applied to a name: reads through Get, assigns
+    // through Set.
+    class Lookup {
+    public:
+        Lookup(Prefs& prefs, std::string name) : mPrefs(prefs), mName(std::move(name)) {}
+        operator Variant() const { return mPrefs.Operator_Lookup(mName); }
+        Lookup& operator=(const Variant& value)
+        {
+            mPrefs.Operator_Lookup(mName, value);
+            return *this;
+        }
+        Lookup& operator=(const Lookup& other) { return *this = Variant(other); }
+
+    private:
+        Prefs& mPrefs;
+        std::string mName;
+    };
+
+    // Starts an empty dictionary and forgets the file; both are shared by
+    // every object of the class.
+    Prefs();
+    virtual ~Prefs() = default;
+
+    // Raises PreferenceNotFoundException when no value is stored under the name.
+    virtual Variant Get(const std::string& name);
+    // Sets the file to "<appName>.pref" in the per-user folder (making the
+    // folder when missing) and merges the file's entries into the
+    // preferences. True when the file was read and accepted.
+    virtual bool Load(const std::string& appName);
+    virtual Variant Operator_Lookup(const std::string& name);
+    virtual void Operator_Lookup(const std::string& name, const Variant& value);
+    // Writes every preference to the file that Load named; before Load,
+    // nothing. The old file stays whole when the write fails.
+    virtual void Save();
+    virtual void Set(const std::string& name, const Variant& value);
+
+    // prefs("Name") reads; prefs("Name") = value assigns.
+    Lookup operator()(const std::string& name) { return Lookup(*this, name); }
+
+private:
+    std::string GetAppFolderName();
+
+    static DictionaryPtr mPreferences;
+    static FolderItem mPreferencesFile;
+};
+
+// The one preferences object; null until InitializePrefs.
+extern std::shared_ptr<Prefs> AppPrefs;
+
+// Makes a new preferences object and stores it in AppPrefs.
+void InitializePrefs();
+
+} // namespace PreferencesModule

@@ -1,0 +1,180 @@
+#include "platform/TestSupport.h"
+#include "prefs/PreferencesModule.h"
+#include "prefs/XMLDictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using PreferencesModule::AppPrefs;
+using PreferencesModule::PreferenceNotFoundException;
+
+namespace {
+
+// Each test gets its own application-data folder and executable name.
+class Preferences : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mOldXdg = std::getenv("XDG_DATA_HOME");
+        mData = TestSupport::NewTempFolder("xdg");
+        setenv("XDG_DATA_HOME", mData.NativePath().c_str(), 1);
+        SetExecutableFileForTesting(FolderItem::FromPath("/opt/orvane/Orvane.bin"));
+    }
+    void TearDown() override
+    {
+        setenv("XDG_DATA_HOME", mOldXdg.c_str(), 1);
+        SetExecutableFileForTesting(FolderItem());
+    }
+
+    // What the application's Open event does.
+    bool StartApp()
+    {
+        PreferencesModule::InitializePrefs();
+        AppPrefs->Set("AutoCommit", true);
+        return AppPrefs->Load("Orvane");
+    }
+
+    FolderItem PrefFile() const { return mData.Child("Orvane").Child("Orvane.pref"); }
+
+    FolderItem mData;
+    std::string mOldXdg;
+};
+
+} // namespace
+
+TEST_F(Preferences, FirstRunCreatesFolderAndSaveWritesDefaults) {
+    ASSERT_FALSE(mData.Child("Orvane").Exists());
+    EXPECT_FALSE(StartApp());
+    EXPECT_TRUE(mData.Child("Orvane").IsDirectory());
+    EXPECT_FALSE(PrefFile().Exists());
+    EXPECT_TRUE(AppPrefs->Get("AutoCommit").BooleanValue());
+
+    AppPrefs->Set("Main WindowWidth", 800);
+    AppPrefs->Save();
+    std::string bytes;
+    ASSERT_TRUE(Files::ReadAll(PrefFile(), bytes));
+    EXPECT_EQ(bytes, XMLDictionary::ToXML(
+                         [] {
+                             auto d = Dictionary::Create();
+                             d->SetValue("AutoCommit", true);
+                             d->SetValue("Main WindowWidth", 800);
+                             return d;
+                         }(),
+                         false));
+}
+
+TEST_F(Preferences, StoredValuesWinOverDefaultsAndUnknownKeysSurvive) {
+    ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
+    auto stored = Dictionary::Create();
+    stored->SetValue("AutoCommit", false);
+    stored->SetValue("FutureKey", "kept");
+    ASSERT_TRUE(XMLDictionary::WriteFile(stored, PrefFile()));
+
+    EXPECT_TRUE(StartApp());
+    EXPECT_FALSE(AppPrefs->Get("AutoCommit").BooleanValue());
+    EXPECT_EQ(AppPrefs->Get("FutureKey").StringValue(), "kept");
+    AppPrefs->Save();
+
+    // A file without AutoCommit leaves the default; the unknown key came back.
+    auto next = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadFile(next, PrefFile()));
+    EXPECT_EQ(next->Value("FutureKey").StringValue(), "kept");
+    next->Remove("AutoCommit");
+    ASSERT_TRUE(XMLDictionary::WriteFile(next, PrefFile()));
+    EXPECT_TRUE(StartApp());
+    EXPECT_TRUE(AppPrefs->Get("AutoCommit").BooleanValue());
+}
+
+TEST_F(Preferences, GetSetAndLookup) {
+    PreferencesModule::InitializePrefs();
+    PreferencesModule::Prefs& p = *AppPrefs;
+    try {
+        p.Get("Never Stored");
+        FAIL() << "no exception";
+    } catch (const PreferenceNotFoundException& e) {
+        EXPECT_EQ(e.Message, "Preference value 'Never Stored' does not exist.");
+        EXPECT_STREQ(e.what(), "Preference value 'Never Stored' does not exist.");
+    }
+    EXPECT_THROW(Variant v = p("Never Stored"), PreferenceNotFoundException);
+    EXPECT_THROW(p.Operator_Lookup("Never Stored"), RuntimeException);
+
+    p.Set("Never Stored", 3.5);
+    EXPECT_EQ(p.Get("Never Stored").DoubleValue(), 3.5);
+    p("Top") = 12;
+    EXPECT_EQ(p.Get("Top").IntegerValue(), 12);
+    p("Left") = p("Top");
+    EXPECT_EQ(Variant(p("Left")).IntegerValue(), 12);
+    p.Operator_Lookup("Left", "x");
+    EXPECT_EQ(p.Operator_Lookup("left").StringValue(), "x");
+
+    // The dictionary is shared by the class: a new object starts it empty.
+    PreferencesModule::Prefs second;
+    EXPECT_THROW(p.Get("Top"), PreferenceNotFoundException);
+}
+
+TEST_F(Preferences, SaveBeforeLoadWritesNothing) {
+    PreferencesModule::InitializePrefs();
+    AppPrefs->Set("AutoCommit", true);
+    AppPrefs->Save();
+    EXPECT_FALSE(mData.Child("Orvane").Exists());
+}
+
+TEST_F(Preferences, LoadTwiceMergesTheFileAgain) {
+    EXPECT_FALSE(StartApp());
+    AppPrefs->Set("W", 1);
+    AppPrefs->Save();
+    AppPrefs->Set("W", 2);
+    AppPrefs->Set("Other", 3);
+    EXPECT_TRUE(AppPrefs->Load("Orvane"));
+    EXPECT_EQ(AppPrefs->Get("W").IntegerValue(), 1);
+    EXPECT_EQ(AppPrefs->Get("Other").IntegerValue(), 3);
+}
+
+TEST_F(Preferences, BadFilesLeaveDefaultsAndAreReplacedAtSave) {
+    const std::string cases[] = {
+        "",
+        "<?xml version=\"1.0\"?>",
+        "<xmldict version=\"1.1\"><key>AutoCommit</key><false/>",
+        "<xmldict version=\"2\"><key>AutoCommit</key><false/></xmldict>",
+        "<plist version=\"1.0\"><array/></plist>",
+    };
+    for (const std::string& text : cases) {
+        ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
+        ASSERT_TRUE(Files::WriteAtomically(PrefFile(), text));
+        EXPECT_FALSE(StartApp()) << text;
+        EXPECT_TRUE(AppPrefs->Get("AutoCommit").BooleanValue()) << text;
+        AppPrefs->Save();
+        auto back = Dictionary::Create();
+        EXPECT_TRUE(XMLDictionary::ReadFile(back, PrefFile())) << text;
+    }
+}
+
+TEST_F(Preferences, FolderNamedAfterTheExecutable) {
+    struct Case {
+        const char* executable;
+        const char* folder;
+    } cases[] = {
+        {"Orvane.exe", "Orvane"},
+        {"Orvane.debug.exe", "Orvane"},
+        {"orvane", "orvane"},
+        {"DebugOrvane.exe", "Orvane"},
+        {"DEBUGorvane", "orvane"},
+        {"Debugger.exe", "ger"},
+    };
+    for (const Case& c : cases) {
+        SetExecutableFileForTesting(FolderItem::FromPath(std::string("/opt/x/") + c.executable));
+        PreferencesModule::InitializePrefs();
+        AppPrefs->Set("k", 1);
+        AppPrefs->Load("Orvane");
+        AppPrefs->Save();
+        EXPECT_TRUE(mData.Child(c.folder).Child("Orvane.pref").Exists()) << c.executable;
+    }
+    // A name made only of "Debug" and an extension leaves an empty folder
+    // name: the file lands in the application-data folder itself.
+    SetExecutableFileForTesting(FolderItem::FromPath("/opt/x/Debug.exe"));
+    PreferencesModule::InitializePrefs();
+    AppPrefs->Load("Orvane");
+    AppPrefs->Save();
+    EXPECT_TRUE(mData.Child("Orvane.pref").Exists());
+}
