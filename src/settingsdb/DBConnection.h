@@ -1,0 +1,113 @@
+#pragma once
+// Vantor::DBConnection: the one way the record layer reaches a SQLite file.
+//
+// It wraps a platform SQLiteDatabase and adds what the layer needs: opening
+// a file or creating it when missing (by default in the per-user folder),
+// running a schema updater after every successful connect, a commit after
+// each statement of SQLExecute unless a transaction of its own is open, an
+// in-memory statement log, and vacuum. `Default` is the process-wide
+// connection that records use when they are given none: the settings
+// database, opened at start-up and kept open until the process ends.
+//
+// The platform connection begins a transaction by itself before a writing
+// statement when none is open. So outside a transaction of ours, SQLExecute
+// commits each successful statement, and rolls back the implicit
+// transaction of a failed one (it holds nothing else), so that no stray
+// transaction stays open to make the next StartTransaction fail.
+#include "platform/Date.h"
+#include "platform/FolderItem.h"
+#include "platform/SQLiteDatabase.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vantor {
+
+class DBUpdater;
+class DBConnection;
+using DBConnectionPtr = std::shared_ptr<DBConnection>;
+
+// One entry of the statement log.
+struct SQLLog {
+    ::Date DateTime;
+    std::string SQL;
+};
+
+class DBConnection {
+public:
+    DBConnection() = default;
+    virtual ~DBConnection() = default;
+    DBConnection(const DBConnection&) = delete;
+    DBConnection& operator=(const DBConnection&) = delete;
+
+    // The connection that records use when given none. Set by the start-up.
+    static inline DBConnectionPtr Default;
+
+    // A missing file is created by Connect; when False, Connect fails instead.
+    bool CreateDBIfMissing = true;
+    // Statements run once, in order, right after Connect created a new file.
+    std::vector<std::string> CreateDBSQL;
+    // SQLExecute and SQLSelect record each statement in the log.
+    bool EnableLogging = false;
+    // A file that Connect has to create goes into the per-user folder under
+    // the given file's name, wherever the given reference points.
+    bool SingleDatabase = true;
+    // Run after every successful connect.
+    std::shared_ptr<DBUpdater> Updater;
+
+    SQLiteDatabasePtr Database() const { return mDatabase; }
+    bool IsConnected() const { return mIsConnected; }
+    bool InTransaction() const { return mInTransaction; }
+    // Read the platform connection; they need an earlier Connect.
+    std::string LastErrorMessage() const;
+    int64_t LastRowID() const;
+    // The statement log, oldest first.
+    const std::vector<SQLLog>& Log() const { return mSQLLog; }
+
+    // Rolls back the open transaction of StartTransaction.
+    virtual void CancelTransaction();
+    virtual void ClearLog();
+    // Opens the file, or creates it when missing, then runs the updater.
+    // False when the file could not be opened or created, when a CreateDBSQL
+    // statement failed, or when the updater failed to bring the schema up
+    // to date (the file then stays open).
+    virtual bool Connect(const FolderItem& file, const std::string& key);
+    // The same for the file of that name in the per-user folder.
+    virtual bool Connect(const std::string& name, const std::string& key);
+    // Commits the open transaction of StartTransaction.
+    virtual void EndTransaction();
+    // Writes the log as text, one "date<TAB>statement" line per entry.
+    virtual bool SaveLog(const FolderItem& file);
+    // Logs and executes; commits unless a transaction is open. False when
+    // the database reports an error (LastErrorMessage tells which).
+    virtual bool SQLExecute(const std::string& sql);
+    // Logs and selects; none when the database rejects the statement.
+    virtual RecordSetPtr SQLSelect(const std::string& sql);
+    // Begins a transaction unless one is open. A failure is shown in a
+    // message box and gives False.
+    virtual bool StartTransaction();
+    virtual void Vacuum();
+
+    // The per-user folder's name: the executable's name before its first ".".
+    std::string GetAppFolderName() const;
+    // The per-user folder itself (it may not exist yet).
+    FolderItem AppFolder() const;
+    void LogSQL(const std::string& sql);
+    // Runs the statements on the platform connection, unlogged and without
+    // commits, stopping at the first error. True for an empty list.
+    bool ProcessSQLCommands(const std::vector<std::string>& statements);
+
+private:
+    SQLiteDatabasePtr mDatabase;
+    bool mInTransaction = false;
+    bool mIsConnected = false;
+    std::vector<SQLLog> mSQLLog;
+    // The message of a failed SQLExecute whose implicit transaction was
+    // rolled back (the rollback clears the platform's own message).
+    std::string mKeptError;
+    bool mHasKeptError = false;
+};
+
+} // namespace Vantor

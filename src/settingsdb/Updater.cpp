@@ -1,0 +1,24 @@
+#include "settingsdb/Updater.h"
+
+#include "app/Resources.h"
+
+Updater::Updater()
+{
+    Update = [this](Vantor::DBUpdater&, Vantor::DBConnection& connection, int64_t version) {
+        Event_Update(connection, version);
+    };
+}
+
+std::string Updater::SchemaScript() const
+{
+    return Resources::SettingsSchemaSql();
+}
+
+void Updater::Event_Update(Vantor::DBConnection&, int64_t version)
+{
+    if (version != 0)
+        return;
+    if (!ProcessUpdate(SchemaScript(), 1))
+        return; // reported once by ProcessUpdate; the connect fails
+    UpdateDatabase();
+}
