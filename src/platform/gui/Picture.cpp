@@ -1,9 +1,25 @@
 #include "platform/gui/Picture.h"
 
+#include "platform/gui/Graphics.h"
+#include "platform/gui/GraphicsSurface.h"
+
 #include <QImage>
 
 struct Picture::Impl {
     QImage image;
+    std::shared_ptr<GraphicsSurface> surface;
+    std::unique_ptr<Graphics> graphics;
+    // The kept composite and what it was made from.
+    mutable QImage composite;
+    mutable uint64_t compositeVersion = ~uint64_t(0);
+    mutable uint64_t compositeMaskVersion = ~uint64_t(0);
+    mutable const Picture* compositeMask = nullptr;
+    mutable int compositeTransparent = -1;
+
+    void Flush() const {
+        if (surface)
+            surface->End();
+    }
 };
 
 Picture::Picture(int width, int height) : mImpl(std::make_unique<Impl>()) {
@@ -11,22 +27,63 @@ Picture::Picture(int width, int height) : mImpl(std::make_unique<Impl>()) {
     mImpl->image.fill(Qt::white);
 }
 
-Picture::~Picture() = default;
+Picture::~Picture() {
+    if (mImpl->surface)
+        mImpl->surface->Detach();
+}
 
 PicturePtr Picture::Open(const FolderItem& file) {
     QImage img;
-    if (!file.Exists() || !img.load(QString::fromStdString(file.NativePath())))
+    if (!file.Exists() || !img.load(QString::fromStdString(file.NativePath())) || img.isNull())
         return nullptr;
     auto p = std::make_shared<Picture>(1, 1);
-    p->mImpl->image = img.convertToFormat(QImage::Format_RGB32);
+    if (img.hasAlphaChannel()) {
+        // Keep the colours as they are and carry the alpha in a mask.
+        QImage argb = img.convertToFormat(QImage::Format_ARGB32);
+        QImage rgb(argb.size(), QImage::Format_RGB32);
+        auto mask = std::make_shared<Picture>(argb.width(), argb.height());
+        QImage& m = mask->Image();
+        for (int y = 0; y < argb.height(); ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(rgb.scanLine(y));
+            QRgb* mdst = reinterpret_cast<QRgb*>(m.scanLine(y));
+            for (int x = 0; x < argb.width(); ++x) {
+                int a = qAlpha(src[x]);
+                dst[x] = a ? qRgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x])) : qRgb(255, 255, 255);
+                int grey = 255 - a;
+                mdst[x] = qRgb(grey, grey, grey);
+            }
+        }
+        p->mImpl->image = rgb;
+        p->mMask = mask;
+    } else {
+        p->mImpl->image = img.convertToFormat(QImage::Format_RGB32);
+    }
     return p;
 }
 
 int Picture::Width() const { return mImpl->image.width(); }
 int Picture::Height() const { return mImpl->image.height(); }
 
-QImage& Picture::Image() { return mImpl->image; }
-const QImage& Picture::Image() const { return mImpl->image; }
+Graphics& Picture::GetGraphics() {
+    if (!mImpl->graphics) {
+        mImpl->surface = std::make_shared<GraphicsSurface>();
+        mImpl->surface->AttachImage(&mImpl->image, this);
+        mImpl->graphics = std::make_unique<Graphics>(mImpl->surface);
+    }
+    return *mImpl->graphics;
+}
+
+QImage& Picture::Image() {
+    mImpl->Flush();
+    MarkChanged();
+    return mImpl->image;
+}
+
+const QImage& Picture::Image() const {
+    mImpl->Flush();
+    return mImpl->image;
+}
 
 PicturePtr Picture::Mask(bool create) {
     if (!mMask && create) {
@@ -36,26 +93,64 @@ PicturePtr Picture::Mask(bool create) {
     return mMask;
 }
 
-void Picture::SetMask(const PicturePtr& mask) { mMask = mask; }
+void Picture::SetMask(const PicturePtr& mask) {
+    mMask = mask;
+    MarkChanged();
+}
 
 Color Picture::Pixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+    const QImage& img = Image();
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
         return Color();
-    return Color::FromRGB(mImpl->image.pixel(x, y) & 0xFFFFFF);
+    return Color::FromRGB(img.pixel(x, y) & 0xFFFFFF);
+}
+
+int Picture::Opacity(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
+        return 0;
+    return qAlpha(Composited().pixel(x, y));
 }
 
 QImage Picture::Composited() const {
-    QImage out = mImpl->image.convertToFormat(QImage::Format_ARGB32);
-    if (!mMask)
-        return out;
-    const QImage& m = mMask->Image();
+    const Picture* mask = mMask.get();
+    uint64_t maskVersion = mask ? mask->Version() : 0;
+    if (mImpl->compositeVersion == mVersion && mImpl->compositeMask == mask &&
+        mImpl->compositeMaskVersion == maskVersion && mImpl->compositeTransparent == Transparent)
+        return mImpl->composite;
+
+    QImage out = Image().convertToFormat(QImage::Format_ARGB32);
+    const QImage* m = mask ? &mask->Image() : nullptr;
     for (int y = 0; y < out.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const QRgb* mline =
+            (m && y < m->height()) ? reinterpret_cast<const QRgb*>(m->constScanLine(y)) : nullptr;
         for (int x = 0; x < out.width(); ++x) {
-            // White is transparent, black opaque.
-            int grey = (x < m.width() && y < m.height()) ? qGray(m.pixel(x, y)) : 0;
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 255 - grey);
+            // White is transparent, black opaque; a mask smaller than the
+            // picture leaves the rest opaque.
+            int alpha = 255;
+            if (mline && x < m->width())
+                alpha = 255 - qGray(mline[x]);
+            if (Transparent == 1 && (line[x] & 0xFFFFFF) == 0xFFFFFF)
+                alpha = 0;
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha);
         }
     }
+    mImpl->composite = out;
+    mImpl->compositeVersion = mVersion;
+    mImpl->compositeMask = mask;
+    mImpl->compositeMaskVersion = maskVersion;
+    mImpl->compositeTransparent = Transparent;
     return out;
+}
+
+PicturePtr BitmapForCaching(const Window* window, int width, int height) {
+    if (!window || width <= 0 || height <= 0)
+        return nullptr;
+    // Refuse sizes no screen shows rather than trying to allocate them.
+    if (int64_t(width) * int64_t(height) > int64_t(16384) * 16384)
+        return nullptr;
+    auto p = std::make_shared<Picture>(width, height);
+    if (p->Image().isNull() || p->Width() != width || p->Height() != height)
+        return nullptr;
+    return p;
 }

@@ -1,0 +1,125 @@
+#pragma once
+// Canvas: a control that its subclass or owner draws itself, in the Paint
+// event, and that reports the mouse and the keyboard.
+//
+// The framework's conventions, which the program's controls are written to:
+// - A press goes to MouseDown; a True result claims it, and only a claimed
+//   press gets its MouseDrag steps and its MouseUp. A declined press gets
+//   neither. Moves with no button held go to MouseMove.
+// - A second press within the double-click interval is a MouseDown like any
+//   other, followed by DoubleClick.
+// - The wheel reports whole steps: deltaY > 0 moves toward the end (down),
+//   deltaX > 0 to the right. KeyDown and MouseWheel return True to consume.
+// - Keys reach KeyDown as one-character strings: the typed character, or
+//   for the special keys the control characters of Keys below.
+// - Refresh schedules a repaint; RepaintNow paints at once, before it
+//   returns. A repaint asked for while the control paints is done once,
+//   right after that paint: painting never re-enters itself.
+// Every handler runs guarded: an exception goes to the application's
+// unhandled-exception handler, never into the GUI engine.
+#include "platform/gui/Control.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/Picture.h"
+
+#include <string>
+
+namespace Keys {
+constexpr char Home = 1;
+constexpr char Enter = 3;
+constexpr char End = 4;
+constexpr char Backspace = 8;
+constexpr char Tab = 9;
+constexpr char PageUp = 11;
+constexpr char PageDown = 12;
+constexpr char Return = 13;
+constexpr char Escape = 27;
+constexpr char Left = 28;
+constexpr char Right = 29;
+constexpr char Up = 30;
+constexpr char Down = 31;
+constexpr char Delete = 127;
+} // namespace Keys
+
+// The modifier keys as they stood at the last key or mouse event.
+namespace Keyboard {
+bool ShiftKey();
+bool ControlKey();
+bool AltKey();
+} // namespace Keyboard
+
+class Canvas : public Control {
+public:
+    Canvas();
+    ~Canvas() override;
+    const char* ClassName() const override { return "Canvas"; }
+
+    // Fill the control with the window colour before Paint.
+    bool EraseBackground = true;
+    // Never fill: what lies behind the control shows through.
+    bool Transparent = false;
+    // Take the keyboard focus when clicked; take the Tab key as input.
+    void SetAcceptFocus(bool accept);
+    bool AcceptFocus() const { return mAcceptFocus; }
+    bool AcceptTabs = false;
+
+    Event<void(Graphics& g)> Paint;
+    Event<bool(int x, int y)> MouseDown;
+    Event<void(int x, int y)> MouseDrag;
+    Event<void(int x, int y)> MouseUp;
+    Event<void(int x, int y)> MouseMove;
+    Event<void()> MouseEnter;
+    Event<void()> MouseExit;
+    Event<bool(int x, int y, int deltaX, int deltaY)> MouseWheel;
+    Event<void(int x, int y)> DoubleClick;
+    Event<bool(const std::string& key)> KeyDown;
+    Event<void()> GotFocus;
+    Event<void()> LostFocus;
+
+    virtual void Event_Paint(Graphics& g) { Paint.Raise(g); }
+    virtual bool Event_MouseDown(int x, int y) { return MouseDown.Raise(x, y); }
+    virtual void Event_MouseDrag(int x, int y) { MouseDrag.Raise(x, y); }
+    virtual void Event_MouseUp(int x, int y) { MouseUp.Raise(x, y); }
+    virtual void Event_MouseMove(int x, int y) { MouseMove.Raise(x, y); }
+    virtual void Event_MouseEnter() { MouseEnter.Raise(); }
+    virtual void Event_MouseExit() { MouseExit.Raise(); }
+    virtual bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) {
+        return MouseWheel.Raise(x, y, deltaX, deltaY);
+    }
+    virtual void Event_DoubleClick(int x, int y) { DoubleClick.Raise(x, y); }
+    virtual bool Event_KeyDown(const std::string& key) { return KeyDown.Raise(key); }
+    virtual void Event_GotFocus() { GotFocus.Raise(); }
+    virtual void Event_LostFocus() { LostFocus.Raise(); }
+
+    // Schedules a repaint of the whole control or of a rectangle.
+    virtual void Refresh(bool eraseBackground = true);
+    virtual void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);
+    // Paints the whole control, or a rectangle of it, at once.
+    void RepaintNow();
+    void RepaintRectNow(int x, int y, int width, int height);
+    bool IsPainting() const { return mPainting; }
+
+    // Whether the control's window is the active window.
+    bool Active() const;
+    // Whether the current (or last) press is a contextual click.
+    bool IsContextualClick() const { return mContextualClick; }
+    // The control painted now into a new picture of its size (tests and
+    // printing use it); the paint goes through the usual Paint handling.
+    PicturePtr Snapshot();
+
+    // Test seam: while set, Active answers this instead of asking the window.
+    static void SetActiveForTesting(int state); // -1 off, 0 inactive, 1 active
+
+    // For the platform's implementation: the engine reports these.
+    struct Native;
+
+private:
+    friend struct Native;
+    bool mAcceptFocus = false;
+    bool mPainting = false;
+    bool mRepaintPending = false;
+    bool mContextualClick = false;
+    bool mPressActive = false;
+    bool mPressClaimed = false;
+    int mPressButton = 0;
+    int mWheelX = 0, mWheelY = 0;
+};

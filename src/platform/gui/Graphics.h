@@ -1,0 +1,116 @@
+#pragma once
+// Graphics: a drawing context on a picture or, during a paint, on a control.
+// Coordinates are pixels from the context's top-left corner, x to the right
+// and y down. The rules are those the program's drawing code is written to:
+// - The pen is PenWidth x PenHeight pixels and hangs below and to the right
+//   of the point it stands on; a line includes both of its end points.
+// - FillRect(x, y, w, h) covers the columns x .. x+w-1 and the rows
+//   y .. y+h-1; DrawRect draws the frame just inside that area.
+// - Text is drawn at a baseline, in TextFont at TextSize (points at 96 dots
+//   per inch; 0 is the font's default size). The names "System" and
+//   "SmallSystem" mean the program's bundled face (see Fonts.h). Widths are
+//   measured in the same font as the drawing.
+// - Pictures are drawn through their masks (white transparent, black opaque)
+//   and, scaled, with the nearest pixel (no smoothing).
+// A context on a control is valid only while that control paints; used
+// later, it draws nothing and measures text all the same.
+#include "platform/Variant.h"
+#include "platform/gui/Picture.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct GraphicsSurface;
+class QPainter;
+class QFont;
+
+class Graphics {
+public:
+    // A context that draws nowhere.
+    Graphics();
+    // For the platform's implementation: a context on a surface.
+    explicit Graphics(std::shared_ptr<GraphicsSurface> surface);
+    Graphics(const Graphics&);
+    Graphics& operator=(const Graphics&);
+    ~Graphics();
+
+    Color ForeColor;
+    int PenWidth = 1;
+    int PenHeight = 1;
+    std::string TextFont = "System";
+    double TextSize = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+
+    double Width() const;
+    double Height() const;
+    // False once the picture or the paint behind the context has gone.
+    bool IsValid() const;
+
+    void FillRect(int x, int y, int width, int height);
+    void DrawRect(int x, int y, int width, int height);
+    // Fills with the surface's background: white on a picture, the window
+    // colour on a control.
+    void ClearRect(int x, int y, int width, int height);
+    void DrawLine(int x1, int y1, int x2, int y2);
+    void FillOval(int x, int y, int width, int height);
+    void DrawOval(int x, int y, int width, int height);
+    void FillRoundRect(int x, int y, int width, int height, int ovalWidth, int ovalHeight);
+    void DrawRoundRect(int x, int y, int width, int height, int ovalWidth, int ovalHeight);
+    // Points in the framework's layout: element 0 holds no coordinate, point
+    // k (from 1) is at elements 2k-1 (x) and 2k (y); the last point joins the
+    // first. The fill includes the outline.
+    void FillPolygon(const std::vector<int>& points);
+    void DrawPolygon(const std::vector<int>& points);
+    // The same with a plain list of (x, y) points.
+    void FillPolygon(const std::vector<std::pair<int, int>>& points);
+    void DrawPolygon(const std::vector<std::pair<int, int>>& points);
+
+    // The picture at its own size with its top-left corner at (x, y).
+    void DrawPicture(const PicturePtr& picture, double x, double y);
+    // The whole picture scaled into the rectangle (x, y, width, height).
+    void DrawPicture(const PicturePtr& picture, double x, double y, double width, double height);
+    // The source rectangle of the picture scaled into the destination one.
+    void DrawPicture(const PicturePtr& picture, double x, double y, double width, double height,
+                     double sourceX, double sourceY, double sourceWidth, double sourceHeight);
+    // The picture turned by radians about its centre (positive turns
+    // clockwise on screen), drawn with its centre at (centreX, centreY).
+    void DrawRotatedPicture(const PicturePtr& picture, double radians, double centreX,
+                            double centreY);
+
+    // Draws text with its baseline at y. wrapWidth > 0 wraps the text into
+    // lines of that width, or with condense shortens it to one line of that
+    // width ending in an ellipsis; wrapWidth <= 0 draws one line, except that
+    // condensing into no width draws nothing.
+    void DrawString(const std::string& text, double x, double y, double wrapWidth = 0,
+                    bool condense = false);
+    double StringWidth(const std::string& text) const;
+    double TextHeight() const;
+    double TextAscent() const;
+
+    // A context on the rectangle (x, y, width, height) of this one: its own
+    // origin at that corner, drawing clipped to that rectangle (and to this
+    // context's own clip), with this context's pen and font.
+    Graphics Clip(int x, int y, int width, int height) const;
+
+    // The platform's colours.
+    static Color WindowFillColor();
+    static Color StandardTextColor();
+
+private:
+    QPainter* Begin() const;
+    QFont CurrentFont() const;
+    void FillPixels(int x, int y, int width, int height, Color c) const;
+    void PenLine(int x1, int y1, int x2, int y2) const;
+
+    std::shared_ptr<GraphicsSurface> mSurface;
+    int mOriginX = 0, mOriginY = 0;
+    // The clip in the surface's coordinates, when there is one.
+    bool mClipped = false;
+    int mClipX = 0, mClipY = 0, mClipW = 0, mClipH = 0;
+    // A clipped context's own size.
+    int mWidth = 0, mHeight = 0;
+};

@@ -1,0 +1,67 @@
+#pragma once
+// What a Graphics draws on, for the platform's implementation only: a
+// picture's image, painted through a painter that is begun on first use and
+// ended whenever the image is read; or a control's painter, valid only while
+// the control paints. Contexts that outlive their surface draw nothing.
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+class Picture;
+
+struct GraphicsSurface {
+    ~GraphicsSurface() { End(); }
+
+    void AttachImage(QImage* image, Picture* owner) {
+        mImage = image;
+        mOwner = owner;
+        mBackground = Qt::white;
+    }
+    // A control's painter for the length of one paint.
+    void AttachPainter(QPainter* painter, int width, int height, QColor background) {
+        mScreen = painter;
+        mWidth = width;
+        mHeight = height;
+        mBackground = background;
+    }
+    // The picture or the paint has gone: the surface draws nothing more.
+    void Detach() {
+        End();
+        mImage = nullptr;
+        mOwner = nullptr;
+        mScreen = nullptr;
+        mWidth = mHeight = 0;
+    }
+
+    QPainter* Painter() {
+        if (mScreen)
+            return mScreen;
+        if (!mImage)
+            return nullptr;
+        if (!mImagePainter.isActive())
+            mImagePainter.begin(mImage);
+        return &mImagePainter;
+    }
+    // Ends the picture's painter so its image can be read or replaced.
+    void End() {
+        if (mImagePainter.isActive())
+            mImagePainter.end();
+    }
+    void Changed();
+
+    bool IsValid() const { return mScreen || mImage; }
+    int Width() const { return mImage ? mImage->width() : mWidth; }
+    int Height() const { return mImage ? mImage->height() : mHeight; }
+    QColor Background() const { return mBackground; }
+    Picture* Owner() const { return mOwner; }
+
+private:
+    QImage* mImage = nullptr;
+    Picture* mOwner = nullptr;
+    QPainter* mScreen = nullptr;
+    QPainter mImagePainter;
+    int mWidth = 0, mHeight = 0;
+    QColor mBackground = Qt::white;
+};
