@@ -20,19 +20,16 @@ namespace {
 constexpr int64_t kLimit = int64_t(1) << 24;
 constexpr int64_t kMaxPoints = 160;
 
-void Check(bool ok)
-{
+void Check(bool ok) {
     if (!ok)
         std::abort();
 }
 
-bool LayoutWhole(const Polygon& p)
-{
+bool LayoutWhole(const Polygon& p) {
     return !p.Points.empty() && p.Points.size() % 2 == 1;
 }
 
-void KeepInContract(Polygon& p, bool& whole)
-{
+void KeepInContract(Polygon& p, bool& whole) {
     bool tooBig = p.NumberOfPoints() > kMaxPoints;
     for (size_t e = 1; e < p.Points.size() && !tooBig; ++e)
         tooBig = p.Points[e] > kLimit || p.Points[e] < -kLimit;
@@ -42,8 +39,7 @@ void KeepInContract(Polygon& p, bool& whole)
     }
 }
 
-bool EvenOddInside(const Polygon& p, int64_t x, int64_t y)
-{
+bool EvenOddInside(const Polygon& p, int64_t x, int64_t y) {
     const int64_t n = p.NumberOfPoints();
     if (n < 2)
         return false;
@@ -61,8 +57,7 @@ bool EvenOddInside(const Polygon& p, int64_t x, int64_t y)
     return inside;
 }
 
-int64_t Coord(FuzzedDataProvider& in)
-{
+int64_t Coord(FuzzedDataProvider& in) {
     // A small grid half the time, so that points coincide and outlines share
     // edges, spikes and repeats.
     if (in.ConsumeBool())
@@ -71,30 +66,26 @@ int64_t Coord(FuzzedDataProvider& in)
 }
 
 // Point k of p, or (0, 0) when p has no such point.
-std::pair<int64_t, int64_t> PointOf(const Polygon& p, int64_t k)
-{
+std::pair<int64_t, int64_t> PointOf(const Polygon& p, int64_t k) {
     if (k < 1 || k > p.NumberOfPoints())
         return {0, 0};
     return {p.Points[size_t(2 * k - 1)], p.Points[size_t(2 * k)]};
 }
 
-int64_t Index(FuzzedDataProvider& in)
-{
+int64_t Index(FuzzedDataProvider& in) {
     // Mostly small indices around the point range, now and then extreme ones.
     if (in.ConsumeIntegralInRange<int>(0, 15) == 0)
         return in.ConsumeIntegral<int64_t>();
     return in.ConsumeIntegralInRange<int64_t>(-3, 20);
 }
 
-double Amount(FuzzedDataProvider& in)
-{
+double Amount(FuzzedDataProvider& in) {
     return double(in.ConsumeIntegralInRange<int>(-1000, 1000));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     Polygon polys[2];
     bool whole[2] = {true, true};
@@ -110,14 +101,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int op = in.ConsumeIntegralInRange<int>(0, 35);
         try {
             switch (op) {
-            case 0: p.AddPoint(Coord(in), Coord(in)); break;
-            case 1: p.InsertPoint(Index(in), Coord(in), Coord(in)); break;
-            case 2: p.RemovePoint(Index(in)); break;
-            case 3: p.ClearPoints(); whole[which] = true; break;
-            case 4: p.SwapPoints(Index(in), Index(in)); break;
-            case 5: p.FlipRange(Index(in), Index(in)); break;
-            case 6: p.IterateBackward(); break;
-            case 7: p.IterateForward(); break;
+            case 0:
+                p.AddPoint(Coord(in), Coord(in));
+                break;
+            case 1:
+                p.InsertPoint(Index(in), Coord(in), Coord(in));
+                break;
+            case 2:
+                p.RemovePoint(Index(in));
+                break;
+            case 3:
+                p.ClearPoints();
+                whole[which] = true;
+                break;
+            case 4:
+                p.SwapPoints(Index(in), Index(in));
+                break;
+            case 5:
+                p.FlipRange(Index(in), Index(in));
+                break;
+            case 6:
+                p.IterateBackward();
+                break;
+            case 7:
+                p.IterateForward();
+                break;
             case 8: {
                 auto copy = p.Copy();
                 Check(copy && copy->Points.size() == p.Points.size());
@@ -135,14 +143,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
             case 10:
-                (void)p.LeftEdge(); (void)p.RightEdge(); (void)p.TopEdge();
-                (void)p.BottomEdge(); (void)p.XCenter(); (void)p.YCenter();
-                (void)p.Area(); (void)p.Clockwise();
+                (void)p.LeftEdge();
+                (void)p.RightEdge();
+                (void)p.TopEdge();
+                (void)p.BottomEdge();
+                (void)p.XCenter();
+                (void)p.YCenter();
+                (void)p.Area();
+                (void)p.Clockwise();
                 break;
-            case 11: (void)p.Ascent(Index(in)); break;
-            case 12: (void)p.HypoAscent(Index(in)); break;
-            case 13: (void)p.AngleFromCenter(Index(in)); break;
-            case 14: (void)p.DistanceToPoint(Index(in), Coord(in), Coord(in)); break;
+            case 11:
+                (void)p.Ascent(Index(in));
+                break;
+            case 12:
+                (void)p.HypoAscent(Index(in));
+                break;
+            case 13:
+                (void)p.AngleFromCenter(Index(in));
+                break;
+            case 14:
+                (void)p.DistanceToPoint(Index(in), Coord(in), Coord(in));
+                break;
             case 15: {
                 int64_t c = p.ClosestPointTo(Coord(in), Coord(in));
                 Check(c >= 0 && c <= n);
@@ -163,12 +184,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 p.MoveBy(dx, dy);
                 break;
             }
-            case 18: p.FlipHorizontal(); break;
-            case 19: p.FlipVertical(); break;
-            case 20: p.RotateAround(Coord(in), Coord(in), Amount(in) / 3.0); break;
-            case 21: p.RotateAroundCenter(Amount(in) / 3.0); break;
-            case 22: p.Scale(Amount(in), Amount(in)); break;
-            case 23: p.Skew(Amount(in), Amount(in)); break;
+            case 18:
+                p.FlipHorizontal();
+                break;
+            case 19:
+                p.FlipVertical();
+                break;
+            case 20:
+                p.RotateAround(Coord(in), Coord(in), Amount(in) / 3.0);
+                break;
+            case 21:
+                p.RotateAroundCenter(Amount(in) / 3.0);
+                break;
+            case 22:
+                p.Scale(Amount(in), Amount(in));
+                break;
+            case 23:
+                p.Skew(Amount(in), Amount(in));
+                break;
             case 24: {
                 int64_t count = in.ConsumeIntegralInRange<int64_t>(-3, 12);
                 p.InsertRange(Index(in), count, Coord(in), Coord(in));
@@ -185,8 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             case 26: {
                 int64_t k = target.NumberOfPoints();
-                p.InsertPolygon(in.ConsumeIntegralInRange<int>(0, 7) ? &target : nullptr,
-                                Index(in), in.ConsumeBool());
+                p.InsertPolygon(in.ConsumeIntegralInRange<int>(0, 7) ? &target : nullptr, Index(in),
+                                in.ConsumeBool());
                 if (whole[which] && whole[&target - polys])
                     Check(p.NumberOfPoints() == n + k || p.NumberOfPoints() == n);
                 break;
@@ -203,8 +236,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 p.GetIntersection();
                 (void)p.LinesIntersect();
                 break;
-            case 29: p.Carve(Coord(in)); whole[which] = true; break;
-            case 30: p.ClearArtefacts(); break;
+            case 29:
+                p.Carve(Coord(in));
+                whole[which] = true;
+                break;
+            case 30:
+                p.ClearArtefacts();
+                break;
             case 31: {
                 bool merged = p.MergeWith(&target);
                 if (!merged)

@@ -19,8 +19,7 @@ constexpr int64_t kVerticalSlope = 100000;
 
 // Turns a Double into an Integer with a defined result for every input:
 // not-a-number gives 0 and values beyond the range stick at its ends.
-int64_t ToInteger(double v)
-{
+int64_t ToInteger(double v) {
     if (std::isnan(v))
         return 0;
     if (v >= 9223372036854775807.0)
@@ -30,11 +29,14 @@ int64_t ToInteger(double v)
     return static_cast<int64_t>(v);
 }
 
-int64_t Truncate(double v) { return ToInteger(std::trunc(v)); }
-int64_t RoundToInteger(double v) { return ToInteger(std::round(v)); }
+int64_t Truncate(double v) {
+    return ToInteger(std::trunc(v));
+}
+int64_t RoundToInteger(double v) {
+    return ToInteger(std::round(v));
+}
 
-double Slope(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
-{
+double Slope(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     if (x2 == x1)
         return double((y2 - y1) * kVerticalSlope);
     return double(y2 - y1) / double(x2 - x1);
@@ -50,28 +52,24 @@ void Polygon::CommentAndVersion() {}
 
 // ---- Point access ----------------------------------------------------------
 
-void Polygon::CheckPoint(int64_t k) const
-{
+void Polygon::CheckPoint(int64_t k) const {
     // The array's own bound decides, whatever NumberOfPoints a subclass reports.
     int64_t stored = (int64_t(Points.size()) - 1) / 2;
     if (k < 1 || k > stored)
         throw OutOfBoundsException("Polygon has no point " + std::to_string(k));
 }
 
-int64_t Polygon::PointX(int64_t k) const
-{
+int64_t Polygon::PointX(int64_t k) const {
     CheckPoint(k);
     return Points[size_t(2 * k - 1)];
 }
 
-int64_t Polygon::PointY(int64_t k) const
-{
+int64_t Polygon::PointY(int64_t k) const {
     CheckPoint(k);
     return Points[size_t(2 * k)];
 }
 
-void Polygon::SetPoint(int64_t k, int64_t x, int64_t y)
-{
+void Polygon::SetPoint(int64_t k, int64_t x, int64_t y) {
     CheckPoint(k);
     Points[size_t(2 * k - 1)] = x;
     Points[size_t(2 * k)] = y;
@@ -79,19 +77,16 @@ void Polygon::SetPoint(int64_t k, int64_t x, int64_t y)
 
 // ---- Point list ------------------------------------------------------------
 
-int64_t Polygon::NumberOfPoints() const
-{
+int64_t Polygon::NumberOfPoints() const {
     return (int64_t(Points.size()) - 1) / 2;
 }
 
-void Polygon::AddPoint(int64_t x, int64_t y)
-{
+void Polygon::AddPoint(int64_t x, int64_t y) {
     Points.push_back(x);
     Points.push_back(y);
 }
 
-void Polygon::InsertPoint(int64_t i, int64_t x, int64_t y)
-{
+void Polygon::InsertPoint(int64_t i, int64_t x, int64_t y) {
     if (i < 0)
         throw OutOfBoundsException("Polygon::InsertPoint at " + std::to_string(i));
     if (i == 0)
@@ -106,8 +101,7 @@ void Polygon::InsertPoint(int64_t i, int64_t x, int64_t y)
     Points.insert(at, {x, y});
 }
 
-void Polygon::RemovePoint(int64_t i)
-{
+void Polygon::RemovePoint(int64_t i) {
     int64_t count = NumberOfPoints();
     if (i < 0 || count < 1)
         throw OutOfBoundsException("Polygon::RemovePoint at " + std::to_string(i));
@@ -120,13 +114,11 @@ void Polygon::RemovePoint(int64_t i)
     Points.erase(at, at + 2);
 }
 
-void Polygon::ClearPoints()
-{
+void Polygon::ClearPoints() {
     Points.resize(1);
 }
 
-void Polygon::SwapPoints(int64_t a, int64_t b)
-{
+void Polygon::SwapPoints(int64_t a, int64_t b) {
     int64_t count = NumberOfPoints();
     if (count < 2 || a < 1 || a > count || b < 1 || b > count)
         return;
@@ -136,20 +128,17 @@ void Polygon::SwapPoints(int64_t a, int64_t b)
     SetPoint(b, ax, ay);
 }
 
-int64_t Polygon::NextPointAfter(int64_t i) const
-{
+int64_t Polygon::NextPointAfter(int64_t i) const {
     // i + 1 within 1..count, written so that no sum can overflow.
     return (i >= 0 && i < NumberOfPoints()) ? i + 1 : 1;
 }
 
-int64_t Polygon::PointBefore(int64_t i) const
-{
+int64_t Polygon::PointBefore(int64_t i) const {
     int64_t count = NumberOfPoints();
     return (i >= 2 && i - 1 <= count) ? i - 1 : count;
 }
 
-int64_t Polygon::StepPointsAway(int64_t i, int64_t n) const
-{
+int64_t Polygon::StepPointsAway(int64_t i, int64_t n) const {
     int64_t count = NumberOfPoints();
     if (i < 1 || i > count)
         return 1;
@@ -161,8 +150,7 @@ int64_t Polygon::StepPointsAway(int64_t i, int64_t n) const
     return r;
 }
 
-void Polygon::FlipRange(int64_t start, int64_t n)
-{
+void Polygon::FlipRange(int64_t start, int64_t n) {
     if (n < 2)
         return;
     int64_t b = StepPointsAway(start, n);
@@ -186,8 +174,7 @@ void Polygon::FlipRange(int64_t start, int64_t n)
     }
 }
 
-void Polygon::RotateByOne()
-{
+void Polygon::RotateByOne() {
     int64_t count = NumberOfPoints();
     // Reading the last point fails on a polygon without points.
     int64_t lastX = PointX(count), lastY = PointY(count);
@@ -198,19 +185,16 @@ void Polygon::RotateByOne()
     SetPoint(1, lastX, lastY);
 }
 
-void Polygon::IterateBackward()
-{
+void Polygon::IterateBackward() {
     RotateByOne();
 }
 
-void Polygon::IterateForward()
-{
+void Polygon::IterateForward() {
     // Rotates the same way as IterateBackward, not the other way.
     RotateByOne();
 }
 
-void Polygon::IteratePoints(int64_t n)
-{
+void Polygon::IteratePoints(int64_t n) {
     int64_t count = NumberOfPoints();
     if (count < 2)
         return;
@@ -225,8 +209,7 @@ void Polygon::IteratePoints(int64_t n)
     std::copy(work.begin() + 1, work.end(), Points.begin() + 1);
 }
 
-std::shared_ptr<Polygon> Polygon::Copy() const
-{
+std::shared_ptr<Polygon> Polygon::Copy() const {
     // Always a plain Polygon, whatever the receiver's class.
     auto copy = std::make_shared<Polygon>();
     copy->Points.assign(Points.size(), 0);
@@ -237,8 +220,7 @@ std::shared_ptr<Polygon> Polygon::Copy() const
 
 // ---- Measures and containment ----------------------------------------------
 
-int64_t Polygon::LeftEdge() const
-{
+int64_t Polygon::LeftEdge() const {
     int64_t n = NumberOfPoints();
     if (n < 1)
         return 0;
@@ -248,8 +230,7 @@ int64_t Polygon::LeftEdge() const
     return v;
 }
 
-int64_t Polygon::RightEdge() const
-{
+int64_t Polygon::RightEdge() const {
     int64_t n = NumberOfPoints();
     if (n < 1)
         return 0;
@@ -259,8 +240,7 @@ int64_t Polygon::RightEdge() const
     return v;
 }
 
-int64_t Polygon::TopEdge() const
-{
+int64_t Polygon::TopEdge() const {
     int64_t n = NumberOfPoints();
     if (n < 1)
         return 0;
@@ -270,8 +250,7 @@ int64_t Polygon::TopEdge() const
     return v;
 }
 
-int64_t Polygon::BottomEdge() const
-{
+int64_t Polygon::BottomEdge() const {
     int64_t n = NumberOfPoints();
     if (n < 1)
         return 0;
@@ -281,18 +260,15 @@ int64_t Polygon::BottomEdge() const
     return v;
 }
 
-int64_t Polygon::XCenter() const
-{
+int64_t Polygon::XCenter() const {
     return Truncate(double(LeftEdge() + RightEdge()) / 2.0);
 }
 
-int64_t Polygon::YCenter() const
-{
+int64_t Polygon::YCenter() const {
     return Truncate(double(TopEdge() + BottomEdge()) / 2.0);
 }
 
-double Polygon::Area() const
-{
+double Polygon::Area() const {
     int64_t n = NumberOfPoints();
     if (n < 3)
         return 0.0;
@@ -304,8 +280,7 @@ double Polygon::Area() const
     return sum / 2.0;
 }
 
-bool Polygon::Clockwise() const
-{
+bool Polygon::Clockwise() const {
     int64_t n = NumberOfPoints();
     if (n < 3)
         return false;
@@ -326,15 +301,13 @@ bool Polygon::Clockwise() const
     return sum > 0.0;
 }
 
-double Polygon::Ascent(int64_t i) const
-{
+double Polygon::Ascent(int64_t i) const {
     int64_t xi = PointX(i), yi = PointY(i);
     int64_t j = NextPointAfter(i);
     return Slope(xi, yi, PointX(j), PointY(j));
 }
 
-double Polygon::HypoAscent(int64_t i) const
-{
+double Polygon::HypoAscent(int64_t i) const {
     if (NumberOfPoints() < 3)
         return 0.0;
     int64_t p = PointBefore(i);
@@ -342,8 +315,7 @@ double Polygon::HypoAscent(int64_t i) const
     return Slope(PointX(p), PointY(p), PointX(q), PointY(q));
 }
 
-double Polygon::AngleFromCenter(int64_t i) const
-{
+double Polygon::AngleFromCenter(int64_t i) const {
     int64_t xi = PointX(i), yi = PointY(i);
     int64_t cx = XCenter(), cy = YCenter();
     double dx = double(xi) - double(cx);
@@ -355,8 +327,7 @@ double Polygon::AngleFromCenter(int64_t i) const
     return angle;
 }
 
-double Polygon::DistanceToPoint(int64_t i, int64_t x, int64_t y) const
-{
+double Polygon::DistanceToPoint(int64_t i, int64_t x, int64_t y) const {
     if (i > NumberOfPoints())
         return 0.0;
     double dx = double(x - PointX(i));
@@ -364,8 +335,7 @@ double Polygon::DistanceToPoint(int64_t i, int64_t x, int64_t y) const
     return std::sqrt(dx * dx + dy * dy);
 }
 
-int64_t Polygon::ClosestPointTo(int64_t x, int64_t y) const
-{
+int64_t Polygon::ClosestPointTo(int64_t x, int64_t y) const {
     int64_t n = NumberOfPoints();
     if (n == 1)
         return 1;
@@ -383,8 +353,7 @@ int64_t Polygon::ClosestPointTo(int64_t x, int64_t y) const
     return result;
 }
 
-bool Polygon::IsWithin(int64_t x, int64_t y) const
-{
+bool Polygon::IsWithin(int64_t x, int64_t y) const {
     int64_t n = NumberOfPoints();
     if (n < 2)
         return false;
@@ -408,15 +377,13 @@ bool Polygon::IsWithin(int64_t x, int64_t y) const
 
 // ---- Transformations -------------------------------------------------------
 
-void Polygon::MoveBy(int64_t dx, int64_t dy)
-{
+void Polygon::MoveBy(int64_t dx, int64_t dy) {
     int64_t count = NumberOfPoints();
     for (int64_t k = 1; k <= count; ++k)
         SetPoint(k, PointX(k) + dx, PointY(k) + dy);
 }
 
-void Polygon::FlipHorizontal()
-{
+void Polygon::FlipHorizontal() {
     int64_t count = NumberOfPoints();
     if (count <= 1)
         return;
@@ -425,8 +392,7 @@ void Polygon::FlipHorizontal()
         SetPoint(k, 2 * c - PointX(k), PointY(k));
 }
 
-void Polygon::FlipVertical()
-{
+void Polygon::FlipVertical() {
     int64_t count = NumberOfPoints();
     if (count <= 1)
         return;
@@ -435,8 +401,7 @@ void Polygon::FlipVertical()
         SetPoint(k, PointX(k), 2 * c - PointY(k));
 }
 
-void Polygon::RotateAround(int64_t cx, int64_t cy, double degrees)
-{
+void Polygon::RotateAround(int64_t cx, int64_t cy, double degrees) {
     int64_t count = NumberOfPoints();
     double a = degrees * kRadiansPerDegree;
     for (int64_t k = 1; k <= count; ++k) {
@@ -450,20 +415,17 @@ void Polygon::RotateAround(int64_t cx, int64_t cy, double degrees)
         if (y < cy)
             t = -t;
         t += a;
-        SetPoint(k, Truncate(double(cx) + r * std::cos(t)),
-                 Truncate(double(cy) + r * std::sin(t)));
+        SetPoint(k, Truncate(double(cx) + r * std::cos(t)), Truncate(double(cy) + r * std::sin(t)));
     }
 }
 
-void Polygon::RotateAroundCenter(double degrees)
-{
+void Polygon::RotateAroundCenter(double degrees) {
     if (NumberOfPoints() == 0)
         return;
     RotateAround(XCenter(), YCenter(), degrees);
 }
 
-void Polygon::Scale(double px, double py)
-{
+void Polygon::Scale(double px, double py) {
     int64_t count = NumberOfPoints();
     if (count <= 1)
         return;
@@ -478,8 +440,7 @@ void Polygon::Scale(double px, double py)
     }
 }
 
-void Polygon::Skew(double px, double py)
-{
+void Polygon::Skew(double px, double py) {
     int64_t count = NumberOfPoints();
     if (count <= 1)
         return;
@@ -499,8 +460,7 @@ void Polygon::Skew(double px, double py)
 
 // ---- Range edits -----------------------------------------------------------
 
-void Polygon::InsertRange(int64_t index, int64_t count, int64_t x, int64_t y)
-{
+void Polygon::InsertRange(int64_t index, int64_t count, int64_t x, int64_t y) {
     int64_t n = NumberOfPoints();
     int64_t c = std::max<int64_t>(0, count);
     if (c == 0)
@@ -522,8 +482,7 @@ void Polygon::InsertRange(int64_t index, int64_t count, int64_t x, int64_t y)
         SetPoint(k, x, y);
 }
 
-void Polygon::RemoveRange(int64_t index, int64_t count)
-{
+void Polygon::RemoveRange(int64_t index, int64_t count) {
     int64_t n = NumberOfPoints();
     int64_t c = std::max<int64_t>(0, std::min(count, n));
     if (c == 0)
@@ -549,8 +508,7 @@ void Polygon::RemoveRange(int64_t index, int64_t count)
     }
 }
 
-void Polygon::InsertPolygon(const Polygon* other, int64_t index, bool reversed)
-{
+void Polygon::InsertPolygon(const Polygon* other, int64_t index, bool reversed) {
     if (other == nullptr)
         return;
     int64_t a = NextPointAfter(PointBefore(index));
@@ -574,8 +532,7 @@ void Polygon::InsertPolygon(const Polygon* other, int64_t index, bool reversed)
 
 // ---- Working segments, offsetting and clean-up -----------------------------
 
-void Polygon::ShiftLine(int64_t n, int64_t d)
-{
+void Polygon::ShiftLine(int64_t n, int64_t d) {
     if (n < 0 || n >= int64_t(Line.size()))
         throw OutOfBoundsException("Polygon::ShiftLine row " + std::to_string(n));
     auto& row = Line[size_t(n)];
@@ -593,8 +550,7 @@ void Polygon::ShiftLine(int64_t n, int64_t d)
     row[4] += sy;
 }
 
-void Polygon::GetIntersection()
-{
+void Polygon::GetIntersection() {
     double x1 = Line[1][1], y1 = Line[1][2], x2 = Line[1][3], y2 = Line[1][4];
     double x3 = Line[2][1], y3 = Line[2][2], x4 = Line[2][3], y4 = Line[2][4];
     double den = (y4 - y3) * (x2 - x1) - (x4 - x3) * (y2 - y1);
@@ -603,8 +559,7 @@ void Polygon::GetIntersection()
     Line[0][2] = (y2 * ua - y1 * ua) + y1;
 }
 
-bool Polygon::LinesIntersect() const
-{
+bool Polygon::LinesIntersect() const {
     double x1 = Line[1][1], y1 = Line[1][2], x2 = Line[1][3], y2 = Line[1][4];
     double x3 = Line[2][1], y3 = Line[2][2], x4 = Line[2][3], y4 = Line[2][4];
     double den = (y4 - y3) * (x2 - x1) - (x4 - x3) * (y2 - y1);
@@ -615,8 +570,7 @@ bool Polygon::LinesIntersect() const
     return ua > 0 && ua < 1 && ub > 0 && ub < 1;
 }
 
-void Polygon::Carve(int64_t d)
-{
+void Polygon::Carve(int64_t d) {
     std::vector<int64_t> carved(1, 0);
     auto append = [&carved](double x, double y) {
         carved.push_back(RoundToInteger(x));
@@ -647,13 +601,11 @@ void Polygon::Carve(int64_t d)
     std::copy(carved.begin() + 1, carved.end(), Points.begin() + 1);
 }
 
-void Polygon::ClearArtefacts()
-{
+void Polygon::ClearArtefacts() {
     RemoveRepeatsAndSpikes();
 }
 
-void Polygon::RemoveRepeatsAndSpikes()
-{
+void Polygon::RemoveRepeatsAndSpikes() {
     auto same = [this](int64_t a, int64_t b) {
         return PointX(a) == PointX(b) && PointY(a) == PointY(b);
     };
@@ -702,8 +654,7 @@ void Polygon::RemoveRepeatsAndSpikes()
 
 // ---- Joining along a shared chain ------------------------------------------
 
-bool Polygon::FindSharedChain(const Polygon& p, int64_t nA, int64_t nB, Chain& chain) const
-{
+bool Polygon::FindSharedChain(const Polygon& p, int64_t nA, int64_t nB, Chain& chain) const {
     auto same = [this, &p](int64_t mine, int64_t theirs) {
         return PointX(mine) == p.PointX(theirs) && PointY(mine) == p.PointY(theirs);
     };
@@ -742,8 +693,7 @@ bool Polygon::FindSharedChain(const Polygon& p, int64_t nA, int64_t nB, Chain& c
     return false;
 }
 
-bool Polygon::MergeWith(const Polygon* p)
-{
+bool Polygon::MergeWith(const Polygon* p) {
     if (p == nullptr)
         throw NilObjectException("Polygon::MergeWith: no polygon");
     // Merging with itself reads the other side while this side changes:
@@ -777,8 +727,7 @@ bool Polygon::MergeWith(const Polygon* p)
     return true;
 }
 
-std::shared_ptr<Polygon> Polygon::ReturnJointEdgeWith(const Polygon* p) const
-{
+std::shared_ptr<Polygon> Polygon::ReturnJointEdgeWith(const Polygon* p) const {
     auto result = std::make_shared<Polygon>();
     if (p == nullptr)
         throw NilObjectException("Polygon::ReturnJointEdgeWith: no polygon");

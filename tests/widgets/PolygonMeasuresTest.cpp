@@ -13,16 +13,14 @@ using namespace PolygonTest;
 
 namespace {
 
-Pts Reversed(Pts pts)
-{
+Pts Reversed(Pts pts) {
     std::reverse(pts.begin(), pts.end());
     return pts;
 }
 
 } // namespace
 
-TEST(PolygonMeasures, EmptyAndSinglePoint)
-{
+TEST(PolygonMeasures, EmptyAndSinglePoint) {
     Polygon empty;
     EXPECT_EQ(empty.LeftEdge(), 0);
     EXPECT_EQ(empty.RightEdge(), 0);
@@ -42,8 +40,7 @@ TEST(PolygonMeasures, EmptyAndSinglePoint)
     EXPECT_EQ(one.HypoAscent(1), 0.0);
 }
 
-TEST(PolygonMeasures, EdgesAndCentreTruncateTowardZero)
-{
+TEST(PolygonMeasures, EdgesAndCentreTruncateTowardZero) {
     struct Case {
         Pts pts;
         int64_t left, right, top, bottom, xc, yc;
@@ -64,8 +61,7 @@ TEST(PolygonMeasures, EdgesAndCentreTruncateTowardZero)
     }
 }
 
-TEST(PolygonMeasures, AreaAndOrientation)
-{
+TEST(PolygonMeasures, AreaAndOrientation) {
     struct Case {
         Pts pts;
         double area;
@@ -88,17 +84,14 @@ TEST(PolygonMeasures, AreaAndOrientation)
     }
 }
 
-TEST(PolygonMeasures, Ascent)
-{
+TEST(PolygonMeasures, Ascent) {
     struct Case {
         Pts pts;
         int64_t i;
         double slope;
     } cases[] = {
-        {{{2, 3}, {2, 7}}, 1, 400000.0},
-        {{{2, 7}, {2, 3}}, 1, -400000.0},
-        {{{2, 3}, {2, 3}}, 1, 0.0},
-        {{{0, 0}, {4, -2}}, 1, -0.5},
+        {{{2, 3}, {2, 7}}, 1, 400000.0},    {{{2, 7}, {2, 3}}, 1, -400000.0},
+        {{{2, 3}, {2, 3}}, 1, 0.0},         {{{0, 0}, {4, -2}}, 1, -0.5},
         {{{0, 0}, {4, -2}}, 2, -0.5}, // wraps to point 1
         {{{0, 0}, {4, 8}, {9, 9}}, 3, 1.0},
     };
@@ -109,20 +102,18 @@ TEST(PolygonMeasures, Ascent)
     EXPECT_THROW(p.Ascent(5), OutOfBoundsException);
 }
 
-TEST(PolygonMeasures, HypoAscentSkipsThePointItself)
-{
+TEST(PolygonMeasures, HypoAscentSkipsThePointItself) {
     Polygon p = Make({{0, 0}, {100, 100}, {4, 2}, {2, 6}});
-    EXPECT_EQ(p.HypoAscent(2), 0.5);          // (0,0) -> (4,2)
-    EXPECT_EQ(p.HypoAscent(1), 94.0 / 98.0);  // (2,6) -> (100,100), wrapped
-    EXPECT_EQ(p.HypoAscent(4), 0.5);          // (4,2) -> (0,0), wrapped
-    EXPECT_EQ(p.HypoAscent(0), 3.0);          // point 4 -> point 1
+    EXPECT_EQ(p.HypoAscent(2), 0.5);         // (0,0) -> (4,2)
+    EXPECT_EQ(p.HypoAscent(1), 94.0 / 98.0); // (2,6) -> (100,100), wrapped
+    EXPECT_EQ(p.HypoAscent(4), 0.5);         // (4,2) -> (0,0), wrapped
+    EXPECT_EQ(p.HypoAscent(0), 3.0);         // point 4 -> point 1
     EXPECT_EQ(p.HypoAscent(9), 3.0);
     Polygon vertical = Make({{5, 0}, {9, 9}, {5, 3}});
     EXPECT_EQ(vertical.HypoAscent(2), 300000.0);
 }
 
-TEST(PolygonMeasures, AngleFromCenter)
-{
+TEST(PolygonMeasures, AngleFromCenter) {
     Polygon diamond = Make({{5, 0}, {10, 5}, {5, 10}, {0, 5}});
     EXPECT_DOUBLE_EQ(diamond.AngleFromCenter(1), -90.0);
     EXPECT_DOUBLE_EQ(diamond.AngleFromCenter(2), 0.0);
@@ -135,8 +126,7 @@ TEST(PolygonMeasures, AngleFromCenter)
     EXPECT_THROW(tri.AngleFromCenter(4), OutOfBoundsException);
 }
 
-TEST(PolygonMeasures, DistanceAndClosestPoint)
-{
+TEST(PolygonMeasures, DistanceAndClosestPoint) {
     Polygon p = Make({{0, 0}, {3, 4}, {6, 0}});
     EXPECT_EQ(p.DistanceToPoint(1, 3, 4), 5.0);
     EXPECT_EQ(p.DistanceToPoint(2, 3, 4), 0.0);
@@ -145,23 +135,21 @@ TEST(PolygonMeasures, DistanceAndClosestPoint)
     EXPECT_THROW(p.DistanceToPoint(-2, 1, 1), OutOfBoundsException);
 
     EXPECT_EQ(p.ClosestPointTo(5, 1), 3);
-    EXPECT_EQ(p.ClosestPointTo(3, 0), 1);  // tie between 1 and 3 keeps 1
+    EXPECT_EQ(p.ClosestPointTo(3, 0), 1); // tie between 1 and 3 keeps 1
     EXPECT_EQ(p.ClosestPointTo(3, 999990), 2);
     EXPECT_EQ(p.ClosestPointTo(0, 1000010), 0); // nothing nearer than 1000000
     EXPECT_EQ(p.ClosestPointTo(-2000000, 0), 0);
     EXPECT_EQ(Make({{0, 0}, {0, 5}}).ClosestPointTo(0, 1000005), 0); // exactly 1000000
 }
 
-TEST(PolygonMeasures, IsWithinUsesHalfOpenAndStrictTests)
-{
+TEST(PolygonMeasures, IsWithinUsesHalfOpenAndStrictTests) {
     struct Case {
         int64_t x, y;
         bool inside;
     } cases[] = {
-        {5, 5, true},    {0, 5, true},    {5, 0, true},    {0, 0, true},
-        {10, 5, false},  {5, 10, false},  {10, 0, false},  {0, 10, false},
-        {10, 10, false}, {-1, 5, false},  {11, 5, false},  {5, -1, false},
-        {9, 9, true},
+        {5, 5, true},   {0, 5, true},   {5, 0, true},   {0, 0, true},    {10, 5, false},
+        {5, 10, false}, {10, 0, false}, {0, 10, false}, {10, 10, false}, {-1, 5, false},
+        {11, 5, false}, {5, -1, false}, {9, 9, true},
     };
     Polygon cw = Make(Square()), ccw = Make(Reversed(Square()));
     for (const auto& c : cases) {
@@ -172,8 +160,7 @@ TEST(PolygonMeasures, IsWithinUsesHalfOpenAndStrictTests)
     EXPECT_FALSE(Make({{0, 0}, {10, 10}}).IsWithin(2, 5));
 }
 
-TEST(PolygonMeasures, IsWithinDisclosureTriangle)
-{
+TEST(PolygonMeasures, IsWithinDisclosureTriangle) {
     // The shape the source list draws: a right-pointing triangle.
     Polygon tri = Make({{0, 0}, {8, 4}, {0, 8}});
     EXPECT_TRUE(tri.IsWithin(1, 4));

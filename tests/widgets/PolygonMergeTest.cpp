@@ -18,39 +18,65 @@ struct Case {
     Pts joint;  // ReturnJointEdgeWith
 };
 
-const Pts kTwoChainsOther{{10, 10}, {10, 0},  {10, -10}, {0, -10}, {0, 0},
-                          {0, 5},   {0, 10},  {0, 20},   {10, 20}};
+const Pts kTwoChainsOther{{10, 10}, {10, 0}, {10, -10}, {0, -10}, {0, 0},
+                          {0, 5},   {0, 10}, {0, 20},   {10, 20}};
 
 } // namespace
 
-TEST(PolygonMerge, MergeAndJointEdge)
-{
+TEST(PolygonMerge, MergeAndJointEdge) {
     const Pts sq = Square();
     const Case cases[] = {
-        {"squares side by side", sq, {{10, 0}, {20, 0}, {20, 10}, {10, 10}}, true,
+        {"squares side by side",
+         sq,
+         {{10, 0}, {20, 0}, {20, 10}, {10, 10}},
+         true,
          {{20, 0}, {20, 10}, {10, 10}, {0, 10}, {0, 0}, {10, 0}},
          {{10, 0}, {10, 10}}},
-        {"inner chain point dropped", {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}},
-         {{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 5}}, true,
+        {"inner chain point dropped",
+         {{0, 0}, {10, 0}, {10, 5}, {10, 10}, {0, 10}},
+         {{10, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 5}},
+         true,
          {{20, 0}, {20, 10}, {10, 10}, {0, 10}, {0, 0}, {10, 0}},
          {{10, 0}, {10, 5}, {10, 10}}},
-        {"same direction is not shared", sq, {{10, 0}, {10, 10}, {20, 10}, {20, 0}}, false,
-         sq, {}},
+        {"same direction is not shared", sq, {{10, 0}, {10, 10}, {20, 10}, {20, 0}}, false, sq, {}},
         {"touching at one point", sq, {{10, 10}, {20, 10}, {20, 20}}, false, sq, {}},
-        {"first of two chains", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}},
-         kTwoChainsOther, true,
-         {{10, -10}, {0, -10}, {0, 0}, {0, 5}, {0, 10}, {0, 20}, {10, 20}, {10, 10},
-          {0, 10}, {0, 5}, {0, 0}, {10, 0}},
+        {"first of two chains",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 5}},
+         kTwoChainsOther,
+         true,
+         {{10, -10},
+          {0, -10},
+          {0, 0},
+          {0, 5},
+          {0, 10},
+          {0, 20},
+          {10, 20},
+          {10, 10},
+          {0, 10},
+          {0, 5},
+          {0, 0},
+          {10, 0}},
          {{10, 0}, {10, 10}}},
-        {"chain holds all the other's points", sq, {{10, 10}, {10, 0}, {0, 0}}, true,
-         {{10, 10}, {0, 10}, {0, 0}}, {{0, 0}, {10, 0}, {10, 10}}},
-        {"other has two points", {{0, 0}, {10, 0}, {0, 10}}, {{10, 0}, {0, 0}}, false,
-         {{0, 0}, {10, 0}, {0, 10}}, {{0, 0}, {10, 0}}},
+        {"chain holds all the other's points",
+         sq,
+         {{10, 10}, {10, 0}, {0, 0}},
+         true,
+         {{10, 10}, {0, 10}, {0, 0}},
+         {{0, 0}, {10, 0}, {10, 10}}},
+        {"other has two points",
+         {{0, 0}, {10, 0}, {0, 10}},
+         {{10, 0}, {0, 0}},
+         false,
+         {{0, 0}, {10, 0}, {0, 10}},
+         {{0, 0}, {10, 0}}},
         {"other is empty", sq, {}, false, sq, {}},
         // The outlines coincide: the chain runs round both more than once.
         // Merging would need more points than either has, so nothing merges.
-        {"coinciding outlines", {{0, 0}, {10, 0}, {0, 10}}, {{0, 10}, {10, 0}, {0, 0}},
-         false, {{0, 0}, {10, 0}, {0, 10}},
+        {"coinciding outlines",
+         {{0, 0}, {10, 0}, {0, 10}},
+         {{0, 10}, {10, 0}, {0, 0}},
+         false,
+         {{0, 0}, {10, 0}, {0, 10}},
          {{0, 0}, {10, 0}, {0, 10}, {0, 0}, {10, 0}, {0, 10}, {0, 0}, {10, 0}}},
     };
     for (const auto& c : cases) {
@@ -68,8 +94,7 @@ TEST(PolygonMerge, MergeAndJointEdge)
     }
 }
 
-TEST(PolygonMerge, MergeCleansArtefactsWithItsOwnPasses)
-{
+TEST(PolygonMerge, MergeCleansArtefactsWithItsOwnPasses) {
     // A subclass's ClearArtefacts takes no part in the merge.
     struct Refusing : Polygon {
         int clears = 0;
@@ -86,16 +111,14 @@ TEST(PolygonMerge, MergeCleansArtefactsWithItsOwnPasses)
     EXPECT_EQ(PointsOf(mine), (Pts{{10, 0}, {10, 10}, {0, 10}, {0, 0}}));
 }
 
-TEST(PolygonMerge, MissingPolygonRaisesAndChangesNothing)
-{
+TEST(PolygonMerge, MissingPolygonRaisesAndChangesNothing) {
     Polygon mine = Make(Square());
     EXPECT_THROW(mine.MergeWith(nullptr), NilObjectException);
     EXPECT_THROW(mine.ReturnJointEdgeWith(nullptr), NilObjectException);
     EXPECT_EQ(PointsOf(mine), Square());
 }
 
-TEST(PolygonMerge, MergeWithItselfReadsItsFormerPoints)
-{
+TEST(PolygonMerge, MergeWithItselfReadsItsFormerPoints) {
     // An outline that meets itself: it shares a chain with its own copy.
     const Pts pts{{2, 1}, {2, 0}, {0, 0}, {2, 1}};
     Polygon self = Make(pts), withCopy = Make(pts);

@@ -17,16 +17,14 @@ class ProbePolygon : public Polygon {
 public:
     using Polygon::IteratePoints;
     int addCalls = 0;
-    void AddPoint(int64_t x, int64_t y) override
-    {
+    void AddPoint(int64_t x, int64_t y) override {
         ++addCalls;
         Polygon::AddPoint(x, y);
     }
 };
 
 // FlipRange's steps taken literally, one exchange per step, as a reference.
-Pts NaiveFlipRange(const Pts& pts, int64_t start, int64_t n)
-{
+Pts NaiveFlipRange(const Pts& pts, int64_t start, int64_t n) {
     Polygon ref = Make(pts);
     Pts out = pts;
     if (n < 2)
@@ -42,8 +40,7 @@ Pts NaiveFlipRange(const Pts& pts, int64_t start, int64_t n)
 
 } // namespace
 
-TEST(PolygonPoints, NewPolygonIsEmpty)
-{
+TEST(PolygonPoints, NewPolygonIsEmpty) {
     Polygon p;
     EXPECT_EQ(p.NumberOfPoints(), 0);
     EXPECT_EQ(p.Points, std::vector<int64_t>{0});
@@ -52,8 +49,7 @@ TEST(PolygonPoints, NewPolygonIsEmpty)
             EXPECT_EQ(v, 0.0);
 }
 
-TEST(PolygonPoints, AddPointUsesFillLayout)
-{
+TEST(PolygonPoints, AddPointUsesFillLayout) {
     Polygon p;
     p.AddPoint(1, 2);
     p.AddPoint(3, 4);
@@ -68,8 +64,7 @@ TEST(PolygonPoints, AddPointUsesFillLayout)
     EXPECT_EQ(p.Points, (std::vector<int64_t>{0, 7, 8}));
 }
 
-TEST(PolygonPoints, NumberOfPointsTruncatesOddUpperBound)
-{
+TEST(PolygonPoints, NumberOfPointsTruncatesOddUpperBound) {
     Polygon p;
     p.Points = {0, 1, 2, 3};
     EXPECT_EQ(p.NumberOfPoints(), 1);
@@ -77,8 +72,7 @@ TEST(PolygonPoints, NumberOfPointsTruncatesOddUpperBound)
     EXPECT_EQ(p.NumberOfPoints(), 0);
 }
 
-TEST(PolygonPoints, InsertPoint)
-{
+TEST(PolygonPoints, InsertPoint) {
     const Pts sq = Square();
     struct Case {
         Pts before;
@@ -101,8 +95,7 @@ TEST(PolygonPoints, InsertPoint)
     }
 }
 
-TEST(PolygonPoints, InsertPointPastEndGoesThroughAddPoint)
-{
+TEST(PolygonPoints, InsertPointPastEndGoesThroughAddPoint) {
     ProbePolygon p;
     p.AddPoint(1, 1);
     p.addCalls = 0;
@@ -112,17 +105,14 @@ TEST(PolygonPoints, InsertPointPastEndGoesThroughAddPoint)
     EXPECT_EQ(p.addCalls, 1);
 }
 
-TEST(PolygonPoints, RemovePoint)
-{
+TEST(PolygonPoints, RemovePoint) {
     const Pts sq = Square();
     struct Case {
         int64_t i;
         Pts after;
     } cases[] = {
-        {1, {{10, 0}, {10, 10}, {0, 10}}},
-        {3, {{0, 0}, {10, 0}, {0, 10}}},
-        {4, {{0, 0}, {10, 0}, {10, 10}}},
-        {7, {{0, 0}, {10, 0}, {10, 10}}},
+        {1, {{10, 0}, {10, 10}, {0, 10}}}, {3, {{0, 0}, {10, 0}, {0, 10}}},
+        {4, {{0, 0}, {10, 0}, {10, 10}}},  {7, {{0, 0}, {10, 0}, {10, 10}}},
         {0, {{10, 0}, {10, 10}, {0, 10}}},
     };
     for (const auto& c : cases) {
@@ -135,8 +125,7 @@ TEST(PolygonPoints, RemovePoint)
     EXPECT_EQ(one.Points, std::vector<int64_t>{0});
 }
 
-TEST(PolygonPoints, NegativeOrEmptyIndicesRaiseAndChangeNothing)
-{
+TEST(PolygonPoints, NegativeOrEmptyIndicesRaiseAndChangeNothing) {
     Polygon p = Make(Square());
     EXPECT_THROW(p.InsertPoint(-1, 5, 5), OutOfBoundsException);
     EXPECT_THROW(p.RemovePoint(-1), OutOfBoundsException);
@@ -151,15 +140,14 @@ TEST(PolygonPoints, NegativeOrEmptyIndicesRaiseAndChangeNothing)
     EXPECT_EQ(empty.Points, std::vector<int64_t>{0});
 }
 
-TEST(PolygonPoints, NeighbourIndices)
-{
+TEST(PolygonPoints, NeighbourIndices) {
     Polygon p = Make(Numbered(4));
     const int64_t big = std::numeric_limits<int64_t>::max();
     const int64_t small = std::numeric_limits<int64_t>::min();
     struct Case {
         int64_t i, next, before;
     } cases[] = {
-        {1, 2, 4}, {2, 3, 1}, {4, 1, 3}, {0, 1, 4}, {-7, 1, 4},
+        {1, 2, 4}, {2, 3, 1}, {4, 1, 3},   {0, 1, 4},     {-7, 1, 4},
         {5, 1, 4}, {6, 1, 4}, {big, 1, 4}, {small, 1, 4},
     };
     for (const auto& c : cases) {
@@ -173,24 +161,22 @@ TEST(PolygonPoints, NeighbourIndices)
     EXPECT_EQ(empty.PointBefore(0), 0);
 }
 
-TEST(PolygonPoints, StepPointsAway)
-{
+TEST(PolygonPoints, StepPointsAway) {
     Polygon p = Make(Numbered(5));
     const int64_t big = std::numeric_limits<int64_t>::max();
     const int64_t small = std::numeric_limits<int64_t>::min();
     struct Case {
         int64_t i, n, result;
     } cases[] = {
-        {5, 1, 1}, {1, -1, 5}, {2, 12, 4}, {3, -8, 5}, {0, 2, 1}, {0, 3, 1},
-        {6, 0, 1}, {3, 5, 3}, {4, 0, 4}, {2, 3, 5}, {2, big, 4}, {2, small, 4},
+        {5, 1, 1}, {1, -1, 5}, {2, 12, 4}, {3, -8, 5}, {0, 2, 1},   {0, 3, 1},
+        {6, 0, 1}, {3, 5, 3},  {4, 0, 4},  {2, 3, 5},  {2, big, 4}, {2, small, 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.StepPointsAway(c.i, c.n), c.result) << c.i << ", " << c.n;
     EXPECT_EQ(Polygon().StepPointsAway(1, 1), 1);
 }
 
-TEST(PolygonPoints, SwapPoints)
-{
+TEST(PolygonPoints, SwapPoints) {
     const Pts four = Numbered(4);
     struct Case {
         Pts before;
@@ -211,8 +197,7 @@ TEST(PolygonPoints, SwapPoints)
     }
 }
 
-TEST(PolygonPoints, FlipRange)
-{
+TEST(PolygonPoints, FlipRange) {
     const Pts four = Numbered(4), six = Numbered(6);
     struct Case {
         Pts before;
@@ -234,8 +219,7 @@ TEST(PolygonPoints, FlipRange)
     }
 }
 
-TEST(PolygonPoints, FlipRangeMatchesStepByStepWalkForLongRuns)
-{
+TEST(PolygonPoints, FlipRangeMatchesStepByStepWalkForLongRuns) {
     for (int count = 1; count <= 7; ++count) {
         const Pts pts = Numbered(count);
         for (int64_t start = 1; start <= count; ++start) {
@@ -256,8 +240,7 @@ TEST(PolygonPoints, FlipRangeMatchesStepByStepWalkForLongRuns)
     EXPECT_EQ(PointsOf(p), NaiveFlipRange(five, 2, huge % 10 + 10));
 }
 
-TEST(PolygonPoints, FlipRangeOutsideRaisesBeforeChanging)
-{
+TEST(PolygonPoints, FlipRangeOutsideRaisesBeforeChanging) {
     for (int64_t start : {0, 5, -1}) {
         Polygon p = Make(Numbered(4));
         EXPECT_THROW(p.FlipRange(start, 2), OutOfBoundsException) << start;
@@ -268,8 +251,7 @@ TEST(PolygonPoints, FlipRangeOutsideRaisesBeforeChanging)
     EXPECT_EQ(PointsOf(p), Numbered(4));
 }
 
-TEST(PolygonPoints, IterateRotatesByOnePlace)
-{
+TEST(PolygonPoints, IterateRotatesByOnePlace) {
     const Pts abcd = Numbered(4);
     Polygon back = Make(abcd), forward = Make(abcd);
     back.IterateBackward();
@@ -282,19 +264,14 @@ TEST(PolygonPoints, IterateRotatesByOnePlace)
     EXPECT_EQ(PointsOf(one), (Pts{{3, 3}}));
 }
 
-TEST(PolygonPoints, IteratePoints)
-{
+TEST(PolygonPoints, IteratePoints) {
     const Pts abcd = Numbered(4);
     struct Case {
         int64_t n;
         Pts after;
     } cases[] = {
-        {-1, Pick(abcd, {2, 3, 4, 1})},
-        {1, Pick(abcd, {4, 1, 2, 3})},
-        {4, abcd},
-        {0, abcd},
-        {-6, Pick(abcd, {3, 4, 1, 2})},
-        {7, Pick(abcd, {2, 3, 4, 1})},
+        {-1, Pick(abcd, {2, 3, 4, 1})}, {1, Pick(abcd, {4, 1, 2, 3})}, {4, abcd}, {0, abcd},
+        {-6, Pick(abcd, {3, 4, 1, 2})}, {7, Pick(abcd, {2, 3, 4, 1})},
     };
     for (const auto& c : cases) {
         ProbePolygon p;
@@ -308,8 +285,7 @@ TEST(PolygonPoints, IteratePoints)
     EXPECT_EQ(PointsOf(one), (Pts{{1, 2}}));
 }
 
-TEST(PolygonPoints, CopyIsIndependentAndPlain)
-{
+TEST(PolygonPoints, CopyIsIndependentAndPlain) {
     ProbePolygon p;
     Fill(p, Square());
     p.Points[0] = 42; // element 0 is not a coordinate and is not copied

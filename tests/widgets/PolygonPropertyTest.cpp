@@ -16,8 +16,7 @@ namespace {
 
 // A star-shaped outline around a centre: distinct angles in order, random
 // radii. Such an outline never crosses itself.
-Pts RandomSimplePolygon(std::mt19937_64& rng)
-{
+Pts RandomSimplePolygon(std::mt19937_64& rng) {
     std::uniform_int_distribution<int> sizeDist(3, 14);
     std::uniform_int_distribution<int64_t> centreDist(-500, 500);
     std::uniform_real_distribution<double> radiusDist(5.0, 300.0);
@@ -41,8 +40,7 @@ Pts RandomSimplePolygon(std::mt19937_64& rng)
 
 // Even-odd count with the same boundary rule (half-open in y, strictly to the
 // right in x), decided exactly by the sign of a cross product.
-bool EvenOddInside(const Pts& pts, int64_t x, int64_t y)
-{
+bool EvenOddInside(const Pts& pts, int64_t x, int64_t y) {
     bool inside = false;
     for (size_t i = 0; i < pts.size(); ++i) {
         const Pt& a = pts[i];
@@ -60,8 +58,7 @@ bool EvenOddInside(const Pts& pts, int64_t x, int64_t y)
 
 } // namespace
 
-TEST(PolygonProperty, RandomSimplePolygons)
-{
+TEST(PolygonProperty, RandomSimplePolygons) {
     std::mt19937_64 rng(20240611);
     for (int round = 0; round < 300; ++round) {
         const Pts pts = RandomSimplePolygon(rng);

@@ -10,16 +10,14 @@ namespace {
 
 const Pt Q{7, 9};
 
-Pts With(Pts pts, size_t after, int copies)
-{
+Pts With(Pts pts, size_t after, int copies) {
     pts.insert(pts.begin() + long(after), size_t(copies), Q);
     return pts;
 }
 
 } // namespace
 
-TEST(PolygonRange, InsertRange)
-{
+TEST(PolygonRange, InsertRange) {
     const Pts sq = Numbered(4);
     struct Case {
         Pts before;
@@ -50,8 +48,7 @@ TEST(PolygonRange, InsertRange)
     }
 }
 
-TEST(PolygonRange, RemoveRange)
-{
+TEST(PolygonRange, RemoveRange) {
     const Pts six = Numbered(6), ten = Numbered(10), twelve = Numbered(12);
     struct Case {
         Pts before;
@@ -81,8 +78,7 @@ TEST(PolygonRange, RemoveRange)
     }
 }
 
-TEST(PolygonRange, InsertPolygon)
-{
+TEST(PolygonRange, InsertPolygon) {
     const Pts sq = Numbered(4);
     const Pts tri{{-1, -1}, {-2, -2}, {-3, -3}};
     const Pt o1 = tri[0], o2 = tri[1], o3 = tri[2];
@@ -116,8 +112,7 @@ TEST(PolygonRange, InsertPolygon)
     EXPECT_EQ(PointsOf(p), sq);
 }
 
-TEST(PolygonRange, InsertPolygonIntoItselfCopiesItsFormerPoints)
-{
+TEST(PolygonRange, InsertPolygonIntoItselfCopiesItsFormerPoints) {
     const Pts sq = Numbered(4);
     const Pt p1 = sq[0], p2 = sq[1], p3 = sq[2], p4 = sq[3];
     Polygon p = Make(sq);
@@ -129,12 +124,10 @@ TEST(PolygonRange, InsertPolygonIntoItselfCopiesItsFormerPoints)
     EXPECT_EQ(PointsOf(q), (Pts{p1, p4, p3, p2, p1, p2, p3, p4}));
 }
 
-TEST(PolygonRange, InsertPolygonGoesThroughInsertRange)
-{
+TEST(PolygonRange, InsertPolygonGoesThroughInsertRange) {
     struct Counting : Polygon {
         int ranges = 0;
-        void InsertRange(int64_t index, int64_t count, int64_t x, int64_t y) override
-        {
+        void InsertRange(int64_t index, int64_t count, int64_t x, int64_t y) override {
             ++ranges;
             Polygon::InsertRange(index, count, x, y);
         }

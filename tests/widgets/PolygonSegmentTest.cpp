@@ -12,29 +12,23 @@ using namespace PolygonTest;
 
 namespace {
 
-void SetSegment(Polygon& p, int row, double x1, double y1, double x2, double y2)
-{
+void SetSegment(Polygon& p, int row, double x1, double y1, double x2, double y2) {
     p.Line[size_t(row)] = {p.Line[size_t(row)][0], x1, y1, x2, y2};
 }
 
 } // namespace
 
-TEST(PolygonSegment, ShiftLineMovesSidewaysByDistance)
-{
+TEST(PolygonSegment, ShiftLineMovesSidewaysByDistance) {
     struct Case {
         double x1, y1, x2, y2;
         int64_t d;
         double ex1, ey1, ex2, ey2;
     } cases[] = {
-        {0, 0, 10, 0, 2, 0, -2, 10, -2},
-        {0, 0, 10, 0, -2, 0, 2, 10, 2},
-        {10, 0, 10, 10, 2, 12, 0, 12, 10},
-        {10, 0, 10, 10, -2, 8, 0, 8, 10},
-        {0, 10, 0, 0, 2, -2, 10, -2, 0},   // upward: the sign flip of sx
-        {10, 0, 0, 0, 2, 10, 2, 0, 2},
-        {0, 0, 3, 4, 5, 4, -3, 7, 1},
-        {3, 4, 0, 0, 5, -1, 7, -4, 3},
-        {1, 1, 5, 5, 0, 1, 1, 5, 5},
+        {0, 0, 10, 0, 2, 0, -2, 10, -2},   {0, 0, 10, 0, -2, 0, 2, 10, 2},
+        {10, 0, 10, 10, 2, 12, 0, 12, 10}, {10, 0, 10, 10, -2, 8, 0, 8, 10},
+        {0, 10, 0, 0, 2, -2, 10, -2, 0}, // upward: the sign flip of sx
+        {10, 0, 0, 0, 2, 10, 2, 0, 2},     {0, 0, 3, 4, 5, 4, -3, 7, 1},
+        {3, 4, 0, 0, 5, -1, 7, -4, 3},     {1, 1, 5, 5, 0, 1, 1, 5, 5},
     };
     for (const auto& c : cases) {
         Polygon p;
@@ -48,8 +42,7 @@ TEST(PolygonSegment, ShiftLineMovesSidewaysByDistance)
     }
 }
 
-TEST(PolygonSegment, ShiftLineEdges)
-{
+TEST(PolygonSegment, ShiftLineEdges) {
     Polygon p;
     SetSegment(p, 1, 2, 2, 2, 2);
     p.ShiftLine(1, 3);
@@ -61,8 +54,7 @@ TEST(PolygonSegment, ShiftLineEdges)
     EXPECT_THROW(q.ShiftLine(-1, 1), OutOfBoundsException);
 }
 
-TEST(PolygonSegment, IntersectionOfTheTwoLines)
-{
+TEST(PolygonSegment, IntersectionOfTheTwoLines) {
     struct Case {
         double s1[4], s2[4];
         double x, y;
@@ -70,7 +62,7 @@ TEST(PolygonSegment, IntersectionOfTheTwoLines)
     } cases[] = {
         {{0, 0, 10, 10}, {0, 10, 10, 0}, 5, 5, true},
         {{0, 0, 10, 0}, {10, 0, 10, 10}, 10, 0, false}, // touching ends only
-        {{0, 0, 10, 0}, {20, -5, 20, 5}, 20, 0, false},  // lines meet past segment 1
+        {{0, 0, 10, 0}, {20, -5, 20, 5}, 20, 0, false}, // lines meet past segment 1
         {{0, 0, 4, 0}, {1, -1, 1, 3}, 1, 0, true},
     };
     for (const auto& c : cases) {
@@ -97,22 +89,23 @@ TEST(PolygonSegment, IntersectionOfTheTwoLines)
     EXPECT_FALSE(collinear.LinesIntersect());
 }
 
-TEST(PolygonSegment, Carve)
-{
+TEST(PolygonSegment, Carve) {
     struct Case {
         Pts before;
         int64_t d;
         Pts after;
     } cases[] = {
         {Square(), -2, {{8, 2}, {8, 8}, {2, 8}, {2, 2}, {10, 2}}},
-        {Square(), 2,
-         {{10, -2}, {12, 0}, {12, 10}, {10, 12}, {0, 12}, {-2, 10}, {-2, 0}, {0, -2},
-          {10, -2}}},
-        {Square(), 0,
+        {Square(),
+         2,
+         {{10, -2}, {12, 0}, {12, 10}, {10, 12}, {0, 12}, {-2, 10}, {-2, 0}, {0, -2}, {10, -2}}},
+        {Square(),
+         0,
          {{10, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}, {0, 10}, {0, 0}, {0, 0}, {10, 0}}},
         {{}, 3, {{0, 0}}},
         // A vertex between edges that run on straight: two points at one place.
-        {{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}}, -2,
+        {{{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}},
+         -2,
          {{5, 2}, {5, 2}, {8, 2}, {8, 8}, {2, 8}, {2, 2}, {5, 2}}},
     };
     for (const auto& c : cases) {
@@ -122,8 +115,7 @@ TEST(PolygonSegment, Carve)
     }
 }
 
-TEST(PolygonSegment, CarveLeavesLastRoundInLine)
-{
+TEST(PolygonSegment, CarveLeavesLastRoundInLine) {
     Polygon p = Make(Square());
     p.Carve(-2);
     // The last round worked on the edges from point 4 over point 1 to point 2.
@@ -142,18 +134,15 @@ TEST(PolygonSegment, CarveLeavesLastRoundInLine)
     EXPECT_EQ(PointsOf(empty), (Pts{{5, -1}}));
 }
 
-TEST(PolygonSegment, CarveWithRepeatedPointGivesDefinedCoordinates)
-{
+TEST(PolygonSegment, CarveWithRepeatedPointGivesDefinedCoordinates) {
     // The zero-length edge makes the working values next to it not a number;
     // those coordinates come out as 0 and the rest is carved as usual.
     Polygon p = Make({{0, 0}, {10, 0}, {10, 0}, {10, 10}, {0, 10}});
     p.Carve(-2);
-    EXPECT_EQ(PointsOf(p),
-              (Pts{{10, 2}, {0, 0}, {0, 0}, {8, 0}, {8, 8}, {2, 8}, {2, 2}, {10, 2}}));
+    EXPECT_EQ(PointsOf(p), (Pts{{10, 2}, {0, 0}, {0, 0}, {8, 0}, {8, 8}, {2, 8}, {2, 2}, {10, 2}}));
 }
 
-TEST(PolygonSegment, ClearArtefacts)
-{
+TEST(PolygonSegment, ClearArtefacts) {
     const Pt A{0, 0}, P{10, 0}, Q{10, 10}, R{20, 10}, B{0, 20}, C{30, 30};
     struct Case {
         Pts before, after;
@@ -162,8 +151,8 @@ TEST(PolygonSegment, ClearArtefacts)
         {{A, P, Q, R, Q, P, B}, {A, P, B}},
         {{}, {}},
         {{A, P}, {A, P}},
-        {{A, A}, {}},             // the last point is its own neighbour
-        {{A, B, A, C}, {}},       // spike, then the two remaining points
+        {{A, A}, {}},       // the last point is its own neighbour
+        {{A, B, A, C}, {}}, // spike, then the two remaining points
         {{A, P, P, P, Q}, {A, P, Q}},
         {{A, P, Q, A}, {A, P, Q}}, // repeat across the wrap
         {{A, P, Q, B}, {A, P, Q, B}},
