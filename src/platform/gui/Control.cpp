@@ -5,7 +5,10 @@
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QMainWindow>
+#include <QToolBar>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,12 +16,82 @@ struct Control::Impl {
     QPointer<QWidget> widget;
 };
 
-Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) { mImpl->widget = widget; }
+namespace {
+const char* const kOwnerProperty = "orvaneControl";
+}
+
+Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) {
+    mImpl->widget = widget;
+    if (widget)
+        widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
+}
 
 Control::~Control() {
     mChildren.clear();
-    if (mImpl->widget)
+    if (mImpl->widget) {
+        mImpl->widget->setProperty(kOwnerProperty, QVariant());
         delete mImpl->widget.data();
+    }
+}
+
+Control* Control::FromNativeWidget(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        QVariant v = w->property(kOwnerProperty);
+        if (v.isValid())
+            if (void* p = v.value<void*>())
+                return static_cast<Control*>(p);
+    }
+    return nullptr;
+}
+
+Control* Control::FocusedControl() { return FromNativeWidget(QApplication::focusWidget()); }
+
+void Control::SetTabStop(bool v) {
+    mTabStop = v;
+    if (QWidget* w = NativeWidget())
+        if (!v)
+            w->setFocusPolicy(Qt::NoFocus);
+}
+
+bool Control::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("Name"))
+        Name = Layout::AsString(value);
+    else if (is("Left"))
+        SetLeft(int(Layout::AsInt(value)));
+    else if (is("Top"))
+        SetTop(int(Layout::AsInt(value)));
+    else if (is("Width"))
+        SetWidth(int(Layout::AsInt(value)));
+    else if (is("Height"))
+        SetHeight(int(Layout::AsInt(value)));
+    else if (is("LockLeft"))
+        LockLeft = Layout::AsBool(value);
+    else if (is("LockTop"))
+        LockTop = Layout::AsBool(value);
+    else if (is("LockRight"))
+        LockRight = Layout::AsBool(value);
+    else if (is("LockBottom"))
+        LockBottom = Layout::AsBool(value);
+    else if (is("Visible"))
+        SetVisible(Layout::AsBool(value));
+    else if (is("Enabled"))
+        SetEnabled(Layout::AsBool(value));
+    else if (is("Tooltip"))
+        SetHelpTag(Layout::AsString(value));
+    else if (is("TabIndex"))
+        SetTabIndex(int(Layout::AsInt(value)));
+    else if (is("TabStop"))
+        SetTabStop(Layout::AsBool(value));
+    else if (is("TabPanelIndex"))
+        TabPanelIndex = int(Layout::AsInt(value));
+    else if (is("InitialParent"))
+        InitialParent = Layout::AsString(value);
+    else if (is("Index"))
+        Layout::AsInt(value); // every control carries the same index
+    else
+        return false;
+    return true;
 }
 
 QWidget* Control::NativeWidget() const { return mImpl->widget.data(); }
@@ -40,8 +113,11 @@ void Control::SetBounds(int left, int top, int width, int height) {
 
 void Control::SetVisible(bool v) {
     mVisible = v;
+    // A widget not yet placed in a container would show as a window of its
+    // own; it takes the flag when it is added.
     if (QWidget* w = NativeWidget())
-        w->setVisible(v);
+        if (!v || w->parentWidget())
+            w->setVisible(v);
 }
 
 bool Control::Enabled() const { return NativeWidget() ? NativeWidget()->isEnabled() : false; }
@@ -121,10 +197,18 @@ void Control::AddControl(const ControlPtr& child) {
         return;
     child->mParent = this;
     mChildren.push_back(child);
-    if (QWidget* w = child->NativeWidget()) {
-        w->setParent(ContainerWidget());
-        w->setVisible(child->mVisible);
+    QWidget* w = child->NativeWidget();
+    if (!w)
+        return;
+    // A toolbar sits in the window's frame, above the content area.
+    auto* frame = qobject_cast<QMainWindow*>(NativeWidget());
+    if (auto* bar = qobject_cast<QToolBar*>(w); bar && frame) {
+        frame->addToolBar(bar);
+        bar->setVisible(child->mVisible);
+        return;
     }
+    w->setParent(ContainerWidget());
+    w->setVisible(child->mVisible);
 }
 
 void Control::RemoveControl(const ControlPtr& child) {
@@ -132,6 +216,9 @@ void Control::RemoveControl(const ControlPtr& child) {
         if (*it == child) {
             child->mParent = nullptr;
             if (QWidget* w = child->NativeWidget()) {
+                if (auto* frame = qobject_cast<QMainWindow*>(NativeWidget()))
+                    if (auto* bar = qobject_cast<QToolBar*>(w))
+                        frame->removeToolBar(bar);
                 w->hide();
                 w->setParent(nullptr);
             }

@@ -9,6 +9,7 @@
 // its Lock flags name.
 #include "platform/Variant.h"
 #include "platform/gui/Event.h"
+#include "platform/gui/Layout.h"
 
 #include <functional>
 #include <map>
@@ -51,6 +52,20 @@ public:
     bool LockTop = true;
     bool LockRight = false;
     bool LockBottom = false;
+
+    // Keyboard focus order and whether the control takes part in it.
+    int TabIndex() const { return mTabIndex; }
+    void SetTabIndex(int index) { mTabIndex = index; }
+    bool TabStop() const { return mTabStop; }
+    void SetTabStop(bool v);
+    // Layout bookkeeping: the containing control's name (empty when placed
+    // directly on its owner) and the tab-panel page (0: on no page).
+    std::string InitialParent;
+    int TabPanelIndex = 0;
+
+    // Applies one stored layout setting; false when the class does not know
+    // the name. A subclass handles its own names and passes the rest on.
+    virtual bool ApplySetting(const std::string& name, const Layout::Value& value);
 
     // Tooltip text.
     std::string HelpTag() const;
@@ -103,6 +118,10 @@ public:
 
     // For the platform's implementation only.
     QWidget* NativeWidget() const;
+    // The control that owns the widget or the nearest widget containing it.
+    static Control* FromNativeWidget(QWidget* widget);
+    // The control that holds the keyboard focus, or none.
+    static Control* FocusedControl();
     // Where children's widgets go (the content area for a window).
     virtual QWidget* ContainerWidget() const;
     // Called by the container widget when it is resized.
@@ -119,6 +138,8 @@ private:
     std::vector<ControlPtr> mChildren;
     std::map<std::string, std::function<bool()>> mMenuHandlers;
     bool mVisible = true;
+    int mTabIndex = 0;
+    bool mTabStop = true;
 };
 
 // A plain control that only contains others (a group of controls).

@@ -3,7 +3,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/MenuBar.h"
+#include "platform/gui/MenuBridge.h"
 #include "platform/gui/QtSupport.h"
+#include "platform/gui/Window.h"
 
 #include <QCursor>
 #include <QKeySequence>
@@ -94,35 +97,6 @@ MenuItemPtr MenuItem::Clone() const {
 
 void MenuItem::SetPopUpChooserForTesting(PopUpChooser chooser) { gChooser = std::move(chooser); }
 
-namespace {
-void Fill(QMenu* menu, MenuItem& item, std::vector<MenuItemPtr>& actions) {
-    for (size_t i = 0; i < item.Count(); ++i) {
-        MenuItemPtr child = item.Item(i);
-        Guard::RunGuarded([&] { child->Event_EnableMenu(); });
-        if (!child->Visible)
-            continue;
-        if (child->IsSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        if (child->Count() > 0) {
-            QMenu* sub = menu->addMenu(QtSupport::ToQ(child->Text));
-            sub->setEnabled(child->Enabled);
-            Fill(sub, *child, actions);
-            continue;
-        }
-        QAction* a = menu->addAction(QtSupport::ToQ(child->Text));
-        a->setEnabled(child->Enabled);
-        a->setCheckable(child->Checked);
-        a->setChecked(child->Checked);
-        if (!child->KeyboardShortcut.empty())
-            a->setShortcut(QKeySequence(QtSupport::ToQ(child->KeyboardShortcut)));
-        a->setData(qlonglong(actions.size()));
-        actions.push_back(child);
-    }
-}
-} // namespace
-
 MenuItemPtr MenuItem::PopUp(int x, int y) {
     MenuItemPtr chosen;
     if (gChooser) {
@@ -130,7 +104,7 @@ MenuItemPtr MenuItem::PopUp(int x, int y) {
     } else {
         QMenu menu;
         std::vector<MenuItemPtr> actions;
-        Fill(&menu, *this, actions);
+        MenuBridge::Fill(&menu, *this, nullptr, &actions);
         QAction* a = menu.exec(QPoint(x, y));
         if (a && a->data().isValid()) {
             size_t i = size_t(a->data().toLongLong());
@@ -138,8 +112,10 @@ MenuItemPtr MenuItem::PopUp(int x, int y) {
                 chosen = actions[i];
         }
     }
-    if (chosen)
-        Guard::RunGuarded([&] { chosen->Event_Action(); });
+    if (chosen) {
+        Window* front = Window::FrontWindow();
+        Guard::RunGuarded([&] { MenuBar::Dispatch(chosen, front); });
+    }
     return chosen;
 }
 

@@ -54,7 +54,8 @@ public:
     virtual MenuItemPtr Clone() const;
 
     // Shows the item's children as a pop-up menu at a screen position and
-    // returns the chosen entry (after raising its Action), or none.
+    // returns the chosen entry, or none. The chosen entry is dispatched as a
+    // menu-bar choice is: its own Action, then the handlers named after it.
     MenuItemPtr PopUp(int screenX, int screenY);
     MenuItemPtr PopUp(); // at the mouse position
 
@@ -67,6 +68,9 @@ public:
     // behaviour. The menu bar and pop-ups call it.
     virtual bool Event_Action() { return Action.Raise(); }
     virtual void Event_EnableMenu() { EnableMenu.Raise(); }
+    // Whether choosing the item does something by itself (a handler of its
+    // Action, or an item kind that acts on its own); the enabling pass uses it.
+    virtual bool HasOwnAction() const { return Action.IsHandled(); }
 
     // Test seam for pop-ups: while set, PopUp shows nothing and asks the
     // chooser, which gets the menu and returns the entry to choose (or none).
@@ -79,4 +83,11 @@ protected:
 private:
     std::vector<MenuItemPtr> mChildren;
     MenuItem* mParent = nullptr;
+};
+
+// The item kind of the "About" entry; it adds nothing of its own.
+class AppleMenuItem : public MenuItem {
+public:
+    AppleMenuItem() = default;
+    const char* ClassName() const override { return "AppleMenuItem"; }
 };

@@ -1,13 +1,20 @@
 #include "platform/gui/Window.h"
 
+#include "platform/Text.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/ContentWidget.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/MenuBridge.h"
+#include "platform/gui/PushButton.h"
 #include "platform/gui/QtSupport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
 
@@ -55,7 +62,33 @@ protected:
         if (mOwner && e->type() == QEvent::ActivationChange)
             Guard::RunGuarded([&] { mOwner->NativeActivated(isActiveWindow()); });
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        bool taken = false;
+        if (mOwner && !e->modifiers())
+            Guard::RunGuarded([&] { taken = mOwner->NativeKeyPressed(e->key()); });
+        if (taken)
+            e->accept();
+        else
+            QMainWindow::keyPressEvent(e);
+    }
 };
+
+// Where the content area's top-left lies relative to the frame's position
+// (the frame border, the menu bar and the toolbars above it).
+QPoint ContentOffset(QWidget* frame, QWidget* content) {
+    if (QLayout* l = frame->layout())
+        l->activate();
+    QPoint inFrame = content->mapTo(frame, QPoint(0, 0));
+    QPoint border = frame->geometry().topLeft() - frame->frameGeometry().topLeft();
+    return inFrame + border;
+}
+
+template <class P> bool Contains(const std::vector<P>& v, const Window* w) {
+    for (auto& p : v)
+        if (&*p == w)
+            return true;
+    return false;
+}
 } // namespace
 
 Window::Window(Kind kind) : Control(new WindowWidget(this)), mKind(kind) {
@@ -77,37 +110,164 @@ Window::~Window() {
     o.erase(std::remove(o.begin(), o.end(), this), o.end());
 }
 
+void Window::Constructor() {
+    Layout();
+    CreateControls();
+    OpenOnce();
+}
+
 QWidget* Window::ContainerWidget() const { return mContent; }
 
 std::string Window::Title() const { return QtSupport::FromQ(NativeWidget()->windowTitle()); }
 void Window::SetTitle(const std::string& t) { NativeWidget()->setWindowTitle(QtSupport::ToQ(t)); }
 
-int Window::Left() const { return NativeWidget()->x(); }
-int Window::Top() const { return NativeWidget()->y(); }
+// While the window is hidden the engine knows neither its frame nor its menu
+// bar's height, so the asked content geometry is kept and applied again
+// once the window shows.
+int Window::Left() const {
+    if (mHasPending && !IsVisible())
+        return mPending[0];
+    QWidget* w = NativeWidget();
+    return w->frameGeometry().x() + ContentOffset(w, mContent).x();
+}
+int Window::Top() const {
+    if (mHasPending && !IsVisible())
+        return mPending[1];
+    QWidget* w = NativeWidget();
+    return w->frameGeometry().y() + ContentOffset(w, mContent).y();
+}
 int Window::Width() const { return mContent->width(); }
 int Window::Height() const { return mContent->height(); }
 
 void Window::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
-    int extraW = w->width() - mContent->width();
-    int extraH = w->height() - mContent->height();
-    if (!w->isVisible() || extraW < 0 || extraH < 0)
-        extraW = extraH = 0;
-    w->move(left, top);
-    w->resize(std::max(1, width + extraW), std::max(1, height + extraH));
-    // Before the window is first shown the layout has not run; give the
-    // content its size so that controls placed now see it.
-    if (!w->isVisible())
-        mContent->resize(std::max(1, width), std::max(1, height));
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (!IsVisible()) {
+        mHasPending = true;
+        mPending[0] = left;
+        mPending[1] = top;
+        mPending[2] = width;
+        mPending[3] = height;
+    }
+    // The frame holds the menu bar and toolbars besides the content: size
+    // it so that the content area gets the asked size.
+    if (QLayout* l = w->layout())
+        l->activate();
+    int extraW = std::max(0, w->width() - mContent->width());
+    int extraH = std::max(0, w->height() - mContent->height());
+    w->resize(width + extraW, height + extraH);
+    mContent->resize(width, height);
+    QPoint off = ContentOffset(w, mContent);
+    w->move(left - off.x(), top - off.y());
 }
 
-Rect Window::Bounds() const { return Rect{double(Left()), double(Top()), double(Width()), double(Height())}; }
+Rect Window::Bounds() const {
+    return Rect{double(Left()), double(Top()), double(Width()), double(Height())};
+}
 
 void Window::SetBounds(const Rect& r) {
     SetBounds(int(r.Left), int(r.Top), int(r.Width), int(r.Height));
 }
 
-void Window::SetMinimumSize(int width, int height) { mContent->setMinimumSize(width, height); }
+void Window::SetMinimumSize(int width, int height) {
+    mMinWidth = width;
+    mMinHeight = height;
+    if (mResizeable)
+        mContent->setMinimumSize(width, height);
+}
+
+void Window::SetMaximumSize(int width, int height) {
+    mMaxWidth = width;
+    mMaxHeight = height;
+    if (mResizeable)
+        mContent->setMaximumSize(std::min(width, QWIDGETSIZE_MAX), std::min(height, QWIDGETSIZE_MAX));
+}
+
+void Window::SetResizeable(bool v) {
+    mResizeable = v;
+    if (v) {
+        mContent->setMinimumSize(mMinWidth, mMinHeight);
+        mContent->setMaximumSize(std::min(mMaxWidth, QWIDGETSIZE_MAX),
+                                 std::min(mMaxHeight, QWIDGETSIZE_MAX));
+        NativeWidget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        // A fixed window: its content keeps the size code gives it.
+        mContent->setMinimumSize(0, 0);
+        mContent->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void Window::SetFrameButtons(bool close, bool minimize, bool maximize) {
+    QWidget* w = NativeWidget();
+    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowSystemMenuHint;
+    if (close)
+        f |= Qt::WindowCloseButtonHint;
+    if (minimize)
+        f |= Qt::WindowMinimizeButtonHint;
+    if (maximize)
+        f |= Qt::WindowMaximizeButtonHint;
+    bool shown = w->isVisible();
+    w->setWindowFlags(f);
+    if (shown)
+        w->show();
+}
+
+void Window::SetMenuBarVisible(bool v) {
+    mMenuBarVisible = v;
+    if (auto* frame = qobject_cast<QMainWindow*>(NativeWidget()))
+        if (QMenuBar* bar = frame->menuWidget() ? frame->menuBar() : nullptr)
+            bar->setVisible(v && mMenuBar);
+}
+
+bool Window::IsVisible() const { return NativeWidget()->isVisible(); }
+bool Window::IsMinimized() const { return NativeWidget()->isMinimized(); }
+bool Window::IsMaximized() const { return NativeWidget()->isMaximized(); }
+
+bool Window::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("Width")) {
+        SetBounds(Left(), Top(), int(Layout::AsInt(value)), Height());
+    } else if (is("Height")) {
+        SetBounds(Left(), Top(), Width(), int(Layout::AsInt(value)));
+    } else if (is("MinimumWidth")) {
+        SetMinimumSize(int(Layout::AsInt(value)), mMinHeight);
+    } else if (is("MinimumHeight")) {
+        SetMinimumSize(mMinWidth, int(Layout::AsInt(value)));
+    } else if (is("MaximumWidth")) {
+        SetMaximumSize(int(Layout::AsInt(value)), mMaxHeight);
+    } else if (is("MaximumHeight")) {
+        SetMaximumSize(mMaxWidth, int(Layout::AsInt(value)));
+    } else if (is("Title")) {
+        SetTitle(Layout::AsString(value));
+    } else if (is("Resizeable")) {
+        SetResizeable(Layout::AsBool(value));
+    } else if (is("HasCloseButton") || is("HasMinimizeButton") || is("HasMaximizeButton")) {
+        Qt::WindowFlags f = NativeWidget()->windowFlags();
+        bool close = f.testFlag(Qt::WindowCloseButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool minimize = f.testFlag(Qt::WindowMinimizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool maximize = f.testFlag(Qt::WindowMaximizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool v = Layout::AsBool(value);
+        if (is("HasCloseButton"))
+            close = v;
+        else if (is("HasMinimizeButton"))
+            minimize = v;
+        else
+            maximize = v;
+        SetFrameButtons(close, minimize, maximize);
+    } else if (is("MenuBarVisible")) {
+        SetMenuBarVisible(Layout::AsBool(value));
+    } else if (is("HasBackgroundColor") || is("BackgroundColor") || is("Type") ||
+               is("DefaultLocation") || is("Visible")) {
+        // The frame kind is fixed when the window is made, the owner places
+        // and shows the window, and the background is the system's.
+        return true;
+    } else {
+        return Control::ApplySetting(name, value);
+    }
+    return true;
+}
 
 void Window::OpenOnce() {
     if (mOpened)
@@ -120,12 +280,8 @@ void Window::BringToFront() {
     auto& o = Order();
     o.erase(std::remove(o.begin(), o.end(), this), o.end());
     o.insert(o.begin(), this);
-    auto& k = KeepAlive();
-    bool kept = false;
-    for (auto& p : k)
-        kept = kept || p.get() == this;
-    if (!kept)
-        k.push_back(std::static_pointer_cast<Window>(shared_from_this()));
+    if (!Contains(KeepAlive(), this))
+        KeepAlive().push_back(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
 void Window::Forget() {
@@ -134,8 +290,15 @@ void Window::Forget() {
     auto& k = KeepAlive();
     for (auto it = k.begin(); it != k.end(); ++it)
         if (it->get() == this) {
-            WindowPtr self = *it; // released after the list is consistent
+            WindowPtr self = std::move(*it);
             k.erase(it);
+            // A window usually closes from inside one of its own handlers
+            // (a button, its close box): let it go once the event loop is
+            // back, so no widget is destroyed while it is handling an event.
+            if (QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [held = std::move(self)]() mutable { held.reset(); },
+                    Qt::QueuedConnection);
             return;
         }
 }
@@ -145,9 +308,22 @@ void Window::Show() {
     mOpen = true;
     BringToFront();
     SetVisible(true);
-    NativeWidget()->show();
-    NativeWidget()->raise();
-    NativeWidget()->activateWindow();
+    mShowing = true;
+    QWidget* w = NativeWidget();
+    w->show();
+    if (mHasPending) {
+        mHasPending = false;
+        SetBounds(mPending[0], mPending[1], mPending[2], mPending[3]);
+    }
+    mShowing = false;
+    // The headless platform cannot raise windows (and says so each time).
+    if (QGuiApplication::platformName() != "offscreen")
+        w->raise();
+    w->activateWindow();
+    mReportedWidth = Width();
+    mReportedHeight = Height();
+    mReportedLeft = Left();
+    mReportedTop = Top();
 }
 
 void Window::Hide() {
@@ -167,6 +343,8 @@ bool Window::CloseWindow(bool appQuitting) {
     Hide();
     Forget();
     mClosing = false;
+    if (Application* app = Application::Instance(); app && mKind == Kind::Document)
+        app->WindowClosed();
     return true;
 }
 
@@ -174,8 +352,24 @@ void Window::NativeCloseRequested(bool& accept) {
     accept = CloseWindow(false);
 }
 
-void Window::NativeResized() { Event_Resized(); }
-void Window::NativeMoved() { Event_Moved(); }
+void Window::NativeResized() {
+    // Only real changes of a shown window count (not the pending resize a
+    // window gets when it is first shown).
+    if (mShowing || !mOpen || !IsVisible() ||
+        (Width() == mReportedWidth && Height() == mReportedHeight))
+        return;
+    mReportedWidth = Width();
+    mReportedHeight = Height();
+    Event_Resized();
+}
+
+void Window::NativeMoved() {
+    if (mShowing || !mOpen || !IsVisible() || (Left() == mReportedLeft && Top() == mReportedTop))
+        return;
+    mReportedLeft = Left();
+    mReportedTop = Top();
+    Event_Moved();
+}
 
 void Window::NativeActivated(bool active) {
     if (active) {
@@ -185,6 +379,30 @@ void Window::NativeActivated(bool active) {
     } else {
         Event_Deactivate();
     }
+}
+
+namespace {
+PushButton* FindButton(const Control& c, bool wantDefault) {
+    for (const ControlPtr& child : c.Controls()) {
+        if (auto* b = dynamic_cast<PushButton*>(child.get()))
+            if ((wantDefault ? b->Default() : b->Cancel()) && b->Visible() && b->Enabled())
+                return b;
+        if (PushButton* b = FindButton(*child, wantDefault))
+            return b;
+    }
+    return nullptr;
+}
+} // namespace
+
+bool Window::NativeKeyPressed(int key) {
+    bool isReturn = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!isReturn && key != Qt::Key_Escape)
+        return false;
+    PushButton* b = FindButton(*this, isReturn);
+    if (!b)
+        return false;
+    b->Push();
+    return true;
 }
 
 void Window::ShowModal() { ShowModalWithin(nullptr); }
@@ -222,7 +440,13 @@ void Window::Minimize() { NativeWidget()->showMinimized(); }
 void Window::Maximize() { NativeWidget()->showMaximized(); }
 void Window::Restore() { NativeWidget()->showNormal(); }
 
-void Window::SetMenuBar(const MenuItemPtr& bar) { mMenuBar = bar; }
+void Window::SetMenuBar(const MenuItemPtr& bar) {
+    mMenuBar = bar;
+    if (auto* frame = qobject_cast<QMainWindow*>(NativeWidget())) {
+        MenuBridge::Install(*this, frame);
+        frame->menuBar()->setVisible(bar && mMenuBarVisible);
+    }
+}
 
 std::vector<Window*> Window::WindowList() { return Order(); }
 

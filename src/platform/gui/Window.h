@@ -1,7 +1,7 @@
 #pragma once
 // Window: a top-level window (document or modal). It is a control whose
 // children fill its content area; Width and Height are the content area's,
-// Left and Top the window's position on the screen.
+// Left and Top the screen position of that content area.
 //
 // Lifetime: a window that is shown is kept alive by the platform's window
 // list until it closes; the list is ordered front to back.
@@ -28,6 +28,24 @@ public:
     ~Window() override;
     const char* ClassName() const override { return "Window"; }
 
+    // Makes a window of class T and runs its construction steps.
+    template <class T, class... Args> static std::shared_ptr<T> New(Args&&... args) {
+        auto w = std::make_shared<T>(std::forward<Args>(args)...);
+        w->Constructor();
+        return w;
+    }
+    // The construction steps: Layout (the menu bar and the window's own
+    // settings), CreateControls (the controls, in their stored order), then
+    // the Open events of the controls and of the window. A subclass that
+    // extends it calls its base's first.
+    virtual void Constructor();
+    virtual void Layout() {}
+    virtual void CreateControls() {}
+
+    // Window settings of the layout data (size, limits, title, frame
+    // buttons, menu bar visibility); other names go to Control.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     Kind FrameKind() const { return mKind; }
     std::string Title() const;
     void SetTitle(const std::string& title);
@@ -40,6 +58,17 @@ public:
     Rect Bounds() const;
     void SetBounds(const Rect& r);
     void SetMinimumSize(int width, int height);
+    void SetMaximumSize(int width, int height);
+    // Whether the user may resize the window.
+    bool Resizeable() const { return mResizeable; }
+    void SetResizeable(bool v);
+    void SetFrameButtons(bool close, bool minimize, bool maximize);
+    bool MenuBarVisible() const { return mMenuBarVisible; }
+    void SetMenuBarVisible(bool v);
+    // Shown on the screen (not hidden, not yet closed).
+    bool IsVisible() const;
+    bool IsMinimized() const;
+    bool IsMaximized() const;
 
     Window* TrueWindow() const override { return const_cast<Window*>(this); }
 
@@ -96,6 +125,8 @@ public:
     void NativeResized();
     void NativeMoved();
     void NativeActivated(bool active);
+    // Return and Escape press the default and the cancel push button.
+    bool NativeKeyPressed(int key);
 
 private:
     void BringToFront();
@@ -107,4 +138,12 @@ private:
     bool mClosing = false;
     MenuItemPtr mMenuBar;
     QWidget* mContent;
+    bool mResizeable = true;
+    bool mMenuBarVisible = true;
+    int mMinWidth = 0, mMinHeight = 0, mMaxWidth = 32000, mMaxHeight = 32000;
+    int mReportedWidth = -1, mReportedHeight = -1;
+    int mReportedLeft = 0, mReportedTop = 0;
+    bool mShowing = false;
+    bool mHasPending = false;
+    int mPending[4] = {0, 0, 0, 0};
 };

@@ -1,0 +1,46 @@
+#pragma once
+// Open and save dialogs. Each returns the chosen file, or an invalid
+// reference when the user cancelled. The save dialog asks before it returns
+// a file that exists, so a file it returns may be replaced.
+//
+// Test seam: while scripted, no dialog is shown; each one is recorded and
+// answered with the next scripted file (an invalid reference: cancelled).
+#include "platform/FolderItem.h"
+
+#include <string>
+#include <vector>
+
+class Window;
+
+class OpenDialog {
+public:
+    std::string Title;
+    FolderItem InitialFolder;
+    // Modal to the whole application.
+    FolderItem ShowModal();
+    // Modal within the parent window (to the application when none).
+    FolderItem ShowModalWithin(Window* parent);
+};
+
+class SaveAsDialog {
+public:
+    std::string Title;
+    std::string SuggestedFileName;
+    FolderItem InitialFolder;
+    FolderItem ShowModal();
+    FolderItem ShowModalWithin(Window* parent);
+};
+
+namespace FileDialogs {
+struct Shown {
+    enum class Kind { Open, Save } kind;
+    std::string title;
+    std::string suggestedFileName;
+    // The window the dialog was modal within, or none.
+    Window* parent = nullptr;
+};
+void BeginScript(std::vector<FolderItem> answers = {});
+void EndScript();
+bool IsScripted();
+const std::vector<Shown>& ShownDialogs();
+} // namespace FileDialogs

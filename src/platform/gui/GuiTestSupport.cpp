@@ -1,0 +1,170 @@
+#include "platform/gui/GuiTestSupport.h"
+
+#include "platform/Text.h"
+#include "platform/gui/QtSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QWindow>
+
+namespace GuiTest {
+
+namespace {
+
+QMenu* FindMenu(Window& window, const std::string& menuName)
+{
+    auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
+    if (!frame || !frame->menuWidget())
+        return nullptr;
+    for (QAction* a : frame->menuBar()->actions())
+        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()), menuName))
+            return a->menu();
+    return nullptr;
+}
+
+QAction* FindAction(QMenu* menu, const std::string& itemName)
+{
+    for (QAction* a : menu->actions()) {
+        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()), itemName))
+            return a;
+        if (a->menu())
+            if (QAction* found = FindAction(a->menu(), itemName))
+                return found;
+    }
+    return nullptr;
+}
+
+std::string ShortcutColumn(const QString& text)
+{
+    int tab = text.indexOf('\t');
+    if (tab < 0)
+        return std::string();
+    QKeySequence seq = QKeySequence::fromString(text.mid(tab + 1), QKeySequence::NativeText);
+    return QtSupport::FromQ(seq.toString(QKeySequence::PortableText));
+}
+
+} // namespace
+
+std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName)
+{
+    std::vector<MenuEntry> out;
+    QMenu* menu = FindMenu(window, menuName);
+    if (!menu)
+        return out;
+    Q_EMIT menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+        MenuEntry e;
+        e.name = QtSupport::FromQ(a->property("orvaneItemName").toString());
+        QString text = a->text();
+        int tab = text.indexOf('\t');
+        e.text = QtSupport::FromQ(tab < 0 ? text : text.left(tab));
+        e.shortcut = ShortcutColumn(text);
+        e.enabled = a->isEnabled();
+        e.separator = a->isSeparator();
+        e.submenu = a->menu() != nullptr;
+        if (e.separator)
+            e.text = std::string(1, '-');
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<std::string> MenuTitles(Window& window)
+{
+    std::vector<std::string> out;
+    auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
+    if (!frame || !frame->menuWidget())
+        return out;
+    for (QAction* a : frame->menuBar()->actions())
+        out.push_back(QtSupport::FromQ(a->text()));
+    return out;
+}
+
+bool ChooseMenuItem(Window& window, const std::string& menuName, const std::string& itemName)
+{
+    QMenu* menu = FindMenu(window, menuName);
+    if (!menu)
+        return false;
+    Q_EMIT menu->aboutToShow();
+    QAction* a = FindAction(menu, itemName);
+    if (!a || !a->isEnabled())
+        return false;
+    a->trigger();
+    ProcessEvents();
+    return true;
+}
+
+bool PressKeys(Window& window, const std::string& keys)
+{
+    QKeySequence seq = QKeySequence::fromString(QtSupport::ToQ(keys), QKeySequence::PortableText);
+    if (seq.isEmpty())
+        return false;
+    QKeyCombination combo = seq[0];
+    QWidget* frame = window.NativeWidget();
+    frame->winId(); // makes the engine window
+    QWindow* target = frame->windowHandle();
+    if (!target)
+        return false;
+    QString text;
+    int key = combo.key();
+    if (key < 0x100 && !(combo.keyboardModifiers() & Qt::ControlModifier))
+        text = QChar(key);
+    QKeyEvent press(QEvent::KeyPress, key, combo.keyboardModifiers(), text);
+    QKeyEvent release(QEvent::KeyRelease, key, combo.keyboardModifiers(), text);
+    QApplication::sendEvent(target, &press);
+    bool taken = press.isAccepted();
+    QApplication::sendEvent(target, &release);
+    ProcessEvents();
+    return taken;
+}
+
+void Click(Control& control)
+{
+    QWidget* w = control.NativeWidget();
+    if (!w)
+        return;
+    QPointF local(w->width() / 2.0, w->height() / 2.0);
+    QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+    ProcessEvents();
+}
+
+bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
+{
+    auto* bar = qobject_cast<QToolBar*>(toolbar.NativeWidget());
+    if (!bar || !item)
+        return false;
+    QWidget* button = bar->widgetForAction(item->NativeAction());
+    if (!button || !button->isEnabled())
+        return false;
+    QPointF local(button->width() / 2.0, button->height() / 2.0);
+    QPointF global = button->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    ProcessEvents();
+    return true;
+}
+
+void ProcessEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+} // namespace GuiTest

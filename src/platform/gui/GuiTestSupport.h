@@ -1,0 +1,43 @@
+#pragma once
+// Test drivers for windows, menus, buttons and toolbars. Each acts through
+// the engine's own dispatch (native menus, key events to the engine window,
+// mouse events to the widget), as a user's action would. Nothing here
+// waits for a person.
+#include "platform/gui/Toolbar.h"
+#include "platform/gui/Window.h"
+
+#include <string>
+#include <vector>
+
+namespace GuiTest {
+
+// One entry of a native menu as the user sees it.
+struct MenuEntry {
+    std::string name;     // the item's Name
+    std::string text;     // the caption, "&" mnemonic included
+    std::string shortcut; // the shortcut column, in portable form ("Ctrl+Shift+O")
+    bool enabled = false;
+    bool separator = false;
+    bool submenu = false;
+};
+
+// Opens the window's native menu of that item name (enabling pass and
+// rebuild included) and returns its entries; empty when there is no such menu.
+std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName);
+// The captions of the native menu bar's menus, in order.
+std::vector<std::string> MenuTitles(Window& window);
+// Opens the menu and chooses the entry of that item name (also in a
+// submenu), then runs the events due. False when the entry is missing or
+// disabled.
+bool ChooseMenuItem(Window& window, const std::string& menuName, const std::string& itemName);
+// Presses a key combination ("Ctrl+R", "Escape", "Return") in the window:
+// the key goes to the engine window as a real one does. True when taken.
+bool PressKeys(Window& window, const std::string& keys);
+// Clicks a control in its middle with the left button.
+void Click(Control& control);
+// Clicks the toolbar's button of the item.
+bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item);
+// Runs the events that are due (deferred commands and releases).
+void ProcessEvents();
+
+} // namespace GuiTest

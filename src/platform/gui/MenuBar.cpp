@@ -1,0 +1,315 @@
+#include "platform/gui/MenuBar.h"
+
+#include "platform/Text.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Control.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/MenuBridge.h"
+#include "platform/gui/QtSupport.h"
+#include "platform/gui/Window.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+// The focused control and the controls containing it, up to (not including)
+// the window, when the focus lies in that window.
+std::vector<Control*> FocusChain(Window* front)
+{
+    std::vector<Control*> chain;
+    Control* c = front ? Control::FromNativeWidget(front->NativeWidget()->focusWidget()) : nullptr;
+    if (!front || !c || c->TrueWindow() != front)
+        return chain;
+    for (; c && c != front; c = c->Parent())
+        chain.push_back(c);
+    return chain;
+}
+
+bool SomeoneHandles(const std::string& name, const std::vector<Control*>& chain, Window* front)
+{
+    if (name.empty())
+        return false;
+    for (Control* c : chain)
+        if (c->HasMenuHandler(name))
+            return true;
+    if (front && front->HasMenuHandler(name))
+        return true;
+    Application* app = Application::Instance();
+    return app && app->HasMenuHandler(name);
+}
+
+void ResetStates(MenuItem& item, const std::vector<Control*>& chain, Window* front)
+{
+    for (size_t i = 0; i < item.Count(); ++i) {
+        MenuItemPtr c = item.Item(i);
+        if (!c->AutoEnable)
+            c->Enabled = false;
+        else
+            c->Enabled = c->Count() > 0 || c->HasOwnAction() || SomeoneHandles(c->Name, chain, front);
+        ResetStates(*c, chain, front);
+    }
+}
+
+void Collect(MenuItem& item, const std::string& shortcut, std::vector<MenuItemPtr>& out)
+{
+    for (size_t i = 0; i < item.Count(); ++i) {
+        MenuItemPtr c = item.Item(i);
+        if (!c->KeyboardShortcut.empty() && MenuBar::NormalizeShortcut(c->KeyboardShortcut) == shortcut)
+            out.push_back(c);
+        Collect(*c, shortcut, out);
+    }
+}
+
+bool ReachableAndEnabled(const MenuItemPtr& item)
+{
+    // An item inside a disabled or hidden submenu cannot be chosen either.
+    for (MenuItem* p = item.get(); p; p = p->ParentItem()) {
+        if (!p->ParentItem())
+            break; // the bar itself
+        if (!p->Enabled || !p->Visible)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void MenuBar::EnableMenuItems(MenuItem& bar, Window* front)
+{
+    ResetStates(bar, FocusChain(front), front);
+    if (front)
+        front->RaiseEnableMenuItems();
+}
+
+bool MenuBar::Dispatch(const MenuItemPtr& item, Window* front)
+{
+    if (!item)
+        return false;
+    MenuItemPtr keep = item;
+    if (item->Event_Action())
+        return true;
+    const std::string name = item->Name;
+    if (name.empty())
+        return false;
+    for (Control* c : FocusChain(front))
+        if (c->HandleMenuAction(name))
+            return true;
+    if (front && front->HandleMenuAction(name))
+        return true;
+    Application* app = Application::Instance();
+    return app && app->HandleMenuAction(name);
+}
+
+MenuItemPtr MenuBar::ItemForShortcut(MenuItem& bar, const std::string& shortcut, Window* front)
+{
+    std::string wanted = NormalizeShortcut(shortcut);
+    if (wanted.empty())
+        return nullptr;
+    std::vector<MenuItemPtr> candidates;
+    Collect(bar, wanted, candidates);
+    if (candidates.empty())
+        return nullptr;
+    EnableMenuItems(bar, front);
+    MenuItemPtr byDefault;
+    for (const MenuItemPtr& c : candidates) {
+        if (!ReachableAndEnabled(c))
+            continue;
+        if (!c->AutoEnable)
+            return c;
+        if (!byDefault)
+            byDefault = c;
+    }
+    return byDefault;
+}
+
+bool MenuBar::DispatchShortcut(const std::string& shortcut, Window* front)
+{
+    if (!front || !front->MenuBar())
+        return false;
+    MenuItemPtr bar = front->MenuBar();
+    MenuItemPtr item = ItemForShortcut(*bar, shortcut, front);
+    if (!item)
+        return false;
+    bool handled = false;
+    Guard::RunGuarded([&] { handled = Dispatch(item, front); });
+    return handled;
+}
+
+std::string MenuBar::NormalizeShortcut(const std::string& shortcut)
+{
+    if (shortcut.empty())
+        return std::string();
+    std::string text = shortcut;
+    if (Text::EqualsIgnoreCase(text.substr(0, 4), "Cmd+"))
+        text = "Ctrl+" + text.substr(4);
+    QKeySequence seq = QKeySequence::fromString(QtSupport::ToQ(text), QKeySequence::PortableText);
+    if (seq.isEmpty())
+        return std::string();
+    return QtSupport::FromQ(seq.toString(QKeySequence::PortableText));
+}
+
+namespace MenuBridge {
+
+namespace {
+
+// Key presses reach a top-level window's engine window first and are then
+// handed to its focus widget; watching them there sees each press once,
+// before any control, as menu shortcuts take precedence over key handling.
+class ShortcutDispatcher : public QObject {
+public:
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress || !target->isWindowType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        std::string shortcut = ShortcutOf(*key);
+        if (shortcut.empty())
+            return false;
+        Window* window = nullptr;
+        for (Window* w : Window::WindowList())
+            if (w->NativeWidget() && static_cast<QObject*>(w->NativeWidget()->windowHandle()) == target)
+                window = w;
+        if (!window || !window->MenuBar())
+            return false;
+        bool taken = MenuBar::DispatchShortcut(shortcut, window);
+        if (taken)
+            key->accept();
+        return taken;
+    }
+};
+
+} // namespace
+
+QString ActionText(const MenuItem& item)
+{
+    QString text = QtSupport::ToQ(item.Text);
+    std::string sc = MenuBar::NormalizeShortcut(item.KeyboardShortcut);
+    if (!sc.empty()) {
+        QKeySequence seq = QKeySequence::fromString(QtSupport::ToQ(sc), QKeySequence::PortableText);
+        text += "\t" + seq.toString(QKeySequence::NativeText);
+    }
+    return text;
+}
+
+std::string ShortcutOf(const QKeyEvent& e)
+{
+    int key = e.key();
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+    case Qt::Key_unknown:
+    case 0:
+        return std::string();
+    default:
+        break;
+    }
+    Qt::KeyboardModifiers mods =
+        e.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !functionKey)
+        return std::string();
+    // A symbol typed with Shift ("?" on most layouts) is named by the symbol.
+    bool letterOrDigit = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    if (key < 0x100 && !letterOrDigit)
+        mods &= ~Qt::ShiftModifier;
+    QKeySequence seq(QKeyCombination(mods, Qt::Key(key)));
+    return QtSupport::FromQ(seq.toString(QKeySequence::PortableText));
+}
+
+void InstallShortcutDispatcher()
+{
+    static QPointer<ShortcutDispatcher> installed;
+    if (installed || !QCoreApplication::instance())
+        return;
+    installed = new ShortcutDispatcher;
+    installed->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(installed);
+}
+
+void Fill(QMenu* menu, MenuItem& item, Window* window, std::vector<MenuItemPtr>* chosen)
+{
+    for (size_t i = 0; i < item.Count(); ++i) {
+        MenuItemPtr child = item.Item(i);
+        Guard::RunGuarded([&] { child->Event_EnableMenu(); });
+        if (!child->Visible)
+            continue;
+        if (child->IsSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        if (child->Count() > 0) {
+            QMenu* sub = menu->addMenu(QtSupport::ToQ(child->Text));
+            sub->setEnabled(child->Enabled);
+            sub->menuAction()->setProperty("orvaneItemName", QtSupport::ToQ(child->Name));
+            Fill(sub, *child, window, chosen);
+            continue;
+        }
+        QAction* a = menu->addAction(ActionText(*child));
+        a->setEnabled(child->Enabled);
+        a->setCheckable(child->Checked);
+        a->setChecked(child->Checked);
+        a->setProperty("orvaneItemName", QtSupport::ToQ(child->Name));
+        if (chosen) {
+            a->setData(qlonglong(chosen->size()));
+            chosen->push_back(child);
+        }
+        if (window) {
+            std::weak_ptr<MenuItem> weak = child;
+            QPointer<QWidget> frame = window->NativeWidget();
+            // Run after the menu has closed: the command may close the
+            // window that owns this menu.
+            QObject::connect(a, &QAction::triggered, a, [weak, window, frame] {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [weak, window, frame] {
+                        MenuItemPtr it = weak.lock();
+                        if (!it || !frame)
+                            return;
+                        Guard::RunGuarded([&] { MenuBar::Dispatch(it, window); });
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+    }
+}
+
+void Install(Window& window, QMainWindow* frame)
+{
+    InstallShortcutDispatcher();
+    MenuItemPtr bar = window.MenuBar();
+    auto* qbar = new QMenuBar;
+    frame->setMenuBar(qbar);
+    if (!bar) {
+        qbar->hide();
+        return;
+    }
+    Window* w = &window;
+    for (size_t i = 0; i < bar->Count(); ++i) {
+        MenuItemPtr top = bar->Item(i);
+        if (!top->Visible)
+            continue;
+        QMenu* menu = qbar->addMenu(QtSupport::ToQ(top->Text));
+        menu->menuAction()->setProperty("orvaneItemName", QtSupport::ToQ(top->Name));
+        std::weak_ptr<MenuItem> weakTop = top, weakBar = bar;
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [menu, w, weakTop, weakBar] {
+            MenuItemPtr t = weakTop.lock(), b = weakBar.lock();
+            menu->clear();
+            if (!t || !b)
+                return;
+            Guard::RunGuarded([&] { MenuBar::EnableMenuItems(*b, w); });
+            Fill(menu, *t, w, nullptr);
+        });
+    }
+}
+
+} // namespace MenuBridge

@@ -1,0 +1,263 @@
+// The application object, menu bar dispatch, shortcuts, layout data and
+// the standard controls of the GUI platform.
+#include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/BevelButton.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/Layout.h"
+#include "platform/gui/MenuBar.h"
+#include "platform/gui/PushButton.h"
+#include "platform/gui/QuitMenuItem.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/Toolbar.h"
+#include "platform/gui/Window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MenuItemPtr Item(const std::string& name, const std::string& text, const std::string& shortcut = "",
+                 bool autoEnable = true)
+{
+    auto m = MenuItem::Create(text);
+    m->Name = name;
+    m->KeyboardShortcut = shortcut;
+    m->AutoEnable = autoEnable;
+    return m;
+}
+
+// A bar with two items sharing Ctrl+R (one enabled by default, one only by
+// a handler) and one item nobody handles.
+struct BarFixture {
+    std::shared_ptr<MenuBar> bar = std::make_shared<MenuBar>();
+    MenuItemPtr db = Item("DatabaseMenu", "&Database");
+    MenuItemPtr sql = Item("SQLMenu", "SQL");
+    MenuItemPtr refresh = Item("DatabaseRefresh", "Re&fresh", "Ctrl+R");
+    MenuItemPtr sep = Item("Sep", "-");
+    MenuItemPtr orphan = Item("EditUndo", "&Undo", "Ctrl+Z");
+    MenuItemPtr run = Item("SQLRunSQL", "&Run SQL", "Ctrl+R", false);
+    MenuItemPtr help = Item("HelpRef", "SQLite Help", "Ctrl+?");
+    BarFixture()
+    {
+        bar->AddMenu(db);
+        bar->AddMenu(sql);
+        db->AddMenu(refresh);
+        db->AddMenu(sep);
+        db->AddMenu(orphan);
+        sql->AddMenu(run);
+        sql->AddMenu(help);
+    }
+};
+
+class TestApplication : public Application {
+public:
+    std::vector<std::string> events;
+    void Event_Open() override { events.push_back("Open"); }
+    void Event_NewDocument() override { events.push_back("NewDocument"); }
+    void Event_OpenDocument(const FolderItem& f) override { events.push_back("OpenDocument " + f.Name()); }
+    void Event_Close() override { events.push_back("Close"); }
+    bool Event_UnhandledException(std::exception_ptr) override
+    {
+        events.push_back("Unhandled");
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(AppPlatform, EnablingPassDispatchOrderAndSharedShortcuts)
+{
+    TestApplication app;
+    app.Register();
+    BarFixture f;
+    std::vector<std::string> calls;
+    auto w = std::make_shared<Window>();
+    auto button = std::make_shared<PushButton>();
+    w->AddControl(button);
+    w->SetMenuBar(f.bar);
+    w->Show();
+    button->SetFocus();
+
+    bool runEnabled = false;
+    w->EnableMenuItems = [&] { f.run->Enabled = runEnabled; };
+    w->BindMenuHandler("DatabaseRefresh", [&] { calls.push_back("window refresh"); return true; });
+    w->BindMenuHandler("SQLRunSQL", [&] { calls.push_back("window run"); return true; });
+    app.BindMenuHandler("HelpRef", [&] { calls.push_back("app help"); return true; });
+    button->BindMenuHandler("HelpRef", [&] { calls.push_back("button help (declines)"); return false; });
+
+    // The menu as shown: default states, then the window's handler.
+    auto entries = GuiTest::OpenMenu(*w, "DatabaseMenu");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "Re&fresh");
+    EXPECT_EQ(entries[0].shortcut, "Ctrl+R");
+    EXPECT_TRUE(entries[0].enabled);
+    EXPECT_TRUE(entries[1].separator);
+    EXPECT_FALSE(entries[2].enabled) << "nothing handles Undo";
+    EXPECT_FALSE(GuiTest::OpenMenu(*w, "SQLMenu")[0].enabled);
+
+    // Ctrl+R goes to Refresh while Run SQL is disabled, to Run SQL once the
+    // window enables it; Ctrl+? reaches the application after the focused
+    // button declines it.
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+R"));
+    runEnabled = true;
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+R"));
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Shift+?"));
+    EXPECT_FALSE(GuiTest::PressKeys(*w, "Ctrl+Z"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "DatabaseMenu", "DatabaseRefresh"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"window refresh", "window run", "button help (declines)",
+                                               "app help", "window refresh"}));
+    w->CloseWindow();
+}
+
+TEST(AppPlatform, RunRaisesOpenThenTheDocumentAndQuitClosesWindowsFirst)
+{
+    {
+        char arg0[] = "orvane", arg1[] = "/tmp/some file.sqlite";
+        char* argv[] = {arg0, arg1, nullptr};
+        // Quit from inside the document event: Run then returns at once.
+        struct Quitter : TestApplication {
+            std::shared_ptr<Window> window;
+            void Event_OpenDocument(const FolderItem& f) override
+            {
+                TestApplication::Event_OpenDocument(f);
+                window->Show();
+                Quit();
+            }
+        } quitter;
+        quitter.window = std::make_shared<Window>();
+        quitter.window->CancelClose = [&](bool quitting) {
+            quitter.events.push_back(quitting ? "CancelClose(quitting)" : "CancelClose");
+            return false;
+        };
+        EXPECT_EQ(quitter.Run(2, argv), 0);
+        EXPECT_EQ(quitter.events, (std::vector<std::string>{"Open", "OpenDocument some file.sqlite",
+                                                            "CancelClose(quitting)", "Close"}));
+        EXPECT_TRUE(quitter.Quitting());
+        EXPECT_EQ(Window::WindowCount(), 0u);
+    }
+    {
+        // A window that refuses stops the quit; an unhandled exception
+        // reaches the application, which here does not handle it: the
+        // platform quits with exit code 1.
+        TestApplication app;
+        app.Register();
+        auto w = std::make_shared<Window>();
+        bool refuse = true;
+        w->CancelClose = [&](bool) { return refuse; };
+        w->Show();
+        EXPECT_FALSE(app.Quit());
+        EXPECT_FALSE(app.Quitting());
+        refuse = false;
+        EXPECT_FALSE(Guard::RunGuarded([] { throw NilObjectException(); }));
+        EXPECT_EQ(app.events, (std::vector<std::string>{"Unhandled", "Close"}));
+        EXPECT_EQ(app.ExitCode(), 1);
+    }
+}
+
+TEST(AppPlatform, LayoutBlocksApplyInOrderAndWindowsKeepContentGeometry)
+{
+    auto w = std::make_shared<Window>();
+    Layout::Apply(*w, {{"Width", Layout::Int(604)},
+                       {"Height", Layout::Int(349)},
+                       {"Title", Layout::Str("Chooser")},
+                       {"Resizeable", Layout::Bool(false)},
+                       {"MacProcID", Layout::Int(0)},
+                       {"Composite", Layout::Bool(false)}});
+    auto b = std::make_shared<PushButton>();
+    Layout::Apply(*b, {{"Name", Layout::Str("CancelButton")},
+                       {"Index", Layout::Int(Layout::kControlIndex)},
+                       {"Left", Layout::Int(504)},
+                       {"Top", Layout::Int(309)},
+                       {"Width", Layout::Int(80)},
+                       {"Height", Layout::Int(20)},
+                       {"Caption", Layout::Str("Cancel")},
+                       {"Cancel", Layout::Bool(true)},
+                       {"FontName", Layout::Str("System")},
+                       {"FontSize", Layout::Single(0)},
+                       {"FontUnit", Layout::Byte(0)}});
+    EXPECT_THROW(Layout::Apply(*b, {{"Caption", Layout::Int(3)}}), TypeMismatchException);
+    w->AddControl(b);
+    EXPECT_EQ(w->Title(), "Chooser");
+    EXPECT_EQ(b->Name, "CancelButton");
+    EXPECT_EQ(b->Caption(), "Cancel");
+    EXPECT_EQ(b->Left() + b->Width(), 584);
+
+    // The position is the content area's on the screen, before and after
+    // showing and with a menu bar above it.
+    auto bar = std::make_shared<MenuBar>();
+    bar->AddMenu(Item("FileMenu", "&File"));
+    w->SetMenuBar(bar);
+    w->SetBounds(100, 120, 604, 349);
+    EXPECT_EQ(w->Left(), 100);
+    EXPECT_EQ(w->Top(), 120);
+    w->Show();
+    EXPECT_EQ(w->Left(), 100);
+    EXPECT_EQ(w->Top(), 120);
+    EXPECT_EQ(w->Width(), 604);
+    EXPECT_EQ(w->Height(), 349);
+    EXPECT_EQ(GuiTest::MenuTitles(*w), std::vector<std::string>{"&File"});
+
+    int pressed = 0;
+    b->Action = [&] { ++pressed; };
+    GuiTest::Click(*b);
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Escape"));
+    EXPECT_EQ(pressed, 2);
+    w->CloseWindow();
+}
+
+TEST(AppPlatform, QuitItemToolbarAndSeams)
+{
+    TestApplication app;
+    app.Register();
+    auto quit = std::make_shared<QuitMenuItem>();
+    EXPECT_TRUE(quit->Event_Action());
+    EXPECT_TRUE(app.HasQuit());
+
+    auto w = std::make_shared<Window>();
+    auto bar = std::make_shared<Toolbar>();
+    w->AddControl(bar);
+    std::vector<ToolItemPtr> items;
+    for (int style : {0, 5, 0, 6, 0}) {
+        auto t = std::make_shared<ToolButton>();
+        t->Name = "Item" + std::to_string(items.size());
+        t->SetCaption(t->Name);
+        t->SetStyle(style);
+        bar->Append(t);
+        items.push_back(t);
+    }
+    items[2]->SetEnabled(false);
+    std::vector<std::string> clicked;
+    bar->Action = [&](const ToolItemPtr& t) { clicked.push_back(t->Name); };
+    w->Show();
+    EXPECT_TRUE(GuiTest::ClickToolItem(*bar, items[0]));
+    EXPECT_FALSE(GuiTest::ClickToolItem(*bar, items[2]));
+    EXPECT_TRUE(GuiTest::ClickToolItem(*bar, items[4]));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Item0", "Item4"}));
+    EXPECT_EQ(bar->Count(), 5u);
+    EXPECT_THROW(bar->Item(5), OutOfBoundsException);
+    w->CloseWindow();
+
+    FileDialogs::BeginScript({FolderItem::FromPath("/tmp/x.sqlite")});
+    SaveAsDialog save;
+    save.Title = "Create";
+    save.SuggestedFileName = "Untitled1.sqlite";
+    EXPECT_EQ(save.ShowModalWithin(w.get()).Name(), "x.sqlite");
+    OpenDialog open;
+    EXPECT_FALSE(open.ShowModal().IsValid());
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "Untitled1.sqlite");
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].parent, w.get());
+    FileDialogs::EndScript();
+
+    Screen s;
+    s.Width = 1920;
+    s.Height = 1080;
+    Screen::SetScreensForTesting({s});
+    EXPECT_EQ(Screen::At(0).Width, 1920);
+    EXPECT_EQ(Screen::At(3).Height, 1080);
+    Screen::SetScreensForTesting({});
+    EXPECT_GT(Screen::At(0).Width, 0);
+}
