@@ -5,13 +5,25 @@
 
 namespace GlobalHelpers {
 
+namespace {
+// Built by appending: g++ 12 warns falsely (-Wrestrict) about "[" + name + "]".
+std::string Enclose(char open, std::string_view text, char close) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.push_back(open);
+    out.append(text);
+    out.push_back(close);
+    return out;
+}
+} // namespace
+
 std::string BracketIdentifier(const std::string& name) {
     if (name.find(']') == std::string::npos)
-        return "[" + name + "]";
-    return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
+        return Enclose('[', name, ']');
+    return Enclose('"', Text::ReplaceAll(name, "\"", "\"\""), '"');
 }
 
-std::string SingleQuote(const std::string& text) { return "'" + text + "'"; }
+std::string SingleQuote(const std::string& text) { return Enclose('\'', text, '\''); }
 
 std::string EscapeSingleQuotes(const std::string& text) {
     return Text::ReplaceAll(text, "'", "''");

@@ -218,7 +218,9 @@ sqlite3_stmt* SQLiteDatabase::Prepare(std::string_view text, size_t& consumed) {
 }
 
 bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt) {
-    if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt))
+    // EXPLAIN only describes a statement; it writes nothing.
+    if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
+        sqlite3_stmt_isexplain(stmt))
         return true;
     if (ExemptFromImplicitBegin(FirstKeyword(sqlite3_sql(stmt))))
         return true;

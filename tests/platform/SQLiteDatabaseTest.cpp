@@ -1,7 +1,11 @@
 #include "platform/SQLiteDatabase.h"
 #include "platform/TestSupport.h"
 
+#include "platform/Exceptions.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 SQLiteDatabasePtr NewDB() {
@@ -67,4 +71,361 @@ TEST(SQLiteDatabase, EditUpdateAndFieldSchema) {
     EXPECT_EQ(fs->IdxField(1).StringValue(), "id");
     EXPECT_TRUE(fs->IdxField(3).BooleanValue());
     EXPECT_EQ(db->FieldSchema("nope"), nullptr);
+}
+
+// ---------------------------------------------------------------- more cases
+
+namespace {
+int64_t Count(const SQLiteDatabasePtr& db, const std::string& sql) {
+    RecordSetPtr rs = db->SQLSelect(sql);
+    return rs ? rs->IdxField(1).Int64Value() : -1;
+}
+} // namespace
+
+// Which statements open the implicit transaction, and that the exempt ones
+// still run.
+TEST(SQLiteDatabase, WhichStatementsBeginATransaction) {
+    struct Case {
+        const char* sql;
+        bool opens;
+    } cases[] = {
+        {"INSERT INTO t VALUES (1)", true},
+        {"  -- a note\n/* and more */ UPDATE t SET a = 2", true},
+        {"CREATE TEMP TABLE x(a)", true},
+        {"ANALYZE", true},
+        {"BEGIN", true},
+        {"SAVEPOINT s", true},
+        {"SELECT * FROM t", false},
+        {"PRAGMA user_version = 7", false},
+        {"/* c */ pragma foreign_keys = on", false},
+        {"VACUUM", false},
+        {"ATTACH ':memory:' AS m", false},
+        {"EXPLAIN INSERT INTO t VALUES (1)", false},
+        {"EXPLAIN QUERY PLAN DELETE FROM t", false},
+    };
+    for (const Case& c : cases) {
+        auto db = NewDB();
+        db->SQLExecute("CREATE TABLE t(a)");
+        db->Commit();
+        db->SQLExecute(c.sql);
+        EXPECT_FALSE(db->Error()) << c.sql << ": " << db->ErrorMessage();
+        EXPECT_EQ(db->InTransaction(), c.opens) << c.sql;
+    }
+}
+
+// Text built from names runs as exactly one statement: anything after it but
+// blanks and comments is refused and nothing runs.
+TEST(SQLiteDatabase, OneStatementOnly) {
+    struct Case {
+        const char* sql;
+        bool ok;
+    } cases[] = {
+        {"INSERT INTO t VALUES (1)", true},
+        {"INSERT INTO t VALUES (1);", true},
+        {"INSERT INTO t VALUES (1); -- done", true},
+        {"INSERT INTO t VALUES (1) /* c */ ;  ", true},
+        {"INSERT INTO t VALUES (1); DROP TABLE t", false},
+        {"INSERT INTO t VALUES (1); garbage", false},
+        {"INSERT INTO t VALUES (1);; INSERT INTO t VALUES (2)", false},
+        {"", false},
+        {"  -- only a comment", false},
+    };
+    for (const Case& c : cases) {
+        auto db = NewDB();
+        db->SQLExecute("CREATE TABLE t(a)");
+        EXPECT_EQ(db->SQLExecuteOne(c.sql), c.ok) << c.sql;
+        EXPECT_EQ(db->Error(), !c.ok) << c.sql;
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), c.ok ? 1 : 0) << c.sql;
+        EXPECT_EQ(db->SQLSelectOne(std::string(c.sql)) != nullptr, c.ok) << c.sql;
+    }
+    auto db = NewDB();
+    EXPECT_EQ(db->SQLSelectOne("SELECT 1; SELECT 2"), nullptr);
+    EXPECT_EQ(db->ErrorMessage(), "only one statement is allowed here");
+}
+
+TEST(SQLiteDatabase, ScriptsRunInOrderAndStopAtTheFirstError) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(a); INSERT INTO t VALUES (1);\n"
+                   "INSERT INTO nope VALUES (2); INSERT INTO t VALUES (3);");
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorMessage(), "no such table: nope");
+    EXPECT_EQ(Count(db, "SELECT sum(a) FROM t"), 1);
+    // A select runs the statements before the last and returns its rows.
+    RecordSetPtr rs = db->SQLSelect("INSERT INTO t VALUES (5); SELECT sum(a) FROM t; -- end");
+    ASSERT_TRUE(rs) << db->ErrorMessage();
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 6);
+    EXPECT_EQ(db->SQLSelect("INSERT INTO nope VALUES (1); SELECT 1"), nullptr);
+    EXPECT_EQ(db->SQLSelect("  "), nullptr);
+    EXPECT_TRUE(db->Error());
+    // A script of many statements (a sample database) runs whole.
+    std::string script;
+    for (int i = 0; i < 5000; ++i)
+        script += "INSERT INTO t VALUES (" + std::to_string(i) + ");\n";
+    db->SQLExecute(script);
+    EXPECT_FALSE(db->Error());
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), 5002);
+}
+
+// Values keep their SQLite type, and bound values go in with the type that
+// fits their kind.
+TEST(SQLiteDatabase, ValuesKeepTheirType) {
+    const std::string blob("\0\xff" "a", 3);
+    struct Case {
+        Variant bound;
+        Variant::Type type;
+        const char* typeofName;
+        std::string text;
+    } cases[] = {
+        {Variant(), Variant::Type::Nil, "null", ""},
+        {Variant(42), Variant::Type::Int64, "integer", "42"},
+        {Variant(std::numeric_limits<int64_t>::min()), Variant::Type::Int64, "integer",
+         "-9223372036854775808"},
+        {Variant(true), Variant::Type::Int64, "integer", "1"},
+        {Variant(2.5), Variant::Type::Double, "real", "2.5"},
+        {Variant("Größe"), Variant::Type::String, "text", "Größe"},
+        {Variant(std::string("a\0b", 3)), Variant::Type::String, "text", std::string("a\0b", 3)},
+        {Variant::FromData(blob), Variant::Type::Data, "blob", blob},
+    };
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE v(x)");
+    for (const Case& c : cases) {
+        db->SQLExecute("DELETE FROM v");
+        ASSERT_TRUE(db->SQLExecuteBound("INSERT INTO v VALUES (?)", {c.bound}))
+            << db->ErrorMessage();
+        RecordSetPtr rs = db->SQLSelect("SELECT x, typeof(x) FROM v");
+        ASSERT_TRUE(rs && !rs->IsEOF());
+        Variant v = rs->IdxField(1).Value();
+        EXPECT_EQ(v.GetType(), c.type) << c.typeofName;
+        EXPECT_EQ(rs->IdxField(2).StringValue(), c.typeofName);
+        EXPECT_EQ(rs->IdxField(1).StringValue(), c.text) << c.typeofName;
+        EXPECT_EQ(rs->IdxField(1).IsNull(), c.type == Variant::Type::Nil);
+        if (c.type == Variant::Type::Data) {
+            EXPECT_EQ(v.DataValue(), blob);
+        }
+    }
+    EXPECT_FALSE(db->SQLExecuteBound("SELECT ?, ?", {Variant(1)}));
+    EXPECT_EQ(db->ErrorMessage(), "wrong number of statement parameters");
+    // NULL reads as empty text, 0 and False.
+    RecordSetPtr rs = db->SQLSelect("SELECT NULL");
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 0);
+    EXPECT_FALSE(rs->IdxField(1).BooleanValue());
+    EXPECT_EQ(rs->IdxField(1).DoubleValue(), 0.0);
+}
+
+TEST(SQLiteDatabase, RecordSetNavigationAndBounds) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(Id, Name); INSERT INTO t VALUES (1, 'a'), (2, 'b')");
+    RecordSetPtr rs = db->SQLSelect("SELECT Id, Name AS Label FROM t ORDER BY Id");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->FieldCount(), 2);
+    EXPECT_EQ(rs->ColumnName(2), "Label");
+    EXPECT_EQ(rs->Field("label").StringValue(), "a");
+    EXPECT_EQ(rs->IdxField(1).Name(), "Id");
+    EXPECT_THROW(rs->IdxField(0), OutOfBoundsException);
+    EXPECT_THROW(rs->IdxField(3), OutOfBoundsException);
+    EXPECT_THROW(rs->Field("Name"), OutOfBoundsException);
+    rs->MoveNext();
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 2);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_TRUE(rs->IdxField(1).Value().IsNil());
+    rs->MoveNext(); // past the end: stays there
+    EXPECT_TRUE(rs->IsEOF());
+
+    RecordSetPtr empty = db->SQLSelect("SELECT * FROM t WHERE 0");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->IsEOF());
+    EXPECT_EQ(empty->FieldCount(), 2);
+
+    // Closing the connection ends its open record sets; a record set may
+    // outlive its connection.
+    RecordSetPtr open = db->SQLSelect("SELECT * FROM t");
+    ASSERT_FALSE(open->IsEOF());
+    db->Close();
+    EXPECT_TRUE(open->IsEOF());
+    EXPECT_EQ(open->IdxField(2).StringValue(), "");
+    open->MoveNext();
+    db.reset();
+    EXPECT_TRUE(open->IsEOF());
+}
+
+TEST(SQLiteDatabase, FieldSchemaTypeCodes) {
+    struct Case {
+        const char* declared;
+        FieldType type;
+    } cases[] = {
+        {"INTEGER", FieldType::Int64},    {"integer", FieldType::Int64},
+        {"INT", FieldType::Integer},      {"BIGINT", FieldType::Integer},
+        {"TEXT", FieldType::Text},        {"VARCHAR(20)", FieldType::Text},
+        {"CLOB", FieldType::Text},        {"REAL", FieldType::Double},
+        {"DOUBLE", FieldType::Double},    {"FLOAT", FieldType::Double},
+        {"BLOB", FieldType::Blob},        {"", FieldType::Blob},
+        {"BOOLEAN", FieldType::Boolean},  {"DATE", FieldType::Date},
+        {"DATETIME", FieldType::TimeStamp}, {"TIMESTAMP", FieldType::TimeStamp},
+        {"NUMERIC", FieldType::Decimal},  {"DECIMAL(10,2)", FieldType::Decimal},
+    };
+    auto db = NewDB();
+    std::string create = "CREATE TABLE t(";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        create += std::string(i ? ", " : "") + "c" + std::to_string(i) + " " + cases[i].declared +
+                  (i == 0 ? " PRIMARY KEY" : "") + (i == 1 ? " NOT NULL" : "");
+    db->SQLExecute(create + ")");
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    RecordSetPtr fs = db->FieldSchema("t");
+    ASSERT_TRUE(fs);
+    EXPECT_EQ(fs->ColumnName(2), "FieldType");
+    for (size_t i = 0; i < std::size(cases); ++i, fs->MoveNext()) {
+        ASSERT_FALSE(fs->IsEOF());
+        EXPECT_EQ(fs->Field("ColumnName").StringValue(), "c" + std::to_string(i));
+        EXPECT_EQ(fs->IdxField(2).IntegerValue(), int(cases[i].type)) << cases[i].declared;
+        EXPECT_EQ(fs->IdxField(3).BooleanValue(), i == 0) << cases[i].declared;
+        EXPECT_EQ(fs->Field("NotNull").BooleanValue(), i == 1) << cases[i].declared;
+    }
+    EXPECT_TRUE(fs->IsEOF());
+}
+
+// The rowid alias as the engine resolves it; asking leaves the error state.
+TEST(SQLiteDatabase, RowIDAliasColumn) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE a(Key INTEGER PRIMARY KEY, v);"
+                   "CREATE TABLE b(k INTEGER PRIMARY KEY) WITHOUT ROWID;"
+                   "CREATE TABLE [c \"q\"](_rowid_ TEXT, rowid, k INTEGER PRIMARY KEY);"
+                   "CREATE TABLE d(rowid, _rowid_, oid, k INTEGER PRIMARY KEY);");
+    db->SQLExecute("SELEC");
+    ASSERT_TRUE(db->Error());
+    EXPECT_EQ(db->RowIDAliasColumn("a"), "Key");
+    EXPECT_EQ(db->RowIDAliasColumn("A"), "Key");
+    EXPECT_EQ(db->RowIDAliasColumn("b"), "");
+    EXPECT_EQ(db->RowIDAliasColumn("c \"q\""), "k");
+    // Every rowid name is taken by a column: the alias cannot be told.
+    EXPECT_EQ(db->RowIDAliasColumn("d"), "");
+    EXPECT_EQ(db->RowIDAliasColumn("missing"), "");
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorCode(), 1);
+}
+
+// The text handed out in a database's own encoding converts back to the
+// same text.
+TEST(SQLiteDatabase, EncodedStringValue) {
+    const std::string text = "Größe 😀";
+    for (const char* dbEncoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        auto db = std::make_shared<SQLiteDatabase>();
+        db->DatabaseFile = TestSupport::NewTempFolder("sq").Child("e.sqlite");
+        ASSERT_TRUE(db->CreateDatabaseFile());
+        db->SQLExecute(std::string("PRAGMA encoding = '") + dbEncoding + "'");
+        db->SQLExecute("CREATE TABLE t(a); INSERT INTO t VALUES ('" + text + "'), (NULL)");
+        for (TextEncoding e : {TextEncoding::UTF8, TextEncoding::UTF16, TextEncoding::UTF16LE,
+                               TextEncoding::UTF16BE, TextEncoding::UTF32}) {
+            RecordSetPtr rs = db->SQLSelect("SELECT a FROM t ORDER BY a IS NULL");
+            std::string bytes = rs->IdxField(1).EncodedStringValue(e);
+            // Generic UTF-16 carries its byte order in a byte-order mark.
+            std::string expected = Text::ConvertEncoding(text, TextEncoding::UTF8, e);
+            if (e == TextEncoding::UTF16)
+                expected = "\xFF\xFE" + expected;
+            EXPECT_EQ(bytes, expected) << dbEncoding << " " << int(e);
+            EXPECT_EQ(Text::ConvertEncoding(bytes, e, TextEncoding::UTF8), text)
+                << dbEncoding << " " << int(e);
+            EXPECT_EQ(rs->IdxField(1).StringValue(), text);
+            rs->MoveNext();
+            EXPECT_EQ(Text::ConvertEncoding(rs->IdxField(1).EncodedStringValue(e), e,
+                                            TextEncoding::UTF8),
+                      "");
+        }
+    }
+}
+
+// A crafted file cannot load code or have its schema rewritten through SQL.
+TEST(SQLiteDatabase, DefensiveConnection) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(a)");
+    db->Commit();
+    db->SQLExecute("SELECT load_extension('/nonexistent/x')");
+    EXPECT_TRUE(db->Error());
+    db->SQLExecute("PRAGMA writable_schema = ON");
+    db->SQLExecute("UPDATE sqlite_master SET sql = 'CREATE TABLE t(b)' WHERE name = 't'");
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorMessage(), "table sqlite_master may not be modified");
+}
+
+TEST(SQLiteDatabase, CreateConnectAndKeys) {
+    FolderItem file = TestSupport::NewTempFolder("sq").Child("c.sqlite");
+    SQLiteDatabase a;
+    a.DatabaseFile = file;
+    a.EncryptionKey = "secret";
+    EXPECT_FALSE(a.CreateDatabaseFile());
+    EXPECT_FALSE(file.Exists());
+    a.EncryptionKey.clear();
+    ASSERT_TRUE(a.CreateDatabaseFile());
+    a.SQLExecute("CREATE TABLE [odd \"name\"](id INTEGER PRIMARY KEY, [a b] TEXT, c)");
+    DatabaseRecord r;
+    r.Column("a b", Variant("x'y"));
+    r.Column("c", Variant(2.5));
+    r.Column("A B", Variant("z")); // the same column, without regard to case
+    EXPECT_TRUE(a.InsertRecord("odd \"name\"", r)) << a.ErrorMessage();
+    EXPECT_EQ(a.LastRowID(), 1);
+    EXPECT_TRUE(a.InsertRecord("odd \"name\"", DatabaseRecord()));
+    EXPECT_EQ(a.LastRowID(), 2);
+    a.SQLExecute("INSERT INTO [odd \"name\"](id) VALUES (1)");
+    EXPECT_EQ(a.ErrorCode(), 19);
+    EXPECT_EQ(a.ErrorMessage(), "UNIQUE constraint failed: odd \"name\".id");
+    a.Commit();
+    a.Close();
+    EXPECT_FALSE(a.IsConnected());
+    a.SQLExecute("SELECT 1");
+    EXPECT_EQ(a.ErrorMessage(), "The database is not connected");
+
+    SQLiteDatabase b;
+    b.DatabaseFile = file;
+    ASSERT_TRUE(b.Connect());
+    RecordSetPtr rs = b.SQLSelect("SELECT [a b], c FROM [odd \"name\"] WHERE id = 1");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), "z");
+    EXPECT_EQ(rs->IdxField(2).DoubleValue(), 2.5);
+    SQLiteDatabase none;
+    EXPECT_FALSE(none.Connect());
+    EXPECT_EQ(none.ErrorMessage(), "No database file was given");
+}
+
+TEST(SQLiteDatabase, EditAndUpdateRows) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(id INTEGER PRIMARY KEY, flag, name TEXT);"
+                   "INSERT INTO t VALUES (1, 0, 'a'), (2, 0, 'b');");
+    db->Commit();
+    // Selected through its INTEGER PRIMARY KEY column instead of rowid.
+    RecordSetPtr rs = db->SQLSelect("SELECT id, flag, name FROM t ORDER BY id");
+    rs->MoveNext();
+    rs->Edit();
+    rs->IdxField(2).SetValue(Variant(true));
+    rs->IdxField(3).SetValue(Variant());
+    EXPECT_TRUE(rs->Update()) << db->ErrorMessage();
+    EXPECT_TRUE(db->InTransaction());
+    rs->Close();
+    rs = db->SQLSelect("SELECT typeof(flag), flag, name IS NULL FROM t WHERE id = 2");
+    EXPECT_EQ(rs->IdxField(1).StringValue(), "integer");
+    EXPECT_EQ(rs->IdxField(2).Int64Value(), 1);
+    EXPECT_TRUE(rs->IdxField(3).BooleanValue());
+    rs->Close();
+
+    struct Case {
+        const char* select;
+        const char* message;
+    } refused[] = {
+        {"SELECT name FROM t", "The row cannot be edited: its rowid is not selected"},
+        {"SELECT rowid, upper(name) FROM t", "This column cannot be edited"},
+    };
+    for (const Case& c : refused) {
+        rs = db->SQLSelect(c.select);
+        rs->Edit();
+        rs->IdxField(rs->FieldCount()).SetStringValue("x");
+        EXPECT_FALSE(rs->Update()) << c.select;
+        EXPECT_EQ(db->ErrorMessage(), c.message);
+        rs->Close();
+    }
+    rs = db->SQLSelect("SELECT rowid, name FROM t");
+    EXPECT_FALSE(rs->Update()); // not in edit mode
+    rs->IdxField(2).SetStringValue("ignored outside edit mode");
+    rs->Edit();
+    EXPECT_TRUE(rs->Update()); // nothing changed
+    rs->Close();
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM t WHERE name = 'x' OR name LIKE 'ignored%'"), 0);
 }
