@@ -12,36 +12,33 @@ using pugi::xml_node;
 
 xml_node N(pugi::xml_node_struct* s) { return xml_node(s); }
 
+bool NeedsEscape(unsigned char c, bool forAttribute)
+{
+    if (c == '&' || c == '<' || c == '>')
+        return true;
+    if (c == '"' || c == '\t' || c == '\n' || c == '\r')
+        return forAttribute; // parsers normalise them in attribute values
+    return c < 0x20;
+}
+
 void AppendEscaped(std::string& out, const char* s, bool forAttribute)
 {
+    const char* run = s;
     for (; *s; ++s) {
         const unsigned char c = static_cast<unsigned char>(*s);
+        if (!NeedsEscape(c, forAttribute))
+            continue;
+        out.append(run, s);
+        run = s + 1;
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"':
-            if (forAttribute)
-                out += "&quot;";
-            else
-                out += '"';
-            break;
-        case '\t':
-        case '\n':
-        case '\r':
-            // Attribute values are normalised by every parser; text keeps them.
-            if (forAttribute)
-                out += "&#" + std::to_string(int(c)) + ";";
-            else
-                out += char(c);
-            break;
-        default:
-            if (c < 0x20)
-                out += "&#" + std::to_string(int(c)) + ";";
-            else
-                out += char(c);
+        case '"': out += "&quot;"; break;
+        default: out += "&#" + std::to_string(int(c)) + ";";
         }
     }
+    out.append(run, s);
 }
 
 void AppendStartTag(std::string& out, const xml_node& n)

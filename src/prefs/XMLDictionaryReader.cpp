@@ -126,6 +126,10 @@ bool LeafValue(const XmlNode& el, Variant& out)
         Date d = Date::FromUnixSeconds(0);
         if (!Date::FromSQLDateTime(Text::Trim(NodeText(el)), d))
             return false;
+        // A leap second on the last day of 9999 rolls into a five-digit
+        // year, which the date text cannot carry back: no such date.
+        if (d.Year() > 9999)
+            return false;
         out = Variant(d);
     } else if (Is(el, "string")) {
         out = Variant(NodeText(el));

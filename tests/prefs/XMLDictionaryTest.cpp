@@ -270,7 +270,8 @@ TEST(XMLDictionaryReader, MergesIntoTarget) {
     target->SetValue("List", MakeArray({1, 2}));
 
     // A document that does not mention AutoCommit leaves it.
-    ASSERT_TRUE(XMLDictionary::ReadString(target, XmlDict("<key>Other</key><integer>5</integer>")));
+    ASSERT_TRUE(
+        XMLDictionary::ReadString(target, XmlDict("<key>Other</key><integer>5</integer>")));
     EXPECT_TRUE(target->Value("AutoCommit").BooleanValue());
     EXPECT_EQ(target->Value("Other").IntegerValue(), 5);
 
@@ -335,13 +336,14 @@ TEST(XMLDictionaryReader, BadInputLeavesTargetUnchanged) {
         deep += "<key>k</key><dict>";
     for (int i = 0; i < 10000; ++i)
         deep += "</dict>";
+    const char withNul[] = "<xmldict version=\"1.1\"><key>k</key><string>a\0b</string></xmldict>";
     const std::string cases[] = {
         "",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n",
         truncated,
         "just text",
-        std::string("<xmldict version=\"1.1\"><key>k</key><string>a\0b</string></xmldict>", 67),
+        std::string(withNul, sizeof withNul - 1),
         XmlDict(deep),
     };
     for (const std::string& text : cases) {
@@ -443,13 +445,15 @@ TEST(XMLDictionaryReader, LeafConversions) {
         {"<color>#</color>", Variant(), true},
         {"<color>#1FFFFFF</color>", Variant(), true},
         {"<date>not a date</date>", Variant(), true},
+        {"<date>9999-12-31 23:59:60</date>", Variant(), true},
         {"<date>2024-02-29 13:05:09</date>", Date::FromLocal(2024, 2, 29, 13, 5, 9), false},
         {"<data>QUJD\r\n\tREVG</data>", Variant::FromData("ABCDEF"), false},
         {"<file></file>", Variant(), true},
     };
     for (const Case& c : cases) {
         auto t = Dictionary::Create();
-        ASSERT_TRUE(XMLDictionary::ReadString(t, XmlDict(std::string("<key>v</key>") + c.element)));
+        const std::string doc = XmlDict(std::string("<key>v</key>") + c.element);
+        ASSERT_TRUE(XMLDictionary::ReadString(t, doc));
         if (c.absent) {
             EXPECT_FALSE(t->HasKey("v")) << c.element;
             continue;
@@ -570,4 +574,36 @@ TEST(XMLDictionaryContainers, Accessors) {
     XMLDictionary::ContainerAdd("k", 2, text); // nothing happens
     XMLDictionary::ContainerAdd("k", 2, d);
     EXPECT_EQ(dict->Value("k").IntegerValue(), 2);
+}
+
+TEST(XMLDictionaryWriter, DeepNestingWritesWithoutRecursion) {
+    // Thousands of nested dictionaries in memory (the document grows with
+    // the square of the depth, through its indentation): written without
+    // exhausting the stack; reading that document back is refused (too
+    // deep), leaving the target unchanged.
+    const size_t depth = 3000;
+    auto top = Dictionary::Create();
+    std::vector<DictionaryPtr> chain{top};
+    for (size_t i = 0; i < depth; ++i) {
+        auto next = Dictionary::Create();
+        chain.back()->SetValue("k", next);
+        chain.push_back(next);
+    }
+    const std::string text = XMLDictionary::ToXML(top);
+    size_t dicts = 0;
+    for (size_t at = text.find("<dict>"); at != std::string::npos; at = text.find("<dict>", at + 1))
+        ++dicts;
+    EXPECT_EQ(dicts, depth);
+    const std::string innermost = "\t<dict>\r\n" + std::string(depth, '\t') + "</dict>\r\n";
+    EXPECT_NE(text.rfind(innermost), std::string::npos);
+    const std::string tail = "\r\n\t</dict>\r\n</xmldict>\r\n";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    auto target = Dictionary::Create();
+    EXPECT_FALSE(XMLDictionary::ReadString(target, text));
+    EXPECT_EQ(target->Count(), 0u);
+    // Taken apart from the bottom up, so no destructor chain runs 10,000 deep.
+    while (chain.size() > 1) {
+        chain[chain.size() - 2]->Clear();
+        chain.pop_back();
+    }
 }
