@@ -14,7 +14,7 @@ void DBObjectFactory::AddClassToMap(const DBObject& record)
 
 void DBObjectFactory::AddClassToMap(const ClassInfo& type)
 {
-    mClassMap[Text::FoldCase(type.Name)] = &type;
+    mClassMap[Text::FoldCase(type.Name)] = type;
 }
 
 DBObjectPtr DBObjectFactory::CreateNewInstance(const std::string& name, int64_t id,
@@ -23,7 +23,7 @@ DBObjectPtr DBObjectFactory::CreateNewInstance(const std::string& name, int64_t 
     auto entry = mClassMap.find(Text::FoldCase(name));
     if (entry == mClassMap.end())
         return nullptr;
-    for (const ClassInfo::Constructor& ctor : entry->second->Constructors) {
+    for (const ClassInfo::Constructor& ctor : entry->second.Constructors) {
         if (ctor.ParameterCount == 1 && id == -1)
             return ctor.Invoke(id, connection);
         if (ctor.ParameterCount == 2)

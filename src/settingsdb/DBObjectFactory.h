@@ -21,9 +21,7 @@ public:
     // Registers the record's class under its class name; a second class
     // under the same name replaces the first.
     void AddClassToMap(const DBObject& record);
-    // Registers the class that the type information describes. The
-    // information must outlive the factory (record classes keep theirs in
-    // a static).
+    // Registers the class that the type information describes.
     void AddClassToMap(const ClassInfo& type);
     // A record of the class registered under name (letter case ignored), or
     // none when no class is. Raises RuntimeException when the class has no
@@ -33,7 +31,7 @@ public:
 
 private:
     // Folded class name to type information.
-    std::unordered_map<std::string, const ClassInfo*> mClassMap;
+    std::unordered_map<std::string, ClassInfo> mClassMap;
 };
 
 } // namespace Vantor

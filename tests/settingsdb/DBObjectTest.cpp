@@ -255,7 +255,8 @@ TEST_F(RecordTest, AFailedSaveIsShownAndChangesNothing)
 
 TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving)
 {
-    // The time stamp keeps "." as its decimal mark under a locale that uses ",".
+    // The time stamp keeps "." as its decimal mark under a locale that uses
+    // ",", when the machine has one.
     const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
     std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const char* l : locales)
@@ -289,7 +290,8 @@ TEST_F(RecordTest, GetAllListsRecordsByConditionAndOrder)
     EXPECT_TRUE(info->GetAll("", "").empty());
     EXPECT_EQ("SELECT ID FROM DatabaseInfo", LastLogged());
 
-    for (const char* stamp : {"2024-01-02 10:00:00", "2024-03-01 09:00:00", "2023-12-31 23:59:59"}) {
+    const char* stamps[] = {"2024-01-02 10:00:00", "2024-03-01 09:00:00", "2023-12-31 23:59:59"};
+    for (const char* stamp : stamps) {
         auto row = DBObject::New<DatabaseInfo>();
         row->Operator_Lookup("FullPath", Variant(std::string("/data/") + stamp));
         row->Operator_Lookup("LastAccessedTimestamp", Variant(stamp));
@@ -463,4 +465,46 @@ TEST_F(RecordTest, ColumnsByNameAndRelatedRecords)
     ASSERT_TRUE(copy->Save());
     EXPECT_EQ(3, copy->GetColumn("ID").Int64Value());
     EXPECT_EQ(2, Count(*mConn, "SELECT count(*) FROM Box WHERE Label = 'red'"));
+}
+
+TEST_F(RecordTest, TheFactoryPicksAConstructorByTheId)
+{
+    auto saved = SavedTab(1, "x");
+    Vantor::DBObjectFactory& factory = Factory();
+    factory.AddClassToMap(Tab::TypeInfo()); // again: still one entry
+
+    DBObjectPtr fresh = factory.CreateNewInstance("Tab", -1, nullptr);
+    ASSERT_NE(nullptr, std::dynamic_pointer_cast<Tab>(fresh));
+    EXPECT_TRUE(fresh->IsNew());
+    EXPECT_EQ("", fresh->GetColumn("ID").StringValue());
+
+    DBObjectPtr loaded = factory.CreateNewInstance("tab", 1, mConn);
+    EXPECT_FALSE(loaded->IsNew());
+    EXPECT_EQ("x", loaded->GetColumn("TabName").StringValue());
+    DBObjectPtr absent = factory.CreateNewInstance("DatabaseInfo", 7, nullptr);
+    EXPECT_TRUE(absent->IsNew());
+    EXPECT_EQ(7, absent->GetColumn("ID").Int64Value());
+    EXPECT_EQ(nullptr, factory.CreateNewInstance("Unknown", 1, nullptr));
+
+    // Registered through a record object.
+    Vantor::DBObjectFactory other;
+    other.AddClassToMap(*saved);
+    EXPECT_NE(nullptr, other.CreateNewInstance("Tab", -1, nullptr));
+
+    // The first fitting constructor wins; none fitting is an error.
+    Vantor::ClassInfo twoFirst = Tab::TypeInfo();
+    twoFirst.Name = "TwoFirst";
+    std::swap(twoFirst.Constructors[0], twoFirst.Constructors[1]);
+    other.AddClassToMap(twoFirst);
+    DBObjectPtr viaTwo = other.CreateNewInstance("TwoFirst", -1, nullptr);
+    EXPECT_TRUE(viaTwo->IsNew());
+    EXPECT_EQ(-1, viaTwo->GetColumn("ID").Int64Value()); // the by-id constructor ran
+
+    Vantor::ClassInfo oneOnly = Tab::TypeInfo();
+    oneOnly.Name = "OneOnly";
+    oneOnly.Constructors.pop_back();
+    other.AddClassToMap(oneOnly);
+    EXPECT_NE(nullptr, other.CreateNewInstance("OneOnly", -1, nullptr));
+    EXPECT_EQ("", MessageOf<RuntimeException>(
+                      [&] { other.CreateNewInstance("OneOnly", 3, nullptr); }));
 }

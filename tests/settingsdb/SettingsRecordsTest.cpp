@@ -28,7 +28,8 @@ protected:
     {
         std::vector<std::string> out;
         auto probe = DBObject::New<Tab>();
-        for (const DBObjectPtr& tab : probe->GetAll("DatabaseID=" + std::to_string(databaseID), ""))
+        const std::string where = "DatabaseID=" + std::to_string(databaseID);
+        for (const DBObjectPtr& tab : probe->GetAll(where, ""))
             out.push_back(tab->Operator_Lookup("TabName").StringValue() + ":" +
                           tab->Operator_Lookup("TabType").StringValue() + ":" +
                           tab->Operator_Lookup("Selected").StringValue());
@@ -92,7 +93,8 @@ TEST_F(SettingsRecordsTest, ReplaceAllSwapsADatabasesTabsInOneTransaction)
 
     // A row that cannot be written: shown once, and the saved tabs stay whole.
     ASSERT_TRUE(mConn->SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Tab "
-                                  "WHEN NEW.TabName = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+                                  "WHEN NEW.TabName = 'bad' "
+                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_FALSE(Tab::ReplaceAll(3, {{"first", "Table", false}, {"bad", "Table", false}}));
     ASSERT_EQ(1u, Shown().size());
     EXPECT_EQ(0u, Shown()[0].find("Error saving data to 'Tab' table: refused"));
