@@ -20,8 +20,8 @@ const char* kSelect = "SELECT id, price, name, note, qty FROM items";
 // short and a longer text, and an integer that is NULL in every tenth row.
 // Removed when the program ends.
 struct BenchDatabase {
-    std::filesystem::path Folder = std::filesystem::temp_directory_path() /
-                                   ("orvane-bench-rows-" + std::to_string(getpid()));
+    std::filesystem::path Folder =
+        std::filesystem::temp_directory_path() / ("orvane-bench-rows-" + std::to_string(getpid()));
     std::string Path = (Folder / "rows.sqlite").string();
     BenchDatabase() {
         std::filesystem::create_directories(Folder);
@@ -31,7 +31,9 @@ struct BenchDatabase {
         db.SQLExecute("CREATE TABLE items(id INTEGER PRIMARY KEY, price REAL, name TEXT, "
                       "note TEXT, qty INTEGER);"
                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                      "WHERE i < " + std::to_string(kRows) + ") "
+                      "WHERE i < " +
+                      std::to_string(kRows) +
+                      ") "
                       "INSERT INTO items SELECT i, i * 0.37, 'item ' || i, "
                       "'a somewhat longer note for row number ' || i, "
                       "CASE WHEN i % 10 = 0 THEN NULL ELSE i % 97 END FROM n");

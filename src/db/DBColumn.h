@@ -10,7 +10,7 @@ public:
     std::string DefaultValue; // the default's SQL text; empty when none
     std::string Name;
     bool NotNull = false;
-    bool PrimaryKey = false;  // belongs to the primary key
-    std::string Type;         // the declared type as written
+    bool PrimaryKey = false; // belongs to the primary key
+    std::string Type;        // the declared type as written
 };
 using DBColumnPtr = std::shared_ptr<DBColumn>;

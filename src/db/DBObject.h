@@ -34,7 +34,7 @@ public:
     int64_t RootPage = 0; // 0 for views and triggers
     std::string SQL;      // the stored CREATE statement; empty when none
     std::string TableName;
-    std::string Type;     // "table", "view", "index" or "trigger"
+    std::string Type; // "table", "view", "index" or "trigger"
 
 private:
     DatabasePtr mSqliteDB;

@@ -2,13 +2,17 @@
 
 #include "platform/Exceptions.h"
 
-bool DatabaseController::Error() const { return DB && DB->Error(); }
+bool DatabaseController::Error() const {
+    return DB && DB->Error();
+}
 
 std::string DatabaseController::ErrorMessage() const {
     return DB ? DB->ErrorMessage() : std::string();
 }
 
-bool DatabaseController::IsASQLiteDatabase() const { return DB && DB->IsSQLite(); }
+bool DatabaseController::IsASQLiteDatabase() const {
+    return DB && DB->IsSQLite();
+}
 
 SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
     return IsASQLiteDatabase() ? std::static_pointer_cast<SQLiteDatabase>(DB) : nullptr;
@@ -52,7 +56,8 @@ TextEncoding DatabaseController::DBEncoding() {
         };
         encoding = TextEncoding::UTF16;
         for (const auto& [name, value] : names) {
-            std::string utf16 = Text::ConvertEncoding(name, TextEncoding::UTF8, TextEncoding::UTF16);
+            std::string utf16 =
+                Text::ConvertEncoding(name, TextEncoding::UTF8, TextEncoding::UTF16);
             if (Text::EqualsIgnoreCase(answer, name) || Text::EqualsIgnoreCase(answer, utf16)) {
                 encoding = value;
                 break;

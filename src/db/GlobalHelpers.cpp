@@ -23,7 +23,9 @@ std::string BracketIdentifier(const std::string& name) {
     return Enclose('"', Text::ReplaceAll(name, "\"", "\"\""), '"');
 }
 
-std::string SingleQuote(const std::string& text) { return Enclose('\'', text, '\''); }
+std::string SingleQuote(const std::string& text) {
+    return Enclose('\'', text, '\'');
+}
 
 std::string EscapeSingleQuotes(const std::string& text) {
     return Text::ReplaceAll(text, "'", "''");
@@ -86,11 +88,17 @@ std::string FormatValueForDisplay(const Variant& value) {
     }
 }
 
-std::string StripExtension(const std::string& name) { return name.substr(0, name.find('.')); }
+std::string StripExtension(const std::string& name) {
+    return name.substr(0, name.find('.'));
+}
 
-void Increment(int64_t& value, int64_t amount) { value += amount; }
+void Increment(int64_t& value, int64_t amount) {
+    value += amount;
+}
 
-Date CurrentDate() { return Date::Now(); }
+Date CurrentDate() {
+    return Date::Now();
+}
 
 double SecondsSince1970(const Date& date) {
     return date.UnixSeconds() + double(Date::Now().UTCOffsetSeconds());

@@ -14,8 +14,7 @@ SQLiteDatabasePtr AsSQLite(const DatabasePtr& db) {
 // The name as one identifier for a pragma's argument: between double quotes,
 // with every double quote inside doubled.
 std::string PragmaOf(const char* pragma, const std::string& name) {
-    return std::string("PRAGMA ") + pragma + "(\"" + Text::ReplaceAll(name, "\"", "\"\"") +
-           "\")";
+    return std::string("PRAGMA ") + pragma + "(\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\")";
 }
 
 // The readers' shared pattern: select, then one object per row, yielding

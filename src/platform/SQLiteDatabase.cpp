@@ -25,9 +25,15 @@ void Database::Core::SetErrorFromDB(int code) {
     SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
-bool Database::Error() const { return mCore->error; }
-int Database::ErrorCode() const { return mCore->errorCode; }
-std::string Database::ErrorMessage() const { return mCore->errorMessage; }
+bool Database::Error() const {
+    return mCore->error;
+}
+int Database::ErrorCode() const {
+    return mCore->errorCode;
+}
+std::string Database::ErrorMessage() const {
+    return mCore->errorMessage;
+}
 
 void DatabaseRecord::Column(const std::string& name, const Variant& value) {
     for (auto& c : mColumns)
@@ -68,7 +74,7 @@ std::string FirstKeyword(const char* sql) {
 }
 
 bool ExemptFromImplicitBegin(const std::string& kw) {
-    static const char* const exempt[] = {"VACUUM", "PRAGMA", "ATTACH", "DETACH", "BEGIN",
+    static const char* const exempt[] = {"VACUUM", "PRAGMA", "ATTACH",   "DETACH",    "BEGIN",
                                          "COMMIT", "END",    "ROLLBACK", "SAVEPOINT", "RELEASE"};
     for (const char* e : exempt)
         if (kw == e)
@@ -145,7 +151,9 @@ int BindValues(sqlite3_stmt* stmt, const std::vector<Variant>& params) {
 
 // ---------------------------------------------------------------- connection
 
-SQLiteDatabase::~SQLiteDatabase() { Close(); }
+SQLiteDatabase::~SQLiteDatabase() {
+    Close();
+}
 
 bool SQLiteDatabase::Open(int flags) {
     Close();
@@ -181,7 +189,9 @@ bool SQLiteDatabase::Open(int flags) {
     return true;
 }
 
-bool SQLiteDatabase::Connect() { return Open(SQLITE_OPEN_READWRITE); }
+bool SQLiteDatabase::Connect() {
+    return Open(SQLITE_OPEN_READWRITE);
+}
 
 bool SQLiteDatabase::CreateDatabaseFile() {
     return Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -499,8 +509,9 @@ bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord
         marks += "?";
         values.push_back(value);
     }
-    std::string sql = "INSERT INTO " + QuoteIdentifier(table) +
-                      (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
+    std::string sql =
+        "INSERT INTO " + QuoteIdentifier(table) +
+        (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
     return SQLExecuteBound(sql, values);
 }
 
@@ -513,7 +524,9 @@ RecordSet::RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, b
         mCore->open.insert(this);
 }
 
-RecordSet::~RecordSet() { Finalize(); }
+RecordSet::~RecordSet() {
+    Finalize();
+}
 
 void RecordSet::Finalize() {
     if (mStmt) {
@@ -668,7 +681,9 @@ bool RecordSet::Update() {
 
 // ---------------------------------------------------------------- fields
 
-std::string DatabaseField::Name() const { return mRS->ColumnName(mIndex); }
+std::string DatabaseField::Name() const {
+    return mRS->ColumnName(mIndex);
+}
 
 bool DatabaseField::IsNull() const {
     if (mRS->mInMemory)
@@ -685,7 +700,8 @@ std::string DatabaseField::StringValue() const {
     const unsigned char* t = sqlite3_column_text(s, mIndex - 1);
     if (!t)
         return std::string();
-    return std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(s, mIndex - 1)));
+    return std::string(reinterpret_cast<const char*>(t),
+                       size_t(sqlite3_column_bytes(s, mIndex - 1)));
 }
 
 std::string DatabaseField::EncodedStringValue(TextEncoding encoding) const {
@@ -704,7 +720,8 @@ std::string DatabaseField::EncodedStringValue(TextEncoding encoding) const {
     size_t at = out.size();
     out.append(t, size_t(sqlite3_column_bytes16(s, mIndex - 1)));
     bool wantBig = encoding == TextEncoding::UTF16BE;
-    bool swap = encoding != TextEncoding::UTF16 && wantBig != (std::endian::native == std::endian::big);
+    bool swap =
+        encoding != TextEncoding::UTF16 && wantBig != (std::endian::native == std::endian::big);
     if (swap)
         for (size_t i = at; i + 1 < out.size(); i += 2)
             std::swap(out[i], out[i + 1]);

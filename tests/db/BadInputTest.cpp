@@ -48,8 +48,7 @@ TEST(BadInput, FilesThatCannotBeOpened) {
              WriteFile(f, junk);
          },
          "file is not a database"},
-        {"folder", [](const FolderItem& f) { f.CreateAsFolder(); },
-         "unable to open database file"},
+        {"folder", [](const FolderItem& f) { f.CreateAsFolder(); }, "unable to open database file"},
     };
     for (const Case& c : cases) {
         FolderItem file = DBTest::NewFile();
@@ -119,9 +118,8 @@ TEST(BadInput, ReadOnlyDatabase) {
         EXPECT_EQ(controller.SQLiteDB()->ErrorCode(), SQLITE_READONLY);
         controller.Rollback();
         EXPECT_FALSE(SchemaHelpers::RenameTable(controller.SQLiteDB(), "t", "u"));
-        EXPECT_EQ(SchemaHelpers::GetSchemaObjects(controller.SQLiteDB(), TextEncoding::UTF8)
-                      ->size(),
-                  1u);
+        EXPECT_EQ(
+            SchemaHelpers::GetSchemaObjects(controller.SQLiteDB(), TextEncoding::UTF8)->size(), 1u);
     }
 }
 
@@ -142,9 +140,9 @@ TEST(BadInput, DatabaseLockedByAnotherConnection) {
     ASSERT_TRUE(controller.SQLiteDB()->Connect());
 
     // The other connection is writing: reading still works, writing waits.
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (9)", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (9)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     auto start = std::chrono::steady_clock::now();
     controller.SQLExecute("INSERT INTO t VALUES (1)");
     auto waited = std::chrono::steady_clock::now() - start;
@@ -162,8 +160,7 @@ TEST(BadInput, DatabaseLockedByAnotherConnection) {
     controller.Rollback(); // lets the other connection commit
 
     // The other connection holds it exclusively: even reading fails.
-    ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(controller.SQLSelect("SELECT count(*) FROM t"), nullptr);
     EXPECT_EQ(controller.ErrorMessage(), "database is locked");
     auto objects = SchemaHelpers::GetSchemaObjects(controller.SQLiteDB(), TextEncoding::UTF8);

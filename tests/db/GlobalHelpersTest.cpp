@@ -30,8 +30,9 @@ TEST(GlobalHelpers, BracketIdentifierForms) {
 // Whatever the name holds, the quoted form names exactly that table and
 // cannot end the identifier early.
 TEST(GlobalHelpers, BracketIdentifierNamesExactlyThatTable) {
-    const std::string names[] = {"Order Details", "a]b", "]", "]]", "x\"]y", "q\"t", "it's",
-                                 "[a",            "Größe", "a] ; DROP TABLE keep; --"};
+    const std::string names[] = {
+        "Order Details", "a]b",  "]",  "]]",    "x\"]y",
+        "q\"t",          "it's", "[a", "Größe", "a] ; DROP TABLE keep; --"};
     auto db = DBTest::NewDatabase("CREATE TABLE keep(x)");
     for (const std::string& name : names) {
         EXPECT_TRUE(db->SQLExecuteOne("CREATE TABLE " + BracketIdentifier(name) + "(x)"))
@@ -64,13 +65,16 @@ TEST(GlobalHelpers, SingleQuotesAndEscaping) {
 
 TEST(GlobalHelpers, ConvertFromEncoding) {
     const std::string utf8 = "Größe ∑ 😀";
-    for (TextEncoding e : {TextEncoding::UTF8, TextEncoding::UTF16LE, TextEncoding::UTF16BE,
-                           TextEncoding::UTF16}) {
+    for (TextEncoding e :
+         {TextEncoding::UTF8, TextEncoding::UTF16LE, TextEncoding::UTF16BE, TextEncoding::UTF16}) {
         std::string bytes = Text::ConvertEncoding(utf8, TextEncoding::UTF8, e);
         EXPECT_EQ(ConvertFromEncoding(bytes, e), utf8) << int(e);
     }
     EXPECT_EQ(ConvertFromEncoding(std::string("\xFE\xFF\0G\0r", 6), TextEncoding::UTF16), "Gr");
-    EXPECT_EQ(ConvertFromEncoding("Gr\xF6\xDF" "e", TextEncoding::Latin1), "Größe");
+    EXPECT_EQ(ConvertFromEncoding("Gr\xF6\xDF"
+                                  "e",
+                                  TextEncoding::Latin1),
+              "Größe");
 }
 
 TEST(GlobalHelpers, FormatValueForDisplay) {

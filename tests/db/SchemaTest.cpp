@@ -57,10 +57,9 @@ protected:
 
 TEST_F(Schema, ObjectsInBinaryNameOrder) {
     std::vector<DBObjectPtr> objects = Objects();
-    EXPECT_EQ(NamesOf(objects),
-              (std::vector<std::string>{"Beta", "Größe", "Order Details", "a]b", "ab", "alpha",
-                                        "it's", "q\"i", "q\"t", "sqlite_autoindex_alpha_1", "tr",
-                                        "uq", "vw"}));
+    EXPECT_EQ(NamesOf(objects), (std::vector<std::string>{
+                                    "Beta", "Größe", "Order Details", "a]b", "ab", "alpha", "it's",
+                                    "q\"i", "q\"t", "sqlite_autoindex_alpha_1", "tr", "uq", "vw"}));
     struct Expect {
         const char* name;
         const char* type;
@@ -108,7 +107,7 @@ TEST_F(Schema, TableColumns) {
     struct Case {
         const char* table;
         const char* column;
-    } cases[] = {{"Order Details", "x"}, {"q\"t", "y"}, {"a]b", "z"},
+    } cases[] = {{"Order Details", "x"}, {"q\"t", "y"},    {"a]b", "z"},
                  {"it's", "w"},          {"Größe", "Maß"}, {"vw", "name"}};
     for (const Case& c : cases) {
         auto cols = GetTableColumns(db, c.table);
@@ -204,8 +203,7 @@ TEST(SchemaModel, IsIntegerPrimaryKeyOnlyForTheRowidAlias) {
         {"CREATE TABLE t(id INTEGER PRIMARY KEY DESC)", "id", false},
         {"CREATE TABLE t(a INTEGER, b INTEGER, PRIMARY KEY(a, b))", "a", false},
         {"CREATE TABLE t(id INTEGER PRIMARY KEY) WITHOUT ROWID", "id", false},
-        {"CREATE TABLE u(id INTEGER PRIMARY KEY); CREATE VIEW t AS SELECT id FROM u", "id",
-         false},
+        {"CREATE TABLE u(id INTEGER PRIMARY KEY); CREATE VIEW t AS SELECT id FROM u", "id", false},
     };
     for (const Case& c : cases) {
         auto db = DBTest::NewDatabase(c.create);
@@ -235,9 +233,9 @@ TEST_F(Schema, DropTablesAndViews) {
     // Only tables and views are dropped.
     EXPECT_FALSE(Find(objects, "ab")->Drop());
     EXPECT_FALSE(Find(objects, "tr")->Drop());
-    EXPECT_EQ(NamesOf(Objects()), (std::vector<std::string>{"Beta", "ab", "alpha",
-                                                            "sqlite_autoindex_alpha_1", "tr",
-                                                            "uq"}));
+    EXPECT_EQ(
+        NamesOf(Objects()),
+        (std::vector<std::string>{"Beta", "ab", "alpha", "sqlite_autoindex_alpha_1", "tr", "uq"}));
 }
 
 TEST_F(Schema, RenameTable) {
@@ -348,7 +346,9 @@ TEST(SchemaHelpers, UTF16Databases) {
 
 namespace {
 int gYields = 0;
-void CountYield() { ++gYields; }
+void CountYield() {
+    ++gYields;
+}
 } // namespace
 
 TEST_F(Schema, ReadersYieldAfterEachRow) {

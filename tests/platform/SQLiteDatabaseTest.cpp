@@ -169,7 +169,9 @@ TEST(SQLiteDatabase, ScriptsRunInOrderAndStopAtTheFirstError) {
 // Values keep their SQLite type, and bound values go in with the type that
 // fits their kind.
 TEST(SQLiteDatabase, ValuesKeepTheirType) {
-    const std::string blob("\0\xff" "a", 3);
+    const std::string blob("\0\xff"
+                           "a",
+                           3);
     struct Case {
         Variant bound;
         Variant::Type type;
@@ -254,15 +256,15 @@ TEST(SQLiteDatabase, FieldSchemaTypeCodes) {
         const char* declared;
         FieldType type;
     } cases[] = {
-        {"INTEGER", FieldType::Int64},    {"integer", FieldType::Int64},
-        {"INT", FieldType::Integer},      {"BIGINT", FieldType::Integer},
-        {"TEXT", FieldType::Text},        {"VARCHAR(20)", FieldType::Text},
-        {"CLOB", FieldType::Text},        {"REAL", FieldType::Double},
-        {"DOUBLE", FieldType::Double},    {"FLOAT", FieldType::Double},
-        {"BLOB", FieldType::Blob},        {"", FieldType::Blob},
-        {"BOOLEAN", FieldType::Boolean},  {"DATE", FieldType::Date},
+        {"INTEGER", FieldType::Int64},      {"integer", FieldType::Int64},
+        {"INT", FieldType::Integer},        {"BIGINT", FieldType::Integer},
+        {"TEXT", FieldType::Text},          {"VARCHAR(20)", FieldType::Text},
+        {"CLOB", FieldType::Text},          {"REAL", FieldType::Double},
+        {"DOUBLE", FieldType::Double},      {"FLOAT", FieldType::Double},
+        {"BLOB", FieldType::Blob},          {"", FieldType::Blob},
+        {"BOOLEAN", FieldType::Boolean},    {"DATE", FieldType::Date},
         {"DATETIME", FieldType::TimeStamp}, {"TIMESTAMP", FieldType::TimeStamp},
-        {"NUMERIC", FieldType::Decimal},  {"DECIMAL(10,2)", FieldType::Decimal},
+        {"NUMERIC", FieldType::Decimal},    {"DECIMAL(10,2)", FieldType::Decimal},
     };
     auto db = NewDB();
     std::string create = "CREATE TABLE t(";
@@ -327,9 +329,9 @@ TEST(SQLiteDatabase, EncodedStringValue) {
                 << dbEncoding << " " << int(e);
             EXPECT_EQ(rs->IdxField(1).StringValue(), text);
             rs->MoveNext();
-            EXPECT_EQ(Text::ConvertEncoding(rs->IdxField(1).EncodedStringValue(e), e,
-                                            TextEncoding::UTF8),
-                      "");
+            EXPECT_EQ(
+                Text::ConvertEncoding(rs->IdxField(1).EncodedStringValue(e), e, TextEncoding::UTF8),
+                "");
         }
     }
 }
