@@ -9,8 +9,7 @@ namespace Vantor {
 
 namespace {
 
-SQLiteDatabase& Require(const SQLiteDatabasePtr& db)
-{
+SQLiteDatabase& Require(const SQLiteDatabasePtr& db) {
     if (!db)
         throw NilObjectException("The DBConnection has not been connected.");
     return *db;
@@ -18,41 +17,35 @@ SQLiteDatabase& Require(const SQLiteDatabasePtr& db)
 
 } // namespace
 
-std::string DBConnection::LastErrorMessage() const
-{
+std::string DBConnection::LastErrorMessage() const {
     const SQLiteDatabase& db = Require(mDatabase);
     if (mHasKeptError && !db.Error())
         return mKeptError;
     return db.ErrorMessage();
 }
 
-int64_t DBConnection::LastRowID() const
-{
+int64_t DBConnection::LastRowID() const {
     return Require(mDatabase).LastRowID();
 }
 
-std::string DBConnection::GetAppFolderName() const
-{
+std::string DBConnection::GetAppFolderName() const {
     std::string name = ExecutableFile().Name();
     size_t dot = name.find('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-FolderItem DBConnection::AppFolder() const
-{
+FolderItem DBConnection::AppFolder() const {
     return SpecialFolder::ApplicationData().Child(GetAppFolderName());
 }
 
-bool DBConnection::Connect(const std::string& name, const std::string& key)
-{
+bool DBConnection::Connect(const std::string& name, const std::string& key) {
     FolderItem file = AppFolder().Child(name);
     if (!file.IsValid())
         file = FolderItem::FromPath(name);
     return Connect(file, key);
 }
 
-bool DBConnection::Connect(const FolderItem& file, const std::string& key)
-{
+bool DBConnection::Connect(const FolderItem& file, const std::string& key) {
     mDatabase = std::make_shared<SQLiteDatabase>();
     mDatabase->DatabaseFile = file;
     if (!key.empty())
@@ -93,8 +86,7 @@ bool DBConnection::Connect(const FolderItem& file, const std::string& key)
     return true;
 }
 
-bool DBConnection::SQLExecute(const std::string& sql)
-{
+bool DBConnection::SQLExecute(const std::string& sql) {
     LogSQL(sql);
     SQLiteDatabase& db = Require(mDatabase);
     mHasKeptError = false;
@@ -115,14 +107,12 @@ bool DBConnection::SQLExecute(const std::string& sql)
     return true;
 }
 
-RecordSetPtr DBConnection::SQLSelect(const std::string& sql)
-{
+RecordSetPtr DBConnection::SQLSelect(const std::string& sql) {
     LogSQL(sql);
     return Require(mDatabase).SQLSelect(sql);
 }
 
-bool DBConnection::StartTransaction()
-{
+bool DBConnection::StartTransaction() {
     if (mInTransaction)
         return true;
     SQLiteDatabase& db = Require(mDatabase);
@@ -135,35 +125,30 @@ bool DBConnection::StartTransaction()
     return true;
 }
 
-void DBConnection::EndTransaction()
-{
+void DBConnection::EndTransaction() {
     if (!mInTransaction)
         return;
     Require(mDatabase).Commit();
     mInTransaction = false;
 }
 
-void DBConnection::CancelTransaction()
-{
+void DBConnection::CancelTransaction() {
     if (!mInTransaction)
         return;
     Require(mDatabase).Rollback();
     mInTransaction = false;
 }
 
-void DBConnection::LogSQL(const std::string& sql)
-{
+void DBConnection::LogSQL(const std::string& sql) {
     if (EnableLogging)
         mSQLLog.push_back(SQLLog{::Date::Now(), sql});
 }
 
-void DBConnection::ClearLog()
-{
+void DBConnection::ClearLog() {
     mSQLLog.clear();
 }
 
-bool DBConnection::SaveLog(const FolderItem& file)
-{
+bool DBConnection::SaveLog(const FolderItem& file) {
     if (!file.IsValid() || !EnableLogging)
         return false;
     std::string text;
@@ -179,8 +164,7 @@ bool DBConnection::SaveLog(const FolderItem& file)
     return true;
 }
 
-bool DBConnection::ProcessSQLCommands(const std::vector<std::string>& statements)
-{
+bool DBConnection::ProcessSQLCommands(const std::vector<std::string>& statements) {
     SQLiteDatabase& db = Require(mDatabase);
     for (const std::string& sql : statements) {
         db.SQLExecute(sql);
@@ -191,8 +175,7 @@ bool DBConnection::ProcessSQLCommands(const std::vector<std::string>& statements
     return true;
 }
 
-void DBConnection::Vacuum()
-{
+void DBConnection::Vacuum() {
     SQLExecute("VACUUM");
 }
 

@@ -18,8 +18,7 @@ namespace {
 // Column values are equal when the platform's value equality says so, except
 // that texts must match exactly: a change of letter case alone is a change
 // (a path or a tab caption may differ in nothing else).
-bool SameValue(const Variant& a, const Variant& b)
-{
+bool SameValue(const Variant& a, const Variant& b) {
     bool aText = a.GetType() == Variant::Type::String;
     bool bText = b.GetType() == Variant::Type::String;
     if ((aText || bText) && !a.IsNil() && !b.IsNil())
@@ -31,15 +30,13 @@ bool SameValue(const Variant& a, const Variant& b)
 // shortest text that reads back to the same double, with "." as decimal
 // mark in every locale. "0.0e+" is rewritten to "0" as in every number text
 // the layer writes.
-std::string NumberText(double d)
-{
+std::string NumberText(double d) {
     return Text::ReplaceAll(DoubleToText(d), "0.0e+", "0");
 }
 
 // A time stamp with up to five decimals, "." as decimal mark in every
 // locale, and no trailing zeros or separator.
-std::string FiveDecimals(double d)
-{
+std::string FiveDecimals(double d) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 5);
     std::string s(buf, r.ptr);
@@ -54,22 +51,19 @@ std::string FiveDecimals(double d)
     return s;
 }
 
-std::shared_ptr<DBObjectFactory> RequireFactory()
-{
+std::shared_ptr<DBObjectFactory> RequireFactory() {
     if (!DBObject::Factory)
         throw NilObjectException("Vantor.DBObject.Factory has not been set.");
     return DBObject::Factory;
 }
 
-DBConnection& RequireConnection(const DBConnectionPtr& conn)
-{
+DBConnection& RequireConnection(const DBConnectionPtr& conn) {
     if (!conn)
         throw NilObjectException("The record has no DBConnection.");
     return *conn;
 }
 
-std::vector<int64_t> FirstColumnKeys(const RecordSetPtr& rs)
-{
+std::vector<int64_t> FirstColumnKeys(const RecordSetPtr& rs) {
     std::vector<int64_t> keys;
     for (; !rs->IsEOF(); rs->MoveNext()) {
         keys.push_back(rs->IdxField(1).Int64Value());
@@ -83,15 +77,13 @@ std::vector<int64_t> FirstColumnKeys(const RecordSetPtr& rs)
 
 // ---------------------------------------------------------------- names
 
-std::string DBObject::TableName() const
-{
+std::string DBObject::TableName() const {
     if (mTableName.empty())
         mTableName = ClassType().Name;
     return mTableName;
 }
 
-std::string DBObject::FindAttribute(const std::string& name, bool& found) const
-{
+std::string DBObject::FindAttribute(const std::string& name, bool& found) const {
     for (const auto& [key, value] : ClassType().Attributes) {
         if (Text::EqualsIgnoreCase(key, name)) {
             found = true;
@@ -102,8 +94,7 @@ std::string DBObject::FindAttribute(const std::string& name, bool& found) const
     return std::string();
 }
 
-std::string DBObject::PrimaryKey() const
-{
+std::string DBObject::PrimaryKey() const {
     if (mPrimaryKey.empty()) {
         bool found = false;
         std::string value = FindAttribute("PrimaryKey", found);
@@ -112,8 +103,7 @@ std::string DBObject::PrimaryKey() const
     return mPrimaryKey;
 }
 
-std::string DBObject::TimeStamp() const
-{
+std::string DBObject::TimeStamp() const {
     if (mTimeStamp.empty()) {
         bool found = false;
         mTimeStamp = FindAttribute("TimeStamp", found);
@@ -123,8 +113,7 @@ std::string DBObject::TimeStamp() const
     return mTimeStamp;
 }
 
-std::string DBObject::DatabaseName() const
-{
+std::string DBObject::DatabaseName() const {
     if (!mDatabaseConnection || !mDatabaseConnection->Database())
         return std::string();
     const FolderItem& file = mDatabaseConnection->Database()->DatabaseFile;
@@ -133,8 +122,7 @@ std::string DBObject::DatabaseName() const
 
 // ---------------------------------------------------------------- columns
 
-std::vector<std::string> DBObject::ColumnNames() const
-{
+std::vector<std::string> DBObject::ColumnNames() const {
     std::vector<std::string> names;
     names.reserve(mColumn.Count());
     for (size_t i = 0; i < mColumn.Count(); ++i)
@@ -142,18 +130,15 @@ std::vector<std::string> DBObject::ColumnNames() const
     return names;
 }
 
-Variant DBObject::GetColumn(const std::string& name) const
-{
+Variant DBObject::GetColumn(const std::string& name) const {
     return mColumn.Lookup(Variant(name), Variant(std::string()));
 }
 
-bool DBObject::HasColumn(const std::string& name) const
-{
+bool DBObject::HasColumn(const std::string& name) const {
     return mColumn.HasKey(Variant(name));
 }
 
-void DBObject::SetColumn(const std::string& name, const Variant& value)
-{
+void DBObject::SetColumn(const std::string& name, const Variant& value) {
     Variant stored = mColumn.Lookup(Variant(name), Variant("<NIL>"));
     if (SameValue(stored, value))
         return;
@@ -161,8 +146,7 @@ void DBObject::SetColumn(const std::string& name, const Variant& value)
     mIsDirty = true;
 }
 
-std::string DBObject::SqlValue(const Variant& value)
-{
+std::string DBObject::SqlValue(const Variant& value) {
     switch (value.GetType()) {
     case Variant::Type::Nil:
         return "''";
@@ -184,14 +168,12 @@ std::string DBObject::SqlValue(const Variant& value)
 
 // ---------------------------------------------------------------- construction
 
-void DBObject::StartConstruction(const DBConnectionPtr& conn)
-{
+void DBObject::StartConstruction(const DBConnectionPtr& conn) {
     mDatabaseConnection = conn ? conn : DBConnection::Default;
     mColumn.Clear();
 }
 
-void DBObject::Constructor(const DBConnectionPtr& conn)
-{
+void DBObject::Constructor(const DBConnectionPtr& conn) {
     StartConstruction(conn);
     mIsNew = true;
     if (!mDatabaseConnection || !mDatabaseConnection->Database())
@@ -204,17 +186,14 @@ void DBObject::Constructor(const DBConnectionPtr& conn)
     mIsDirty = false;
 }
 
-void DBObject::Constructor(int64_t id, const DBConnectionPtr& conn)
-{
+void DBObject::Constructor(int64_t id, const DBConnectionPtr& conn) {
     StartConstruction(conn);
     Variant key(id);
-    LoadRow("SELECT * FROM " + TableName() + " WHERE " + PrimaryKey() + " = " +
-                std::to_string(id),
+    LoadRow("SELECT * FROM " + TableName() + " WHERE " + PrimaryKey() + " = " + std::to_string(id),
             &key, std::string());
 }
 
-void DBObject::Constructor(const std::string& key, const DBConnectionPtr& conn)
-{
+void DBObject::Constructor(const std::string& key, const DBConnectionPtr& conn) {
     StartConstruction(conn);
     Variant keyValue(key);
     LoadRow("SELECT * FROM " + TableName() + " WHERE " + PrimaryKey() + " = " +
@@ -223,15 +202,13 @@ void DBObject::Constructor(const std::string& key, const DBConnectionPtr& conn)
 }
 
 void DBObject::Constructor(const std::string& column, const std::string& value,
-                           const DBConnectionPtr& conn)
-{
+                           const DBConnectionPtr& conn) {
     StartConstruction(conn);
     LoadRow("SELECT * FROM " + TableName() + " WHERE " + column + " = " + SqlValue(Variant(value)),
             nullptr, column);
 }
 
-void DBObject::LoadRow(const std::string& sql, const Variant* key, const std::string& column)
-{
+void DBObject::LoadRow(const std::string& sql, const Variant* key, const std::string& column) {
     DBConnection& conn = RequireConnection(mDatabaseConnection);
     RecordSetPtr rs = conn.SQLSelect(sql);
     if (!rs) {
@@ -269,8 +246,7 @@ void DBObject::LoadRow(const std::string& sql, const Variant* key, const std::st
     }
 }
 
-void DBObject::PopulateDictionary(const RecordSetPtr& rs)
-{
+void DBObject::PopulateDictionary(const RecordSetPtr& rs) {
     if (!rs)
         throw NilObjectException();
     for (int i = 1; i <= rs->FieldCount(); ++i)
@@ -280,8 +256,7 @@ void DBObject::PopulateDictionary(const RecordSetPtr& rs)
 
 // ---------------------------------------------------------------- saving and finding
 
-bool DBObject::Save()
-{
+bool DBObject::Save() {
     if (!mIsDirty)
         return true;
     DBConnection& conn = RequireConnection(mDatabaseConnection);
@@ -337,14 +312,12 @@ bool DBObject::Save()
         int64_t id = conn.LastRowID();
         mColumn.SetValue(Variant(key), Variant(id));
         mIsNew = false;
-        sCache[table + std::to_string(id)] =
-            std::static_pointer_cast<DBObject>(shared_from_this());
+        sCache[table + std::to_string(id)] = std::static_pointer_cast<DBObject>(shared_from_this());
     }
     return true;
 }
 
-std::vector<DBObjectPtr> DBObject::GetAll(const std::string& where, const std::string& orderBy)
-{
+std::vector<DBObjectPtr> DBObject::GetAll(const std::string& where, const std::string& orderBy) {
     std::string sql = "SELECT " + PrimaryKey() + " FROM " + TableName();
     if (!where.empty())
         sql += " WHERE " + where;
@@ -355,15 +328,14 @@ std::vector<DBObjectPtr> DBObject::GetAll(const std::string& where, const std::s
         throw InvalidSQLException(sql);
     std::vector<DBObjectPtr> records;
     for (int64_t key : FirstColumnKeys(rs)) {
-        records.push_back(RequireFactory()->CreateNewInstance(TableName(), key,
-                                                              mDatabaseConnection));
+        records.push_back(
+            RequireFactory()->CreateNewInstance(TableName(), key, mDatabaseConnection));
         Cooperative::YieldPoint();
     }
     return records;
 }
 
-DBObjectPtr DBObject::Create(const std::string& name, int64_t id, const DBConnectionPtr& conn)
-{
+DBObjectPtr DBObject::Create(const std::string& name, int64_t id, const DBConnectionPtr& conn) {
     const std::string cacheKey = name + std::to_string(id);
     auto hit = sCache.find(cacheKey);
     if (hit != sCache.end())
@@ -375,8 +347,7 @@ DBObjectPtr DBObject::Create(const std::string& name, int64_t id, const DBConnec
 }
 
 bool DBObject::Delete(const std::string& table, const std::string& column, int64_t id,
-                      const DBConnectionPtr& conn)
-{
+                      const DBConnectionPtr& conn) {
     if (id < 1)
         return false;
     DBConnection& c = RequireConnection(conn ? conn : DBConnection::Default);
@@ -388,21 +359,18 @@ bool DBObject::Delete(const std::string& table, const std::string& column, int64
     return false;
 }
 
-bool DBObject::Cleanup(const std::string& table)
-{
+bool DBObject::Cleanup(const std::string& table) {
     return RequireConnection(DBConnection::Default)
         .SQLExecute("DELETE FROM " + table + " WHERE deleted = 1");
 }
 
 // ---------------------------------------------------------------- by name and related records
 
-DBObjectPtr DBObject::MakeRelated(const std::string& className, int64_t key) const
-{
+DBObjectPtr DBObject::MakeRelated(const std::string& className, int64_t key) const {
     return RequireFactory()->CreateNewInstance(className, key, mDatabaseConnection);
 }
 
-Variant DBObject::Operator_Lookup(const std::string& name)
-{
+Variant DBObject::Operator_Lookup(const std::string& name) {
     if (HasColumn(name))
         return GetColumn(name);
     if (HasColumn(name + "ID"))
@@ -410,8 +378,7 @@ Variant DBObject::Operator_Lookup(const std::string& name)
     throw ColumnNotFoundException(*this, name);
 }
 
-void DBObject::Operator_Lookup(const std::string& name, const Variant& value)
-{
+void DBObject::Operator_Lookup(const std::string& name, const Variant& value) {
     if (!HasColumn(name))
         throw ColumnNotFoundException(*this, name);
     if (SameValue(GetColumn(name), value))
@@ -420,21 +387,18 @@ void DBObject::Operator_Lookup(const std::string& name, const Variant& value)
     mIsDirty = true;
 }
 
-DBObjectPtr DBObject::Operator_LookupRecord(const std::string& name, bool)
-{
+DBObjectPtr DBObject::Operator_LookupRecord(const std::string& name, bool) {
     return Parent(name);
 }
 
-DBObjectPtr DBObject::Parent(const std::string& name)
-{
+DBObjectPtr DBObject::Parent(const std::string& name) {
     const std::string keyColumn = name + "ID";
     if (!HasColumn(keyColumn))
         throw ColumnNotFoundException(*this, name);
     return MakeRelated(name, GetColumn(keyColumn).Int64Value());
 }
 
-std::vector<DBObjectPtr> DBObject::Children(const std::string& tableName)
-{
+std::vector<DBObjectPtr> DBObject::Children(const std::string& tableName) {
     std::string child = tableName;
     if (Text::EndsWith(child, "es", true))
         child.resize(child.size() - 2);
@@ -448,8 +412,8 @@ std::vector<DBObjectPtr> DBObject::Children(const std::string& tableName)
     if (probe->HasColumn(foreignKey))
         MessageBox::Show(probe->TableName() + " is a child of " + TableName());
 
-    std::string sql = "SELECT ID FROM " + child + " WHERE " + foreignKey + " = " +
-                      GetColumn("ID").StringValue();
+    std::string sql =
+        "SELECT ID FROM " + child + " WHERE " + foreignKey + " = " + GetColumn("ID").StringValue();
     RecordSetPtr rs = RequireConnection(mDatabaseConnection).SQLSelect(sql);
     std::vector<DBObjectPtr> records;
     if (!rs)
@@ -461,8 +425,7 @@ std::vector<DBObjectPtr> DBObject::Children(const std::string& tableName)
     return records;
 }
 
-std::string DBObject::SingularizeName() const
-{
+std::string DBObject::SingularizeName() const {
     std::string t = TableName();
     if (Text::EndsWith(t, "ies", true))
         return t.substr(0, t.size() - 3) + "y";
@@ -471,16 +434,14 @@ std::string DBObject::SingularizeName() const
     return t;
 }
 
-DBObjectPtr DBObject::Duplicate()
-{
+DBObjectPtr DBObject::Duplicate() {
     DBObjectPtr copy = MakeRelated(TableName(), -1);
     const std::string key = PrimaryKey();
     for (const std::string& name : ColumnNames()) {
         if (Text::EqualsIgnoreCase(name, key))
             continue;
         if (!copy)
-            throw NilObjectException("No record class named '" + TableName() +
-                                     "' is registered.");
+            throw NilObjectException("No record class named '" + TableName() + "' is registered.");
         copy->SetColumn(name, GetColumn(name));
         Cooperative::YieldPoint();
     }

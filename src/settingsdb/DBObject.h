@@ -171,23 +171,20 @@ private:
     static inline std::unordered_map<std::string, DBObjectPtr> sCache;
 };
 
-template <class T> std::shared_ptr<T> DBObject::New(const DBConnectionPtr& conn)
-{
+template <class T> std::shared_ptr<T> DBObject::New(const DBConnectionPtr& conn) {
     auto record = std::make_shared<T>(Passkey());
     static_cast<DBObject&>(*record).Constructor(conn);
     return record;
 }
 
-template <class T> std::shared_ptr<T> DBObject::ById(int64_t id, const DBConnectionPtr& conn)
-{
+template <class T> std::shared_ptr<T> DBObject::ById(int64_t id, const DBConnectionPtr& conn) {
     auto record = std::make_shared<T>(Passkey());
     static_cast<DBObject&>(*record).Constructor(id, conn);
     return record;
 }
 
 template <class T>
-std::shared_ptr<T> DBObject::ByKey(const std::string& key, const DBConnectionPtr& conn)
-{
+std::shared_ptr<T> DBObject::ByKey(const std::string& key, const DBConnectionPtr& conn) {
     auto record = std::make_shared<T>(Passkey());
     static_cast<DBObject&>(*record).Constructor(key, conn);
     return record;
@@ -195,8 +192,7 @@ std::shared_ptr<T> DBObject::ByKey(const std::string& key, const DBConnectionPtr
 
 template <class T>
 std::shared_ptr<T> DBObject::ByColumn(const std::string& column, const std::string& value,
-                                      const DBConnectionPtr& conn)
-{
+                                      const DBConnectionPtr& conn) {
     auto record = std::make_shared<T>(Passkey());
     static_cast<DBObject&>(*record).Constructor(column, value, conn);
     return record;
@@ -204,16 +200,17 @@ std::shared_ptr<T> DBObject::ByColumn(const std::string& column, const std::stri
 
 template <class T>
 ClassInfo ClassInfo::Of(std::string name,
-                        std::vector<std::pair<std::string, std::string>> attributes)
-{
+                        std::vector<std::pair<std::string, std::string>> attributes) {
     ClassInfo info;
     info.Name = std::move(name);
     info.Attributes = std::move(attributes);
     info.Constructors = {
-        {1, [](int64_t, const DBConnectionPtr& conn) -> DBObjectPtr {
+        {1,
+         [](int64_t, const DBConnectionPtr& conn) -> DBObjectPtr {
              return DBObject::New<T>(conn);
          }},
-        {2, [](int64_t id, const DBConnectionPtr& conn) -> DBObjectPtr {
+        {2,
+         [](int64_t id, const DBConnectionPtr& conn) -> DBObjectPtr {
              return DBObject::ById<T>(id, conn);
          }},
     };

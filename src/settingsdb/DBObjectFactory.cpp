@@ -7,19 +7,16 @@
 
 namespace Vantor {
 
-void DBObjectFactory::AddClassToMap(const DBObject& record)
-{
+void DBObjectFactory::AddClassToMap(const DBObject& record) {
     AddClassToMap(record.ClassType());
 }
 
-void DBObjectFactory::AddClassToMap(const ClassInfo& type)
-{
+void DBObjectFactory::AddClassToMap(const ClassInfo& type) {
     mClassMap[Text::FoldCase(type.Name)] = type;
 }
 
 DBObjectPtr DBObjectFactory::CreateNewInstance(const std::string& name, int64_t id,
-                                               const DBConnectionPtr& connection) const
-{
+                                               const DBConnectionPtr& connection) const {
     auto entry = mClassMap.find(Text::FoldCase(name));
     if (entry == mClassMap.end())
         return nullptr;

@@ -23,8 +23,7 @@ namespace {
 
 // Whether the text can name an XML element. Bytes of 0x80 and above are
 // taken as parts of non-ASCII letters, which XML names allow.
-bool IsXmlName(const std::string& name)
-{
+bool IsXmlName(const std::string& name) {
     if (name.empty())
         return false;
     auto startChar = [](unsigned char c) {
@@ -41,8 +40,7 @@ bool IsXmlName(const std::string& name)
 }
 
 // Stands in for the DOM's error on a bad name: shown, and building stops.
-bool CheckName(const std::string& name)
-{
+bool CheckName(const std::string& name) {
     if (IsXmlName(name))
         return true;
     MessageBox::Show("'" + name + "' is not a valid XML element name.");
@@ -51,8 +49,7 @@ bool CheckName(const std::string& name)
 
 // The number at the start of a text ("." as decimal mark in every locale);
 // 0 when the text does not start with one.
-double LeadingNumber(const std::string& text)
-{
+double LeadingNumber(const std::string& text) {
     const char* b = text.data();
     const char* e = b + text.size();
     while (b != e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n'))
@@ -64,8 +61,7 @@ double LeadingNumber(const std::string& text)
     return r.ec == std::errc() ? d : 0;
 }
 
-int64_t TruncateToInt64(double d)
-{
+int64_t TruncateToInt64(double d) {
     if (std::isnan(d))
         return 0;
     if (d >= 9.2233720368547758e18)
@@ -75,8 +71,7 @@ int64_t TruncateToInt64(double d)
     return int64_t(d);
 }
 
-double StoredNumber(const Variant& value)
-{
+double StoredNumber(const Variant& value) {
     if (value.IsNumeric())
         return value.DoubleValue();
     if (value.GetType() == Variant::Type::String)
@@ -84,16 +79,14 @@ double StoredNumber(const Variant& value)
     return 0;
 }
 
-std::string FirstChildText(const XmlNode& field)
-{
+std::string FirstChildText(const XmlNode& field) {
     XmlNode first = field.FirstChild();
     return first ? first.Value() : std::string();
 }
 
 } // namespace
 
-XmlNode DBObject::Serialize(XmlNode parent, std::shared_ptr<XmlDocument>& doc)
-{
+XmlNode DBObject::Serialize(XmlNode parent, std::shared_ptr<XmlDocument>& doc) {
     if (!doc && parent.IsNull())
         doc = std::make_shared<XmlDocument>();
     const std::string name = SingularizeName();
@@ -117,8 +110,7 @@ XmlNode DBObject::Serialize(XmlNode parent, std::shared_ptr<XmlDocument>& doc)
 }
 
 XmlNode DBObject::Serialize(const std::vector<DBObjectPtr>& records, XmlNode parent,
-                            std::shared_ptr<XmlDocument>& doc)
-{
+                            std::shared_ptr<XmlDocument>& doc) {
     if (records.empty())
         return XmlNode();
     if (!records.front())
@@ -138,8 +130,7 @@ XmlNode DBObject::Serialize(const std::vector<DBObjectPtr>& records, XmlNode par
     return collection;
 }
 
-void DBObject::Deserialize(XmlNode node)
-{
+void DBObject::Deserialize(XmlNode node) {
     if (!node)
         return;
     const std::string table = TableName();
@@ -179,8 +170,8 @@ void DBObject::Deserialize(XmlNode node)
             Cooperative::YieldPoint();
         }
 
-        DBObjectPtr record = Factory ? Factory->CreateNewInstance(table, k, mDatabaseConnection)
-                                     : nullptr;
+        DBObjectPtr record =
+            Factory ? Factory->CreateNewInstance(table, k, mDatabaseConnection) : nullptr;
         if (!record)
             throw NilObjectException("No record class named '" + table + "' is registered.");
         double stored = StoredNumber(record->GetColumn("timestamp"));

@@ -10,8 +10,7 @@ namespace Vantor {
 
 namespace {
 
-SQLiteDatabase& PlatformDatabase(DBConnection* conn)
-{
+SQLiteDatabase& PlatformDatabase(DBConnection* conn) {
     if (!conn || !conn->Database())
         throw NilObjectException("The updater has no connected database.");
     return *conn->Database();
@@ -19,15 +18,13 @@ SQLiteDatabase& PlatformDatabase(DBConnection* conn)
 
 } // namespace
 
-void DBUpdater::UpdateDatabase(DBConnection& connection)
-{
+void DBUpdater::UpdateDatabase(DBConnection& connection) {
     mDBConn = &connection;
     mUpdateFailed = false;
     RaiseUpdate();
 }
 
-void DBUpdater::UpdateDatabase()
-{
+void DBUpdater::UpdateDatabase() {
     if (!mDBConn)
         throw NilObjectException("UpdateDatabase was never given a connection.");
     if (mUpdateFailed)
@@ -35,16 +32,14 @@ void DBUpdater::UpdateDatabase()
     RaiseUpdate();
 }
 
-void DBUpdater::RaiseUpdate()
-{
+void DBUpdater::RaiseUpdate() {
     if (!IsEventImplemented("Update"))
         return;
     int64_t version = GetPragmaDBVersion();
     Update.Raise(*this, *mDBConn, version);
 }
 
-bool DBUpdater::IsEventImplemented(const std::string& name) const
-{
+bool DBUpdater::IsEventImplemented(const std::string& name) const {
     if (Text::EqualsIgnoreCase(name, "GetDBVersion"))
         return GetDBVersion.IsHandled();
     if (Text::EqualsIgnoreCase(name, "Update"))
@@ -54,8 +49,7 @@ bool DBUpdater::IsEventImplemented(const std::string& name) const
     return false;
 }
 
-int64_t DBUpdater::GetPragmaDBVersion()
-{
+int64_t DBUpdater::GetPragmaDBVersion() {
     if (!UsePragmaUserVersion)
         return GetDBVersion.Raise(*this, *mDBConn);
     RecordSetPtr rs = PlatformDatabase(mDBConn).SQLSelect("PRAGMA user_version");
@@ -66,8 +60,7 @@ int64_t DBUpdater::GetPragmaDBVersion()
     return version;
 }
 
-bool DBUpdater::ProcessUpdate(const std::string& script, int64_t version)
-{
+bool DBUpdater::ProcessUpdate(const std::string& script, int64_t version) {
     SQLiteDatabase& db = PlatformDatabase(mDBConn);
     std::vector<std::string> pieces = Text::Split(script, ";");
     db.SQLExecute("BEGIN TRANSACTION");
@@ -81,8 +74,7 @@ bool DBUpdater::ProcessUpdate(const std::string& script, int64_t version)
     return true;
 }
 
-bool DBUpdater::ProcessSQLCommands(const std::vector<std::string>& statements)
-{
+bool DBUpdater::ProcessSQLCommands(const std::vector<std::string>& statements) {
     SQLiteDatabase& db = PlatformDatabase(mDBConn);
     for (const std::string& piece : statements) {
         db.SQLExecute(piece);
@@ -95,8 +87,7 @@ bool DBUpdater::ProcessSQLCommands(const std::vector<std::string>& statements)
     return true;
 }
 
-void DBUpdater::UpdatePragmaDBVersion(int64_t version)
-{
+void DBUpdater::UpdatePragmaDBVersion(int64_t version) {
     if (!UsePragmaUserVersion) {
         UpdateDBVersion.Raise(*this, *mDBConn, version);
         return;

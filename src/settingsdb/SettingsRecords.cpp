@@ -6,26 +6,22 @@ using Vantor::ClassInfo;
 using Vantor::DBConnection;
 using Vantor::DBConnectionPtr;
 
-const ClassInfo& DatabaseInfo::TypeInfo()
-{
+const ClassInfo& DatabaseInfo::TypeInfo() {
     static const ClassInfo info = ClassInfo::Of<DatabaseInfo>("DatabaseInfo");
     return info;
 }
 
-const ClassInfo& Tab::TypeInfo()
-{
+const ClassInfo& Tab::TypeInfo() {
     static const ClassInfo info = ClassInfo::Of<Tab>("Tab");
     return info;
 }
 
-const ClassInfo& SqlHistory::TypeInfo()
-{
+const ClassInfo& SqlHistory::TypeInfo() {
     static const ClassInfo info = ClassInfo::Of<SqlHistory>("SqlHistory");
     return info;
 }
 
-bool Tab::DeleteAll(int64_t databaseID)
-{
+bool Tab::DeleteAll(int64_t databaseID) {
     if (databaseID <= 0)
         return false;
     DBConnectionPtr conn = DBConnection::Default;
@@ -45,8 +41,7 @@ bool Tab::DeleteAll(int64_t databaseID)
     return true;
 }
 
-bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs)
-{
+bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs) {
     if (databaseID <= 0)
         return false;
     DBConnectionPtr conn = DBConnection::Default;

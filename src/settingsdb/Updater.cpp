@@ -2,20 +2,17 @@
 
 #include "app/Resources.h"
 
-Updater::Updater()
-{
+Updater::Updater() {
     Update = [this](Vantor::DBUpdater&, Vantor::DBConnection& connection, int64_t version) {
         Event_Update(connection, version);
     };
 }
 
-std::string Updater::SchemaScript() const
-{
+std::string Updater::SchemaScript() const {
     return Resources::SettingsSchemaSql();
 }
 
-void Updater::Event_Update(Vantor::DBConnection&, int64_t version)
-{
+void Updater::Event_Update(Vantor::DBConnection&, int64_t version) {
     if (version != 0)
         return;
     if (!ProcessUpdate(SchemaScript(), 1))

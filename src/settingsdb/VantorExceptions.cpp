@@ -4,27 +4,18 @@
 
 namespace Vantor {
 
-ColumnNotFoundException::ColumnNotFoundException(const DBObject& record,
-                                                 const std::string& column)
-    : RuntimeException("There is no column named '" + column + "' on table '" +
-                       record.TableName() + "'.")
-{
-}
+ColumnNotFoundException::ColumnNotFoundException(const DBObject& record, const std::string& column)
+    : RuntimeException("There is no column named '" + column + "' on table '" + record.TableName() +
+                       "'.") {}
 
 TableNotFoundException::TableNotFoundException(const DBObject& record)
     : RuntimeException("There is no table named '" + record.TableName() + "' in database '" +
-                       record.DatabaseName() + "'.")
-{
-}
+                       record.DatabaseName() + "'.") {}
 
 DatabaseNotConnectedException::DatabaseNotConnectedException(const DBObject& record)
-    : RuntimeException("Table '" + record.TableName() + "' does not have a DBConnection.")
-{
-}
+    : RuntimeException("Table '" + record.TableName() + "' does not have a DBConnection.") {}
 
 InvalidSQLException::InvalidSQLException(const std::string& statement)
-    : RuntimeException("The database could not process the submitted SQL."), Statement(statement)
-{
-}
+    : RuntimeException("The database could not process the submitted SQL."), Statement(statement) {}
 
 } // namespace Vantor

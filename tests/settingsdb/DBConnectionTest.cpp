@@ -14,21 +14,18 @@ public:
     int ScriptRuns = 0;
 
 protected:
-    std::string SchemaScript() const override
-    {
+    std::string SchemaScript() const override {
         ++const_cast<CountingUpdater*>(this)->ScriptRuns;
         return Updater::SchemaScript();
     }
 };
 
-int64_t UserVersion(DBConnection& conn)
-{
+int64_t UserVersion(DBConnection& conn) {
     RecordSetPtr rs = conn.Database()->SQLSelect("PRAGMA user_version");
     return rs->IdxField(1).Int64Value();
 }
 
-std::vector<std::string> ColumnsOf(DBConnection& conn, const std::string& table)
-{
+std::vector<std::string> ColumnsOf(DBConnection& conn, const std::string& table) {
     std::vector<std::string> names;
     for (RecordSetPtr rs = conn.Database()->FieldSchema(table); rs && !rs->IsEOF(); rs->MoveNext())
         names.push_back(rs->IdxField(1).StringValue());
@@ -39,8 +36,7 @@ std::vector<std::string> ColumnsOf(DBConnection& conn, const std::string& table)
 
 using ConnectionTest = SettingsDbTest;
 
-TEST_F(ConnectionTest, FirstRunCreatesFolderFileAndSchemaAndLaterRunsRunNoScript)
-{
+TEST_F(ConnectionTest, FirstRunCreatesFolderFileAndSchemaAndLaterRunsRunNoScript) {
     ASSERT_FALSE(AppFolder().Exists());
     auto conn = std::make_shared<DBConnection>();
     auto updater = std::make_shared<CountingUpdater>();
@@ -50,9 +46,9 @@ TEST_F(ConnectionTest, FirstRunCreatesFolderFileAndSchemaAndLaterRunsRunNoScript
     EXPECT_TRUE(AppFolder().Child("Orvane Lite.sqlite").Exists());
     EXPECT_EQ(1, updater->ScriptRuns);
     EXPECT_EQ(1, UserVersion(*conn));
-    EXPECT_EQ((std::vector<std::string>{"ID", "FullPath", "Name", "SaveInfo",
-                                        "LastAccessedTimestamp"}),
-              ColumnsOf(*conn, "DatabaseInfo"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"ID", "FullPath", "Name", "SaveInfo", "LastAccessedTimestamp"}),
+        ColumnsOf(*conn, "DatabaseInfo"));
     EXPECT_EQ((std::vector<std::string>{"ID", "DatabaseID", "TabName", "TabType", "Selected"}),
               ColumnsOf(*conn, "Tab"));
     EXPECT_TRUE(Shown().empty());
@@ -65,8 +61,7 @@ TEST_F(ConnectionTest, FirstRunCreatesFolderFileAndSchemaAndLaterRunsRunNoScript
     EXPECT_EQ(1, UserVersion(*again));
 }
 
-TEST_F(ConnectionTest, OnlyAFileThatMustBeCreatedGoesToThePerUserFolder)
-{
+TEST_F(ConnectionTest, OnlyAFileThatMustBeCreatedGoesToThePerUserFolder) {
     FolderItem elsewhere = TestSupport::NewTempFolder("elsewhere");
     DBConnection conn;
     ASSERT_TRUE(conn.Connect(elsewhere.Child("new.sqlite"), ""));
@@ -89,8 +84,7 @@ TEST_F(ConnectionTest, OnlyAFileThatMustBeCreatedGoesToThePerUserFolder)
     EXPECT_TRUE(elsewhere.Child("here.sqlite").Exists());
 }
 
-TEST_F(ConnectionTest, ConnectFailures)
-{
+TEST_F(ConnectionTest, ConnectFailures) {
     auto updater = std::make_shared<CountingUpdater>();
 
     // Creation not allowed: nothing is made.
@@ -128,8 +122,7 @@ TEST_F(ConnectionTest, ConnectFailures)
     EXPECT_EQ(0, updater->ScriptRuns);
 }
 
-TEST_F(ConnectionTest, AFailingCreateStatementFailsTheConnectButLeavesTheFileOpen)
-{
+TEST_F(ConnectionTest, AFailingCreateStatementFailsTheConnectButLeavesTheFileOpen) {
     auto updater = std::make_shared<CountingUpdater>();
     DBConnection conn;
     conn.Updater = updater;
@@ -148,8 +141,7 @@ TEST_F(ConnectionTest, AFailingCreateStatementFailsTheConnectButLeavesTheFileOpe
     EXPECT_TRUE(good.Database()->FieldSchema("c") != nullptr);
 }
 
-TEST_F(ConnectionTest, AppFolderNameIsTheExecutableNameBeforeItsFirstDot)
-{
+TEST_F(ConnectionTest, AppFolderNameIsTheExecutableNameBeforeItsFirstDot) {
     const std::pair<const char*, const char*> cases[] = {
         {"/x/A.B.exe", "A"},
         {"/x/Orvane", "Orvane"},
@@ -163,8 +155,7 @@ TEST_F(ConnectionTest, AppFolderNameIsTheExecutableNameBeforeItsFirstDot)
     }
 }
 
-TEST_F(ConnectionTest, StatementsCommitOnTheirOwnOutsideATransaction)
-{
+TEST_F(ConnectionTest, StatementsCommitOnTheirOwnOutsideATransaction) {
     DBConnection conn;
     ASSERT_TRUE(conn.Connect("t.sqlite", ""));
     ASSERT_TRUE(conn.SQLExecute("CREATE TABLE t (a UNIQUE)"));
@@ -200,8 +191,7 @@ TEST_F(ConnectionTest, StatementsCommitOnTheirOwnOutsideATransaction)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(ConnectionTest, AFailedStatementLeavesNoTransactionBehind)
-{
+TEST_F(ConnectionTest, AFailedStatementLeavesNoTransactionBehind) {
     DBConnection conn;
     conn.EnableLogging = true;
     ASSERT_TRUE(conn.Connect("t.sqlite", ""));
@@ -227,8 +217,7 @@ TEST_F(ConnectionTest, AFailedStatementLeavesNoTransactionBehind)
     EXPECT_EQ(3, Count(conn, "SELECT count(*) FROM t"));
 }
 
-TEST_F(ConnectionTest, StartTransactionReportsAFailureInAMessageBox)
-{
+TEST_F(ConnectionTest, StartTransactionReportsAFailureInAMessageBox) {
     DBConnection conn;
     ASSERT_TRUE(conn.Connect("t.sqlite", ""));
     conn.Database()->SQLExecute("BEGIN");
@@ -239,8 +228,7 @@ TEST_F(ConnectionTest, StartTransactionReportsAFailureInAMessageBox)
               Shown()[0]);
 }
 
-TEST_F(ConnectionTest, TheStatementLog)
-{
+TEST_F(ConnectionTest, TheStatementLog) {
     FolderItem folder = TestSupport::NewTempFolder("log");
     DBConnection conn;
     ASSERT_TRUE(conn.Connect("t.sqlite", ""));

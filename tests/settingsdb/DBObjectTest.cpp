@@ -16,8 +16,7 @@ namespace {
 
 class RecordTest : public SettingsDbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SettingsDbTest::SetUp();
         mConn = ConnectSettings();
         for (const char* sql : {
@@ -35,8 +34,7 @@ protected:
     static Vantor::DBObjectFactory& Factory() { return *DBObject::Factory; }
 
     // Saves a new Tab and returns it.
-    std::shared_ptr<Tab> SavedTab(int64_t databaseID, const std::string& name)
-    {
+    std::shared_ptr<Tab> SavedTab(int64_t databaseID, const std::string& name) {
         auto tab = DBObject::New<Tab>();
         tab->Operator_Lookup("DatabaseID", Variant(databaseID));
         tab->Operator_Lookup("TabName", Variant(name));
@@ -50,8 +48,7 @@ protected:
     Vantor::DBConnectionPtr mConn;
 };
 
-template <class E, class F> std::string MessageOf(F&& f)
-{
+template <class E, class F> std::string MessageOf(F&& f) {
     try {
         f();
     } catch (const E& e) {
@@ -62,8 +59,7 @@ template <class E, class F> std::string MessageOf(F&& f)
 
 } // namespace
 
-TEST_F(RecordTest, NamesComeFromTheClassAndItsAttributes)
-{
+TEST_F(RecordTest, NamesComeFromTheClassAndItsAttributes) {
     auto info = DBObject::New<DatabaseInfo>();
     EXPECT_EQ("DatabaseInfo", info->TableName());
     EXPECT_EQ("ID", info->PrimaryKey());
@@ -76,8 +72,7 @@ TEST_F(RecordTest, NamesComeFromTheClassAndItsAttributes)
     EXPECT_EQ("", blank->PrimaryKey());
 }
 
-TEST_F(RecordTest, SqlValueWritesLiterals)
-{
+TEST_F(RecordTest, SqlValueWritesLiterals) {
     const std::pair<Variant, std::string> cases[] = {
         {Variant(), "''"},
         {Variant(3), "3"},
@@ -100,8 +95,7 @@ TEST_F(RecordTest, SqlValueWritesLiterals)
         EXPECT_EQ(sql, TabProbe::Sql(value)) << value.StringValue();
 }
 
-TEST_F(RecordTest, SetColumnAndGetColumn)
-{
+TEST_F(RecordTest, SetColumnAndGetColumn) {
     auto tab = DBObject::New<TabProbe>();
     EXPECT_FALSE(tab->Dirty());
     EXPECT_FALSE(tab->HasColumn("Nope"));
@@ -131,8 +125,7 @@ TEST_F(RecordTest, SetColumnAndGetColumn)
     EXPECT_TRUE(again->Dirty());
 }
 
-TEST_F(RecordTest, ConstructorsAndTheStateTheyLeave)
-{
+TEST_F(RecordTest, ConstructorsAndTheStateTheyLeave) {
     auto saved = SavedTab(7, "it's");
     const int64_t id = saved->GetColumn("ID").Int64Value();
     mConn->ClearLog();
@@ -182,8 +175,7 @@ TEST_F(RecordTest, ConstructorsAndTheStateTheyLeave)
     EXPECT_EQ(id, DBObject::ByColumn<TabProbe>("TabName", "it's")->GetColumn("ID").Int64Value());
 }
 
-TEST_F(RecordTest, SaveInsertsThenUpdatesWithTheStatementsGiven)
-{
+TEST_F(RecordTest, SaveInsertsThenUpdatesWithTheStatementsGiven) {
     auto tab = DBObject::New<TabProbe>();
     EXPECT_TRUE(tab->Save()); // nothing assigned: nothing written
     EXPECT_TRUE(mConn->Log().empty());
@@ -209,7 +201,8 @@ TEST_F(RecordTest, SaveInsertsThenUpdatesWithTheStatementsGiven)
     tab->Operator_Lookup("TabName", Variant("Orders"));
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ("UPDATE Tab SET DatabaseID = 3,TabName = 'Orders',TabType = 'Table',Selected = 1 "
-              "WHERE ID = '" + std::to_string(id) + "'",
+              "WHERE ID = '" +
+                  std::to_string(id) + "'",
               LastLogged());
     EXPECT_EQ("Orders", DBObject::ById<Tab>(id)->GetColumn("TabName").StringValue());
 
@@ -230,8 +223,7 @@ TEST_F(RecordTest, SaveInsertsThenUpdatesWithTheStatementsGiven)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(RecordTest, AFailedSaveIsShownAndChangesNothing)
-{
+TEST_F(RecordTest, AFailedSaveIsShownAndChangesNothing) {
     auto tab = DBObject::New<TabProbe>();
     tab->Operator_Lookup("TabName", Variant("x"));
     tab->SetColumn("Bogus", Variant(1));
@@ -253,8 +245,7 @@ TEST_F(RecordTest, AFailedSaveIsShownAndChangesNothing)
     EXPECT_EQ(2u, Shown().size());
 }
 
-TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving)
-{
+TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving) {
     // The time stamp keeps "." as its decimal mark under a locale that uses
     // ",", when the machine has one.
     const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
@@ -284,8 +275,7 @@ TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving)
     std::setlocale(LC_ALL, previous.c_str());
 }
 
-TEST_F(RecordTest, GetAllListsRecordsByConditionAndOrder)
-{
+TEST_F(RecordTest, GetAllListsRecordsByConditionAndOrder) {
     auto info = DBObject::New<DatabaseInfo>();
     EXPECT_TRUE(info->GetAll("", "").empty());
     EXPECT_EQ("SELECT ID FROM DatabaseInfo", LastLogged());
@@ -327,8 +317,7 @@ TEST_F(RecordTest, GetAllListsRecordsByConditionAndOrder)
     EXPECT_EQ(nullptr, unmapped[0]);
 }
 
-TEST_F(RecordTest, CreateHandsOutOneObjectPerTableAndKey)
-{
+TEST_F(RecordTest, CreateHandsOutOneObjectPerTableAndKey) {
     auto saved = SavedTab(1, "one");
     const int64_t id = saved->GetColumn("ID").Int64Value();
     DBObject::ClearCacheForTesting();
@@ -347,8 +336,7 @@ TEST_F(RecordTest, CreateHandsOutOneObjectPerTableAndKey)
     EXPECT_EQ(first, DBObject::Create("Tab", id, nullptr));
 }
 
-TEST_F(RecordTest, DeleteAndCleanup)
-{
+TEST_F(RecordTest, DeleteAndCleanup) {
     SavedTab(4, "x");
     mConn->ClearLog();
     EXPECT_FALSE(DBObject::Delete("Tab", "DatabaseID", 0, nullptr));
@@ -371,8 +359,7 @@ TEST_F(RecordTest, DeleteAndCleanup)
     EXPECT_EQ(1u, Shown().size());
 }
 
-TEST_F(RecordTest, TheFourExceptionsAndTheirMessages)
-{
+TEST_F(RecordTest, TheFourExceptionsAndTheirMessages) {
     auto tab = DBObject::New<Tab>();
     EXPECT_EQ("There is no column named 'Bogus' on table 'Tab'.",
               MessageOf<Vantor::ColumnNotFoundException>([&] { tab->Operator_Lookup("Bogus"); }));
@@ -395,12 +382,11 @@ TEST_F(RecordTest, TheFourExceptionsAndTheirMessages)
 
     auto never = std::make_shared<DBConnection>();
     EXPECT_EQ("Table 'Tab' does not have a DBConnection.",
-              MessageOf<Vantor::DatabaseNotConnectedException>(
-                  [&] { DBObject::New<Tab>(never); }));
+              MessageOf<Vantor::DatabaseNotConnectedException>([&] { DBObject::New<Tab>(never); }));
     DBConnection::Default.reset();
-    EXPECT_EQ("Table 'DatabaseInfo' does not have a DBConnection.",
-              MessageOf<Vantor::DatabaseNotConnectedException>(
-                  [&] { DBObject::New<DatabaseInfo>(); }));
+    EXPECT_EQ(
+        "Table 'DatabaseInfo' does not have a DBConnection.",
+        MessageOf<Vantor::DatabaseNotConnectedException>([&] { DBObject::New<DatabaseInfo>(); }));
     EXPECT_THROW(DBObject::ById<Tab>(1), NilObjectException);
     EXPECT_THROW(DBObject::ByColumn<Tab>("TabName", "x"), NilObjectException);
     EXPECT_FALSE(DBObject::Delete("Tab", "ID", 0, nullptr)); // no statement, no connection needed
@@ -412,8 +398,7 @@ TEST_F(RecordTest, TheFourExceptionsAndTheirMessages)
               Vantor::InvalidSQLException("anything").Message);
 }
 
-TEST_F(RecordTest, ColumnsByNameAndRelatedRecords)
-{
+TEST_F(RecordTest, ColumnsByNameAndRelatedRecords) {
     auto shelf = DBObject::New<Shelf>();
     shelf->Operator_Lookup("Name", Variant("top"));
     ASSERT_TRUE(shelf->Save());
@@ -467,8 +452,7 @@ TEST_F(RecordTest, ColumnsByNameAndRelatedRecords)
     EXPECT_EQ(2, Count(*mConn, "SELECT count(*) FROM Box WHERE Label = 'red'"));
 }
 
-TEST_F(RecordTest, TheFactoryPicksAConstructorByTheId)
-{
+TEST_F(RecordTest, TheFactoryPicksAConstructorByTheId) {
     auto saved = SavedTab(1, "x");
     Vantor::DBObjectFactory& factory = Factory();
     factory.AddClassToMap(Tab::TypeInfo()); // again: still one entry
@@ -505,6 +489,6 @@ TEST_F(RecordTest, TheFactoryPicksAConstructorByTheId)
     oneOnly.Constructors.pop_back();
     other.AddClassToMap(oneOnly);
     EXPECT_NE(nullptr, other.CreateNewInstance("OneOnly", -1, nullptr));
-    EXPECT_EQ("", MessageOf<RuntimeException>(
-                      [&] { other.CreateNewInstance("OneOnly", 3, nullptr); }));
+    EXPECT_EQ("",
+              MessageOf<RuntimeException>([&] { other.CreateNewInstance("OneOnly", 3, nullptr); }));
 }

@@ -12,8 +12,7 @@ namespace {
 class Spaced : public Vantor::DBObject {
 public:
     using DBObject::DBObject;
-    static const Vantor::ClassInfo& TypeInfo()
-    {
+    static const Vantor::ClassInfo& TypeInfo() {
         static const Vantor::ClassInfo info = Vantor::ClassInfo::Of<Spaced>("Bad Name");
         return info;
     }
@@ -22,8 +21,7 @@ public:
 
 class XmlTest : public SettingsDbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SettingsDbTest::SetUp();
         mConn = ConnectSettings();
         ASSERT_TRUE(mConn->SQLExecute(
@@ -36,22 +34,19 @@ protected:
     }
 
     // Deserializes the document text into the Categories table.
-    void Apply(const std::string& xml)
-    {
+    void Apply(const std::string& xml) {
         XmlDocument doc;
         ASSERT_TRUE(doc.LoadXml(xml)) << doc.ErrorMessage();
         DBObject::New<Categories>()->Deserialize(doc.DocumentElement());
     }
 
-    std::string NameOf(int64_t id)
-    {
+    std::string NameOf(int64_t id) {
         RecordSetPtr rs = mConn->Database()->SQLSelect("SELECT Name FROM Categories WHERE ID = " +
                                                        std::to_string(id));
         return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : "(none)";
     }
 
-    size_t Writes() const
-    {
+    size_t Writes() const {
         size_t n = 0;
         for (const Vantor::SQLLog& entry : mConn->Log())
             n += entry.SQL.rfind("SELECT", 0) != 0;
@@ -71,8 +66,7 @@ const XmlWriteOptions kCompact = [] {
 
 } // namespace
 
-TEST_F(XmlTest, SerializeWritesTheKeyFirstThenEachColumn)
-{
+TEST_F(XmlTest, SerializeWritesTheKeyFirstThenEachColumn) {
     auto category = DBObject::ById<Categories>(12);
     std::shared_ptr<XmlDocument> doc;
     XmlNode element = category->Serialize(XmlNode(), doc);
@@ -111,8 +105,7 @@ TEST_F(XmlTest, SerializeWritesTheKeyFirstThenEachColumn)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(XmlTest, ANameThatCannotBeAnElementIsShownAndNothingIsWritten)
-{
+TEST_F(XmlTest, ANameThatCannotBeAnElementIsShownAndNothingIsWritten) {
     std::shared_ptr<XmlDocument> doc;
     EXPECT_TRUE(DBObject::New<Spaced>()->Serialize(XmlNode(), doc).IsNull());
     ASSERT_EQ(1u, Shown().size());
@@ -120,8 +113,7 @@ TEST_F(XmlTest, ANameThatCannotBeAnElementIsShownAndNothingIsWritten)
     EXPECT_TRUE(doc->DocumentElement().IsNull());
 }
 
-TEST_F(XmlTest, ReadingBackWhatWasWrittenChangesNothingWithoutATimeStamp)
-{
+TEST_F(XmlTest, ReadingBackWhatWasWrittenChangesNothingWithoutATimeStamp) {
     for (const char* name : {"one", "two"}) {
         auto tab = DBObject::New<Tab>();
         tab->Operator_Lookup("TabName", Variant(name));
@@ -137,8 +129,7 @@ TEST_F(XmlTest, ReadingBackWhatWasWrittenChangesNothingWithoutATimeStamp)
     DBObject::New<Tab>()->Deserialize(XmlNode());
 }
 
-TEST_F(XmlTest, AnElementReplacesTheRowOnlyWhenItsTimeStampIsNewer)
-{
+TEST_F(XmlTest, AnElementReplacesTheRowOnlyWhenItsTimeStampIsNewer) {
     Apply("<Categories>"
           "<Category><ID>12</ID><Name>same</Name><timestamp>100</timestamp></Category>"
           "<Category><ID>13</ID><Name>older</Name><timestamp>100.25</timestamp></Category>"
@@ -153,15 +144,14 @@ TEST_F(XmlTest, AnElementReplacesTheRowOnlyWhenItsTimeStampIsNewer)
           "<Category><ID>40</ID><Name>new row</Name></Category>"
           "</Categories>");
     EXPECT_EQ("no key, so 12 again", NameOf(12));
-    EXPECT_EQ("(none)", NameOf(40)); // inserted under a number of the engine's
+    EXPECT_EQ("(none)", NameOf(40));  // inserted under a number of the engine's
     EXPECT_EQ("new row", NameOf(14)); // applied under the time stamp carried over
     EXPECT_EQ(3u, Writes());
     EXPECT_EQ(151, Count(*mConn, "SELECT timestamp FROM Categories WHERE ID = 12"));
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(XmlTest, OutsideElementNamesAreCheckedBeforeAnythingIsWritten)
-{
+TEST_F(XmlTest, OutsideElementNamesAreCheckedBeforeAnythingIsWritten) {
     std::string message;
     try {
         Apply("<Categories>"

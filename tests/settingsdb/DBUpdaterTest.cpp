@@ -12,8 +12,7 @@ public:
     mutable int ScriptRuns = 0;
 
 protected:
-    std::string SchemaScript() const override
-    {
+    std::string SchemaScript() const override {
         ++ScriptRuns;
         return mScript;
     }
@@ -29,8 +28,7 @@ public:
     using DBUpdater::UpdateDatabase;
 };
 
-int64_t UserVersion(DBConnection& conn)
-{
+int64_t UserVersion(DBConnection& conn) {
     return conn.Database()->SQLSelect("PRAGMA user_version")->IdxField(1).Int64Value();
 }
 
@@ -38,12 +36,11 @@ int64_t UserVersion(DBConnection& conn)
 
 using UpdaterTest = SettingsDbTest;
 
-TEST_F(UpdaterTest, AFailingScriptIsRolledBackReportedOnceAndFailsTheConnect)
-{
-    auto updater = std::make_shared<ScriptedUpdater>(
-        "CREATE TABLE DatabaseInfo (ID INTEGER PRIMARY KEY);\n"
-        "CREATE TABLE Tab (ID INTEGER PRIMARY KEY, ID);\n"
-        "CREATE TABLE Never (ID);\n");
+TEST_F(UpdaterTest, AFailingScriptIsRolledBackReportedOnceAndFailsTheConnect) {
+    auto updater =
+        std::make_shared<ScriptedUpdater>("CREATE TABLE DatabaseInfo (ID INTEGER PRIMARY KEY);\n"
+                                          "CREATE TABLE Tab (ID INTEGER PRIMARY KEY, ID);\n"
+                                          "CREATE TABLE Never (ID);\n");
     auto conn = std::make_shared<DBConnection>();
     conn->Updater = updater;
     EXPECT_FALSE(conn->Connect("Orvane Lite.sqlite", ""));
@@ -66,8 +63,7 @@ TEST_F(UpdaterTest, AFailingScriptIsRolledBackReportedOnceAndFailsTheConnect)
     EXPECT_EQ(2u, Shown().size());
 }
 
-TEST_F(UpdaterTest, OnlyVersionZeroRunsTheScript)
-{
+TEST_F(UpdaterTest, OnlyVersionZeroRunsTheScript) {
     for (int version : {1, 5, -1}) {
         SQLiteDatabase seed;
         std::string name = "v" + std::to_string(version + 1) + ".sqlite";
@@ -87,8 +83,7 @@ TEST_F(UpdaterTest, OnlyVersionZeroRunsTheScript)
     }
 }
 
-TEST_F(UpdaterTest, StepsChainUntilNoneApplies)
-{
+TEST_F(UpdaterTest, StepsChainUntilNoneApplies) {
     auto updater = std::make_shared<StepUpdater>();
     std::vector<int64_t> seen;
     updater->Update = [&](DBUpdater& u, DBConnection&, int64_t version) {
@@ -110,8 +105,7 @@ TEST_F(UpdaterTest, StepsChainUntilNoneApplies)
     EXPECT_NE(nullptr, conn.Database()->FieldSchema("b"));
 }
 
-TEST_F(UpdaterTest, VersionThroughEventsAndUnhandledEvents)
-{
+TEST_F(UpdaterTest, VersionThroughEventsAndUnhandledEvents) {
     // No Update handler: the version is never read.
     auto silent = std::make_shared<StepUpdater>();
     int reads = 0;

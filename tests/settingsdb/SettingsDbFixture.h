@@ -19,8 +19,7 @@
 
 class SettingsDbTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int sCounter = 0;
         mAppName = "OrvaneTest" + std::to_string(++sCounter);
         SetExecutableFileForTesting(FolderItem::FromPath("/opt/" + mAppName + ".exe"));
@@ -33,8 +32,7 @@ protected:
         Vantor::DBObject::Factory = factory;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         Vantor::DBConnection::Default.reset();
         Vantor::DBObject::Factory.reset();
         Vantor::DBObject::ClearCacheForTesting();
@@ -45,8 +43,7 @@ protected:
 
     // The settings database as the start-up makes it: a logging Default
     // with the schema updater, connected to "Orvane Lite.sqlite".
-    Vantor::DBConnectionPtr ConnectSettings()
-    {
+    Vantor::DBConnectionPtr ConnectSettings() {
         auto conn = std::make_shared<Vantor::DBConnection>();
         conn->Updater = std::make_shared<Updater>();
         conn->SingleDatabase = true;
@@ -57,24 +54,21 @@ protected:
     }
 
     // The statements logged since the last ClearLog.
-    static std::vector<std::string> Logged(const Vantor::DBConnection& conn)
-    {
+    static std::vector<std::string> Logged(const Vantor::DBConnection& conn) {
         std::vector<std::string> out;
         for (const Vantor::SQLLog& entry : conn.Log())
             out.push_back(entry.SQL);
         return out;
     }
 
-    static std::vector<std::string> Shown()
-    {
+    static std::vector<std::string> Shown() {
         std::vector<std::string> out;
         for (const MessageBox::Shown& s : MessageBox::ShownMessages())
             out.push_back(s.message);
         return out;
     }
 
-    static int64_t Count(const Vantor::DBConnection& conn, const std::string& sql)
-    {
+    static int64_t Count(const Vantor::DBConnection& conn, const std::string& sql) {
         RecordSetPtr rs = conn.Database()->SQLSelect(sql);
         return rs && !rs->IsEOF() ? rs->IdxField(1).Int64Value() : -1;
     }

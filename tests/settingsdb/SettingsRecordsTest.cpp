@@ -8,14 +8,12 @@ namespace {
 
 class SettingsRecordsTest : public SettingsDbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SettingsDbTest::SetUp();
         mConn = ConnectSettings();
     }
 
-    void AddTab(int64_t databaseID, const std::string& name)
-    {
+    void AddTab(int64_t databaseID, const std::string& name) {
         auto tab = DBObject::New<Tab>();
         tab->Operator_Lookup("DatabaseID", Variant(databaseID));
         tab->Operator_Lookup("TabName", Variant(name));
@@ -24,8 +22,7 @@ protected:
     }
 
     // "name:type:selected" for each Tab row of the database, in row order.
-    std::vector<std::string> TabsOf(int64_t databaseID)
-    {
+    std::vector<std::string> TabsOf(int64_t databaseID) {
         std::vector<std::string> out;
         auto probe = DBObject::New<Tab>();
         const std::string where = "DatabaseID=" + std::to_string(databaseID);
@@ -41,8 +38,7 @@ protected:
 
 } // namespace
 
-TEST_F(SettingsRecordsTest, DeleteAllDeletesOneDatabasesTabsAndCommits)
-{
+TEST_F(SettingsRecordsTest, DeleteAllDeletesOneDatabasesTabsAndCommits) {
     AddTab(1, "a");
     AddTab(2, "b");
     AddTab(1, "c");
@@ -72,8 +68,7 @@ TEST_F(SettingsRecordsTest, DeleteAllDeletesOneDatabasesTabsAndCommits)
     EXPECT_TRUE(Shown().empty());
 }
 
-TEST_F(SettingsRecordsTest, ReplaceAllSwapsADatabasesTabsInOneTransaction)
-{
+TEST_F(SettingsRecordsTest, ReplaceAllSwapsADatabasesTabsInOneTransaction) {
     AddTab(3, "old1");
     AddTab(3, "old2");
     AddTab(4, "other");
@@ -109,8 +104,7 @@ TEST_F(SettingsRecordsTest, ReplaceAllSwapsADatabasesTabsInOneTransaction)
     EXPECT_TRUE(TabsOf(4).empty());
 }
 
-TEST_F(SettingsRecordsTest, DatabaseInfoIsFoundAgainByItsPath)
-{
+TEST_F(SettingsRecordsTest, DatabaseInfoIsFoundAgainByItsPath) {
     const std::string paths[] = {
         "/home/o'brien/it's here.sqlite",
         "/data/" + std::string(4000, 'x') + "/deep.db",

@@ -7,8 +7,7 @@
 class Memo : public Vantor::DBObject {
 public:
     using DBObject::DBObject;
-    static const Vantor::ClassInfo& TypeInfo()
-    {
+    static const Vantor::ClassInfo& TypeInfo() {
         static const Vantor::ClassInfo info =
             Vantor::ClassInfo::Of<Memo>("Memo", {{"TimeStamp", "Modified"}});
         return info;
@@ -20,8 +19,7 @@ public:
 class Blank : public Vantor::DBObject {
 public:
     using DBObject::DBObject;
-    static const Vantor::ClassInfo& TypeInfo()
-    {
+    static const Vantor::ClassInfo& TypeInfo() {
         static const Vantor::ClassInfo info =
             Vantor::ClassInfo::Of<Blank>("Blank", {{"PrimaryKey", ""}, {"TimeStamp", ""}});
         return info;
@@ -33,8 +31,7 @@ public:
 class Shelf : public Vantor::DBObject {
 public:
     using DBObject::DBObject;
-    static const Vantor::ClassInfo& TypeInfo()
-    {
+    static const Vantor::ClassInfo& TypeInfo() {
         static const Vantor::ClassInfo info = Vantor::ClassInfo::Of<Shelf>("Shelf");
         return info;
     }
@@ -44,8 +41,7 @@ public:
 class Box : public Vantor::DBObject {
 public:
     using DBObject::DBObject;
-    static const Vantor::ClassInfo& TypeInfo()
-    {
+    static const Vantor::ClassInfo& TypeInfo() {
         static const Vantor::ClassInfo info = Vantor::ClassInfo::Of<Box>("Box");
         return info;
     }
@@ -56,8 +52,7 @@ public:
 class Categories : public Vantor::DBObject {
 public:
     using DBObject::DBObject;
-    static const Vantor::ClassInfo& TypeInfo()
-    {
+    static const Vantor::ClassInfo& TypeInfo() {
         static const Vantor::ClassInfo info = Vantor::ClassInfo::Of<Categories>("Categories");
         return info;
     }
