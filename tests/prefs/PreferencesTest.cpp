@@ -16,7 +16,8 @@ class Preferences : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mOldXdg = std::getenv("XDG_DATA_HOME");
+        const char* old = std::getenv("XDG_DATA_HOME");
+        mOldXdg = old ? old : "";
         mData = TestSupport::NewTempFolder("xdg");
         setenv("XDG_DATA_HOME", mData.NativePath().c_str(), 1);
         SetExecutableFileForTesting(FolderItem::FromPath("/opt/orvane/Orvane.bin"));
