@@ -1,6 +1,4 @@
-#include <cstdio>
+// The program's entry point: runs the application object.
+#include "app/App.h"
 
-int main() {
-    std::printf("Orvane %s\n", ORVANE_VERSION);
-    return 0;
-}
+int main(int argc, char** argv) { return App::Main(argc, argv); }

@@ -90,10 +90,21 @@ int Application::Run(int argc, char** argv)
         owned = std::make_unique<QApplication>(argc, argv);
     // The platform's own rule decides when the last window has gone.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (Start(argc, argv)) {
+        mRunning = true;
+        QApplication::exec();
+        mRunning = false;
+    }
+    if (!mClosed)
+        Quit();
+    return mExitCode;
+}
+
+bool Application::Start(int argc, char** argv)
+{
     if (gInstance != this)
         Register();
     MenuBridge::InstallShortcutDispatcher();
-
     Guard::RunGuarded([this] { Event_Open(); });
     if (!mQuitting) {
         if (argc > 1 && argv[1] && *argv[1]) {
@@ -104,14 +115,7 @@ int Application::Run(int argc, char** argv)
             RequestNewDocument();
         }
     }
-    if (!mQuitting) {
-        mRunning = true;
-        QApplication::exec();
-        mRunning = false;
-    }
-    if (!mClosed)
-        Quit();
-    return mExitCode;
+    return !mQuitting;
 }
 
 bool Application::Quit()

@@ -84,6 +84,10 @@ public:
     // until the application quits. Returns the process's exit code.
     int Run(int argc, char** argv);
     bool Running() const { return mRunning; }
+    // The part of Run before the event loop: Open, then the document or
+    // NewDocument. False when the application quit meanwhile. Needs the
+    // engine's application object (Run makes it).
+    bool Start(int argc, char** argv);
 
     // Asks the application to quit (see above). True when it quit.
     bool Quit();

@@ -137,9 +137,9 @@ bool MenuBar::DispatchShortcut(const std::string& shortcut, Window* front)
     MenuItemPtr item = ItemForShortcut(*bar, shortcut, front);
     if (!item)
         return false;
-    bool handled = false;
-    Guard::RunGuarded([&] { handled = Dispatch(item, front); });
-    return handled;
+    // The key chose the item, whatever its handlers answer.
+    Guard::RunGuarded([&] { Dispatch(item, front); });
+    return true;
 }
 
 std::string MenuBar::NormalizeShortcut(const std::string& shortcut)

@@ -44,7 +44,8 @@ public:
     // after an enabling pass; none when no enabled item has it.
     static MenuItemPtr ItemForShortcut(MenuItem& bar, const std::string& shortcut, Window* front);
     // Matches a key combination ("Ctrl+R") against the front window's bar and
-    // dispatches the chosen item. True when an item took the key.
+    // dispatches the chosen item. True when an enabled item took the key
+    // (then no control sees it), whatever its handlers answered.
     static bool DispatchShortcut(const std::string& shortcut, Window* front);
     // The canonical form of a shortcut text, for comparing; empty for none.
     static std::string NormalizeShortcut(const std::string& shortcut);

@@ -1,0 +1,306 @@
+#include "app/App.h"
+
+#include "app/AppServices.h"
+#include "app/AppSettings.h"
+#include "app/DatabaseWindow.h"
+#include "app/FileTypes.h"
+#include "app/MainMenu.h"
+#include "app/RecentFileMenu.h"
+#include "app/Resources.h"
+#include "app/StartupWindow.h"
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/ShowURL.h"
+#include "prefs/PreferencesModule.h"
+#include "settingsdb/DBConnection.h"
+#include "settingsdb/DBObjectFactory.h"
+#include "settingsdb/SettingsRecords.h"
+#include "settingsdb/Updater.h"
+
+#include <algorithm>
+
+namespace {
+
+// A new main window made through the registered service, or none while no
+// main window is available.
+WindowPtr NewMainWindow()
+{
+    return AppServices::NewMainWindow ? AppServices::NewMainWindow() : nullptr;
+}
+
+DatabaseWindow* AsDatabaseWindow(const WindowPtr& w)
+{
+    auto* d = dynamic_cast<DatabaseWindow*>(w.get());
+    if (w && !d)
+        throw TypeMismatchException("The main window service made a window of another kind");
+    return d;
+}
+
+} // namespace
+
+App& App::Instance()
+{
+    auto* app = dynamic_cast<App*>(Application::Instance());
+    if (!app)
+        throw NilObjectException("There is no application object");
+    return *app;
+}
+
+std::shared_ptr<App> App::Create()
+{
+    auto app = std::make_shared<App>();
+    app->MajorVersion = 4;
+    app->MinorVersion = 4;
+    app->BugVersion = 1;
+    app->NonReleaseVersion = 71;
+    app->StageCode = 3;
+    app->ShortVersion = "4.4.1";
+    app->LongVersion = "Orvane 4.4.1 \xC2\xA9 Caldermont Software. All rights reserved.";
+    app->PackageInfo = app->LongVersion;
+    app->SetMenuBar(MainMenu::SharedInstance());
+    app->Register();
+
+    App* a = app.get();
+    a->BindMenuHandler("FileCheckforUpdates", [a] { return a->_FileCheckforUpdates_Action(); });
+    a->BindMenuHandler("FileNewDatabase", [a] { return a->_FileNewDatabase_Action(); });
+    a->BindMenuHandler("FileOpen", [a] { return a->_FileOpen_Action(); });
+    a->BindMenuHandler("HelpAboutTarnwick", [a] { return a->_HelpAboutTarnwick_Action(); });
+    a->BindMenuHandler("HelpSQLiteSQLReference", [a] { return a->_HelpSQLiteSQLReference_Action(); });
+    a->BindMenuHandler("HelpVisitChinookDatabase", [a] { return a->_HelpVisitChinookDatabase_Action(); });
+    a->BindMenuHandler("HelpVisitCaldermontSoftware",
+                       [a] { return a->_HelpVisitCaldermontSoftware_Action(); });
+    a->BindMenuHandler("HelpVisitSQLiteSite", [a] { return a->_HelpVisitSQLiteSite_Action(); });
+    return app;
+}
+
+int App::Main(int argc, char** argv)
+{
+    FileTypes::Declare();
+    std::shared_ptr<App> app = Create();
+    return app->Run(argc, argv);
+}
+
+// ---- application events ----
+
+void App::Event_Open()
+{
+    PreferencesModule::InitializePrefs();
+    InitializePreferenceValues();
+    PreferencesModule::AppPrefs->Load(AppSettings::ProductName);
+    if (!InitializeVantor())
+        return;
+    LoadRecentItems();
+    CheckForUpdates(true);
+}
+
+void App::Event_NewDocument() { ShowStartupWindow(); }
+
+void App::Event_OpenDocument(const FolderItem& file)
+{
+    if (!file.IsValid())
+        return;
+    WindowPtr w = NewMainWindow();
+    if (!w)
+        return;
+    AsDatabaseWindow(w)->OpenDatabase(file);
+    w->Show();
+}
+
+void App::Event_Close()
+{
+    if (PreferencesModule::AppPrefs)
+        PreferencesModule::AppPrefs->Save();
+}
+
+bool App::Event_UnhandledException(std::exception_ptr)
+{
+    MessageBox::Show("Orvane has encountered an internal error and will now quit.");
+    Quit();
+    return false;
+}
+
+// ---- start-up steps ----
+
+void App::InitializePreferenceValues()
+{
+    PreferencesModule::AppPrefs->Operator_Lookup("AutoCommit", Variant(true));
+}
+
+bool App::InitializeVantor()
+{
+    auto connection = std::make_shared<Vantor::DBConnection>();
+    Vantor::DBConnection::Default = connection;
+    connection->Updater = std::make_shared<Updater>();
+    connection->SingleDatabase = true;
+    if (connection->Connect("Orvane Lite.sqlite", "")) {
+        AddDBObjectsToFactory();
+        return true;
+    }
+    MessageBox::Show("Unable to create Orvane database file.");
+    Quit();
+    return false;
+}
+
+void App::AddDBObjectsToFactory()
+{
+    auto factory = std::make_shared<Vantor::DBObjectFactory>();
+    factory->AddClassToMap(Tab::TypeInfo());
+    factory->AddClassToMap(DatabaseInfo::TypeInfo());
+    factory->AddClassToMap(SqlHistory::TypeInfo());
+    Vantor::DBObject::Factory = factory;
+}
+
+void App::CheckForUpdates(bool quiet)
+{
+    // The update checker registers itself once it is part of the program.
+    if (!AppServices::CheckForNewVersion)
+        return;
+    AppServices::CheckForNewVersion(AppSettings::ProductName, AppSettings::UpdateServerAddress,
+                                    Resources::kservices64(), quiet);
+}
+
+// ---- the start-up window ----
+
+void App::ShowStartupWindow()
+{
+    if (!mStartupWindow)
+        mStartupWindow = Window::New<StartupWindow>();
+    Screen screen = Screen::At(0);
+    int left = int(double(screen.Width - mStartupWindow->Width()) / 2.0);
+    int top = int(double(screen.Height - mStartupWindow->Height()) / 2.0);
+    mStartupWindow->SetBounds(left, top, mStartupWindow->Width(), mStartupWindow->Height());
+    mStartupWindow->Show();
+}
+
+void App::HideStartupWindow()
+{
+    if (mStartupWindow)
+        mStartupWindow->Hide();
+}
+
+// ---- commands ----
+
+void App::OpenFile(Window* parent)
+{
+    OpenDialog dialog;
+    dialog.Title = "Select a SQLite database file";
+    FolderItem file = parent ? dialog.ShowModalWithin(parent) : dialog.ShowModal();
+    if (file.IsValid())
+        RequestOpenDocument(file);
+}
+
+void App::OpenSampleDatabase(const FolderItem& file)
+{
+    if (!file.IsValid())
+        return;
+    WindowPtr w = NewMainWindow();
+    if (!w)
+        return;
+    DatabaseWindow* main = AsDatabaseWindow(w);
+    main->OpenDatabase(file);
+    main->CreateSampleDatabase();
+    w->Show();
+}
+
+void App::ShowSQLiteReference(const std::string&)
+{
+    // The reference window keeps its own page; it shows the project's home
+    // page when it is new.
+    if (!AppServices::SqliteHelpWindowInstance)
+        return;
+    if (WindowPtr w = AppServices::SqliteHelpWindowInstance())
+        w->Show();
+}
+
+bool App::_FileCheckforUpdates_Action()
+{
+    CheckForUpdates(false);
+    return true;
+}
+
+bool App::_FileNewDatabase_Action()
+{
+    RequestNewDocument();
+    return true;
+}
+
+bool App::_FileOpen_Action()
+{
+    OpenFile(nullptr);
+    return false;
+}
+
+bool App::_HelpAboutTarnwick_Action()
+{
+    if (AppServices::AboutWindowInstance)
+        if (WindowPtr w = AppServices::AboutWindowInstance())
+            w->Show();
+    return true;
+}
+
+bool App::_HelpSQLiteSQLReference_Action()
+{
+    ShowSQLiteReference(AppSettings::SQLiteLanguagePage);
+    return true;
+}
+
+bool App::_HelpVisitChinookDatabase_Action()
+{
+    ShowURL(AppSettings::ChinookWebSite);
+    return true;
+}
+
+bool App::_HelpVisitCaldermontSoftware_Action()
+{
+    ShowURL(AppSettings::MakerWebSite);
+    return true;
+}
+
+bool App::_HelpVisitSQLiteSite_Action()
+{
+    ShowURL(AppSettings::SQLiteHomePage);
+    return true;
+}
+
+// ---- recent files ----
+
+void App::AddRecentItem(const FolderItem& file)
+{
+    if (!file.IsValid())
+        return;
+    mRecentItems.insert(mRecentItems.begin(), file);
+    for (size_t i = 1; i < mRecentItems.size(); ++i) {
+        if (Text::EqualsIgnoreCase(mRecentItems[i].NativePath(), file.NativePath())) {
+            mRecentItems.erase(mRecentItems.begin() + ptrdiff_t(i));
+            break;
+        }
+    }
+    if (mRecentItems.size() >= 6)
+        mRecentItems.pop_back();
+
+    MenuItemPtr menu = FileOpenRecent();
+    for (size_t i = menu->Count(); i > 0; --i)
+        menu->Remove(i - 1);
+    for (size_t i = 0; i < mRecentItems.size(); ++i) {
+        auto entry = std::make_shared<RecentFileMenu>(mRecentItems[i]);
+        entry->KeyboardShortcut = "Cmd+" + std::to_string(i + 1);
+        menu->Append(entry);
+    }
+}
+
+void App::LoadRecentItems()
+{
+    auto probe = Vantor::DBObject::New<DatabaseInfo>();
+    std::vector<Vantor::DBObjectPtr> rows = probe->GetAll("", "LastAccessedTimestamp DESC");
+    int64_t last = int64_t(rows.size()) - 1;
+    int64_t n = std::min<int64_t>(4, last);
+    for (int64_t i = n; i >= 0; --i) {
+        std::string saveInfo = Text::DecodeBase64(rows[size_t(i)]->Operator_Lookup("SaveInfo").StringValue());
+        FolderItem file = FolderItem::FromSaveInfo(saveInfo);
+        if (file.IsValid() && file.Exists())
+            AddRecentItem(file);
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+// App: the application object. Start-up (Open) makes the preferences and
+// reads them over their defaults, opens or creates the settings database
+// and registers its record classes, rebuilds the recent list and runs a
+// quiet update check; then the start-up window shows (NewDocument) or the
+// file handed over opens in a new main window (OpenDocument). Close saves
+// the preferences. An exception that nothing caught shows a fixed message
+// and quits.
+//
+// App also serves the menu commands that work whatever window is in front
+// (new database, open, check for updates, the Help menu), keeps the list of
+// recently opened databases behind File > Open Recent, and owns the start-up
+// window.
+#include "platform/FolderItem.h"
+#include "platform/gui/Application.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class StartupWindow;
+class Window;
+
+class App : public Application {
+public:
+    App() = default;
+    const char* ClassName() const override { return "App"; }
+
+    // The application object; NilObjectException when there is none.
+    static App& Instance();
+    // Makes the application object: version record, the shared menu bar,
+    // registration, and its menu handlers bound by item name.
+    static std::shared_ptr<App> Create();
+    // The process: declares the document types, makes the application
+    // object and runs it. Returns the exit code.
+    static int Main(int argc, char** argv);
+
+    // Newest first, at most five, no two with equal paths (letter case
+    // ignored).
+    std::vector<FolderItem> mRecentItems;
+    std::shared_ptr<StartupWindow> mStartupWindow;
+
+    void Event_Close() override;
+    void Event_NewDocument() override;
+    void Event_Open() override;
+    void Event_OpenDocument(const FolderItem& file) override;
+    bool Event_UnhandledException(std::exception_ptr error) override;
+
+    virtual bool _FileCheckforUpdates_Action();
+    virtual bool _FileNewDatabase_Action();
+    virtual bool _FileOpen_Action();
+    virtual bool _HelpAboutTarnwick_Action();
+    virtual bool _HelpSQLiteSQLReference_Action();
+    virtual bool _HelpVisitChinookDatabase_Action();
+    virtual bool _HelpVisitCaldermontSoftware_Action();
+    virtual bool _HelpVisitSQLiteSite_Action();
+
+    // Puts the file first in the recent list and rebuilds File > Open Recent.
+    virtual void AddRecentItem(const FolderItem& file);
+    virtual void HideStartupWindow();
+    // Asks for a file (modal within parent, or to the application) and
+    // opens it in a new main window.
+    virtual void OpenFile(Window* parent);
+    // Opens a newly created, empty database in a new main window and fills
+    // it from the sample script.
+    virtual void OpenSampleDatabase(const FolderItem& file);
+    virtual void ShowSQLiteReference(const std::string& address);
+    // Makes the start-up window on first use, centres it on the first
+    // screen and shows it.
+    virtual void ShowStartupWindow();
+
+    void AddDBObjectsToFactory();
+    void CheckForUpdates(bool quiet);
+    void InitializePreferenceValues();
+    // Opens the settings database; on failure shows the message and quits.
+    bool InitializeVantor();
+    void LoadRecentItems();
+};

@@ -1,0 +1,146 @@
+#pragma once
+// The fixture of the application-shell tests: a fresh per-user folder, a
+// first screen of 1920 x 1080 with a 40-pixel panel along its top, scripted
+// message boxes, file dialogs, pop-ups and web addresses, and a new App
+// made the way the program makes it. FakeMainWindow stands in for the main
+// window, registered through the shell's main-window service.
+#include "app/App.h"
+#include "app/AppServices.h"
+#include "app/DatabaseWindow.h"
+#include "app/MainMenu.h"
+#include "app/StartupWindow.h"
+#include "app/WindowBase.h"
+#include "platform/FolderItem.h"
+#include "platform/TestSupport.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/ShowURL.h"
+#include "prefs/PreferencesModule.h"
+#include "settingsdb/DBConnection.h"
+#include "settingsdb/DBObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// A main window as far as the shell sees one: numbered title, Window-menu
+// entry, stored geometry, and the calls the shell makes, recorded.
+class FakeMainWindow : public WindowBase, public DatabaseWindow {
+public:
+    static inline std::vector<std::string> Calls;
+
+    void Layout() override
+    {
+        SetMenuBar(MainMenu::SharedInstance());
+        SetTitle("Orvane");
+        SetBounds(30, 60, 700, 450);
+    }
+    void CreateControls() override
+    {
+        BindWindowMenuHandlers();
+        Open = [] { App::Instance().HideStartupWindow(); };
+        CancelClose = [this](bool quitting) {
+            bool other = false;
+            for (Window* w : Window::WindowList())
+                other = other || (w != this && dynamic_cast<DatabaseWindow*>(w));
+            if (!other && !quitting)
+                App::Instance().ShowStartupWindow();
+            return false;
+        };
+    }
+    void OpenDatabase(const FolderItem& file) override
+    {
+        mFile = file;
+        Calls.push_back("OpenDatabase " + file.Name());
+    }
+    void CreateSampleDatabase() override { Calls.push_back("CreateSampleDatabase"); }
+    bool Blank() const override { return !mFile.IsValid(); }
+    void Show() override
+    {
+        Calls.push_back("Show");
+        WindowBase::Show();
+    }
+
+    FolderItem mFile;
+};
+
+class AppTest : public testing::Test {
+protected:
+    FolderItem mHome;
+    std::shared_ptr<App> mApp;
+    std::vector<std::string> mURLs;
+    std::vector<std::pair<int, int>> mPopUps;
+
+    void SetUp() override
+    {
+        mHome = TestSupport::NewTempFolder("home");
+        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
+        Screen first;
+        first.Width = 1920;
+        first.Height = 1080;
+        first.AvailableTop = 40;
+        first.AvailableWidth = 1920;
+        first.AvailableHeight = 1040;
+        Screen::SetScreensForTesting({first});
+        MessageBox::BeginScript();
+        FileDialogs::BeginScript();
+        SetShowURLHandlerForTesting([this](const std::string& url) { mURLs.push_back(url); });
+        MenuItem::SetPopUpChooserForTesting([this](MenuItem&, int x, int y) {
+            mPopUps.push_back({x, y});
+            return MenuItemPtr();
+        });
+        FakeMainWindow::Calls.clear();
+        mApp = App::Create();
+        // The shared bar outlives each test's App: start each with an empty
+        // recent submenu, as a new process has.
+        FileOpenRecent()->RemoveAll();
+    }
+
+    void TearDown() override
+    {
+        mApp->Quit();
+        GuiTest::ProcessEvents();
+        mApp.reset();
+        AppServices::NewMainWindow = nullptr;
+        MessageBox::EndScript();
+        FileDialogs::EndScript();
+        SetShowURLHandlerForTesting(nullptr);
+        MenuItem::SetPopUpChooserForTesting(nullptr);
+        Screen::SetScreensForTesting({});
+        Vantor::DBConnection::Default = nullptr;
+        Vantor::DBObject::Factory = nullptr;
+        Vantor::DBObject::ClearCacheForTesting();
+        PreferencesModule::AppPrefs = nullptr;
+    }
+
+    // Start-up as the program runs it, without a file or with one.
+    bool Start(const std::string& file = "")
+    {
+        std::string arg0 = "orvane";
+        std::vector<char*> argv = {arg0.data()};
+        std::string arg1 = file;
+        if (!file.empty())
+            argv.push_back(arg1.data());
+        argv.push_back(nullptr);
+        return mApp->Start(int(argv.size()) - 1, argv.data());
+    }
+
+    void UseFakeMainWindows()
+    {
+        AppServices::NewMainWindow = [] { return Window::New<FakeMainWindow>(); };
+    }
+
+    FolderItem UserFolder() const { return mHome.Child("test_app"); }
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& m : MessageBox::ShownMessages())
+            out.push_back(m.message);
+        return out;
+    }
+};

@@ -1,0 +1,179 @@
+// Start-up, shut-down and the unhandled-exception path of the application.
+#include "AppTestSupport.h"
+
+#include "app/FileTypes.h"
+#include "platform/Exceptions.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/gui/Guard.h"
+
+namespace {
+
+std::vector<std::string> Tables(const FolderItem& file, int64_t& userVersion)
+{
+    SQLiteDatabase db;
+    db.DatabaseFile = file;
+    std::vector<std::string> names;
+    if (!db.Connect())
+        return names;
+    RecordSetPtr rs = db.SQLSelect("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        names.push_back(rs->IdxField(1).StringValue());
+    rs = db.SQLSelect("PRAGMA user_version");
+    userVersion = rs ? rs->IdxField(1).Int64Value() : -1;
+    return names;
+}
+
+} // namespace
+
+TEST_F(AppTest, FirstStartCreatesTheSettingsAndShowsTheCentredChooser)
+{
+    ASSERT_FALSE(UserFolder().Exists());
+    EXPECT_TRUE(Start());
+
+    int64_t version = 0;
+    std::vector<std::string> tables = Tables(UserFolder().Child("Orvane Lite.sqlite"), version);
+    EXPECT_EQ(tables, (std::vector<std::string>{"DatabaseInfo", "Tab"}));
+    EXPECT_EQ(version, 1);
+    EXPECT_TRUE(Vantor::DBConnection::Default && Vantor::DBConnection::Default->IsConnected());
+    EXPECT_TRUE(Vantor::DBObject::Factory);
+    EXPECT_TRUE(PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue());
+    EXPECT_EQ(FileOpenRecent()->Count(), 0u);
+    EXPECT_TRUE(Messages().empty());
+
+    // The chooser, centred on the whole first screen: (1920 - 604) / 2 and
+    // (1080 - 349) / 2 = 365.5, truncated.
+    ASSERT_EQ(mApp->WindowCount(), 1u);
+    auto chooser = mApp->mStartupWindow;
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(mApp->WindowAt(0), chooser.get());
+    EXPECT_TRUE(chooser->IsVisible());
+    EXPECT_EQ(chooser->Title(), "Orvane Database Chooser");
+    EXPECT_EQ(chooser->Left(), 658);
+    EXPECT_EQ(chooser->Top(), 365);
+    EXPECT_EQ(chooser->Width(), 604);
+    EXPECT_EQ(chooser->Height(), 349);
+
+    // Showing it again makes no second window and centres it again.
+    chooser->SetBounds(10, 10, 604, 349);
+    mApp->ShowStartupWindow();
+    EXPECT_EQ(mApp->mStartupWindow, chooser);
+    EXPECT_EQ(chooser->Left(), 658);
+    EXPECT_EQ(mApp->WindowCount(), 1u);
+
+    // Quitting closes the chooser and saves the preferences.
+    EXPECT_TRUE(mApp->Quit());
+    EXPECT_EQ(mApp->WindowCount(), 0u);
+    std::string saved;
+    ASSERT_TRUE(Files::ReadAll(UserFolder().Child("Orvane.pref"), saved));
+    EXPECT_NE(saved.find("AutoCommit"), std::string::npos);
+}
+
+TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored)
+{
+    // A previous run stored AutoCommit False and another value.
+    PreferencesModule::InitializePrefs();
+    PreferencesModule::AppPrefs->Load("Orvane");
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    PreferencesModule::AppPrefs->Set("Other", "kept");
+    PreferencesModule::AppPrefs->Save();
+    EXPECT_TRUE(Start());
+    EXPECT_FALSE(PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue());
+    EXPECT_EQ(PreferencesModule::AppPrefs->Get("Other").StringValue(), "kept");
+
+    mApp->Quit();
+    ASSERT_TRUE(Files::WriteAtomically(UserFolder().Child("Orvane.pref"), "not a dictionary <<"));
+    auto second = App::Create();
+    std::string arg0 = "orvane";
+    char* argv[] = {arg0.data(), nullptr};
+    EXPECT_TRUE(second->Start(1, argv));
+    EXPECT_TRUE(PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue());
+    EXPECT_TRUE(Messages().empty());
+    second->Quit();
+    mApp->Register();
+}
+
+TEST_F(AppTest, ASettingsDatabaseThatCannotBeOpenedEndsTheStartUp)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const FolderItem& userFolder)> prepare;
+    };
+    const Case cases[] = {
+        {"the per-user folder is a file",
+         [](const FolderItem& f) { ASSERT_TRUE(Files::WriteAtomically(f, "x")); }},
+        {"the settings file is not a database",
+         [](const FolderItem& f) {
+             ASSERT_TRUE(f.CreateAsFolder());
+             ASSERT_TRUE(Files::WriteAtomically(f.Child("Orvane Lite.sqlite"),
+                                                std::string(4096, 'x')));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mHome = TestSupport::NewTempFolder("home");
+        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
+        c.prepare(UserFolder());
+        MessageBox::BeginScript();
+        auto app = App::Create();
+        std::string arg0 = "orvane";
+        char* argv[] = {arg0.data(), nullptr};
+        EXPECT_FALSE(app->Start(1, argv));
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to create Orvane database file."});
+        EXPECT_TRUE(app->HasQuit());
+        EXPECT_EQ(app->WindowCount(), 0u);
+        EXPECT_FALSE(app->mStartupWindow);
+        EXPECT_FALSE(Vantor::DBObject::Factory);
+    }
+    mApp->Register();
+}
+
+TEST_F(AppTest, AnExceptionNobodyCaughtShowsTheFixedMessageSavesAndQuits)
+{
+    ASSERT_TRUE(Start());
+    auto chooser = mApp->mStartupWindow;
+    // A handler that fails, reached through the menu bar's key dispatch.
+    chooser->BindMenuHandler("EditUndo", []() -> bool { throw OutOfBoundsException("bad index"); });
+    GuiTest::PressKeys(*chooser, "Ctrl+Z");
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Orvane has encountered an internal error and will now quit."});
+    EXPECT_TRUE(mApp->HasQuit());
+    EXPECT_EQ(mApp->ExitCode(), 1);
+    EXPECT_EQ(mApp->WindowCount(), 0u);
+    EXPECT_TRUE(UserFolder().Child("Orvane.pref").Exists());
+}
+
+TEST_F(AppTest, AFileNamedAtStartOpensInAMainWindowInsteadOfTheChooser)
+{
+    UseFakeMainWindows();
+    FolderItem file = TestSupport::NewTempFolder("docs").Child("notes.txt");
+    ASSERT_TRUE(Files::WriteAtomically(file, "not a database"));
+    EXPECT_TRUE(Start(file.NativePath()));
+    EXPECT_FALSE(mApp->mStartupWindow);
+    EXPECT_EQ(FakeMainWindow::Calls, (std::vector<std::string>{"OpenDatabase notes.txt", "Show"}));
+    ASSERT_EQ(mApp->WindowCount(), 1u);
+    auto* main = dynamic_cast<FakeMainWindow*>(mApp->WindowAt(0));
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->mFile.Name(), "notes.txt");
+}
+
+TEST(FileTypesTest, EightTypesInOrderOnlySqliteCarriesCodes)
+{
+    FileTypes::Declare();
+    FileTypes::Declare();
+    const auto& all = FileTypes::All();
+    ASSERT_EQ(all.size(), 8u);
+    const char* names[] = {"sql", "sqlitedb", "sqlite", "db", "rdb", "rsd", "sdb", "sqlite3"};
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(all[i]->Name, names[i]);
+        EXPECT_EQ(all[i]->Extensions, std::string(".") + names[i]);
+        bool sqlite = all[i] == FileTypes::Sqlite();
+        EXPECT_EQ(all[i]->MacType, sqlite ? "SQL" : "");
+        EXPECT_EQ(all[i]->MacCreator, sqlite ? "Orvn" : "");
+        EXPECT_EQ(all[i]->MIMEType, "");
+        EXPECT_EQ(all[i]->UTI, "caldermont.orvane");
+        EXPECT_EQ(all[i]->ConformsTo, ", public.data");
+        EXPECT_TRUE(all[i]->Imported);
+    }
+    EXPECT_EQ(FileType::Registered().size(), 8u);
+}
