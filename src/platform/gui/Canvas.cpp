@@ -241,6 +241,14 @@ void Canvas::RepaintRectNow(int x, int y, int width, int height) {
     w->repaint(x, y, width, height);
 }
 
+void Canvas::LocalToScreen(int x, int y, int& screenX, int& screenY) const {
+    QPoint p(x, y);
+    if (QWidget* w = NativeWidget())
+        p = w->mapToGlobal(p);
+    screenX = p.x();
+    screenY = p.y();
+}
+
 bool Canvas::Active() const {
     if (gActiveForTesting >= 0)
         return gActiveForTesting == 1;

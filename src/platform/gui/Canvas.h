@@ -98,6 +98,8 @@ public:
     void RepaintRectNow(int x, int y, int width, int height);
     bool IsPainting() const { return mPainting; }
 
+    // A point of the control in screen coordinates (for pop-up menus).
+    void LocalToScreen(int x, int y, int& screenX, int& screenY) const;
     // Whether the control's window is the active window.
     bool Active() const;
     // Whether the current (or last) press is a contextual click.

@@ -144,8 +144,11 @@ QImage Picture::Composited() const {
 }
 
 PicturePtr BitmapForCaching(const Window* window, int width, int height) {
-    if (!window || width <= 0 || height <= 0)
+    if (!window)
         return nullptr;
+    // A control not yet given its size still gets a (smallest) picture.
+    width = std::max(1, width);
+    height = std::max(1, height);
     // Refuse sizes no screen shows rather than trying to allocate them.
     if (int64_t(width) * int64_t(height) > int64_t(16384) * 16384)
         return nullptr;

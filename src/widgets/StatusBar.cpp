@@ -1,0 +1,60 @@
+#include "widgets/StatusBar.h"
+
+#include "platform/Text.h"
+#include "platform/gui/Window.h"
+
+StatusBar::StatusBar() { Transparent = true; }
+
+void StatusBar::SetText(const std::string& value) {
+    if (Text::EqualsIgnoreCase(value, mText))
+        return;
+    mText = value;
+    Canvas::Refresh(true);
+}
+
+bool StatusBar::Event_MouseDown(int, int) { return true; }
+
+void StatusBar::Event_MouseUp(int, int) { Clicked.Raise(); }
+
+void StatusBar::Event_Open() {
+    SetLeft(int(DefaultLeft));
+    SetHeight(int(DefaultHeight));
+    if (Window* w = TrueWindow()) {
+        SetTop(w->Height() - Height());
+        if (MatchWindowWidth)
+            SetWidth(w->Width() - Left());
+    }
+    LockLeft = true;
+    LockRight = true;
+    LockBottom = true;
+    Open.Raise();
+}
+
+void StatusBar::Event_Paint(Graphics& g) {
+    int w = Width();
+    g.ForeColor = Color(150, 150, 150);
+    g.DrawLine(0, 0, w, 0);
+    g.ForeColor = Color(190, 190, 190);
+    g.DrawLine(0, 1, w, 1);
+    g.ForeColor = Color(230, 230, 230);
+    g.DrawLine(0, 2, w, 2);
+    if (!MatchWindowWidth)
+        g.DrawLine(w - 1, 0, w - 1, Height());
+    g.ForeColor = Color(0, 0, 0);
+    int textWidth = int(g.StringWidth(mText));
+    double baseline = Height() - 5;
+    switch (Alignment) {
+    case 0:
+        g.DrawString(mText, 5, baseline);
+        break;
+    case 1:
+        g.DrawString(mText, (w - textWidth) / 2.0, baseline);
+        break;
+    case 2:
+        g.DrawString(mText, w - textWidth - 5, baseline);
+        break;
+    default:
+        break;
+    }
+    Paint.Raise(g);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// StatusBar: a one-line status strip docked at the foot of its window. It
+// draws three grey lines along its top edge and its text, straight onto the
+// screen (it is not buffered), and paints no background of its own.
+//
+// It handles the canvas's MouseDown, MouseUp, Open and Paint and raises its
+// own Clicked, Open and Paint (after drawing, with the same context, so an
+// owner can draw over it). The text is set only; setting a text that equals
+// the shown one without regard to case changes nothing and repaints nothing.
+#include "db/StatusTextSink.h"
+#include "platform/gui/Canvas.h"
+
+#include <cstdint>
+#include <string>
+
+class StatusBar : public Canvas, public StatusTextSink {
+public:
+    StatusBar();
+    const char* ClassName() const override { return "StatusBar"; }
+
+    // 0 left, 1 centre, 2 right; any other value draws no text.
+    int64_t Alignment = 0;
+    int64_t DefaultHeight = 20;
+    int64_t DefaultLeft = 0;
+    // Stretch to the window's right edge at open; no line at the right edge.
+    bool MatchWindowWidth = true;
+
+    // Replaces the shown text (see above).
+    void SetText(const std::string& value) override;
+
+    Event<void()> Clicked;
+    Event<void()> Open;
+    Event<void(Graphics& g)> Paint;
+
+    bool Event_MouseDown(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    void Event_Open() override;
+    void Event_Paint(Graphics& g) override;
+
+private:
+    std::string mText;
+};

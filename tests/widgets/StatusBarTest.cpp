@@ -1,0 +1,140 @@
+#include "WidgetTestSupport.h"
+#include "platform/gui/Canvas.h"
+#include "widgets/StatusBar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// The leftmost and rightmost columns with dark (text) pixels, or (-1, -1).
+std::pair<int, int> InkColumns(const PicturePtr& p, int fromRow) {
+    int lo = -1, hi = -1;
+    for (int x = 0; x < p->Width(); ++x)
+        for (int y = fromRow; y < p->Height(); ++y)
+            if (p->Pixel(x, y).Red < 100 && p->Pixel(x, y).Green < 100) {
+                if (lo < 0)
+                    lo = x;
+                hi = x;
+            }
+    return {lo, hi};
+}
+} // namespace
+
+TEST(StatusBar, DocksAtTheFootOfItsWindowWhenItOpens) {
+    struct Case {
+        bool matchWidth;
+        int expectWidth;
+    } cases[] = {{true, 400}, {false, 120}};
+    for (auto& c : cases) {
+        Shown<StatusBar> f(400, 200);
+        int opened = 0;
+        f.control->Open = [&] {
+            ++opened;
+            EXPECT_EQ(f.control->Top(), 180); // docked before Open is raised
+        };
+        f.control->MatchWindowWidth = c.matchWidth;
+        f.control->LockTop = false;
+        f.Open(60, 10, 120, 35);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(f.control->Left(), 0);
+        EXPECT_EQ(f.control->Height(), 20);
+        EXPECT_EQ(f.control->Width(), c.expectWidth);
+        EXPECT_TRUE(f.control->LockLeft && f.control->LockRight && f.control->LockBottom);
+        f.window->SetBounds(40, 40, 500, 260);
+        SimulatedInput::ProcessEvents();
+        EXPECT_EQ(f.control->Top(), 240) << c.matchWidth;
+        EXPECT_EQ(f.control->Width(), c.expectWidth + 100) << c.matchWidth;
+    }
+}
+
+TEST(StatusBar, DrawsThreeTopLinesAndItsTextByAlignment) {
+    struct Case {
+        int64_t alignment;
+        bool matchWidth;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {7, true}};
+    for (auto& c : cases) {
+        auto bar = std::make_shared<StatusBar>();
+        bar->SetBounds(0, 0, 300, 20);
+        bar->Alignment = c.alignment;
+        bar->MatchWindowWidth = c.matchWidth;
+        bar->SetText("Command completed successfully");
+        int painted = 0;
+        bar->Paint = [&](Graphics& g) {
+            ++painted;
+            g.ForeColor = Color(0, 200, 0); // an owner drawing over the bar
+            g.FillRect(150, 10, 1, 1);
+        };
+        PicturePtr p = bar->Snapshot();
+        EXPECT_EQ(painted, 1);
+        for (int x : {0, 150, 298}) {
+            EXPECT_EQ(RGBAt(p, x, 0), 0x969696u);
+            EXPECT_EQ(RGBAt(p, x, 1), 0xBEBEBEu);
+            EXPECT_EQ(RGBAt(p, x, 2), 0xE6E6E6u);
+        }
+        EXPECT_EQ(RGBAt(p, 299, 12) == 0xE6E6E6u, !c.matchWidth);
+        EXPECT_EQ(RGBAt(p, 150, 10), 0x00C800u);
+
+        Graphics measure = p->GetGraphics();
+        int w = int(measure.StringWidth("Command completed successfully"));
+        auto [lo, hi] = InkColumns(p, 3);
+        switch (c.alignment) {
+        case 0:
+            EXPECT_GE(lo, 5);
+            EXPECT_LE(lo, 7);
+            break;
+        case 1:
+            EXPECT_NEAR((lo + hi) / 2.0, 150, 3);
+            break;
+        case 2:
+            EXPECT_LE(hi, 300 - 5);
+            EXPECT_GE(hi, 300 - 5 - 3);
+            EXPECT_NEAR(lo, 300 - 5 - w, 3);
+            break;
+        default:
+            EXPECT_EQ(lo, -1);
+        }
+    }
+}
+
+TEST(StatusBar, ATextEqualIgnoringCaseChangesNothingAndOnlyTheBarRepaints) {
+    Shown<StatusBar> f(400, 200);
+    auto neighbour = std::make_shared<Canvas>();
+    int barPaints = 0, neighbourPaints = 0;
+    f.control->Paint = [&](Graphics&) { ++barPaints; };
+    neighbour->Paint = [&](Graphics&) { ++neighbourPaints; };
+    f.window->AddControl(neighbour);
+    neighbour->SetBounds(0, 0, 400, 100);
+    f.Open(0, 0, 100, 20);
+    barPaints = neighbourPaints = 0;
+
+    f.control->SetText("Command completed successfully");
+    SimulatedInput::ProcessEvents();
+    EXPECT_EQ(barPaints, 1);
+    PicturePtr before = f.control->Snapshot();
+    barPaints = 0;
+    for (const char* same : {"COMMAND COMPLETED SUCCESSFULLY", "command completed successfully",
+                             "Command completed successfully"}) {
+        f.control->SetText(same);
+        SimulatedInput::ProcessEvents();
+    }
+    EXPECT_EQ(barPaints, 0);
+    PicturePtr after = f.control->Snapshot();
+    for (int x = 0; x < 300; ++x)
+        for (int y = 3; y < 20; ++y)
+            ASSERT_EQ(before->Pixel(x, y), after->Pixel(x, y)) << "the old text stays";
+    barPaints = 0;
+    f.control->SetText("1: SQL logic error");
+    SimulatedInput::ProcessEvents();
+    EXPECT_EQ(barPaints, 1);
+    EXPECT_EQ(neighbourPaints, 0);
+}
+
+TEST(StatusBar, AReleaseAfterAPressRaisesClickedEvenOutside) {
+    Shown<StatusBar> f;
+    f.Open(0, 0, 100, 20);
+    int clicks = 0;
+    f.control->Clicked = [&] { ++clicks; };
+    SimulatedInput::MouseDown(*f.control, 10, 10);
+    SimulatedInput::MouseDrag(*f.control, 10, -50);
+    SimulatedInput::MouseUp(*f.control, 10, -50);
+    EXPECT_EQ(clicks, 1);
+}
