@@ -82,8 +82,12 @@ bool ExemptFromImplicitBegin(const std::string& kw) {
     return false;
 }
 
+// Built by appending: g++ 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
 std::string QuoteIdentifier(const std::string& name) {
-    return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
+    std::string out = "\"";
+    out += Text::ReplaceAll(name, "\"", "\"\"");
+    out += '"';
+    return out;
 }
 
 FieldType FieldTypeOf(const std::string& declared) {
