@@ -151,6 +151,79 @@ int BindValues(sqlite3_stmt* stmt, const std::vector<Variant>& params) {
     return SQLITE_OK;
 }
 
+// How the rowid of a table can be named. A real column may take any of the
+// names rowid, _rowid_ and oid and so hide the rowid under that name; the
+// engine resolves the rowid to the column that aliases it (its INTEGER
+// PRIMARY KEY) when there is one, and reports that column as the origin of
+// a result that reads the rowid.
+struct RowIDNames {
+    std::vector<std::string> Columns; // the table's real columns
+    std::string Alias;                // the aliasing column, or empty
+    const char* Free = nullptr;       // the first rowid name no column takes
+    bool Taken(std::string_view name) const {
+        for (const std::string& c : Columns)
+            if (Text::EqualsIgnoreCase(c, name))
+                return true;
+        return false;
+    }
+};
+
+// Reads the names of the table (in the schema when one is given) without
+// touching the connection's error state. False when the table does not
+// exist or has no rowid that can be named (a view, a WITHOUT ROWID table, or
+// every rowid name taken by a column).
+bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, RowIDNames& out) {
+    auto prepare = [db](const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+        return stmt;
+    };
+    std::string qualified = (schema ? QuoteIdentifier(schema) + "." : std::string());
+    sqlite3_stmt* info =
+        prepare("PRAGMA " + qualified + "table_info(" + QuoteIdentifier(table) + ")");
+    if (!info)
+        return false;
+    std::string candidate;
+    int keyColumns = 0;
+    while (sqlite3_step(info) == SQLITE_ROW) {
+        auto text = [info](int i) {
+            const unsigned char* t = sqlite3_column_text(info, i);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        out.Columns.push_back(text(1));
+        if (sqlite3_column_int64(info, 5) != 0) {
+            ++keyColumns;
+            if (Text::EqualsIgnoreCase(text(2), "INTEGER"))
+                candidate = out.Columns.back();
+        }
+    }
+    sqlite3_finalize(info);
+    if (out.Columns.empty())
+        return false;
+    for (const char* special : {"rowid", "_rowid_", "oid"})
+        if (!out.Taken(special)) {
+            out.Free = special;
+            break;
+        }
+    if (!out.Free)
+        return false;
+    sqlite3_stmt* probe =
+        prepare(std::string("SELECT ") + out.Free + " FROM " + qualified + QuoteIdentifier(table));
+    if (!probe)
+        return false; // no rowid at all
+    // A single INTEGER key that the engine does not resolve rowid to (a key
+    // declared INTEGER PRIMARY KEY DESC) is no alias.
+    const char* origin = sqlite3_column_origin_name(probe, 0);
+    if (keyColumns == 1 && !candidate.empty() && origin &&
+        Text::EqualsIgnoreCase(origin, candidate))
+        out.Alias = candidate;
+    sqlite3_finalize(probe);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- connection
@@ -445,60 +518,9 @@ RecordSetPtr SQLiteDatabase::FieldSchema(const std::string& table) {
 }
 
 std::string SQLiteDatabase::RowIDAliasColumn(const std::string& table) {
-    if (!mCore->db)
-        return std::string();
-    // Read directly, so that the caller's error state stays as it was.
-    auto prepare = [this](const std::string& sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(mCore->db, sql.c_str(), int(sql.size()), &stmt, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-        return stmt;
-    };
-    sqlite3_stmt* info = prepare("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
-    if (!info)
-        return std::string();
-    std::vector<std::string> names;
-    std::string candidate;
-    int keyColumns = 0;
-    while (sqlite3_step(info) == SQLITE_ROW) {
-        auto text = [info](int i) {
-            const unsigned char* t = sqlite3_column_text(info, i);
-            return std::string(t ? reinterpret_cast<const char*>(t) : "");
-        };
-        names.push_back(text(1));
-        if (sqlite3_column_int64(info, 5) != 0) {
-            ++keyColumns;
-            if (Text::EqualsIgnoreCase(text(2), "INTEGER"))
-                candidate = names.back();
-        }
-    }
-    sqlite3_finalize(info);
-    if (keyColumns != 1 || candidate.empty())
-        return std::string();
-    // The engine resolves the name rowid to the alias column when there is
-    // one and reports that column as the origin of the result; it has none
-    // for a WITHOUT ROWID table or a key declared INTEGER PRIMARY KEY DESC.
-    // A real column of that name hides the rowid, so the first of the three
-    // names that no column takes is asked.
-    for (const char* special : {"rowid", "_rowid_", "oid"}) {
-        bool taken = false;
-        for (const std::string& n : names)
-            taken = taken || Text::EqualsIgnoreCase(n, special);
-        if (taken)
-            continue;
-        sqlite3_stmt* stmt =
-            prepare(std::string("SELECT ") + special + " FROM " + QuoteIdentifier(table));
-        if (!stmt)
-            return std::string();
-        const char* origin = sqlite3_column_origin_name(stmt, 0);
-        bool alias = origin && Text::EqualsIgnoreCase(origin, candidate);
-        sqlite3_finalize(stmt);
-        return alias ? candidate : std::string();
-    }
-    return std::string();
+    RowIDNames names;
+    return mCore->db && ReadRowIDNames(mCore->db, nullptr, table, names) ? names.Alias
+                                                                         : std::string();
 }
 
 bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord& record) {
@@ -613,22 +635,26 @@ bool RecordSet::Update() {
         mCore->SetError(SQLITE_ERROR, "This column cannot be edited");
         return false;
     }
+    // A result column reads the rowid when its origin is the aliasing
+    // column, or the name rowid while no real column takes that name (the
+    // engine reports a rowid read under any of its names as "rowid"). A real
+    // column named like the rowid, or one column of a composite key, does
+    // not identify the row.
+    RowIDNames names;
+    if (!ReadRowIDNames(db, schema, table, names)) {
+        mCore->SetError(SQLITE_ERROR, "The row cannot be edited: its table has no rowid");
+        return false;
+    }
     int rowidColumn = 0;
     for (int i = 1; i <= mFieldCount && !rowidColumn; ++i) {
         const char* t = sqlite3_column_table_name(mStmt, i - 1);
+        const char* s = sqlite3_column_database_name(mStmt, i - 1);
         const char* origin = sqlite3_column_origin_name(mStmt, i - 1);
-        if (!t || !origin || std::string(t) != table)
+        if (!t || !s || !origin || std::string(t) != table || std::string(s) != schema)
             continue;
-        if (Text::EqualsIgnoreCase(origin, "rowid") || Text::EqualsIgnoreCase(origin, "oid") ||
-            Text::EqualsIgnoreCase(origin, "_rowid_")) {
-            rowidColumn = i;
-            continue;
-        }
-        const char* declType = nullptr;
-        int primary = 0;
-        if (sqlite3_table_column_metadata(db, schema, table, origin, &declType, nullptr, nullptr,
-                                          &primary, nullptr) == SQLITE_OK &&
-            primary && declType && Text::EqualsIgnoreCase(declType, "INTEGER"))
+        if ((!names.Alias.empty() && Text::EqualsIgnoreCase(origin, names.Alias)) ||
+            (names.Alias.empty() && Text::EqualsIgnoreCase(origin, "rowid") &&
+             !names.Taken("rowid")))
             rowidColumn = i;
     }
     if (!rowidColumn) {
@@ -640,7 +666,8 @@ bool RecordSet::Update() {
     for (size_t k = 0; k < mEdits.size(); ++k) {
         const char* origin = sqlite3_column_origin_name(mStmt, mEdits[k].first - 1);
         const char* t = sqlite3_column_table_name(mStmt, mEdits[k].first - 1);
-        if (!origin || !t || std::string(t) != table) {
+        const char* d = sqlite3_column_database_name(mStmt, mEdits[k].first - 1);
+        if (!origin || !t || !d || std::string(t) != table || std::string(d) != schema) {
             mCore->SetError(SQLITE_ERROR, "This column cannot be edited");
             return false;
         }
@@ -649,7 +676,7 @@ bool RecordSet::Update() {
         sql += QuoteIdentifier(origin) + " = ?";
         params.push_back(mEdits[k].second);
     }
-    sql += " WHERE rowid = ?";
+    sql += std::string(" WHERE ") + names.Free + " = ?";
     params.push_back(Variant(int64_t(sqlite3_column_int64(mStmt, rowidColumn - 1))));
     mEdits.clear();
 

@@ -431,3 +431,63 @@ TEST(SQLiteDatabase, EditAndUpdateRows) {
     rs->Close();
     EXPECT_EQ(Count(db, "SELECT count(*) FROM t WHERE name = 'x' OR name LIKE 'ignored%'"), 0);
 }
+
+// An edit reaches exactly the row it was read from, or is refused: a column
+// that only looks like the rowid (a real column named oid or rowid, one
+// column of a composite INTEGER key) must never pick the row. In every table
+// the row named n1 has rowid 1, and the look-alike columns hold 3 there, the
+// rowid of the row named n3.
+TEST(SQLiteDatabase, EditsNeverReachAnotherRow) {
+    struct Case {
+        const char* script;
+        const char* select;
+        bool editable;
+    } cases[] = {
+        {"CREATE TABLE t(k INTEGER PRIMARY KEY, name);"
+         "INSERT INTO t VALUES (1, 'n1'), (2, 'n2'), (3, 'n3')",
+         "SELECT k, name FROM t", true},
+        {"CREATE TABLE t(k INTEGER PRIMARY KEY, name);"
+         "INSERT INTO t VALUES (1, 'n1'), (2, 'n2'), (3, 'n3')",
+         "SELECT rowid, name FROM t", true},
+        {"CREATE TABLE t(k, name); INSERT INTO t VALUES (3, 'n1'), (2, 'n2'), (1, 'n3')",
+         "SELECT _rowid_, name FROM t", true},
+        {"CREATE TABLE t(a INTEGER, b INTEGER, name, PRIMARY KEY(a, b));"
+         "INSERT INTO t VALUES (3, 3, 'n1'), (2, 2, 'n2'), (1, 1, 'n3')",
+         "SELECT * FROM t", false},
+        {"CREATE TABLE t(a INTEGER, b INTEGER, name, PRIMARY KEY(a, b));"
+         "INSERT INTO t VALUES (3, 3, 'n1'), (2, 2, 'n2'), (1, 1, 'n3')",
+         "SELECT rowid, * FROM t", true},
+        {"CREATE TABLE t(oid INTEGER, name);"
+         "INSERT INTO t VALUES (3, 'n1'), (2, 'n2'), (1, 'n3')",
+         "SELECT oid, name FROM t", false},
+        {"CREATE TABLE t(rowid TEXT, name);"
+         "INSERT INTO t VALUES (3, 'n1'), (2, 'n2'), (1, 'n3')",
+         "SELECT rowid, name FROM t", false},
+        {"CREATE TABLE t(rowid TEXT, name);"
+         "INSERT INTO t VALUES (3, 'n1'), (2, 'n2'), (1, 'n3')",
+         // The engine names this result "rowid" as it names the real column.
+         "SELECT _rowid_, name FROM t", false},
+        {"CREATE TABLE t(rowid TEXT, id INTEGER PRIMARY KEY, name);"
+         "INSERT INTO t VALUES (3, 1, 'n1'), (2, 2, 'n2'), (1, 3, 'n3')",
+         "SELECT id, name FROM t", true},
+        {"CREATE TABLE t(id INTEGER PRIMARY KEY, name) WITHOUT ROWID;"
+         "INSERT INTO t VALUES (1, 'n1'), (2, 'n2'), (3, 'n3')",
+         "SELECT id, name FROM t", false},
+    };
+    for (const Case& c : cases) {
+        auto db = NewDB();
+        db->SQLExecute(c.script);
+        ASSERT_FALSE(db->Error()) << c.script << ": " << db->ErrorMessage();
+        RecordSetPtr rs = db->SQLSelect(std::string(c.select) + " ORDER BY name");
+        ASSERT_TRUE(rs) << db->ErrorMessage();
+        rs->Edit(); // the row named n1
+        rs->Field("name").SetStringValue("edited");
+        bool updated = rs->Update();
+        rs->Close();
+        std::string what = std::string(c.script) + " / " + c.select;
+        EXPECT_EQ(updated, c.editable) << what << ": " << db->ErrorMessage();
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM t WHERE name = 'edited'"), updated ? 1 : 0)
+            << what;
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM t WHERE name = 'n1'"), updated ? 0 : 1) << what;
+    }
+}
