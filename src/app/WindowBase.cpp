@@ -9,6 +9,16 @@
 #include <algorithm>
 
 namespace {
+// A stored geometry value as an Integer; TypeMismatchException for one that
+// is not a number.
+int64_t StoredInteger(const Variant& v)
+{
+    double d = 0;
+    if (!v.IsNumeric() && !(v.GetType() == Variant::Type::String && TextToDouble(v.StringValue(), d)))
+        throw TypeMismatchException("Stored window geometry is not a number");
+    return v.Int64Value();
+}
+
 PreferencesModule::Prefs& ThePrefs()
 {
     if (!PreferencesModule::AppPrefs)
@@ -112,10 +122,10 @@ void WindowBase::RestoreWindowPositionAndSize()
     try {
         const std::string t = Title();
         PreferencesModule::Prefs& prefs = ThePrefs();
-        int64_t left = prefs.Get(t + "Left").Int64Value();
-        int64_t top = prefs.Get(t + "Top").Int64Value();
-        int64_t width = prefs.Get(t + "Width").Int64Value();
-        int64_t height = prefs.Get(t + "Height").Int64Value();
+        int64_t left = StoredInteger(prefs.Get(t + "Left"));
+        int64_t top = StoredInteger(prefs.Get(t + "Top"));
+        int64_t width = StoredInteger(prefs.Get(t + "Width"));
+        int64_t height = StoredInteger(prefs.Get(t + "Height"));
         Screen screen = Screen::At(0);
         Rect r;
         r.Left = double(std::max<int64_t>(left, screen.AvailableLeft));

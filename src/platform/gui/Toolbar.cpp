@@ -26,11 +26,12 @@ void ToolItem::SetCaption(const std::string& caption)
 }
 bool ToolItem::Enabled() const { return mImpl->action->isEnabled(); }
 void ToolItem::SetEnabled(bool v) { mImpl->action->setEnabled(v); }
-std::string ToolItem::HelpTag() const { return QtSupport::FromQ(mImpl->action->toolTip()); }
+std::string ToolItem::HelpTag() const { return mHelpTag; }
 
 void ToolItem::SetHelpTag(const std::string& text)
 {
-    // An empty help tag shows the caption, as the engine does by default.
+    mHelpTag = text;
+    // With no help tag the engine shows the caption.
     mImpl->action->setToolTip(text.empty() ? QString() : QtSupport::ToQ(text));
 }
 

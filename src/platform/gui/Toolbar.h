@@ -49,6 +49,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> mImpl;
     int mStyle = 0;
+    std::string mHelpTag;
     PicturePtr mIcon;
 };
 
