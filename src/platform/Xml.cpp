@@ -10,10 +10,11 @@ namespace {
 
 using pugi::xml_node;
 
-xml_node N(pugi::xml_node_struct* s) { return xml_node(s); }
+xml_node N(pugi::xml_node_struct* s) {
+    return xml_node(s);
+}
 
-bool NeedsEscape(unsigned char c, bool forAttribute)
-{
+bool NeedsEscape(unsigned char c, bool forAttribute) {
     if (c == '&' || c == '<' || c == '>')
         return true;
     if (c == '"' || c == '\t' || c == '\n' || c == '\r')
@@ -21,8 +22,7 @@ bool NeedsEscape(unsigned char c, bool forAttribute)
     return c < 0x20;
 }
 
-void AppendEscaped(std::string& out, const char* s, bool forAttribute)
-{
+void AppendEscaped(std::string& out, const char* s, bool forAttribute) {
     const char* run = s;
     for (; *s; ++s) {
         const unsigned char c = static_cast<unsigned char>(*s);
@@ -31,18 +31,26 @@ void AppendEscaped(std::string& out, const char* s, bool forAttribute)
         out.append(run, s);
         run = s + 1;
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += "&#" + std::to_string(int(c)) + ";";
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += "&#" + std::to_string(int(c)) + ";";
         }
     }
     out.append(run, s);
 }
 
-void AppendStartTag(std::string& out, const xml_node& n)
-{
+void AppendStartTag(std::string& out, const xml_node& n) {
     out += '<';
     out += n.name();
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
@@ -54,15 +62,13 @@ void AppendStartTag(std::string& out, const xml_node& n)
     }
 }
 
-void AppendEndTag(std::string& out, const xml_node& n)
-{
+void AppendEndTag(std::string& out, const xml_node& n) {
     out += "</";
     out += n.name();
     out += '>';
 }
 
-void AppendCData(std::string& out, const char* value)
-{
+void AppendCData(std::string& out, const char* value) {
     // "]]>" cannot stand inside a section: split it over two sections.
     std::string v = Text::ReplaceAll(value, "]]>", "]]]]><![CDATA[>");
     out += "<![CDATA[";
@@ -70,16 +76,14 @@ void AppendCData(std::string& out, const char* value)
     out += "]]>";
 }
 
-bool IsBlank(const char* s)
-{
+bool IsBlank(const char* s) {
     for (; *s; ++s)
         if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r')
             return false;
     return true;
 }
 
-bool HoldsOnlyText(const xml_node& n)
-{
+bool HoldsOnlyText(const xml_node& n) {
     for (xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata)
             return false;
@@ -90,8 +94,7 @@ struct Writer {
     std::string& out;
     const XmlWriteOptions* fmt; // null: write the tree exactly as it stands
 
-    void NewLine(size_t depth)
-    {
+    void NewLine(size_t depth) {
         if (!fmt)
             return;
         if (!out.empty())
@@ -100,20 +103,23 @@ struct Writer {
             out += fmt->Indent;
     }
 
-    void Leaf(const xml_node& n)
-    {
+    void Leaf(const xml_node& n) {
         switch (n.type()) {
-        case pugi::node_pcdata: AppendEscaped(out, n.value(), false); break;
-        case pugi::node_cdata: AppendCData(out, n.value()); break;
-        default: break;
+        case pugi::node_pcdata:
+            AppendEscaped(out, n.value(), false);
+            break;
+        case pugi::node_cdata:
+            AppendCData(out, n.value());
+            break;
+        default:
+            break;
         }
     }
 
     // Writes `top` and everything below it without recursion: the walk
     // follows child, sibling and parent links and closes elements on the
     // way back up.
-    void Tree(const xml_node& top, size_t depth)
-    {
+    void Tree(const xml_node& top, size_t depth) {
         xml_node cur = top;
         for (;;) {
             bool descend = false;
@@ -156,7 +162,8 @@ struct Writer {
                 }
                 out += "?>";
                 break;
-            default: break;
+            default:
+                break;
             }
             if (descend) {
                 cur = cur.first_child();
@@ -178,8 +185,7 @@ struct Writer {
 
 // Deepest element nesting below `root`, found without recursion; stops
 // counting once `limit` is passed.
-size_t ElementDepth(const xml_node& root, size_t limit)
-{
+size_t ElementDepth(const xml_node& root, size_t limit) {
     size_t depth = 0, deepest = 0;
     xml_node cur = root.first_child();
     if (!cur)
@@ -212,33 +218,35 @@ size_t ElementDepth(const xml_node& root, size_t limit)
 
 // ---- XmlNode ----
 
-XmlNode::Kind XmlNode::GetKind() const
-{
+XmlNode::Kind XmlNode::GetKind() const {
     switch (N(mNode).type()) {
-    case pugi::node_null: return Kind::Null;
-    case pugi::node_element: return Kind::Element;
-    case pugi::node_pcdata: return Kind::Text;
-    case pugi::node_cdata: return Kind::CData;
-    case pugi::node_comment: return Kind::Comment;
-    default: return Kind::Other;
+    case pugi::node_null:
+        return Kind::Null;
+    case pugi::node_element:
+        return Kind::Element;
+    case pugi::node_pcdata:
+        return Kind::Text;
+    case pugi::node_cdata:
+        return Kind::CData;
+    case pugi::node_comment:
+        return Kind::Comment;
+    default:
+        return Kind::Other;
     }
 }
 
-std::string XmlNode::Name() const
-{
+std::string XmlNode::Name() const {
     return IsElement() ? std::string(N(mNode).name()) : std::string();
 }
 
-std::string XmlNode::Value() const
-{
+std::string XmlNode::Value() const {
     Kind k = GetKind();
     if (k == Kind::Text || k == Kind::CData || k == Kind::Comment)
         return N(mNode).value();
     return std::string();
 }
 
-std::string XmlNode::Text() const
-{
+std::string XmlNode::Text() const {
     std::string out;
     for (xml_node c = N(mNode).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
@@ -246,8 +254,7 @@ std::string XmlNode::Text() const
     return out;
 }
 
-std::string XmlNode::InnerText() const
-{
+std::string XmlNode::InnerText() const {
     std::string out;
     xml_node top = N(mNode);
     xml_node cur = top.first_child();
@@ -267,27 +274,23 @@ std::string XmlNode::InnerText() const
     return out;
 }
 
-bool XmlNode::HasAttribute(const std::string& name) const
-{
+bool XmlNode::HasAttribute(const std::string& name) const {
     return bool(N(mNode).attribute(name.c_str()));
 }
 
-std::string XmlNode::GetAttribute(const std::string& name, const std::string& defaultValue) const
-{
+std::string XmlNode::GetAttribute(const std::string& name, const std::string& defaultValue) const {
     pugi::xml_attribute a = N(mNode).attribute(name.c_str());
     return a ? std::string(a.value()) : defaultValue;
 }
 
-std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const
-{
+std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
     std::vector<std::pair<std::string, std::string>> out;
     for (pugi::xml_attribute a = N(mNode).first_attribute(); a; a = a.next_attribute())
         out.emplace_back(a.name(), a.value());
     return out;
 }
 
-XmlNode XmlNode::Parent() const
-{
+XmlNode XmlNode::Parent() const {
     xml_node p = N(mNode).parent();
     // The document node is no element a caller can use.
     if (!p || p.type() == pugi::node_document)
@@ -295,72 +298,64 @@ XmlNode XmlNode::Parent() const
     return XmlNode(p.internal_object());
 }
 
-XmlNode XmlNode::FirstChild() const { return XmlNode(N(mNode).first_child().internal_object()); }
+XmlNode XmlNode::FirstChild() const {
+    return XmlNode(N(mNode).first_child().internal_object());
+}
 
-XmlNode XmlNode::NextSibling() const
-{
+XmlNode XmlNode::NextSibling() const {
     return XmlNode(N(mNode).next_sibling().internal_object());
 }
 
-XmlNode XmlNode::FirstChildElement() const
-{
+XmlNode XmlNode::FirstChildElement() const {
     for (xml_node c = N(mNode).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element)
             return XmlNode(c.internal_object());
     return XmlNode();
 }
 
-XmlNode XmlNode::FirstChildElement(const std::string& name) const
-{
+XmlNode XmlNode::FirstChildElement(const std::string& name) const {
     return XmlNode(N(mNode).child(name.c_str()).internal_object());
 }
 
-XmlNode XmlNode::NextSiblingElement() const
-{
+XmlNode XmlNode::NextSiblingElement() const {
     for (xml_node c = N(mNode).next_sibling(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element)
             return XmlNode(c.internal_object());
     return XmlNode();
 }
 
-XmlNode XmlNode::NextSiblingElement(const std::string& name) const
-{
+XmlNode XmlNode::NextSiblingElement(const std::string& name) const {
     return XmlNode(N(mNode).next_sibling(name.c_str()).internal_object());
 }
 
-std::vector<XmlNode> XmlNode::ChildElements() const
-{
+std::vector<XmlNode> XmlNode::ChildElements() const {
     std::vector<XmlNode> out;
     for (XmlNode c = FirstChildElement(); c; c = c.NextSiblingElement())
         out.push_back(c);
     return out;
 }
 
-size_t XmlNode::ChildElementCount() const
-{
+size_t XmlNode::ChildElementCount() const {
     size_t n = 0;
     for (XmlNode c = FirstChildElement(); c; c = c.NextSiblingElement())
         ++n;
     return n;
 }
 
-std::string XmlNode::ToXml() const
-{
+std::string XmlNode::ToXml() const {
     std::string out;
     if (mNode)
         Writer{out, nullptr}.Tree(N(mNode), 0);
     return out;
 }
 
-XmlNode XmlNode::AppendElement(const std::string& name)
-{
+XmlNode XmlNode::AppendElement(const std::string& name) {
     if (!IsElement())
         return XmlNode();
     return XmlNode(N(mNode).append_child(name.c_str()).internal_object());
 }
 
-XmlNode XmlNode::AppendText(const std::string& text)
-{
+XmlNode XmlNode::AppendText(const std::string& text) {
     if (!IsElement())
         return XmlNode();
     xml_node t = N(mNode).append_child(pugi::node_pcdata);
@@ -368,8 +363,7 @@ XmlNode XmlNode::AppendText(const std::string& text)
     return XmlNode(t.internal_object());
 }
 
-XmlNode XmlNode::InsertElementBefore(const std::string& name, const XmlNode& before)
-{
+XmlNode XmlNode::InsertElementBefore(const std::string& name, const XmlNode& before) {
     if (!IsElement())
         return XmlNode();
     xml_node n = N(mNode).insert_child_before(pugi::node_element, N(before.mNode));
@@ -378,8 +372,7 @@ XmlNode XmlNode::InsertElementBefore(const std::string& name, const XmlNode& bef
     return XmlNode(n.internal_object());
 }
 
-XmlNode XmlNode::InsertTextBefore(const std::string& text, const XmlNode& before)
-{
+XmlNode XmlNode::InsertTextBefore(const std::string& text, const XmlNode& before) {
     if (!IsElement())
         return XmlNode();
     xml_node n = N(mNode).insert_child_before(pugi::node_pcdata, N(before.mNode));
@@ -388,8 +381,7 @@ XmlNode XmlNode::InsertTextBefore(const std::string& text, const XmlNode& before
     return XmlNode(n.internal_object());
 }
 
-void XmlNode::SetText(const std::string& text)
-{
+void XmlNode::SetText(const std::string& text) {
     if (!IsElement())
         return;
     xml_node n = N(mNode);
@@ -399,8 +391,7 @@ void XmlNode::SetText(const std::string& text)
         AppendText(text);
 }
 
-void XmlNode::SetAttribute(const std::string& name, const std::string& value)
-{
+void XmlNode::SetAttribute(const std::string& name, const std::string& value) {
     if (!IsElement())
         return;
     xml_node n = N(mNode);
@@ -410,13 +401,11 @@ void XmlNode::SetAttribute(const std::string& name, const std::string& value)
     a.set_value(value.c_str());
 }
 
-bool XmlNode::RemoveAttribute(const std::string& name)
-{
+bool XmlNode::RemoveAttribute(const std::string& name) {
     return N(mNode).remove_attribute(name.c_str());
 }
 
-bool XmlNode::RemoveChild(const XmlNode& child)
-{
+bool XmlNode::RemoveChild(const XmlNode& child) {
     return N(mNode).remove_child(N(child.mNode));
 }
 
@@ -427,21 +416,19 @@ XmlDocument::~XmlDocument() = default;
 XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
 XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
 
-void XmlDocument::Clear()
-{
+void XmlDocument::Clear() {
     if (!mDoc)
         mDoc = std::make_unique<pugi::xml_document>();
     mDoc->reset();
 }
 
-bool XmlDocument::LoadXml(const std::string& text, const XmlLoadOptions& options)
-{
+bool XmlDocument::LoadXml(const std::string& text, const XmlLoadOptions& options) {
     Clear();
     mError.clear();
     // No DOCTYPE flag: the declaration is skipped, never applied, so no
     // external entity is read and only XML's own entities are expanded.
-    unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute
-                     | pugi::parse_comments;
+    unsigned flags = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
+                     pugi::parse_comments;
     if (options.NormalizeLineEnds)
         flags |= pugi::parse_eol;
     if (options.PreserveWhitespace)
@@ -457,8 +444,8 @@ bool XmlDocument::LoadXml(const std::string& text, const XmlLoadOptions& options
         std::string_view body(text);
         if (body.substr(0, 3) == "\xEF\xBB\xBF")
             body.remove_prefix(3);
-        if (body.find('\0') != std::string_view::npos
-            || (options.RequireValidUtf8 && !Text::IsValidUtf8(body))) {
+        if (body.find('\0') != std::string_view::npos ||
+            (options.RequireValidUtf8 && !Text::IsValidUtf8(body))) {
             mError = "The document holds bytes that are not UTF-8";
             mDoc->reset();
             return false;
@@ -477,8 +464,7 @@ bool XmlDocument::LoadXml(const std::string& text, const XmlLoadOptions& options
     return true;
 }
 
-bool XmlDocument::LoadFile(const FolderItem& file, const XmlLoadOptions& options)
-{
+bool XmlDocument::LoadFile(const FolderItem& file, const XmlLoadOptions& options) {
     std::string bytes;
     if (!Files::ReadAll(file, bytes)) {
         Clear();
@@ -488,21 +474,18 @@ bool XmlDocument::LoadFile(const FolderItem& file, const XmlLoadOptions& options
     return LoadXml(bytes, options);
 }
 
-XmlNode XmlDocument::DocumentElement() const
-{
+XmlNode XmlDocument::DocumentElement() const {
     if (!mDoc)
         return XmlNode();
     return XmlNode(mDoc->document_element().internal_object());
 }
 
-XmlNode XmlDocument::CreateDocumentElement(const std::string& name)
-{
+XmlNode XmlDocument::CreateDocumentElement(const std::string& name) {
     Clear();
     return XmlNode(mDoc->append_child(name.c_str()).internal_object());
 }
 
-XmlNode XmlDocument::AppendText(const std::string& text)
-{
+XmlNode XmlDocument::AppendText(const std::string& text) {
     if (!mDoc)
         Clear();
     xml_node t = mDoc->append_child(pugi::node_pcdata);
@@ -510,8 +493,7 @@ XmlNode XmlDocument::AppendText(const std::string& text)
     return XmlNode(t.internal_object());
 }
 
-XmlNode XmlDocument::InsertTextBefore(const std::string& text, const XmlNode& before)
-{
+XmlNode XmlDocument::InsertTextBefore(const std::string& text, const XmlNode& before) {
     if (!mDoc)
         Clear();
     xml_node t = mDoc->insert_child_before(pugi::node_pcdata, N(before.mNode));
@@ -520,8 +502,7 @@ XmlNode XmlDocument::InsertTextBefore(const std::string& text, const XmlNode& be
     return XmlNode(t.internal_object());
 }
 
-std::string XmlDocument::ToString(const XmlWriteOptions& options) const
-{
+std::string XmlDocument::ToString(const XmlWriteOptions& options) const {
     std::string out;
     const XmlWriteOptions* fmt = options.Indented ? &options : nullptr;
     if (options.Declaration)
@@ -541,14 +522,12 @@ std::string XmlDocument::ToString(const XmlWriteOptions& options) const
     return out;
 }
 
-bool XmlDocument::SaveFile(const FolderItem& file, const XmlWriteOptions& options) const
-{
+bool XmlDocument::SaveFile(const FolderItem& file, const XmlWriteOptions& options) const {
     return Files::WriteAtomically(file, ToString(options));
 }
 
 namespace Xml {
-std::string Escape(const std::string& text, bool forAttribute)
-{
+std::string Escape(const std::string& text, bool forAttribute) {
     std::string out;
     out.reserve(text.size());
     AppendEscaped(out, text.c_str(), forAttribute);

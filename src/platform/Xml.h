@@ -105,7 +105,7 @@ struct XmlLoadOptions {
 // How ToString lays a document out. Text nodes are written with their
 // carriage returns, line feeds and tabs as they are.
 struct XmlWriteOptions {
-    bool Declaration = true;   // <?xml version="1.0" encoding="UTF-8"?>
+    bool Declaration = true; // <?xml version="1.0" encoding="UTF-8"?>
     // A full document type line written after the declaration, e.g.
     // <!DOCTYPE root PUBLIC "..." "...">; none when empty.
     std::string Doctype;
@@ -150,8 +150,7 @@ public:
     // The document as UTF-8 text.
     std::string ToString(const XmlWriteOptions& options = XmlWriteOptions()) const;
     // Writes ToString to the file through a temporary file renamed over it.
-    bool SaveFile(const FolderItem& file,
-                  const XmlWriteOptions& options = XmlWriteOptions()) const;
+    bool SaveFile(const FolderItem& file, const XmlWriteOptions& options = XmlWriteOptions()) const;
 
 private:
     std::unique_ptr<pugi::xml_document> mDoc;

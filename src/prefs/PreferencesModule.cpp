@@ -10,36 +10,36 @@ FolderItem Prefs::mPreferencesFile;
 std::shared_ptr<Prefs> AppPrefs;
 
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)
-    : RuntimeException("Preference value '" + name + "' does not exist.")
-{
+    : RuntimeException("Preference value '" + name + "' does not exist.") {}
+
+void InitializePrefs() {
+    AppPrefs = std::make_shared<Prefs>();
 }
 
-void InitializePrefs() { AppPrefs = std::make_shared<Prefs>(); }
-
-Prefs::Prefs()
-{
+Prefs::Prefs() {
     mPreferences = Dictionary::Create();
     mPreferencesFile = FolderItem();
 }
 
-Variant Prefs::Get(const std::string& name)
-{
+Variant Prefs::Get(const std::string& name) {
     if (!mPreferences->HasKey(Variant(name)))
         throw PreferenceNotFoundException(name);
     return mPreferences->Value(Variant(name));
 }
 
-void Prefs::Set(const std::string& name, const Variant& value)
-{
+void Prefs::Set(const std::string& name, const Variant& value) {
     mPreferences->SetValue(Variant(name), value);
 }
 
-Variant Prefs::Operator_Lookup(const std::string& name) { return Get(name); }
+Variant Prefs::Operator_Lookup(const std::string& name) {
+    return Get(name);
+}
 
-void Prefs::Operator_Lookup(const std::string& name, const Variant& value) { Set(name, value); }
+void Prefs::Operator_Lookup(const std::string& name, const Variant& value) {
+    Set(name, value);
+}
 
-std::string Prefs::GetAppFolderName()
-{
+std::string Prefs::GetAppFolderName() {
     std::string name = ExecutableFile().Name();
     size_t dot = name.find('.');
     if (dot != std::string::npos)
@@ -49,8 +49,7 @@ std::string Prefs::GetAppFolderName()
     return name;
 }
 
-bool Prefs::Load(const std::string& appName)
-{
+bool Prefs::Load(const std::string& appName) {
     const std::string fileName = appName + ".pref";
     FolderItem folder = SpecialFolder::ApplicationData().Child(GetAppFolderName());
     if (!folder.Exists())
@@ -61,8 +60,7 @@ bool Prefs::Load(const std::string& appName)
     return XMLDictionary::ReadFile(mPreferences, mPreferencesFile);
 }
 
-void Prefs::Save()
-{
+void Prefs::Save() {
     if (!mPreferencesFile.IsValid())
         return;
     XMLDictionary::WriteFile(mPreferences, mPreferencesFile, false);

@@ -33,8 +33,7 @@ public:
     public:
         Lookup(Prefs& prefs, std::string name) : mPrefs(prefs), mName(std::move(name)) {}
         operator Variant() const { return mPrefs.Operator_Lookup(mName); }
-        Lookup& operator=(const Variant& value)
-        {
+        Lookup& operator=(const Variant& value) {
             mPrefs.Operator_Lookup(mName, value);
             return *this;
         }

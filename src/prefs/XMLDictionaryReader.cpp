@@ -12,14 +12,17 @@ namespace XMLDictionary {
 
 namespace {
 
-bool Is(const XmlNode& n, const char* name) { return Text::EqualsIgnoreCase(n.Name(), name); }
+bool Is(const XmlNode& n, const char* name) {
+    return Text::EqualsIgnoreCase(n.Name(), name);
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The span of the leading number of `s`: blanks, a sign, digits with at most
 // one ".", and an exponent when digits follow it.
-std::string_view LeadingNumberSpan(std::string_view s)
-{
+std::string_view LeadingNumberSpan(std::string_view s) {
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
         ++i;
@@ -50,8 +53,7 @@ std::string_view LeadingNumberSpan(std::string_view s)
     return s.substr(0, i);
 }
 
-double ParseSpan(std::string_view span)
-{
+double ParseSpan(std::string_view span) {
     if (!span.empty() && span[0] == '+')
         span.remove_prefix(1);
     double d = 0;
@@ -67,8 +69,7 @@ double ParseSpan(std::string_view span)
 }
 
 // Reals as the writer writes the ones that are not finite.
-bool NonFinite(const std::string& text, double& out)
-{
+bool NonFinite(const std::string& text, double& out) {
     std::string t = Text::Trim(text);
     if (t == "NaN") {
         out = std::numeric_limits<double>::quiet_NaN();
@@ -81,8 +82,7 @@ bool NonFinite(const std::string& text, double& out)
     return false;
 }
 
-int64_t TruncateToInt64(double d)
-{
+int64_t TruncateToInt64(double d) {
     if (std::isnan(d))
         return 0;
     if (d >= 9223372036854775807.0)
@@ -95,8 +95,7 @@ int64_t TruncateToInt64(double d)
 // The leading number as an integer truncated toward zero. A number written
 // with digits only is read exactly, so no 64-bit integer loses its lowest
 // digits on the way back.
-int64_t LeadingInteger(const std::string& text)
-{
+int64_t LeadingInteger(const std::string& text) {
     std::string_view span = LeadingNumberSpan(text);
     std::string_view digits = span;
     if (!digits.empty() && digits[0] == '+')
@@ -110,8 +109,7 @@ int64_t LeadingInteger(const std::string& text)
 
 // A value the element makes; false when it makes none (an unknown name, or
 // a date, colour or file text that cannot be converted).
-bool LeafValue(const XmlNode& el, Variant& out)
-{
+bool LeafValue(const XmlNode& el, Variant& out) {
     if (Is(el, "null")) {
         out = Variant();
     } else if (Is(el, "integer")) {
@@ -161,34 +159,33 @@ bool LeafValue(const XmlNode& el, Variant& out)
 
 // A dictionary or array element whose children are being read.
 struct Frame {
-    XmlNode next;          // the next child to visit
-    Variant container;     // receives the entries
-    std::string pending;   // the pending key; empty when none
-    std::string keyAbove;  // the key under which the container goes above
+    XmlNode next;         // the next child to visit
+    Variant container;    // receives the entries
+    std::string pending;  // the pending key; empty when none
+    std::string keyAbove; // the key under which the container goes above
 };
 
 } // namespace
 
-double LeadingNumber(const std::string& text) { return ParseSpan(LeadingNumberSpan(text)); }
+double LeadingNumber(const std::string& text) {
+    return ParseSpan(LeadingNumberSpan(text));
+}
 
-std::string NodeText(XmlNode element)
-{
+std::string NodeText(XmlNode element) {
     std::string out;
     for (XmlNode c = element.FirstChild(); c; c = c.NextSibling())
         out += c.GetKind() == XmlNode::Kind::Text ? c.Value() : c.ToXml();
     return out;
 }
 
-Variant ContainerLookup(const Variant& container, const Variant& key)
-{
+Variant ContainerLookup(const Variant& container, const Variant& key) {
     DictionaryPtr d = container.DictionaryValue();
     if (!d || key.IsNil() || (key.GetType() == Variant::Type::String && key.StringValue().empty()))
         return Variant();
     return d->Lookup(key, Variant());
 }
 
-void ContainerAdd(const Variant& key, const Variant& value, const Variant& container)
-{
+void ContainerAdd(const Variant& key, const Variant& value, const Variant& container) {
     if (DictionaryPtr d = container.DictionaryValue()) {
         // An empty key is no key: the value is dropped.
         if (!key.IsNil() && !(key.GetType() == Variant::Type::String && key.StringValue().empty()))
@@ -198,8 +195,7 @@ void ContainerAdd(const Variant& key, const Variant& value, const Variant& conta
     }
 }
 
-size_t ContainerCount(const Variant& container)
-{
+size_t ContainerCount(const Variant& container) {
     if (DictionaryPtr d = container.DictionaryValue())
         return d->Count();
     if (ArrayPtr a = container.ArrayValue())
@@ -207,16 +203,14 @@ size_t ContainerCount(const Variant& container)
     return 0;
 }
 
-Variant ContainerKey(const Variant& container, size_t index)
-{
+Variant ContainerKey(const Variant& container, size_t index) {
     DictionaryPtr d = container.DictionaryValue();
     if (d && index < d->Count())
         return d->Key(index);
     return Variant();
 }
 
-Variant ContainerValue(const Variant& container, size_t index)
-{
+Variant ContainerValue(const Variant& container, size_t index) {
     if (DictionaryPtr d = container.DictionaryValue())
         return index < d->Count() ? d->ValueAt(index) : Variant();
     if (ArrayPtr a = container.ArrayValue())
@@ -224,8 +218,7 @@ Variant ContainerValue(const Variant& container, size_t index)
     return Variant();
 }
 
-void ReadValues(XmlNode element, const Variant& container)
-{
+void ReadValues(XmlNode element, const Variant& container) {
     // An explicit stack instead of recursion, one frame per open level.
     std::vector<Frame> stack;
     stack.push_back(Frame{element.FirstChild(), container, {}, {}});
@@ -266,8 +259,7 @@ void ReadValues(XmlNode element, const Variant& container)
     }
 }
 
-bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc)
-{
+bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc) {
     if (!target)
         throw NilObjectException();
     XmlNode root = doc.DocumentElement();
@@ -287,8 +279,7 @@ bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc)
     return true;
 }
 
-bool ReadString(const DictionaryPtr& target, const std::string& text)
-{
+bool ReadString(const DictionaryPtr& target, const std::string& text) {
     if (!target)
         throw NilObjectException();
     XmlLoadOptions options;
@@ -307,8 +298,7 @@ bool ReadString(const DictionaryPtr& target, const std::string& text)
     return ReadDocument(target, doc);
 }
 
-bool ReadFile(const DictionaryPtr& target, const FolderItem& file)
-{
+bool ReadFile(const DictionaryPtr& target, const FolderItem& file) {
     if (!target)
         throw NilObjectException();
     std::string text;

@@ -13,31 +13,26 @@ namespace {
 
 const char kLineEnd[] = "\r\n";
 
-const char kXmlDictDoctype[] =
-    "<!DOCTYPE xmldict PUBLIC \"-//Pellbrook//DTD XMLDICT 1.1//EN\" "
-    "\"http://www.pellbrook.com/DTDs/XMLDictionary-1.1.dtd\">";
-const char kPlistDoctype[] =
-    "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
+const char kXmlDictDoctype[] = "<!DOCTYPE xmldict PUBLIC \"-//Pellbrook//DTD XMLDICT 1.1//EN\" "
+                               "\"http://www.pellbrook.com/DTDs/XMLDictionary-1.1.dtd\">";
+const char kPlistDoctype[] = "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">";
 
-std::string IndentText(size_t depth)
-{
+std::string IndentText(size_t depth) {
     std::string s = kLineEnd;
     s.append(depth, '\t');
     return s;
 }
 
 // Indentation for a node whose parent is an element.
-void Indent(XmlNode node, size_t depth, bool closing)
-{
+void Indent(XmlNode node, size_t depth, bool closing) {
     node.Parent().InsertTextBefore(IndentText(depth), node);
     if (closing)
         node.AppendText(IndentText(depth));
 }
 
 // The identity of a dictionary or array held in a Variant; null for others.
-const void* ContainerIdentity(const Variant& v)
-{
+const void* ContainerIdentity(const Variant& v) {
     if (DictionaryPtr d = v.DictionaryValue())
         return d.get();
     if (ArrayPtr a = v.ArrayValue())
@@ -57,8 +52,7 @@ struct Frame {
     bool closes;
 };
 
-void AppendBase64(XmlNode element, const std::string& bytes, size_t depth)
-{
+void AppendBase64(XmlNode element, const std::string& bytes, size_t depth) {
     for (const std::string& line : Base64Lines(bytes)) {
         XmlNode t = element.AppendText(line);
         Indent(t, depth, false);
@@ -67,15 +61,13 @@ void AppendBase64(XmlNode element, const std::string& bytes, size_t depth)
 
 } // namespace
 
-std::string IntegerText(int64_t value)
-{
+std::string IntegerText(int64_t value) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     return std::string(buf, r.ptr);
 }
 
-std::string RealText(double value)
-{
+std::string RealText(double value) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
@@ -97,15 +89,13 @@ std::string RealText(double value)
     return (value < 0 && !zero ? "-" : "") + whole + "." + frac;
 }
 
-std::string ColorText(const Color& color)
-{
+std::string ColorText(const Color& color) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, color.RGB(), 16);
     return "#" + Text::Uppercase(std::string(buf, r.ptr));
 }
 
-std::vector<std::string> Base64Lines(const std::string& bytes)
-{
+std::vector<std::string> Base64Lines(const std::string& bytes) {
     const std::string encoded = Text::EncodeBase64(bytes);
     std::vector<std::string> lines;
     for (size_t i = 0; i < encoded.size(); i += 45)
@@ -115,8 +105,7 @@ std::vector<std::string> Base64Lines(const std::string& bytes)
     return lines;
 }
 
-void IndentNode(XmlDocument& doc, XmlNode node, size_t depth, bool closing)
-{
+void IndentNode(XmlDocument& doc, XmlNode node, size_t depth, bool closing) {
     if (node.Parent().IsNull())
         doc.InsertTextBefore(IndentText(depth), node);
     else
@@ -126,8 +115,7 @@ void IndentNode(XmlDocument& doc, XmlNode node, size_t depth, bool closing)
 }
 
 void WriteValues(const Variant& container, XmlNode element, WrittenList& written, size_t depth,
-                 bool propertyList)
-{
+                 bool propertyList) {
     // One frame per container being filled, so that deep nesting costs heap,
     // not stack.
     std::vector<Frame> stack;
@@ -234,14 +222,12 @@ void WriteValues(const Variant& container, XmlNode element, WrittenList& written
     }
 }
 
-void WriteDictionary(const DictionaryPtr& dict, XmlNode element, bool propertyList)
-{
+void WriteDictionary(const DictionaryPtr& dict, XmlNode element, bool propertyList) {
     WrittenList written;
     WriteValues(Variant(dict), element, written, 1, propertyList);
 }
 
-XmlDocument BuildDocument(const DictionaryPtr& dict, bool propertyList)
-{
+XmlDocument BuildDocument(const DictionaryPtr& dict, bool propertyList) {
     if (!dict)
         throw NilObjectException();
     XmlDocument doc;
@@ -262,8 +248,7 @@ XmlDocument BuildDocument(const DictionaryPtr& dict, bool propertyList)
     return doc;
 }
 
-std::string ToXML(const DictionaryPtr& dict, bool propertyList)
-{
+std::string ToXML(const DictionaryPtr& dict, bool propertyList) {
     XmlWriteOptions raw;
     raw.Indented = false;
     const std::string text = BuildDocument(dict, propertyList).ToString(raw);
@@ -271,12 +256,11 @@ std::string ToXML(const DictionaryPtr& dict, bool propertyList)
     // type line goes there.
     size_t at = text.find(kLineEnd);
     size_t cut = at == std::string::npos ? text.size() : at + 2;
-    return text.substr(0, cut) + (propertyList ? kPlistDoctype : kXmlDictDoctype) + kLineEnd
-           + text.substr(cut);
+    return text.substr(0, cut) + (propertyList ? kPlistDoctype : kXmlDictDoctype) + kLineEnd +
+           text.substr(cut);
 }
 
-bool WriteFile(const DictionaryPtr& dict, const FolderItem& file, bool propertyList)
-{
+bool WriteFile(const DictionaryPtr& dict, const FolderItem& file, bool propertyList) {
     if (!file.IsValid())
         throw NilObjectException();
     return Files::WriteAtomically(file, ToXML(dict, propertyList));

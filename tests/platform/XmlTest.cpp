@@ -1,5 +1,5 @@
-#include "platform/TestSupport.h"
 #include "platform/Xml.h"
+#include "platform/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -120,16 +120,15 @@ TEST(Xml, BuildAndSerialise) {
     EXPECT_EQ(root.FirstChildElement().Name(), "first");
 
     XmlWriteOptions pretty;
-    EXPECT_EQ(doc.ToString(pretty),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<root version=\"1 &quot;q&quot; &lt;&amp;&gt;&#9;&#10;\">\n"
-              "\t<first/>\n"
-              "\t<a>x &lt; y &amp; z &gt; w \"ok\"&#1;</a>\n"
-              "\t<empty/>\n"
-              "\t<c>\n"
-              "\t\t<d>deep</d>\n"
-              "\t</c>\n"
-              "</root>\n");
+    EXPECT_EQ(doc.ToString(pretty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                    "<root version=\"1 &quot;q&quot; &lt;&amp;&gt;&#9;&#10;\">\n"
+                                    "\t<first/>\n"
+                                    "\t<a>x &lt; y &amp; z &gt; w \"ok\"&#1;</a>\n"
+                                    "\t<empty/>\n"
+                                    "\t<c>\n"
+                                    "\t\t<d>deep</d>\n"
+                                    "\t</c>\n"
+                                    "</root>\n");
 
     // What was written reads back to the same values.
     XmlDocument back;

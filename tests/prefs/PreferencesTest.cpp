@@ -14,23 +14,20 @@ namespace {
 // Each test gets its own application-data folder and executable name.
 class Preferences : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const char* old = std::getenv("XDG_DATA_HOME");
         mOldXdg = old ? old : "";
         mData = TestSupport::NewTempFolder("xdg");
         setenv("XDG_DATA_HOME", mData.NativePath().c_str(), 1);
         SetExecutableFileForTesting(FolderItem::FromPath("/opt/orvane/Orvane.bin"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         setenv("XDG_DATA_HOME", mOldXdg.c_str(), 1);
         SetExecutableFileForTesting(FolderItem());
     }
 
     // What the application's Open event does.
-    bool StartApp()
-    {
+    bool StartApp() {
         PreferencesModule::InitializePrefs();
         AppPrefs->Set("AutoCommit", true);
         return AppPrefs->Load("Orvane");
@@ -156,12 +153,8 @@ TEST_F(Preferences, FolderNamedAfterTheExecutable) {
         const char* executable;
         const char* folder;
     } cases[] = {
-        {"Orvane.exe", "Orvane"},
-        {"Orvane.debug.exe", "Orvane"},
-        {"orvane", "orvane"},
-        {"DebugOrvane.exe", "Orvane"},
-        {"DEBUGorvane", "orvane"},
-        {"Debugger.exe", "ger"},
+        {"Orvane.exe", "Orvane"},      {"Orvane.debug.exe", "Orvane"}, {"orvane", "orvane"},
+        {"DebugOrvane.exe", "Orvane"}, {"DEBUGorvane", "orvane"},      {"Debugger.exe", "ger"},
     };
     for (const Case& c : cases) {
         SetExecutableFileForTesting(FolderItem::FromPath(std::string("/opt/x/") + c.executable));

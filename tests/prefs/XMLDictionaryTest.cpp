@@ -1,19 +1,18 @@
+#include "prefs/XMLDictionary.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
-#include "prefs/XMLDictionary.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
-std::string DataFile(const std::string& name)
-{
+std::string DataFile(const std::string& name) {
     FolderItem f(std::filesystem::path(__FILE__).parent_path() / "data" / name);
     std::string bytes;
     EXPECT_TRUE(Files::ReadAll(f, bytes)) << name;
@@ -21,25 +20,21 @@ std::string DataFile(const std::string& name)
 }
 
 const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-const char kXmlDictDoctype[] =
-    "<!DOCTYPE xmldict PUBLIC \"-//Pellbrook//DTD XMLDICT 1.1//EN\" "
-    "\"http://www.pellbrook.com/DTDs/XMLDictionary-1.1.dtd\">\r\n";
+const char kXmlDictDoctype[] = "<!DOCTYPE xmldict PUBLIC \"-//Pellbrook//DTD XMLDICT 1.1//EN\" "
+                               "\"http://www.pellbrook.com/DTDs/XMLDictionary-1.1.dtd\">\r\n";
 
 // A document of the xmldict form around the given entry lines.
-std::string XmlDict(const std::string& body, const std::string& version = "1.1")
-{
-    return std::string(kDecl) + kXmlDictDoctype + "<xmldict version=\"" + version + "\">" + body
-           + "\r\n</xmldict>\r\n";
+std::string XmlDict(const std::string& body, const std::string& version = "1.1") {
+    return std::string(kDecl) + kXmlDictDoctype + "<xmldict version=\"" + version + "\">" + body +
+           "\r\n</xmldict>\r\n";
 }
 
-ArrayPtr MakeArray(std::initializer_list<Variant> items)
-{
+ArrayPtr MakeArray(std::initializer_list<Variant> items) {
     return std::make_shared<Array>(items);
 }
 
 // One dictionary holding a value of every kind, as the golden files hold it.
-DictionaryPtr EveryKind()
-{
+DictionaryPtr EveryKind() {
     auto d = Dictionary::Create();
     d->SetValue("Name", "Größe & <Co> \"q\"\n\tnext");
     d->SetValue("Count", -17);
@@ -83,20 +78,31 @@ TEST(XMLDictionaryWriter, LeafTexts) {
     struct RealCase {
         double value;
         const char* text;
-    } reals[] = {{3, "3.0"},         {100, "100.0"},    {0.25, ".25"},
-                 {-0.5, "-.5"},      {0, ".0"},         {123.125, "123.125"},
-                 {1e-16, ".0"},      {-1e-16, ".0"},    {2, "2.0"},
-                 {-1234567.75, "-1234567.75"},          {double(0.1f), ".100000001490116"},
-                 {1e21, "1000000000000000000000.0"},    {INFINITY, "INF"},
-                 {-INFINITY, "-INF"}, {NAN, "NaN"}};
+    } reals[] = {{3, "3.0"},
+                 {100, "100.0"},
+                 {0.25, ".25"},
+                 {-0.5, "-.5"},
+                 {0, ".0"},
+                 {123.125, "123.125"},
+                 {1e-16, ".0"},
+                 {-1e-16, ".0"},
+                 {2, "2.0"},
+                 {-1234567.75, "-1234567.75"},
+                 {double(0.1f), ".100000001490116"},
+                 {1e21, "1000000000000000000000.0"},
+                 {INFINITY, "INF"},
+                 {-INFINITY, "-INF"},
+                 {NAN, "NaN"}};
     for (const RealCase& c : reals)
         EXPECT_EQ(XMLDictionary::RealText(c.value), c.text) << c.value;
 
     struct ColorCase {
         Color color;
         const char* text;
-    } colors[] = {{Color(255, 255, 255), "#FFFFFF"}, {Color(255, 0, 0), "#FF0000"},
-                  {Color(0, 0, 255), "#FF"},         {Color(0, 0, 0), "#0"},
+    } colors[] = {{Color(255, 255, 255), "#FFFFFF"},
+                  {Color(255, 0, 0), "#FF0000"},
+                  {Color(0, 0, 255), "#FF"},
+                  {Color(0, 0, 0), "#0"},
                   {Color(0x0A, 0xBC, 0xDE), "#ABCDE"}};
     for (const ColorCase& c : colors)
         EXPECT_EQ(XMLDictionary::ColorText(c.color), c.text);
@@ -117,10 +123,10 @@ TEST(XMLDictionaryWriter, DocumentFrames) {
     auto empty = Dictionary::Create();
     EXPECT_EQ(XMLDictionary::ToXML(empty, false), XmlDict(""));
     EXPECT_EQ(XMLDictionary::ToXML(empty, true),
-              std::string(kDecl)
-                  + "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
-                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\r\n"
-                    "<plist version=\"1.0\">\r\n<dict>\r\n</dict>\r\n</plist>\r\n");
+              std::string(kDecl) +
+                  "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\r\n"
+                  "<plist version=\"1.0\">\r\n<dict>\r\n</dict>\r\n</plist>\r\n");
 
     // The example of the format: two entries and a nested dictionary.
     auto d = Dictionary::Create();
@@ -270,8 +276,7 @@ TEST(XMLDictionaryReader, MergesIntoTarget) {
     target->SetValue("List", MakeArray({1, 2}));
 
     // A document that does not mention AutoCommit leaves it.
-    ASSERT_TRUE(
-        XMLDictionary::ReadString(target, XmlDict("<key>Other</key><integer>5</integer>")));
+    ASSERT_TRUE(XMLDictionary::ReadString(target, XmlDict("<key>Other</key><integer>5</integer>")));
     EXPECT_TRUE(target->Value("AutoCommit").BooleanValue());
     EXPECT_EQ(target->Value("Other").IntegerValue(), 5);
 
@@ -461,9 +466,8 @@ TEST(XMLDictionaryReader, LeafConversions) {
         ASSERT_TRUE(t->HasKey("v")) << c.element;
         const Variant& v = t->Value("v");
         EXPECT_TRUE(v.Equals(c.expected)) << c.element << " -> " << v.StringValue();
-        EXPECT_EQ(v.GetType(), c.expected.GetType() == Variant::Type::Int32
-                                   ? Variant::Type::Int64
-                                   : c.expected.GetType())
+        EXPECT_EQ(v.GetType(), c.expected.GetType() == Variant::Type::Int32 ? Variant::Type::Int64
+                                                                            : c.expected.GetType())
             << c.element;
     }
     auto t = Dictionary::Create();
@@ -485,10 +489,16 @@ TEST(XMLDictionaryReader, LargeAndForeignText) {
 
     // A file in UTF-16 with a byte-order mark reads as well.
     std::string utf8 = XmlDict("<key>k</key><string>Größe</string>");
-    std::string utf16 = "\xFF\xFE" + Text::ConvertEncoding(utf8, TextEncoding::UTF8,
-                                                           TextEncoding::UTF16LE);
-    utf16 = Text::ReplaceAll(utf16, std::string("U\0T\0F\0-\0" "8\0", 10),
-                             std::string("U\0T\0F\0-\0" "1\0" "6\0", 12));
+    std::string utf16 =
+        "\xFF\xFE" + Text::ConvertEncoding(utf8, TextEncoding::UTF8, TextEncoding::UTF16LE);
+    utf16 = Text::ReplaceAll(utf16,
+                             std::string("U\0T\0F\0-\0"
+                                         "8\0",
+                                         10),
+                             std::string("U\0T\0F\0-\0"
+                                         "1\0"
+                                         "6\0",
+                                         12));
     auto u = Dictionary::Create();
     ASSERT_TRUE(XMLDictionary::ReadString(u, utf16));
     EXPECT_EQ(u->Value("k").StringValue(), "Größe");
@@ -496,21 +506,19 @@ TEST(XMLDictionaryReader, LargeAndForeignText) {
 
 namespace {
 
-bool UseCommaLocale(const char* name)
-{
+bool UseCommaLocale(const char* name) {
     return std::setlocale(LC_ALL, name) && std::string(std::localeconv()->decimal_point) == ",";
 }
 
 // Switches to a locale with a decimal comma: an installed one, else one
 // compiled into a private folder when the locale sources are on the machine.
-const char* SwitchToCommaLocale()
-{
+const char* SwitchToCommaLocale() {
     for (const char* l : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
         if (UseCommaLocale(l))
             return l;
     FolderItem dir = TestSupport::NewTempFolder("locale");
-    std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.Child("de_DE.UTF-8").NativePath()
-                      + "' >/dev/null 2>&1";
+    std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.Child("de_DE.UTF-8").NativePath() +
+                      "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0)
         return nullptr;
     setenv("LOCPATH", dir.NativePath().c_str(), 1);
@@ -533,8 +541,8 @@ TEST(XMLDictionaryReader, NumbersIgnoreTheLocale) {
     d->SetValue("r", 12.5);
     std::string text = XMLDictionary::ToXML(d);
     auto back = Dictionary::Create();
-    bool ok = XMLDictionary::ReadString(back, XmlDict("<key>h</key><real>.5</real>"))
-              && XMLDictionary::ReadString(back, text);
+    bool ok = XMLDictionary::ReadString(back, XmlDict("<key>h</key><real>.5</real>")) &&
+              XMLDictionary::ReadString(back, text);
     std::setlocale(LC_ALL, old.c_str());
     unsetenv("LOCPATH");
     EXPECT_NE(text.find("<real>12.5</real>"), std::string::npos) << found;
