@@ -1,0 +1,289 @@
+// SourceList: rows, appearance, selection and the repaint bookkeeping.
+// Painting is in SourceListPainting.cpp, input in SourceListInput.cpp, the
+// opening step and the scroll bar in SourceListScroller.cpp.
+#include "widgets/SourceList.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Window.h"
+#include "widgets/SourceListDivider.h"
+#include "widgets/SourceListFolder.h"
+#include "widgets/SourceListItem.h"
+#include "widgets/SourceListScroller.h"
+#include "widgets/SourceListTitle.h"
+
+namespace {
+Color OrDefault(Color stored, uint32_t rgb) {
+    return stored.RGB() == 0 ? Color::FromRGB(rgb) : stored;
+}
+} // namespace
+
+SourceList::SourceList() = default;
+SourceList::~SourceList() = default;
+
+SourceListPtr SourceList::SelfList() {
+    std::shared_ptr<Object> self = weak_from_this().lock();
+    if (!self)
+        throw NilObjectException("The source list is not held by a shared reference");
+    return std::static_pointer_cast<SourceList>(self);
+}
+
+// --- Top-level rows -----------------------------------------------------------
+
+void SourceList::AddRow(const SourceListElementPtr& row) {
+    items.push_back(row);
+    Refresh(false);
+}
+
+void SourceList::InsertRow(int64_t index, const SourceListElementPtr& row) {
+    items.insert(items.begin() + std::max<int64_t>(index, 0), row);
+    Refresh(false);
+}
+
+SourceListItemPtr SourceList::NewItem(const std::string& text, const PicturePtr& icon,
+                                      const Variant& tag) {
+    auto item = std::make_shared<SourceListItem>();
+    item->SetContainer(SelfList());
+    item->SetText(text);
+    item->SetIcon(icon);
+    item->SetRowTag(tag);
+    return item;
+}
+
+void SourceList::AddTitle(const SourceListTitlePtr& title) { AddRow(title); }
+void SourceList::AddFolder(const SourceListFolderPtr& folder) { AddRow(folder); }
+void SourceList::AddDivider() { AddRow(std::make_shared<SourceListDivider>()); }
+
+void SourceList::AddItem(const std::string& text, const PicturePtr& icon, const Variant& tag) {
+    AddRow(NewItem(Text::Titlecase(text), icon, tag));
+}
+
+void SourceList::InsertTitle(int64_t index, const SourceListTitlePtr& title) {
+    if (index > ListCount() - 1)
+        AddTitle(title);
+    else
+        InsertRow(index, title);
+}
+
+void SourceList::InsertFolder(int64_t index, const SourceListFolderPtr& folder) {
+    if (index > ListCount() - 1)
+        AddFolder(folder);
+    else
+        InsertRow(index, folder);
+}
+
+void SourceList::InsertItem(int64_t index, const std::string& text, const PicturePtr& icon,
+                            const Variant& tag) {
+    if (index > ListCount() - 1)
+        AddItem(text, icon, tag);
+    else
+        InsertRow(index, NewItem(text, icon, tag));
+}
+
+SourceListElementPtr SourceList::Item(int64_t index) const {
+    if (index < 0 || index >= ListCount())
+        return nullptr;
+    return items[size_t(index)];
+}
+
+void SourceList::RemoveRow(int64_t index) {
+    if (index < 0 || index >= ListCount())
+        return;
+    items.erase(items.begin() + index);
+    Refresh(false);
+}
+
+void SourceList::RemoveAllRows() {
+    items.clear();
+    Refresh(false);
+}
+
+// --- Selection ----------------------------------------------------------------
+
+void SourceList::DeselectAll() {
+    ClearSelections(items);
+    Refresh(true);
+}
+
+void SourceList::ClearSelections(const SourceListRows& rows) {
+    refreshing = true;
+    // The flag is cleared however the walk ends: an error in the owner's
+    // ItemSelected handler must not leave the rows' repaints switched off.
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{refreshing};
+    // By index, holding each row: the owner's handler may change the rows.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SourceListElementPtr row = rows[i];
+        switch (row->RowKind()) {
+        case SourceListElement::Kind::Title:
+            ClearSelections(static_cast<SourceListTitle&>(*row).Rows());
+            break;
+        case SourceListElement::Kind::Folder: {
+            auto& folder = static_cast<SourceListFolder&>(*row);
+            folder.SetSelected(false);
+            ClearSelections(folder.Rows());
+            break;
+        }
+        case SourceListElement::Kind::Item:
+            static_cast<SourceListItem&>(*row).SetSelected(false);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SourceList::CallItemSelected(const SourceListItemPtr& item) { ItemSelected.Raise(item); }
+
+// --- Appearance ---------------------------------------------------------------
+
+Color SourceList::BackgroundColor() const { return OrDefault(cBackgroundColor, 0xE6EDF5); }
+Color SourceList::BackgroundColorDisabled() const {
+    return OrDefault(cBackgroundColorDisabled, 0xE8E8E8);
+}
+Color SourceList::selectionGradientStart() const {
+    return OrDefault(cSelectionGradientStart, 0x6993CD);
+}
+Color SourceList::selectionGradientFinish() const {
+    return OrDefault(cSelectionGradientFinish, 0x2755A0);
+}
+Color SourceList::selectionGradientStartDisabled() const {
+    return OrDefault(cSelectionGradientStartDisabled, 0xB5B5B5);
+}
+Color SourceList::selectionGradientFinishDisabled() const {
+    return OrDefault(cSelectionGradientFinishDisabled, 0x8A8A8A);
+}
+
+void SourceList::SetFont(const std::string& name) {
+    mFont = name;
+    Refresh(false);
+}
+void SourceList::SetTextSize(int64_t size) {
+    mTextsize = size;
+    Refresh(false);
+}
+void SourceList::SetIndentAmount(int64_t v) {
+    mIndentamount = v;
+    Refresh(false);
+}
+void SourceList::SetMargin(int64_t v) {
+    mMargin = v;
+    Refresh(false);
+}
+void SourceList::SetRowHeight(int64_t v) {
+    mRowheight = v;
+    Refresh(false);
+}
+void SourceList::SetScrollY(int64_t v) {
+    mScrolly = v;
+    Refresh(false);
+}
+
+PicturePtr SourceList::defaultFolderIcon() const {
+    return mDefaultfoldericon ? mDefaultfoldericon : MakeDefaultIcon();
+}
+void SourceList::SetDefaultFolderIcon(const PicturePtr& icon) {
+    mDefaultfoldericon = icon;
+    Refresh(false);
+}
+PicturePtr SourceList::defaultItemIcon() const {
+    return mDefaultitemicon ? mDefaultitemicon : MakeDefaultIcon();
+}
+void SourceList::SetDefaultItemIcon(const PicturePtr& icon) {
+    mDefaultitemicon = icon;
+    Refresh(false);
+}
+
+PicturePtr SourceList::MakeDefaultIcon() const {
+    // A row height of 4 or less leaves no pixels; the picture keeps 1 x 1.
+    int side = int(std::max<int64_t>(mRowheight - 4, 1));
+    auto picture = std::make_shared<Picture>(side, side);
+    Graphics& g = picture->GetGraphics();
+    g.DrawRect(0, 0, side, side);
+    g.TextFont = mFont;
+    g.TextSize = double(mTextsize);
+    g.Bold = true;
+    g.DrawString("?", side / 2.0 - 3, side / 2.0 + 4, 0, false);
+    return picture;
+}
+
+// --- Repainting ---------------------------------------------------------------
+
+bool SourceList::IsShown() const {
+    for (const Control* c = this; c; c = c->Parent())
+        if (!c->Visible())
+            return false;
+    Window* window = TrueWindow();
+    return window && window->IsVisible();
+}
+
+bool SourceList::CanPaintNow() const { return mOpened && (IsShown() || BufferPicture()); }
+
+void SourceList::Refresh(bool erase) {
+    if (mPainting) {
+        // A layout pass owns no buffer: its requests are done after it by
+        // LayOutRows. During a real paint the base keeps the request and
+        // does it once after the paint.
+        if (mLayoutOnly)
+            mRefreshPending = true;
+        else
+            BufferedCanvas::Refresh(erase);
+        return;
+    }
+    mRefreshPending = true;
+    if (!mOpened) {
+        // Not buffered yet: the base asks the platform for a later paint.
+        BufferedCanvas::Refresh(erase);
+        return;
+    }
+    // Hidden with no picture made yet: the first platform paint when the
+    // list shows draws it all, so nothing is painted now. A list that has a
+    // picture is painted at once, shown or not, so that it is never stale.
+    if (mDeferDepth > 0 || !CanPaintNow())
+        return;
+    RefreshNow(erase);
+}
+
+void SourceList::RefreshNow(bool erase) {
+    mRefreshPending = false;
+    BufferedCanvas::Refresh(erase);
+}
+
+void SourceList::BringRowTopsUpToDate() {
+    if (!mRefreshPending || mPainting)
+        return;
+    if (CanPaintNow())
+        RefreshNow(true);
+    else
+        LayOutRows();
+}
+
+void SourceList::LayOutRows() {
+    // A scroll offset moved by the fitting of the bar asks for one more.
+    for (int round = 0; round < 2 && mRefreshPending; ++round) {
+        mLayoutOnly = true;
+        struct End {
+            bool& flag;
+            ~End() { flag = false; }
+        } end{mLayoutOnly};
+        Graphics nowhere;
+        Event_BufferedPaint(nowhere);
+    }
+}
+
+SourceList::DeferredRefresh::DeferredRefresh(SourceList& list) : mList(list) {
+    ++mList.mDeferDepth;
+}
+
+SourceList::DeferredRefresh::~DeferredRefresh() {
+    if (--mList.mDeferDepth == 0)
+        mList.EndDeferral();
+}
+
+void SourceList::EndDeferral() {
+    if (mRefreshPending && !mPainting && CanPaintNow())
+        Guard::RunGuarded([this] { RefreshNow(true); });
+}
