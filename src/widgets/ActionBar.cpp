@@ -106,6 +106,27 @@ void ActionBar::RemoveButton(const std::string& identifier) {
     customButtons.swap(kept);
 }
 
+bool ActionBar::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("hasAddButton"))
+        hasAddButton = Layout::AsBool(value);
+    else if (is("hasRemovebutton"))
+        hasRemovebutton = Layout::AsBool(value);
+    else if (is("hasActionMenu"))
+        hasActionMenu = Layout::AsBool(value);
+    else if (is("hasResizeThumb"))
+        hasResizeThumb = Layout::AsBool(value);
+    else if (is("minimumWidth"))
+        minimumWidth = Layout::AsInt(value);
+    else if (is("maximumWidth"))
+        maximumWidth = Layout::AsInt(value);
+    else if (is("text"))
+        SetText(Layout::AsString(value));
+    else
+        return BufferedCanvas::ApplySetting(name, value);
+    return true;
+}
+
 bool ActionBar::Event_KeyDown(const std::string&) { return false; }
 
 void ActionBar::Event_BufferedOpen() {

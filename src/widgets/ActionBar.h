@@ -53,6 +53,9 @@ public:
     Event<void()> RemoveButtonPressed;
     Event<void(int64_t delta)> Resized;
 
+    // Layout settings: the four flags, minimumWidth, maximumWidth and text.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     bool Event_KeyDown(const std::string& key) override;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseDrag(int x, int y) override;

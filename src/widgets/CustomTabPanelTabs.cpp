@@ -1,5 +1,6 @@
 #include "widgets/CustomTabPanelTabs.h"
 
+#include "platform/Text.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Ticks.h"
 #include "widgets/TabSkins.h"
@@ -15,6 +16,17 @@ int64_t Overlap() { return TabSkins::rightTabOutline()->Width(); }
 // ---- Model ------------------------------------------------------------------
 
 void CustomTabPanelTabs::CheckSkinPictures() { TabSkins::CheckAll(); }
+
+bool CustomTabPanelTabs::ApplySetting(const std::string& name, const Layout::Value& v) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("Facing"))
+        SetFacing(Layout::AsInt(v));
+    else if (is("value"))
+        SetValue(Layout::AsInt(v));
+    else
+        return Canvas::ApplySetting(name, v);
+    return true;
+}
 
 void CustomTabPanelTabs::SetFacing(int64_t v) {
     if (v == tabFacing)

@@ -89,6 +89,9 @@ public:
     Event<void(int64_t index)> TabChanged;
     Event<void(int64_t index)> TabRemoved;
 
+    // Layout settings: Facing and value.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     void Event_Open() override;
     void Event_Paint(Graphics& g) override;
     bool Event_MouseDown(int x, int y) override;

@@ -12,6 +12,21 @@ void StatusBar::SetText(const std::string& value) {
     Canvas::Refresh(true);
 }
 
+bool StatusBar::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("Alignment"))
+        Alignment = Layout::AsInt(value);
+    else if (is("DefaultHeight"))
+        DefaultHeight = Layout::AsInt(value);
+    else if (is("DefaultLeft"))
+        DefaultLeft = Layout::AsInt(value);
+    else if (is("MatchWindowWidth"))
+        MatchWindowWidth = Layout::AsBool(value);
+    else
+        return Canvas::ApplySetting(name, value);
+    return true;
+}
+
 bool StatusBar::Event_MouseDown(int, int) { return true; }
 
 void StatusBar::Event_MouseUp(int, int) { Clicked.Raise(); }

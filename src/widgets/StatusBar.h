@@ -32,6 +32,9 @@ public:
     Event<void()> Open;
     Event<void(Graphics& g)> Paint;
 
+    // Layout settings: Alignment, DefaultHeight, DefaultLeft, MatchWindowWidth.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
     void Event_Open() override;

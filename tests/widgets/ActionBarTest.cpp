@@ -290,3 +290,18 @@ TEST(ActionBarButton, ComposesATwelvePixelIconOnEveryCall) {
     EXPECT_EQ(icon->Opacity(2, 3), 255);
     EXPECT_NE(b.icon(), icon);
 }
+
+TEST(ActionBar, TakesItsSettingsFromLayoutData) {
+    using namespace Layout;
+    ActionBar bar;
+    Apply(bar, {{"hasAddButton", Bool(true)}, {"hasActionMenu", Bool(true)},
+                {"hasResizeThumb", Bool(true)}, {"hasRemovebutton", Bool(false)},
+                {"minimumWidth", Int(100)}, {"maximumWidth", Int(600)}, {"text", Str("")},
+                {"DoubleBuffer", Bool(false)}, {"AllowFocus", Bool(false)}, {"Width", Int(204)}});
+    EXPECT_TRUE(bar.hasAddButton && bar.hasActionMenu && bar.hasResizeThumb);
+    EXPECT_FALSE(bar.hasRemovebutton);
+    EXPECT_EQ(bar.minimumWidth, 100);
+    EXPECT_EQ(bar.maximumWidth, 600);
+    EXPECT_EQ(bar.Width(), 204);
+    EXPECT_FALSE(bar.AcceptFocus());
+}

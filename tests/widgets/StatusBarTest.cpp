@@ -138,3 +138,15 @@ TEST(StatusBar, AReleaseAfterAPressRaisesClickedEvenOutside) {
     SimulatedInput::MouseUp(*f.control, 10, -50);
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(StatusBar, TakesItsSettingsFromLayoutData) {
+    using namespace Layout;
+    StatusBar bar;
+    Apply(bar, {{"Alignment", Int(2)}, {"DefaultHeight", Int(24)}, {"DefaultLeft", Int(3)},
+                {"MatchWindowWidth", Bool(false)}, {"Transparent", Bool(true)}});
+    EXPECT_EQ(bar.Alignment, 2);
+    EXPECT_EQ(bar.DefaultHeight, 24);
+    EXPECT_EQ(bar.DefaultLeft, 3);
+    EXPECT_FALSE(bar.MatchWindowWidth);
+    EXPECT_TRUE(bar.Transparent);
+}

@@ -266,6 +266,14 @@ TEST(TabStrip, TheFacingPlacesTheTabsAndSetsTheThickness) {
         else
             EXPECT_EQ(f.tab(1).y(), f.tab(0).height() - OVERLAP);
     }
+    // The layout's settings on a new strip: facing 2 refits; value 0 selects
+    // nothing on an empty strip.
+    CustomTabPanelTabs fresh;
+    Layout::Apply(fresh, {{"Facing", Layout::Int(2)}, {"value", Layout::Int(0)}});
+    EXPECT_EQ(fresh.Facing(), 2);
+    EXPECT_EQ(fresh.Width(), 30);
+    EXPECT_EQ(fresh.value(), -1);
+
     Strip f;
     f.s().SetHeight(50);
     f.s().SetFacing(0); // unchanged: no refit

@@ -1,5 +1,7 @@
 #include "platform/gui/Canvas.h"
 
+#include "platform/Text.h"
+
 #include "platform/gui/Guard.h"
 #include "platform/gui/GraphicsSurface.h"
 #include "platform/gui/QtSupport.h"
@@ -211,6 +213,23 @@ void Canvas::SetAcceptFocus(bool accept) {
     mAcceptFocus = accept;
     if (QWidget* w = NativeWidget())
         w->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+bool Canvas::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("EraseBackground"))
+        EraseBackground = Layout::AsBool(value);
+    else if (is("Transparent"))
+        Transparent = Layout::AsBool(value);
+    else if (is("AllowFocus"))
+        SetAcceptFocus(Layout::AsBool(value));
+    else if (is("AllowTabs"))
+        AcceptTabs = Layout::AsBool(value);
+    else if (is("DoubleBuffer") || is("AllowFocusRing"))
+        Layout::AsBool(value); // the engine buffers every widget already
+    else
+        return Control::ApplySetting(name, value);
+    return true;
 }
 
 void Canvas::Refresh(bool eraseBackground) { Control::Refresh(eraseBackground); }

@@ -90,6 +90,10 @@ public:
     virtual void Event_GotFocus() { GotFocus.Raise(); }
     virtual void Event_LostFocus() { LostFocus.Raise(); }
 
+    // Layout settings: EraseBackground, Transparent, AllowFocus, AllowTabs;
+    // DoubleBuffer and AllowFocusRing are accepted and have no effect here.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     // Schedules a repaint of the whole control or of a rectangle.
     virtual void Refresh(bool eraseBackground = true);
     virtual void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);

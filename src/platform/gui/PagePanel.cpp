@@ -1,5 +1,6 @@
 #include "platform/gui/PagePanel.h"
 
+#include "platform/Text.h"
 #include "platform/gui/ContentWidget.h"
 
 PagePanel::PagePanel() : Control(new ContentWidget(this)) {}
@@ -53,6 +54,13 @@ void PagePanel::SetBounds(int left, int top, int width, int height) {
     for (auto& p : mPages)
         if (p->Width() != Width() || p->Height() != Height())
             p->SetBounds(0, 0, Width(), Height());
+}
+
+bool PagePanel::ApplySetting(const std::string& name, const Layout::Value& value) {
+    if (!Text::EqualsIgnoreCase(name, "Value"))
+        return Control::ApplySetting(name, value);
+    SetValue(int(Layout::AsInt(value)));
+    return true;
 }
 
 void PagePanel::ShowValue() {

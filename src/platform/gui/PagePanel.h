@@ -31,6 +31,8 @@ public:
     virtual void Event_Change() { Change.Raise(); }
 
     void SetBounds(int left, int top, int width, int height) override;
+    // Layout settings: Value (the page shown).
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
 private:
     void ShowValue();

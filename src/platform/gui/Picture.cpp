@@ -120,19 +120,23 @@ QImage Picture::Composited() const {
 
     QImage out = Image().convertToFormat(QImage::Format_ARGB32);
     const QImage* m = mask ? &mask->Image() : nullptr;
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width(), height = out.height();
+    const int maskWidth = m ? std::min(m->width(), width) : 0;
+    const int maskHeight = m ? m->height() : 0;
+    const bool whiteIsClear = Transparent == 1;
+    for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         const QRgb* mline =
-            (m && y < m->height()) ? reinterpret_cast<const QRgb*>(m->constScanLine(y)) : nullptr;
-        for (int x = 0; x < out.width(); ++x) {
+            (m && y < maskHeight) ? reinterpret_cast<const QRgb*>(m->constScanLine(y)) : nullptr;
+        for (int x = 0; x < width; ++x) {
             // White is transparent, black opaque; a mask smaller than the
             // picture leaves the rest opaque.
-            int alpha = 255;
-            if (mline && x < m->width())
-                alpha = 255 - qGray(mline[x]);
-            if (Transparent == 1 && (line[x] & 0xFFFFFF) == 0xFFFFFF)
+            uint32_t alpha = 255;
+            if (mline && x < maskWidth)
+                alpha = 255 - uint32_t(qGray(mline[x]));
+            if (whiteIsClear && (line[x] & 0xFFFFFF) == 0xFFFFFF)
                 alpha = 0;
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), alpha);
+            line[x] = (line[x] & 0xFFFFFF) | (alpha << 24);
         }
     }
     mImpl->composite = out;
