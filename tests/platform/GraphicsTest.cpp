@@ -83,6 +83,32 @@ TEST(Graphics, LinesRectanglesAndPensCoverTheDocumentedPixels) {
     }
 }
 
+TEST(Graphics, PolygonsAndOvalsStayInsideTheirPoints) {
+    auto pic = std::make_shared<Picture>(7, 5);
+    Graphics g = pic->GetGraphics();
+    g.ForeColor = kRed;
+    // The framework's layout: element 0 unused, then x, y pairs.
+    g.FillPolygon(std::vector<int>{0, 1, 0, 5, 0, 3, 2});
+    EXPECT_EQ(Rows(pic, kRed),
+              (std::vector<std::string>{".#####.", "..###..", "...#...", ".......", "......."}));
+    auto outline = std::make_shared<Picture>(5, 5);
+    Graphics o = outline->GetGraphics();
+    o.ForeColor = kRed;
+    o.DrawPolygon(std::vector<std::pair<int, int>>{{0, 0}, {4, 0}, {4, 4}, {0, 4}});
+    EXPECT_EQ(Rows(outline, kRed),
+              (std::vector<std::string>{"#####", "#...#", "#...#", "#...#", "#####"}));
+    auto oval = std::make_shared<Picture>(12, 8);
+    Graphics e = oval->GetGraphics();
+    e.ForeColor = kRed;
+    e.FillOval(2, 1, 8, 6);
+    auto rows = Rows(oval, kRed);
+    EXPECT_EQ(rows[0], "............");
+    EXPECT_EQ(rows[7], "............");
+    EXPECT_EQ(rows[3].substr(0, 2), "..");
+    EXPECT_EQ(rows[3].substr(10), "..");
+    EXPECT_EQ(rows[3][5], '#');
+}
+
 TEST(Graphics, PicturesDrawThroughTheirMasksAndTransparencyMode) {
     auto src = std::make_shared<Picture>(3, 1);
     Graphics& sg = src->GetGraphics();

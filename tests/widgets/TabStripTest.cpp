@@ -339,6 +339,16 @@ TEST(TabStrip, TabsThatDoNotFitAreOfferedInTheOverflowMenu) {
                                                std::to_string(hidden)}));
     EXPECT_FALSE(f.tab(size_t(hidden)).visible) << "a chosen tab keeps its place, hidden";
 
+    // Leaving the strip resets the button's hover look, not the tabs'.
+    SimulatedInput::MouseMove(f.s(), int(more->x) + 5, int(more->y) + 5);
+    EXPECT_TRUE(more->isToggled());
+    const LittleMiscButton* box = f.tab(0).CloseBoxButton();
+    SimulatedInput::MouseMove(f.s(), int(box->x) + 4, int(box->y) + 4);
+    EXPECT_TRUE(box->isToggled());
+    SimulatedInput::MouseExit(f.s());
+    EXPECT_FALSE(more->isToggled());
+    EXPECT_TRUE(box->isToggled());
+
     // Dismissed, or the selected tab chosen: nothing changes.
     f.log.clear();
     for (int64_t pick : {int64_t(-1), hidden}) {

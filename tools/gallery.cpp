@@ -1,0 +1,140 @@
+// A gallery of the canvas widgets in one window, laid out like the main
+// window: a list area with its action bar on the left, the tab strip over a
+// page panel on the right, the status bar along the foot. Clicking the
+// bar's plus appends a tab; the strip's close boxes close tabs; every event
+// is reported in the status bar.
+#include "app/Resources.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/PagePanel.h"
+#include "platform/gui/Window.h"
+#include "widgets/ActionBar.h"
+#include "widgets/BufferedCanvas.h"
+#include "widgets/CustomTabPanelTabs.h"
+#include "widgets/StatusBar.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+// A page that names itself, so the page panel's switching shows.
+std::shared_ptr<Canvas> NamedPage(const std::string& name) {
+    auto page = std::make_shared<Canvas>();
+    page->LockRight = page->LockBottom = true;
+    page->Paint = [name](Graphics& g) {
+        g.ForeColor = Color(0xFF, 0xFF, 0xFF);
+        g.FillRect(8, 8, int(g.Width()) - 16, int(g.Height()) - 16);
+        g.ForeColor = Color(0xC8, 0xC8, 0xC8);
+        g.DrawRect(8, 8, int(g.Width()) - 16, int(g.Height()) - 16);
+        g.ForeColor = Color(0x30, 0x30, 0x30);
+        g.TextSize = 14;
+        g.DrawString("Page: " + name, 24, 40);
+        g.TextSize = 0;
+        g.DrawString("Drawn by a canvas on the page panel.", 24, 64);
+    };
+    return page;
+}
+
+struct Gallery {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<BufferedCanvas> list = std::make_shared<BufferedCanvas>();
+    std::shared_ptr<ActionBar> bar = std::make_shared<ActionBar>();
+    std::shared_ptr<CustomTabPanelTabs> tabs = std::make_shared<CustomTabPanelTabs>();
+    std::shared_ptr<PagePanel> pages = std::make_shared<PagePanel>();
+    std::shared_ptr<StatusBar> status = std::make_shared<StatusBar>();
+    int editors = 0;
+
+    Gallery() {
+        window->SetTitle("Canvas widgets");
+        window->SetBounds(40, 40, 773, 500);
+
+        list->LockBottom = true;
+        list->SetBounds(0, 0, 204, 460);
+        list->Paint = [](Graphics& g) {
+            g.ForeColor = Color(0xE8, 0xEC, 0xF1);
+            g.FillRect(0, 0, int(g.Width()), int(g.Height()));
+            g.ForeColor = Color(0x70, 0x78, 0x84);
+            g.Bold = true;
+            g.DrawString("TABLES", 10, 20);
+            g.Bold = false;
+            g.ForeColor = Color(0, 0, 0);
+            g.DrawString("(a buffered canvas)", 18, 40);
+        };
+
+        bar->hasAddButton = true;
+        bar->hasActionMenu = true;
+        bar->hasResizeThumb = true;
+        bar->minimumWidth = 100;
+        bar->maximumWidth = 600;
+        bar->LockTop = false;
+        bar->LockBottom = true;
+        bar->SetBounds(0, 459, 204, 22);
+        bar->Open = [this] {
+            auto icon = std::make_shared<Picture>(12, 12);
+            Graphics& g = icon->GetGraphics();
+            g.ForeColor = Color(0x2A, 0x6E, 0xBB);
+            g.FillOval(1, 1, 10, 10);
+            bar->AddButton(std::make_shared<ActionBarButton>("Refresh", icon, nullptr,
+                                                             "A custom button"));
+        };
+        bar->AddButtonPressed = [this] {
+            ++editors;
+            tabs->appendTab("SQL Editor " + std::to_string(editors), Resources::cog(), true,
+                            "SQLEditor");
+        };
+        bar->ActionButtonAction = [this] { status->SetText("The action button was pressed"); };
+        bar->CustomButtonPressed = [this](const std::string& id) {
+            status->SetText("Custom button: " + id);
+        };
+        bar->Resized = [this](int64_t delta) {
+            list->SetWidth(list->Width() + int(delta));
+            list->Refresh(false);
+        };
+
+        tabs->LockRight = true;
+        tabs->SetBounds(216, 1, 557, 30);
+        tabs->Open = [this] {
+            tabs->attachPanel(pages);
+            tabs->appendTab("Database", Resources::database(), false, "Database");
+            for (const char* name : {"Customers", "Invoices", "Employees", "Playlist tracks"})
+                tabs->appendTab(name, Resources::table(), true, "Table");
+            tabs->appendTab("SQL Editor 1", Resources::cog(), true, "SQLEditor");
+            editors = 1;
+            tabs->SetValue(1);
+        };
+        tabs->PanelPageAdded = [this](const std::shared_ptr<PagePanel>& panel, int64_t index) {
+            auto page = NamedPage(tabs->caption(index) + " (" + tabs->type(index) + ")");
+            panel->EmbedInPage(page, int(index), 0, 0, panel->Width(), panel->Height());
+            tabs->SetScreen(index, page);
+        };
+        tabs->TabChanged = [this](int64_t index) {
+            status->SetText("Selected tab " + std::to_string(index) + ": " + tabs->caption(index));
+        };
+        tabs->TabRemoved = [this](int64_t index) {
+            status->SetText("Closed tab " + std::to_string(index) + "; " +
+                            std::to_string(tabs->tabCount()) + " tabs left");
+        };
+
+        pages->LockRight = pages->LockBottom = true;
+        pages->SetBounds(216, 31, 557, 450);
+
+        status->LockTop = false;
+        status->SetBounds(216, 481, 537, 20);
+
+        for (ControlPtr c : {ControlPtr(list), ControlPtr(bar), ControlPtr(tabs), ControlPtr(pages),
+                             ControlPtr(status)})
+            window->AddControl(c);
+    }
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    Application app;
+    app.Register();
+    std::unique_ptr<Gallery> gallery;
+    app.Open = [&] {
+        gallery = std::make_unique<Gallery>();
+        gallery->window->Show();
+    };
+    return app.Run(argc, argv);
+}
