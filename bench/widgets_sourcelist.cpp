@@ -1,5 +1,5 @@
-// The source list with one title of N items: filling it (hidden, and shown
-// inside a DeferredRefresh), one paint, one click, one wheel step and one
+// The source list with one title of N items: filling it (hidden, shown, and
+// shown inside a DeferredRefresh), one paint, one click, one wheel step and one
 // arrow key. A paint lays out every row but draws only those on the canvas,
 // so paint, click and wheel at 10,000 rows should stay within 3x of 100.
 #include "platform/gui/Canvas.h"
@@ -55,6 +55,21 @@ void BM_FillHidden(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto f = std::make_unique<Fixture>(false);
+        state.ResumeTiming();
+        f->Fill(state.range(0));
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Shown and without a batch: every item repaints the list once (the list
+// shows no rows yet: the title is appended last, as the main window does).
+void BM_FillShown(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto f = std::make_unique<Fixture>(true);
         state.ResumeTiming();
         f->Fill(state.range(0));
         state.PauseTiming();
@@ -138,6 +153,7 @@ void BM_ArrowKey(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FillHidden)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillShown)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillShownDeferred)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Click)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);

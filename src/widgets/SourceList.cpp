@@ -56,6 +56,7 @@ void SourceList::AddFolder(const SourceListFolderPtr& folder) { AddRow(folder); 
 void SourceList::AddDivider() { AddRow(std::make_shared<SourceListDivider>()); }
 
 void SourceList::AddItem(const std::string& text, const PicturePtr& icon, const Variant& tag) {
+    DeferredRefresh batch(*this);
     AddRow(NewItem(Text::Titlecase(text), icon, tag));
 }
 
@@ -75,6 +76,7 @@ void SourceList::InsertFolder(int64_t index, const SourceListFolderPtr& folder) 
 
 void SourceList::InsertItem(int64_t index, const std::string& text, const PicturePtr& icon,
                             const Variant& tag) {
+    DeferredRefresh batch(*this);
     if (index > ListCount() - 1)
         AddItem(text, icon, tag);
     else
@@ -102,6 +104,8 @@ void SourceList::RemoveAllRows() {
 // --- Selection ----------------------------------------------------------------
 
 void SourceList::DeselectAll() {
+    // The rows' own repaints during the walk and the final one come as one.
+    DeferredRefresh batch(*this);
     ClearSelections(items);
     Refresh(true);
 }
@@ -210,6 +214,23 @@ PicturePtr SourceList::MakeDefaultIcon() const {
     return picture;
 }
 
+bool SourceList::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("RowHeight"))
+        SetRowHeight(Layout::AsInt(value));
+    else if (is("ScaleIcon"))
+        ScaleIcon = Layout::AsBool(value);
+    else if (is("refreshing"))
+        refreshing = Layout::AsBool(value);
+    else if (is("cSelectionGradientStart"))
+        cSelectionGradientStart = std::holds_alternative<Color>(value)
+                                      ? Layout::AsColor(value)
+                                      : Color::FromRGB(uint32_t(Layout::AsInt(value)));
+    else
+        return BufferedCanvas::ApplySetting(name, value);
+    return true;
+}
+
 // --- Repainting ---------------------------------------------------------------
 
 bool SourceList::IsShown() const {
@@ -244,19 +265,21 @@ void SourceList::Refresh(bool erase) {
     // picture is painted at once, shown or not, so that it is never stale.
     if (mDeferDepth > 0 || !CanPaintNow())
         return;
-    RefreshNow(erase);
+    RefreshNow();
 }
 
-void SourceList::RefreshNow(bool erase) {
+void SourceList::RefreshNow() {
     mRefreshPending = false;
-    BufferedCanvas::Refresh(erase);
+    // Without erasing the base would paint a second time to the same
+    // result; one paint and the platform's copy show the same.
+    BufferedCanvas::Refresh(true);
 }
 
 void SourceList::BringRowTopsUpToDate() {
     if (!mRefreshPending || mPainting)
         return;
     if (CanPaintNow())
-        RefreshNow(true);
+        RefreshNow();
     else
         LayOutRows();
 }
@@ -285,5 +308,5 @@ SourceList::DeferredRefresh::~DeferredRefresh() {
 
 void SourceList::EndDeferral() {
     if (mRefreshPending && !mPainting && CanPaintNow())
-        Guard::RunGuarded([this] { RefreshNow(true); });
+        Guard::RunGuarded([this] { RefreshNow(); });
 }

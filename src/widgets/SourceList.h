@@ -174,6 +174,10 @@ public:
     // Badge painting reads the stored value directly (0 = black there).
     Color cSelectionGradientStart;
 
+    // Layout settings: RowHeight, ScaleIcon, refreshing and
+    // cSelectionGradientStart (a colour, or an integer RGB value).
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     // --- Handlers of the canvas's events.
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseDrag(int x, int y) override;
@@ -202,7 +206,7 @@ private:
     // Whether a refresh now paints: the list is buffered, and shown or
     // holding a picture that would otherwise go stale.
     bool CanPaintNow() const;
-    void RefreshNow(bool erase);
+    void RefreshNow();
     // Assigns the row tops (and the rest of a paint's layout) without
     // drawing, for a list that has nothing to show yet.
     void LayOutRows();

@@ -9,6 +9,8 @@
 #include "widgets/SourceListScroller.h"
 #include "widgets/SourceListTitle.h"
 
+#include <optional>
+
 SourceListElement::SourceListElement() = default;
 SourceListElement::~SourceListElement() = default;
 
@@ -68,15 +70,22 @@ void SourceListElement::RepaintIfVisible(bool visible) {
 SourceListPtr SourceListElement::ChangeSelected(bool& stored, bool value) {
     if (value == stored)
         return nullptr;
-    if (value)
-        if (SourceListPtr list = mContainer.lock())
-            list->DeselectAll();
+    SourceListPtr held = mContainer.lock();
+    // The deselection, the scrolling and the row's own change repaint once,
+    // before the caller reports the change.
+    std::optional<SourceList::DeferredRefresh> batch;
+    if (held) {
+        batch.emplace(*held);
+        if (value && held->Scroller)
+            held->BringRowTopsUpToDate();
+        if (value)
+            held->DeselectAll();
+    }
     stored = value;
     SourceListPtr list = RequireContainer();
     if (value && list->Scroller) {
-        // Geometry of the last paint, read once: the first scroll repaints
-        // and so moves rowTop, and the second step must not see that.
-        list->BringRowTopsUpToDate();
+        // The geometry of the last paint, read once: the first scroll step
+        // must not move what the second one reads.
         int64_t top = rowTop;
         int64_t bottom = top + list->RowHeight();
         int64_t height = list->Height();
@@ -122,6 +131,13 @@ int64_t SourceListElement::IndentUnder(const SourceListElementPtr& parent,
 void SourceListElement::AppendFolder(SourceListRows& items, const SourceListFolderPtr& folder) {
     if (!folder)
         throw NilObjectException("No folder to add");
+    // The child's repaints and this one come as one.
+    std::optional<SourceList::DeferredRefresh> batch, folderBatch;
+    SourceListPtr list = mContainer.lock(), folderList = folder->container();
+    if (list)
+        batch.emplace(*list);
+    if (folderList && folderList != list)
+        folderBatch.emplace(*folderList);
     folder->SetParent(Self());
     items.push_back(folder);
     RequireContainer()->Refresh(false);
@@ -129,6 +145,11 @@ void SourceListElement::AppendFolder(SourceListRows& items, const SourceListFold
 
 SourceListItemPtr SourceListElement::AppendNewItem(SourceListRows& items, const std::string& text,
                                                    const PicturePtr& icon, const Variant& tag) {
+    // The new item's setters and the final refresh repaint once.
+    SourceListPtr list = mContainer.lock();
+    std::optional<SourceList::DeferredRefresh> batch;
+    if (list)
+        batch.emplace(*list);
     auto item = std::make_shared<SourceListItem>();
     item->SetContainer(mContainer.lock());
     item->SetParent(Self());

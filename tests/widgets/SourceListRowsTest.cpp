@@ -2,6 +2,7 @@
 #include "SourceListTestSupport.h"
 
 #include "platform/Exceptions.h"
+#include "platform/gui/Layout.h"
 #include "widgets/SourceListBadge.h"
 
 #include <gtest/gtest.h>
@@ -335,4 +336,23 @@ TEST(SourceListRows, DefaultIconsAreMadeFreshAtTheRowHeight) {
     auto item = std::make_shared<SourceListItem>();
     item->SetContainer(list);
     EXPECT_EQ(item->icon()->Width(), 16);
+}
+
+TEST(SourceListRows, LayoutSettingsReachTheListAndItsBar) {
+    using namespace Layout;
+    auto list = std::make_shared<SourceList>();
+    Apply(*list, {{"Name", Str("DBSourceList")}, {"RowHeight", Int(20)},
+                  {"ScaleIcon", Bool(true)}, {"refreshing", Bool(false)},
+                  {"cSelectionGradientStart", Int(0x010203)}, {"Composite", Bool(false)}});
+    EXPECT_EQ(list->Name, "DBSourceList");
+    EXPECT_EQ(list->RowHeight(), 20);
+    EXPECT_TRUE(list->ScaleIcon);
+    EXPECT_EQ(list->cSelectionGradientStart.RGB(), 0x010203u);
+    auto bar = std::make_shared<SourceListScroller>();
+    Apply(*bar, {{"Maximum", Int(100)}, {"Value", Int(30)}, {"LineStep", Int(1)},
+                 {"PageStep", Int(20)}});
+    EXPECT_EQ(bar->Maximum(), 100);
+    EXPECT_EQ(bar->Value(), 30);
+    EXPECT_EQ(bar->LineStep(), 1);
+    EXPECT_EQ(bar->PageStep(), 20);
 }

@@ -1,5 +1,6 @@
 #include "platform/gui/ScrollBar.h"
 
+#include "platform/Text.h"
 #include "platform/gui/Guard.h"
 
 #include <QScrollBar>
@@ -62,6 +63,23 @@ void ScrollBar::SetMaximum(int64_t v) {
 int64_t ScrollBar::Value() const { return Bar(this) ? Bar(this)->value() : 0; }
 void ScrollBar::SetValue(int64_t v) {
     ChangeByCode([&](QScrollBar* b) { b->setValue(Clamp(v)); });
+}
+
+bool ScrollBar::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("Value"))
+        SetValue(Layout::AsInt(value));
+    else if (is("Minimum"))
+        SetMinimum(Layout::AsInt(value));
+    else if (is("Maximum"))
+        SetMaximum(Layout::AsInt(value));
+    else if (is("LineStep"))
+        SetLineStep(Layout::AsInt(value));
+    else if (is("PageStep"))
+        SetPageStep(Layout::AsInt(value));
+    else
+        return Control::ApplySetting(name, value);
+    return true;
 }
 
 void ScrollBar::DetachFromParent() {

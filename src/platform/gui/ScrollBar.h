@@ -28,6 +28,9 @@ public:
     int64_t Value() const;
     void SetValue(int64_t v);
 
+    // Layout settings: Value, Minimum, Maximum, LineStep, PageStep.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
     Event<void()> ValueChanged;
     virtual void Event_ValueChanged() { ValueChanged.Raise(); }
 
