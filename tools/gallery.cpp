@@ -9,8 +9,12 @@
 #include "platform/gui/PagePanel.h"
 #include "platform/gui/Window.h"
 #include "widgets/ActionBar.h"
-#include "widgets/BufferedCanvas.h"
 #include "widgets/CustomTabPanelTabs.h"
+#include "widgets/SourceList.h"
+#include "widgets/SourceListFolder.h"
+#include "widgets/SourceListItem.h"
+#include "widgets/SourceListScroller.h"
+#include "widgets/SourceListTitle.h"
 #include "widgets/StatusBar.h"
 
 #include <memory>
@@ -37,7 +41,8 @@ std::shared_ptr<Canvas> NamedPage(const std::string& name) {
 
 struct Gallery {
     std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<BufferedCanvas> list = std::make_shared<BufferedCanvas>();
+    std::shared_ptr<SourceList> list = std::make_shared<SourceList>();
+    std::shared_ptr<SourceListScroller> scroller = std::make_shared<SourceListScroller>();
     std::shared_ptr<ActionBar> bar = std::make_shared<ActionBar>();
     std::shared_ptr<CustomTabPanelTabs> tabs = std::make_shared<CustomTabPanelTabs>();
     std::shared_ptr<PagePanel> pages = std::make_shared<PagePanel>();
@@ -50,15 +55,19 @@ struct Gallery {
 
         list->LockBottom = true;
         list->SetBounds(0, 0, 204, 460);
-        list->Paint = [](Graphics& g) {
-            g.ForeColor = Color(0xE8, 0xEC, 0xF1);
-            g.FillRect(0, 0, int(g.Width()), int(g.Height()));
-            g.ForeColor = Color(0x70, 0x78, 0x84);
-            g.Bold = true;
-            g.DrawString("TABLES", 10, 20);
-            g.Bold = false;
-            g.ForeColor = Color(0, 0, 0);
-            g.DrawString("(a buffered canvas)", 18, 40);
+        list->SetRowHeight(20);
+        list->AddControl(scroller);
+        scroller->SetBounds(158, 20, 16, 420);
+        list->Open = [this] { FillSourceList(); };
+        list->ItemSelected = [this](const SourceListItemPtr& item) {
+            if (item->selected())
+                status->SetText("Selected " + item->text());
+        };
+        list->FolderSelected = [this](const SourceListFolderPtr& folder) {
+            status->SetText("Selected the folder " + folder->text());
+        };
+        list->ItemDoubleClicked = [this](const SourceListItemPtr& item) {
+            status->SetText("Double-clicked " + item->text());
         };
 
         bar->hasAddButton = true;
@@ -124,6 +133,35 @@ struct Gallery {
         for (ControlPtr c : {ControlPtr(list), ControlPtr(bar), ControlPtr(tabs), ControlPtr(pages),
                              ControlPtr(status)})
             window->AddControl(c);
+    }
+
+    // Titles of tables and views, a folder inside the tables, badges; more
+    // rows than fit, so the scroll bar shows.
+    void FillSourceList() {
+        auto tables = std::make_shared<SourceListTitle>(list, "Tables", true);
+        tables->SetExpanded(true);
+        for (const char* name : {"Album", "Artist", "Customer", "Employee", "Genre", "Invoice",
+                                 "InvoiceLine", "Track", "sqlite_sequence"})
+            tables->AddItem(name, Resources::table(), Variant());
+        tables->Child(2)->AddBadge("rows", Color(0x8C, 0x9A, 0xAD), Variant(59));
+        tables->Child(5)->AddBadge("new", Color(0xD0, 0x50, 0x40), Variant("new"));
+        auto folder = std::make_shared<SourceListFolder>(list, "media", nullptr, Variant());
+        folder->SetExpanded(true);
+        for (const char* name : {"media types", "playlists", "playlist tracks"})
+            folder->AddItem(name, Resources::table(), Variant());
+        static_cast<SourceListItem&>(*folder->Child(1)).SetText("Playlist|(2 columns)");
+        tables->AddFolder(folder);
+        auto views = std::make_shared<SourceListTitle>(list, "Views", true);
+        views->SetExpanded(true);
+        for (const char* name : {"invoice_totals", "top_artists", "sales_by_country",
+                                 "sales_by_genre", "long_tracks", "employee_tree",
+                                 "customer_invoices", "genre_counts"})
+            views->AddItem(name, Resources::table_multiple(), Variant());
+        list->AddTitle(tables);
+        list->AddTitle(views);
+        list->AddDivider();
+        list->AddItem("scratch notes", nullptr, Variant());
+        static_cast<SourceListItem&>(*tables->Child(1)).SetSelected(true);
     }
 };
 } // namespace
