@@ -51,9 +51,15 @@ SourceListItemPtr SourceList::NewItem(const std::string& text, const PicturePtr&
     return item;
 }
 
-void SourceList::AddTitle(const SourceListTitlePtr& title) { AddRow(title); }
-void SourceList::AddFolder(const SourceListFolderPtr& folder) { AddRow(folder); }
-void SourceList::AddDivider() { AddRow(std::make_shared<SourceListDivider>()); }
+void SourceList::AddTitle(const SourceListTitlePtr& title) {
+    AddRow(title);
+}
+void SourceList::AddFolder(const SourceListFolderPtr& folder) {
+    AddRow(folder);
+}
+void SourceList::AddDivider() {
+    AddRow(std::make_shared<SourceListDivider>());
+}
 
 void SourceList::AddItem(const std::string& text, const PicturePtr& icon, const Variant& tag) {
     DeferredRefresh batch(*this);
@@ -140,11 +146,15 @@ void SourceList::ClearSelections(const SourceListRows& rows) {
     }
 }
 
-void SourceList::CallItemSelected(const SourceListItemPtr& item) { ItemSelected.Raise(item); }
+void SourceList::CallItemSelected(const SourceListItemPtr& item) {
+    ItemSelected.Raise(item);
+}
 
 // --- Appearance ---------------------------------------------------------------
 
-Color SourceList::BackgroundColor() const { return OrDefault(cBackgroundColor, 0xE6EDF5); }
+Color SourceList::BackgroundColor() const {
+    return OrDefault(cBackgroundColor, 0xE6EDF5);
+}
 Color SourceList::BackgroundColorDisabled() const {
     return OrDefault(cBackgroundColorDisabled, 0xE8E8E8);
 }
@@ -241,7 +251,9 @@ bool SourceList::IsShown() const {
     return window && window->IsVisible();
 }
 
-bool SourceList::CanPaintNow() const { return mOpened && (IsShown() || BufferPicture()); }
+bool SourceList::CanPaintNow() const {
+    return mOpened && (IsShown() || BufferPicture());
+}
 
 void SourceList::Refresh(bool erase) {
     if (mPainting) {

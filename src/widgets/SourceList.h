@@ -197,8 +197,7 @@ private:
 
     void AddRow(const SourceListElementPtr& row);
     void InsertRow(int64_t index, const SourceListElementPtr& row);
-    SourceListItemPtr NewItem(const std::string& text, const PicturePtr& icon,
-                              const Variant& tag);
+    SourceListItemPtr NewItem(const std::string& text, const PicturePtr& icon, const Variant& tag);
     SourceListPtr SelfList();
     PicturePtr MakeDefaultIcon() const;
     void ClearSelections(const SourceListRows& rows);

@@ -114,8 +114,7 @@ bool SourceListElement::VisibleUnder(const SourceListElementPtr& parent) {
     }
 }
 
-int64_t SourceListElement::IndentUnder(const SourceListElementPtr& parent,
-                                       int64_t withoutParent) {
+int64_t SourceListElement::IndentUnder(const SourceListElementPtr& parent, int64_t withoutParent) {
     if (!parent)
         return withoutParent;
     switch (parent->RowKind()) {

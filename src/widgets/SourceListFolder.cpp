@@ -23,7 +23,9 @@ void SourceListFolder::AddItem(const std::string& text, const PicturePtr& icon,
     AppendNewItem(items, Text::Titlecase(text), icon, tag);
 }
 
-void SourceListFolder::SetContainer(const SourceListPtr& list) { StoreContainer(list, visible()); }
+void SourceListFolder::SetContainer(const SourceListPtr& list) {
+    StoreContainer(list, visible());
+}
 
 void SourceListFolder::SetExpanded(bool value) {
     mExpanded = value;
@@ -41,18 +43,24 @@ void SourceListFolder::SetIcon(const PicturePtr& icon) {
     RepaintIfVisible(visible());
 }
 
-int64_t SourceListFolder::indentLevel() const { return IndentUnder(parent(), 1); }
+int64_t SourceListFolder::indentLevel() const {
+    return IndentUnder(parent(), 1);
+}
 
 void SourceListFolder::SetParent(const SourceListElementPtr& parent) {
     mParent = parent;
     RequireContainer()->Refresh(false);
 }
 
-void SourceListFolder::SetSelected(bool value) { ChangeSelected(mSelected, value); }
+void SourceListFolder::SetSelected(bool value) {
+    ChangeSelected(mSelected, value);
+}
 
 void SourceListFolder::SetText(const std::string& text) {
     mText = text;
     RepaintIfVisible(visible());
 }
 
-bool SourceListFolder::visible() const { return VisibleUnder(parent()); }
+bool SourceListFolder::visible() const {
+    return VisibleUnder(parent());
+}

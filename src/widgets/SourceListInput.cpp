@@ -72,7 +72,9 @@ bool SourceList::DisclosureClick() {
     return false;
 }
 
-int64_t SourceList::doubleClickTime() const { return Ticks::DoubleClickMilliseconds(); }
+int64_t SourceList::doubleClickTime() const {
+    return Ticks::DoubleClickMilliseconds();
+}
 
 bool SourceList::DoubleClicked(const SourceListElementPtr& row) {
     int64_t interval = int64_t(double(doubleClickTime()) / 1000 * 60);

@@ -2,7 +2,9 @@
 
 #include "widgets/SourceList.h"
 
-void SourceListItem::SetContainer(const SourceListPtr& list) { StoreContainer(list, visible()); }
+void SourceListItem::SetContainer(const SourceListPtr& list) {
+    StoreContainer(list, visible());
+}
 
 PicturePtr SourceListItem::icon() const {
     if (mIcon)
@@ -15,7 +17,9 @@ void SourceListItem::SetIcon(const PicturePtr& icon) {
     RepaintIfVisible(visible());
 }
 
-int64_t SourceListItem::indentLevel() const { return IndentUnder(parent(), 0); }
+int64_t SourceListItem::indentLevel() const {
+    return IndentUnder(parent(), 0);
+}
 
 void SourceListItem::SetParent(const SourceListElementPtr& parent) {
     mParent = parent;
@@ -32,4 +36,6 @@ void SourceListItem::SetText(const std::string& text) {
     RepaintIfVisible(visible());
 }
 
-bool SourceListItem::visible() const { return VisibleUnder(parent()); }
+bool SourceListItem::visible() const {
+    return VisibleUnder(parent());
+}

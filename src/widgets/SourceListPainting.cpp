@@ -248,8 +248,8 @@ void SourceList::subDrawSelection(Graphics& g) {
     int64_t top = dRowTop - mScrolly;
     int64_t right = int64_t(g.Width()) - 1;
     if (mActive)
-        gradient(g, 1, top, right, mRowheight, selectionGradientStart(),
-                 selectionGradientFinish(), selectionGradientFinish());
+        gradient(g, 1, top, right, mRowheight, selectionGradientStart(), selectionGradientFinish(),
+                 selectionGradientFinish());
     else
         gradient(g, 1, top, right, mRowheight, selectionGradientStartDisabled(),
                  selectionGradientFinishDisabled(), selectionGradientFinishDisabled());
@@ -271,8 +271,7 @@ void SourceList::gradient(Graphics& g, int64_t x1, int64_t y, int64_t x2, int64_
     g.DrawLine(int(x1), int(y), int(x2), int(y));
 }
 
-std::shared_ptr<Polygon> SourceList::subDrawDisclosureArrow(Graphics& g, int64_t x,
-                                                            bool expanded) {
+std::shared_ptr<Polygon> SourceList::subDrawDisclosureArrow(Graphics& g, int64_t x, bool expanded) {
     int64_t refX = x + mMargin;
     int64_t y0 = int64_t(double(dRowTop) + double(mRowheight) / 2 - 5 - double(mScrolly));
     auto triangle = std::make_shared<Polygon>();
@@ -429,8 +428,7 @@ void SourceList::subDrawRowExtras(Graphics& g, SourceListElement& element, bool 
             g.FillRoundRect(int(listWidth - right - w), int(top), int(w), 14, 14, 14);
             g.ForeColor = selected ? cSelectionGradientStart : kWhite;
             double ascent = g.TextAscent();
-            double baseline =
-                double(top) + ascent - (StartsWithPositiveNumber(text) ? 0 : 1);
+            double baseline = double(top) + ascent - (StartsWithPositiveNumber(text) ? 0 : 1);
             g.DrawString(text, double(listWidth - right - w + 7), baseline, 0, false);
         }
         right += w + 4;

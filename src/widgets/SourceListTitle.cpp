@@ -28,7 +28,9 @@ void SourceListTitle::SetContainer(const SourceListPtr& list) {
     RequireContainer()->Refresh(false);
 }
 
-bool SourceListTitle::expanded() const { return expandable() ? mExpanded : true; }
+bool SourceListTitle::expanded() const {
+    return expandable() ? mExpanded : true;
+}
 
 void SourceListTitle::SetExpanded(bool value) {
     if (!expandable())

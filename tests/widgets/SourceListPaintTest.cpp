@@ -47,7 +47,7 @@ TEST(SourceListPaint, RowTopsFollowTheTreeThroughExpandedParentsOnly) {
     EXPECT_EQ(top(tables->Child(0)), 20);
     EXPECT_EQ(top(tables->Child(3)), 60);
     EXPECT_EQ(top(views), 80);
-    EXPECT_EQ(top(views->Child(0)), -1); // under a collapsed title
+    EXPECT_EQ(top(views->Child(0)), -1);  // under a collapsed title
     EXPECT_EQ(top(f.list->Item(2)), 120); // a divider records its band's bottom
     EXPECT_EQ(top(folder), 120);
     EXPECT_EQ(top(folder->Child(0)), -1); // the folder starts collapsed
@@ -166,7 +166,7 @@ TEST(SourceListPaint, BadgesStandAtTheRightEndAndReserveTheirWidth) {
     f.Paint();
     int64_t wA = CapsuleWidth("7"), wB = CapsuleWidth("new");
     EXPECT_EQ(a->extrasWidths, 4 + wB + 4 + wA + 4);
-    EXPECT_EQ(b->extrasWidths, 4); // no badges
+    EXPECT_EQ(b->extrasWidths, 4);     // no badges
     EXPECT_EQ(title->extrasWidths, 0); // titles have no extras
 
     // B, added last, stands rightmost and ends 4 pixels from the edge;
@@ -178,7 +178,7 @@ TEST(SourceListPaint, BadgesStandAtTheRightEndAndReserveTheirWidth) {
     EXPECT_EQ(pic->Pixel(204 - 3, 30).RGB(), 0xE6EDF5u);
     EXPECT_EQ(pic->Pixel(aLeft + 3, 30).RGB(), 0x00AA00u);
     EXPECT_EQ(pic->Pixel(aLeft + int(wA) + 2, 30).RGB(), 0xE6EDF5u); // the 4-pixel gap
-    EXPECT_EQ(pic->Pixel(bLeft + 3, 23).RGB(), 0xE6EDF5u); // a round end
+    EXPECT_EQ(pic->Pixel(bLeft + 3, 23).RGB(), 0xE6EDF5u);           // a round end
     EXPECT_EQ(pic->Pixel(bLeft + int(wB) / 2, 23).RGB(), 0x0000CCu);
     EXPECT_EQ(pic->Pixel(bLeft + int(wB) / 2, 22).RGB(), 0xE6EDF5u);
 

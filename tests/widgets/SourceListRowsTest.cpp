@@ -75,7 +75,7 @@ TEST(SourceListRows, InsertPositionsClampAndRemoveIgnoresBadIndexes) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {1, {"A", "T", "B", "C"}},   {-5, {"T", "A", "B", "C"}}, {3, {"A", "B", "C", "T"}},
+        {1, {"A", "T", "B", "C"}},    {-5, {"T", "A", "B", "C"}}, {3, {"A", "B", "C", "T"}},
         {1000, {"A", "B", "C", "T"}}, {2, {"A", "B", "T", "C"}},  {0, {"T", "A", "B", "C"}},
     };
     for (const auto& c : cases) {
@@ -341,16 +341,19 @@ TEST(SourceListRows, DefaultIconsAreMadeFreshAtTheRowHeight) {
 TEST(SourceListRows, LayoutSettingsReachTheListAndItsBar) {
     using namespace Layout;
     auto list = std::make_shared<SourceList>();
-    Apply(*list, {{"Name", Str("DBSourceList")}, {"RowHeight", Int(20)},
-                  {"ScaleIcon", Bool(true)}, {"refreshing", Bool(false)},
-                  {"cSelectionGradientStart", Int(0x010203)}, {"Composite", Bool(false)}});
+    Apply(*list, {{"Name", Str("DBSourceList")},
+                  {"RowHeight", Int(20)},
+                  {"ScaleIcon", Bool(true)},
+                  {"refreshing", Bool(false)},
+                  {"cSelectionGradientStart", Int(0x010203)},
+                  {"Composite", Bool(false)}});
     EXPECT_EQ(list->Name, "DBSourceList");
     EXPECT_EQ(list->RowHeight(), 20);
     EXPECT_TRUE(list->ScaleIcon);
     EXPECT_EQ(list->cSelectionGradientStart.RGB(), 0x010203u);
     auto bar = std::make_shared<SourceListScroller>();
-    Apply(*bar, {{"Maximum", Int(100)}, {"Value", Int(30)}, {"LineStep", Int(1)},
-                 {"PageStep", Int(20)}});
+    Apply(*bar,
+          {{"Maximum", Int(100)}, {"Value", Int(30)}, {"LineStep", Int(1)}, {"PageStep", Int(20)}});
     EXPECT_EQ(bar->Maximum(), 100);
     EXPECT_EQ(bar->Value(), 30);
     EXPECT_EQ(bar->LineStep(), 1);

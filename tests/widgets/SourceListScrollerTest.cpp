@@ -103,12 +103,12 @@ TEST(SourceListScroller, SelectingARowScrollsItIntoView) {
     // 200 high, rows of 20, title + 19 items: content 400, range 0 .. 200.
     // Item k (from 0) has content top 20 (k + 1).
     const Case cases[] = {
-        {0, 8, 0},     // rowTop 180: its bottom meets the list's bottom
-        {0, 9, 20},    // rowTop 200 (bottom 220): raised by 20
-        {10, 9, 20},   // rowTop 190: raised by 10
-        {10, 8, 10},   // rowTop 170: in view
-        {100, 3, 80},  // rowTop -20: lowered by 20
-        {0, 18, 200},  // rowTop 380: only as far as the range allows
+        {0, 8, 0},    // rowTop 180: its bottom meets the list's bottom
+        {0, 9, 20},   // rowTop 200 (bottom 220): raised by 20
+        {10, 9, 20},  // rowTop 190: raised by 10
+        {10, 8, 10},  // rowTop 170: in view
+        {100, 3, 80}, // rowTop -20: lowered by 20
+        {0, 18, 200}, // rowTop 380: only as far as the range allows
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);

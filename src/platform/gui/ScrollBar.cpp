@@ -9,7 +9,9 @@
 #include <climits>
 
 namespace {
-int Clamp(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int Clamp(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
 } // namespace
 
 ScrollBar::ScrollBar(bool vertical)
@@ -40,27 +42,39 @@ template <class F> void ScrollBar::ChangeByCode(F&& change) {
         Event_ValueChanged();
 }
 
-static QScrollBar* Bar(const Control* c) { return static_cast<QScrollBar*>(c->NativeWidget()); }
+static QScrollBar* Bar(const Control* c) {
+    return static_cast<QScrollBar*>(c->NativeWidget());
+}
 
-int64_t ScrollBar::LineStep() const { return Bar(this) ? Bar(this)->singleStep() : 0; }
+int64_t ScrollBar::LineStep() const {
+    return Bar(this) ? Bar(this)->singleStep() : 0;
+}
 void ScrollBar::SetLineStep(int64_t v) {
     if (Bar(this))
         Bar(this)->setSingleStep(std::max(0, Clamp(v)));
 }
-int64_t ScrollBar::PageStep() const { return Bar(this) ? Bar(this)->pageStep() : 0; }
+int64_t ScrollBar::PageStep() const {
+    return Bar(this) ? Bar(this)->pageStep() : 0;
+}
 void ScrollBar::SetPageStep(int64_t v) {
     if (Bar(this))
         Bar(this)->setPageStep(std::max(0, Clamp(v)));
 }
-int64_t ScrollBar::Minimum() const { return Bar(this) ? Bar(this)->minimum() : 0; }
+int64_t ScrollBar::Minimum() const {
+    return Bar(this) ? Bar(this)->minimum() : 0;
+}
 void ScrollBar::SetMinimum(int64_t v) {
     ChangeByCode([&](QScrollBar* b) { b->setMinimum(Clamp(v)); });
 }
-int64_t ScrollBar::Maximum() const { return Bar(this) ? Bar(this)->maximum() : 0; }
+int64_t ScrollBar::Maximum() const {
+    return Bar(this) ? Bar(this)->maximum() : 0;
+}
 void ScrollBar::SetMaximum(int64_t v) {
     ChangeByCode([&](QScrollBar* b) { b->setMaximum(Clamp(v)); });
 }
-int64_t ScrollBar::Value() const { return Bar(this) ? Bar(this)->value() : 0; }
+int64_t ScrollBar::Value() const {
+    return Bar(this) ? Bar(this)->value() : 0;
+}
 void ScrollBar::SetValue(int64_t v) {
     ChangeByCode([&](QScrollBar* b) { b->setValue(Clamp(v)); });
 }
