@@ -85,9 +85,15 @@ void Application::RequestOpenDocument(const FolderItem& file)
 
 int Application::Run(int argc, char** argv)
 {
-    std::unique_ptr<QApplication> owned;
-    if (!QApplication::instance())
-        owned = std::make_unique<QApplication>(argc, argv);
+    // The engine's application object lives until the process ends: windows
+    // that program objects still hold are destroyed after Run returns, and
+    // their widgets need it then.
+    static int sArgc = 0;
+    if (!QApplication::instance()) {
+        sArgc = argc;
+        new QApplication(sArgc, argv);
+        argc = sArgc;
+    }
     // The platform's own rule decides when the last window has gone.
     QApplication::setQuitOnLastWindowClosed(false);
     if (Start(argc, argv)) {
