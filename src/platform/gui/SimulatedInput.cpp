@@ -1,6 +1,7 @@
 #include "platform/gui/SimulatedInput.h"
 
 #include "platform/gui/Canvas.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/QtSupport.h"
 
 #include <QApplication>
@@ -127,8 +128,5 @@ bool Key(Control& c, const std::string& key, bool shift, bool ctrl, bool alt) {
     return e.isAccepted();
 }
 
-void ProcessEvents() {
-    QApplication::sendPostedEvents();
-    QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+void ProcessEvents() { GuiTest::ProcessEvents(); }
 } // namespace SimulatedInput

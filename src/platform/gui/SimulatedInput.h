@@ -26,6 +26,7 @@ bool Wheel(Control& control, int x, int y, int stepsX, int stepsY);
 // of the codes of Keys (Canvas.h). Answers whether it was consumed.
 bool Key(Control& control, const std::string& key, bool shift = false, bool ctrl = false,
          bool alt = false);
-// Runs the events that are due (deferred paints, timers) and returns.
+// Runs the events that are due (deferred paints, timers) and returns; the
+// same as GuiTest::ProcessEvents.
 void ProcessEvents();
 } // namespace SimulatedInput
