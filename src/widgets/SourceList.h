@@ -185,6 +185,8 @@ public:
     void Event_MouseUp(int x, int y) override;
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
     bool Event_KeyDown(const std::string& key) override;
+    // Taken by the list, which serves no menu item.
+    void Event_EnableMenuItems() override {}
 
 protected:
     // The buffered canvas's Open and Paint, handled by the list itself.

@@ -359,3 +359,14 @@ TEST(SourceListRows, LayoutSettingsReachTheListAndItsBar) {
     EXPECT_EQ(bar->LineStep(), 1);
     EXPECT_EQ(bar->PageStep(), 20);
 }
+
+TEST(SourceListRows, TheListTakesTheBasesEventsForItself) {
+    ListInWindow f;
+    bool enabling = false, basePaint = false;
+    f.list->EnableMenuItems = [&] { enabling = true; };
+    f.list->BufferedCanvas::Paint = [&](Graphics&) { basePaint = true; };
+    f.list->RaiseEnableMenuItems();
+    f.Paint();
+    EXPECT_FALSE(enabling);
+    EXPECT_FALSE(basePaint);
+}
