@@ -83,8 +83,8 @@ struct Gallery {
             Graphics& g = icon->GetGraphics();
             g.ForeColor = Color(0x2A, 0x6E, 0xBB);
             g.FillOval(1, 1, 10, 10);
-            bar->AddButton(std::make_shared<ActionBarButton>("Refresh", icon, nullptr,
-                                                             "A custom button"));
+            bar->AddButton(
+                std::make_shared<ActionBarButton>("Refresh", icon, nullptr, "A custom button"));
         };
         bar->AddButtonPressed = [this] {
             ++editors;
@@ -153,9 +153,9 @@ struct Gallery {
         tables->AddFolder(folder);
         auto views = std::make_shared<SourceListTitle>(list, "Views", true);
         views->SetExpanded(true);
-        for (const char* name : {"invoice_totals", "top_artists", "sales_by_country",
-                                 "sales_by_genre", "long_tracks", "employee_tree",
-                                 "customer_invoices", "genre_counts"})
+        for (const char* name :
+             {"invoice_totals", "top_artists", "sales_by_country", "sales_by_genre", "long_tracks",
+              "employee_tree", "customer_invoices", "genre_counts"})
             views->AddItem(name, Resources::table_multiple(), Variant());
         list->AddTitle(tables);
         list->AddTitle(views);

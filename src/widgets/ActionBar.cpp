@@ -61,15 +61,24 @@ const char* const kArrow[3] = {"faaaf", ".faf.", "..f.."};
 
 Color GearColor(char ch, bool pressed, bool arrow) {
     switch (ch) {
-    case 'a': return Color::FromRGB(0x323131);
-    case 'b': return Color::FromRGB(0x393838);
-    case 'c': return Color::FromRGB(0x3F3E3F);
-    case 'd': return Color::FromRGB(0x494844);
-    case 'e': return Color::FromRGB(0x545454);
-    case 'f': return (pressed && !arrow) ? Color::FromRGB(0x606060) : Color::FromRGB(0x828284);
-    case 'g': return pressed ? Color::FromRGB(0x808080) : Color::FromRGB(0xB6B6B6);
-    case 'h': return pressed ? Color::FromRGB(0x888888) : Color::FromRGB(0xEEEEEE);
-    default: return Color();
+    case 'a':
+        return Color::FromRGB(0x323131);
+    case 'b':
+        return Color::FromRGB(0x393838);
+    case 'c':
+        return Color::FromRGB(0x3F3E3F);
+    case 'd':
+        return Color::FromRGB(0x494844);
+    case 'e':
+        return Color::FromRGB(0x545454);
+    case 'f':
+        return (pressed && !arrow) ? Color::FromRGB(0x606060) : Color::FromRGB(0x828284);
+    case 'g':
+        return pressed ? Color::FromRGB(0x808080) : Color::FromRGB(0xB6B6B6);
+    case 'h':
+        return pressed ? Color::FromRGB(0x888888) : Color::FromRGB(0xEEEEEE);
+    default:
+        return Color();
     }
 }
 } // namespace
@@ -127,7 +136,9 @@ bool ActionBar::ApplySetting(const std::string& name, const Layout::Value& value
     return true;
 }
 
-bool ActionBar::Event_KeyDown(const std::string&) { return false; }
+bool ActionBar::Event_KeyDown(const std::string&) {
+    return false;
+}
 
 void ActionBar::Event_BufferedOpen() {
     SetHeight(kBarHeight);
@@ -208,7 +219,8 @@ void ActionBar::Event_MouseDrag(int x, int y) {
     }
     mouseOverAddButton = hasAddButton && OnAddButton(x, y) && mouseDownOnAddButton;
     int removeLeft = hasAddButton ? kButtonWidth : 0;
-    mouseOverRemoveButton = hasRemovebutton && OnButton(x, y, removeLeft) && mouseDownOnRemoveButton;
+    mouseOverRemoveButton =
+        hasRemovebutton && OnButton(x, y, removeLeft) && mouseDownOnRemoveButton;
     if (mouseDownOnCustomButton >= 0) {
         int left = kButtonWidth * (StandardButtonCount() + int(mouseDownOnCustomButton));
         mouseOverCustomButton = OnButton(x, y, left) ? mouseDownOnCustomButton : -1;
@@ -269,7 +281,9 @@ void ActionBar::Event_MouseMove(int x, int y) {
     }
 }
 
-void ActionBar::Event_MouseExit() { SetMouseCursor(MouseCursor::Arrow); }
+void ActionBar::Event_MouseExit() {
+    SetMouseCursor(MouseCursor::Arrow);
+}
 
 void ActionBar::Event_BufferedPaint(Graphics& g) {
     gDrawControlBar(g);
@@ -337,11 +351,13 @@ void ActionBar::gDrawActionButton(Graphics& g, int L) {
     for (int row = 0; row < 10; ++row)
         for (int col = 0; col < 10; ++col)
             if (kGear[row][col] != '.')
-                Fill(g, GearColor(kGear[row][col], pressed, false), L + 8 + col, H - 16 + row, 1, 1);
+                Fill(g, GearColor(kGear[row][col], pressed, false), L + 8 + col, H - 16 + row, 1,
+                     1);
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 5; ++col)
             if (kArrow[row][col] != '.')
-                Fill(g, GearColor(kArrow[row][col], pressed, true), L + 22 + col, H - 12 + row, 1, 1);
+                Fill(g, GearColor(kArrow[row][col], pressed, true), L + 22 + col, H - 12 + row, 1,
+                     1);
 }
 
 void ActionBar::gDrawCustomButtons(Graphics& g) {

@@ -119,7 +119,9 @@ void BufferedCanvas::RefreshRect(int x, int y, int width, int height, bool erase
     RunPendingRefresh();
 }
 
-void BufferedCanvas::Update() { Refresh(true); }
+void BufferedCanvas::Update() {
+    Refresh(true);
+}
 
 void BufferedCanvas::UpdateRect(int x, int y, int width, int height) {
     if (mBuffer)

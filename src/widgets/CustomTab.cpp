@@ -197,8 +197,8 @@ void CustomTab::paint(Graphics& g, bool selected) {
     }
     case 3: {
         PicturePtr p = TabSkins::tabTopMostSeparatorW();
-        g.DrawPicture(p, g.Width() - p->Width(), double(locY + 1), p->Width(), double(h - 2), 0,
-                      0, p->Width(), p->Height());
+        g.DrawPicture(p, g.Width() - p->Width(), double(locY + 1), p->Width(), double(h - 2), 0, 0,
+                      p->Width(), p->Height());
         break;
     }
     default:
@@ -271,9 +271,15 @@ PicturePtr CustomTab::rightOutline(int64_t facingValue) {
                    &TabSkins::rightTabOutlineMaskS);
 }
 
-void CustomTab::buildTab() { buildTab(0, false); }
-void CustomTab::buildTab(bool force) { buildTab(0, force); }
-void CustomTab::buildTab(int64_t size) { buildTab(size, false); }
+void CustomTab::buildTab() {
+    buildTab(0, false);
+}
+void CustomTab::buildTab(bool force) {
+    buildTab(0, force);
+}
+void CustomTab::buildTab(int64_t size) {
+    buildTab(size, false);
+}
 
 void CustomTab::buildTab(int64_t size, bool force) {
     if (facing == 0 || facing == 1)
@@ -328,8 +334,8 @@ void CustomTab::DrawFace(const PicturePtr& face, int64_t length) {
     int64_t closeAllowance = closeBoxButton ? TabSkins::closeBoxData()->Width() : 0;
     fg.ForeColor = kBlack;
     int64_t available = length - (R + L + iconAllowance + 7 + closeAllowance);
-    fg.DrawString(captionStr, double(captionStart), (fg.TextAscent() + fh) / 2.0,
-                  double(available), true);
+    fg.DrawString(captionStr, double(captionStart), (fg.TextAscent() + fh) / 2.0, double(available),
+                  true);
 }
 
 void CustomTab::buildTabHorizontal(int64_t size, bool force) {
@@ -344,7 +350,8 @@ void CustomTab::buildTabHorizontal(int64_t size, bool force) {
     tabData = std::make_shared<Picture>(int(length), T);
     if (closeBoxButton) {
         PicturePtr box = TabSkins::closeBoxData();
-        closeBoxButton->x = tabPicture->Width() - TabSkins::rightTabOutline()->Width() - box->Width();
+        closeBoxButton->x =
+            tabPicture->Width() - TabSkins::rightTabOutline()->Width() - box->Width();
         closeBoxButton->y = int64_t((tabPicture->Height() - box->Height()) / 2.0 + 1);
     }
     DrawFace(tabData, length);

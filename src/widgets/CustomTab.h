@@ -102,8 +102,8 @@ private:
     int64_t optimumSize();
     int64_t BuildLength(int64_t size);
     // A new tabPicture shaped by the two end masks, and a new hitOverlay.
-    void MakeShapeAndOverlay(int w, int h, const PicturePtr& startMask,
-                             const PicturePtr& endMask, bool vertical);
+    void MakeShapeAndOverlay(int w, int h, const PicturePtr& startMask, const PicturePtr& endMask,
+                             bool vertical);
     // Draws the unturned face (background, outlines, icon, caption).
     void DrawFace(const PicturePtr& face, int64_t length);
     void FillOverlay(Color c);

@@ -9,13 +9,19 @@
 #include <cmath>
 
 namespace {
-bool Horizontal(int64_t facing) { return facing == 0 || facing == 1; }
-int64_t Overlap() { return TabSkins::rightTabOutline()->Width(); }
+bool Horizontal(int64_t facing) {
+    return facing == 0 || facing == 1;
+}
+int64_t Overlap() {
+    return TabSkins::rightTabOutline()->Width();
+}
 } // namespace
 
 // ---- Model ------------------------------------------------------------------
 
-void CustomTabPanelTabs::CheckSkinPictures() { TabSkins::CheckAll(); }
+void CustomTabPanelTabs::CheckSkinPictures() {
+    TabSkins::CheckAll();
+}
 
 bool CustomTabPanelTabs::ApplySetting(const std::string& name, const Layout::Value& v) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
@@ -120,7 +126,9 @@ void CustomTabPanelTabs::attachPanel(const std::shared_ptr<PagePanel>& p) {
         panel = p;
 }
 
-void CustomTabPanelTabs::detachPanel() { panel.reset(); }
+void CustomTabPanelTabs::detachPanel() {
+    panel.reset();
+}
 
 std::string CustomTabPanelTabs::caption(int64_t index) const {
     return Valid(index) ? tabs[size_t(index)]->caption() : std::string();
@@ -335,7 +343,9 @@ void CustomTabPanelTabs::doContextualMissingTabs() {
 
 // ---- Painting ---------------------------------------------------------------
 
-void CustomTabPanelTabs::Repaint() { RepaintNow(); }
+void CustomTabPanelTabs::Repaint() {
+    RepaintNow();
+}
 
 void CustomTabPanelTabs::CheckBackBuffer() {
     if (mDoubleBuffer) {
@@ -427,14 +437,19 @@ void CustomTabPanelTabs::Repaint(Graphics& g) {
         int64_t bh = button.height();
         button.x = gW - 17;
         switch (tabFacing) {
-        case 0: button.y = 2; break;
+        case 0:
+            button.y = 2;
+            break;
         case 1:
-        case 2: button.y = gH - bh - 2; break;
+        case 2:
+            button.y = gH - bh - 2;
+            break;
         case 3:
             button.x = gW - 17 - TabSkins::tabSeparatorW()->Width() - 1;
             button.y = gH - bh - 2;
             break;
-        default: break;
+        default:
+            break;
         }
         button.paint(g, 0, 0);
     }
@@ -508,7 +523,9 @@ void CustomTabPanelTabs::Event_MouseUp(int x, int y) {
     Repaint();
 }
 
-bool CustomTabPanelTabs::Event_MouseWheel(int, int, int, int) { return false; }
+bool CustomTabPanelTabs::Event_MouseWheel(int, int, int, int) {
+    return false;
+}
 
 void CustomTabPanelTabs::removeTab(int64_t index) {
     if (CancelRemoveTab.Raise(index))

@@ -23,7 +23,9 @@ bool LittleMiscButton::mouseDown(int64_t px, int64_t py) {
     return clicked;
 }
 
-bool LittleMiscButton::mouseDrag(int64_t px, int64_t py) { return mouseDown(px, py); }
+bool LittleMiscButton::mouseDrag(int64_t px, int64_t py) {
+    return mouseDown(px, py);
+}
 
 bool LittleMiscButton::mouseMove(int64_t px, int64_t py) {
     if (!visible)

@@ -3,7 +3,9 @@
 #include "platform/Text.h"
 #include "platform/gui/Window.h"
 
-StatusBar::StatusBar() { Transparent = true; }
+StatusBar::StatusBar() {
+    Transparent = true;
+}
 
 void StatusBar::SetText(const std::string& value) {
     if (Text::EqualsIgnoreCase(value, mText))
@@ -27,9 +29,13 @@ bool StatusBar::ApplySetting(const std::string& name, const Layout::Value& value
     return true;
 }
 
-bool StatusBar::Event_MouseDown(int, int) { return true; }
+bool StatusBar::Event_MouseDown(int, int) {
+    return true;
+}
 
-void StatusBar::Event_MouseUp(int, int) { Clicked.Raise(); }
+void StatusBar::Event_MouseUp(int, int) {
+    Clicked.Raise();
+}
 
 void StatusBar::Event_Open() {
     SetLeft(int(DefaultLeft));

@@ -12,16 +12,43 @@ struct Skin {
     const char* file;
 };
 
-#define ORV_SKINS(X)                                                                       \
-    X(closeBoxData) X(closeBoxMask) X(closeBoxMaskClicked) X(closeBoxMaskOver)             \
-    X(moreTabsData) X(moreTabsMask) X(moreTabsMaskClicked) X(moreTabsMaskOver)             \
-    X(leftTabMask) X(leftTabMaskE) X(leftTabMaskS) X(leftTabMaskW) X(leftTabOutline)       \
-    X(leftTabOutlineMask) X(leftTabOutlineMaskS) X(leftTabOutlineS) X(rightTabMask)        \
-    X(rightTabMaskE) X(rightTabMaskS) X(rightTabMaskW) X(rightTabOutline)                  \
-    X(rightTabOutlineMask) X(rightTabOutlineMaskS) X(rightTabOutlineS) X(tabBackground)    \
-    X(tabBackgroundS) X(tabSeparator) X(tabSeparatorE) X(tabSeparatorS) X(tabSeparatorW)   \
-    X(tabTopMostSeparator) X(tabTopMostSeparatorE) X(tabTopMostSeparatorS)                 \
+// clang-format off
+#define ORV_SKINS(X) \
+    X(closeBoxData) \
+    X(closeBoxMask) \
+    X(closeBoxMaskClicked) \
+    X(closeBoxMaskOver) \
+    X(moreTabsData) \
+    X(moreTabsMask) \
+    X(moreTabsMaskClicked) \
+    X(moreTabsMaskOver) \
+    X(leftTabMask) \
+    X(leftTabMaskE) \
+    X(leftTabMaskS) \
+    X(leftTabMaskW) \
+    X(leftTabOutline) \
+    X(leftTabOutlineMask) \
+    X(leftTabOutlineMaskS) \
+    X(leftTabOutlineS) \
+    X(rightTabMask) \
+    X(rightTabMaskE) \
+    X(rightTabMaskS) \
+    X(rightTabMaskW) \
+    X(rightTabOutline) \
+    X(rightTabOutlineMask) \
+    X(rightTabOutlineMaskS) \
+    X(rightTabOutlineS) \
+    X(tabBackground) \
+    X(tabBackgroundS) \
+    X(tabSeparator) \
+    X(tabSeparatorE) \
+    X(tabSeparatorS) \
+    X(tabSeparatorW) \
+    X(tabTopMostSeparator) \
+    X(tabTopMostSeparatorE) \
+    X(tabTopMostSeparatorS) \
     X(tabTopMostSeparatorW)
+// clang-format on
 
 #define ORV_SKIN_ENTRY(name) {&Resources::name, #name ".bmp"},
 const Skin kSkins[] = {ORV_SKINS(ORV_SKIN_ENTRY)};
@@ -42,7 +69,9 @@ void CheckAll() {
                                    Resources::ResourceFolderPath() + "\".");
 }
 
-#define ORV_SKIN_GETTER(name)                                                              \
-    PicturePtr name() { return Need(Resources::name(), #name ".bmp"); }
+#define ORV_SKIN_GETTER(name)                                                                      \
+    PicturePtr name() {                                                                            \
+        return Need(Resources::name(), #name ".bmp");                                              \
+    }
 ORV_SKINS(ORV_SKIN_GETTER)
 } // namespace TabSkins

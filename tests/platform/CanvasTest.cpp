@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
 #include "platform/gui/Canvas.h"
+#include "platform/Exceptions.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/PagePanel.h"
 #include "platform/gui/SimulatedInput.h"
@@ -84,9 +84,13 @@ TEST(Canvas, WheelStepsAndKeysUseTheProgramsUnits) {
     struct {
         std::string key;
         bool consumed;
-    } cases[] = {{std::string(1, Keys::Left), true}, {std::string(1, Keys::Right), true},
-                 {std::string(1, Keys::Up), true},   {std::string(1, Keys::Down), true},
-                 {std::string(1, Keys::Return), true}, {"a", true}, {"x", false}};
+    } cases[] = {{std::string(1, Keys::Left), true},
+                 {std::string(1, Keys::Right), true},
+                 {std::string(1, Keys::Up), true},
+                 {std::string(1, Keys::Down), true},
+                 {std::string(1, Keys::Return), true},
+                 {"a", true},
+                 {"x", false}};
     for (auto& c : cases)
         EXPECT_EQ(SimulatedInput::Key(*f.canvas, c.key), c.consumed) << int(c.key[0]);
     ASSERT_EQ(keys.size(), 7u);

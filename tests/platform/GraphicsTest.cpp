@@ -1,8 +1,8 @@
+#include "platform/gui/Graphics.h"
 #include "platform/FolderItem.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
 #include "platform/gui/Fonts.h"
-#include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +49,17 @@ TEST(Graphics, LinesRectanglesAndPensCoverTheDocumentedPixels) {
         std::vector<std::string> rows;
     };
     std::vector<Case> cases = {
-        {"horizontal line includes both ends", [](Graphics& g) { g.DrawLine(1, 1, 4, 1); },
+        {"horizontal line includes both ends",
+         [](Graphics& g) { g.DrawLine(1, 1, 4, 1); },
          {"......", ".####.", "......", "......"}},
-        {"reversed vertical line", [](Graphics& g) { g.DrawLine(2, 3, 2, 0); },
+        {"reversed vertical line",
+         [](Graphics& g) { g.DrawLine(2, 3, 2, 0); },
          {"..#...", "..#...", "..#...", "..#..."}},
-        {"diagonal line", [](Graphics& g) { g.DrawLine(0, 0, 3, 3); },
+        {"diagonal line",
+         [](Graphics& g) { g.DrawLine(0, 0, 3, 3); },
          {"#.....", ".#....", "..#...", "...#.."}},
-        {"a point is one pixel", [](Graphics& g) { g.DrawLine(5, 3, 5, 3); },
+        {"a point is one pixel",
+         [](Graphics& g) { g.DrawLine(5, 3, 5, 3); },
          {"......", "......", "......", ".....#"}},
         {"pen 2 x 2 hangs right and below",
          [](Graphics& g) {
@@ -64,11 +68,14 @@ TEST(Graphics, LinesRectanglesAndPensCoverTheDocumentedPixels) {
              g.DrawLine(1, 1, 3, 1);
          },
          {"......", ".####.", ".####.", "......"}},
-        {"fill covers x .. x+w-1", [](Graphics& g) { g.FillRect(1, 1, 3, 2); },
+        {"fill covers x .. x+w-1",
+         [](Graphics& g) { g.FillRect(1, 1, 3, 2); },
          {"......", ".###..", ".###..", "......"}},
-        {"frame lies inside", [](Graphics& g) { g.DrawRect(0, 0, 5, 4); },
+        {"frame lies inside",
+         [](Graphics& g) { g.DrawRect(0, 0, 5, 4); },
          {"#####.", "#...#.", "#...#.", "#####."}},
-        {"empty sizes draw nothing", [](Graphics& g) {
+        {"empty sizes draw nothing",
+         [](Graphics& g) {
              g.FillRect(1, 1, 0, 3);
              g.DrawRect(1, 1, 3, -1);
          },
@@ -188,7 +195,8 @@ TEST(Graphics, ClippedSubContextHasItsOwnOriginAndBounds) {
     Graphics inner = sub.Clip(1, 1, 10, 10); // cut by the outer clip
     inner.ForeColor = kBlack;
     inner.FillRect(0, 0, 10, 10);
-    EXPECT_EQ(Rows(pic, kBlack), (std::vector<std::string>{"......", "......", "...##.", "......"}));
+    EXPECT_EQ(Rows(pic, kBlack),
+              (std::vector<std::string>{"......", "......", "...##.", "......"}));
 }
 
 TEST(Graphics, TextIsMeasuredInTheBundledFaceAndDrawnWithinItsWidth) {
@@ -248,7 +256,9 @@ TEST(Graphics, LoadedPicturesWithAlphaGetAMask) {
     FolderItem folder = TestSupport::NewTempFolder("pic");
     // A 2 x 1 RGBA PNG: opaque red, then fully transparent blue.
     FolderItem file = folder.Child("two.png");
-    ASSERT_TRUE(Files::WriteAtomically(file, Text::DecodeBase64("iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADUlEQVR4nGP4z8AARgAO+gL+9R5MqQAAAABJRU5ErkJggg==")));
+    ASSERT_TRUE(Files::WriteAtomically(
+        file, Text::DecodeBase64("iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+"
+                                 "KAAAADUlEQVR4nGP4z8AARgAO+gL+9R5MqQAAAABJRU5ErkJggg==")));
     PicturePtr loaded = Picture::Open(file);
     ASSERT_TRUE(loaded);
     ASSERT_TRUE(loaded->HasMask());

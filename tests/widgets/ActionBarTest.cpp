@@ -1,5 +1,5 @@
-#include "WidgetTestSupport.h"
 #include "widgets/ActionBar.h"
+#include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST(ActionBar, PressesHitButtonsByTheirStrictColumns) {
         bool claimed;
         const char* event; // after a release in place
     } cases[] = {
-        {-5, 10, true, "add"},  {0, 10, true, "add"},   {29, 10, true, "add"},
+        {-5, 10, true, "add"},  {0, 10, true, "add"},     {29, 10, true, "add"},
         {30, 10, false, ""},    {31, 10, true, "remove"}, {59, 10, true, "remove"},
         {60, 10, false, ""},    {61, 10, true, "action"}, {91, 10, true, "First"},
         {120, 10, false, ""},   {150, 10, false, ""},     {15, -2, false, ""},
@@ -188,7 +188,8 @@ TEST(ActionBar, PaintsTheBandButtonsGlyphsAndGripAtTheirPixels) {
     Bar f(true, true, true, true);
     f.Open(0, 0, 150, 22);
     auto& b = f.b();
-    b.AddButton(std::make_shared<ActionBarButton>("c", Solid(24, 24, Color(255, 0, 0)), nullptr, ""));
+    b.AddButton(
+        std::make_shared<ActionBarButton>("c", Solid(24, 24, Color(255, 0, 0)), nullptr, ""));
     PicturePtr p = b.Snapshot();
     const int H = 22, W = 150;
     struct Px {
@@ -196,19 +197,32 @@ TEST(ActionBar, PaintsTheBandButtonsGlyphsAndGripAtTheirPixels) {
         uint32_t rgb;
         const char* what;
     } normal[] = {
-        {0, 0, 0xA5A4A5, "outline"},          {W - 1, 10, 0xA5A4A5, "outline"},
-        {140, 5, 0xFBFBFB, "upper band"},     {140, 15, 0xE6E5E5, "lower band"},
-        {30, 10, 0xA5A4A5, "add separator"},  {29, 10, 0xF2F3F2, "light line"},
-        {31, 10, 0xF2F3F2, "light line"},     {15, H - 16, 0x222222, "plus"},
-        {16, H - 7, 0x222222, "plus"},        {11, H - 12, 0x222222, "plus"},
-        {20, H - 11, 0x222222, "plus"},       {15, H - 6, 0xF2F3F2, "plus shadow"},
-        {12, H - 10, 0xF2F3F2, "plus shadow"}, {41, H - 12, 0x222222, "minus"},
-        {50, H - 10, 0xF2F3F2, "minus shadow"}, {68, H - 12, 0x3F3E3F, "gear c"},
-        {72, H - 12, 0xEEEEEE, "gear hub"},   {69, H - 15, 0x828284, "gear f"},
-        {69, H - 13, 0xB6B6B6, "gear body"},  {82, H - 12, 0x828284, "arrow"},
-        {84, H - 12, 0x323131, "arrow"},      {84, H - 10, 0x828284, "arrow tip"},
-        {100, 5, 0xFF0000, "custom icon"},    {111, 16, 0xFF0000, "custom icon"},
-        {W - 12, H - 16, 0x222222, "grip"},   {W - 6, H - 7, 0x222222, "grip"},
+        {0, 0, 0xA5A4A5, "outline"},
+        {W - 1, 10, 0xA5A4A5, "outline"},
+        {140, 5, 0xFBFBFB, "upper band"},
+        {140, 15, 0xE6E5E5, "lower band"},
+        {30, 10, 0xA5A4A5, "add separator"},
+        {29, 10, 0xF2F3F2, "light line"},
+        {31, 10, 0xF2F3F2, "light line"},
+        {15, H - 16, 0x222222, "plus"},
+        {16, H - 7, 0x222222, "plus"},
+        {11, H - 12, 0x222222, "plus"},
+        {20, H - 11, 0x222222, "plus"},
+        {15, H - 6, 0xF2F3F2, "plus shadow"},
+        {12, H - 10, 0xF2F3F2, "plus shadow"},
+        {41, H - 12, 0x222222, "minus"},
+        {50, H - 10, 0xF2F3F2, "minus shadow"},
+        {68, H - 12, 0x3F3E3F, "gear c"},
+        {72, H - 12, 0xEEEEEE, "gear hub"},
+        {69, H - 15, 0x828284, "gear f"},
+        {69, H - 13, 0xB6B6B6, "gear body"},
+        {82, H - 12, 0x828284, "arrow"},
+        {84, H - 12, 0x323131, "arrow"},
+        {84, H - 10, 0x828284, "arrow tip"},
+        {100, 5, 0xFF0000, "custom icon"},
+        {111, 16, 0xFF0000, "custom icon"},
+        {W - 12, H - 16, 0x222222, "grip"},
+        {W - 6, H - 7, 0x222222, "grip"},
         {W - 11, H - 6, 0xF2F3F2, "grip"},
     };
     for (auto& px : normal)
@@ -219,8 +233,8 @@ TEST(ActionBar, PaintsTheBandButtonsGlyphsAndGripAtTheirPixels) {
     SimulatedInput::MouseDown(b, 40, 10);
     p = b.Snapshot();
     Px pressedRemove[] = {{35, 5, 0x969696, "pressed upper"}, {35, 15, 0x888888, "pressed lower"},
-                          {30, 5, 0x707070, "left frame"},   {60, 5, 0x707070, "right frame"},
-                          {59, 5, 0x999999, "inner line"},   {41, H - 12, 0x222222, "minus"},
+                          {30, 5, 0x707070, "left frame"},    {60, 5, 0x707070, "right frame"},
+                          {59, 5, 0x999999, "inner line"},    {41, H - 12, 0x222222, "minus"},
                           {41, H - 10, 0x888888, "no shadow"}};
     for (auto& px : pressedRemove)
         EXPECT_EQ(RGBAt(p, px.x, px.y), px.rgb) << px.what;
@@ -294,10 +308,16 @@ TEST(ActionBarButton, ComposesATwelvePixelIconOnEveryCall) {
 TEST(ActionBar, TakesItsSettingsFromLayoutData) {
     using namespace Layout;
     ActionBar bar;
-    Apply(bar, {{"hasAddButton", Bool(true)}, {"hasActionMenu", Bool(true)},
-                {"hasResizeThumb", Bool(true)}, {"hasRemovebutton", Bool(false)},
-                {"minimumWidth", Int(100)}, {"maximumWidth", Int(600)}, {"text", Str("")},
-                {"DoubleBuffer", Bool(false)}, {"AllowFocus", Bool(false)}, {"Width", Int(204)}});
+    Apply(bar, {{"hasAddButton", Bool(true)},
+                {"hasActionMenu", Bool(true)},
+                {"hasResizeThumb", Bool(true)},
+                {"hasRemovebutton", Bool(false)},
+                {"minimumWidth", Int(100)},
+                {"maximumWidth", Int(600)},
+                {"text", Str("")},
+                {"DoubleBuffer", Bool(false)},
+                {"AllowFocus", Bool(false)},
+                {"Width", Int(204)}});
     EXPECT_TRUE(bar.hasAddButton && bar.hasActionMenu && bar.hasResizeThumb);
     EXPECT_FALSE(bar.hasRemovebutton);
     EXPECT_EQ(bar.minimumWidth, 100);

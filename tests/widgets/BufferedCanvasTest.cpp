@@ -1,5 +1,5 @@
-#include "WidgetTestSupport.h"
 #include "widgets/BufferedCanvas.h"
+#include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,8 @@ TEST(BufferedCanvas, PlatformPaintsCopyTheBufferAndRefreshesRedraw) {
         {"Update draws once", [&] { c.Update(); }, 1, true},
         {"UpdateRect with a buffer only copies", [&] { c.UpdateRect(0, 0, 10, 10); }, 0, false},
         {"a second platform paint copies", [&] { c.Snapshot(); }, 0, false},
-        {"a new size is drawn at the next paint", [&] {
+        {"a new size is drawn at the next paint",
+         [&] {
              c.SetBounds(10, 10, 80, 30);
              c.Snapshot();
          },

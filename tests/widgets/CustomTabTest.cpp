@@ -1,6 +1,6 @@
+#include "widgets/CustomTab.h"
 #include "WidgetTestSupport.h"
 #include "platform/Exceptions.h"
-#include "widgets/CustomTab.h"
 #include "widgets/LittleMiscButton.h"
 #include "widgets/TabSkins.h"
 
@@ -60,8 +60,11 @@ TEST(CustomTab, AGivenLengthStaysBetweenEightyAndTheNaturalLength) {
     struct Case {
         CustomTab* tab;
         int64_t size, expect;
-    } cases[] = {{&wide, 50, 80},          {&wide, 150, 150}, {&wide, natural + 300, natural},
-                 {&narrow, 120, 80},       {&narrow, 40, 80}};
+    } cases[] = {{&wide, 50, 80},
+                 {&wide, 150, 150},
+                 {&wide, natural + 300, natural},
+                 {&narrow, 120, 80},
+                 {&narrow, 40, 80}};
     for (auto& c : cases) {
         c.tab->SetWidth(c.size);
         EXPECT_EQ(c.tab->width(), c.expect) << c.size;
@@ -132,8 +135,11 @@ TEST(CustomTab, HitCountsBothEdgesOnlyForVisibleEnabledTabs) {
     struct Case {
         int64_t x, y;
         bool hit;
-    } cases[] = {{100, 3, true},      {right, bottom, true}, {right + 1, 10, false},
-                 {99, 10, false},     {150, bottom + 1, false}};
+    } cases[] = {{100, 3, true},
+                 {right, bottom, true},
+                 {right + 1, 10, false},
+                 {99, 10, false},
+                 {150, bottom + 1, false}};
     for (auto& c : cases) {
         EXPECT_EQ(tab.mouseDown(c.x, c.y), c.hit) << c.x << "," << c.y;
         tab.mouseUp(c.x, c.y);

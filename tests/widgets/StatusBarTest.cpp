@@ -1,6 +1,6 @@
+#include "widgets/StatusBar.h"
 #include "WidgetTestSupport.h"
 #include "platform/gui/Canvas.h"
-#include "widgets/StatusBar.h"
 
 #include <gtest/gtest.h>
 
@@ -142,8 +142,11 @@ TEST(StatusBar, AReleaseAfterAPressRaisesClickedEvenOutside) {
 TEST(StatusBar, TakesItsSettingsFromLayoutData) {
     using namespace Layout;
     StatusBar bar;
-    Apply(bar, {{"Alignment", Int(2)}, {"DefaultHeight", Int(24)}, {"DefaultLeft", Int(3)},
-                {"MatchWindowWidth", Bool(false)}, {"Transparent", Bool(true)}});
+    Apply(bar, {{"Alignment", Int(2)},
+                {"DefaultHeight", Int(24)},
+                {"DefaultLeft", Int(3)},
+                {"MatchWindowWidth", Bool(false)},
+                {"Transparent", Bool(true)}});
     EXPECT_EQ(bar.Alignment, 2);
     EXPECT_EQ(bar.DefaultHeight, 24);
     EXPECT_EQ(bar.DefaultLeft, 3);

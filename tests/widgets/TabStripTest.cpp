@@ -102,9 +102,9 @@ TEST(TabStrip, AppendingAddsAPageRaisesTheEventsInOrderAndSelects) {
     };
     f.s().appendTab("Database", nullptr, false, "Database");
     f.Append("SQL Editor 1", true, "SQLEditor");
-    EXPECT_EQ(f.log, (std::vector<std::string>{"PanelPageAdded 0 Database 1", "TabChanged 0 page 0",
-                                               "PanelPageAdded 1 SQLEditor 2",
-                                               "TabChanged 1 page 1"}));
+    EXPECT_EQ(f.log,
+              (std::vector<std::string>{"PanelPageAdded 0 Database 1", "TabChanged 0 page 0",
+                                        "PanelPageAdded 1 SQLEditor 2", "TabChanged 1 page 1"}));
     EXPECT_EQ(f.s().value(), 1);
     EXPECT_EQ(f.s().DrawOrder().back(), f.s().Tabs()[1]);
     EXPECT_EQ(f.s().Screen(1), page);
@@ -138,23 +138,33 @@ TEST(TabStrip, ValueSelectsByTheRulesForAboveBelowCurrentAndDisabled) {
         std::vector<std::string> events;
     } cases[] = {
         {"current again: nothing", [&] { f.s().SetValue(0); }, 0, {}},
-        {"past the end wraps to 0, in full", [&] { f.s().SetValue(5); }, 0, {"TabChanged 0 page 0"}},
+        {"past the end wraps to 0, in full",
+         [&] { f.s().SetValue(5); },
+         0,
+         {"TabChanged 0 page 0"}},
         {"below 0 selects the last", [&] { f.s().SetValue(-1); }, 2, {"TabChanged 2 page 2"}},
         {"below 0 again, in full", [&] { f.s().SetValue(-7); }, 2, {"TabChanged 2 page 2"}},
         {"in range", [&] { f.s().SetValue(1); }, 1, {"TabChanged 1 page 1"}},
-        {"disabled target", [&] {
+        {"disabled target",
+         [&] {
              f.s().SetEnabled(int64_t(2), false);
              f.s().SetValue(2);
          },
-         1, {}},
+         1,
+         {}},
         {"disabled last through -1", [&] { f.s().SetValue(-1); }, 1, {}},
-        {"disabling the selected tab keeps it", [&] { f.s().SetEnabled(int64_t(1), false); }, 1, {}},
-        {"writes outside the tabs do nothing", [&] {
+        {"disabling the selected tab keeps it",
+         [&] { f.s().SetEnabled(int64_t(1), false); },
+         1,
+         {}},
+        {"writes outside the tabs do nothing",
+         [&] {
              f.s().SetCaption(7, "x");
              f.s().SetEnabled(int64_t(-1), true);
              f.s().SetType(3, "t");
          },
-         1, {}},
+         1,
+         {}},
     };
     for (auto& c : cases) {
         f.log.clear();
@@ -412,7 +422,12 @@ TEST(TabStrip, ClicksSelectAndCloseBoxesCloseOnlyWhenReleasedOverThem) {
         std::vector<std::string> events;
     } cases[] = {
         {"a press on the close box dragged off closes nothing", {{3, 3}}, true, 2, 3, 0, {}},
-        {"close box pressed and released over it", {}, true, 2, 2, 0,
+        {"close box pressed and released over it",
+         {},
+         true,
+         2,
+         2,
+         0,
          {"CancelRemoveTab 2", "TabRemoved 2 value 0"}},
     };
     for (auto& c : cases) {

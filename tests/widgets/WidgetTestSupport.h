@@ -23,4 +23,6 @@ template <class C> struct Shown {
     ~Shown() { window->CloseWindow(); }
 };
 
-inline uint32_t RGBAt(const PicturePtr& p, int x, int y) { return p->Pixel(x, y).RGB(); }
+inline uint32_t RGBAt(const PicturePtr& p, int x, int y) {
+    return p->Pixel(x, y).RGB();
+}

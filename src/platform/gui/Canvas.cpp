@@ -2,8 +2,8 @@
 
 #include "platform/Text.h"
 
-#include "platform/gui/Guard.h"
 #include "platform/gui/GraphicsSurface.h"
+#include "platform/gui/Guard.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
@@ -24,31 +24,52 @@ int gActiveForTesting = -1;
 // One-character key strings, as the program's key handlers expect them.
 std::string KeyString(const QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_Left: return std::string(1, Keys::Left);
-    case Qt::Key_Right: return std::string(1, Keys::Right);
-    case Qt::Key_Up: return std::string(1, Keys::Up);
-    case Qt::Key_Down: return std::string(1, Keys::Down);
-    case Qt::Key_Home: return std::string(1, Keys::Home);
-    case Qt::Key_End: return std::string(1, Keys::End);
-    case Qt::Key_PageUp: return std::string(1, Keys::PageUp);
-    case Qt::Key_PageDown: return std::string(1, Keys::PageDown);
-    case Qt::Key_Return: return std::string(1, Keys::Return);
-    case Qt::Key_Enter: return std::string(1, Keys::Enter);
-    case Qt::Key_Backspace: return std::string(1, Keys::Backspace);
+    case Qt::Key_Left:
+        return std::string(1, Keys::Left);
+    case Qt::Key_Right:
+        return std::string(1, Keys::Right);
+    case Qt::Key_Up:
+        return std::string(1, Keys::Up);
+    case Qt::Key_Down:
+        return std::string(1, Keys::Down);
+    case Qt::Key_Home:
+        return std::string(1, Keys::Home);
+    case Qt::Key_End:
+        return std::string(1, Keys::End);
+    case Qt::Key_PageUp:
+        return std::string(1, Keys::PageUp);
+    case Qt::Key_PageDown:
+        return std::string(1, Keys::PageDown);
+    case Qt::Key_Return:
+        return std::string(1, Keys::Return);
+    case Qt::Key_Enter:
+        return std::string(1, Keys::Enter);
+    case Qt::Key_Backspace:
+        return std::string(1, Keys::Backspace);
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return std::string(1, Keys::Tab);
-    case Qt::Key_Escape: return std::string(1, Keys::Escape);
-    case Qt::Key_Delete: return std::string(1, Keys::Delete);
-    default: break;
+    case Qt::Key_Backtab:
+        return std::string(1, Keys::Tab);
+    case Qt::Key_Escape:
+        return std::string(1, Keys::Escape);
+    case Qt::Key_Delete:
+        return std::string(1, Keys::Delete);
+    default:
+        break;
     }
     return QtSupport::FromQ(e->text());
 }
 } // namespace
 
 namespace Keyboard {
-bool ShiftKey() { return gModifiers & Qt::ShiftModifier; }
-bool ControlKey() { return gModifiers & Qt::ControlModifier; }
-bool AltKey() { return gModifiers & Qt::AltModifier; }
+bool ShiftKey() {
+    return gModifiers & Qt::ShiftModifier;
+}
+bool ControlKey() {
+    return gModifiers & Qt::ControlModifier;
+}
+bool AltKey() {
+    return gModifiers & Qt::AltModifier;
+}
 } // namespace Keyboard
 
 // The engine's side of a canvas: it turns the widget's events into the
@@ -83,8 +104,8 @@ struct Canvas::Native {
         c.mPressActive = true;
         c.mPressButton = int(e->button());
         c.mContextualClick = e->button() == Qt::RightButton;
-        c.mPressClaimed = Guard::RunGuardedResult<bool>([&] { return c.Event_MouseDown(x, y); },
-                                                        false);
+        c.mPressClaimed =
+            Guard::RunGuardedResult<bool>([&] { return c.Event_MouseDown(x, y); }, false);
         if (doubleClick)
             Guard::RunGuarded([&] { c.Event_DoubleClick(x, y); });
     }
@@ -232,7 +253,9 @@ bool Canvas::ApplySetting(const std::string& name, const Layout::Value& value) {
     return true;
 }
 
-void Canvas::Refresh(bool eraseBackground) { Control::Refresh(eraseBackground); }
+void Canvas::Refresh(bool eraseBackground) {
+    Control::Refresh(eraseBackground);
+}
 
 void Canvas::RefreshRect(int x, int y, int width, int height, bool eraseBackground) {
     Control::RefreshRect(x, y, width, height, eraseBackground);
@@ -277,7 +300,9 @@ bool Canvas::Active() const {
     return win->NativeWidget()->isActiveWindow();
 }
 
-void Canvas::SetActiveForTesting(int state) { gActiveForTesting = state; }
+void Canvas::SetActiveForTesting(int state) {
+    gActiveForTesting = state;
+}
 
 PicturePtr Canvas::Snapshot() {
     QWidget* w = NativeWidget();

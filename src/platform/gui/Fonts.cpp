@@ -41,8 +41,12 @@ const Loaded& Load() {
 }
 } // namespace
 
-std::string BundledFamily() { return Load().family; }
-bool HasBundledFont() { return Load().bundled; }
+std::string BundledFamily() {
+    return Load().family;
+}
+bool HasBundledFont() {
+    return Load().bundled;
+}
 
 std::string ResolveFamily(const std::string& name) {
     if (name.empty() || Text::EqualsIgnoreCase(name, "System") ||

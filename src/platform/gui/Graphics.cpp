@@ -53,7 +53,9 @@ double Graphics::Height() const {
     return mSurface ? mSurface->Height() : 0;
 }
 
-bool Graphics::IsValid() const { return mSurface && mSurface->IsValid(); }
+bool Graphics::IsValid() const {
+    return mSurface && mSurface->IsValid();
+}
 
 QPainter* Graphics::Begin() const {
     if (!mSurface)
@@ -152,7 +154,9 @@ void Graphics::PenLine(int x1, int y1, int x2, int y2) const {
     }
 }
 
-void Graphics::DrawLine(int x1, int y1, int x2, int y2) { PenLine(x1, y1, x2, y2); }
+void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
+    PenLine(x1, y1, x2, y2);
+}
 
 void Graphics::FillOval(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
@@ -342,8 +346,12 @@ double Graphics::StringWidth(const std::string& text) const {
     return QFontMetricsF(CurrentFont()).horizontalAdvance(QtSupport::ToQ(text));
 }
 
-double Graphics::TextHeight() const { return QFontMetricsF(CurrentFont()).height(); }
-double Graphics::TextAscent() const { return QFontMetricsF(CurrentFont()).ascent(); }
+double Graphics::TextHeight() const {
+    return QFontMetricsF(CurrentFont()).height();
+}
+double Graphics::TextAscent() const {
+    return QFontMetricsF(CurrentFont()).ascent();
+}
 
 Graphics Graphics::Clip(int x, int y, int width, int height) const {
     Graphics g(*this);

@@ -49,7 +49,8 @@ PicturePtr Picture::Open(const FolderItem& file) {
             QRgb* mdst = reinterpret_cast<QRgb*>(m.scanLine(y));
             for (int x = 0; x < argb.width(); ++x) {
                 int a = qAlpha(src[x]);
-                dst[x] = a ? qRgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x])) : qRgb(255, 255, 255);
+                dst[x] =
+                    a ? qRgb(qRed(src[x]), qGreen(src[x]), qBlue(src[x])) : qRgb(255, 255, 255);
                 int grey = 255 - a;
                 mdst[x] = qRgb(grey, grey, grey);
             }
@@ -62,8 +63,12 @@ PicturePtr Picture::Open(const FolderItem& file) {
     return p;
 }
 
-int Picture::Width() const { return mImpl->image.width(); }
-int Picture::Height() const { return mImpl->image.height(); }
+int Picture::Width() const {
+    return mImpl->image.width();
+}
+int Picture::Height() const {
+    return mImpl->image.height();
+}
 
 Graphics& Picture::GetGraphics() {
     if (!mImpl->graphics) {

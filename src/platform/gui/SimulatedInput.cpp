@@ -28,21 +28,36 @@ void SendMouse(Control& c, QEvent::Type type, int x, int y, Qt::MouseButton butt
 
 Qt::Key QtKey(char code) {
     switch (code) {
-    case Keys::Left: return Qt::Key_Left;
-    case Keys::Right: return Qt::Key_Right;
-    case Keys::Up: return Qt::Key_Up;
-    case Keys::Down: return Qt::Key_Down;
-    case Keys::Home: return Qt::Key_Home;
-    case Keys::End: return Qt::Key_End;
-    case Keys::PageUp: return Qt::Key_PageUp;
-    case Keys::PageDown: return Qt::Key_PageDown;
-    case Keys::Return: return Qt::Key_Return;
-    case Keys::Enter: return Qt::Key_Enter;
-    case Keys::Backspace: return Qt::Key_Backspace;
-    case Keys::Tab: return Qt::Key_Tab;
-    case Keys::Escape: return Qt::Key_Escape;
-    case Keys::Delete: return Qt::Key_Delete;
-    default: return Qt::Key_unknown;
+    case Keys::Left:
+        return Qt::Key_Left;
+    case Keys::Right:
+        return Qt::Key_Right;
+    case Keys::Up:
+        return Qt::Key_Up;
+    case Keys::Down:
+        return Qt::Key_Down;
+    case Keys::Home:
+        return Qt::Key_Home;
+    case Keys::End:
+        return Qt::Key_End;
+    case Keys::PageUp:
+        return Qt::Key_PageUp;
+    case Keys::PageDown:
+        return Qt::Key_PageDown;
+    case Keys::Return:
+        return Qt::Key_Return;
+    case Keys::Enter:
+        return Qt::Key_Enter;
+    case Keys::Backspace:
+        return Qt::Key_Backspace;
+    case Keys::Tab:
+        return Qt::Key_Tab;
+    case Keys::Escape:
+        return Qt::Key_Escape;
+    case Keys::Delete:
+        return Qt::Key_Delete;
+    default:
+        return Qt::Key_unknown;
     }
 }
 } // namespace
@@ -53,7 +68,9 @@ void MouseDown(Control& c, int x, int y, bool rightButton) {
     SendMouse(c, QEvent::MouseButtonPress, x, y, gPressed);
 }
 
-void MouseDrag(Control& c, int x, int y) { SendMouse(c, QEvent::MouseMove, x, y, Qt::NoButton); }
+void MouseDrag(Control& c, int x, int y) {
+    SendMouse(c, QEvent::MouseMove, x, y, Qt::NoButton);
+}
 
 void MouseUp(Control& c, int x, int y) {
     Qt::MouseButton b = gPressed == Qt::NoButton ? Qt::LeftButton : gPressed;
@@ -128,5 +145,7 @@ bool Key(Control& c, const std::string& key, bool shift, bool ctrl, bool alt) {
     return e.isAccepted();
 }
 
-void ProcessEvents() { GuiTest::ProcessEvents(); }
+void ProcessEvents() {
+    GuiTest::ProcessEvents();
+}
 } // namespace SimulatedInput
