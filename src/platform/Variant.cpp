@@ -72,7 +72,7 @@ bool Variant::IsNumeric() const {
     }
 }
 
-static int64_t ClampToInt64(double d) {
+int64_t ClampToInt64(double d) {
     if (std::isnan(d))
         return 0;
     if (d >= 9.2233720368547758e18)

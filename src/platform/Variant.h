@@ -139,3 +139,6 @@ std::string DoubleToText(double d);
 // Reads a number written with "." as the decimal mark; false on bad text.
 bool TextToDouble(const std::string& s, double& out);
 bool TextToInt64(const std::string& s, int64_t& out);
+// Truncates toward zero; NaN gives 0 and values beyond the 64-bit range stop
+// at its ends.
+int64_t ClampToInt64(double d);

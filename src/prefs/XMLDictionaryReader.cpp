@@ -82,16 +82,6 @@ bool NonFinite(const std::string& text, double& out) {
     return false;
 }
 
-int64_t TruncateToInt64(double d) {
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return std::numeric_limits<int64_t>::max();
-    if (d <= -9223372036854775808.0)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(d);
-}
-
 // The leading number as an integer truncated toward zero. A number written
 // with digits only is read exactly, so no 64-bit integer loses its lowest
 // digits on the way back.
@@ -104,7 +94,7 @@ int64_t LeadingInteger(const std::string& text) {
     auto r = std::from_chars(digits.data(), digits.data() + digits.size(), i);
     if (!digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size())
         return i;
-    return TruncateToInt64(ParseSpan(span));
+    return ClampToInt64(ParseSpan(span));
 }
 
 // A value the element makes; false when it makes none (an unknown name, or

@@ -61,16 +61,6 @@ double LeadingNumber(const std::string& text) {
     return r.ec == std::errc() ? d : 0;
 }
 
-int64_t TruncateToInt64(double d) {
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::max();
-    if (d <= -9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::min();
-    return int64_t(d);
-}
-
 double StoredNumber(const Variant& value) {
     if (value.IsNumeric())
         return value.DoubleValue();
@@ -165,7 +155,7 @@ void DBObject::Deserialize(XmlNode node) {
                 XmlNode value = f.FirstChild();
                 if (!value)
                     throw NilObjectException("The key element '" + key + "' holds no value.");
-                k = TruncateToInt64(LeadingNumber(value.Value()));
+                k = ClampToInt64(LeadingNumber(value.Value()));
             }
             Cooperative::YieldPoint();
         }
