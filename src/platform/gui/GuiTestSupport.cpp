@@ -125,11 +125,10 @@ bool PressKeys(Window& window, const std::string& keys)
     return taken;
 }
 
-void Click(Control& control)
+namespace {
+// A left click at the centre of a widget, through the engine's dispatch.
+void ClickCentre(QWidget* w)
 {
-    QWidget* w = control.NativeWidget();
-    if (!w)
-        return;
     QPointF local(w->width() / 2.0, w->height() / 2.0);
     QPointF global = w->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
@@ -140,6 +139,13 @@ void Click(Control& control)
     QApplication::sendEvent(w, &release);
     ProcessEvents();
 }
+} // namespace
+
+void Click(Control& control)
+{
+    if (QWidget* w = control.NativeWidget())
+        ClickCentre(w);
+}
 
 bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
 {
@@ -149,15 +155,7 @@ bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
     QWidget* button = bar->widgetForAction(item->NativeAction());
     if (!button || !button->isEnabled())
         return false;
-    QPointF local(button->width() / 2.0, button->height() / 2.0);
-    QPointF global = button->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(button, &press);
-    QApplication::sendEvent(button, &release);
-    ProcessEvents();
+    ClickCentre(button);
     return true;
 }
 
