@@ -95,8 +95,8 @@ public:
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
     // Schedules a repaint of the whole control or of a rectangle.
-    virtual void Refresh(bool eraseBackground = true);
-    virtual void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);
+    void Refresh(bool eraseBackground = true) override;
+    void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true) override;
     // Paints the whole control, or a rectangle of it, at once.
     void RepaintNow();
     void RepaintRectNow(int x, int y, int width, int height);

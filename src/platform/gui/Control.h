@@ -74,8 +74,8 @@ public:
     void SetMouseCursor(MouseCursor c);
 
     // Schedules a repaint of the whole control or a part of it.
-    void Refresh(bool eraseBackground = true);
-    void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);
+    virtual void Refresh(bool eraseBackground = true);
+    virtual void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true);
     // Repaints what is due at once, before returning.
     void UpdateNow();
 
