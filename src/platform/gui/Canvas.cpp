@@ -12,6 +12,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -26,7 +27,7 @@ int gActiveForTesting = -1;
 // The engine's side of a canvas: it turns the widget's events into the
 // canvas's events, each one guarded.
 struct Canvas::Native {
-    static void Paint(Canvas& c, QPainter& painter, QWidget* w) {
+    static void Paint(Canvas& c, QPainter& painter, QWidget* w, const QRegion& region) {
         if (c.mPainting)
             return;
         c.mPainting = true;
@@ -36,7 +37,11 @@ struct Canvas::Native {
         auto surface = std::make_shared<GraphicsSurface>();
         surface->AttachPainter(&painter, w->width(), w->height(), fill);
         Graphics g(surface);
-        Guard::RunGuarded([&] { c.Event_Paint(g); });
+        std::vector<Rect> areas;
+        for (const QRect& r : region)
+            areas.push_back(
+                Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())});
+        Guard::RunGuarded([&] { c.PaintControl(g, areas); });
         surface->Detach();
         c.mPainting = false;
         if (c.mRepaintPending) {
@@ -134,10 +139,10 @@ public:
     Canvas* mOwner;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
         if (mOwner)
-            Canvas::Native::Paint(*mOwner, painter, this);
+            Canvas::Native::Paint(*mOwner, painter, this, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (mOwner)

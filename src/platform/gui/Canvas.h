@@ -24,8 +24,10 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/Rect.h"
 
 #include <string>
+#include <vector>
 
 class Canvas : public Control {
 public:
@@ -42,7 +44,9 @@ public:
     bool AcceptFocus() const { return mAcceptFocus; }
     bool AcceptTabs = false;
 
-    Event<void(Graphics& g)> Paint;
+    // Paint brings the areas to repaint (in the control's pixels): the
+    // context is clipped to them, and drawing may skip what lies outside.
+    Event<void(Graphics& g, const std::vector<Rect>& areas)> Paint;
     Event<bool(int x, int y)> MouseDown;
     Event<void(int x, int y)> MouseDrag;
     Event<void(int x, int y)> MouseUp;
@@ -56,7 +60,7 @@ public:
     Event<void()> GotFocus;
     Event<void()> LostFocus;
 
-    virtual void Event_Paint(Graphics& g) { Paint.Raise(g); }
+    virtual void Event_Paint(Graphics& g, const std::vector<Rect>& areas) { Paint.Raise(g, areas); }
     virtual bool Event_MouseDown(int x, int y) { return MouseDown.Raise(x, y); }
     virtual void Event_MouseDrag(int x, int y) { MouseDrag.Raise(x, y); }
     virtual void Event_MouseUp(int x, int y) { MouseUp.Raise(x, y); }
@@ -99,6 +103,14 @@ public:
 
     // For the platform's implementation: the engine reports these.
     struct Native;
+
+protected:
+    // The platform's paint of the control, before any event: the default
+    // raises Paint with the screen context. A class that draws its own way
+    // (through a buffer) takes it over and raises Paint itself.
+    virtual void PaintControl(Graphics& g, const std::vector<Rect>& areas) {
+        Event_Paint(g, areas);
+    }
 
 private:
     friend struct Native;
