@@ -23,8 +23,8 @@ void BM_StatusBarTextChange(benchmark::State& state) {
     neighbour->SetBounds(0, 0, 800, 470);
     bar->SetBounds(0, 480, 800, 20);
     int64_t barPaints = 0, neighbourPaints = 0;
-    bar->Paint = [&](Graphics&) { ++barPaints; };
-    neighbour->Paint = [&](Graphics&) { ++neighbourPaints; };
+    bar->Paint = [&](Graphics&, const std::vector<Rect>&) { ++barPaints; };
+    neighbour->Paint = [&](Graphics&, const std::vector<Rect>&) { ++neighbourPaints; };
     window->Show();
     SimulatedInput::ProcessEvents();
     barPaints = neighbourPaints = 0;

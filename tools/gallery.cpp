@@ -25,7 +25,7 @@ namespace {
 std::shared_ptr<Canvas> NamedPage(const std::string& name) {
     auto page = std::make_shared<Canvas>();
     page->LockRight = page->LockBottom = true;
-    page->Paint = [name](Graphics& g) {
+    page->Paint = [name](Graphics& g, const std::vector<Rect>&) {
         g.ForeColor = Color(0xFF, 0xFF, 0xFF);
         g.FillRect(8, 8, int(g.Width()) - 16, int(g.Height()) - 16);
         g.ForeColor = Color(0xC8, 0xC8, 0xC8);

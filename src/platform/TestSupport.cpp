@@ -16,6 +16,8 @@ std::atomic<int> gCounter{0};
 void InitForTests(int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C.UTF-8", 0);
+    // Text in the bundled faces, unhinted (the fonts' test mode).
+    setenv("ORVANE_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu", 0);
     char tmpl[] = "/tmp/orvane-test-XXXXXX";
     const char* made = mkdtemp(tmpl);
     gRoot = made ? made : "/tmp";

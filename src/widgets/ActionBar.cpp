@@ -140,7 +140,7 @@ bool ActionBar::Event_KeyDown(const std::string&) {
     return false;
 }
 
-void ActionBar::Event_BufferedOpen() {
+void ActionBar::Event_Open() {
     SetHeight(kBarHeight);
     mouseDownOnCustomButton = -1;
     mouseOverCustomButton = -1;
@@ -285,7 +285,7 @@ void ActionBar::Event_MouseExit() {
     SetMouseCursor(MouseCursor::Arrow);
 }
 
-void ActionBar::Event_BufferedPaint(Graphics& g) {
+void ActionBar::Event_Paint(Graphics& g, const std::vector<Rect>&) {
     gDrawControlBar(g);
     if (hasResizeThumb)
         gDrawResizeThumb(g);

@@ -49,7 +49,6 @@ public:
     Event<void()> ActionButtonAction;
     Event<void()> AddButtonPressed;
     Event<void(const std::string& identifier)> CustomButtonPressed;
-    Event<void()> Open;
     Event<void()> RemoveButtonPressed;
     Event<void(int64_t delta)> Resized;
 
@@ -62,8 +61,10 @@ public:
     void Event_MouseExit() override;
     void Event_MouseMove(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
-    void Event_BufferedOpen() override;
-    void Event_BufferedPaint(Graphics& g) override;
+    // Its own setup, then the inherited Open; its drawing (Paint is not
+    // raised further).
+    void Event_Open() final;
+    void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
 
 private:
     int StandardButtonCount() const;

@@ -12,15 +12,14 @@ struct FlagScope {
 };
 } // namespace
 
-void BufferedCanvas::Event_Open() {
+void BufferedCanvas::BeforeOpen() {
     isBuffered = true;
-    Event_BufferedOpen();
 }
 
-void BufferedCanvas::Event_Paint(Graphics& g) {
+void BufferedCanvas::PaintControl(Graphics& g, const std::vector<Rect>& areas) {
     mGraphics = g;
     if (!isBuffered) {
-        RaisePaint(g);
+        RaisePaint(g, areas);
         RunPendingRefresh();
         return;
     }
@@ -28,7 +27,7 @@ void BufferedCanvas::Event_Paint(Graphics& g) {
     if (!mBuffer || g.Width() != mBuffer->Width() || g.Height() != mBuffer->Height()) {
         NewBuffer();
         if (!isBuffered) {
-            RaisePaint(g);
+            RaisePaint(g, areas);
             return;
         }
         RaisePaint(mBuffer->GetGraphics());
@@ -39,8 +38,13 @@ void BufferedCanvas::Event_Paint(Graphics& g) {
 }
 
 void BufferedCanvas::RaisePaint(Graphics& g) {
+    // The buffer is new and blank: the whole control is to be drawn.
+    RaisePaint(g, {Rect{0, 0, g.Width(), g.Height()}});
+}
+
+void BufferedCanvas::RaisePaint(Graphics& g, const std::vector<Rect>& areas) {
     FlagScope scope(mRaising);
-    Event_BufferedPaint(g);
+    Event_Paint(g, areas);
 }
 
 void BufferedCanvas::RunPendingRefresh() {

@@ -16,9 +16,11 @@
 // - Painting never re-enters itself: a refresh asked for from inside Paint
 //   is done once, right after that Paint.
 //
-// This class handles the canvas's Open and Paint events. A subclass handles
-// the two events it raises by overriding Event_BufferedOpen and
-// Event_BufferedPaint; an owner attaches to Open and Paint.
+// The canvas's Open and Paint are the only ones: buffering is on before
+// Open is raised, and Paint is raised with the buffer's context (the whole
+// control as its one area) or, unbuffered, the screen's. A subclass handles
+// them by overriding Event_Open and Event_Paint; an owner attaches to Open
+// and Paint, also through a Canvas or Control reference.
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
@@ -33,10 +35,6 @@ public:
     void Refresh(bool eraseBackground = true) override;
     void RefreshRect(int x, int y, int width, int height, bool eraseBackground = true) override;
 
-    // The canvas's Open and Paint, handled here.
-    void Event_Open() final;
-    void Event_Paint(Graphics& g) final;
-
     // The buffer's context (made, blank, when there is none); unbuffered,
     // the context of the last paint, or none before any.
     virtual Graphics* Buffer();
@@ -50,18 +48,19 @@ public:
     // no drawing; without a buffer, RefreshRect(x, y, width, height, True).
     virtual void UpdateRect(int x, int y, int width, int height);
 
-    // The events raised to the subclass or owner.
-    Event<void()> Open;
-    Event<void(Graphics& g)> Paint;
-    virtual void Event_BufferedOpen() { Open.Raise(); }
-    virtual void Event_BufferedPaint(Graphics& g) { Paint.Raise(g); }
-
     // The buffer picture, for tests and subclasses that read it back.
     PicturePtr BufferPicture() const { return mBuffer; }
+
+protected:
+    // Buffering starts here, before the Open event.
+    void BeforeOpen() final;
+    // The platform's paint: the buffer's upkeep and its copy to the screen.
+    void PaintControl(Graphics& g, const std::vector<Rect>& areas) final;
 
 private:
     void NewBuffer();
     void RaisePaint(Graphics& g);
+    void RaisePaint(Graphics& g, const std::vector<Rect>& areas);
     void CopyToScreen(int x, int y, int width, int height);
     void RunPendingRefresh();
 

@@ -360,7 +360,7 @@ void CustomTabPanelTabs::CheckBackBuffer() {
     }
 }
 
-void CustomTabPanelTabs::Event_Paint(Graphics& g) {
+void CustomTabPanelTabs::Event_Paint(Graphics& g, const std::vector<Rect>&) {
     CheckBackBuffer();
     if (!mDoubleBuffer) {
         Repaint(g);

@@ -84,7 +84,6 @@ public:
     static void CheckSkinPictures();
 
     Event<bool(int64_t index)> CancelRemoveTab;
-    Event<void()> Open;
     Event<void(const std::shared_ptr<PagePanel>& panel, int64_t index)> PanelPageAdded;
     Event<void(int64_t index)> TabChanged;
     Event<void(int64_t index)> TabRemoved;
@@ -92,8 +91,9 @@ public:
     // Layout settings: Facing and value.
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
-    void Event_Open() override;
-    void Event_Paint(Graphics& g) override;
+    // Its own setup, then the inherited Open; its drawing.
+    void Event_Open() final;
+    void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseDrag(int x, int y) override;
     void Event_MouseUp(int x, int y) override;

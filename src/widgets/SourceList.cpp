@@ -305,7 +305,7 @@ void SourceList::LayOutRows() {
             ~End() { flag = false; }
         } end{mLayoutOnly};
         Graphics nowhere;
-        Event_BufferedPaint(nowhere);
+        Event_Paint(nowhere, {});
     }
 }
 

@@ -75,9 +75,6 @@ public:
     // Declared for owners; the list never raises them.
     Event<void()> MouseOverRowButton;
     Event<void()> RowButtonPressed;
-    // The list's own Open, raised at the very end of its opening step (it
-    // hides the base's, which the list handles itself).
-    Event<void()> Open;
 
     // --- Top-level rows. Each operation repaints.
     void AddTitle(const SourceListTitlePtr& title);
@@ -188,10 +185,10 @@ public:
     // Taken by the list, which serves no menu item.
     void Event_EnableMenuItems() override {}
 
-protected:
-    // The buffered canvas's Open and Paint, handled by the list itself.
-    void Event_BufferedOpen() override;
-    void Event_BufferedPaint(Graphics& g) override;
+    // The opening step, at whose very end the inherited Open is raised to
+    // the owner; the list's drawing, which the owner does not see.
+    void Event_Open() final;
+    void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
 
 private:
     friend class SourceListScroller;

@@ -58,7 +58,7 @@ std::vector<int> PointArray(const Polygon& p) {
 }
 } // namespace
 
-void SourceList::Event_BufferedPaint(Graphics& g) {
+void SourceList::Event_Paint(Graphics& g, const std::vector<Rect>&) {
     if (mPainting)
         return;
     mPainting = true;

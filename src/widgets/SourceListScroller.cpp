@@ -48,7 +48,7 @@ SourceListScrollerPtr FindScroller(const Control& root, const Control* list) {
 }
 } // namespace
 
-void SourceList::Event_BufferedOpen() {
+void SourceList::Event_Open() {
     mOpened = true;
     const Control* root = this;
     while (root->Parent())

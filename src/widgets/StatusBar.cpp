@@ -51,7 +51,7 @@ void StatusBar::Event_Open() {
     Open.Raise();
 }
 
-void StatusBar::Event_Paint(Graphics& g) {
+void StatusBar::Event_Paint(Graphics& g, const std::vector<Rect>& areas) {
     int w = Width();
     g.ForeColor = Color(150, 150, 150);
     g.DrawLine(0, 0, w, 0);
@@ -77,5 +77,5 @@ void StatusBar::Event_Paint(Graphics& g) {
     default:
         break;
     }
-    Paint.Raise(g);
+    Paint.Raise(g, areas);
 }

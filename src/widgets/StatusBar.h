@@ -3,9 +3,9 @@
 // draws three grey lines along its top edge and its text, straight onto the
 // screen (it is not buffered), and paints no background of its own.
 //
-// It handles the canvas's MouseDown, MouseUp, Open and Paint and raises its
-// own Clicked, Open and Paint (after drawing, with the same context, so an
-// owner can draw over it). The text is set only; setting a text that equals
+// It handles the canvas's MouseDown, MouseUp, Open and Paint, raises its
+// own Clicked and then the inherited Open and Paint (after drawing, with
+// the same context, so an owner can draw over it). The text is set only; setting a text that equals
 // the shown one without regard to case changes nothing and repaints nothing.
 #include "db/StatusTextSink.h"
 #include "platform/gui/Canvas.h"
@@ -29,16 +29,15 @@ public:
     void SetText(const std::string& value) override;
 
     Event<void()> Clicked;
-    Event<void()> Open;
-    Event<void(Graphics& g)> Paint;
 
     // Layout settings: Alignment, DefaultHeight, DefaultLeft, MatchWindowWidth.
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
-    void Event_Open() override;
-    void Event_Paint(Graphics& g) override;
+    // Its own setup and drawing, then the inherited Open and Paint.
+    void Event_Open() final;
+    void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
 
 private:
     std::string mText;

@@ -107,7 +107,7 @@ TEST(Canvas, ImmediateRepaintIsSynchronousAndNeverReentersItsPaint) {
     CanvasInWindow f;
     int paints = 0;
     bool askAgain = false;
-    f.canvas->Paint = [&](Graphics& g) {
+    f.canvas->Paint = [&](Graphics& g, const std::vector<Rect>&) {
         ++paints;
         EXPECT_TRUE(f.canvas->IsPainting());
         EXPECT_EQ(g.Width(), 100);
@@ -140,7 +140,9 @@ TEST(Canvas, ExceptionsInHandlersReachTheUnhandledHandler) {
         }
     });
     f.canvas->MouseDown = [](int, int) -> bool { throw NilObjectException("in press"); };
-    f.canvas->Paint = [](Graphics&) { throw OutOfBoundsException("in paint"); };
+    f.canvas->Paint = [](Graphics&, const std::vector<Rect>&) {
+        throw OutOfBoundsException("in paint");
+    };
     SimulatedInput::MouseDown(*f.canvas, 1, 1);
     SimulatedInput::MouseUp(*f.canvas, 1, 1);
     f.canvas->RepaintNow();
@@ -154,7 +156,7 @@ TEST(Canvas, ExceptionsInHandlersReachTheUnhandledHandler) {
 TEST(Canvas, SnapshotPaintsThroughThePaintEvent) {
     auto c = std::make_shared<Canvas>();
     c->SetBounds(0, 0, 8, 4);
-    c->Paint = [](Graphics& g) {
+    c->Paint = [](Graphics& g, const std::vector<Rect>&) {
         g.ForeColor = Color(0, 0, 255);
         g.DrawLine(0, 3, 7, 3);
     };

@@ -8,7 +8,7 @@ namespace {
 struct PaintLog {
     int intoBuffer = 0, ontoScreen = 0, depth = 0, deepest = 0;
     void Attach(BufferedCanvas& c) {
-        c.Paint = [this, &c](Graphics& g) {
+        c.Paint = [this, &c](Graphics& g, const std::vector<Rect>&) {
             ++depth;
             deepest = std::max(deepest, depth);
             bool buffer = c.BufferPicture() && &g == &c.BufferPicture()->GetGraphics();
@@ -140,7 +140,7 @@ TEST(BufferedCanvas, ARefreshAskedForDuringPaintIsDoneOnceAfterIt) {
     f.Open(0, 0, 50, 20);
     auto& c = *f.control;
     int paints = 0, depth = 0, deepest = 0, asks = 1;
-    c.Paint = [&](Graphics&) {
+    c.Paint = [&](Graphics&, const std::vector<Rect>&) {
         ++paints;
         deepest = std::max(deepest, ++depth);
         if (asks-- > 0)

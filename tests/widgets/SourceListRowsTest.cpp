@@ -364,7 +364,8 @@ TEST(SourceListRows, TheListTakesTheBasesEventsForItself) {
     ListInWindow f;
     bool enabling = false, basePaint = false;
     f.list->EnableMenuItems = [&] { enabling = true; };
-    f.list->BufferedCanvas::Paint = [&](Graphics&) { basePaint = true; };
+    Canvas& base = *f.list;
+    base.Paint = [&](Graphics&, const std::vector<Rect>&) { basePaint = true; };
     f.list->RaiseEnableMenuItems();
     f.Paint();
     EXPECT_FALSE(enabling);

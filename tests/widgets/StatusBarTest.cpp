@@ -58,7 +58,7 @@ TEST(StatusBar, DrawsThreeTopLinesAndItsTextByAlignment) {
         bar->MatchWindowWidth = c.matchWidth;
         bar->SetText("Command completed successfully");
         int painted = 0;
-        bar->Paint = [&](Graphics& g) {
+        bar->Paint = [&](Graphics& g, const std::vector<Rect>&) {
             ++painted;
             g.ForeColor = Color(0, 200, 0); // an owner drawing over the bar
             g.FillRect(150, 10, 1, 1);
@@ -99,8 +99,8 @@ TEST(StatusBar, ATextEqualIgnoringCaseChangesNothingAndOnlyTheBarRepaints) {
     Shown<StatusBar> f(400, 200);
     auto neighbour = std::make_shared<Canvas>();
     int barPaints = 0, neighbourPaints = 0;
-    f.control->Paint = [&](Graphics&) { ++barPaints; };
-    neighbour->Paint = [&](Graphics&) { ++neighbourPaints; };
+    f.control->Paint = [&](Graphics&, const std::vector<Rect>&) { ++barPaints; };
+    neighbour->Paint = [&](Graphics&, const std::vector<Rect>&) { ++neighbourPaints; };
     f.window->AddControl(neighbour);
     neighbour->SetBounds(0, 0, 400, 100);
     f.Open(0, 0, 100, 20);

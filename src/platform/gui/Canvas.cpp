@@ -5,12 +5,15 @@
 
 #include "platform/gui/GraphicsSurface.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/KeyTranslation.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -19,64 +22,13 @@
 #include <QWidget>
 
 namespace {
-Qt::KeyboardModifiers gModifiers;
 int gActiveForTesting = -1;
-
-// One-character key strings, as the program's key handlers expect them.
-std::string KeyString(const QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Left:
-        return std::string(1, Keys::Left);
-    case Qt::Key_Right:
-        return std::string(1, Keys::Right);
-    case Qt::Key_Up:
-        return std::string(1, Keys::Up);
-    case Qt::Key_Down:
-        return std::string(1, Keys::Down);
-    case Qt::Key_Home:
-        return std::string(1, Keys::Home);
-    case Qt::Key_End:
-        return std::string(1, Keys::End);
-    case Qt::Key_PageUp:
-        return std::string(1, Keys::PageUp);
-    case Qt::Key_PageDown:
-        return std::string(1, Keys::PageDown);
-    case Qt::Key_Return:
-        return std::string(1, Keys::Return);
-    case Qt::Key_Enter:
-        return std::string(1, Keys::Enter);
-    case Qt::Key_Backspace:
-        return std::string(1, Keys::Backspace);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return std::string(1, Keys::Tab);
-    case Qt::Key_Escape:
-        return std::string(1, Keys::Escape);
-    case Qt::Key_Delete:
-        return std::string(1, Keys::Delete);
-    default:
-        break;
-    }
-    return QtSupport::FromQ(e->text());
-}
 } // namespace
-
-namespace Keyboard {
-bool ShiftKey() {
-    return gModifiers & Qt::ShiftModifier;
-}
-bool ControlKey() {
-    return gModifiers & Qt::ControlModifier;
-}
-bool AltKey() {
-    return gModifiers & Qt::AltModifier;
-}
-} // namespace Keyboard
 
 // The engine's side of a canvas: it turns the widget's events into the
 // canvas's events, each one guarded.
 struct Canvas::Native {
-    static void Paint(Canvas& c, QPainter& painter, QWidget* w) {
+    static void Paint(Canvas& c, QPainter& painter, QWidget* w, const QRegion& region) {
         if (c.mPainting)
             return;
         c.mPainting = true;
@@ -86,10 +38,14 @@ struct Canvas::Native {
         auto surface = std::make_shared<GraphicsSurface>();
         surface->AttachPainter(&painter, w->width(), w->height(), fill);
         Graphics g(surface);
+        std::vector<Rect> areas;
+        for (const QRect& r : region)
+            areas.push_back(
+                Rect{double(r.x()), double(r.y()), double(r.width()), double(r.height())});
         {
             // The engine cannot paint again while it paints.
             Cooperative::NoEventLoopTurns noTurns;
-            Guard::RunGuarded([&] { c.Event_Paint(g); });
+            Guard::RunGuarded([&] { c.PaintControl(g, areas); });
         }
         surface->Detach();
         c.mPainting = false;
@@ -100,7 +56,7 @@ struct Canvas::Native {
     }
 
     static void Press(Canvas& c, QMouseEvent* e, bool doubleClick) {
-        gModifiers = e->modifiers();
+        KeyTranslation::SetModifiers(e->modifiers());
         if (c.mPressActive)
             return; // another button joins a press in progress
         if (c.mAcceptFocus)
@@ -116,7 +72,7 @@ struct Canvas::Native {
     }
 
     static void Move(Canvas& c, QMouseEvent* e) {
-        gModifiers = e->modifiers();
+        KeyTranslation::SetModifiers(e->modifiers());
         int x = int(e->position().x()), y = int(e->position().y());
         if (c.mPressActive) {
             if (c.mPressClaimed)
@@ -127,7 +83,7 @@ struct Canvas::Native {
     }
 
     static void Release(Canvas& c, QMouseEvent* e) {
-        gModifiers = e->modifiers();
+        KeyTranslation::SetModifiers(e->modifiers());
         if (!c.mPressActive || int(e->button()) != c.mPressButton)
             return;
         int x = int(e->position().x()), y = int(e->position().y());
@@ -139,7 +95,7 @@ struct Canvas::Native {
     }
 
     static bool Wheel(Canvas& c, QWheelEvent* e) {
-        gModifiers = e->modifiers();
+        KeyTranslation::SetModifiers(e->modifiers());
         // Whole steps of 120 eighths of a degree; the rest is kept for the
         // next event (touchpads send small amounts).
         c.mWheelX += e->angleDelta().x();
@@ -155,11 +111,26 @@ struct Canvas::Native {
     }
 
     static bool Key(Canvas& c, QKeyEvent* e) {
-        gModifiers = e->modifiers();
-        std::string key = KeyString(e);
+        KeyTranslation::SetModifiers(e->modifiers());
+        std::string key = KeyTranslation::KeyString(*e);
         if (key.empty())
             return false;
         return Guard::RunGuardedResult<bool>([&] { return c.Event_KeyDown(key); }, false);
+    }
+
+    static void KeyRelease(Canvas& c, QKeyEvent* e) {
+        KeyTranslation::SetModifiers(e->modifiers());
+        if (e->isAutoRepeat())
+            return;
+        std::string key = KeyTranslation::KeyString(*e);
+        if (!key.empty())
+            Guard::RunGuarded([&] { c.Event_KeyUp(key); });
+    }
+
+    static void InputMethod(Canvas& c, QInputMethodEvent* e) {
+        std::string text = QtSupport::FromQ(e->commitString());
+        if (!text.empty())
+            Guard::RunGuarded([&] { c.Event_KeyDown(text); });
     }
 };
 
@@ -173,10 +144,10 @@ public:
     Canvas* mOwner;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter painter(this);
         if (mOwner)
-            Canvas::Native::Paint(*mOwner, painter, this);
+            Canvas::Native::Paint(*mOwner, painter, this, e->region());
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (mOwner)
@@ -201,6 +172,25 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (!mOwner || !Canvas::Native::Key(*mOwner, e))
             e->ignore();
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (mOwner)
+            Canvas::Native::KeyRelease(*mOwner, e);
+        e->ignore();
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (mOwner)
+            Canvas::Native::InputMethod(*mOwner, e);
+        e->accept();
+    }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+        // The input method's window goes below the caret's band, which the
+        // canvas does not know: the control's top-left corner stands in.
+        if (query == Qt::ImEnabled)
+            return mOwner && mOwner->AcceptFocus();
+        if (query == Qt::ImCursorRectangle)
+            return QRect(0, 0, 1, height());
+        return QWidget::inputMethodQuery(query);
     }
     void enterEvent(QEnterEvent*) override {
         if (mOwner)
@@ -228,7 +218,9 @@ protected:
 };
 } // namespace
 
-Canvas::Canvas() : Control(new CanvasWidget(this)) {}
+Canvas::Canvas() : Control(new CanvasWidget(this)) {
+    KeyTranslation::TrackModifiers();
+}
 
 Canvas::~Canvas() {
     if (auto* w = static_cast<CanvasWidget*>(NativeWidget()))
@@ -237,8 +229,10 @@ Canvas::~Canvas() {
 
 void Canvas::SetAcceptFocus(bool accept) {
     mAcceptFocus = accept;
-    if (QWidget* w = NativeWidget())
+    if (QWidget* w = NativeWidget()) {
         w->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
+        w->setAttribute(Qt::WA_InputMethodEnabled, accept);
+    }
 }
 
 bool Canvas::ApplySetting(const std::string& name, const Layout::Value& value) {

@@ -11,7 +11,10 @@
 // - The wheel reports whole steps: deltaY > 0 moves toward the end (down),
 //   deltaX > 0 to the right. KeyDown and MouseWheel return True to consume.
 // - Keys reach KeyDown as one-character strings: the typed character, or
-//   for the special keys the control characters of Keys below.
+//   for the special keys the control codes of Keys (Keys.h); with Ctrl held
+//   the key's own character. Text that an input method commits reaches
+//   KeyDown whole. KeyUp follows each released key (not the repeats of a
+//   held one).
 // - Refresh schedules a repaint; RepaintNow paints at once, before it
 //   returns. A repaint asked for while the control paints is done once,
 //   right after that paint: painting never re-enters itself.
@@ -19,33 +22,12 @@
 // unhandled-exception handler, never into the GUI engine.
 #include "platform/gui/Control.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/Rect.h"
 
 #include <string>
-
-namespace Keys {
-constexpr char Home = 1;
-constexpr char Enter = 3;
-constexpr char End = 4;
-constexpr char Backspace = 8;
-constexpr char Tab = 9;
-constexpr char PageUp = 11;
-constexpr char PageDown = 12;
-constexpr char Return = 13;
-constexpr char Escape = 27;
-constexpr char Left = 28;
-constexpr char Right = 29;
-constexpr char Up = 30;
-constexpr char Down = 31;
-constexpr char Delete = 127;
-} // namespace Keys
-
-// The modifier keys as they stood at the last key or mouse event.
-namespace Keyboard {
-bool ShiftKey();
-bool ControlKey();
-bool AltKey();
-} // namespace Keyboard
+#include <vector>
 
 class Canvas : public Control {
 public:
@@ -62,7 +44,9 @@ public:
     bool AcceptFocus() const { return mAcceptFocus; }
     bool AcceptTabs = false;
 
-    Event<void(Graphics& g)> Paint;
+    // Paint brings the areas to repaint (in the control's pixels): the
+    // context is clipped to them, and drawing may skip what lies outside.
+    Event<void(Graphics& g, const std::vector<Rect>& areas)> Paint;
     Event<bool(int x, int y)> MouseDown;
     Event<void(int x, int y)> MouseDrag;
     Event<void(int x, int y)> MouseUp;
@@ -72,10 +56,11 @@ public:
     Event<bool(int x, int y, int deltaX, int deltaY)> MouseWheel;
     Event<void(int x, int y)> DoubleClick;
     Event<bool(const std::string& key)> KeyDown;
+    Event<void(const std::string& key)> KeyUp;
     Event<void()> GotFocus;
     Event<void()> LostFocus;
 
-    virtual void Event_Paint(Graphics& g) { Paint.Raise(g); }
+    virtual void Event_Paint(Graphics& g, const std::vector<Rect>& areas) { Paint.Raise(g, areas); }
     virtual bool Event_MouseDown(int x, int y) { return MouseDown.Raise(x, y); }
     virtual void Event_MouseDrag(int x, int y) { MouseDrag.Raise(x, y); }
     virtual void Event_MouseUp(int x, int y) { MouseUp.Raise(x, y); }
@@ -87,6 +72,7 @@ public:
     }
     virtual void Event_DoubleClick(int x, int y) { DoubleClick.Raise(x, y); }
     virtual bool Event_KeyDown(const std::string& key) { return KeyDown.Raise(key); }
+    virtual void Event_KeyUp(const std::string& key) { KeyUp.Raise(key); }
     virtual void Event_GotFocus() { GotFocus.Raise(); }
     virtual void Event_LostFocus() { LostFocus.Raise(); }
 
@@ -117,6 +103,14 @@ public:
 
     // For the platform's implementation: the engine reports these.
     struct Native;
+
+protected:
+    // The platform's paint of the control, before any event: the default
+    // raises Paint with the screen context. A class that draws its own way
+    // (through a buffer) takes it over and raises Paint itself.
+    virtual void PaintControl(Graphics& g, const std::vector<Rect>& areas) {
+        Event_Paint(g, areas);
+    }
 
 private:
     friend struct Native;

@@ -22,7 +22,15 @@ class Window;
 class Control;
 using ControlPtr = std::shared_ptr<Control>;
 
-enum class MouseCursor { Standard, Arrow, IBeam, SplitterEastWest, SplitterNorthSouth, Finger, Wait };
+enum class MouseCursor {
+    Standard,
+    Arrow,
+    IBeam,
+    SplitterEastWest,
+    SplitterNorthSouth,
+    Finger,
+    Wait
+};
 
 class Control : public Object {
 public:
@@ -130,6 +138,9 @@ public:
 protected:
     // Takes ownership of the widget.
     explicit Control(QWidget* widget);
+    // The platform's step before this control's Open is raised (a class
+    // that must be ready before its subclass's Open handling runs).
+    virtual void BeforeOpen() {}
 
 private:
     struct Impl;

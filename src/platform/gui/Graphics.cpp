@@ -11,9 +11,13 @@
 #include <QPalette>
 #include <QPolygon>
 #include <QRegularExpression>
+#include <QStaticText>
+#include <QTextLayout>
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 
 void GraphicsSurface::Changed() {
     if (mOwner)
@@ -57,37 +61,156 @@ bool Graphics::IsValid() const {
     return mSurface && mSurface->IsValid();
 }
 
-QPainter* Graphics::Begin() const {
+// One font of one style with its metrics, made once and kept for the run
+// (the program uses a handful of styles).
+struct FontEntry {
+    QFont font;
+    QFontMetricsF metrics;
+    double height, ascent, lineSpacing;
+    explicit FontEntry(const QFont& f)
+        : font(f), metrics(f), height(metrics.height()), ascent(metrics.ascent()),
+          lineSpacing(metrics.lineSpacing()) {}
+};
+
+namespace {
+struct FontKey {
+    std::string family;
+    int pixels;
+    bool bold, italic, underline;
+    bool operator<(const FontKey& o) const {
+        return std::tie(family, pixels, bold, italic, underline) <
+               std::tie(o.family, o.pixels, o.bold, o.italic, o.underline);
+    }
+};
+
+const FontEntry& LookUpFont(const std::string& name, double size, bool bold, bool italic,
+                            bool underline) {
+    // Never destroyed: contexts may measure text until the process ends.
+    static auto* cache = new std::map<FontKey, std::unique_ptr<FontEntry>>;
+    FontKey key{Fonts::ResolveFamily(name), Fonts::PixelSize(name, size), bold, italic, underline};
+    auto it = cache->find(key);
+    if (it != cache->end())
+        return *it->second;
+    QFont f(QtSupport::ToQ(key.family));
+    f.setPixelSize(key.pixels);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setUnderline(underline);
+    // Test mode: unhinted outlines measure the same on every machine.
+    if (Fonts::Unhinted())
+        f.setHintingPreference(QFont::PreferNoHinting);
+    auto entry = std::make_unique<FontEntry>(f);
+    const FontEntry& ref = *entry;
+    cache->emplace(std::move(key), std::move(entry));
+    return ref;
+}
+
+// Caret positions of a laid-out text, one per code point boundary.
+std::vector<double> CaretsOf(const QString& text, const QFont& font) {
+    std::vector<double> out;
+    out.reserve(size_t(text.size()) + 1);
+    out.push_back(0);
+    if (text.isEmpty())
+        return out;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            ++i;
+        out.push_back(i + 1 == text.size() ? line.naturalTextWidth() : line.cursorToX(int(i + 1)));
+    }
+    return out;
+}
+} // namespace
+
+// A run's prepared form for one font.
+struct TextRun::Prepared {
+    const FontEntry* font = nullptr;
+    QString text;
+    QStaticText staticText;
+    double width = 0;
+    bool hasCarets = false;
+    std::vector<double> carets;
+};
+
+QPainter* Graphics::Begin(bool forText) const {
     if (!mSurface)
         return nullptr;
     QPainter* p = mSurface->Painter();
     if (!p)
         return nullptr;
-    p->resetTransform();
-    if (mClipped)
-        p->setClipRect(QRect(mClipX, mClipY, mClipW, mClipH));
-    else
+    GraphicsSurface::State& st = mSurface->mState;
+    if (!st.valid) {
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setOpacity(1.0);
         p->setClipping(false);
-    p->translate(mOriginX, mOriginY);
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->setOpacity(1.0);
-    p->setBrush(Qt::NoBrush);
-    p->setPen(Qt::NoPen);
+        p->setTransform(QTransform::fromTranslate(mOriginX, mOriginY));
+        st = GraphicsSurface::State();
+        st.valid = true;
+        st.originX = mOriginX;
+        st.originY = mOriginY;
+    }
+    QRect clip(mClipX, mClipY, mClipW, mClipH);
+    if (st.clipped != mClipped || (mClipped && st.clip != clip)) {
+        // The clip is set in the surface's coordinates.
+        p->resetTransform();
+        st.originX = st.originY = 0;
+        if (mClipped)
+            p->setClipRect(clip);
+        else
+            p->setClipping(false);
+        st.clipped = mClipped;
+        st.clip = clip;
+    }
+    if (st.originX != mOriginX || st.originY != mOriginY) {
+        p->setTransform(QTransform::fromTranslate(mOriginX, mOriginY));
+        st.originX = mOriginX;
+        st.originY = mOriginY;
+    }
+    // Outlines and fills start from no pen and no brush; text keeps the pen
+    // it set last when the colour is the same.
+    if (!forText) {
+        p->setBrush(Qt::NoBrush);
+        p->setPen(Qt::NoPen);
+        st.penValid = false;
+    }
     mSurface->Changed();
     return p;
 }
 
-QFont Graphics::CurrentFont() const {
-    QFont f(QtSupport::ToQ(Fonts::ResolveFamily(TextFont)));
-    f.setPixelSize(Fonts::PixelSize(TextFont, TextSize));
-    f.setBold(Bold);
-    f.setItalic(Italic);
-    f.setUnderline(Underline);
-    // Unhinted outlines measure the same on every machine.
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+const FontEntry& Graphics::Font() const {
+    if (!mFont || mFontSize != TextSize || mFontBold != Bold || mFontItalic != Italic ||
+        mFontUnderline != Underline || mFontName != TextFont) {
+        mFont = &LookUpFont(TextFont, TextSize, Bold, Italic, Underline);
+        mFontName = TextFont;
+        mFontSize = TextSize;
+        mFontBold = Bold;
+        mFontItalic = Italic;
+        mFontUnderline = Underline;
+    }
+    return *mFont;
+}
+
+void Graphics::PrepareText(QPainter* p, const FontEntry& font) const {
+    GraphicsSurface::State& st = mSurface->mState;
+    if (st.font != &font) {
+        p->setFont(font.font);
+        st.font = &font;
+    }
+    QColor c = QtSupport::ToQ(ForeColor);
+    if (!st.penValid || st.pen != c) {
+        p->setPen(c);
+        st.pen = c;
+        st.penValid = true;
+    }
 }
 
 void Graphics::FillPixels(int x, int y, int width, int height, Color c) const {
@@ -288,6 +411,7 @@ void Graphics::DrawRotatedPicture(const PicturePtr& picture, double radians, dou
         p->translate(centreX, centreY);
         p->rotate(radians * 180.0 / std::numbers::pi);
         p->drawImage(QPointF(-img.width() / 2.0, -img.height() / 2.0), img);
+        mSurface->mState.valid = false; // the transform is no longer the origin's
     }
 }
 
@@ -319,21 +443,19 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
         return;
     if (condense && wrapWidth <= 0)
         return;
-    QFont font = CurrentFont();
-    QFontMetricsF fm(font);
-    QString q = QtSupport::ToQ(text);
-    QPainter* p = Begin();
+    QPainter* p = Begin(true);
     if (!p)
         return;
-    p->setFont(font);
-    p->setPen(QtSupport::ToQ(ForeColor));
+    const FontEntry& font = Font();
+    PrepareText(p, font);
+    QString q = QtSupport::ToQ(text);
     if (condense) {
-        p->drawText(QPointF(x, y), fm.elidedText(q, Qt::ElideRight, wrapWidth));
+        p->drawText(QPointF(x, y), font.metrics.elidedText(q, Qt::ElideRight, wrapWidth));
     } else if (wrapWidth > 0) {
         double baseline = y;
-        for (const QString& line : WrapLines(q, fm, wrapWidth)) {
+        for (const QString& line : WrapLines(q, font.metrics, wrapWidth)) {
             p->drawText(QPointF(x, baseline), line);
-            baseline += fm.lineSpacing();
+            baseline += font.lineSpacing;
         }
     } else {
         p->drawText(QPointF(x, y), q);
@@ -343,14 +465,64 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
 double Graphics::StringWidth(const std::string& text) const {
     if (text.empty())
         return 0;
-    return QFontMetricsF(CurrentFont()).horizontalAdvance(QtSupport::ToQ(text));
+    return Font().metrics.horizontalAdvance(QtSupport::ToQ(text));
 }
 
 double Graphics::TextHeight() const {
-    return QFontMetricsF(CurrentFont()).height();
+    return Font().height;
 }
 double Graphics::TextAscent() const {
-    return QFontMetricsF(CurrentFont()).ascent();
+    return Font().ascent;
+}
+
+TextRun::Prepared& Graphics::Prepare(const TextRun& run) const {
+    const FontEntry& font = Font();
+    auto& prep = run.mPrepared;
+    if (!prep) {
+        prep = std::make_shared<TextRun::Prepared>();
+        prep->text = QtSupport::ToQ(run.mText);
+        prep->staticText.setTextFormat(Qt::PlainText);
+        prep->staticText.setText(prep->text);
+    }
+    if (prep->font != &font) {
+        prep->font = &font;
+        prep->staticText.prepare(QTransform(), font.font);
+        prep->width = font.metrics.horizontalAdvance(prep->text);
+        prep->hasCarets = false;
+        prep->carets.clear();
+    }
+    return *prep;
+}
+
+void Graphics::DrawTextRun(const TextRun& run, double x, double y) {
+    if (run.Empty())
+        return;
+    QPainter* p = Begin(true);
+    if (!p)
+        return;
+    TextRun::Prepared& prep = Prepare(run);
+    PrepareText(p, *prep.font);
+    // A static text is placed by its top-left corner.
+    p->drawStaticText(QPointF(x, y - prep.font->ascent), prep.staticText);
+}
+
+double Graphics::TextRunWidth(const TextRun& run) const {
+    if (run.Empty())
+        return 0;
+    return Prepare(run).width;
+}
+
+std::vector<double> Graphics::CaretPositions(const std::string& text) const {
+    return CaretsOf(QtSupport::ToQ(text), Font().font);
+}
+
+const std::vector<double>& Graphics::CaretPositions(const TextRun& run) const {
+    TextRun::Prepared& prep = Prepare(run);
+    if (!prep.hasCarets) {
+        prep.carets = CaretsOf(prep.text, prep.font->font);
+        prep.hasCarets = true;
+    }
+    return prep.carets;
 }
 
 Graphics Graphics::Clip(int x, int y, int width, int height) const {

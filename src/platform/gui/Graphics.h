@@ -8,8 +8,10 @@
 //   y .. y+h-1; DrawRect draws the frame just inside that area.
 // - Text is drawn at a baseline, in TextFont at TextSize (points at 96 dots
 //   per inch; 0 is the font's default size). The names "System" and
-//   "SmallSystem" mean the program's bundled face (see Fonts.h). Widths are
-//   measured in the same font as the drawing.
+//   "SmallSystem" mean the default face, "Monospace" the monospace one (see
+//   Fonts.h). Widths are measured in the same font as the drawing. Fonts and
+//   their metrics are made once per style and kept; a context changes the
+//   painter's state only where it differs from what the last drawing set.
 // - Pictures are drawn through their masks (white transparent, black opaque)
 //   and, scaled, with the nearest pixel (no smoothing).
 // A context on a control is valid only while that control paints; used
@@ -23,8 +25,28 @@
 #include <vector>
 
 struct GraphicsSurface;
+struct FontEntry;
 class QPainter;
 class QFont;
+class Graphics;
+
+// A run of text kept ready for drawing many times, in one colour at a time:
+// its shaping and measures are made once for the font it is drawn in (and
+// again only when it is drawn or measured in another). Copies share that
+// prepared form; a run is cheap to keep per line segment of an editor.
+class TextRun {
+public:
+    TextRun() = default;
+    explicit TextRun(std::string text) : mText(std::move(text)) {}
+    const std::string& Text() const { return mText; }
+    bool Empty() const { return mText.empty(); }
+
+private:
+    friend class Graphics;
+    struct Prepared;
+    std::string mText;
+    mutable std::shared_ptr<Prepared> mPrepared;
+};
 
 class Graphics {
 public:
@@ -91,6 +113,19 @@ public:
     double TextHeight() const;
     double TextAscent() const;
 
+    // A prepared run drawn with its baseline at y, in ForeColor and the
+    // context's font; its width in that font.
+    void DrawTextRun(const TextRun& run, double x, double y);
+    double TextRunWidth(const TextRun& run) const;
+    // Every caret position of the text in one call, for pixel-to-character
+    // mapping: element i is the x (from the text's start) of the caret
+    // before character i (a code point), the last element (index: the
+    // number of characters) the caret after the last one, which is the
+    // text's width. An empty text gives {0}.
+    std::vector<double> CaretPositions(const std::string& text) const;
+    // The same for a run, kept with it for its font.
+    const std::vector<double>& CaretPositions(const TextRun& run) const;
+
     // A context on the rectangle (x, y, width, height) of this one: its own
     // origin at that corner, drawing clipped to that rectangle (and to this
     // context's own clip), with this context's pen and font.
@@ -101,8 +136,15 @@ public:
     static Color StandardTextColor();
 
 private:
-    QPainter* Begin() const;
-    QFont CurrentFont() const;
+    // The painter set to this context's origin and clip; for shapes also
+    // with no pen and no brush (text keeps the pen it set last).
+    QPainter* Begin(bool forText = false) const;
+    // The current style's font and metrics, from the shared cache; looked
+    // up again only when the style fields change.
+    const FontEntry& Font() const;
+    // Sets the painter's font and pen for text when they differ.
+    void PrepareText(QPainter* p, const FontEntry& font) const;
+    TextRun::Prepared& Prepare(const TextRun& run) const;
     void FillPixels(int x, int y, int width, int height, Color c) const;
     void PenLine(int x1, int y1, int x2, int y2) const;
 
@@ -113,4 +155,9 @@ private:
     int mClipX = 0, mClipY = 0, mClipW = 0, mClipH = 0;
     // A clipped context's own size.
     int mWidth = 0, mHeight = 0;
+    // The style the cached font was looked up for.
+    mutable const FontEntry* mFont = nullptr;
+    mutable std::string mFontName;
+    mutable double mFontSize = 0;
+    mutable bool mFontBold = false, mFontItalic = false, mFontUnderline = false;
 };

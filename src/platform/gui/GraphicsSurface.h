@@ -10,8 +10,23 @@
 #include <memory>
 
 class Picture;
+struct FontEntry;
 
 struct GraphicsSurface {
+    // What the painter was last set to by a drawing context, so that the
+    // next one changes only what differs. Invalid until the painter's first
+    // use and again after anything that set other state.
+    struct State {
+        bool valid = false;
+        int originX = 0, originY = 0;
+        bool clipped = false;
+        QRect clip;
+        const FontEntry* font = nullptr;
+        bool penValid = false;
+        QColor pen;
+    };
+    State mState;
+
     ~GraphicsSurface() { End(); }
 
     void AttachImage(QImage* image, Picture* owner) {
@@ -21,6 +36,7 @@ struct GraphicsSurface {
     }
     // A control's painter for the length of one paint.
     void AttachPainter(QPainter* painter, int width, int height, QColor background) {
+        mState = State();
         mScreen = painter;
         mWidth = width;
         mHeight = height;
@@ -40,8 +56,10 @@ struct GraphicsSurface {
             return mScreen;
         if (!mImage)
             return nullptr;
-        if (!mImagePainter.isActive())
+        if (!mImagePainter.isActive()) {
             mImagePainter.begin(mImage);
+            mState = State();
+        }
         return &mImagePainter;
     }
     // Ends the picture's painter so its image can be read or replaced.

@@ -1,6 +1,7 @@
 #include "platform/gui/GuiTestSupport.h"
 
 #include "platform/Text.h"
+#include "platform/gui/KeyTranslation.h"
 #include "platform/gui/QtSupport.h"
 
 #include <QAction>
@@ -18,21 +19,21 @@ namespace GuiTest {
 
 namespace {
 
-QMenu* FindMenu(Window& window, const std::string& menuName)
-{
+QMenu* FindMenu(Window& window, const std::string& menuName) {
     auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
     if (!frame || !frame->menuWidget())
         return nullptr;
     for (QAction* a : frame->menuBar()->actions())
-        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()), menuName))
+        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()),
+                                   menuName))
             return a->menu();
     return nullptr;
 }
 
-QAction* FindAction(QMenu* menu, const std::string& itemName)
-{
+QAction* FindAction(QMenu* menu, const std::string& itemName) {
     for (QAction* a : menu->actions()) {
-        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()), itemName))
+        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()),
+                                   itemName))
             return a;
         if (a->menu())
             if (QAction* found = FindAction(a->menu(), itemName))
@@ -41,8 +42,7 @@ QAction* FindAction(QMenu* menu, const std::string& itemName)
     return nullptr;
 }
 
-std::string ShortcutColumn(const QString& text)
-{
+std::string ShortcutColumn(const QString& text) {
     int tab = text.indexOf('\t');
     if (tab < 0)
         return std::string();
@@ -52,8 +52,7 @@ std::string ShortcutColumn(const QString& text)
 
 } // namespace
 
-std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName)
-{
+std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName) {
     std::vector<MenuEntry> out;
     QMenu* menu = FindMenu(window, menuName);
     if (!menu)
@@ -76,8 +75,7 @@ std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName)
     return out;
 }
 
-std::vector<std::string> MenuTitles(Window& window)
-{
+std::vector<std::string> MenuTitles(Window& window) {
     std::vector<std::string> out;
     auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
     if (!frame || !frame->menuWidget())
@@ -87,8 +85,7 @@ std::vector<std::string> MenuTitles(Window& window)
     return out;
 }
 
-bool ChooseMenuItem(Window& window, const std::string& menuName, const std::string& itemName)
-{
+bool ChooseMenuItem(Window& window, const std::string& menuName, const std::string& itemName) {
     QMenu* menu = FindMenu(window, menuName);
     if (!menu)
         return false;
@@ -101,23 +98,17 @@ bool ChooseMenuItem(Window& window, const std::string& menuName, const std::stri
     return true;
 }
 
-bool PressKeys(Window& window, const std::string& keys)
-{
-    QKeySequence seq = QKeySequence::fromString(QtSupport::ToQ(keys), QKeySequence::PortableText);
-    if (seq.isEmpty())
+bool PressKeys(Window& window, const std::string& keys) {
+    KeyTranslation::NativeKey k = KeyTranslation::NativeKeyForCombination(keys);
+    if (!k.key)
         return false;
-    QKeyCombination combo = seq[0];
     QWidget* frame = window.NativeWidget();
     frame->winId(); // makes the engine window
     QWindow* target = frame->windowHandle();
     if (!target)
         return false;
-    QString text;
-    int key = combo.key();
-    if (key < 0x100 && !(combo.keyboardModifiers() & Qt::ControlModifier))
-        text = QChar(key);
-    QKeyEvent press(QEvent::KeyPress, key, combo.keyboardModifiers(), text);
-    QKeyEvent release(QEvent::KeyRelease, key, combo.keyboardModifiers(), text);
+    QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+    QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
     QApplication::sendEvent(target, &press);
     bool taken = press.isAccepted();
     QApplication::sendEvent(target, &release);
@@ -127,8 +118,7 @@ bool PressKeys(Window& window, const std::string& keys)
 
 namespace {
 // A left click at the centre of a widget, through the engine's dispatch.
-void ClickCentre(QWidget* w)
-{
+void ClickCentre(QWidget* w) {
     QPointF local(w->width() / 2.0, w->height() / 2.0);
     QPointF global = w->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
@@ -141,14 +131,12 @@ void ClickCentre(QWidget* w)
 }
 } // namespace
 
-void Click(Control& control)
-{
+void Click(Control& control) {
     if (QWidget* w = control.NativeWidget())
         ClickCentre(w);
 }
 
-bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
-{
+bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item) {
     auto* bar = qobject_cast<QToolBar*>(toolbar.NativeWidget());
     if (!bar || !item)
         return false;
@@ -159,8 +147,7 @@ bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
     return true;
 }
 
-void ProcessEvents()
-{
+void ProcessEvents() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents);
 }

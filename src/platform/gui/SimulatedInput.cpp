@@ -2,14 +2,17 @@
 
 #include "platform/gui/Canvas.h"
 #include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/KeyTranslation.h"
 #include "platform/gui/QtSupport.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace SimulatedInput {
 namespace {
@@ -26,39 +29,24 @@ void SendMouse(Control& c, QEvent::Type type, int x, int y, Qt::MouseButton butt
     QApplication::sendEvent(w, &e);
 }
 
-Qt::Key QtKey(char code) {
-    switch (code) {
-    case Keys::Left:
-        return Qt::Key_Left;
-    case Keys::Right:
-        return Qt::Key_Right;
-    case Keys::Up:
-        return Qt::Key_Up;
-    case Keys::Down:
-        return Qt::Key_Down;
-    case Keys::Home:
-        return Qt::Key_Home;
-    case Keys::End:
-        return Qt::Key_End;
-    case Keys::PageUp:
-        return Qt::Key_PageUp;
-    case Keys::PageDown:
-        return Qt::Key_PageDown;
-    case Keys::Return:
-        return Qt::Key_Return;
-    case Keys::Enter:
-        return Qt::Key_Enter;
-    case Keys::Backspace:
-        return Qt::Key_Backspace;
-    case Keys::Tab:
-        return Qt::Key_Tab;
-    case Keys::Escape:
-        return Qt::Key_Escape;
-    case Keys::Delete:
-        return Qt::Key_Delete;
-    default:
-        return Qt::Key_unknown;
-    }
+// Where a key goes: through the engine window, as a real key does (menu
+// shortcuts first, then the focus widget), when the control holds the focus
+// of a shown window; straight to the control's widget otherwise.
+QObject* KeyTarget(QWidget* w) {
+    QWidget* top = w->window();
+    if (top && top->isVisible() && top->focusWidget() == w && top->windowHandle())
+        return top->windowHandle();
+    return w;
+}
+
+bool SendKey(QWidget* w, const KeyTranslation::NativeKey& k) {
+    QObject* target = KeyTarget(w);
+    QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, k.text);
+    press.setAccepted(true);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, k.key, k.modifiers, k.text);
+    QApplication::sendEvent(target, &release);
+    return press.isAccepted();
 }
 } // namespace
 
@@ -128,21 +116,26 @@ bool Key(Control& c, const std::string& key, bool shift, bool ctrl, bool alt) {
     QWidget* w = c.NativeWidget();
     if (!w || key.empty())
         return false;
-    Qt::KeyboardModifiers mods;
-    if (shift)
-        mods |= Qt::ShiftModifier;
-    if (ctrl)
-        mods |= Qt::ControlModifier;
-    if (alt)
-        mods |= Qt::AltModifier;
-    Qt::Key k = key.size() == 1 ? QtKey(key[0]) : Qt::Key_unknown;
-    QString text = k == Qt::Key_unknown ? QtSupport::ToQ(key) : QString();
-    if (k == Qt::Key_unknown && !text.isEmpty())
-        k = Qt::Key(QKeySequence(text.left(1).toUpper())[0].key());
-    QKeyEvent e(QEvent::KeyPress, k, mods, text);
-    e.setAccepted(true);
+    return SendKey(w, KeyTranslation::NativeKeyFor(key, shift, ctrl, alt));
+}
+
+bool KeyCombination(Control& c, const std::string& keys) {
+    QWidget* w = c.NativeWidget();
+    if (!w)
+        return false;
+    KeyTranslation::NativeKey k = KeyTranslation::NativeKeyForCombination(keys);
+    if (!k.key)
+        return false;
+    return SendKey(w, k);
+}
+
+void InputMethodText(Control& c, const std::string& text) {
+    QWidget* w = c.NativeWidget();
+    if (!w)
+        return;
+    QInputMethodEvent e;
+    e.setCommitString(QtSupport::ToQ(text));
     QApplication::sendEvent(w, &e);
-    return e.isAccepted();
 }
 
 void ProcessEvents() {

@@ -22,10 +22,18 @@ void MouseExit(Control& control);
 // Wheel steps: stepsY > 0 toward the end (down), stepsX > 0 to the right.
 // Answers whether the control consumed the event.
 bool Wheel(Control& control, int x, int y, int stepsX, int stepsY);
-// A key as the control's KeyDown sees it: one character, printable or one
-// of the codes of Keys (Canvas.h). Answers whether it was consumed.
+// A key pressed and released, sent as the engine's keyboard layer sends it
+// (with Ctrl+A, the key code A and the text "\x01"): the key as a program
+// key string (a character, or one of the codes of Keys.h), the modifiers
+// held. A capital letter comes with Shift. The key goes through the window
+// (menu shortcuts first) when the control has the focus of a shown window,
+// else to the control. Answers whether the press was consumed.
 bool Key(Control& control, const std::string& key, bool shift = false, bool ctrl = false,
          bool alt = false);
+// The same for a combination in portable form ("Ctrl+Shift+A", "F5").
+bool KeyCombination(Control& control, const std::string& keys);
+// Text committed by an input method to the control.
+void InputMethodText(Control& control, const std::string& text);
 // Runs the events that are due (deferred paints, timers) and returns; the
 // same as GuiTest::ProcessEvents.
 void ProcessEvents();

@@ -7,6 +7,7 @@
 // list until it closes; the list is ordered front to back.
 #include "platform/gui/Control.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/Rect.h"
 
 #include <functional>
 #include <memory>
@@ -15,10 +16,6 @@
 
 class Window;
 using WindowPtr = std::shared_ptr<Window>;
-
-struct Rect {
-    double Left = 0, Top = 0, Width = 0, Height = 0;
-};
 
 class Window : public Control {
 public:

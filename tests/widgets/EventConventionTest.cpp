@@ -1,0 +1,83 @@
+// One Open and one Paint per control: a widget that handles them raises the
+// inherited events, so a handler attached through a base-class reference
+// fires as one attached through the widget itself.
+#include "WidgetTestSupport.h"
+#include "widgets/ActionBar.h"
+#include "widgets/BufferedCanvas.h"
+#include "widgets/CustomTabPanelTabs.h"
+#include "widgets/SourceList.h"
+#include "widgets/StatusBar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+// Attaches Open and Paint through the Canvas and Control bases.
+template <class C> void AttachThroughBases(C& c, int& opens, int& paints) {
+    Control& asControl = c;
+    Canvas& asCanvas = c;
+    asControl.Open = [&opens] { ++opens; };
+    asCanvas.Paint = [&paints](Graphics&, const std::vector<Rect>&) { ++paints; };
+}
+} // namespace
+
+TEST(EventConvention, HandlersAttachedThroughABaseFire) {
+    {
+        Shown<BufferedCanvas> f;
+        int opens = 0, paints = 0;
+        AttachThroughBases(*f.control, opens, paints);
+        f.Open(0, 0, 50, 20);
+        EXPECT_EQ(opens, 1);
+        EXPECT_TRUE(f.control->RequiresBuffering()) << "buffered before Open is raised";
+        int before = paints;
+        f.control->Refresh(true);
+        EXPECT_EQ(paints, before + 1) << "the buffer's paint is the one Paint";
+    }
+    {
+        Shown<StatusBar> f;
+        int opens = 0, paints = 0;
+        AttachThroughBases(*f.control, opens, paints);
+        f.Open(0, 0, 100, 20);
+        f.control->Snapshot();
+        EXPECT_EQ(opens, 1);
+        EXPECT_GE(paints, 1) << "the bar draws, then raises Paint";
+    }
+    {
+        Shown<ActionBar> f;
+        int opens = 0;
+        Control& asControl = *f.control;
+        asControl.Open = [&opens] { ++opens; };
+        f.Open(0, 0, 100, 22);
+        EXPECT_EQ(opens, 1);
+    }
+    {
+        Shown<SourceList> f;
+        int opens = 0;
+        Control& asControl = *f.control;
+        asControl.Open = [&opens] { ++opens; };
+        f.Open(0, 0, 150, 100);
+        EXPECT_EQ(opens, 1);
+    }
+    {
+        Shown<CustomTabPanelTabs> f;
+        int opens = 0;
+        Control& asControl = *f.control;
+        asControl.Open = [&opens] { ++opens; };
+        f.Open(0, 0, 200, 24);
+        EXPECT_EQ(opens, 1);
+    }
+}
+
+TEST(EventConvention, PaintBringsTheAreaToRepaint) {
+    Shown<Canvas> f;
+    std::vector<Rect> seen;
+    f.control->Paint = [&](Graphics&, const std::vector<Rect>& areas) { seen = areas; };
+    f.Open(0, 0, 100, 60);
+    f.control->RepaintRectNow(10, 20, 30, 5);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Left, 10);
+    EXPECT_EQ(seen[0].Top, 20);
+    EXPECT_EQ(seen[0].Width, 30);
+    EXPECT_EQ(seen[0].Height, 5);
+    EXPECT_TRUE(seen[0].Intersects(Rect{0, 24, 100, 10}));
+    EXPECT_FALSE(seen[0].Intersects(Rect{0, 25, 100, 10}));
+}
