@@ -215,11 +215,16 @@ bool WriteAtomically(const FolderItem& f, const std::string& bytes) {
     if (exists || IsInside(target, SpecialFolder::ApplicationData().Path()))
         createMode = 0600;
 
+    // A long name is shortened so the temporary name stays within the
+    // file system's limit.
+    std::string stem = target.filename().string();
+    if (stem.size() > 200)
+        stem.resize(200);
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::string suffix = gTempNameSource ? gTempNameSource() : RandomTempSuffix();
-        temp = folder / ("." + target.filename().string() + kTempMarker + suffix);
+        temp = folder / ("." + stem + kTempMarker + suffix);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST)
             return false;

@@ -111,6 +111,12 @@ TEST(WriteAtomically, KeepsTheModeOfTheFileItReplaces) {
     ASSERT_TRUE(Files::WriteAtomically(FolderItem(folder / "export.txt"), "e"));
     EXPECT_EQ(Mode(folder / "export.txt"), 0644u);
     EXPECT_EQ(Names(folder).size(), 5u); // no temporary file anywhere
+
+    // A name near the file system's limit still leaves room for the
+    // temporary name.
+    const std::string longName(250, 'n');
+    ASSERT_TRUE(Files::WriteAtomically(FolderItem(folder / longName), "long"));
+    EXPECT_EQ(Read(folder / longName), "long");
 }
 
 TEST(WriteAtomically, WritesThroughASymbolicLinkAndKeepsTheLink) {
