@@ -2,6 +2,7 @@
 // program always starts or says exactly why it cannot, and no file's bytes
 // are ever lost.
 #include "AppTestSupport.h"
+#include "support/Unprivileged.h"
 
 #include "platform/SQLiteDatabase.h"
 #include "prefs/XMLDictionary.h"
@@ -282,10 +283,16 @@ TEST_F(DamagedFilesTest, ASettingsFolderThatCannotBeWrittenIsNamedAndLeftAlone) 
 }
 
 TEST_F(DamagedFilesTest, ADamagedFileInAFolderThatCannotBeWrittenIsNotMoved) {
-    // Permission bits do not stop root, so this case needs another user.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which can write a read-only folder: the case of a "
-                        "damaged settings file in a read-only folder is not checked";
+    // Permission bits do not stop root: as root, the test runs again as an
+    // unprivileged user.
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it: the case "
+                            "of a damaged settings file in a read-only folder is not checked";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
     struct Case {
         const char* what;
         std::function<void(const FolderItem& file)> make;

@@ -1,6 +1,7 @@
 #include "platform/TestSupport.h"
 #include "prefs/PreferencesModule.h"
 #include "prefs/XMLDictionary.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -224,12 +225,21 @@ TEST_F(Preferences, AnUnreadableFileIsMovedAsideOnceAndNeverWrittenOver) {
     EXPECT_FALSE(StartApp());
     AppPrefs->Save();
     EXPECT_TRUE(PrefFile().Exists());
+}
 
-    // When the file cannot be moved aside, it is not written over either.
-    // Permission bits do not stop root, so that part needs another user.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which can write a read-only folder: the case of an "
-                        "unreadable preferences file in a read-only folder is not checked";
+TEST_F(Preferences, AnUnreadableFileThatCannotBeMovedAsideIsNotWrittenOver) {
+    // Permission bits do not stop root: as root, the test runs again as an
+    // unprivileged user.
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it: the case "
+                            "of an unreadable preferences file in a read-only folder is not "
+                            "checked";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
+    ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
     ASSERT_TRUE(Files::WriteAtomically(PrefFile(), "garbage"));
     EXPECT_FALSE(StartApp());
     ASSERT_EQ(chmod(mData.Child("Orvane").Path().c_str(), 0500), 0);
@@ -238,4 +248,7 @@ TEST_F(Preferences, AnUnreadableFileIsMovedAsideOnceAndNeverWrittenOver) {
     std::string bytes;
     ASSERT_TRUE(Files::ReadAll(PrefFile(), bytes));
     EXPECT_EQ(bytes, "garbage");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mData.Child("Orvane").Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
