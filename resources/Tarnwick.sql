@@ -2,8 +2,11 @@
 -- The updater splits this script at every semicolon and runs it inside its
 -- own transaction, so no statement may hold a semicolon of its own and the
 -- script must not begin or end a transaction.
+-- Every statement may meet its object already made: a file whose tables
+-- were committed while its version was not (a crash in between, or two
+-- first starts at once) upgrades cleanly when the script runs again.
 
-CREATE TABLE DatabaseInfo (
+CREATE TABLE IF NOT EXISTS DatabaseInfo (
     ID INTEGER PRIMARY KEY,
     FullPath TEXT,
     Name TEXT,
@@ -11,9 +14,9 @@ CREATE TABLE DatabaseInfo (
     LastAccessedTimestamp TEXT
 );
 
-CREATE INDEX DatabaseInfo_FullPath ON DatabaseInfo (FullPath);
+CREATE INDEX IF NOT EXISTS DatabaseInfo_FullPath ON DatabaseInfo (FullPath);
 
-CREATE TABLE Tab (
+CREATE TABLE IF NOT EXISTS Tab (
     ID INTEGER PRIMARY KEY,
     DatabaseID INTEGER,
     TabName TEXT,
@@ -21,4 +24,4 @@ CREATE TABLE Tab (
     Selected INTEGER
 );
 
-CREATE INDEX Tab_DatabaseID ON Tab (DatabaseID);
+CREATE INDEX IF NOT EXISTS Tab_DatabaseID ON Tab (DatabaseID);

@@ -17,6 +17,7 @@
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObjectFactory.h"
+#include "settingsdb/SettingsFile.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
 
@@ -135,11 +136,16 @@ bool App::InitializeVantor()
     Vantor::DBConnection::Default = connection;
     connection->Updater = std::make_shared<Updater>();
     connection->SingleDatabase = true;
-    if (connection->Connect("Orvane Lite.sqlite", "")) {
+    // Connects, and makes sure no settings file can block every start: a
+    // damaged one is moved aside and made anew; one in use or that cannot
+    // be written is named in the message with the reason.
+    SettingsFile::Outcome outcome = SettingsFile::Open(*connection, "Orvane Lite.sqlite");
+    if (!outcome.Message.empty())
+        MessageBox::Show(outcome.Message);
+    if (outcome.Connected) {
         AddDBObjectsToFactory();
         return true;
     }
-    MessageBox::Show("Unable to create Orvane database file.");
     Quit();
     return false;
 }

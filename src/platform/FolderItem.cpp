@@ -1,10 +1,18 @@
 #include "platform/FolderItem.h"
 
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <pwd.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +42,28 @@ bool FolderItem::CreateAsFolder() const {
     return fs::is_directory(mPath, ec);
 }
 
+bool FolderItem::CreateAsFolder(unsigned mode) const {
+    if (!IsValid())
+        return false;
+    std::error_code ec;
+    fs::path abs = fs::absolute(mPath, ec);
+    if (ec)
+        return false;
+    // Walk down from the first missing level so every folder made here gets
+    // the mode, not only the last one.
+    std::vector<fs::path> missing;
+    for (fs::path p = abs.lexically_normal(); !p.empty() && !fs::exists(p, ec);
+         p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (mkdir(it->c_str(), mode_t(mode)) != 0 && errno != EEXIST)
+            return false;
+    return fs::is_directory(mPath, ec);
+}
+
 bool FolderItem::Delete() const {
     std::error_code ec;
     return IsValid() && fs::remove(mPath, ec) && !ec;
@@ -46,12 +76,25 @@ std::string FolderItem::SaveInfo() const {
 }
 
 namespace SpecialFolder {
+FolderItem Home() {
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return FolderItem(home);
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_dir && found->pw_dir[0] == '/')
+        return FolderItem(found->pw_dir);
+    return FolderItem();
+}
+
 FolderItem ApplicationData() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg)
+    if (xdg && xdg[0] == '/')
         return FolderItem(xdg);
-    const char* home = std::getenv("HOME");
-    return FolderItem(fs::path(home && *home ? home : "/tmp") / ".local" / "share");
+    FolderItem home = Home();
+    return home.IsValid() ? FolderItem(home.Path() / ".local" / "share") : FolderItem();
 }
 
 FolderItem Temporary() {
@@ -73,27 +116,213 @@ bool ReadAll(const FolderItem& f, std::string& out) {
     return true;
 }
 
+namespace {
+
+// The temporary files of WriteAtomically: "." + the file's name + the
+// marker + eight letters or digits.
+constexpr const char kTempMarker[] = ".orvane-tmp-";
+constexpr size_t kTempSuffixLength = 8;
+
+std::function<std::string()> gTempNameSource;
+
+std::string RandomTempSuffix() {
+    static const char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937_64 engine{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kAlphabet) - 2);
+    std::string out;
+    for (size_t i = 0; i < kTempSuffixLength; ++i)
+        out += kAlphabet[pick(engine)];
+    return out;
+}
+
+// Follows symbolic links from p to the path that a write must replace. A
+// dangling link gives the path it names. False on a loop of links.
+bool ResolveLinks(fs::path p, fs::path& out) {
+    std::error_code ec;
+    p = fs::absolute(p, ec);
+    if (ec)
+        return false;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = p.lexically_normal();
+            return true;
+        }
+        fs::path link = fs::read_symlink(p, ec);
+        if (ec)
+            return false;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    fs::path base = fs::absolute(folder, ec).lexically_normal();
+    if (ec)
+        return false;
+    auto b = base.begin();
+    auto p = path.begin();
+    for (; b != base.end(); ++b, ++p) {
+        if (b->empty() && std::next(b) == base.end())
+            break; // a trailing separator
+        if (p == path.end() || *p != *b)
+            return false;
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
 bool WriteAtomically(const FolderItem& f, const std::string& bytes) {
     if (!f.IsValid())
         return false;
-    std::random_device rd;
-    fs::path tmp = f.Path();
-    tmp += ".tmp" + std::to_string(rd() % 1000000);
-    FILE* out = std::fopen(tmp.c_str(), "wb");
-    if (!out)
+    fs::path target;
+    if (!ResolveLinks(f.Path(), target))
         return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = (std::fflush(out) == 0) && ok;
-    ok = (fsync(fileno(out)) == 0) && ok;
-    ok = (std::fclose(out) == 0) && ok;
-    std::error_code ec;
-    if (ok) {
-        fs::rename(tmp, f.Path(), ec);
-        ok = !ec;
+    const fs::path folder = target.parent_path();
+
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return false;
+    mode_t createMode = 0666;
+    if (exists || IsInside(target, SpecialFolder::ApplicationData().Path()))
+        createMode = 0600;
+
+    // A long name is shortened so the temporary name stays within the
+    // file system's limit.
+    std::string stem = target.filename().string();
+    if (stem.size() > 200)
+        stem.resize(200);
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string suffix = gTempNameSource ? gTempNameSource() : RandomTempSuffix();
+        temp = folder / ("." + stem + kTempMarker + suffix);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+        if (fd < 0 && errno != EEXIST)
+            return false;
     }
-    if (!ok)
-        fs::remove(tmp, ec);
-    return ok;
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    if (exists) {
+        // The owner first: changing it may clear the set-id bits that the
+        // mode then restores. Only a privileged process can give a file away.
+        if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0)
+            ok = false;
+        ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteFully(fd, bytes);
+    ok = ok && fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+bool IsTemporaryFileName(const std::string& name) {
+    const size_t markerLength = sizeof(kTempMarker) - 1;
+    if (name.size() < 2 + markerLength + kTempSuffixLength || name[0] != '.')
+        return false;
+    const size_t marker = name.size() - kTempSuffixLength - markerLength;
+    if (name.compare(marker, markerLength, kTempMarker) != 0)
+        return false;
+    for (size_t i = name.size() - kTempSuffixLength; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+void RemoveStaleTemporaryFiles(const FolderItem& folder, int64_t minimumAgeSeconds) {
+    if (!folder.IsValid())
+        return;
+    std::error_code ec;
+    const time_t now = std::time(nullptr);
+    for (fs::directory_iterator it(folder.Path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (!IsTemporaryFileName(p.filename().string()))
+            continue;
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (int64_t(now) - int64_t(st.st_mtime) > minimumAgeSeconds)
+            ::unlink(p.c_str());
+    }
+}
+
+void SetTemporaryNameSourceForTesting(std::function<std::string()> source) {
+    gTempNameSource = std::move(source);
+}
+
+bool RenameNoReplace(const FolderItem& from, const FolderItem& to) {
+    if (!from.IsValid() || !to.IsValid())
+        return false;
+    if (renameat2(AT_FDCWD, from.Path().c_str(), AT_FDCWD, to.Path().c_str(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a second link fails
+    // when the name is taken, and then the old name goes.
+    if (::link(from.Path().c_str(), to.Path().c_str()) != 0)
+        return false;
+    ::unlink(from.Path().c_str());
+    return true;
+}
+
+FolderItem MoveAside(const FolderItem& f, const std::string& label) {
+    if (!f.IsValid())
+        return FolderItem();
+    std::error_code ec;
+    const FolderItem original(fs::absolute(f.Path(), ec));
+    if (ec)
+        return FolderItem();
+    const time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = original.Name() + "." + label + "-" + stamp;
+    for (int n = 1; n < 1000; ++n) {
+        FolderItem aside = original.Parent().Child(n == 1 ? base : base + "-" + std::to_string(n));
+        if (RenameNoReplace(original, aside))
+            return aside;
+        if (errno != EEXIST)
+            return FolderItem();
+    }
+    return FolderItem();
 }
 } // namespace Files
 

@@ -2,6 +2,7 @@
 // A reference to a file or folder that may or may not exist.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,17 @@ public:
     bool IsDirectory() const;
     bool IsWriteable() const;
     int64_t Length() const;
-    FolderItem Child(const std::string& name) const { return FolderItem(mPath / name); }
+    // An invalid reference has no children: they stay invalid rather than
+    // turn into paths relative to the working folder.
+    FolderItem Child(const std::string& name) const {
+        return IsValid() ? FolderItem(mPath / name) : FolderItem();
+    }
     FolderItem Parent() const { return FolderItem(mPath.parent_path()); }
     // Creates the folder (and missing parents). False when it cannot.
     bool CreateAsFolder() const;
+    // The same, each folder it makes getting the given permission bits (less
+    // the umask): 0700 for the program's own per-user folders.
+    bool CreateAsFolder(unsigned mode) const;
     // Removes the file or empty folder. False when it cannot.
     bool Delete() const;
 
@@ -40,7 +48,13 @@ private:
 };
 
 namespace SpecialFolder {
-// The user's application-data folder: $XDG_DATA_HOME, else ~/.local/share.
+// The user's home folder: $HOME when it is an absolute path, else the home
+// folder of the password database's entry for the user. Invalid when
+// neither gives one.
+FolderItem Home();
+// The user's application-data folder: $XDG_DATA_HOME when it is an absolute
+// path (a relative one is ignored, as the XDG rules say), else
+// <home>/.local/share. Invalid when there is no home folder.
 FolderItem ApplicationData();
 FolderItem Temporary();
 } // namespace SpecialFolder
@@ -48,9 +62,40 @@ FolderItem Temporary();
 namespace Files {
 // Reads a whole file; false when it cannot be read.
 bool ReadAll(const FolderItem& f, std::string& out);
-// Writes to a temporary file beside the target and renames it over the target,
-// so the old file stays whole when writing fails. False when it fails.
+
+// Replaces the file's content as a whole, so that a failed write leaves the
+// old file untouched:
+//  - a symbolic link is followed to the file it names, which is replaced;
+//    the link itself stays;
+//  - the new content goes to a temporary file in that file's folder, made
+//    with exclusive creation and without following links, so nothing that
+//    already bears the temporary name is ever written or replaced;
+//  - it gets the old file's permission bits and, where allowed, its owner;
+//    a new file inside the application-data folder is private to the user
+//    (0600), a new file elsewhere gets 0666 less the umask;
+//  - the temporary file is synced, renamed over the file, and the folder is
+//    synced, so the rename itself survives a crash;
+//  - on every failure the temporary file is removed.
+// Writing onto a folder or a device fails. False when it fails.
 bool WriteAtomically(const FolderItem& f, const std::string& bytes);
+// Whether a file name is one of WriteAtomically's temporary files.
+bool IsTemporaryFileName(const std::string& name);
+// Removes, from the folder itself (not its subfolders), the temporary files
+// of WriteAtomically that are regular files last changed more than
+// minimumAgeSeconds ago: what an earlier run left when it ended mid-write.
+// Younger ones may belong to a write in progress in another process.
+void RemoveStaleTemporaryFiles(const FolderItem& folder, int64_t minimumAgeSeconds = 300);
+// Tests choose the names WriteAtomically tries; null restores random ones.
+void SetTemporaryNameSourceForTesting(std::function<std::string()> source);
+
+// Renames a file, or fails when something already bears the new name:
+// nothing is ever replaced. False when it fails.
+bool RenameNoReplace(const FolderItem& from, const FolderItem& to);
+// Moves a file aside in its own folder as
+// "<name>.<label>-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ... when
+// that name is taken. The file's new reference, or an invalid one when it
+// could not be moved.
+FolderItem MoveAside(const FolderItem& f, const std::string& label);
 } // namespace Files
 
 // The running program's executable file. Tests may replace it.

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <bit>
+#include <filesystem>
 
 // ---------------------------------------------------------------- errors
 
@@ -243,8 +244,19 @@ bool SQLiteDatabase::Open(int flags) {
         mCore->SetError(SQLITE_CANTOPEN, "No database file was given");
         return false;
     }
+    // The engine takes a name that begins with "file:" as a URI, whose
+    // query can change how the file is opened, and ":memory:" as no file at
+    // all. An absolute path begins with "/" and is always the file itself;
+    // SQLITE_OPEN_URI is never passed.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(DatabaseFile.Path(), ec);
+    if (ec) {
+        mCore->SetError(SQLITE_CANTOPEN, "The database file's path cannot be resolved");
+        return false;
+    }
+    flags &= ~SQLITE_OPEN_URI;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(DatabaseFile.NativePath().c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         mCore->SetError(rc & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);

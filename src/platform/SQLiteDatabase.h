@@ -13,9 +13,11 @@
 // Nothing throws on a failed statement.
 //
 // Safety: Connect never creates a missing file and fails on a file that is
-// not a database. Connections run in defensive mode with untrusted schema and
-// extension loading off, so a crafted file cannot run code or corrupt itself
-// through its schema.
+// not a database. The file is always opened by its absolute path and never
+// as a URI, so a name such as "file:x?mode=memory" is a file of that name.
+// Connections run in defensive mode with untrusted schema and extension
+// loading off, so a crafted file cannot run code or corrupt itself through
+// its schema.
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"

@@ -7,6 +7,7 @@ namespace PreferencesModule {
 
 DictionaryPtr Prefs::mPreferences = Dictionary::Create();
 FolderItem Prefs::mPreferencesFile;
+bool Prefs::mFileUnreadable = false;
 std::shared_ptr<Prefs> AppPrefs;
 
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)
@@ -19,6 +20,7 @@ void InitializePrefs() {
 Prefs::Prefs() {
     mPreferences = Dictionary::Create();
     mPreferencesFile = FolderItem();
+    mFileUnreadable = false;
 }
 
 Variant Prefs::Get(const std::string& name) {
@@ -53,16 +55,29 @@ bool Prefs::Load(const std::string& appName) {
     const std::string fileName = appName + ".pref";
     FolderItem folder = SpecialFolder::ApplicationData().Child(GetAppFolderName());
     if (!folder.Exists())
-        folder.CreateAsFolder();
+        folder.CreateAsFolder(0700);
+    // What an earlier run left behind when it ended in the middle of a save.
+    Files::RemoveStaleTemporaryFiles(folder);
     // Remembered before anything is read, so Save writes here even when the
     // file does not exist yet.
     mPreferencesFile = folder.Child(fileName);
-    return XMLDictionary::ReadFile(mPreferences, mPreferencesFile);
+    bool loaded = XMLDictionary::ReadFile(mPreferences, mPreferencesFile);
+    mFileUnreadable = !loaded && mPreferencesFile.Exists();
+    return loaded;
 }
 
 void Prefs::Save() {
     if (!mPreferencesFile.IsValid())
         return;
+    if (mFileUnreadable) {
+        // A file that did not load (damaged, or written by a newer version)
+        // is kept beside the new one rather than replaced by the defaults.
+        // When it cannot be moved, it is not written over either.
+        if (mPreferencesFile.Exists() &&
+            !Files::MoveAside(mPreferencesFile, "unreadable").IsValid())
+            return;
+        mFileUnreadable = false;
+    }
     XMLDictionary::WriteFile(mPreferences, mPreferencesFile, false);
 }
 

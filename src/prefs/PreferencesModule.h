@@ -52,13 +52,17 @@ public:
     // Raises PreferenceNotFoundException when no value is stored under the name.
     virtual Variant Get(const std::string& name);
     // Sets the file to "<appName>.pref" in the per-user folder (making the
-    // folder when missing) and merges the file's entries into the
+    // folder, private to the user, when missing; removing stale temporary
+    // files of an interrupted save) and merges the file's entries into the
     // preferences. True when the file was read and accepted.
     virtual bool Load(const std::string& appName);
     virtual Variant Operator_Lookup(const std::string& name);
     virtual void Operator_Lookup(const std::string& name, const Variant& value);
     // Writes every preference to the file that Load named; before Load,
-    // nothing. The old file stays whole when the write fails.
+    // nothing. The old file stays whole when the write fails. A file that
+    // was there but did not load is first moved aside in its folder as
+    // "<name>.unreadable-YYYYMMDD-HHMMSS"; when that fails, nothing is
+    // written, so its bytes are never lost.
     virtual void Save();
     virtual void Set(const std::string& name, const Variant& value);
 
@@ -70,6 +74,8 @@ private:
 
     static DictionaryPtr mPreferences;
     static FolderItem mPreferencesFile;
+    // The file was there when Load ran but could not be read or accepted.
+    static bool mFileUnreadable;
 };
 
 // The one preferences object; null until InitializePrefs.

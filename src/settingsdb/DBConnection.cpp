@@ -60,7 +60,7 @@ bool DBConnection::Connect(const FolderItem& file, const std::string& key) {
         }
         if (SingleDatabase) {
             FolderItem folder = AppFolder();
-            if (!folder.Exists() && !folder.CreateAsFolder()) {
+            if (!folder.Exists() && !folder.CreateAsFolder(0700)) {
                 mIsConnected = false;
                 return false;
             }

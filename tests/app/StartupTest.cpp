@@ -92,41 +92,6 @@ TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored)
     mApp->Register();
 }
 
-TEST_F(AppTest, ASettingsDatabaseThatCannotBeOpenedEndsTheStartUp)
-{
-    struct Case {
-        const char* what;
-        std::function<void(const FolderItem& userFolder)> prepare;
-    };
-    const Case cases[] = {
-        {"the per-user folder is a file",
-         [](const FolderItem& f) { ASSERT_TRUE(Files::WriteAtomically(f, "x")); }},
-        {"the settings file is not a database",
-         [](const FolderItem& f) {
-             ASSERT_TRUE(f.CreateAsFolder());
-             ASSERT_TRUE(Files::WriteAtomically(f.Child("Orvane Lite.sqlite"),
-                                                std::string(4096, 'x')));
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        mHome = TestSupport::NewTempFolder("home");
-        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
-        c.prepare(UserFolder());
-        MessageBox::BeginScript();
-        auto app = App::Create();
-        std::string arg0 = "orvane";
-        char* argv[] = {arg0.data(), nullptr};
-        EXPECT_FALSE(app->Start(1, argv));
-        EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to create Orvane database file."});
-        EXPECT_TRUE(app->HasQuit());
-        EXPECT_EQ(app->WindowCount(), 0u);
-        EXPECT_FALSE(app->mStartupWindow);
-        EXPECT_FALSE(Vantor::DBObject::Factory);
-    }
-    mApp->Register();
-}
-
 TEST_F(AppTest, AnExceptionNobodyCaughtShowsTheFixedMessageSavesAndQuits)
 {
     ASSERT_TRUE(Start());
@@ -154,6 +119,14 @@ TEST_F(AppTest, AFileNamedAtStartOpensInAMainWindowInsteadOfTheChooser)
     auto* main = dynamic_cast<FakeMainWindow*>(mApp->WindowAt(0));
     ASSERT_TRUE(main);
     EXPECT_EQ(main->mFile.Name(), "notes.txt");
+}
+
+TEST_F(AppTest, AnArgumentThatLooksLikeAnOptionIsADocument) {
+    // The program has no options: "-reverse" is the name of a file.
+    UseFakeMainWindows();
+    EXPECT_TRUE(Start("-reverse"));
+    EXPECT_FALSE(mApp->mStartupWindow);
+    EXPECT_EQ(FakeMainWindow::Calls, (std::vector<std::string>{"OpenDatabase -reverse", "Show"}));
 }
 
 TEST(FileTypesTest, EightTypesInOrderOnlySqliteCarriesCodes)

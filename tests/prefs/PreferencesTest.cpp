@@ -1,10 +1,16 @@
 #include "platform/TestSupport.h"
 #include "prefs/PreferencesModule.h"
 #include "prefs/XMLDictionary.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using PreferencesModule::AppPrefs;
 using PreferencesModule::PreferenceNotFoundException;
@@ -171,4 +177,78 @@ TEST_F(Preferences, FolderNamedAfterTheExecutable) {
     AppPrefs->Load("Orvane");
     AppPrefs->Save();
     EXPECT_TRUE(mData.Child("Orvane.pref").Exists());
+}
+
+TEST_F(Preferences, LoadMakesAPrivateFolderAndClearsWhatAnInterruptedSaveLeft) {
+    mode_t old = umask(022);
+    EXPECT_FALSE(StartApp());
+    umask(old);
+    struct stat st;
+    ASSERT_EQ(stat(mData.Child("Orvane").Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A temporary file of a save that never finished, an hour old, and one
+    // of a save that may be running now.
+    FolderItem stale = mData.Child("Orvane").Child(".Orvane.pref.orvane-tmp-Zz09Zz09");
+    FolderItem fresh = mData.Child("Orvane").Child(".Orvane.pref.orvane-tmp-Yy18Yy18");
+    ASSERT_TRUE(Files::WriteAtomically(stale, "half"));
+    ASSERT_TRUE(Files::WriteAtomically(fresh, "half"));
+    struct timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, stale.Path().c_str(), times, 0), 0);
+    StartApp();
+    EXPECT_FALSE(stale.Exists());
+    EXPECT_TRUE(fresh.Exists());
+}
+
+TEST_F(Preferences, AnUnreadableFileIsMovedAsideOnceAndNeverWrittenOver) {
+    ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
+    ASSERT_TRUE(Files::WriteAtomically(PrefFile(), "<xmldict version=\"1.1\"><key>"));
+    EXPECT_FALSE(StartApp());
+    AppPrefs->Save();
+    AppPrefs->Save();
+    int aside = 0;
+    for (const auto& e : std::filesystem::directory_iterator(mData.Child("Orvane").Path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("Orvane.pref.unreadable-", 0) == 0) {
+            ++aside;
+            std::string bytes;
+            ASSERT_TRUE(Files::ReadAll(FolderItem(e.path()), bytes));
+            EXPECT_EQ(bytes, "<xmldict version=\"1.1\"><key>");
+        }
+    }
+    EXPECT_EQ(aside, 1);
+    auto now = Dictionary::Create();
+    EXPECT_TRUE(XMLDictionary::ReadFile(now, PrefFile()));
+
+    // A missing file is no unreadable one: nothing is moved.
+    ASSERT_TRUE(PrefFile().Delete());
+    EXPECT_FALSE(StartApp());
+    AppPrefs->Save();
+    EXPECT_TRUE(PrefFile().Exists());
+}
+
+TEST_F(Preferences, AnUnreadableFileThatCannotBeMovedAsideIsNotWrittenOver) {
+    // Permission bits do not stop root: as root, the test runs again as an
+    // unprivileged user.
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it: the case "
+                            "of an unreadable preferences file in a read-only folder is not "
+                            "checked";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
+    ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
+    ASSERT_TRUE(Files::WriteAtomically(PrefFile(), "garbage"));
+    EXPECT_FALSE(StartApp());
+    ASSERT_EQ(chmod(mData.Child("Orvane").Path().c_str(), 0500), 0);
+    AppPrefs->Save();
+    chmod(mData.Child("Orvane").Path().c_str(), 0700);
+    std::string bytes;
+    ASSERT_TRUE(Files::ReadAll(PrefFile(), bytes));
+    EXPECT_EQ(bytes, "garbage");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mData.Child("Orvane").Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }

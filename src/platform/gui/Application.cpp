@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace {
 Application* gInstance = nullptr;
@@ -88,11 +89,16 @@ int Application::Run(int argc, char** argv)
     // The engine's application object lives until the process ends: windows
     // that program objects still hold are destroyed after Run returns, and
     // their widgets need it then.
-    static int sArgc = 0;
+    // The engine sees only the program's name: every argument is a document
+    // (the program has no options of its own), so the engine must not take
+    // "-reverse", "-style" or any other argument as one of its own options.
+    static std::string sName;
+    static char* sArgv[2] = {nullptr, nullptr};
+    static int sArgc = 1;
     if (!QApplication::instance()) {
-        sArgc = argc;
-        new QApplication(sArgc, argv);
-        argc = sArgc;
+        sName = argc > 0 && argv && argv[0] ? argv[0] : "orvane";
+        sArgv[0] = sName.data();
+        new QApplication(sArgc, sArgv);
     }
     // The platform's own rule decides when the last window has gone.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -113,13 +119,17 @@ bool Application::Start(int argc, char** argv)
     MenuBridge::InstallShortcutDispatcher();
     Guard::RunGuarded([this] { Event_Open(); });
     if (!mQuitting) {
-        if (argc > 1 && argv[1] && *argv[1]) {
+        bool opened = false;
+        for (int i = 1; i < argc && argv && argv[i] && !mQuitting; ++i) {
+            if (!*argv[i])
+                continue;
             std::error_code ec;
-            std::filesystem::path p = std::filesystem::absolute(argv[1], ec);
-            RequestOpenDocument(FolderItem(ec ? std::filesystem::path(argv[1]) : p));
-        } else {
-            RequestNewDocument();
+            std::filesystem::path p = std::filesystem::absolute(argv[i], ec);
+            RequestOpenDocument(FolderItem(ec ? std::filesystem::path(argv[i]) : p));
+            opened = true;
         }
+        if (!opened && !mQuitting)
+            RequestNewDocument();
     }
     return !mQuitting;
 }

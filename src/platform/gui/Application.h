@@ -4,7 +4,7 @@
 //   Open               once, when Run starts;
 //   NewDocument        after Open, when no file was named on the command line,
 //                      and whenever RequestNewDocument is called;
-//   OpenDocument(file) after Open, for the file named on the command line,
+//   OpenDocument(file) after Open, for each file named on the command line,
 //                      and whenever RequestOpenDocument is called;
 //   Close              once, when the application quits;
 //   UnhandledException for an exception that escaped program code at a
@@ -79,9 +79,10 @@ public:
     void RequestNewDocument();
     void RequestOpenDocument(const FolderItem& file);
 
-    // Runs the application: Open, then OpenDocument for a file named on the
-    // command line (the first argument) or NewDocument, then the event loop
-    // until the application quits. Returns the process's exit code.
+    // Runs the application: Open, then OpenDocument for each file named on
+    // the command line (every argument is a document; the engine is given
+    // only the program's name) or NewDocument, then the event loop until the
+    // application quits. Returns the process's exit code.
     int Run(int argc, char** argv);
     bool Running() const { return mRunning; }
     // The part of Run before the event loop: Open, then the document or

@@ -1,0 +1,58 @@
+#pragma once
+// SettingsFile: opening the settings database at start-up so that no file
+// can keep the program from starting, and no file is lost on the way.
+//
+// Open connects as the start-up always has (Connect by name, the updater
+// bringing a new file to version 1) and then checks that the tables and
+// columns the records need are there. When the connect fails, or the schema
+// is not usable, it finds out why:
+//   - damaged: not a database, or a database without the tables or columns
+//     the program needs (at version 1 or above; at version 0 the script
+//     makes them). The file (and its journal) is moved aside in its folder
+//     as "<name>.damaged-YYYYMMDD-HHMMSS", a fresh file is made, and the
+//     outcome carries a message naming both paths;
+//   - in use: another program holds a lock on it;
+//   - cannot be written: the file or its folder cannot be written or made.
+// A file in use or that cannot be written is left exactly as it was, and
+// the outcome is a failure whose message names the file and the reason.
+// A file that turns out to be sound (another start finished making it
+// meanwhile) is connected once more.
+//
+// Open shows nothing itself: the caller shows the outcome's message.
+#include "platform/FolderItem.h"
+#include "platform/SQLiteDatabase.h"
+#include "settingsdb/DBConnection.h"
+
+#include <string>
+
+namespace SettingsFile {
+
+enum class Problem { None, Damaged, InUse, Unwritable };
+
+struct Outcome {
+    // The connection is open on a settings file the records can use.
+    bool Connected = false;
+    // What the user must be told, or empty.
+    std::string Message;
+    // The file that was moved aside, when one was.
+    FolderItem MovedAside;
+};
+
+// Connects the connection to the settings file of that name in the
+// per-user folder, recovering from a damaged file as above.
+Outcome Open(Vantor::DBConnection& connection, const std::string& name);
+
+// Whether the tables DatabaseInfo and Tab are there with every column the
+// records write, each with ID as the column that aliases the rowid.
+bool HasRequiredSchema(SQLiteDatabase& db);
+
+// Why a settings file cannot be used; None when it now can. Opens its own
+// short-lived connection and changes nothing in the file.
+Problem Diagnose(const FolderItem& file);
+
+// Moves the file aside as "<name>.damaged-YYYYMMDD-HHMMSS", and its
+// journal files with it, so that they still belong together. The moved
+// file, or an invalid reference when the file could not be moved.
+FolderItem MoveAside(const FolderItem& file);
+
+} // namespace SettingsFile
