@@ -114,28 +114,39 @@ std::string HighlightDefinition::ToXML() const {
     if (!Name().empty())
         AppendTextElement(root, "name", Name(), 1);
 
-    // Each start marker directly followed by the end marker paired with it.
-    for (const auto& [condition, starts] : blockStartDef) {
-        for (const BlockStartMarker& start : starts) {
-            Cooperative::YieldPoint();
-            XmlNode s = AppendTextElement(root, "blockStartMarker",
-                                          NonEmpty(start.expression->SearchPattern()), 1);
-            if (!condition.empty())
-                s.SetAttribute("condition", condition);
-            s.SetAttribute("indent", IndentText(start.indent));
-            if (start.newStateGiven)
-                s.SetAttribute("newstate", start.newState);
-            for (const auto& [endCondition, ends] : blockEndDef) {
-                for (const BlockEndMarker& end : ends) {
-                    if (end.startRule != start.expression)
-                        continue;
-                    XmlNode n = AppendTextElement(root, "blockEndMarker",
-                                                  NonEmpty(end.expression->SearchPattern()), 1);
-                    if (!endCondition.empty())
-                        n.SetAttribute("condition", endCondition);
-                    if (end.newStateGiven)
-                        n.SetAttribute("newstate", end.newState);
-                }
+    // Each start marker directly followed by the end marker paired with it;
+    // the one start marker a file can leave unpaired comes last, so that no
+    // start stands pending before another.
+    auto pairedEnd =
+        [&](const BlockStartMarker& start) -> std::pair<const std::string*, const BlockEndMarker*> {
+        for (const auto& [condition, ends] : blockEndDef)
+            for (const BlockEndMarker& end : ends)
+                if (end.startRule == start.expression)
+                    return {&condition, &end};
+        return {nullptr, nullptr};
+    };
+    for (const bool paired : {true, false}) {
+        for (const auto& [condition, starts] : blockStartDef) {
+            for (const BlockStartMarker& start : starts) {
+                Cooperative::YieldPoint();
+                const auto [endCondition, end] = pairedEnd(start);
+                if ((end != nullptr) != paired)
+                    continue;
+                XmlNode s = AppendTextElement(root, "blockStartMarker",
+                                              NonEmpty(start.expression->SearchPattern()), 1);
+                if (!condition.empty())
+                    s.SetAttribute("condition", condition);
+                s.SetAttribute("indent", IndentText(start.indent));
+                if (start.newStateGiven)
+                    s.SetAttribute("newstate", start.newState);
+                if (!end)
+                    continue;
+                XmlNode n = AppendTextElement(root, "blockEndMarker",
+                                              NonEmpty(end->expression->SearchPattern()), 1);
+                if (!endCondition->empty())
+                    n.SetAttribute("condition", *endCondition);
+                if (end->newStateGiven)
+                    n.SetAttribute("newstate", end->newState);
             }
         }
     }
