@@ -1,0 +1,344 @@
+#include "editor/highlight/HighlightContext.h"
+
+#include "editor/highlight/HighlightStyle.h"
+#include "platform/Text.h"
+
+namespace HighlightPatterns {
+
+int64_t CountCaptureGroups(std::string_view pattern) {
+    int64_t count = 0;
+    bool escaped = false, inClass = false, classJustOpened = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (escaped) {
+            escaped = false;
+            classJustOpened = false;
+            continue;
+        }
+        switch (c) {
+        case '\\':
+            escaped = true;
+            classJustOpened = false;
+            break;
+        case '(':
+            if (!inClass && (i + 1 >= pattern.size() || pattern[i + 1] != '?'))
+                ++count;
+            classJustOpened = false;
+            break;
+        case '[':
+            if (!inClass) {
+                inClass = true;
+                classJustOpened = true;
+            } else {
+                classJustOpened = false;
+            }
+            break;
+        case ']':
+            if (!classJustOpened)
+                inClass = false;
+            classJustOpened = false;
+            break;
+        default:
+            classJustOpened = false;
+        }
+    }
+    return count;
+}
+
+Color ParseColor(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && text[i] == '#')
+        ++i;
+    uint32_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        value = (value << 4) | uint32_t(digit);
+    }
+    return Color::FromRGB(value & 0xFFFFFF);
+}
+
+std::string ColorToText(Color colour) {
+    static const char digits[] = "0123456789ABCDEF";
+    const uint32_t v = colour.RGB();
+    std::string out(6, '0');
+    for (int i = 0; i < 6; ++i)
+        out[5 - i] = digits[(v >> (4 * i)) & 0xF];
+    return out;
+}
+
+} // namespace HighlightPatterns
+
+int64_t FindGroupIndex(const std::vector<int64_t>& index, int64_t group) {
+    for (size_t i = 0; i < index.size(); ++i)
+        if (index[i] == group)
+            return int64_t(i);
+    return -1;
+}
+
+int64_t WrappingGroup(const RegExMatch& match) {
+    const int64_t start = match.SubExpressionStartB(0);
+    const int64_t length = match.SubExpressionLength(0);
+    std::string whole;
+    for (int i = 1; i < match.SubExpressionCount(); ++i) {
+        if (!match.SubExpressionMatched(i) || match.SubExpressionLength(i) != length)
+            continue;
+        // A group of the match's length at its place holds its text; one
+        // elsewhere (inside a look-around) must hold equal text.
+        if (match.SubExpressionStartB(i) == start)
+            return i;
+        if (whole.empty())
+            whole = match.SubExpressionString(0);
+        if (Text::EqualsIgnoreCase(match.SubExpressionString(i), whole))
+            return i;
+    }
+    // An empty match has only empty groups: the first that took part.
+    if (length == 0)
+        for (int i = 1; i < match.SubExpressionCount(); ++i)
+            if (match.SubExpressionMatched(i))
+                return i;
+    return -1;
+}
+
+HighlightContext::HighlightContext(bool caseSensitive, bool addWhitespaceContext) {
+    mScanner.SetOptions(RegExOptions{caseSensitive, true});
+    mEnabled = true;
+    if (addWhitespaceContext) {
+        auto ws = Create(false, false);
+        ws->SetEntryRegEx(HighlightPatterns::kWhitespacePattern);
+        ws->SetName(HighlightPatterns::kWhitespaceName);
+        addSubContext(ws);
+    }
+}
+
+void HighlightContext::addKeyword(const std::string& keyword) {
+    if (!keyword.empty())
+        keywords.push_back(keyword);
+}
+
+void HighlightContext::addRegEx(const std::string& expression) {
+    if (!expression.empty())
+        regexes.push_back(expression);
+}
+
+void HighlightContext::addSubContext(const HighlightContextPtr& context) {
+    if (!context)
+        return;
+    subContexts.push_back(context);
+    ++subExpressionCount;
+    subExpressionIndex.push_back(subExpressionCount);
+    _subContextPattern.clear();
+    _contextPattern.clear();
+    const std::string pattern = context->ContextSearchPattern();
+    if (!mSearchPattern.empty())
+        mSearchPattern += '|';
+    mSearchPattern += '(';
+    mSearchPattern += pattern;
+    mSearchPattern += ')';
+    fixSubExpressionCount(pattern);
+}
+
+void HighlightContext::fixSubExpressionCount(const std::string& pattern) {
+    subExpressionCount += HighlightPatterns::CountCaptureGroups(pattern);
+}
+
+std::vector<HighlightContextPtr> HighlightContext::Contexts() const {
+    std::vector<HighlightContextPtr> out;
+    for (const auto& c : subContexts)
+        if (c->Enabled() && !Text::EqualsIgnoreCase(c->Name(), HighlightPatterns::kWhitespaceName))
+            out.push_back(c);
+    return out;
+}
+
+void HighlightContext::SetBackgroundColor(Color colour) {
+    mBackgroundcolor = colour;
+    if (!subContexts.empty() &&
+        Text::EqualsIgnoreCase(subContexts[0]->Name(), HighlightPatterns::kWhitespaceName))
+        subContexts[0]->SetBackgroundColor(colour);
+    mHasbackgroundcolor = colour.RGB() != 0;
+}
+
+std::string HighlightContext::EndRegEx() const {
+    return mEndRegex ? mEndRegex->SearchPattern() : std::string();
+}
+
+void HighlightContext::SetEndRegEx(const std::string& text) {
+    if (text.empty()) {
+        mEndRegex.reset();
+        return;
+    }
+    mEndRegex = std::make_unique<RegEx>(text, RegExOptions{true, true});
+}
+
+void HighlightContext::SetPlaceholderContextDef(const HighlightContextPtr& context) {
+    if (mPlaceholderContextDef)
+        return;
+    mPlaceholderContextDef = context;
+    addSubContext(context);
+    for (size_t i = 0; i < subContexts.size(); ++i) {
+        // Copied: the child may add the placeholder to itself, not to us.
+        const HighlightContextPtr child = subContexts[i];
+        if (child != context)
+            child->SetPlaceholderContextDef(context);
+    }
+}
+
+bool HighlightContext::IsBlock() const {
+    return mEndRegex && !Text::Trim(mStartRegex).empty();
+}
+
+std::string HighlightContext::ContextSearchPattern() {
+    if (!mStartRegex.empty())
+        return mStartRegex;
+    if (!mEntryRegex.empty())
+        return mEntryRegex;
+    if (!_contextPattern.empty())
+        return _contextPattern;
+    if (!keywords.empty()) {
+        std::string p = "\\b(";
+        for (const auto& k : keywords) {
+            p += k;
+            p += '|';
+        }
+        p.pop_back();
+        p += ")\\b";
+        _contextPattern = p;
+        return p;
+    }
+    if (!regexes.empty()) {
+        std::string p = "(";
+        for (const auto& r : regexes) {
+            p += r;
+            p += '|';
+        }
+        p.pop_back();
+        p += ')';
+        _contextPattern = p;
+        return p;
+    }
+    _contextPattern = subContextPattern();
+    return _contextPattern;
+}
+
+std::string HighlightContext::subContextPattern() {
+    if (!_subContextPattern.empty())
+        return _subContextPattern;
+    if (subContexts.empty())
+        return std::string();
+    std::string p = "(";
+    for (const auto& c : subContexts) {
+        p += c->ContextSearchPattern();
+        p += '|';
+    }
+    p.pop_back();
+    p += ')';
+    _subContextPattern = p;
+    return p;
+}
+
+void HighlightContext::ListKeywords(std::vector<std::string>& list) const {
+    list.insert(list.end(), keywords.begin(), keywords.end());
+    for (const auto& c : subContexts)
+        c->ListKeywords(list);
+}
+
+void HighlightContext::CompileAll() {
+    if (!mSearchPattern.empty()) {
+        mScanner.SetSearchPattern(mSearchPattern);
+        mScanner.Compile();
+    }
+    if (mEndRegex)
+        mEndRegex->Compile();
+    for (const auto& c : subContexts)
+        c->CompileAll();
+}
+
+int64_t HighlightContext::SubContextForMatch(const RegExMatch& match) const {
+    const int64_t group = WrappingGroup(match);
+    return group < 0 ? -1 : FindGroupIndex(subExpressionIndex, group);
+}
+
+void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
+                               bool leaf) const {
+    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline};
+    if (leaf)
+        HighlightStyle::EmitLeaf(sink, offset, text, style);
+    else
+        HighlightStyle::EmitText(sink, offset, text, style);
+}
+
+namespace {
+
+// Gives a searcher its own pattern back however the block search ends.
+class PatternGuard {
+public:
+    PatternGuard(RegEx& re, const std::string& pattern) : mRe(re), mKept(re.SearchPattern()) {
+        mRe.SetSearchPattern(pattern);
+    }
+    ~PatternGuard() { mRe.SetSearchPattern(mKept); }
+    PatternGuard(const PatternGuard&) = delete;
+    PatternGuard& operator=(const PatternGuard&) = delete;
+
+private:
+    RegEx& mRe;
+    std::string mKept;
+};
+
+} // namespace
+
+bool HighlightContext::Highlight(const std::u32string& text, int64_t position, int64_t matchLength,
+                                 int64_t runBase, RegEx& searcher, HighlightSink& sink) {
+    bool open = false;
+    std::u32string_view own =
+        std::u32string_view(text).substr(size_t(position), size_t(matchLength));
+    if (IsBlock()) {
+        std::optional<RegExMatch> end;
+        {
+            PatternGuard guard(searcher, mEndRegex->SearchPattern());
+            end = searcher.Search(text, position + matchLength);
+        }
+        if (!end) {
+            own = std::u32string_view(text).substr(size_t(position));
+            searcher.SetSearchStartPosition(int64_t(text.size()));
+            open = true;
+        } else {
+            const int64_t stop = end->SubExpressionStartB(0) + end->SubExpressionLength(0);
+            own = std::u32string_view(text).substr(size_t(position), size_t(stop - position));
+        }
+    }
+    const int64_t base = runBase + position;
+    if (mSearchPattern.empty()) {
+        MakeRun(sink, base, own, true);
+        return open;
+    }
+    if (mScanner.SearchPattern() != mSearchPattern)
+        mScanner.SetSearchPattern(mSearchPattern);
+    const std::u32string ownText(own);
+    int64_t done = 0;
+    for (auto m = mScanner.Search(ownText); m; m = mScanner.Search()) {
+        const int64_t k = SubContextForMatch(*m);
+        if (k < 0)
+            break;
+        const int64_t c = m->SubExpressionStartB(0);
+        if (c > done)
+            MakeRun(sink, base + done,
+                    std::u32string_view(ownText).substr(size_t(done), size_t(c - done)), false);
+        const HighlightContextPtr& sub = subContexts[size_t(k)];
+        if (!sub->isPlaceholder)
+            sub->Highlight(ownText, c, m->SubExpressionLength(0), base, mScanner, sink);
+        else
+            HighlightStyle::EmitPlaceholder(sink, base, *m, *sub);
+        done = std::max(done, mScanner.SearchStartPosition());
+    }
+    if (int64_t(ownText.size()) > done)
+        MakeRun(sink, base + done, std::u32string_view(ownText).substr(size_t(done)), false);
+    return open;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// One rule of a syntax definition: a kind of text the tokenizer recognises
+// in a line and the style it gives the runs made from that text.
+//
+// A context recognises its text by the first of: a start expression (a block
+// that runs to the first match of its end expression, possibly over several
+// lines), an entry expression, a keyword list (whole words), a list of
+// regular expressions, or else the union of its sub-contexts. Sub-contexts
+// are searched inside the context's text with the context's own scanner.
+//
+// Group bookkeeping. The scanner's pattern (mSearchPattern) is the
+// alternation of the sub-contexts' patterns, each wrapped in a capture group
+// of its own; subExpressionIndex[i] is the number of the group that wraps
+// sub-context i, counted as the engine numbers groups (CountCaptureGroups).
+// A match is traced back to its sub-context by the lowest group whose text
+// equals the whole match.
+//
+// Invariants: subContexts and subExpressionIndex have the same length, the
+// index rises strictly; mSearchPattern is empty exactly when there are no
+// sub-contexts; with the whitespace context it is sub-context 0. A context is
+// never its own descendant. Contexts are built completely, then only read
+// (the tokenizer only refreshes its scanner's pattern).
+#include "editor/highlight/HighlightRun.h"
+#include "platform/Regex.h"
+#include "platform/Variant.h"
+#include "platform/Xml.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class HighlightContext;
+using HighlightContextPtr = std::shared_ptr<HighlightContext>;
+
+namespace HighlightPatterns {
+// The built-in whitespace context's expression and name.
+inline constexpr const char* kWhitespacePattern = "([ ]|\\t|\\x0A|(?:\\x0D\\x0A?))";
+inline constexpr const char* kWhitespaceName = "fieldwhitespace";
+// Capture groups in a pattern: every "(" that is neither escaped nor inside
+// a character class and is not followed by "?".
+int64_t CountCaptureGroups(std::string_view pattern);
+// Colours as definition files write them: six hexadecimal digits.
+Color ParseColor(std::string_view text);
+std::string ColorToText(Color colour);
+} // namespace HighlightPatterns
+
+class HighlightContext : public std::enable_shared_from_this<HighlightContext> {
+public:
+    HighlightContext(bool caseSensitive, bool addWhitespaceContext);
+    virtual ~HighlightContext() = default;
+    HighlightContext(const HighlightContext&) = delete;
+    HighlightContext& operator=(const HighlightContext&) = delete;
+
+    static HighlightContextPtr Create(bool caseSensitive, bool addWhitespaceContext) {
+        return std::make_shared<HighlightContext>(caseSensitive, addWhitespaceContext);
+    }
+
+    bool isPlaceholder = false;
+
+    virtual void addKeyword(const std::string& keyword);
+    void addRegEx(const std::string& expression);
+    void addSubContext(const HighlightContextPtr& context);
+    // The enabled sub-contexts other than the whitespace context.
+    virtual std::vector<HighlightContextPtr> Contexts() const;
+
+    // The context's search pattern (cached where it is built).
+    virtual std::string ContextSearchPattern();
+    virtual void ListKeywords(std::vector<std::string>& list) const;
+
+    // Tokenises the context's match. `text` is what the caller searched,
+    // `matchLength` the length of the match at `position` in it (0 when a
+    // block continues from an earlier line); runs are placed at
+    // `runBase` + position. A block looks for its end inside `text` after
+    // the match; `searcher` is the caller's expression, which is left after
+    // the context's text. True when the context is a block whose end was not
+    // found.
+    virtual bool Highlight(const std::u32string& text, int64_t position, int64_t matchLength,
+                           int64_t runBase, RegEx& searcher, HighlightSink& sink);
+
+    // Reading and writing definition files.
+    virtual void LoadFromXmlNode(const XmlNode& node, int depth = 0);
+    virtual void appendToXMLNode(XmlNode& parent, int64_t depth) const;
+
+    // Compiles every expression of the context and its descendants; raises
+    // the engine's error for the first that does not compile.
+    void CompileAll();
+
+    // Properties.
+    Color BackgroundColor() const { return mBackgroundcolor; }
+    void SetBackgroundColor(Color colour);
+    bool Bold() const { return mBold; }
+    void SetBold(bool v) { mBold = v; }
+    bool Enabled() const { return mEnabled; }
+    void SetEnabled(bool v) { mEnabled = v; }
+    std::string EndRegEx() const;
+    void SetEndRegEx(const std::string& text);
+    const std::string& EntryRegEx() const { return mEntryRegex; }
+    void SetEntryRegEx(const std::string& text) { mEntryRegex = text; }
+    bool HasBackgroundColor() const { return mHasbackgroundcolor; }
+    Color HighlightColor() const { return mForeColor; }
+    void SetHighlightColor(Color colour) { mForeColor = colour; }
+    bool Italic() const { return mItalic; }
+    void SetItalic(bool v) { mItalic = v; }
+    const std::string& Name() const { return _name; }
+    void SetName(const std::string& name) { _name = name; }
+    HighlightContextPtr PlaceholderContextDef() const { return mPlaceholderContextDef; }
+    void SetPlaceholderContextDef(const HighlightContextPtr& context);
+    const std::string& StartRegEx() const { return mStartRegex; }
+    void SetStartRegEx(const std::string& text) { mStartRegex = text; }
+    bool Underline() const { return mUnderline; }
+    void SetUnderline(bool v) { mUnderline = v; }
+
+    // Read access for the definition, the writer and tests.
+    const std::vector<std::string>& Keywords() const { return keywords; }
+    const std::vector<std::string>& RegExes() const { return regexes; }
+    const std::vector<HighlightContextPtr>& SubContexts() const { return subContexts; }
+    const std::vector<int64_t>& SubExpressionIndex() const { return subExpressionIndex; }
+    int64_t SubExpressionCount() const { return subExpressionCount; }
+    const std::string& SearchPattern() const { return mSearchPattern; }
+    const RegEx& Scanner() const { return mScanner; }
+    // A block: a start expression (not only white space) and an end expression.
+    bool IsBlock() const;
+
+private:
+    void fixSubExpressionCount(const std::string& pattern);
+    std::string subContextPattern();
+    // The sub-context whose wrapping group took part in the match, or -1.
+    int64_t SubContextForMatch(const RegExMatch& match) const;
+    void MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
+                 bool leaf) const;
+
+    std::vector<std::string> keywords;
+    Color mBackgroundcolor;
+    bool mBold = false;
+    bool mEnabled = true;
+    std::unique_ptr<RegEx> mEndRegex;
+    std::string mEntryRegex;
+    Color mForeColor;
+    bool mHasbackgroundcolor = false;
+    bool mItalic = false;
+    HighlightContextPtr mPlaceholderContextDef;
+    RegEx mScanner;
+    std::string mSearchPattern;
+    std::string mStartRegex;
+    bool mUnderline = false;
+    std::vector<std::string> regexes;
+    std::vector<HighlightContextPtr> subContexts;
+    int64_t subExpressionCount = 0;
+    std::vector<int64_t> subExpressionIndex;
+    std::string _contextPattern;
+    std::string _name;
+    std::string _subContextPattern;
+};
+
+// Shared by the tokenizer of contexts and of the definition: the number of
+// the entry in `index` holding `group`, or -1.
+int64_t FindGroupIndex(const std::vector<int64_t>& index, int64_t group);
+// The lowest group (from 1) whose text equals the whole match, or -1.
+int64_t WrappingGroup(const RegExMatch& match);

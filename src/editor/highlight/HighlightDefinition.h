@@ -1,0 +1,147 @@
+#pragma once
+// The syntax definition of one language: its top-level contexts (the
+// built-in whitespace context always first), the symbol patterns, the
+// placeholder context, the block-start, block-end and line-continuation
+// markers, its name, default text colour and case sensitivity.
+//
+// The combined expression (mContextRegex) is the alternation of the enabled
+// top-level contexts' patterns, each in a capture group of its own;
+// subExpressionIndex maps each top-level context to the number of its
+// wrapping group (-1 for a disabled one). The symbol patterns are joined the
+// same way into mSymbolRegex with symbolIndex.
+//
+// Life: constructed empty, filled once by LoadFromXml (which compiles every
+// expression, so a definition that loaded never meets a pattern the engine
+// refuses), then handed to one editor and only read. The tokenizer and the
+// symbol scan change the search state of the definition's expressions, so
+// calls on one definition must not overlap: the editor's lines lock
+// serialises them. The block queries use only the marker expressions.
+#include "editor/highlight/HighlightContext.h"
+#include "editor/highlight/SymbolsDefinition.h"
+#include "platform/FolderItem.h"
+#include "platform/Regex.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The identity of a block-start marker: its expression object.
+using BlockRule = std::shared_ptr<RegEx>;
+
+struct BlockStartMarker {
+    BlockRule expression;
+    double indent = 0;
+    bool newStateGiven = false;
+    std::string newState;
+};
+
+struct BlockEndMarker {
+    BlockRule expression;
+    BlockRule startRule;
+    bool newStateGiven = false;
+    std::string newState;
+};
+
+class HighlightDefinition {
+public:
+    HighlightDefinition();
+    virtual ~HighlightDefinition() = default;
+    HighlightDefinition(const HighlightDefinition&) = delete;
+    HighlightDefinition& operator=(const HighlightDefinition&) = delete;
+
+    // Top-level contexts.
+    virtual bool ContextEnabled(const std::string& name) const;
+    virtual void SetContextEnabled(const std::string& name, bool value);
+    virtual std::vector<HighlightContextPtr> Contexts() const;
+
+    // The line tokenizer: splits one line into runs, starting inside
+    // startContext (a block left open by the line above, or none); answers
+    // the top-level block left open at the end of the text, or none.
+    virtual HighlightContextPtr Highlight(const std::u32string& lineText, HighlightSink& sink,
+                                          const HighlightContextPtr& startContext);
+    HighlightContextPtr Highlight(const std::string& lineText, HighlightSink& sink,
+                                  const HighlightContextPtr& startContext);
+
+    // Block and continuation queries (text without line end and leading
+    // white space; the state in force at the line's start).
+    virtual int64_t IsBlockStart(const std::string& lineText, const std::string& state,
+                                 std::string& newState, BlockRule& rule) const;
+    virtual bool IsBlockEnd(const std::string& lineText, const std::string& state,
+                            std::string& newState, BlockRule& rule) const;
+    virtual int64_t IsLineContinuation(const std::string& lineText) const;
+    virtual int64_t LineContinuationIndent() const;
+    virtual bool SupportsCodeBlocks() const;
+
+    // Reading and writing definition files.
+    virtual bool LoadFromXml(const FolderItem& file);
+    virtual bool LoadFromXml(const std::string& text);
+    virtual bool SaveAsXml(const FolderItem& file);
+    virtual std::string ToXML() const;
+
+    // The symbols of one line (none found: empty), by name; a later match of
+    // a name replaces the earlier one in its place.
+    virtual std::vector<FoundSymbol> ScanSymbols(const std::u32string& lineText);
+    std::vector<FoundSymbol> ScanSymbols(const std::string& lineText);
+
+    static std::string ColorToText(Color colour) { return HighlightPatterns::ColorToText(colour); }
+
+    bool CaseSensitive() const { return _caseSensitive; }
+    void SetCaseSensitive(bool value);
+    Color DefaultColor() const { return _defaultColor; }
+    void SetDefaultColor(Color colour) { _defaultColor = colour; }
+    const std::string& Name() const { return _name; }
+    void SetName(const std::string& name) { _name = name; }
+
+    // Read access for the writer, the tests and the benchmarks.
+    HighlightContextPtr PlaceholderContextDef() const { return mPlaceholderContextDef; }
+    const std::vector<HighlightContextPtr>& SubContexts() const { return subContexts; }
+    const std::vector<int64_t>& SubExpressionIndex() const { return subExpressionIndex; }
+    int64_t SubExpressionCount() const { return subExpressionCount; }
+    const RegEx& ContextRegex() const { return mContextRegex; }
+    const RegEx& SymbolRegex() const { return mSymbolRegex; }
+    const std::vector<SymbolsDefinitionPtr>& Symbols() const { return mSymbols; }
+    const std::vector<int64_t>& SymbolIndex() const { return symbolIndex; }
+    int64_t SymbolCount() const { return symbolCount; }
+    using StartMarkers = std::vector<std::pair<std::string, std::vector<BlockStartMarker>>>;
+    using EndMarkers = std::vector<std::pair<std::string, std::vector<BlockEndMarker>>>;
+    const StartMarkers& BlockStartDef() const { return blockStartDef; }
+    const EndMarkers& BlockEndDef() const { return blockEndDef; }
+    const std::vector<std::pair<BlockRule, double>>& LineContinuationDef() const {
+        return lineContinuationDef;
+    }
+    // Every keyword of the contexts, sorted.
+    std::vector<std::string> Keywords() const;
+
+    // Building (the reader's steps; also for definitions made in code).
+    void addContext(const HighlightContextPtr& context);
+    void addSymbol(const SymbolsDefinitionPtr& symbol);
+    void SetPlaceholderContext(const HighlightContextPtr& context) {
+        mPlaceholderContextDef = context;
+    }
+
+private:
+    void refreshSearchString();
+    void fixSubExpressionCount(const std::string& pattern);
+    void fixSymbolCount(const std::string& pattern);
+    bool LoadDocument(const std::string& text);
+    void CompileAll();
+
+    StartMarkers blockStartDef;
+    EndMarkers blockEndDef;
+    std::vector<std::pair<BlockRule, double>> lineContinuationDef;
+    RegEx mContextRegex;
+    RegEx mSymbolRegex;
+    HighlightContextPtr mPlaceholderContextDef;
+    std::vector<HighlightContextPtr> subContexts;
+    int64_t subExpressionCount = 0;
+    std::vector<int64_t> subExpressionIndex;
+    int64_t symbolCount = 0;
+    std::vector<int64_t> symbolIndex;
+    std::string symbolPattern;
+    std::vector<SymbolsDefinitionPtr> mSymbols;
+    bool _caseSensitive = false;
+    Color _defaultColor;
+    std::string _name;
+};
+using HighlightDefinitionPtr = std::shared_ptr<HighlightDefinition>;

@@ -1,0 +1,125 @@
+#include "SupportHelpers.h"
+
+TEST(BlockQueries, StatesRulesAndOrder) {
+    auto d = LoadDefinition(
+        "<highlightDefinition>"
+        "<blockStartMarker indent=\"2\">^begin</blockStartMarker>"
+        "<blockEndMarker>^end</blockEndMarker>"
+        "<blockStartMarker indent=\"5\">^b</blockStartMarker>"
+        "<blockEndMarker>^e</blockEndMarker>"
+        "<blockStartMarker condition=\"in\" indent=\"1\" newstate=\"\">^open</blockStartMarker>"
+        "<blockEndMarker condition=\"in\" newstate=\"out\">close$</blockEndMarker>"
+        "<blockStartMarker indent=\"0\" newstate=\"in\">^enter</blockStartMarker>"
+        "<lineContinuationMarker indent=\"2\">,\\s*$</lineContinuationMarker>"
+        "<lineContinuationMarker indent=\"9\">x</lineContinuationMarker>"
+        "</highlightDefinition>");
+    const auto& starts = d->BlockStartDef();
+    const BlockRule beginRule = starts[0].second[0].expression;
+    const BlockRule bRule = starts[0].second[1].expression;
+
+    std::string state;
+    BlockRule rule;
+    // The first matching marker of the state decides: "begin" also matches "^b".
+    EXPECT_EQ(d->IsBlockStart("begin x", "", state, rule), 2);
+    EXPECT_EQ(rule, beginRule);
+    EXPECT_EQ(state, "");
+    EXPECT_EQ(d->IsBlockStart("bx", "", state, rule), 5);
+    EXPECT_EQ(rule, bRule);
+    // No match leaves the rule alone; a condition applies only in its state.
+    EXPECT_EQ(d->IsBlockStart("open", "", state, rule), 0);
+    EXPECT_EQ(rule, bRule);
+    EXPECT_EQ(d->IsBlockStart("begin", "in", state, rule), 0);
+    EXPECT_EQ(state, "in");
+    EXPECT_EQ(d->IsBlockStart("open", "IN", state, rule), 1);
+    EXPECT_EQ(state, "");
+    // Indent 0 with a new state: not a block start, yet state and rule set.
+    rule.reset();
+    EXPECT_EQ(d->IsBlockStart("enter", "", state, rule), 0);
+    EXPECT_EQ(state, "in");
+    EXPECT_TRUE(rule);
+    // An end hands out the rule of the start it pairs with.
+    EXPECT_TRUE(d->IsBlockEnd("end", "", state, rule));
+    EXPECT_EQ(rule, beginRule);
+    EXPECT_EQ(state, "");
+    EXPECT_TRUE(d->IsBlockEnd("e;", "", state, rule));
+    EXPECT_EQ(rule, bRule);
+    EXPECT_FALSE(d->IsBlockEnd("close", "", state, rule));
+    EXPECT_TRUE(d->IsBlockEnd("now close", "in", state, rule));
+    EXPECT_EQ(state, "out");
+    // Only the first continuation marker is tried; the text has its line end.
+    EXPECT_EQ(d->IsLineContinuation("a,\n"), 2);
+    EXPECT_EQ(d->IsLineContinuation("x\n"), 0);
+    EXPECT_EQ(d->LineContinuationIndent(), 2);
+    EXPECT_TRUE(d->SupportsCodeBlocks());
+    auto startsOnly = LoadDefinition(
+        "<highlightDefinition><blockStartMarker>a</blockStartMarker></highlightDefinition>");
+    EXPECT_FALSE(startsOnly->SupportsCodeBlocks());
+}
+
+TEST(BlockQueries, SqlMarkers) {
+    auto sql = LoadSql();
+    struct Case {
+        const char* text;
+        int64_t start;
+        bool end;
+    } cases[] = {
+        {"BEGIN", 1, false},
+        {"begin transaction;", 1, false},
+        {"CASE WHEN a THEN 1", 1, false},
+        {"CASE WHEN a THEN 1 END", 0, false},
+        {"END;", 0, true},
+        {"end", 0, true},
+        {"COMMIT;", 0, true},
+        {"ending", 0, false},
+        {"CREATE TABLE t (", 1, false},
+        {"CREATE TABLE t (a)", 0, false},
+        {");", 0, true},
+        {"select 1", 0, false},
+    };
+    for (const Case& c : cases) {
+        std::string state;
+        BlockRule rule;
+        EXPECT_EQ(sql->IsBlockStart(c.text, "", state, rule), c.start) << c.text;
+        EXPECT_EQ(sql->IsBlockEnd(c.text, state, state, rule), c.end) << c.text;
+    }
+    EXPECT_EQ(sql->IsLineContinuation("select a,\n"), 0);
+}
+
+TEST(SymbolScan, GroupsNamesAndOffsets) {
+    auto d = LoadDefinition(
+        "<highlightDefinition><symbols>"
+        "<symbol type=\"table\"><entryRegEx>CREATE TABLE (\\w+)</entryRegEx></symbol>"
+        "<symbol type=\"view\"><entryRegEx>VIEW \\w+</entryRegEx></symbol>"
+        "<symbol type=\"word\"><entryRegEx>  \\w+</entryRegEx></symbol>"
+        "</symbols></highlightDefinition>");
+    EXPECT_EQ(d->SymbolRegex().SearchPattern(), "(CREATE TABLE (\\w+))|(VIEW \\w+)|(  \\w+)");
+    EXPECT_EQ(d->SymbolIndex(), (std::vector<int64_t>{1, 3, 4}));
+    EXPECT_EQ(d->SymbolCount(), 4);
+    using S = std::vector<FoundSymbol>;
+    EXPECT_EQ(d->ScanSymbols(std::string("CREATE TABLE t1 (a);\n")),
+              (S{{"CREATE TABLE t1", 0, "table"}}));
+    // Leading white space is trimmed from the name, not from the offset;
+    // characters of several bytes count once.
+    EXPECT_EQ(d->ScanSymbols(std::string("éééé  word\n")), (S{{"word", 4, "word"}}));
+    // The later match of a name replaces the earlier one.
+    EXPECT_EQ(d->ScanSymbols(std::string("VIEW v; VIEW v\n")), (S{{"VIEW v", 8, "view"}}));
+    EXPECT_TRUE(d->ScanSymbols(std::string("nothing\n")).empty());
+
+    // A named group shifts the numbers: matches of the later symbol end the
+    // scan; an empty expression never gives a symbol.
+    auto shifted =
+        LoadDefinition("<highlightDefinition><symbols>"
+                       "<symbol type=\"a\"><entryRegEx>(?&lt;n&gt;A)\\d</entryRegEx></symbol>"
+                       "<symbol type=\"b\"><entryRegEx>B\\d</entryRegEx></symbol>"
+                       "<symbol type=\"e\"/>"
+                       "</symbols></highlightDefinition>");
+    EXPECT_EQ(shifted->ScanSymbols(std::string("A1 B2 A3")), (S{{"A1", 0, "a"}}));
+
+    auto sql = LoadSql();
+    EXPECT_EQ(sql->ScanSymbols(std::string("create temp table if not exists [My T](a);\n")),
+              (S{{"create temp table if not exists [My T]", 0, "table"}}));
+    EXPECT_EQ(sql->ScanSymbols(std::string("CREATE INDEX \"s\".i ON t(a);\n")),
+              (S{{"CREATE INDEX \"s\".i", 0, "index"}}));
+    EXPECT_EQ(sql->ScanSymbols(std::string("  CREATE VIEW v AS SELECT 1;\n")),
+              (S{{"CREATE VIEW v", 2, "view"}}));
+}
