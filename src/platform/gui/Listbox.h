@@ -46,10 +46,12 @@
 #include "platform/gui/Control.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/MenuItem.h"
+#include "platform/gui/Picture.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Listbox : public Control {
@@ -93,6 +95,8 @@ public:
     // Cells; a cell outside the rows or columns reads as empty text and
     // ignores writes.
     std::string Cell(int64_t row, int column) const;
+    // The same without a copy, valid until the list next changes.
+    std::string_view CellView(int64_t row, int column) const;
     void SetCell(int64_t row, int column, const std::string& text);
     // The texts of a row's cells, all columns.
     std::vector<std::string> RowTexts(int64_t row) const;
@@ -193,4 +197,11 @@ bool TypeText(Listbox& list, const std::string& text);
 bool PressKey(Listbox& list, const std::string& key);
 // The open editor's text.
 std::string EditorText(Listbox& list);
+// A press and release of the left (or right) button at (dx, dy) within the
+// cell, or a double click there, sent to the list's cell area.
+void ClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3,
+               bool rightButton = false);
+void DoubleClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3);
+// The list painted now into a new picture of its size.
+PicturePtr Render(Listbox& list);
 } // namespace ListboxTest
