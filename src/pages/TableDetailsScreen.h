@@ -146,6 +146,8 @@ private:
     bool mReadOnly = false;
     bool mViewSeen = false;
     std::string mRowIDAlias;
+    // The row count text of the last successful load.
+    std::string mDataStatus;
     // Per row not yet in the table: the columns the user typed into.
     std::map<int64_t, std::set<int>> mTypedColumns;
 
