@@ -22,7 +22,9 @@ Button Answer(const Shown& s) {
     return s.buttons.empty() ? Button::OK : s.buttons.front();
 }
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.c_str());
+}
 
 QMessageBox::StandardButton ToQt(Button b) {
     switch (b) {
@@ -39,13 +41,15 @@ QMessageBox::StandardButton ToQt(Button b) {
 }
 } // namespace
 
-void Show(const std::string& text) { Ask(text, "", {Button::OK}, Kind::Note); }
+void Show(const std::string& text) {
+    Ask(text, "", {Button::OK}, Kind::Note);
+}
 
 Button Ask(const std::string& message, const std::string& explanation,
            const std::vector<Button>& buttons, Kind kind) {
     std::vector<Button> bs = buttons.empty() ? std::vector<Button>{Button::OK} : buttons;
     if (gScripted || !QApplication::instance())
-        return Answer({message, explanation, bs});
+        return Answer({message, explanation, bs, ""});
     QMessageBox box(QApplication::activeWindow());
     box.setText(Q(message));
     if (!explanation.empty())
@@ -78,6 +82,20 @@ Button Ask(const std::string& message, const std::string& explanation,
     return bs.back();
 }
 
+Button AskAction(const std::string& message, const std::string& actionCaption) {
+    if (gScripted || !QApplication::instance())
+        return Answer({message, "", {Button::OK, Button::Cancel}, actionCaption});
+    QMessageBox box(QApplication::activeWindow());
+    box.setText(Q(message));
+    box.setIcon(QMessageBox::Question);
+    QPushButton* action = box.addButton(Q(actionCaption), QMessageBox::AcceptRole);
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(action);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == action ? Button::OK : Button::Cancel;
+}
+
 void BeginScript(std::vector<Button> answers) {
     gScripted = true;
     gAnswers.assign(answers.begin(), answers.end());
@@ -89,6 +107,10 @@ void EndScript() {
     gAnswers.clear();
 }
 
-bool IsScripted() { return gScripted; }
-const std::vector<Shown>& ShownMessages() { return gShown; }
+bool IsScripted() {
+    return gScripted;
+}
+const std::vector<Shown>& ShownMessages() {
+    return gShown;
+}
 } // namespace MessageBox

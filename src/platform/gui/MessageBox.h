@@ -16,11 +16,17 @@ void Show(const std::string& text);
 Button Ask(const std::string& message, const std::string& explanation,
            const std::vector<Button>& buttons, Kind kind = Kind::Question);
 
+// A confirmation with an action button of the given caption (answering OK)
+// and a cancel button with the platform's caption (answering Cancel).
+Button AskAction(const std::string& message, const std::string& actionCaption);
+
 // Test seam.
 struct Shown {
     std::string message;
     std::string explanation;
     std::vector<Button> buttons;
+    // The caption of the action button of AskAction; empty otherwise.
+    std::string actionCaption;
 };
 // While scripted, boxes are not shown: each is recorded, and answered by the
 // next scripted answer (or the first button when none are left).

@@ -1,0 +1,202 @@
+#include "pages/DatabaseInfoScreen.h"
+
+#include "platform/Yield.h"
+
+#include <cstdio>
+
+namespace {
+constexpr Color kGroupHeaderColor = Color(153, 153, 153);
+
+// Reads the first column of the first row, or nothing when the query fails
+// or returns no row.
+bool FirstValue(const SQLiteDatabasePtr& db, const std::string& sql, Variant& out) {
+    if (!db || !db->IsConnected())
+        return false;
+    RecordSetPtr rs = db->SQLSelectOne(sql);
+    if (!rs || db->Error() || rs->IsEOF() || rs->FieldCount() < 1)
+        return false;
+    out = rs->IdxField(1).Value();
+    return true;
+}
+} // namespace
+
+bool DBProperty::EditableNow() const {
+    if (!Editable)
+        return false;
+    if (!ReqEmptyDB)
+        return true;
+    return IsSchemaEmpty(mSqliteDB);
+}
+
+DatabaseInfoScreen::DatabaseInfoScreen() {
+    SetBounds(0, 0, 432, 390);
+    LockLeft = LockTop = LockRight = LockBottom = true;
+    mPropertyList = std::make_shared<Listbox>();
+    mPropertyList->Name = "PropertyList";
+    mPropertyList->SetColumnCount(2);
+    mPropertyList->SetHasHeading(false);
+    mPropertyList->LockLeft = mPropertyList->LockTop = true;
+    mPropertyList->LockRight = mPropertyList->LockBottom = true;
+    AddControl(mPropertyList);
+    mPropertyList->SetBounds(0, 0, 432, 390);
+    mPropertyList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int column) {
+        return PropertyList_CellBackgroundPaint(*mPropertyList, g, row, column);
+    };
+    mPropertyList->CellClick = [this](int64_t row, int column, int x, int y) {
+        return PropertyList_CellClick(*mPropertyList, row, column, x, y);
+    };
+}
+
+const std::vector<std::pair<const char*, bool>>& DatabaseInfoScreen::PragmaList() {
+    static const std::vector<std::pair<const char*, bool>> list = {
+        {"auto_vacuum", false},
+        {"automatic_index", true},
+        {"cache_size", false},
+        {"case_sensitive_like", true},
+        {"checkpoint_fullfsync", true},
+        {"collation_list", false},
+        {"default_cache_size", false},
+        {"empty_result_callbacks", true},
+        {"encoding", false},
+        {"foreign_keys", true},
+        {"freelist_count", false},
+        {"full_column_names", true},
+        {"fullfsync", true},
+        {"ignore_check_constraints", true},
+        {"journal_mode", false},
+        {"journal_size_limit", false},
+        {"locking_mode", false},
+        {"max_page_count", false},
+        {"page_count", false},
+        {"page_size", false},
+        {"read_uncommitted", true},
+        {"recursive_triggers", true},
+        {"reverse_unordered_selects", true},
+        {"short_column_names", true},
+        {"synchronous", false},
+        {"temp_store", false},
+        {"schema_version", false},
+        {"user_version", false},
+        {"vdbe_trace", true},
+        {"vdbe_listing", true},
+        {"wal_autocheckpoint", false},
+        {"writable_schema", true},
+    };
+    return list;
+}
+
+void DatabaseInfoScreen::LoadProperties() {
+    mPropertyList->DeleteAllRows();
+    if (!SqliteDB) {
+        AddGroupHeader("General");
+        AddGeneralProperty("Database Name", "<Please Add a Database>");
+        return;
+    }
+    AddGroupHeader("General");
+    AddGeneralProperty("Database Name", SqliteDB->DatabaseFile.Name());
+    int64_t length = SqliteDB->DatabaseFile.Exists() ? SqliteDB->DatabaseFile.Length() : 0;
+    AddGeneralProperty("Database Size", FormatMegabytes(uint64_t(std::max<int64_t>(0, length))));
+    AddGeneralProperty("SQLite Version", GetSQLiteVersion(SqliteDB));
+    AddGroupHeader("Database Pragmas");
+    for (auto& [name, boolean] : PragmaList())
+        AddPragma(name, boolean);
+}
+
+void DatabaseInfoScreen::AddPragma(const std::string& name, bool boolean) {
+    // The name comes from the fixed list above, never from outside.
+    Variant value;
+    std::string text = "n/a";
+    if (FirstValue(SqliteDB, "PRAGMA " + name, value)) {
+        text = value.IsNil() ? "" : value.StringValue();
+        if (boolean && text == "0")
+            text = "Off";
+        else if (boolean && text == "1")
+            text = "On";
+    }
+    AddPragmaValue(name, text);
+}
+
+void DatabaseInfoScreen::AddGeneralProperty(const std::string& label, const std::string& value) {
+    auto p = std::make_shared<DBProperty>(SqliteDB);
+    p->Type = DBProperty::PropertyType::GeneralProperty;
+    p->Editable = false;
+    std::vector<std::string> cells{label, value};
+    AddRowOfCells(*mPropertyList, &cells);
+    mPropertyList->SetRowTag(mPropertyList->LastIndex(), Variant(p));
+}
+
+void DatabaseInfoScreen::AddPragmaValue(const std::string& name, const std::string& value) {
+    auto p = std::make_shared<DBProperty>(SqliteDB);
+    p->Type = DBProperty::PropertyType::PragmaValue;
+    p->Editable = false;
+    std::vector<std::string> cells{name, value};
+    AddRowOfCells(*mPropertyList, &cells);
+    mPropertyList->SetRowTag(mPropertyList->LastIndex(), Variant(p));
+}
+
+void DatabaseInfoScreen::AddGroupHeader(const std::string& name) {
+    auto p = std::make_shared<DBProperty>(SqliteDB);
+    p->Type = DBProperty::PropertyType::GroupHeader;
+    std::vector<std::string> cells{name};
+    AddRowOfCells(*mPropertyList, &cells);
+    mPropertyList->SetRowTag(mPropertyList->LastIndex(), Variant(p));
+}
+
+bool DatabaseInfoScreen::PropertyList_CellBackgroundPaint(Listbox& list, Graphics& g, int64_t row,
+                                                          int) {
+    if (row > list.RowCount() - 1)
+        return false;
+    auto p = std::dynamic_pointer_cast<DBProperty>(list.RowTag(row).ObjectValue());
+    if (p && p->Type == DBProperty::PropertyType::GroupHeader) {
+        g.ForeColor = kGroupHeaderColor;
+        g.FillRect(0, 0, int(g.Width()), int(g.Height()));
+        return true;
+    }
+    return false;
+}
+
+bool DatabaseInfoScreen::PropertyList_CellClick(Listbox& list, int64_t row, int, int, int) {
+    auto p = std::dynamic_pointer_cast<DBProperty>(list.RowTag(row).ObjectValue());
+    return p && p->Type == DBProperty::PropertyType::GroupHeader;
+}
+
+void AddRowOfCells(Listbox& list, const std::vector<std::string>* cells) {
+    list.AddRow(std::string());
+    int64_t row = list.LastIndex();
+    if (!cells)
+        return;
+    for (size_t i = 0; i < cells->size(); ++i) {
+        list.SetCell(row, int(i), (*cells)[i]);
+        Cooperative::YieldPoint();
+    }
+}
+
+bool IsSchemaEmpty(const SQLiteDatabasePtr& db) {
+    Variant v;
+    if (!FirstValue(db, "SELECT COUNT(*) FROM sqlite_master", v))
+        return false;
+    return v.Int64Value() == 0;
+}
+
+std::string GetSQLiteVersion(const SQLiteDatabasePtr& db) {
+    Variant v;
+    if (!FirstValue(db, "SELECT sqlite_version()", v))
+        return "<Unknown>";
+    return v.StringValue();
+}
+
+std::string FormatMegabytes(uint64_t bytes) {
+    double mb = double(bytes) / 1024.0 / 1024.0;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", mb);
+    std::string digits(buf);
+    size_t point = digits.find('.');
+    std::string whole = digits.substr(0, point);
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += whole[i];
+    }
+    return grouped + digits.substr(point) + " MB";
+}

@@ -1,0 +1,727 @@
+#include "pages/TableDetailsScreen.h"
+
+#include "app/MainMenu.h"
+#include "app/Resources.h"
+#include "db/GlobalHelpers.h"
+#include "platform/Exceptions.h"
+#include "platform/Yield.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
+
+#include <cmath>
+#include <cstdlib>
+
+using GlobalHelpers::BracketIdentifier;
+
+namespace {
+
+// Row tags hold objects of the schema model, which are not platform objects.
+template <class T> struct Tagged : Object {
+    explicit Tagged(std::shared_ptr<T> v) : value(std::move(v)) {}
+    std::shared_ptr<T> value;
+};
+
+template <class T> Variant TagOf(std::shared_ptr<T> v) {
+    return Variant(std::make_shared<Tagged<T>>(std::move(v)));
+}
+
+template <class T> std::shared_ptr<T> FromTag(const Variant& tag) {
+    auto t = std::dynamic_pointer_cast<Tagged<T>>(tag.ObjectValue());
+    return t ? t->value : nullptr;
+}
+
+// The most data fields a load shows: the rowid and 62 columns.
+constexpr int kMaxFields = 63;
+// The most columns LoadColumns gives an empty data grid.
+constexpr int kMaxPresetColumns = 63;
+
+void DrawCentred(Graphics& g, const PicturePtr& picture) {
+    if (picture)
+        g.DrawPicture(picture, (g.Width() - picture->Width()) / 2.0, 0);
+}
+
+template <class C>
+std::shared_ptr<C> Place(TabPanel& tabs, int panel, const char* name, int left, int top, int width,
+                         int height, const char* locks) {
+    auto c = std::make_shared<C>();
+    c->Name = name;
+    c->SetBounds(left, top, width, height);
+    std::string l(locks);
+    c->LockLeft = l.find('L') != std::string::npos;
+    c->LockTop = l.find('T') != std::string::npos;
+    c->LockRight = l.find('R') != std::string::npos;
+    c->LockBottom = l.find('B') != std::string::npos;
+    tabs.AddToPanel(c, panel);
+    return c;
+}
+
+void SetUpGrid(ListboxBase& grid, int columns, const std::string& widths,
+               const std::vector<std::string>& headings, bool resizable, bool horizontalBar) {
+    grid.SetColumnCount(columns);
+    grid.SetHasHeading(true);
+    if (!widths.empty())
+        grid.SetColumnWidths(widths);
+    for (size_t i = 0; i < headings.size(); ++i)
+        grid.SetHeading(int(i), headings[i]);
+    grid.SetColumnsResizable(resizable);
+    grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(horizontalBar));
+    grid.AlternateHighlight = true;
+    grid.HighlightSelectedCell = false;
+    grid.MultilineRows = false;
+}
+
+// The leading number of a text, as the row limit reads it: blanks, a sign,
+// digits, a fraction and an exponent; 0 when the text starts otherwise.
+double LeadingNumber(const std::string& text) {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    double d = std::strtod(s, &end);
+    if (end == s || std::isnan(d))
+        return 0;
+    // strtod also reads "inf", "nan" and hexadecimal forms: only decimal
+    // numbers count here.
+    for (const char* p = s; p < end; ++p)
+        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E')
+            return 0;
+    return d;
+}
+
+} // namespace
+
+TableDetailsScreen::TableDetailsScreen() {
+    SetBounds(0, 0, 577, 332);
+    LockLeft = LockTop = LockRight = LockBottom = true;
+    SetTabStop(false);
+    CreateControls();
+    RaiseOpen();
+}
+
+TableDetailsScreen::~TableDetailsScreen() = default;
+
+void TableDetailsScreen::CreateControls() {
+    mDetailsTab = std::make_shared<TabPanel>();
+    mDetailsTab->Name = "DetailsTab";
+    mDetailsTab->LockLeft = mDetailsTab->LockTop = true;
+    mDetailsTab->LockRight = mDetailsTab->LockBottom = true;
+    AddControl(mDetailsTab);
+    mDetailsTab->SetBounds(0, 0, 577, 332);
+    for (const char* caption : {"Columns", "Data", "SQL", "Indexing", "Triggers"})
+        mDetailsTab->AppendPanel(caption);
+    mDetailsTab->SetValue(0);
+    TabPanel& tabs = *mDetailsTab;
+
+    mColumnList = Place<ListboxBase>(tabs, 0, "ColumnList", 0, 40, 577, 292, "LTRB");
+    SetUpGrid(*mColumnList, 5, "40%,20%,10%,10%,20%", {"Name", "Type", "Key", "NotNull", "Default"},
+              true, false);
+    mColumnList->Open = [this] { ColumnList_Open(*mColumnList); };
+    mColumnList->CellClick = [this](int64_t r, int c, int x, int y) {
+        return ColumnList_CellClick(*mColumnList, r, c, x, y);
+    };
+    mColumnList->CellBackgroundPaint = [this](Graphics& g, int64_t r, int c) {
+        return ColumnList_CellBackgroundPaint(*mColumnList, g, r, c);
+    };
+
+    // The SQL panel's editor stands in a read-only text area with scroll
+    // bars of its own, so it also takes the room of the external bars.
+    mSQLField = Place<TextArea>(tabs, 2, "SQLField", 0, 43, 577, 289, "LTRB");
+    mSQLField->SetReadOnly(true);
+
+    mTableDataList = Place<ListboxBase>(tabs, 1, "TableDataList", 0, 127, 577, 185, "LTRB");
+    SetUpGrid(*mTableDataList, 1, "", {" "}, true, true);
+    mTableDataList->CellAction = [this](int64_t r, int c) {
+        TableDataList_CellAction(*mTableDataList, r, c);
+    };
+    mTableDataList->CellKeyDown = [this](int64_t r, int c, const std::string& key) {
+        return TableDataList_CellKeyDown(*mTableDataList, r, c, key);
+    };
+    mTableDataList->CellClick = [this](int64_t r, int c, int x, int y) {
+        return TableDataList_CellClick(*mTableDataList, r, c, x, y);
+    };
+    mTableDataList->Change = [this] { TableDataList_Change(*mTableDataList); };
+    mTableDataList->DoubleClick = [this] { TableDataList_DoubleClick(*mTableDataList); };
+    mTableDataList->ConstructContextualMenu = [this](const MenuItemPtr& base, int x, int y) {
+        return TableDataList_ConstructContextualMenu(*mTableDataList, base, x, y);
+    };
+    mTableDataList->ContextualMenuAction = [this](const MenuItemPtr& item) {
+        return TableDataList_ContextualMenuAction(*mTableDataList, item);
+    };
+
+    mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", 0, 40, 577, 292, "LTRB");
+    SetUpGrid(*mIndexList, 3, "40%,10%,50%", {"Name", "Unique", "Columns"}, false, false);
+    mIndexList->CellBackgroundPaint = [this](Graphics& g, int64_t r, int c) {
+        return IndexList_CellBackgroundPaint(*mIndexList, g, r, c);
+    };
+    mIndexList->Open = [this] { IndexList_Open(*mIndexList); };
+
+    mTriggerList = Place<ListboxBase>(tabs, 4, "TriggerList", 0, 40, 577, 149, "LTRB");
+    SetUpGrid(*mTriggerList, 1, "", {"Name"}, false, false);
+    mTriggerList->Change = [this] { TriggerList_Change(*mTriggerList); };
+
+    mTriggerSQLField = Place<TextArea>(tabs, 4, "TriggerSQLField", 0, 201, 577, 131, "LRB");
+    mTriggerSQLField->SetReadOnly(true);
+
+    mLimitRowsCheck = Place<CheckBox>(tabs, 1, "LimitRowsCheck", 20, 40, 73, 20, "LT");
+    mLimitRowsCheck->SetCaption("Limit to ");
+    mLimitRowsCheck->SetValue(true);
+    mLimitRowsCheck->Action = [this] { LimitRowsCheck_Action(*mLimitRowsCheck); };
+
+    mRowLimitField = Place<TextField>(tabs, 1, "RowLimitField", 105, 39, 46, 22, "LT");
+    mRowLimitField->SetText("50");
+
+    mStaticText1 = Place<Label>(tabs, 1, "StaticText1", 163, 39, 44, 20, "LT");
+    mStaticText1->SetText("rows");
+    mStaticText2 = Place<Label>(tabs, 1, "StaticText2", 258, 71, 107, 20, "LT");
+    mStaticText2->SetText("containing value");
+
+    mFilterCheck = Place<CheckBox>(tabs, 1, "FilterCheck", 20, 70, 100, 20, "LT");
+    mFilterCheck->SetCaption("Filter on");
+    mFilterCheck->SetValue(false);
+    mFilterCheck->Action = [this] { FilterCheck_Action(*mFilterCheck); };
+
+    mFilterValueField = Place<TextField>(tabs, 1, "FilterValueField", 370, 69, 187, 22, "LTR");
+    mFilterValueField->SetEnabled(false);
+
+    mColumnMenu = Place<PopupMenu>(tabs, 1, "ColumnMenu", 105, 69, 141, 20, "LT");
+    mColumnMenu->SetEnabled(false);
+
+    mLoadDataButton = Place<BevelButton>(tabs, 1, "LoadDataButton", 20, 101, 80, 22, "LT");
+    mLoadDataButton->SetCaption("&Load");
+    mLoadDataButton->SetTabStop(false);
+    mLoadDataButton->Action = [this] { LoadDataButton_Action(*mLoadDataButton); };
+
+    mDataActionBar = Place<ActionBar>(tabs, 1, "DataActionBar", 0, 310, 577, 22, "LRB");
+    mDataActionBar->hasAddButton = true;
+    mDataActionBar->hasRemovebutton = true;
+    mDataActionBar->hasActionMenu = true;
+    mDataActionBar->hasResizeThumb = false;
+    mDataActionBar->minimumWidth = 0;
+    mDataActionBar->maximumWidth = 0;
+    mDataActionBar->RemoveButtonPressed = [this] {
+        DataActionBar_RemoveButtonPressed(*mDataActionBar);
+    };
+    mDataActionBar->AddButtonPressed = [this] { DataActionBar_AddButtonPressed(*mDataActionBar); };
+    mDataActionBar->ActionButtonAction = [this] {
+        DataActionBar_ActionButtonAction(*mDataActionBar);
+    };
+
+    // The external bars belong to the SQL editor; the text area scrolls by
+    // itself, so they stay hidden until the editor takes its place.
+    mHorizontalScroller = std::make_shared<ScrollBar>(false);
+    mHorizontalScroller->Name = "HorizontalScroller";
+    mHorizontalScroller->SetVisible(false);
+    mHorizontalScroller->SetBounds(0, 312, 550, 16);
+    mHorizontalScroller->SetLineStep(1);
+    mHorizontalScroller->SetPageStep(20);
+    tabs.AddToPanel(mHorizontalScroller, 2);
+    mVerticalScroller = std::make_shared<ScrollBar>(true);
+    mVerticalScroller->Name = "VerticalScroller";
+    mVerticalScroller->SetVisible(false);
+    mVerticalScroller->SetBounds(550, 43, 16, 269);
+    mVerticalScroller->SetLineStep(1);
+    mVerticalScroller->SetPageStep(20);
+    tabs.AddToPanel(mVerticalScroller, 2);
+
+    mEditDataButton = Place<BevelButton>(tabs, 1, "EditDataButton", 112, 101, 80, 22, "LT");
+    mEditDataButton->SetCaption("&Edit");
+    mEditDataButton->SetTabStop(false);
+    mEditDataButton->Action = [this] { EditDataButton_Action(*mEditDataButton); };
+}
+
+// ------------------------------------------------------------------ page
+
+void TableDetailsScreen::Constructor(SQLiteDatabasePtr db) {
+    mSqliteDB = std::move(db);
+}
+
+bool TableDetailsScreen::IsView() const {
+    return mTable && Text::EqualsIgnoreCase(mTable->Type, "view");
+}
+
+void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>* objects) {
+    mTable = table;
+    mHasDBObjects = objects != nullptr;
+    mDBObjects = objects ? *objects : std::vector<DBObjectPtr>();
+    if (!mTable)
+        return;
+
+    // Which rowid alias reads and writes the rows, if any.
+    mRowIDAlias.clear();
+    std::string readOnlyReason;
+    if (IsView()) {
+        readOnlyReason = "a view";
+    } else if (Text::EqualsIgnoreCase(mTable->Type, "table") && mSqliteDB) {
+        std::vector<std::string> names;
+        if (RecordSetPtr rs =
+                mSqliteDB->SQLSelectBound("SELECT name FROM pragma_table_xinfo(?)", {mTable->Name}))
+            for (; !rs->IsEOF(); rs->MoveNext())
+                names.push_back(rs->IdxField(1).StringValue());
+        for (const char* alias : {"rowid", "oid", "_rowid_"}) {
+            bool shadowed = false;
+            for (const std::string& n : names)
+                shadowed = shadowed || Text::EqualsIgnoreCase(n, alias);
+            if (shadowed)
+                continue;
+            // A WITHOUT ROWID table answers no alias at all.
+            if (mSqliteDB->SQLSelectOne(std::string("SELECT ") + alias + " FROM " +
+                                        BracketIdentifier(mTable->Name) + " LIMIT 0"))
+                mRowIDAlias = alias;
+            break;
+        }
+        if (mRowIDAlias.empty())
+            readOnlyReason = "no rowid";
+    } else {
+        readOnlyReason = "no rowid";
+    }
+    mReadOnly = !readOnlyReason.empty();
+
+    LoadColumns();
+    if (!IsView())
+        LoadIndexes();
+    LoadTriggers();
+    LoadData();
+    if (IsView())
+        mViewSeen = true;
+    bool editable = !mReadOnly && !mViewSeen;
+    mEditDataButton->SetEnabled(editable);
+    mDataActionBar->hasActionMenu = editable;
+    mDataActionBar->hasAddButton = editable;
+    mDataActionBar->hasRemovebutton = editable;
+    if (mReadOnly && !mDataStatus.empty())
+        SetStatus(mDataStatus + " (read-only: " + readOnlyReason + ")");
+}
+
+void TableDetailsScreen::ProcessCommand(const std::string& command) {
+    SetFocus();
+    if (Text::EqualsIgnoreCase(command, "Load")) {
+        LoadData();
+        mDetailsTab->SetValue(1);
+    } else if (Text::EqualsIgnoreCase(command, "Edit")) {
+        mDetailsTab->SetValue(1);
+        EditData();
+    } else if (Text::EqualsIgnoreCase(command, "ExportData")) {
+        SaveAsDialog dialog;
+        dialog.SuggestedFileName = "data.txt";
+        FolderItem file = dialog.ShowModalWithin(TrueWindow());
+        if (file.IsValid())
+            mTableDataList->ExportData(file);
+    }
+}
+
+void TableDetailsScreen::Event_EnableMenuItems() {
+    if (mDetailsTab->Value() == 1) {
+        try {
+            if (MenuItemPtr item = FileExportData())
+                item->Enabled = true;
+        } catch (const NilObjectException&) {
+            // No application menu bar (a page shown on its own).
+        }
+    }
+    ContainerControl::Event_EnableMenuItems();
+}
+
+void TableDetailsScreen::SetStatus(const std::string& text) {
+    if (StatusText)
+        StatusText->SetText(text);
+}
+
+bool TableDetailsScreen::AutoCommit() const {
+    if (!PreferencesModule::AppPrefs)
+        return true;
+    try {
+        return PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue();
+    } catch (const PreferencesModule::PreferenceNotFoundException&) {
+        return true;
+    }
+}
+
+// ------------------------------------------------------------------ structure
+
+void TableDetailsScreen::LoadColumns() {
+    std::string chosenColumn = mColumnMenu->Text();
+    mColumnList->DeleteAllRows();
+    mColumnMenu->DeleteAllRows();
+    mSQLField->SetText(mTable->SQL);
+    if (!Text::EqualsIgnoreCase(mTable->Type, "table") &&
+        !Text::EqualsIgnoreCase(mTable->Type, "view"))
+        return;
+    std::vector<DBColumnPtr> columns = mTable->Columns().value_or(std::vector<DBColumnPtr>());
+    int keep = -1;
+    for (const DBColumnPtr& column : columns) {
+        mColumnMenu->AddRow(column->Name);
+        if (keep < 0 && !chosenColumn.empty() && column->Name == chosenColumn)
+            keep = mColumnMenu->ListCount() - 1;
+        mColumnList->AddRow(column->Name);
+        int64_t row = mColumnList->LastIndex();
+        mColumnList->SetRowTag(row, TagOf(column));
+        mColumnList->Cell(row, 1, 1, column->Type);
+        mColumnList->Cell(row, 4, 1, column->DefaultValue);
+        Cooperative::YieldPoint();
+    }
+    // The filter always names a column: the one chosen before, else the first.
+    if (mColumnMenu->ListCount() > 0)
+        mColumnMenu->SetListIndex(keep >= 0 ? keep : 0);
+    if (mTableDataList->RowCount() == 0) {
+        int n = std::min(int(columns.size()) - 1, kMaxPresetColumns);
+        mTableDataList->SetColumnCount(n + 1);
+        for (int i = 0; i <= n; ++i) {
+            mTableDataList->SetHeading(i, columns[size_t(i)]->Name);
+            mTableDataList->SetColumnWidth(i, "100");
+            Cooperative::YieldPoint();
+        }
+    }
+}
+
+void TableDetailsScreen::LoadIndexes() {
+    mIndexList->DeleteAllRows();
+    for (const DBIndexPtr& index : mTable->Indexes().value_or(std::vector<DBIndexPtr>())) {
+        mIndexList->AddRow(index->Name);
+        int64_t row = mIndexList->LastIndex();
+        mIndexList->SetRowTag(row, TagOf(index));
+        std::vector<std::string> names = index->Columns().value_or(std::vector<std::string>());
+        mIndexList->Cell(row, 2, 1, Text::Join(names, ", "));
+        Cooperative::YieldPoint();
+    }
+}
+
+void TableDetailsScreen::LoadTriggers() {
+    mTriggerList->DeleteAllRows();
+    if (mHasDBObjects)
+        for (const DBObjectPtr& object : mDBObjects) {
+            if (object && Text::EqualsIgnoreCase(object->Type, "trigger") &&
+                Text::EqualsIgnoreCase(object->TableName, mTable->Name)) {
+                mTriggerList->AddRow(object->Name);
+                mTriggerList->SetRowTag(mTriggerList->LastIndex(), TagOf(object));
+            }
+            Cooperative::YieldPoint();
+        }
+    mTriggerList->SetListIndex(0);
+    if (mTriggerList->ListIndex() < 0)
+        mTriggerSQLField->SetText("");
+}
+
+void TableDetailsScreen::ColumnList_Open(ListboxBase& list) {
+    list.SetColumnAlignment(2, Listbox::AlignCenter);
+    list.SetColumnAlignment(3, Listbox::AlignCenter);
+}
+
+void TableDetailsScreen::IndexList_Open(ListboxBase& list) {
+    list.SetColumnAlignment(1, Listbox::AlignCenter);
+}
+
+bool TableDetailsScreen::ColumnList_CellClick(ListboxBase&, int64_t, int column, int, int) {
+    return column == 2 || column == 4;
+}
+
+bool TableDetailsScreen::ColumnList_CellBackgroundPaint(ListboxBase& list, Graphics& g, int64_t row,
+                                                        int column) {
+    if (row >= list.RowCount())
+        return false;
+    DBColumnPtr c = FromTag<DBColumn>(list.RowTag(row));
+    if (!c)
+        return false;
+    if (column == 2 && c->PrimaryKey)
+        DrawCentred(g, Resources::bullet_key());
+    else if (column == 3 && c->NotNull)
+        DrawCentred(g, Resources::tick());
+    return false;
+}
+
+bool TableDetailsScreen::IndexList_CellBackgroundPaint(ListboxBase& list, Graphics& g, int64_t row,
+                                                       int column) {
+    if (row >= list.RowCount())
+        return false;
+    DBIndexPtr index = FromTag<DBIndex>(list.RowTag(row));
+    if (index && column == 1 && index->Unique)
+        DrawCentred(g, Resources::tick());
+    return false;
+}
+
+void TableDetailsScreen::TriggerList_Change(ListboxBase& list) {
+    int64_t row = list.ListIndex();
+    if (row < 0) {
+        mTriggerSQLField->SetText("");
+        return;
+    }
+    DBObjectPtr trigger = FromTag<DBObject>(list.RowTag(row));
+    mTriggerSQLField->SetText(trigger ? trigger->SQL : std::string());
+}
+
+// ------------------------------------------------------------------ rows
+
+std::string TableDetailsScreen::DataQuery() const {
+    std::string limit;
+    if (mLimitRowsCheck->Value()) {
+        double d = LeadingNumber(mRowLimitField->Text());
+        // Beyond the 64-bit range there is no limit to speak of.
+        if (d >= 1 && d < 9.2e18)
+            limit = " LIMIT " + std::to_string(int64_t(std::trunc(d)));
+    }
+    std::string filter;
+    if (mFilterCheck->Value())
+        filter = " WHERE " + BracketIdentifier(mColumnMenu->Text()) + " LIKE '%" +
+                 GlobalHelpers::EscapeSingleQuotes(mFilterValueField->Text()) + "%'";
+    // Read-only objects load with no rowid at all.
+    std::string key = mRowIDAlias.empty() ? "NULL" : mRowIDAlias;
+    return "SELECT " + key + ", * FROM " + BracketIdentifier(mTable ? mTable->Name : "") + filter +
+           limit;
+}
+
+void TableDetailsScreen::LoadData() {
+    ListboxBase& grid = *mTableDataList;
+    grid.EndEditing(true);
+    grid.SetListIndex(-1);
+    mLastRow = -1;
+    mSaveRow = -1;
+    mTypedColumns.clear();
+    mDataStatus.clear();
+    grid.DeleteAllRows();
+    if (!mSqliteDB || !mTable)
+        return;
+    RecordSetPtr rs = mSqliteDB->SQLSelectOne(DataQuery());
+    if (!rs || mSqliteDB->Error()) {
+        SetStatus(std::to_string(mSqliteDB->ErrorCode()) + ": " + mSqliteDB->ErrorMessage());
+        return;
+    }
+    const int m = std::min(rs->FieldCount(), kMaxFields);
+    grid.SetColumnCount(std::max(0, m - 1));
+    for (int i = 2; i <= m; ++i) {
+        grid.SetHeading(i - 2, rs->ColumnName(i));
+        std::string w = grid.ColumnWidth(i - 2);
+        if (w.empty() || w == "1*")
+            grid.SetColumnWidth(i - 2, "100");
+        Cooperative::YieldPoint();
+    }
+    std::vector<std::string> texts(size_t(std::max(0, m - 1)));
+    while (!rs->IsEOF()) {
+        for (int j = 2; j <= m; ++j) {
+            texts[size_t(j - 2)] = GlobalHelpers::FormatValueForDisplay(rs->IdxField(j).Value());
+            Cooperative::YieldPoint();
+        }
+        grid.AddRow(texts);
+        if (!mReadOnly)
+            grid.SetRowTag(grid.LastIndex(),
+                           Variant(static_cast<long long>(rs->IdxField(1).Int64Value())));
+        rs->MoveNext();
+        Cooperative::YieldPoint();
+    }
+    if (mSqliteDB->Error()) {
+        // A step failed part-way: say so rather than show a short list as whole.
+        SetStatus(std::to_string(mSqliteDB->ErrorCode()) + ": " + mSqliteDB->ErrorMessage());
+        return;
+    }
+    int64_t c = grid.RowCount();
+    mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
+    SetStatus(mDataStatus);
+}
+
+void TableDetailsScreen::LimitRowsCheck_Action(CheckBox& box) {
+    if (box.Value()) {
+        mRowLimitField->SetEnabled(true);
+        mRowLimitField->SetFocus();
+    } else {
+        mRowLimitField->SetEnabled(false);
+    }
+}
+
+void TableDetailsScreen::FilterCheck_Action(CheckBox& box) {
+    if (box.Value()) {
+        mColumnMenu->SetEnabled(true);
+        mFilterValueField->SetEnabled(true);
+        mFilterValueField->SetFocus();
+    } else {
+        mColumnMenu->SetEnabled(false);
+        mFilterValueField->SetEnabled(false);
+    }
+}
+
+void TableDetailsScreen::LoadDataButton_Action(BevelButton&) {
+    LoadData();
+}
+
+// ------------------------------------------------------------------ editing
+
+bool TableDetailsScreen::TableDataList_CellClick(ListboxBase&, int64_t row, int column, int, int) {
+    mRow = row;
+    mColumn = column;
+    return false;
+}
+
+void TableDetailsScreen::TableDataList_DoubleClick(ListboxBase&) {
+    EditData();
+}
+void TableDetailsScreen::EditDataButton_Action(BevelButton&) {
+    EditData();
+}
+
+void TableDetailsScreen::EditData() {
+    if (IsView() || mReadOnly)
+        return;
+    ListboxBase& grid = *mTableDataList;
+    // A cell that is no longer there (after a reload) opens nothing.
+    if (mRow < 0 || mRow >= grid.RowCount() || mColumn < 0 || mColumn >= grid.ColumnCount())
+        return;
+    grid.SetFocus();
+    OpenCell(mRow, int(mColumn));
+}
+
+void TableDetailsScreen::OpenCell(int64_t row, int column) {
+    ListboxBase& grid = *mTableDataList;
+    if (row < 0 || row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount())
+        return;
+    // End the open edit first: its comparison needs its own original text.
+    grid.EndEditing(true);
+    mOriginalColumnValue = grid.Listbox::Cell(row, column);
+    mOriginalRow = row;
+    mOriginalColumn = column;
+    grid.EditCell(row, column);
+}
+
+bool TableDetailsScreen::TableDataList_CellKeyDown(ListboxBase& grid, int64_t row, int column,
+                                                   const std::string& key) {
+    if (key.empty())
+        return false;
+    if (key[0] == '\t') {
+        int64_t nextRow = row;
+        int nextColumn = column + 1;
+        if (nextColumn > grid.ColumnCount() - 1) {
+            nextRow = row + 1 > grid.RowCount() - 1 ? 0 : row + 1;
+            nextColumn = 0;
+        }
+        OpenCell(nextRow, nextColumn);
+    } else if (key[0] == '\r') {
+        grid.SetListIndex(row);
+    }
+    return false;
+}
+
+void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row, int column) {
+    if (mReadOnly || row < 0 || row >= grid.RowCount())
+        return;
+    bool known = row == mOriginalRow && column == mOriginalColumn;
+    std::string text = grid.Listbox::Cell(row, column);
+    bool changed = !known || text != mOriginalColumnValue;
+    if (!grid.HasRowTag(row)) {
+        if (changed)
+            mTypedColumns[row].insert(column);
+        mSaveRow = row;
+        return;
+    }
+    if (changed)
+        WriteCell(row, column);
+}
+
+void TableDetailsScreen::WriteCell(int64_t row, int column) {
+    ListboxBase& grid = *mTableDataList;
+    if (!mSqliteDB || mRowIDAlias.empty())
+        return;
+    std::string name = grid.Heading(column);
+    std::string sql = "UPDATE " + BracketIdentifier(mTable->Name) + " SET " +
+                      BracketIdentifier(name) + " = ? WHERE " + mRowIDAlias + " = ?";
+    std::vector<Variant> params{Variant(grid.Listbox::Cell(row, column)),
+                                Variant(static_cast<long long>(grid.RowTag(row).Int64Value()))};
+    if (!mSqliteDB->SQLExecuteBound(sql, params)) {
+        // The grid shows the typed text: say that the table does not hold it.
+        SetStatus("Error updating row: " + mSqliteDB->ErrorMessage());
+        return;
+    }
+    if (AutoCommit())
+        mSqliteDB->Commit();
+}
+
+void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
+    if (mSaveRow >= 0 && grid.ListIndex() != mLastRow)
+        InsertPendingRow();
+    mLastRow = grid.ListIndex();
+}
+
+void TableDetailsScreen::InsertPendingRow() {
+    ListboxBase& grid = *mTableDataList;
+    int64_t row = mSaveRow;
+    if (!mSqliteDB || row < 0 || row >= grid.RowCount() || grid.HasRowTag(row)) {
+        mSaveRow = -1;
+        return;
+    }
+    const std::set<int>& typed = mTypedColumns[row];
+    DatabaseRecord record;
+    for (int i = 0; i <= grid.ColumnCount() - 1; ++i) {
+        std::string name = grid.Heading(i);
+        if (typed.count(i) && !mTable->IsIntegerPrimaryKey(name))
+            record.Column(name, Variant(grid.Listbox::Cell(row, i)));
+        Cooperative::YieldPoint();
+    }
+    if (!mSqliteDB->InsertRecord(mTable->Name, record)) {
+        MessageBox::Show(mTable->Name + " DB Error: " + mSqliteDB->ErrorMessage());
+    } else {
+        if (AutoCommit())
+            mSqliteDB->Commit();
+        grid.SetRowTag(row, Variant(static_cast<long long>(mSqliteDB->LastRowID())));
+        mTypedColumns.erase(row);
+    }
+    mSaveRow = -1;
+}
+
+bool TableDetailsScreen::TableDataList_ConstructContextualMenu(ListboxBase&,
+                                                               const MenuItemPtr& base, int, int) {
+    base->Append(MenuItem::Create("Edit"));
+    return true;
+}
+
+bool TableDetailsScreen::TableDataList_ContextualMenuAction(ListboxBase&, const MenuItemPtr& item) {
+    if (item && Text::EqualsIgnoreCase(item->Text, "Edit"))
+        EditData();
+    return false;
+}
+
+void TableDetailsScreen::DataActionBar_ActionButtonAction(ActionBar& bar) {
+    auto menu = MenuItem::Create();
+    menu->Append(MenuItem::Create("Edit"));
+    int x = 0, y = 0;
+    bar.LocalToScreen(25, bar.Height() + 5, x, y);
+    MenuItemPtr chosen = menu->PopUp(x, y);
+    if (chosen && Text::EqualsIgnoreCase(chosen->Text, "Edit"))
+        EditData();
+}
+
+void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
+    if (mReadOnly || IsView())
+        return;
+    ListboxBase& grid = *mTableDataList;
+    grid.AddRow(std::string());
+    OpenCell(grid.LastIndex(), 0);
+}
+
+void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
+    ListboxBase& grid = *mTableDataList;
+    int64_t row = grid.ListIndex();
+    if (row < 0 || mReadOnly || !mSqliteDB)
+        return;
+    if (!grid.HasRowTag(row)) {
+        // Never saved: it leaves the grid only.
+        grid.EndEditing(false);
+        if (mSaveRow == row)
+            mSaveRow = -1;
+        else if (mSaveRow > row)
+            --mSaveRow;
+        std::map<int64_t, std::set<int>> typed;
+        for (auto& [r, cols] : mTypedColumns)
+            if (r != row)
+                typed.emplace(r > row ? r - 1 : r, cols);
+        mTypedColumns.swap(typed);
+        mLastRow = -1;
+        grid.RemoveRow(row);
+        return;
+    }
+    int64_t rowid = grid.RowTag(row).Int64Value();
+    if (MessageBox::AskAction("Are you sure you want to delete the selected row?", "Delete") !=
+        MessageBox::Button::OK)
+        return;
+    std::string sql =
+        "DELETE FROM " + BracketIdentifier(mTable->Name) + " WHERE " + mRowIDAlias + " = ?";
+    if (!mSqliteDB->SQLExecuteBound(sql, {Variant(static_cast<long long>(rowid))})) {
+        SetStatus("Error deleting row: " + mSqliteDB->ErrorMessage());
+        return;
+    }
+    SetStatus("Row deleted");
+    LoadData();
+}

@@ -1,0 +1,174 @@
+#pragma once
+// TableDetailsScreen: the page of a "Table" or "View" tab. One table or view
+// on five panels of a tab panel: "Columns", "Data" (its rows, with a row
+// limit, a column filter and in-place editing), "SQL", "Indexing" and
+// "Triggers".
+//
+// The main window makes the page, calls Constructor with its connection,
+// embeds it, sets StatusText, gives it its bounds and calls Load; later it
+// calls Load again when the object is selected again, and ProcessCommand
+// with "Load", "Edit" or "ExportData" (without regard to case).
+//
+// Rows and keys: each loaded row carries its table row's rowid in its row
+// tag, read through a rowid alias that no column of the table shadows
+// ("rowid", "oid" or "_rowid_"). A row appended in the grid has no tag until
+// it is inserted. Views, WITHOUT ROWID tables and tables whose columns
+// shadow all three aliases are shown read-only (with a note in the status
+// bar): their rows load, and nothing edits, inserts or deletes them.
+//
+// Writes: every value goes in as a bound parameter, so the column's
+// affinity decides the stored type. A cell is written only when its text
+// differs exactly from the text it had when its editing began; the update
+// names its column by the grid's heading and its row by the alias, so it
+// changes that one row or none. An insertion names only the columns the
+// user typed into, so the others get their defaults.
+#include "db/DBObject.h"
+#include "db/StatusTextSink.h"
+#include "pages/ListboxBase.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/gui/BevelButton.h"
+#include "platform/gui/CheckBox.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/PopupMenu.h"
+#include "platform/gui/ScrollBar.h"
+#include "platform/gui/TabPanel.h"
+#include "platform/gui/TextArea.h"
+#include "platform/gui/TextField.h"
+#include "widgets/ActionBar.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TableDetailsScreen : public ContainerControl {
+public:
+    // Makes the page's controls and raises their Open events.
+    TableDetailsScreen();
+    ~TableDetailsScreen() override;
+    const char* ClassName() const override { return "TableDetailsScreen"; }
+
+    // The main window's calls.
+    virtual void Constructor(SQLiteDatabasePtr db);
+    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>* objects);
+    virtual void ProcessCommand(const std::string& command);
+    std::shared_ptr<StatusTextSink> StatusText;
+
+    // The object shown (none before the first Load).
+    DBObjectPtr Table() const { return mTable; }
+    bool IsView() const;
+    // True when the rows cannot be edited (a view, a WITHOUT ROWID table,
+    // or no free rowid alias).
+    bool IsReadOnly() const { return mReadOnly; }
+    // The alias the rows are read and written by; empty when read-only.
+    std::string RowIDAlias() const { return mRowIDAlias; }
+
+    // The controls.
+    std::shared_ptr<TabPanel> DetailsTab() const { return mDetailsTab; }
+    ListboxBasePtr ColumnList() const { return mColumnList; }
+    std::shared_ptr<TextArea> SQLField() const { return mSQLField; }
+    ListboxBasePtr TableDataList() const { return mTableDataList; }
+    ListboxBasePtr IndexList() const { return mIndexList; }
+    ListboxBasePtr TriggerList() const { return mTriggerList; }
+    std::shared_ptr<TextArea> TriggerSQLField() const { return mTriggerSQLField; }
+    std::shared_ptr<CheckBox> LimitRowsCheck() const { return mLimitRowsCheck; }
+    std::shared_ptr<TextField> RowLimitField() const { return mRowLimitField; }
+    std::shared_ptr<Label> StaticText1() const { return mStaticText1; }
+    std::shared_ptr<Label> StaticText2() const { return mStaticText2; }
+    std::shared_ptr<CheckBox> FilterCheck() const { return mFilterCheck; }
+    std::shared_ptr<TextField> FilterValueField() const { return mFilterValueField; }
+    std::shared_ptr<PopupMenu> ColumnMenu() const { return mColumnMenu; }
+    std::shared_ptr<BevelButton> LoadDataButton() const { return mLoadDataButton; }
+    std::shared_ptr<ActionBar> DataActionBar() const { return mDataActionBar; }
+    std::shared_ptr<ScrollBar> HorizontalScroller() const { return mHorizontalScroller; }
+    std::shared_ptr<ScrollBar> VerticalScroller() const { return mVerticalScroller; }
+    std::shared_ptr<BevelButton> EditDataButton() const { return mEditDataButton; }
+
+    // Handlers, bound to the controls' events.
+    virtual void ColumnList_Open(ListboxBase& list);
+    virtual bool ColumnList_CellClick(ListboxBase& list, int64_t row, int column, int x, int y);
+    virtual bool ColumnList_CellBackgroundPaint(ListboxBase& list, Graphics& g, int64_t row,
+                                                int column);
+    virtual void TableDataList_CellAction(ListboxBase& list, int64_t row, int column);
+    virtual bool TableDataList_CellKeyDown(ListboxBase& list, int64_t row, int column,
+                                           const std::string& key);
+    virtual bool TableDataList_CellClick(ListboxBase& list, int64_t row, int column, int x, int y);
+    virtual void TableDataList_Change(ListboxBase& list);
+    virtual void TableDataList_DoubleClick(ListboxBase& list);
+    virtual bool TableDataList_ConstructContextualMenu(ListboxBase& list, const MenuItemPtr& base,
+                                                       int x, int y);
+    virtual bool TableDataList_ContextualMenuAction(ListboxBase& list, const MenuItemPtr& item);
+    virtual bool IndexList_CellBackgroundPaint(ListboxBase& list, Graphics& g, int64_t row,
+                                               int column);
+    virtual void IndexList_Open(ListboxBase& list);
+    virtual void TriggerList_Change(ListboxBase& list);
+    virtual void LimitRowsCheck_Action(CheckBox& box);
+    virtual void FilterCheck_Action(CheckBox& box);
+    virtual void LoadDataButton_Action(BevelButton& button);
+    virtual void DataActionBar_RemoveButtonPressed(ActionBar& bar);
+    virtual void DataActionBar_AddButtonPressed(ActionBar& bar);
+    virtual void DataActionBar_ActionButtonAction(ActionBar& bar);
+    virtual void EditDataButton_Action(BevelButton& button);
+    void Event_EnableMenuItems() override;
+
+    // The row loading query as the current settings make it.
+    std::string DataQuery() const;
+
+private:
+    void CreateControls();
+    void EditData();
+    void LoadColumns();
+    void LoadData();
+    void LoadIndexes();
+    void LoadTriggers();
+    // Opens a cell of the data grid, remembering its text for the
+    // comparison when its editing ends.
+    void OpenCell(int64_t row, int column);
+    void InsertPendingRow();
+    void WriteCell(int64_t row, int column);
+    void SetStatus(const std::string& text);
+    bool AutoCommit() const;
+    void ShowDataMenu(int screenX, int screenY);
+
+    SQLiteDatabasePtr mSqliteDB;
+    DBObjectPtr mTable;
+    std::vector<DBObjectPtr> mDBObjects;
+    bool mHasDBObjects = false;
+    int64_t mRow = 0;
+    int64_t mColumn = 0;
+    std::string mOriginalColumnValue;
+    // The cell whose text mOriginalColumnValue is.
+    int64_t mOriginalRow = -1;
+    int64_t mOriginalColumn = -1;
+    int64_t mLastRow = -1;
+    int64_t mSaveRow = -1;
+    bool mReadOnly = false;
+    bool mViewSeen = false;
+    std::string mRowIDAlias;
+    // The row count text of the last successful load.
+    std::string mDataStatus;
+    // Per row not yet in the table: the columns the user typed into.
+    std::map<int64_t, std::set<int>> mTypedColumns;
+
+    std::shared_ptr<TabPanel> mDetailsTab;
+    ListboxBasePtr mColumnList;
+    std::shared_ptr<TextArea> mSQLField;
+    ListboxBasePtr mTableDataList;
+    ListboxBasePtr mIndexList;
+    ListboxBasePtr mTriggerList;
+    std::shared_ptr<TextArea> mTriggerSQLField;
+    std::shared_ptr<CheckBox> mLimitRowsCheck;
+    std::shared_ptr<TextField> mRowLimitField;
+    std::shared_ptr<Label> mStaticText1;
+    std::shared_ptr<Label> mStaticText2;
+    std::shared_ptr<CheckBox> mFilterCheck;
+    std::shared_ptr<TextField> mFilterValueField;
+    std::shared_ptr<PopupMenu> mColumnMenu;
+    std::shared_ptr<BevelButton> mLoadDataButton;
+    std::shared_ptr<ActionBar> mDataActionBar;
+    std::shared_ptr<ScrollBar> mHorizontalScroller;
+    std::shared_ptr<ScrollBar> mVerticalScroller;
+    std::shared_ptr<BevelButton> mEditDataButton;
+};
+using TableDetailsScreenPtr = std::shared_ptr<TableDetailsScreen>;

@@ -1,0 +1,1261 @@
+#include "platform/gui/Listbox.h"
+
+#include "platform/Text.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/ControlFont.h"
+#include "platform/gui/Fonts.h"
+#include "platform/gui/GraphicsSurface.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/Picture.h"
+#include "platform/gui/QtSupport.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+// ------------------------------------------------------------------ storage
+//
+// A row's texts are written side by side into fixed-size chunks of one
+// character store: a count of cells, then for each cell its length and its
+// bytes, the counts as variable-length integers. A row record names the
+// chunk and the offset where its texts start, and carries an integer tag
+// inline. Rewriting a row appends a new copy and leaves the old one dead;
+// the store is compacted when more than half of it is dead.
+
+namespace {
+constexpr size_t kChunkSize = size_t(1) << 20;
+
+enum TagKind : uint8_t { kNoTag = 0, kIntTag = 1, kObjectTag = 2 };
+
+void PutVarint(char*& p, size_t v) {
+    while (v >= 0x80) {
+        *p++ = char(uint8_t(v) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+}
+
+size_t GetVarint(const char*& p) {
+    size_t v = 0;
+    int shift = 0;
+    for (;;) {
+        uint8_t b = uint8_t(*p++);
+        v |= size_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return v;
+        shift += 7;
+    }
+}
+
+size_t VarintSize(size_t v) {
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+} // namespace
+
+struct Listbox::Store {
+    struct Row {
+        uint32_t chunk = 0;
+        uint32_t offset = 0;
+        int64_t tag = 0;
+    };
+    std::vector<Row> rows;
+    // Tag kinds, one byte per row.
+    std::vector<uint8_t> tagKinds;
+    std::vector<std::unique_ptr<char[]>> chunks;
+    std::vector<size_t> chunkSizes;
+    size_t fill = 0; // used bytes of the last chunk
+    size_t liveBytes = 0;
+    size_t deadBytes = 0;
+    std::unordered_map<int64_t, Variant> objectTags;
+    // Cell tags by row, then column.
+    std::unordered_map<int64_t, std::unordered_map<int, Variant>> cellTags;
+
+    static size_t Encoded(const std::string_view* texts, size_t n) {
+        size_t size = VarintSize(n);
+        for (size_t i = 0; i < n; ++i)
+            size += VarintSize(texts[i].size()) + texts[i].size();
+        return size;
+    }
+
+    char* Reserve(size_t size, uint32_t& chunk, uint32_t& offset) {
+        if (chunks.empty() || fill + size > chunkSizes.back()) {
+            size_t cap = std::max(kChunkSize, size);
+            chunks.emplace_back(new char[cap]);
+            chunkSizes.push_back(cap);
+            fill = 0;
+        }
+        chunk = uint32_t(chunks.size() - 1);
+        offset = uint32_t(fill);
+        fill += size;
+        liveBytes += size;
+        return chunks.back().get() + offset;
+    }
+
+    void Write(Row& row, const std::string_view* texts, size_t n) {
+        char* p = Reserve(Encoded(texts, n), row.chunk, row.offset);
+        PutVarint(p, n);
+        for (size_t i = 0; i < n; ++i) {
+            PutVarint(p, texts[i].size());
+            if (!texts[i].empty())
+                std::memcpy(p, texts[i].data(), texts[i].size());
+            p += texts[i].size();
+        }
+    }
+
+    const char* Start(const Row& row) const { return chunks[row.chunk].get() + row.offset; }
+
+    // The texts of a row (views into the store, valid until it changes).
+    void Read(const Row& row, std::vector<std::string_view>& out) const {
+        out.clear();
+        const char* p = Start(row);
+        size_t n = GetVarint(p);
+        for (size_t i = 0; i < n; ++i) {
+            size_t len = GetVarint(p);
+            out.emplace_back(p, len);
+            p += len;
+        }
+    }
+
+    std::string_view CellText(const Row& row, int column) const {
+        const char* p = Start(row);
+        size_t n = GetVarint(p);
+        if (column < 0 || size_t(column) >= n)
+            return {};
+        for (int i = 0;; ++i) {
+            size_t len = GetVarint(p);
+            if (i == column)
+                return std::string_view(p, len);
+            p += len;
+        }
+    }
+
+    size_t RowSize(const Row& row) const {
+        const char* start = Start(row);
+        const char* p = start;
+        size_t n = GetVarint(p);
+        for (size_t i = 0; i < n; ++i)
+            p += GetVarint(p);
+        return size_t(p - start);
+    }
+
+    void Append(const std::vector<std::string>& texts, size_t columns) {
+        size_t n = std::min(texts.size(), columns);
+        std::string_view views[64];
+        std::vector<std::string_view> many;
+        std::string_view* v = views;
+        if (n > 64) {
+            many.resize(n);
+            v = many.data();
+        }
+        for (size_t i = 0; i < n; ++i)
+            v[i] = texts[i];
+        Row row;
+        Write(row, v, n);
+        rows.push_back(row);
+        tagKinds.push_back(kNoTag);
+    }
+
+    void SetCell(int64_t r, int column, std::string_view text) {
+        Row& row = rows[size_t(r)];
+        std::vector<std::string_view> texts;
+        Read(row, texts);
+        size_t old = RowSize(row);
+        if (size_t(column) >= texts.size())
+            texts.resize(size_t(column) + 1);
+        // The new text may lie in the store itself; copy it out first.
+        std::string keep(text);
+        texts[size_t(column)] = keep;
+        std::vector<std::string> copies(texts.begin(), texts.end());
+        std::vector<std::string_view> views(copies.begin(), copies.end());
+        Write(row, views.data(), views.size());
+        liveBytes -= old;
+        deadBytes += old;
+        if (deadBytes > liveBytes && deadBytes > kChunkSize)
+            Compact();
+    }
+
+    void Truncate(size_t columns) {
+        for (auto& row : rows) {
+            std::vector<std::string_view> texts;
+            Read(row, texts);
+            if (texts.size() <= columns)
+                continue;
+            size_t old = RowSize(row);
+            std::vector<std::string> copies(texts.begin(), texts.begin() + long(columns));
+            std::vector<std::string_view> views(copies.begin(), copies.end());
+            Write(row, views.data(), views.size());
+            liveBytes -= old;
+            deadBytes += old;
+        }
+        for (auto& [r, cells] : cellTags)
+            for (auto it = cells.begin(); it != cells.end();)
+                it = size_t(it->first) >= columns ? cells.erase(it) : std::next(it);
+        if (deadBytes > liveBytes)
+            Compact();
+    }
+
+    void Compact() {
+        std::vector<std::unique_ptr<char[]>> oldChunks;
+        oldChunks.swap(chunks);
+        chunkSizes.clear();
+        fill = 0;
+        liveBytes = deadBytes = 0;
+        for (auto& row : rows) {
+            const char* start = oldChunks[row.chunk].get() + row.offset;
+            const char* p = start;
+            size_t n = GetVarint(p);
+            for (size_t i = 0; i < n; ++i)
+                p += GetVarint(p);
+            size_t size = size_t(p - start);
+            char* dest = Reserve(size, row.chunk, row.offset);
+            std::memcpy(dest, start, size);
+        }
+    }
+
+    void Clear() {
+        std::vector<Row>().swap(rows);
+        std::vector<uint8_t>().swap(tagKinds);
+        std::vector<std::unique_ptr<char[]>>().swap(chunks);
+        std::vector<size_t>().swap(chunkSizes);
+        fill = liveBytes = deadBytes = 0;
+        objectTags.clear();
+        cellTags.clear();
+    }
+
+    void Remove(int64_t r) {
+        liveBytes -= RowSize(rows[size_t(r)]);
+        deadBytes += RowSize(rows[size_t(r)]);
+        rows.erase(rows.begin() + r);
+        tagKinds.erase(tagKinds.begin() + r);
+        std::unordered_map<int64_t, Variant> tags;
+        for (auto& [k, v] : objectTags)
+            if (k != r)
+                tags.emplace(k > r ? k - 1 : k, std::move(v));
+        objectTags.swap(tags);
+        std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
+        for (auto& [k, v] : cellTags)
+            if (k != r)
+                cells.emplace(k > r ? k - 1 : k, std::move(v));
+        cellTags.swap(cells);
+    }
+};
+
+// ------------------------------------------------------------------ engine
+
+namespace {
+
+std::string KeyText(const QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Left:
+        return std::string(1, Keys::Left);
+    case Qt::Key_Right:
+        return std::string(1, Keys::Right);
+    case Qt::Key_Up:
+        return std::string(1, Keys::Up);
+    case Qt::Key_Down:
+        return std::string(1, Keys::Down);
+    case Qt::Key_Home:
+        return std::string(1, Keys::Home);
+    case Qt::Key_End:
+        return std::string(1, Keys::End);
+    case Qt::Key_PageUp:
+        return std::string(1, Keys::PageUp);
+    case Qt::Key_PageDown:
+        return std::string(1, Keys::PageDown);
+    case Qt::Key_Return:
+        return std::string(1, Keys::Return);
+    case Qt::Key_Enter:
+        return std::string(1, Keys::Enter);
+    case Qt::Key_Backspace:
+        return std::string(1, Keys::Backspace);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return std::string(1, Keys::Tab);
+    case Qt::Key_Escape:
+        return std::string(1, Keys::Escape);
+    case Qt::Key_Delete:
+        return std::string(1, Keys::Delete);
+    default:
+        return QtSupport::FromQ(e->text());
+    }
+}
+
+Qt::Key QtKeyFor(char code) {
+    switch (code) {
+    case Keys::Left:
+        return Qt::Key_Left;
+    case Keys::Right:
+        return Qt::Key_Right;
+    case Keys::Up:
+        return Qt::Key_Up;
+    case Keys::Down:
+        return Qt::Key_Down;
+    case Keys::Home:
+        return Qt::Key_Home;
+    case Keys::End:
+        return Qt::Key_End;
+    case Keys::Return:
+        return Qt::Key_Return;
+    case Keys::Enter:
+        return Qt::Key_Enter;
+    case Keys::Backspace:
+        return Qt::Key_Backspace;
+    case Keys::Tab:
+        return Qt::Key_Tab;
+    case Keys::Escape:
+        return Qt::Key_Escape;
+    case Keys::Delete:
+        return Qt::Key_Delete;
+    default:
+        return Qt::Key_unknown;
+    }
+}
+
+// Parses a width text: pixels, a percentage or a share ("", "1*", "2*").
+struct WidthSpec {
+    enum Kind { Pixels, Percent, Share } kind = Share;
+    double amount = 1;
+};
+
+WidthSpec ParseWidth(const std::string& text) {
+    std::string t = Text::Trim(text);
+    WidthSpec s;
+    if (t.empty())
+        return s;
+    double v = 0;
+    if (t.back() == '%') {
+        if (TextToDouble(Text::Trim(t.substr(0, t.size() - 1)), v)) {
+            s.kind = WidthSpec::Percent;
+            s.amount = v;
+        }
+        return s;
+    }
+    if (t.back() == '*') {
+        std::string n = Text::Trim(t.substr(0, t.size() - 1));
+        s.amount = n.empty() ? 1 : (TextToDouble(n, v) ? v : 1);
+        return s;
+    }
+    if (TextToDouble(t, v)) {
+        s.kind = WidthSpec::Pixels;
+        s.amount = v;
+    }
+    return s;
+}
+
+} // namespace
+
+class ListModel;
+class ListView;
+class ListDelegate;
+
+struct Listbox::Native {
+    Listbox* owner = nullptr;
+    ListView* view = nullptr;
+    ListModel* model = nullptr;
+    ListDelegate* delegate = nullptr;
+    int columns = 1;
+    std::vector<std::string> headings{std::string()};
+    std::vector<std::string> widths{std::string()};
+    std::vector<int> alignments{0};
+    int64_t announced = 0;
+    bool flushQueued = false;
+    bool applyingWidths = false;
+    bool syncingSelection = false;
+    bool resizable = false;
+    int rowHeight = 0;
+
+    void Flush();
+    void QueueFlush();
+    std::string_view CellView(int64_t row, int column) const {
+        return owner->mStore->CellText(owner->mStore->rows[size_t(row)], column);
+    }
+    void ApplyWidths();
+    void SelectionFromView();
+};
+
+class ListModel : public QAbstractTableModel {
+public:
+    explicit ListModel(Listbox::Native* n) : mNative(n) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(mNative->announced);
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : mNative->columns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column()));
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        mNative->owner->SetCell(index.row(), index.column(), QtSupport::FromQ(value.toString()));
+        return true;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+            section >= int(mNative->headings.size()))
+            return {};
+        return QtSupport::ToQ(mNative->headings[size_t(section)]);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    }
+    void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
+    void EndInsert() { endInsertRows(); }
+    void BeginRemove(int first, int last) { beginRemoveRows({}, first, last); }
+    void EndRemove() { endRemoveRows(); }
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+    void BeginInsertCols(int first, int last) { beginInsertColumns({}, first, last); }
+    void EndInsertCols() { endInsertColumns(); }
+    void BeginRemoveCols(int first, int last) { beginRemoveColumns({}, first, last); }
+    void EndRemoveCols() { endRemoveColumns(); }
+    void CellChanged(int row, int column) {
+        QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
+    void HeadingsChanged() { emit headerDataChanged(Qt::Horizontal, 0, mNative->columns - 1); }
+
+private:
+    Listbox::Native* mNative;
+};
+
+class ListDelegate : public QStyledItemDelegate {
+public:
+    explicit ListDelegate(Listbox::Native* n) : mNative(n) {}
+
+    QPointer<QLineEdit> editor;
+    int64_t row = -1;
+    int column = -1;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        auto* self = const_cast<ListDelegate*>(this);
+        self->editor = e;
+        self->row = index.row();
+        self->column = index.column();
+        return e;
+    }
+    void setEditorData(QWidget* w, const QModelIndex& index) const override {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setText(QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column())));
+    }
+    void setModelData(QWidget* w, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            model->setData(index, e->text(), Qt::EditRole);
+    }
+    void destroyEditor(QWidget* w, const QModelIndex& index) const override {
+        auto* self = const_cast<ListDelegate*>(this);
+        if (w == editor.data()) {
+            self->editor = nullptr;
+            self->row = -1;
+            self->column = -1;
+        }
+        QStyledItemDelegate::destroyEditor(w, index);
+    }
+
+    // Ends the open edit; raises CellAction when the text was kept.
+    void End(bool keep) {
+        QLineEdit* e = editor.data();
+        if (!e)
+            return;
+        int64_t r = row;
+        int c = column;
+        editor = nullptr;
+        row = -1;
+        column = -1;
+        if (keep)
+            emit commitData(e);
+        emit closeEditor(e, QAbstractItemDelegate::NoHint);
+        if (keep)
+            mNative->owner->Event_CellAction(r, c);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        QLineEdit* e = editor.data();
+        if (!e || object != e)
+            return QStyledItemDelegate::eventFilter(object, event);
+        if (event->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            std::string key = KeyText(ke);
+            if (key.empty())
+                return false;
+            int64_t r = row;
+            int c = column;
+            bool consumed = Guard::RunGuardedResult<bool>(
+                [&] { return mNative->owner->Event_CellKeyDown(r, c, key); }, false);
+            if (editor.data() != e)
+                return true; // the handler moved the edit on or ended it
+            if (consumed)
+                return true;
+            switch (ke->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                Guard::RunGuarded([&] { End(true); });
+                return true;
+            case Qt::Key_Escape:
+                Guard::RunGuarded([&] { End(false); });
+                return true;
+            default:
+                return false;
+            }
+        }
+        if (event->type() == QEvent::FocusOut) {
+            auto* fe = static_cast<QFocusEvent*>(event);
+            if (fe->reason() != Qt::PopupFocusReason && !QApplication::activePopupWidget())
+                QTimer::singleShot(0, e, [this, e] {
+                    if (editor.data() == e && !e->hasFocus())
+                        Guard::RunGuarded([&] { End(true); });
+                });
+            return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride)
+            return false;
+        return false;
+    }
+
+private:
+    Listbox::Native* mNative;
+};
+
+class ListView : public QTableView {
+public:
+    explicit ListView(Listbox::Native* n) : mNative(n) {}
+    void SetNative(Listbox::Native* n) { mNative = n; }
+    // Brings the scroll bars up to the rows announced so far.
+    void Relayout() { updateGeometries(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QTableView::resizeEvent(e);
+        if (mNative)
+            mNative->ApplyWidths();
+    }
+    bool Press(QMouseEvent* e) {
+        Listbox* owner = mNative->owner;
+        mNative->Flush();
+        QPoint pos = e->position().toPoint();
+        if (e->button() == Qt::RightButton) {
+            Guard::RunGuarded([&] {
+                MenuItemPtr base = MenuItem::Create();
+                if (owner->Event_ConstructContextualMenu(base, pos.x(), pos.y()) &&
+                    base->Count() > 0) {
+                    QPoint g = viewport()->mapToGlobal(pos);
+                    if (MenuItemPtr chosen = base->PopUp(g.x(), g.y()))
+                        owner->Event_ContextualMenuAction(chosen);
+                }
+            });
+            return true;
+        }
+        QModelIndex idx = indexAt(pos);
+        if (idx.isValid()) {
+            QRect r = visualRect(idx);
+            bool consumed = Guard::RunGuardedResult<bool>(
+                [&] {
+                    return owner->Event_CellClick(idx.row(), idx.column(), pos.x() - r.x(),
+                                                  pos.y() - r.y());
+                },
+                false);
+            if (consumed)
+                return true;
+        }
+        return false;
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (Press(e)) {
+            e->accept();
+            return;
+        }
+        QTableView::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (!Press(e))
+            QTableView::mousePressEvent(e);
+        if (e->button() == Qt::LeftButton)
+            Guard::RunGuarded([&] { mNative->owner->Event_DoubleClick(); });
+        e->accept();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        if (mNative)
+            mNative->Flush();
+        QTableView::paintEvent(e);
+    }
+
+private:
+    Listbox::Native* mNative;
+};
+
+void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    Listbox* owner = mNative->owner;
+    int64_t row = index.row();
+    int column = index.column();
+    QRect r = option.rect;
+    if (editor && this->row == row && this->column == column)
+        return; // the editor covers the cell
+    painter->save();
+    bool selected = owner->Selected(row);
+    if (selected)
+        painter->fillRect(r, QtSupport::ToQ(Listbox::HighlightColor()));
+    QWidget* vp = mNative->view->viewport();
+    auto surface = std::make_shared<GraphicsSurface>();
+    surface->AttachPainter(painter, vp->width(), vp->height(), vp->palette().base().color());
+    Graphics whole(surface);
+    Graphics g = whole.Clip(r.x(), r.y(), r.width(), r.height());
+    Guard::RunGuarded([&] { owner->Event_CellBackgroundPaint(g, row, column); });
+    Graphics t = whole.Clip(r.x(), r.y(), r.width(), r.height());
+    t.ForeColor = selected ? Listbox::HighlightTextColor() : Graphics::StandardTextColor();
+    QFontMetrics fm(mNative->view->font());
+    int baseline = (r.height() - fm.height()) / 2 + fm.ascent();
+    int x = 4;
+    bool drawn = Guard::RunGuardedResult<bool>(
+        [&] { return owner->Event_CellTextPaint(t, row, column, x, baseline); }, false);
+    surface->Detach();
+    painter->restore();
+    if (drawn)
+        return;
+    std::string_view text = mNative->CellView(row, column);
+    if (text.empty())
+        return;
+    painter->save();
+    painter->setClipRect(r);
+    painter->setFont(mNative->view->font());
+    painter->setPen(
+        QtSupport::ToQ(selected ? Listbox::HighlightTextColor() : Graphics::StandardTextColor()));
+    QRect area = r.adjusted(4, 0, -4, 0);
+    QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    s = fm.elidedText(s, Qt::ElideRight, area.width());
+    int a = column < int(mNative->alignments.size()) ? mNative->alignments[size_t(column)] : 0;
+    Qt::Alignment h = a == Listbox::AlignCenter  ? Qt::AlignHCenter
+                      : a == Listbox::AlignRight ? Qt::AlignRight
+                                                 : Qt::AlignLeft;
+    painter->drawText(area, int(h | Qt::AlignVCenter) | Qt::TextSingleLine, s);
+    painter->restore();
+}
+
+void Listbox::Native::Flush() {
+    int64_t total = int64_t(owner->mStore->rows.size());
+    if (total > announced) {
+        model->BeginInsert(int(announced), int(total - 1));
+        announced = total;
+        model->EndInsert();
+    }
+}
+
+void Listbox::Native::QueueFlush() {
+    if (flushQueued)
+        return;
+    flushQueued = true;
+    QTimer::singleShot(0, model, [this] {
+        flushQueued = false;
+        Flush();
+    });
+}
+
+void Listbox::Native::ApplyWidths() {
+    if (!view)
+        return;
+    int available = view->viewport()->width();
+    std::vector<WidthSpec> specs;
+    double fixed = 0, shares = 0;
+    for (int i = 0; i < columns; ++i) {
+        WidthSpec s = ParseWidth(widths[size_t(i)]);
+        if (s.kind == WidthSpec::Pixels)
+            fixed += s.amount;
+        else if (s.kind == WidthSpec::Percent)
+            fixed += available * s.amount / 100.0;
+        else
+            shares += s.amount;
+        specs.push_back(s);
+    }
+    double rest = std::max(0.0, available - fixed);
+    applyingWidths = true;
+    QHeaderView* h = view->horizontalHeader();
+    for (int i = 0; i < columns; ++i) {
+        const WidthSpec& s = specs[size_t(i)];
+        double w = s.kind == WidthSpec::Pixels    ? s.amount
+                   : s.kind == WidthSpec::Percent ? available * s.amount / 100.0
+                                                  : (shares > 0 ? rest * s.amount / shares : 0);
+        if (i < h->count())
+            h->resizeSection(i, std::max(0, int(w)));
+    }
+    applyingWidths = false;
+}
+
+void Listbox::Native::SelectionFromView() {
+    if (syncingSelection)
+        return;
+    QModelIndexList rows = view->selectionModel()->selectedRows();
+    int64_t now = rows.isEmpty() ? -1 : rows.first().row();
+    if (now == owner->mSelected)
+        return;
+    owner->mSelected = now;
+    Guard::RunGuarded([&] { owner->Event_Change(); });
+}
+
+// ------------------------------------------------------------------ Listbox
+
+Listbox::Listbox()
+    : Control(new ListView(nullptr)), mStore(std::make_unique<Store>()),
+      mNative(std::make_unique<Native>()) {
+    mNative->owner = this;
+    auto* view = static_cast<ListView*>(NativeWidget());
+    // The view was made before its bookkeeping existed; hand it over now.
+    view->SetNative(mNative.get());
+    mNative->view = view;
+    mNative->model = new ListModel(mNative.get());
+    mNative->model->setParent(view);
+    mNative->delegate = new ListDelegate(mNative.get());
+    mNative->delegate->setParent(view);
+    view->setModel(mNative->model);
+    view->setItemDelegate(mNative->delegate);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QFont f(QtSupport::ToQ(Fonts::ResolveFamily("System")));
+    f.setPixelSize(Fonts::PixelSize("System", 0));
+    view->setFont(f);
+    SetRowHeight(QFontMetrics(f).height() + 6);
+    QHeaderView* h = view->horizontalHeader();
+    h->setHighlightSections(false);
+    h->setSectionsClickable(false);
+    h->setSectionResizeMode(QHeaderView::Fixed);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(0);
+    h->hide();
+    QObject::connect(h, &QHeaderView::sectionResized, view, [this](int i, int, int size) {
+        if (mNative->applyingWidths || i < 0 || i >= mNative->columns)
+            return;
+        mNative->widths[size_t(i)] = std::to_string(size);
+    });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this] { mNative->SelectionFromView(); });
+}
+
+Listbox::~Listbox() {
+    // The view and its helpers go with the widget, which Control deletes;
+    // they must not call back into a half-destroyed list.
+    if (auto* v = mNative->view) {
+        v->selectionModel()->disconnect(v);
+        v->horizontalHeader()->disconnect(v);
+    }
+}
+
+int Listbox::ColumnCount() const {
+    return mNative->columns;
+}
+
+void Listbox::SetColumnCount(int count) {
+    count = std::max(0, count);
+    int old = mNative->columns;
+    if (count == old)
+        return;
+    EndEditing(true);
+    if (count > old) {
+        mNative->model->BeginInsertCols(old, count - 1);
+        mNative->columns = count;
+        mNative->headings.resize(size_t(count));
+        mNative->widths.resize(size_t(count));
+        mNative->alignments.resize(size_t(count), 0);
+        mNative->model->EndInsertCols();
+    } else {
+        mNative->model->BeginRemoveCols(count, old - 1);
+        mNative->columns = count;
+        mNative->headings.resize(size_t(count));
+        mNative->widths.resize(size_t(count));
+        mNative->alignments.resize(size_t(count));
+        mStore->Truncate(size_t(count));
+        mNative->model->EndRemoveCols();
+    }
+    mNative->ApplyWidths();
+}
+
+bool Listbox::HasHeading() const {
+    return !mNative->view->horizontalHeader()->isHidden();
+}
+void Listbox::SetHasHeading(bool v) {
+    mNative->view->horizontalHeader()->setVisible(v);
+}
+
+std::string Listbox::Heading(int column) const {
+    if (column < 0 || column >= mNative->columns)
+        return {};
+    return mNative->headings[size_t(column)];
+}
+
+void Listbox::SetHeading(int column, const std::string& text) {
+    if (column < 0 || column >= mNative->columns)
+        return;
+    mNative->headings[size_t(column)] = text;
+    mNative->model->HeadingsChanged();
+}
+
+std::string Listbox::ColumnWidth(int column) const {
+    if (column < 0 || column >= mNative->columns)
+        return {};
+    return mNative->widths[size_t(column)];
+}
+
+void Listbox::SetColumnWidth(int column, const std::string& width) {
+    if (column < 0 || column >= mNative->columns)
+        return;
+    mNative->widths[size_t(column)] = width;
+    mNative->ApplyWidths();
+}
+
+std::string Listbox::ColumnWidths() const {
+    return Text::Join(mNative->widths, ",");
+}
+
+void Listbox::SetColumnWidths(const std::string& widths) {
+    std::vector<std::string> parts = Text::Split(widths, ",");
+    for (int i = 0; i < mNative->columns; ++i)
+        mNative->widths[size_t(i)] = i < int(parts.size()) ? Text::Trim(parts[size_t(i)]) : "";
+    mNative->ApplyWidths();
+}
+
+int Listbox::ColumnPixelWidth(int column) const {
+    if (column < 0 || column >= mNative->columns)
+        return 0;
+    return mNative->view->horizontalHeader()->sectionSize(column);
+}
+
+int Listbox::ColumnAlignment(int column) const {
+    if (column < 0 || column >= mNative->columns)
+        return 0;
+    return mNative->alignments[size_t(column)];
+}
+
+void Listbox::SetColumnAlignment(int column, int alignment) {
+    if (column < 0 || column >= mNative->columns)
+        return;
+    mNative->alignments[size_t(column)] = alignment;
+    mNative->view->viewport()->update();
+}
+
+bool Listbox::ColumnsResizable() const {
+    return mNative->resizable;
+}
+void Listbox::SetColumnsResizable(bool v) {
+    mNative->resizable = v;
+    mNative->view->horizontalHeader()->setSectionResizeMode(v ? QHeaderView::Interactive
+                                                              : QHeaderView::Fixed);
+}
+
+int64_t Listbox::RowCount() const {
+    return int64_t(mStore->rows.size());
+}
+
+void Listbox::AddRow(const std::vector<std::string>& texts) {
+    mStore->Append(texts, size_t(mNative->columns));
+    mLastIndex = int64_t(mStore->rows.size()) - 1;
+    mNative->QueueFlush();
+}
+
+void Listbox::RemoveRow(int64_t row) {
+    if (row < 0 || row >= RowCount())
+        return;
+    EndEditing(true);
+    mNative->Flush();
+    bool dropped = row == mSelected;
+    mNative->syncingSelection = true;
+    mNative->model->BeginRemove(int(row), int(row));
+    mStore->Remove(row);
+    mNative->announced = RowCount();
+    mNative->model->EndRemove();
+    mNative->syncingSelection = false;
+    if (mLastIndex >= RowCount())
+        mLastIndex = RowCount() - 1;
+    if (dropped) {
+        mSelected = -1;
+        mNative->view->selectionModel()->clearSelection();
+        Event_Change();
+    } else if (mSelected > row) {
+        --mSelected;
+    }
+}
+
+void Listbox::DeleteAllRows() {
+    EndEditing(false);
+    mNative->syncingSelection = true;
+    mNative->model->BeginReset();
+    mStore->Clear();
+    mNative->announced = 0;
+    mNative->model->EndReset();
+    mNative->syncingSelection = false;
+    mLastIndex = -1;
+    if (mSelected != -1) {
+        mSelected = -1;
+        Event_Change();
+    }
+}
+
+std::string Listbox::Cell(int64_t row, int column) const {
+    if (row < 0 || row >= RowCount())
+        return {};
+    return std::string(mStore->CellText(mStore->rows[size_t(row)], column));
+}
+
+std::string_view Listbox::CellView(int64_t row, int column) const {
+    if (row < 0 || row >= RowCount())
+        return {};
+    return mStore->CellText(mStore->rows[size_t(row)], column);
+}
+
+void Listbox::SetCell(int64_t row, int column, const std::string& text) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    mStore->SetCell(row, column, text);
+    if (row < mNative->announced)
+        mNative->model->CellChanged(int(row), column);
+}
+
+std::vector<std::string> Listbox::RowTexts(int64_t row) const {
+    std::vector<std::string> out;
+    for (int c = 0; c < mNative->columns; ++c)
+        out.push_back(Cell(row, c));
+    return out;
+}
+
+Variant Listbox::RowTag(int64_t row) const {
+    if (row < 0 || row >= RowCount())
+        return {};
+    switch (mStore->tagKinds[size_t(row)]) {
+    case kIntTag:
+        return Variant(static_cast<long long>(mStore->rows[size_t(row)].tag));
+    case kObjectTag: {
+        auto it = mStore->objectTags.find(row);
+        return it == mStore->objectTags.end() ? Variant() : it->second;
+    }
+    default:
+        return {};
+    }
+}
+
+void Listbox::SetRowTag(int64_t row, const Variant& tag) {
+    if (row < 0 || row >= RowCount())
+        return;
+    uint8_t& kind = mStore->tagKinds[size_t(row)];
+    if (kind == kObjectTag)
+        mStore->objectTags.erase(row);
+    if (tag.IsNil()) {
+        kind = kNoTag;
+    } else if (tag.GetType() == Variant::Type::Int64 || tag.GetType() == Variant::Type::Int32) {
+        kind = kIntTag;
+        mStore->rows[size_t(row)].tag = tag.Int64Value();
+    } else {
+        kind = kObjectTag;
+        mStore->objectTags[row] = tag;
+    }
+}
+
+bool Listbox::HasRowTag(int64_t row) const {
+    return row >= 0 && row < RowCount() && mStore->tagKinds[size_t(row)] != kNoTag;
+}
+
+Variant Listbox::CellTag(int64_t row, int column) {
+    auto it = mStore->cellTags.find(row);
+    if (it == mStore->cellTags.end())
+        return {};
+    auto c = it->second.find(column);
+    return c == it->second.end() ? Variant() : c->second;
+}
+
+void Listbox::SetCellTag(int64_t row, int column, const Variant& tag) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    if (tag.IsNil()) {
+        auto it = mStore->cellTags.find(row);
+        if (it != mStore->cellTags.end()) {
+            it->second.erase(column);
+            if (it->second.empty())
+                mStore->cellTags.erase(it);
+        }
+        return;
+    }
+    mStore->cellTags[row][column] = tag;
+}
+
+void Listbox::SetListIndex(int64_t row) {
+    if (row < -1 || row >= RowCount())
+        row = -1;
+    if (row == mSelected)
+        return;
+    mNative->Flush();
+    mSelected = row;
+    mNative->syncingSelection = true;
+    QItemSelectionModel* sm = mNative->view->selectionModel();
+    if (row < 0) {
+        sm->clearSelection();
+    } else {
+        QModelIndex i = mNative->model->index(int(row), 0);
+        sm->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    mNative->syncingSelection = false;
+    mNative->view->viewport()->update();
+    Event_Change();
+}
+
+int64_t Listbox::ScrollPosition() const {
+    return mNative->view->verticalScrollBar()->value();
+}
+
+void Listbox::SetScrollPosition(int64_t row) {
+    mNative->Flush();
+    mNative->view->Relayout();
+    mNative->view->verticalScrollBar()->setValue(int(row));
+}
+
+int Listbox::RowHeight() const {
+    return mNative->rowHeight;
+}
+
+void Listbox::SetRowHeight(int pixels) {
+    mNative->rowHeight = std::max(1, pixels);
+    QHeaderView* v = mNative->view->verticalHeader();
+    v->setMinimumSectionSize(1);
+    v->setDefaultSectionSize(mNative->rowHeight);
+}
+
+void Listbox::EditCell(int64_t row, int column) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    EndEditing(true);
+    mNative->Flush();
+    QModelIndex i = mNative->model->index(int(row), column);
+    mNative->view->scrollTo(i);
+    mNative->view->edit(i);
+    if (QLineEdit* e = mNative->delegate->editor.data()) {
+        e->setFocus(Qt::OtherFocusReason);
+        e->selectAll();
+    }
+}
+
+bool Listbox::IsEditing() const {
+    return mNative->delegate->editor.data() != nullptr;
+}
+int64_t Listbox::EditingRow() const {
+    return IsEditing() ? mNative->delegate->row : -1;
+}
+int Listbox::EditingColumn() const {
+    return IsEditing() ? mNative->delegate->column : -1;
+}
+
+void Listbox::EndEditing(bool keep) {
+    mNative->delegate->End(keep);
+}
+
+void Listbox::CellBounds(int64_t row, int column, int& x, int& y, int& width, int& height) const {
+    x = y = width = height = 0;
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    mNative->Flush();
+    QRect r = mNative->view->visualRect(mNative->model->index(int(row), column));
+    if (!r.isValid())
+        return;
+    QPoint p = mNative->view->viewport()->mapTo(mNative->view, r.topLeft());
+    x = p.x();
+    y = p.y();
+    width = r.width();
+    height = r.height();
+}
+
+size_t Listbox::MemoryUsed() const {
+    size_t bytes = mStore->rows.capacity() * sizeof(Store::Row) + mStore->tagKinds.capacity();
+    for (size_t s : mStore->chunkSizes)
+        bytes += s;
+    bytes += mStore->objectTags.size() * (sizeof(Variant) + 32);
+    for (auto& [r, cells] : mStore->cellTags)
+        bytes += 64 + cells.size() * (sizeof(Variant) + 32);
+    return bytes;
+}
+
+Color Listbox::HighlightColor() {
+    return Color(0x33, 0x66, 0xcc);
+}
+Color Listbox::HighlightTextColor() {
+    return Color(0xff, 0xff, 0xff);
+}
+
+bool Listbox::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("ColumnCount"))
+        SetColumnCount(int(Layout::AsInt(value)));
+    else if (is("ColumnWidths"))
+        SetColumnWidths(Layout::AsString(value));
+    else if (is("HasHeading"))
+        SetHasHeading(Layout::AsBool(value));
+    else if (is("InitialValue")) {
+        std::vector<std::string> parts = Text::Split(Layout::AsString(value), "\t");
+        for (int i = 0; i < int(parts.size()) && i < ColumnCount(); ++i)
+            SetHeading(i, parts[size_t(i)]);
+    } else if (is("ColumnsResizable"))
+        SetColumnsResizable(Layout::AsBool(value));
+    else if (is("DefaultRowHeight")) {
+        int64_t h = Layout::AsInt(value);
+        if (h > 0)
+            SetRowHeight(int(h));
+    } else if (is("ScrollBarHorizontal"))
+        mNative->view->setHorizontalScrollBarPolicy(Layout::AsBool(value) ? Qt::ScrollBarAsNeeded
+                                                                          : Qt::ScrollBarAlwaysOff);
+    else if (is("ScrollBarVertical"))
+        mNative->view->setVerticalScrollBarPolicy(Layout::AsBool(value) ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+    else if (is("Border"))
+        mNative->view->setFrameShape(Layout::AsBool(value) ? QFrame::StyledPanel : QFrame::NoFrame);
+    else if (is("RequiresSelection") || is("GridLinesHorizontal") || is("GridLinesVertical") ||
+             is("SelectionType") || is("EnableDrag") || is("EnableDragReorder") ||
+             is("Hierarchical") || is("SortedColumn") || is("UseFocusRing") ||
+             is("AutoHideScrollbars"))
+        return true; // single selection, no dragging, no sorting: nothing to change
+    else if (ControlFont::Apply(NativeWidget(), name, value))
+        return true;
+    else
+        return Control::ApplySetting(name, value);
+    return true;
+}
+
+// ------------------------------------------------------------------ tests
+
+namespace ListboxTest {
+namespace {
+QLineEdit* Editor(Listbox& list) {
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    auto* d = dynamic_cast<ListDelegate*>(view->itemDelegate());
+    return d ? d->editor.data() : nullptr;
+}
+
+void SendKey(QWidget* w, Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+} // namespace
+
+bool TypeText(Listbox& list, const std::string& text) {
+    QPointer<QLineEdit> e = Editor(list);
+    if (!e)
+        return false;
+    e->selectAll();
+    SendKey(e, Qt::Key_Delete, QString());
+    for (QChar ch : QtSupport::ToQ(text)) {
+        if (!e)
+            return false;
+        SendKey(e, Qt::Key_unknown, QString(ch));
+    }
+    return true;
+}
+
+bool PressKey(Listbox& list, const std::string& key) {
+    QLineEdit* e = Editor(list);
+    if (!e || key.empty())
+        return false;
+    Qt::Key k = key.size() == 1 ? QtKeyFor(key[0]) : Qt::Key_unknown;
+    QString text = k == Qt::Key_unknown                        ? QtSupport::ToQ(key)
+                   : k == Qt::Key_Tab                          ? QString("\t")
+                   : k == Qt::Key_Return || k == Qt::Key_Enter ? QString("\r")
+                   : k == Qt::Key_Escape                       ? QString(QChar(27))
+                                                               : QString();
+    SendKey(e, k, text);
+    return true;
+}
+
+namespace {
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+QPoint CellPoint(Listbox& list, int64_t row, int column, int dx, int dy) {
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    view->scrollTo(view->model()->index(int(row), column));
+    QRect r = view->visualRect(view->model()->index(int(row), column));
+    return r.topLeft() + QPoint(dx, dy);
+}
+} // namespace
+
+void ClickCell(Listbox& list, int64_t row, int column, int dx, int dy, bool rightButton) {
+    list.SetScrollPosition(list.ScrollPosition()); // announces pending rows
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    QPoint p = CellPoint(list, row, column, dx, dy);
+    Qt::MouseButton b = rightButton ? Qt::RightButton : Qt::LeftButton;
+    QPointer<QWidget> vp = view->viewport();
+    SendMouse(vp, QEvent::MouseButtonPress, p, b);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, b);
+}
+
+void DoubleClickCell(Listbox& list, int64_t row, int column, int dx, int dy) {
+    list.SetScrollPosition(list.ScrollPosition());
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    QPoint p = CellPoint(list, row, column, dx, dy);
+    QPointer<QWidget> vp = view->viewport();
+    SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+}
+
+PicturePtr Render(Listbox& list) {
+    list.SetScrollPosition(list.ScrollPosition());
+    QWidget* w = list.NativeWidget();
+    auto pic = std::make_shared<Picture>(std::max(1, w->width()), std::max(1, w->height()));
+    QImage& img = pic->Image();
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        w->render(&p);
+    }
+    pic->MarkChanged();
+    return pic;
+}
+
+std::string EditorText(Listbox& list) {
+    QLineEdit* e = Editor(list);
+    return e ? QtSupport::FromQ(e->text()) : std::string();
+}
+} // namespace ListboxTest

@@ -1,0 +1,207 @@
+#pragma once
+// Listbox: the multi-column list box. Rows of text cells under optional
+// column headings, one selected row at most, a tag per row and per cell,
+// cells that can be opened for editing, and the paint and click events that
+// let an owner or subclass draw cells itself.
+//
+// Storage: a million rows must stay cheap, so no widget or item object is
+// made per row or cell. Each row is one record of a few words (where its
+// texts lie in a shared character store, and an integer row tag); the texts
+// of a row sit side by side in the store. Tags that are not integers, and
+// cell tags, live in sparse tables keyed by row. Rewriting a cell writes the
+// row anew at the end of the store; the space of the old copy is reclaimed
+// when the store is compacted (when more than half of it is dead).
+//
+// Rows added in a burst are announced to the view in batches (at the next
+// event-loop turn, or when anything asks the view about them), so adding a
+// row costs about as much as storing its texts.
+//
+// Column widths are texts: "100" is 100 pixels, "40%" a share of the width,
+// empty or "1*" a column without a given width ("2*" twice the share of
+// "1*"); such columns share what the others leave. ColumnWidths sets them
+// all at once from a comma-separated list.
+//
+// Events (each a virtual method whose default raises it to the owner):
+// - CellBackgroundPaint(g, row, column): for every cell in view, before its
+//   text; g covers exactly the cell. The selection colour of a selected row
+//   is drawn before the event, so what the handler draws lies on top. True:
+//   the handler painted the background.
+// - CellTextPaint(g, row, column, x, y): True when the handler drew the text
+//   itself; otherwise the list draws the cell's text at (x, y), the baseline,
+//   aligned by the column's alignment.
+// - CellClick(row, column, x, y): a press on a cell, x and y within it.
+//   True consumes the press: the row is not selected.
+// - DoubleClick: a double click on the list.
+// - Change: the selected row changed, by the user or by code (also when
+//   removing rows drops the selection).
+// - CellKeyDown(row, column, key): a key in the open cell, as a one-character
+//   string (the codes of Keys in Canvas.h). True consumes it. Not consumed,
+//   Tab and Return end the editing (keeping the text), Escape ends it and
+//   drops the text typed; other keys edit the text.
+// - CellAction(row, column): the editing of a cell ended with its new text
+//   stored in the cell (not raised when Escape dropped it).
+// - ConstructContextualMenu(base, x, y): a contextual click; the handler
+//   appends items to base and answers True to show them.
+// - ContextualMenuAction(item): the item chosen from that menu.
+#include "platform/gui/Control.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/Picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Listbox : public Control {
+public:
+    Listbox();
+    ~Listbox() override;
+    const char* ClassName() const override { return "Listbox"; }
+
+    // Columns.
+    int ColumnCount() const;
+    // Adds or drops columns at the right; cell texts of dropped columns go.
+    virtual void SetColumnCount(int count);
+    bool HasHeading() const;
+    void SetHasHeading(bool v);
+    std::string Heading(int column) const;
+    void SetHeading(int column, const std::string& text);
+    std::string ColumnWidth(int column) const;
+    void SetColumnWidth(int column, const std::string& width);
+    // The comma-separated widths, one per column from the first.
+    std::string ColumnWidths() const;
+    void SetColumnWidths(const std::string& widths);
+    // The width in pixels that the column has now.
+    int ColumnPixelWidth(int column) const;
+    enum Alignment { AlignDefault = 0, AlignLeft = 1, AlignCenter = 2, AlignRight = 3 };
+    int ColumnAlignment(int column) const;
+    void SetColumnAlignment(int column, int alignment);
+    bool ColumnsResizable() const;
+    void SetColumnsResizable(bool v);
+
+    // Rows.
+    int64_t RowCount() const;
+    // The index of the row added last, or -1.
+    int64_t LastIndex() const { return mLastIndex; }
+    // Appends a row whose first cells hold the texts.
+    virtual void AddRow(const std::vector<std::string>& texts);
+    void AddRow(const std::string& text) { AddRow(std::vector<std::string>{text}); }
+    // Out-of-range rows are ignored.
+    virtual void RemoveRow(int64_t row);
+    virtual void DeleteAllRows();
+
+    // Cells; a cell outside the rows or columns reads as empty text and
+    // ignores writes.
+    std::string Cell(int64_t row, int column) const;
+    // The same without a copy, valid until the list next changes.
+    std::string_view CellView(int64_t row, int column) const;
+    void SetCell(int64_t row, int column, const std::string& text);
+    // The texts of a row's cells, all columns.
+    std::vector<std::string> RowTexts(int64_t row) const;
+
+    // Row tags: none until set. Integers are kept inline.
+    Variant RowTag(int64_t row) const;
+    void SetRowTag(int64_t row, const Variant& tag);
+    bool HasRowTag(int64_t row) const;
+    virtual Variant CellTag(int64_t row, int column);
+    void SetCellTag(int64_t row, int column, const Variant& tag);
+
+    // Selection: -1 for none.
+    int64_t ListIndex() const { return mSelected; }
+    void SetListIndex(int64_t row);
+    bool Selected(int64_t row) const { return row >= 0 && row == mSelected; }
+
+    // Scrolling: the first row shown.
+    int64_t ScrollPosition() const;
+    void SetScrollPosition(int64_t row);
+    int RowHeight() const;
+    void SetRowHeight(int pixels);
+
+    // Editing: opens the cell (ending any open edit first, as if Return
+    // were pressed); a cell outside the rows or columns is ignored.
+    void EditCell(int64_t row, int column);
+    bool IsEditing() const;
+    int64_t EditingRow() const;
+    int EditingColumn() const;
+    // Ends the open edit, keeping (true) or dropping its text.
+    void EndEditing(bool keep = true);
+
+    // Layout settings: ColumnCount, ColumnWidths, HasHeading, InitialValue
+    // (headings separated by tabs), ColumnsResizable, DefaultRowHeight,
+    // ScrollBarHorizontal, ScrollBarVertical, Border, RequiresSelection and
+    // the font settings; others go to Control.
+    bool ApplySetting(const std::string& name, const Layout::Value& value) override;
+
+    // The default colours the list draws with, for owners that draw cells.
+    static Color HighlightColor();
+    static Color HighlightTextColor();
+
+    Event<bool(Graphics& g, int64_t row, int column)> CellBackgroundPaint;
+    Event<bool(Graphics& g, int64_t row, int column, int x, int y)> CellTextPaint;
+    Event<bool(int64_t row, int column, int x, int y)> CellClick;
+    Event<void()> DoubleClick;
+    Event<void()> Change;
+    Event<bool(int64_t row, int column, const std::string& key)> CellKeyDown;
+    Event<void(int64_t row, int column)> CellAction;
+    Event<bool(const MenuItemPtr& base, int x, int y)> ConstructContextualMenu;
+    Event<bool(const MenuItemPtr& item)> ContextualMenuAction;
+
+    virtual bool Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) {
+        return CellBackgroundPaint.Raise(g, row, column);
+    }
+    virtual bool Event_CellTextPaint(Graphics& g, int64_t row, int column, int x, int y) {
+        return CellTextPaint.Raise(g, row, column, x, y);
+    }
+    virtual bool Event_CellClick(int64_t row, int column, int x, int y) {
+        return CellClick.Raise(row, column, x, y);
+    }
+    virtual void Event_DoubleClick() { DoubleClick.Raise(); }
+    virtual void Event_Change() { Change.Raise(); }
+    virtual bool Event_CellKeyDown(int64_t row, int column, const std::string& key) {
+        return CellKeyDown.Raise(row, column, key);
+    }
+    virtual void Event_CellAction(int64_t row, int column) { CellAction.Raise(row, column); }
+    virtual bool Event_ConstructContextualMenu(const MenuItemPtr& base, int x, int y) {
+        return ConstructContextualMenu.Raise(base, x, y);
+    }
+    virtual bool Event_ContextualMenuAction(const MenuItemPtr& item) {
+        return ContextualMenuAction.Raise(item);
+    }
+
+    // Where a cell lies in the list's own pixels (empty when out of view).
+    void CellBounds(int64_t row, int column, int& x, int& y, int& width, int& height) const;
+    // Bytes held for the rows (texts, records, tags), for measurements.
+    size_t MemoryUsed() const;
+
+    struct Native;
+
+private:
+    friend struct Native;
+    struct Store;
+    std::unique_ptr<Store> mStore;
+    std::unique_ptr<Native> mNative;
+    int64_t mLastIndex = -1;
+    int64_t mSelected = -1;
+};
+
+// Test drivers for an open cell: keys and text go to the cell's editor
+// through the engine's dispatch, as typing does.
+namespace ListboxTest {
+// Replaces the text of the open editor (as typing it would); false when no
+// cell is open.
+bool TypeText(Listbox& list, const std::string& text);
+// Sends a key (Keys codes or a character) to the open editor; false when no
+// cell is open.
+bool PressKey(Listbox& list, const std::string& key);
+// The open editor's text.
+std::string EditorText(Listbox& list);
+// A press and release of the left (or right) button at (dx, dy) within the
+// cell, or a double click there, sent to the list's cell area.
+void ClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3,
+               bool rightButton = false);
+void DoubleClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3);
+// The list painted now into a new picture of its size.
+PicturePtr Render(Listbox& list);
+} // namespace ListboxTest

@@ -1,0 +1,56 @@
+#include "platform/gui/TextField.h"
+
+#include "platform/Text.h"
+#include "platform/gui/ControlFont.h"
+#include "platform/gui/Guard.h"
+#include "platform/gui/QtSupport.h"
+
+#include <QLineEdit>
+
+namespace {
+QLineEdit* Q(const Control& c) {
+    return static_cast<QLineEdit*>(c.NativeWidget());
+}
+} // namespace
+
+TextField::TextField() : Control(new QLineEdit) {
+    QObject::connect(Q(*this), &QLineEdit::textChanged, Q(*this),
+                     [this] { Guard::RunGuarded([this] { Event_TextChanged(); }); });
+}
+
+std::string TextField::Text() const {
+    return QtSupport::FromQ(Q(*this)->text());
+}
+void TextField::SetText(const std::string& text) {
+    Q(*this)->setText(QtSupport::ToQ(text));
+}
+bool TextField::ReadOnly() const {
+    return Q(*this)->isReadOnly();
+}
+void TextField::SetReadOnly(bool v) {
+    Q(*this)->setReadOnly(v);
+}
+
+void TextField::TypeText(const std::string& text) {
+    Q(*this)->selectAll();
+    Q(*this)->insert(QtSupport::ToQ(text));
+}
+
+bool TextField::ApplySetting(const std::string& name, const Layout::Value& value) {
+    auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+    if (is("Text"))
+        SetText(Layout::AsString(value));
+    else if (is("ReadOnly"))
+        SetReadOnly(Layout::AsBool(value));
+    else if (is("Border"))
+        Q(*this)->setFrame(Layout::AsBool(value));
+    else if (is("Mask") || is("LimitText") || is("Format") || is("UseFocusRing") ||
+             is("Password") || is("AutomaticallyCheckSpelling") || is("BackColor") ||
+             is("HasBackColor") || is("Alignment") || is("CueText"))
+        return true; // accepted; a plain field either way
+    else if (ControlFont::Apply(NativeWidget(), name, value))
+        return true;
+    else
+        return Control::ApplySetting(name, value);
+    return true;
+}

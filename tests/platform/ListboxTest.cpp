@@ -1,0 +1,272 @@
+// The multi-column list box: its row store, tags, selection, widths, the
+// events a click, a key in an open cell and a paint raise, and editing.
+#include "platform/gui/Listbox.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/SimulatedInput.h"
+#include "platform/gui/Window.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShownList {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<Listbox> list = std::make_shared<Listbox>();
+    explicit ShownList(int columns = 3) {
+        window->SetBounds(40, 40, 420, 300);
+        window->AddControl(list);
+        list->SetBounds(0, 0, 400, 280);
+        list->SetColumnCount(columns);
+        list->SetHasHeading(true);
+        window->Show();
+        SimulatedInput::ProcessEvents();
+    }
+    ~ShownList() { window->CloseWindow(); }
+    void Fill(int rows) {
+        for (int r = 0; r < rows; ++r)
+            list->AddRow({"r" + std::to_string(r), "b" + std::to_string(r), ""});
+        SimulatedInput::ProcessEvents();
+    }
+};
+
+TEST(Listbox, RowStoreKeepsTextsTagsAndFollowsRemoval) {
+    ShownList s;
+    Listbox& l = *s.list;
+    l.AddRow({"a", "b", "c", "ignored: no such column"});
+    l.AddRow("only first");
+    l.AddRow(std::vector<std::string>{});
+    EXPECT_EQ(l.RowCount(), 3);
+    EXPECT_EQ(l.LastIndex(), 2);
+    EXPECT_EQ(l.RowTexts(0), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(l.Cell(1, 0), "only first");
+    EXPECT_EQ(l.Cell(1, 2), "");
+    EXPECT_EQ(l.Cell(9, 0), "");
+    // Rewriting cells, also with texts long enough to need multi-byte lengths.
+    std::string longText(300, 'x');
+    l.SetCell(1, 2, longText);
+    l.SetCell(1, 0, "first");
+    EXPECT_EQ(l.RowTexts(1), (std::vector<std::string>{"first", "", longText}));
+    l.SetCell(7, 0, "out of range");
+    // Tags: none, integers (beyond 32 bits), objects; cell tags by cell.
+    EXPECT_FALSE(l.HasRowTag(0));
+    EXPECT_TRUE(l.RowTag(0).IsNil());
+    l.SetRowTag(0, Variant(5000000000LL));
+    auto obj = std::make_shared<Object>();
+    l.SetRowTag(2, Variant(obj));
+    l.SetCellTag(2, 1, Variant("cell"));
+    EXPECT_EQ(l.RowTag(0).Int64Value(), 5000000000LL);
+    EXPECT_EQ(l.RowTag(2).ObjectValue(), obj);
+    // Removing a row moves the later rows' texts and tags up with them.
+    l.RemoveRow(1);
+    EXPECT_EQ(l.RowCount(), 2);
+    EXPECT_EQ(l.RowTag(1).ObjectValue(), obj);
+    EXPECT_EQ(l.CellTag(1, 1).StringValue(), "cell");
+    EXPECT_TRUE(l.CellTag(0, 1).IsNil());
+    EXPECT_EQ(l.LastIndex(), 1);
+    // Fewer columns drop the texts beyond them; more show empty cells.
+    l.SetColumnCount(1);
+    l.SetColumnCount(2);
+    EXPECT_EQ(l.RowTexts(0), (std::vector<std::string>{"a", ""}));
+    l.DeleteAllRows();
+    EXPECT_EQ(l.RowCount(), 0);
+    EXPECT_EQ(l.LastIndex(), -1);
+}
+
+TEST(Listbox, ManyRewritesCompactTheStore) {
+    ShownList s(2);
+    for (int r = 0; r < 100; ++r)
+        s.list->AddRow({std::string(100, 'a'), "x"});
+    size_t before = s.list->MemoryUsed();
+    for (int round = 0; round < 300; ++round)
+        for (int r = 0; r < 100; ++r)
+            s.list->SetCell(r, 1, std::to_string(round));
+    EXPECT_EQ(s.list->Cell(42, 1), "299");
+    EXPECT_EQ(s.list->Cell(42, 0), std::string(100, 'a'));
+    EXPECT_LT(s.list->MemoryUsed(), before + (size_t(4) << 20));
+}
+
+TEST(Listbox, SelectionRaisesChangeForCodeClicksAndRemovals) {
+    ShownList s;
+    s.Fill(5);
+    int changes = 0;
+    s.list->Change = [&] { ++changes; };
+    s.list->SetListIndex(2);
+    s.list->SetListIndex(2);
+    EXPECT_EQ(s.list->ListIndex(), 2);
+    EXPECT_EQ(changes, 1);
+    ListboxTest::ClickCell(*s.list, 4, 1);
+    EXPECT_EQ(s.list->ListIndex(), 4);
+    EXPECT_EQ(changes, 2);
+    s.list->RemoveRow(1); // the selected row moves up, no change
+    EXPECT_EQ(s.list->ListIndex(), 3);
+    EXPECT_EQ(changes, 2);
+    s.list->RemoveRow(3); // the selected row goes
+    EXPECT_EQ(s.list->ListIndex(), -1);
+    EXPECT_EQ(changes, 3);
+    s.list->SetListIndex(0);
+    s.list->DeleteAllRows();
+    EXPECT_EQ(s.list->ListIndex(), -1);
+    EXPECT_EQ(changes, 5);
+    s.list->SetListIndex(0); // no rows: nothing to select
+    EXPECT_EQ(changes, 5);
+}
+
+TEST(Listbox, CellClickReportsTheCellAndCanKeepTheRowUnselected) {
+    ShownList s;
+    s.Fill(3);
+    std::vector<std::string> seen;
+    bool consume = true;
+    s.list->CellClick = [&](int64_t r, int c, int x, int y) {
+        seen.push_back(std::to_string(r) + "," + std::to_string(c) + "@" + std::to_string(x) + "," +
+                       std::to_string(y));
+        return consume;
+    };
+    ListboxTest::ClickCell(*s.list, 1, 2, 5, 4);
+    EXPECT_EQ(s.list->ListIndex(), -1);
+    consume = false;
+    ListboxTest::ClickCell(*s.list, 2, 0, 1, 2);
+    EXPECT_EQ(s.list->ListIndex(), 2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1,2@5,4", "2,0@1,2"}));
+    int doubles = 0;
+    s.list->DoubleClick = [&] { ++doubles; };
+    ListboxTest::DoubleClickCell(*s.list, 0, 0);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_EQ(seen.size(), 4u); // both presses of the double click
+}
+
+TEST(Listbox, ContextualClickBuildsAndDispatchesTheMenu) {
+    ShownList s;
+    s.Fill(2);
+    MenuItemPtr chosen;
+    s.list->ConstructContextualMenu = [&](const MenuItemPtr& base, int, int) {
+        base->Append(MenuItem::Create("Edit"));
+        base->Append(MenuItem::Create("Other"));
+        return true;
+    };
+    s.list->ContextualMenuAction = [&](const MenuItemPtr& item) {
+        chosen = item;
+        return true;
+    };
+    MenuItem::SetPopUpChooserForTesting([](MenuItem& m, int, int) { return m.Item(1); });
+    ListboxTest::ClickCell(*s.list, 1, 0, 3, 3, true);
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->Text, "Other");
+    EXPECT_EQ(s.list->ListIndex(), -1);
+}
+
+TEST(Listbox, WidthTextsShareTheWidth) {
+    ShownList s(4);
+    int avail = s.list->ColumnPixelWidth(0) * 4; // equal shares at first
+    ASSERT_GT(avail, 300);
+    s.list->SetColumnWidths("100, 25%,,2*");
+    EXPECT_EQ(s.list->ColumnWidths(), "100,25%,,2*");
+    int pct = s.list->ColumnPixelWidth(1);
+    EXPECT_EQ(s.list->ColumnPixelWidth(0), 100);
+    EXPECT_NEAR(pct, avail / 4, 2);
+    int rest = avail - 100 - pct;
+    EXPECT_NEAR(s.list->ColumnPixelWidth(2), rest / 3, 2);
+    EXPECT_NEAR(s.list->ColumnPixelWidth(3), 2 * rest / 3, 2);
+    s.list->SetColumnWidth(2, "40");
+    EXPECT_EQ(s.list->ColumnPixelWidth(2), 40);
+    EXPECT_EQ(s.list->ColumnWidth(2), "40");
+}
+
+TEST(Listbox, PaintEventsDrawOverTheSelectionAndTheirTextIsTheirs) {
+    ShownList s(2);
+    s.Fill(3);
+    s.list->SetColumnWidths("100,100");
+    s.list->SetListIndex(1);
+    std::vector<int64_t> backgroundRows;
+    s.list->CellBackgroundPaint = [&](Graphics& g, int64_t row, int column) {
+        backgroundRows.push_back(row);
+        if (row == 0 && column == 1) {
+            g.ForeColor = Color::FromRGB(0x00FF00);
+            g.FillRect(0, 0, int(g.Width()), int(g.Height()));
+        }
+        return true;
+    };
+    s.list->CellTextPaint = [&](Graphics& g, int64_t row, int column, int, int) {
+        if (row != 2 || column != 0)
+            return false;
+        g.ForeColor = Color::FromRGB(0xFF0000);
+        g.FillRect(0, 0, 5, 5);
+        return true;
+    };
+    PicturePtr pic = ListboxTest::Render(*s.list);
+    int x, y, w, h;
+    s.list->CellBounds(0, 1, x, y, w, h);
+    ASSERT_GT(w, 0);
+    EXPECT_EQ(pic->Pixel(x + w / 2, y + h / 2).RGB(), 0x00FF00u);
+    EXPECT_EQ(pic->Pixel(x + w - 2, y + 1).RGB(), 0x00FF00u); // the whole cell, clipped to it
+    EXPECT_NE(pic->Pixel(x - 2, y + h / 2).RGB(), 0x00FF00u);
+    s.list->CellBounds(1, 0, x, y, w, h);
+    EXPECT_EQ(pic->Pixel(x + w - 3, y + h / 2), Listbox::HighlightColor());
+    s.list->CellBounds(2, 0, x, y, w, h);
+    EXPECT_EQ(pic->Pixel(x + 1, y + 1).RGB(), 0xFF0000u);
+    EXPECT_EQ(std::count(backgroundRows.begin(), backgroundRows.end(), 2), 2);
+}
+
+TEST(Listbox, EditingEndsWithCellActionAndKeysGoToTheOwnerFirst) {
+    ShownList s;
+    s.Fill(3);
+    std::vector<std::string> log;
+    s.list->CellAction = [&](int64_t r, int c) {
+        log.push_back("action " + std::to_string(r) + "," + std::to_string(c) + " " +
+                      s.list->Cell(r, c));
+    };
+    bool moveOnTab = true;
+    s.list->CellKeyDown = [&](int64_t r, int c, const std::string& key) {
+        if (key == "x")
+            return true; // consumed: never reaches the text
+        if (key[0] == Keys::Tab && moveOnTab)
+            s.list->EditCell(r, c + 1);
+        return false;
+    };
+    s.list->EditCell(0, 0);
+    ASSERT_TRUE(s.list->IsEditing());
+    EXPECT_EQ(ListboxTest::EditorText(*s.list), "r0");
+    ListboxTest::TypeText(*s.list, "axb");
+    EXPECT_EQ(ListboxTest::EditorText(*s.list), "ab");
+    // Tab: the owner opened the next cell, which stays open.
+    ListboxTest::PressKey(*s.list, std::string(1, Keys::Tab));
+    EXPECT_EQ(s.list->EditingRow(), 0);
+    EXPECT_EQ(s.list->EditingColumn(), 1);
+    EXPECT_EQ(s.list->Cell(0, 0), "ab");
+    // Escape drops the typed text and raises nothing.
+    ListboxTest::TypeText(*s.list, "zzz");
+    ListboxTest::PressKey(*s.list, std::string(1, Keys::Escape));
+    EXPECT_FALSE(s.list->IsEditing());
+    EXPECT_EQ(s.list->Cell(0, 1), "b0");
+    // Tab left to the list ends the edit, keeping the text, without moving.
+    moveOnTab = false;
+    s.list->EditCell(2, 2);
+    ListboxTest::TypeText(*s.list, "new");
+    ListboxTest::PressKey(*s.list, std::string(1, Keys::Tab));
+    EXPECT_FALSE(s.list->IsEditing());
+    // Opening another cell ends the open one first.
+    s.list->EditCell(1, 0);
+    ListboxTest::TypeText(*s.list, "q");
+    s.list->EditCell(1, 1);
+    ListboxTest::PressKey(*s.list, std::string(1, Keys::Return));
+    EXPECT_EQ(log, (std::vector<std::string>{"action 0,0 ab", "action 2,2 new", "action 1,0 q",
+                                             "action 1,1 b1"}));
+    s.list->EditCell(5, 0); // no such row: ignored
+    EXPECT_FALSE(s.list->IsEditing());
+}
+
+TEST(Listbox, RowsAddedInABurstReachTheView) {
+    ShownList s(1);
+    for (int r = 0; r < 5000; ++r)
+        s.list->AddRow("row " + std::to_string(r));
+    s.list->SetScrollPosition(4990);
+    SimulatedInput::ProcessEvents();
+    EXPECT_GT(s.list->ScrollPosition(), 4000);
+    int x, y, w, h;
+    s.list->CellBounds(4995, 0, x, y, w, h);
+    EXPECT_GT(h, 0);
+    ListboxTest::ClickCell(*s.list, 4995, 0);
+    EXPECT_EQ(s.list->ListIndex(), 4995);
+}
+
+} // namespace
