@@ -186,6 +186,25 @@ TEST_F(CooperativeTest, AKilledThreadRaisesAtEveryYieldAndWait) {
     EXPECT_EQ(Thread::ThreadStates::NotRunning, t->State());
 }
 
+TEST_F(CooperativeTest, AKillPassesThroughGuardedDispatch) {
+    // A guarded call reports errors, but a killed thread's unwinding is
+    // none: it goes on to the end of the body.
+    bool afterGuard = false;
+    ThreadPtr t = MakeThread([&] {
+        Guard::RunGuarded([] {
+            for (;;)
+                Cooperative::YieldPoint();
+        });
+        afterGuard = true;
+    });
+    t->Run();
+    Cooperative::RunThreadsTurn();
+    t->Kill();
+    EXPECT_FALSE(afterGuard);
+    EXPECT_TRUE(mUnhandled.empty());
+    EXPECT_EQ(Thread::ThreadStates::NotRunning, t->State());
+}
+
 TEST_F(CooperativeTest, KillBeforeTheFirstSliceRunsNothing) {
     bool ran = false;
     ThreadPtr t = MakeThread([&] { ran = true; });
