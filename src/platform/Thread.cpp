@@ -229,9 +229,11 @@ void MainYield() {
     Detail::gNextDue = Detail::gEveryYieldDue ? INT64_MIN : Detail::CoarseNow() + kMainSlice;
     if (Detail::gNoTurns > 0 || gTurning)
         return;
-    gTurning = true;
+    struct Turning {
+        Turning() { gTurning = true; }
+        ~Turning() { gTurning = false; }
+    } turning;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    gTurning = false;
     Detail::gNextDue = Detail::gEveryYieldDue ? INT64_MIN : Detail::CoarseNow() + kMainSlice;
 }
 
