@@ -30,14 +30,15 @@ std::vector<WindowPtr>& KeepAlive() {
     static std::vector<WindowPtr> v;
     return v;
 }
-// Pop-ups shown now, and every window that exists.
+// Pop-ups shown now, and every window that exists. Never destroyed: a
+// window that a static object holds may go after them at exit.
 std::vector<Window*>& Popups() {
-    static std::vector<Window*> v;
-    return v;
+    static auto* v = new std::vector<Window*>;
+    return *v;
 }
 std::vector<Window*>& Existing() {
-    static std::vector<Window*> v;
-    return v;
+    static auto* v = new std::vector<Window*>;
+    return *v;
 }
 template <class P> void Erase(std::vector<P*>& v, const P* p) {
     v.erase(std::remove(v.begin(), v.end(), p), v.end());
