@@ -30,6 +30,19 @@ std::vector<WindowPtr>& KeepAlive() {
     static std::vector<WindowPtr> v;
     return v;
 }
+// Pop-ups shown now, and every window that exists. Never destroyed: a
+// window that a static object holds may go after them at exit.
+std::vector<Window*>& Popups() {
+    static auto* v = new std::vector<Window*>;
+    return *v;
+}
+std::vector<Window*>& Existing() {
+    static auto* v = new std::vector<Window*>;
+    return *v;
+}
+template <class P> void Erase(std::vector<P*>& v, const P* p) {
+    v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
 std::function<void(Window&)> gModalHandler;
 
 class WindowWidget : public QMainWindow {
@@ -59,7 +72,8 @@ protected:
     }
     void changeEvent(QEvent* e) override {
         QMainWindow::changeEvent(e);
-        if (mOwner && e->type() == QEvent::ActivationChange)
+        if (mOwner && e->type() == QEvent::ActivationChange &&
+            mOwner->FrameKind() != Window::Kind::Popup)
             Guard::RunGuarded([&] { mOwner->NativeActivated(isActiveWindow()); });
     }
     void keyPressEvent(QKeyEvent* e) override {
@@ -97,8 +111,17 @@ Window::Window(Kind kind) : Control(new WindowWidget(this)), mKind(kind) {
     w->setCentralWidget(content);
     mContent = content;
     SetVisible(false);
-    if (kind != Kind::Document)
+    if (kind == Kind::Popup) {
+        // The tool-tip type is the one that every platform shows without
+        // activating it (and without a frame, above other windows).
+        w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowDoesNotAcceptFocus);
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        w->setFocusPolicy(Qt::NoFocus);
+    } else if (kind != Kind::Document) {
         w->setWindowModality(Qt::ApplicationModal);
+    }
+    Existing().push_back(this);
 }
 
 Window::~Window() {
@@ -106,8 +129,9 @@ Window::~Window() {
         w->mOwner = nullptr;
     if (auto* c = static_cast<ContentWidget*>(mContent))
         c->SetOwner(nullptr);
-    auto& o = Order();
-    o.erase(std::remove(o.begin(), o.end(), this), o.end());
+    Erase(Order(), this);
+    Erase(Popups(), this);
+    Erase(Existing(), this);
 }
 
 void Window::Constructor() {
@@ -116,10 +140,16 @@ void Window::Constructor() {
     OpenOnce();
 }
 
-QWidget* Window::ContainerWidget() const { return mContent; }
+QWidget* Window::ContainerWidget() const {
+    return mContent;
+}
 
-std::string Window::Title() const { return QtSupport::FromQ(NativeWidget()->windowTitle()); }
-void Window::SetTitle(const std::string& t) { NativeWidget()->setWindowTitle(QtSupport::ToQ(t)); }
+std::string Window::Title() const {
+    return QtSupport::FromQ(NativeWidget()->windowTitle());
+}
+void Window::SetTitle(const std::string& t) {
+    NativeWidget()->setWindowTitle(QtSupport::ToQ(t));
+}
 
 // While the window is hidden the engine knows neither its frame nor its menu
 // bar's height, so the asked content geometry is kept and applied again
@@ -136,8 +166,12 @@ int Window::Top() const {
     QWidget* w = NativeWidget();
     return w->frameGeometry().y() + ContentOffset(w, mContent).y();
 }
-int Window::Width() const { return mContent->width(); }
-int Window::Height() const { return mContent->height(); }
+int Window::Width() const {
+    return mContent->width();
+}
+int Window::Height() const {
+    return mContent->height();
+}
 
 void Window::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
@@ -181,7 +215,8 @@ void Window::SetMaximumSize(int width, int height) {
     mMaxWidth = width;
     mMaxHeight = height;
     if (mResizeable)
-        mContent->setMaximumSize(std::min(width, QWIDGETSIZE_MAX), std::min(height, QWIDGETSIZE_MAX));
+        mContent->setMaximumSize(std::min(width, QWIDGETSIZE_MAX),
+                                 std::min(height, QWIDGETSIZE_MAX));
 }
 
 void Window::SetResizeable(bool v) {
@@ -200,8 +235,8 @@ void Window::SetResizeable(bool v) {
 
 void Window::SetFrameButtons(bool close, bool minimize, bool maximize) {
     QWidget* w = NativeWidget();
-    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint;
+    Qt::WindowFlags f =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (close)
         f |= Qt::WindowCloseButtonHint;
     if (minimize)
@@ -221,9 +256,15 @@ void Window::SetMenuBarVisible(bool v) {
             bar->setVisible(v && mMenuBar);
 }
 
-bool Window::IsVisible() const { return NativeWidget()->isVisible(); }
-bool Window::IsMinimized() const { return NativeWidget()->isMinimized(); }
-bool Window::IsMaximized() const { return NativeWidget()->isMaximized(); }
+bool Window::IsVisible() const {
+    return NativeWidget()->isVisible();
+}
+bool Window::IsMinimized() const {
+    return NativeWidget()->isMinimized();
+}
+bool Window::IsMaximized() const {
+    return NativeWidget()->isMaximized();
+}
 
 bool Window::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
@@ -246,8 +287,10 @@ bool Window::ApplySetting(const std::string& name, const Layout::Value& value) {
     } else if (is("HasCloseButton") || is("HasMinimizeButton") || is("HasMaximizeButton")) {
         Qt::WindowFlags f = NativeWidget()->windowFlags();
         bool close = f.testFlag(Qt::WindowCloseButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
-        bool minimize = f.testFlag(Qt::WindowMinimizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
-        bool maximize = f.testFlag(Qt::WindowMaximizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool minimize =
+            f.testFlag(Qt::WindowMinimizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool maximize =
+            f.testFlag(Qt::WindowMaximizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
         bool v = Layout::AsBool(value);
         if (is("HasCloseButton"))
             close = v;
@@ -277,16 +320,21 @@ void Window::OpenOnce() {
 }
 
 void Window::BringToFront() {
-    auto& o = Order();
-    o.erase(std::remove(o.begin(), o.end(), this), o.end());
-    o.insert(o.begin(), this);
+    if (mKind == Kind::Popup) {
+        if (std::find(Popups().begin(), Popups().end(), this) == Popups().end())
+            Popups().push_back(this);
+    } else {
+        auto& o = Order();
+        o.erase(std::remove(o.begin(), o.end(), this), o.end());
+        o.insert(o.begin(), this);
+    }
     if (!Contains(KeepAlive(), this))
         KeepAlive().push_back(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
 void Window::Forget() {
-    auto& o = Order();
-    o.erase(std::remove(o.begin(), o.end(), this), o.end());
+    Erase(Order(), this);
+    Erase(Popups(), this);
     auto& k = KeepAlive();
     for (auto it = k.begin(); it != k.end(); ++it)
         if (it->get() == this) {
@@ -297,8 +345,8 @@ void Window::Forget() {
             // back, so no widget is destroyed while it is handling an event.
             if (QCoreApplication::instance())
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [held = std::move(self)]() mutable { held.reset(); },
-                    Qt::QueuedConnection);
+                    QCoreApplication::instance(),
+                    [held = std::move(self)]() mutable { held.reset(); }, Qt::QueuedConnection);
             return;
         }
 }
@@ -306,6 +354,7 @@ void Window::Forget() {
 void Window::Show() {
     OpenOnce();
     mOpen = true;
+    mClosed = false;
     BringToFront();
     SetVisible(true);
     mShowing = true;
@@ -319,7 +368,8 @@ void Window::Show() {
     // The headless platform cannot raise windows (and says so each time).
     if (QGuiApplication::platformName() != "offscreen")
         w->raise();
-    w->activateWindow();
+    if (mKind != Kind::Popup)
+        w->activateWindow();
     mReportedWidth = Width();
     mReportedHeight = Height();
     mReportedLeft = Left();
@@ -340,6 +390,7 @@ bool Window::CloseWindow(bool appQuitting) {
     mClosing = true;
     Event_Close();
     mOpen = false;
+    mClosed = true;
     Hide();
     Forget();
     mClosing = false;
@@ -405,7 +456,9 @@ bool Window::NativeKeyPressed(int key) {
     return true;
 }
 
-void Window::ShowModal() { ShowModalWithin(nullptr); }
+void Window::ShowModal() {
+    ShowModalWithin(nullptr);
+}
 
 void Window::ShowModalWithin(Window* parent) {
     if (gModalHandler) {
@@ -436,9 +489,15 @@ void Window::ShowModalWithin(Window* parent) {
     }
 }
 
-void Window::Minimize() { NativeWidget()->showMinimized(); }
-void Window::Maximize() { NativeWidget()->showMaximized(); }
-void Window::Restore() { NativeWidget()->showNormal(); }
+void Window::Minimize() {
+    NativeWidget()->showMinimized();
+}
+void Window::Maximize() {
+    NativeWidget()->showMaximized();
+}
+void Window::Restore() {
+    NativeWidget()->showNormal();
+}
 
 void Window::SetMenuBar(const MenuItemPtr& bar) {
     mMenuBar = bar;
@@ -448,9 +507,40 @@ void Window::SetMenuBar(const MenuItemPtr& bar) {
     }
 }
 
-std::vector<Window*> Window::WindowList() { return Order(); }
+std::vector<Window*> Window::WindowList() {
+    return Order();
+}
 
-Window* Window::FrontWindow() { return Order().empty() ? nullptr : Order().front(); }
+std::vector<Window*> Window::PopupList() {
+    return Popups();
+}
+
+bool Window::CloseRemainingWindows() {
+    // Closing one may release others: each is looked up again before it is
+    // closed, and held while it closes.
+    auto alive = [](Window* w) {
+        auto& e = Existing();
+        return std::find(e.begin(), e.end(), w) != e.end();
+    };
+    std::vector<Window*> candidates = Popups();
+    for (Window* w : Existing())
+        if (w->mKind != Kind::Popup)
+            candidates.push_back(w);
+    for (Window* w : candidates) {
+        if (!alive(w) || !w->mOpened || w->mClosed || Contains(Order(), w))
+            continue;
+        WindowPtr held = std::static_pointer_cast<Window>(w->weak_from_this().lock());
+        if (!held)
+            continue;
+        if (!w->CloseWindow(true))
+            return false;
+    }
+    return true;
+}
+
+Window* Window::FrontWindow() {
+    return Order().empty() ? nullptr : Order().front();
+}
 
 void Window::SetModalHandlerForTesting(std::function<void(Window&)> handler) {
     gModalHandler = std::move(handler);

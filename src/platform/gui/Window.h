@@ -1,10 +1,20 @@
 #pragma once
-// Window: a top-level window (document or modal). It is a control whose
-// children fill its content area; Width and Height are the content area's,
-// Left and Top the screen position of that content area.
+// Window: a top-level window (document, modal or pop-up). It is a control
+// whose children fill its content area; Width and Height are the content
+// area's, Left and Top the screen position of that content area.
 //
 // Lifetime: a window that is shown is kept alive by the platform's window
-// list until it closes; the list is ordered front to back.
+// list until it closes; the list is ordered front to back. When the
+// application quits, every window that was opened (built) and has not
+// closed is closed, also one that was never shown, so what it registered
+// (a Window-menu entry) is released with it.
+//
+// A pop-up (Kind::Popup) is frameless and never activated: it takes
+// neither the keyboard focus nor a place in the window list, so FrontWindow,
+// menu enabling and shortcuts stay with the window under it. Keys typed
+// while it shows go to that window's focused control, which passes on to
+// the pop-up what it should handle. It is kept alive while shown and closed
+// with the others when the application quits.
 #include "platform/gui/Control.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Rect.h"
@@ -19,7 +29,7 @@ using WindowPtr = std::shared_ptr<Window>;
 
 class Window : public Control {
 public:
-    enum class Kind { Document, Modal, Sheet };
+    enum class Kind { Document, Modal, Sheet, Popup };
 
     explicit Window(Kind kind = Kind::Document);
     ~Window() override;
@@ -105,8 +115,14 @@ public:
     // construction is complete calls it (Show calls it when nobody did).
     void OpenOnce();
 
-    // The open windows, front to back.
+    // The open windows, front to back (pop-ups are not among them).
     static std::vector<Window*> WindowList();
+    // The pop-ups shown now, in the order they were shown.
+    static std::vector<Window*> PopupList();
+    // Closes, as the application quits, every pop-up and every window that
+    // was opened, is not in the window list and has not closed. False when
+    // one refused.
+    static bool CloseRemainingWindows();
     static size_t WindowCount() { return WindowList().size(); }
     static Window* FrontWindow();
 
@@ -132,6 +148,7 @@ private:
     Kind mKind;
     bool mOpen = false;
     bool mOpened = false;
+    bool mClosed = false;
     bool mClosing = false;
     MenuItemPtr mMenuBar;
     QWidget* mContent;
