@@ -72,7 +72,8 @@ public:
     void AddDBObjectsToFactory();
     void CheckForUpdates(bool quiet);
     void InitializePreferenceValues();
-    // Opens the settings database; on failure shows the message and quits.
+    // Opens the settings database (a damaged one is moved aside and made
+    // anew, with a message); when it cannot be opened, shows why and quits.
     bool InitializeVantor();
     void LoadRecentItems();
 };

@@ -116,7 +116,7 @@ TEST_F(DamagedFilesTest, APreferencesFileThatDoesNotLoadIsMovedAsideNotReplaced)
     };
     const Case cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
-        {"garbage", std::string("\x00\xff\xfe garbage <<<", 17)},
+        {"garbage", std::string("\x00\xff\xfe garbage <<<", 15)},
         {"a newer version", newer},
         {"not a dictionary", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
         {"empty", ""},
