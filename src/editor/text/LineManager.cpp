@@ -220,9 +220,10 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
                                          bool markDirty, int64_t shiftAfter) {
     int64_t count = 0;
     const char32_t* chars = TextStorage ? TextStorage->Chars(offset, length, mScratch, count) : U"";
-    std::vector<int64_t> lengths, delimiters;
-    lengths.reserve(size_t(count / 32 + 2));
-    delimiters.reserve(size_t(count / 32 + 2));
+    std::vector<int64_t>& lengths = mLengths;
+    std::vector<int64_t>& delimiters = mDelimiters;
+    lengths.clear();
+    delimiters.clear();
     FindLineLengths(std::u32string_view(chars, size_t(count)), lengths, delimiters);
     if (lengths.empty()) {
         lengths.push_back(0);
@@ -257,6 +258,9 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
     const int64_t n = int64_t(fresh.size());
     InsertLines(at, fresh);
     ShiftOffsets(at + n, shiftAfter);
+    // A copy of a large stretch read across the gap is not kept.
+    if (mScratch.capacity() > (size_t(1) << 20))
+        std::u32string().swap(mScratch);
     for (int64_t index : longestMessages)
         NotifyMaxLineLengthChanged(index);
     NotifyLineChangedRange(startLine, n);

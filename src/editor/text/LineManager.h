@@ -165,5 +165,6 @@ private:
     int64_t mStepLine = 0;
     int64_t mStepDelta = 0;
     std::u32string mScratch;
+    std::vector<int64_t> mLengths, mDelimiters;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;
