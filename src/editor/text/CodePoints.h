@@ -1,0 +1,19 @@
+#pragma once
+// Conversion between the editor's UTF-8 strings and its stored code points,
+// written for speed on large, mostly ASCII texts (eight bytes at a time when
+// they are all ASCII). Malformed UTF-8 never throws: each byte that does not
+// start a valid sequence becomes U+FFFD, as do surrogates and values past
+// U+10FFFF when encoding.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace CodePoints {
+// Decodes utf8 into out, which must have room for utf8.size() code points;
+// returns the number written.
+size_t Decode(std::string_view utf8, char32_t* out);
+std::u32string Decode(std::string_view utf8);
+// Appends the UTF-8 form of count code points to out.
+void Encode(const char32_t* chars, size_t count, std::string& out);
+std::string Encode(std::u32string_view chars);
+} // namespace CodePoints

@@ -1,0 +1,169 @@
+#pragma once
+// LineManager: the line table of one editor. It splits the text of the
+// editor's gap buffer into TextLines and keeps them in step with every edit
+// (the buffer is edited first, the table second), keeps the longest line,
+// the folding state and the per-line flags, and announces its changes over
+// the message bus (type and sender: the table itself):
+//   kind 1 kMsgLineCountChanged     info 2 Count                  at once
+//   kind 2 kMsgLinesChanged         info 2 first line, 3 count    at once
+//   kind 3 kMsgMaxLineLengthChanged info 2 longest index (or -1)  at once
+//   kind 4 kMsgLineSymbolsRemoved   info 2 dictionary of lines    at once for
+//                                   at most three lines, else queued
+//
+// Invariants after every completed operation (once setText has run):
+// - there is at least one line; line 0 starts at 0; each further line
+//   starts where the previous one ends; the lengths add up to TextLength;
+// - every line but the last ends in exactly one delimiter (CR LF: 2, a lone
+//   CR or LF: 1); the last has none and may be empty; a CR LF pair is never
+//   split between two lines;
+// - longestLineIndex is -1 or names a line of the greatest length (the
+//   first of them after a rescan), unless needsLongestRescan is set.
+//
+// Offsets are kept lazily: lines before mStepLine hold their true offset;
+// lines from mStepLine on are short of it by mStepDelta. An edit moves the
+// step to the line after it, so typing at one place costs O(1) however long
+// the text, and a look-up answers the true offset in O(1) (offset to line:
+// binary search, O(log n)). Each line knows its index for this.
+//
+// Editing re-splits only the lines an edit touches. The two fast paths
+// (one character typed or deleted inside a line) keep the line object; they
+// are taken only when the edit neither adds, removes nor separates a CR or
+// LF, so every delimiter change goes through the re-split.
+//
+// The table takes no lock: its callers hold the editor's LinesLock.
+#include "editor/text/GapBuffer.h"
+#include "editor/text/TextLine.h"
+#include "platform/CriticalSection.h"
+#include "platform/Dictionary.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class LineManager : public Object {
+public:
+    static constexpr int64_t kMsgLineCountChanged = 1;
+    static constexpr int64_t kMsgLinesChanged = 2;
+    static constexpr int64_t kMsgMaxLineLengthChanged = 3;
+    static constexpr int64_t kMsgLineSymbolsRemoved = 4;
+
+    LineManager(const GapBufferPtr& storage, int64_t tabWidth);
+    ~LineManager() override;
+    const char* ClassName() const override { return "LineManager"; }
+
+    // Whole text.
+    virtual void setText(int64_t length);
+    virtual void clear();
+    int64_t Count() const { return int64_t(lines.size()); }
+    int64_t TextLength() const { return TextStorage ? TextStorage->Length() : 0; }
+    int64_t TabWidth() const { return mTabwidth; }
+    void SetTabWidth(int64_t value);
+    // The line at index, or none outside the table.
+    virtual TextLinePtr getLine(int64_t index) const;
+
+    // Lines.
+    virtual void appendLine(const TextLinePtr& line);
+    virtual void insertLine(int64_t index, const TextLinePtr& line);
+    virtual void removeLine(int64_t index);
+    virtual int64_t LongestLineIdx() const { return longestLineIndex; }
+    virtual TextLinePtr getLongestLine() const;
+    virtual void rescanLengths();
+    virtual int64_t createLines(int64_t startLine, int64_t offset, int64_t length, int64_t indent,
+                                int64_t isContinuedFromLine, bool markDirty);
+    // Splits text into line lengths with their delimiter lengths, and sets
+    // lineEnding to the first delimiter met (kept when there is none).
+    void FindLineLengths(std::u32string_view text, std::vector<int64_t>& lengths,
+                         std::vector<int64_t>& delimiterLengths);
+
+    // Look-ups.
+    // The last line whose offset is <= offset; -1 for none or a negative offset.
+    virtual int64_t findLineNumberForOffset(int64_t offset) const;
+    virtual int64_t getLineNumberForOffset(int64_t offset, int64_t length) const;
+    virtual int64_t getNumberOfAffectedLines(int64_t lineIndex, int64_t offset,
+                                             int64_t length) const;
+    std::vector<TextLinePtr> linesInRange(int64_t offset, int64_t length) const;
+
+    // Edits (the storage already holds the new text).
+    virtual void insert(int64_t offset, const std::string& text, bool markDirty);
+    virtual void remove(int64_t offset, int64_t length);
+    virtual void replace(int64_t offset, int64_t length, const std::string& text, bool markDirty);
+    virtual void fixOffsets(int64_t firstLine, int64_t offset);
+    virtual void RemoveLineSlice(int64_t first, int64_t endBefore);
+    virtual void RemoveLineSymbols(int64_t firstLine, int64_t lastLine);
+    virtual void NotifyLineChangedRange(int64_t firstLine, int64_t count);
+    virtual void NotifyLineCountChanged();
+    virtual void NotifyMaxLineLengthChanged(int64_t lineIndex);
+
+    // Folding and visible lines (LineManagerFolding.cpp).
+    int64_t invisibleLines();
+    virtual int64_t calcInvisibleLines();
+    virtual int64_t toggleLineFolding(int64_t line);
+    virtual void foldAll();
+    virtual void unfoldAll();
+    virtual void revealLine(int64_t line);
+    virtual int64_t nextBlockEndLine(int64_t line, bool anyLine) const;
+    virtual int64_t previousBlockStartLine(int64_t line, bool anyLine) const;
+    virtual int64_t getNumberOfLinesNeededToView(int64_t row);
+    virtual int64_t getNumberOfVisibleLinesUpToLine(int64_t line);
+    virtual int64_t nextVisibleLine(int64_t line);
+    virtual int64_t previousVisibleLine(int64_t line);
+
+    // Line flags.
+    virtual void clearDirtyLines();
+    virtual void MarkAllLinesAsChanged();
+    virtual std::vector<TextLineAttributesPtr> getAttributesOfLinesInRange(int64_t offset,
+                                                                           int64_t length);
+    virtual void setAttributesOfLinesInRange(int64_t offset, int64_t length,
+                                             const std::vector<TextLineAttributesPtr>& attributes);
+    virtual void LineNeedsIndentation(int64_t line);
+    virtual void LineIsIndented(int64_t line);
+    virtual void IndentationFinished();
+    int64_t FirstLineForIndentation() const { return mFirstLineForIndentation; }
+    int64_t LastLineForIndentation() const { return mLastLineForIndentation; }
+
+    // The true offset of line index (for TextLine::Offset).
+    int64_t LineOffsetAt(int64_t index) const {
+        return lines[size_t(index)]->moffset + (index >= mStepLine ? mStepDelta : 0);
+    }
+    void SetLineOffsetAt(int64_t index, int64_t offset) {
+        lines[size_t(index)]->moffset = offset - (index >= mStepLine ? mStepDelta : 0);
+    }
+
+    int64_t currentInvisibleLines = -1;
+    std::string lineEnding = "\r";
+    // The editor's lock over this table (see LinesLock); none until the
+    // first guard; dropped by the editor when it stops its highlighter.
+    CriticalSectionPtr linesLock;
+    int64_t longestLineIndex = 0;
+    int64_t longestLineLength = 0;
+    bool needsLongestRescan = false;
+    GapBufferPtr TextStorage;
+
+private:
+    // Line array maintenance: keeps mOwner, mIndex and the offset step.
+    void InsertLines(int64_t index, std::vector<TextLinePtr>& fresh);
+    void EraseLines(int64_t first, int64_t endBefore);
+    void Renumber(int64_t from);
+    // Adds delta to the offsets of every line from index from on.
+    void ShiftOffsets(int64_t from, int64_t delta);
+    // Makes the stored offsets of lines [mStepLine, upTo) true.
+    void ApplyStep(int64_t upTo);
+    int64_t TableEnd() const;
+    // createLines with the offsets of the lines after the new ones moved by
+    // shiftAfter before any message goes out.
+    int64_t CreateLinesShifting(int64_t startLine, int64_t offset, int64_t length, int64_t indent,
+                                int64_t isContinuedFromLine, bool markDirty, int64_t shiftAfter);
+    void Send(int64_t kind, const Variant& arg, const Variant& arg2 = Variant(),
+              bool queued = false);
+
+    std::vector<TextLinePtr> lines;
+    int64_t mFirstLineForIndentation = 0;
+    int64_t mLastLineForIndentation = 0;
+    int64_t mTabwidth = 0;
+    DictionaryPtr neededCache;
+    DictionaryPtr visibleCache;
+    int64_t mStepLine = 0;
+    int64_t mStepDelta = 0;
+    std::u32string mScratch;
+};
+using LineManagerPtr = std::shared_ptr<LineManager>;

@@ -1,0 +1,87 @@
+#include "editor/text/ModifiedLineRangeManager.h"
+
+ModifiedLineRangeManager::ModifiedLineRangeManager() : mLock(std::make_shared<CriticalSection>()) {}
+
+void ModifiedLineRangeManager::AddRange(int64_t start, int64_t count) {
+    if (count <= 0)
+        return;
+    CriticalSectionGuard guard(mLock);
+    const int64_t end = start + count;
+    for (size_t i = 0; i < mRanges.size(); ++i) {
+        DataRange& r = *mRanges[i];
+        if (end < r.Offset()) {
+            mRanges.insert(mRanges.begin() + std::ptrdiff_t(i),
+                           std::make_shared<DataRange>(start, count));
+            return;
+        }
+        if (start <= r.EndOffset()) {
+            while (i + 1 < mRanges.size() && mRanges[i + 1]->EndOffset() <= end)
+                mRanges.erase(mRanges.begin() + std::ptrdiff_t(i + 1));
+            if (start < r.Offset()) {
+                r.SetLength(r.Length() + (r.Offset() - start));
+                r.SetOffset(start);
+            }
+            if (r.EndOffset() < end) {
+                r.SetLength(end - r.Offset());
+                if (i + 1 < mRanges.size() && mRanges[i + 1]->Offset() <= r.EndOffset()) {
+                    r.SetLength(mRanges[i + 1]->EndOffset() - r.Offset());
+                    mRanges.erase(mRanges.begin() + std::ptrdiff_t(i + 1));
+                }
+            }
+            return;
+        }
+    }
+    mRanges.push_back(std::make_shared<DataRange>(start, count));
+}
+
+bool ModifiedLineRangeManager::RemoveLine(int64_t line) {
+    CriticalSectionGuard guard(mLock);
+    for (size_t i = 0; i < mRanges.size(); ++i) {
+        DataRange& r = *mRanges[i];
+        if (line < r.Offset())
+            return false;
+        if (line >= r.EndOffset())
+            continue;
+        if (line == r.Offset()) {
+            r.SetLength(r.Length() - 1);
+            r.SetOffset(line + 1);
+        } else if (line == r.EndOffset() - 1) {
+            r.SetLength(r.Length() - 1);
+        } else {
+            mRanges.insert(mRanges.begin() + std::ptrdiff_t(i + 1),
+                           std::make_shared<DataRange>(line + 1, r.EndOffset() - line - 1));
+            r.SetLength(line - r.Offset());
+        }
+        if (mRanges[i]->Length() == 0)
+            mRanges.erase(mRanges.begin() + std::ptrdiff_t(i));
+        return true;
+    }
+    return false;
+}
+
+bool ModifiedLineRangeManager::RemoveNextLine(int64_t& line) {
+    CriticalSectionGuard guard(mLock);
+    if (mRanges.empty())
+        return false;
+    line = mRanges.front()->Offset();
+    RemoveLine(line);
+    return true;
+}
+
+void ModifiedLineRangeManager::Clear() {
+    CriticalSectionGuard guard(mLock);
+    mRanges.clear();
+}
+
+int64_t ModifiedLineRangeManager::RangeCount() const {
+    CriticalSectionGuard guard(mLock);
+    return int64_t(mRanges.size());
+}
+
+std::vector<DataRange> ModifiedLineRangeManager::Ranges() const {
+    CriticalSectionGuard guard(mLock);
+    std::vector<DataRange> out;
+    for (const DataRangePtr& r : mRanges)
+        out.emplace_back(r->Offset(), r->Length());
+    return out;
+}

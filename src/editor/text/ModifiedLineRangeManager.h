@@ -1,0 +1,41 @@
+#pragma once
+// ModifiedLineRangeManager: the lines whose highlighting is stale, as a
+// sorted list of runs of line indices. The editor adds the lines an edit
+// changed; the highlighting thread takes them out one at a time, lowest
+// first.
+//
+// Invariant of mRanges: sorted by Offset; every run holds at least one
+// line; no two runs overlap or touch (adjacent runs are one run).
+//
+// Every operation works on mRanges only while it holds mLock, a
+// re-entrant critical section of its own. Lock order: whoever also holds
+// the editor's lines lock took that one first; nothing here takes it.
+#include "editor/text/DataRange.h"
+#include "platform/CriticalSection.h"
+
+#include <memory>
+#include <vector>
+
+class ModifiedLineRangeManager : public Object {
+public:
+    ModifiedLineRangeManager();
+    const char* ClassName() const override { return "ModifiedLineRangeManager"; }
+
+    // Records lines firstLine .. firstLine + count - 1 (count <= 0: nothing).
+    virtual void AddRange(int64_t firstLine, int64_t count);
+    virtual void Clear();
+    // Removes one line; false when it was not recorded.
+    virtual bool RemoveLine(int64_t line);
+    // Takes out the lowest recorded line; false (line unchanged) when none.
+    virtual bool RemoveNextLine(int64_t& line);
+    // The number of runs (not lines).
+    int64_t RangeCount() const;
+
+    // A copy of the runs, for inspection.
+    std::vector<DataRange> Ranges() const;
+
+private:
+    std::vector<DataRangePtr> mRanges;
+    CriticalSectionPtr mLock;
+};
+using ModifiedLineRangeManagerPtr = std::shared_ptr<ModifiedLineRangeManager>;

@@ -1,0 +1,244 @@
+// The line's own operations: construction, highlighting and plain
+// splitting, placeholders, attributes, block and indentation state.
+// Drawing and measuring are in TextLinePaint.cpp.
+//
+// Highlight(definition, storage, startContext, color):
+//   empties words and placeholders, drops LineSymbols and clears
+//   highlighted; an empty line stops there (answers none, keeps Context).
+//   With a definition the definition sees the line's text with its
+//   delimiter and one more CR; the segment of that CR is dropped, the
+//   symbols are scanned in the text without it, and the context open at
+//   the end is kept and answered. Without one the line is split plainly in
+//   color (ParseLine) and Context stays as it was.
+#include "editor/text/TextLine.h"
+
+#include "editor/text/LineManager.h"
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+#include "platform/Yield.h"
+
+TextLine::TextLine(int64_t offset, int64_t length, int64_t delimiterLength, int64_t tabWidth,
+                   int64_t indent, int64_t isContinuedFromLine)
+    : TextSegment(offset, length) {
+    this->delimiterLength = delimiterLength;
+    mTabChars = tabWidth > 0 ? tabWidth : 0;
+    setIndent(indent);
+    this->isContinuedFromLine = isContinuedFromLine;
+}
+
+int64_t TextLine::Offset() const {
+    return mOwner ? mOwner->LineOffsetAt(mIndex) : moffset;
+}
+
+void TextLine::SetOffset(int64_t offset) {
+    if (mOwner)
+        mOwner->SetLineOffsetAt(mIndex, offset);
+    else
+        moffset = offset;
+}
+
+void TextLine::Event_LengthChanged() {
+    isDirty = true;
+    TextSegment::Event_LengthChanged();
+}
+
+HighlightContextPtr TextLine::Highlight(IHighlightDefinition* definition, const GapBuffer* storage,
+                                        const HighlightContextPtr& startContext, Color color) {
+    words.clear();
+    placeholders.clear();
+    LineSymbols = nullptr;
+    highlighted = false;
+    if (Length() == 0)
+        return nullptr;
+    if (!definition) {
+        ParseLine(storage, color);
+        return nullptr;
+    }
+    if (!storage)
+        throw NilObjectException();
+    std::string text = storage->getText(Offset(), Length());
+    Context = definition->Highlight(text + "\r", words, placeholders, startContext);
+    if (!words.empty())
+        words.pop_back();
+    LineSymbols = definition->ScanSymbols(text);
+    highlighted = true;
+    return Context;
+}
+
+void TextLine::addWord(const TextSegmentPtr& segment) {
+    if (!segment)
+        throw NilObjectException();
+    if (segment->Length() == 0)
+        return;
+    words.push_back(segment);
+}
+
+void TextLine::ParseLine(const GapBuffer* storage, Color color) {
+    words.clear();
+    if (!storage)
+        throw NilObjectException();
+    const int64_t start = Offset();
+    if (Length() > 0 && (start < 0 || start > storage->Length()))
+        throw OutOfBoundsException("Tried to access the buffer at invalid index.");
+    std::u32string scratch;
+    int64_t count = 0;
+    const char32_t* chars = storage->Chars(start, Length(), scratch, count);
+    auto add = [&](int64_t offset, int64_t length, int64_t type) {
+        addWord(std::make_shared<TextSegment>(offset, length, type, color, Color(), false, false,
+                                              false));
+    };
+    // The same matches as the pattern "[ ]|\t|\x0A|(?:\x0D\x0A?)", scanned
+    // directly over the code points.
+    int64_t pos = 0;
+    for (int64_t i = 0; i < count; ++i) {
+        const char32_t c = chars[i];
+        int64_t type, length = 1;
+        if (c == U' ')
+            type = kTypeSpace;
+        else if (c == U'\t')
+            type = kTypeTab;
+        else if (c == U'\n')
+            type = kTypeLineEnd;
+        else if (c == U'\r') {
+            type = kTypeLineEnd;
+            if (i + 1 < count && chars[i + 1] == U'\n')
+                length = 2;
+        } else
+            continue;
+        add(pos, i - pos, kTypeText);
+        add(i, length, type);
+        i += length - 1;
+        pos = i + 1;
+        Cooperative::YieldPoint();
+    }
+    if (pos < count)
+        add(pos, count - pos, kTypeText);
+}
+
+void TextLine::AppendHighlightedWords(std::vector<CharSelectionPtr>* selections,
+                                      int64_t lineIndex) const {
+    const int64_t start = Offset();
+    for (const TextSegmentPtr& s : words) {
+        if (!s->HasBackgroundColor)
+            continue;
+        if (!selections)
+            throw NilObjectException();
+        selections->push_back(std::make_shared<CharSelection>(
+            start + s->Offset(), s->Length(), lineIndex, lineIndex, s->BackgroundColor));
+        Cooperative::YieldPoint();
+    }
+}
+
+TextPlaceholderPtr TextLine::PlaceholderForOffset(int64_t offset) const {
+    const int64_t x = offset - Offset();
+    for (const TextPlaceholderPtr& p : placeholders) {
+        if (p->InRange(x))
+            return p;
+        Cooperative::YieldPoint();
+    }
+    return nullptr;
+}
+
+TextPlaceholderPtr TextLine::NextPlaceholderFromOffset(int64_t offset) const {
+    if (!HasPlaceholders())
+        return nullptr;
+    const int64_t start = Offset();
+    for (const TextPlaceholderPtr& p : placeholders) {
+        if (offset < start + p->Offset())
+            return p;
+        Cooperative::YieldPoint();
+    }
+    return nullptr;
+}
+
+TextLineAttributesPtr TextLine::getAttributes() {
+    if (!mAttributesMade) {
+        mLineAttributes = std::make_shared<TextLineAttributes>();
+        mAttributesMade = true;
+    }
+    return mLineAttributes;
+}
+
+PicturePtr TextLine::icon() {
+    TextLineAttributesPtr a = getAttributes();
+    if (!a)
+        throw NilObjectException();
+    return a->Icon;
+}
+
+void TextLine::setIcon(const PicturePtr& picture) {
+    TextLineAttributesPtr a = getAttributes();
+    if (!a)
+        throw NilObjectException();
+    a->Icon = picture;
+}
+
+void TextLine::AdoptLine(const TextLine* other) {
+    if (!other)
+        throw NilObjectException();
+    setAttributes(const_cast<TextLine*>(other)->getAttributes());
+    mIndentationStateIn = other->mIndentationStateIn;
+    mIndentationStateOut = other->mIndentationStateOut;
+    mChangedIndentState = other->mChangedIndentState;
+    mIsBlkStart = other->mIsBlkStart;
+    mIsBlkEnd = other->mIsBlkEnd;
+    mBlockIndent = other->mBlockIndent;
+    mBlockStartRule = other->mBlockStartRule;
+    mBlockEndRule = other->mBlockEndRule;
+    isContinuedFromLine = other->isContinuedFromLine;
+    InvalidateWords();
+}
+
+void TextLine::TabWidth(int64_t spaces) {
+    mTabChars = spaces > 0 ? spaces : 0;
+    for (const TextSegmentPtr& s : words) {
+        s->Width = -1;
+        Cooperative::YieldPoint();
+    }
+}
+
+void TextLine::UpdateIndentationState(IHighlightDefinition* definition, const std::string& stateIn,
+                                      const std::string& lineText) {
+    if (!Text::EqualsIgnoreCase(mIndentationStateIn, stateIn)) {
+        mIndentationStateIn = stateIn;
+        mIndentationStateOut = stateIn;
+        mChangedIndentState = true;
+    }
+    if (Length() == 0) {
+        mBlockIndent = 0;
+        mIsBlkStart = false;
+        mIsBlkEnd = false;
+        mBlockStartRule = nullptr;
+        mBlockEndRule = nullptr;
+        return;
+    }
+    if (!definition)
+        throw NilObjectException();
+    std::string s;
+    auto take = [&] {
+        if (!Text::EqualsIgnoreCase(s, mIndentationStateOut)) {
+            mIndentationStateOut = s;
+            mChangedIndentState = true;
+        }
+    };
+    mBlockIndent = definition->IsBlockStart(lineText, mIndentationStateIn, s, mBlockStartRule);
+    take();
+    std::string endIn = s;
+    mIsBlkEnd = definition->IsBlockEnd(lineText, endIn, s, mBlockEndRule);
+    take();
+    mIsBlkStart = mBlockIndent != 0;
+}
+
+bool TextLine::ChangedIndentStateAndReset() {
+    bool changed = mChangedIndentState;
+    mChangedIndentState = false;
+    return changed;
+}
+
+bool TextLine::isBlockStart(const BlockRulePtr& rule) const {
+    return mIsBlkStart && mBlockIndent != 0 && (!rule || rule == mBlockStartRule);
+}
+
+bool TextLine::isBlockEnd(const BlockRulePtr& rule) const {
+    return mIsBlkEnd && (!rule || rule == mBlockEndRule);
+}

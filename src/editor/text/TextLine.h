@@ -1,0 +1,156 @@
+#pragma once
+// TextLine: one line of an editor's text. Offset and Length are absolute
+// character positions (code points) and Length counts the line's delimiter
+// (delimiterLength of them: 2 for CR LF, 1 for a lone CR or LF, 0 for the
+// last line, which may be empty). Segments, placeholders and symbols count
+// from the line's first character.
+//
+// A line carries what the editor works out per line: its segments (words),
+// placeholders, the highlighting context open at its end, its document
+// symbols, block and indentation state, its attributes (gutter icon, shared
+// with undo records by reference) and the flags visible, folded, isDirty,
+// highlighted and NeedsIndentation.
+//
+// Lines are made by the line table and live in it. While a line is in a
+// table its Offset is answered by the table (offsets of following lines are
+// updated lazily after an edit); a line taken out of the table keeps the
+// offset it had then.
+//
+// Every caller holds the editor's lines lock. Drawing and measuring (Paint,
+// TextWidth, LocalSegmentForXPos, PrinterPaint) carry no yield point.
+#include "editor/text/CharSelection.h"
+#include "editor/text/GapBuffer.h"
+#include "editor/text/IHighlightDefinition.h"
+#include "editor/text/TextLineAttributes.h"
+#include "editor/text/TextSegment.h"
+#include "platform/Dictionary.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Graphics;
+class LineManager;
+class TextLine;
+using TextLinePtr = std::shared_ptr<TextLine>;
+
+class TextLine : public TextSegment {
+public:
+    TextLine(int64_t offset, int64_t length, int64_t delimiterLength, int64_t tabWidth,
+             int64_t indent, int64_t isContinuedFromLine);
+    const char* ClassName() const override { return "TextLine"; }
+
+    int64_t Offset() const override;
+    void SetOffset(int64_t offset) override;
+
+    // Segments.
+    // Rebuilds words, placeholders and LineSymbols; returns the context open
+    // at the line's end (see the class notes of the .cpp).
+    virtual HighlightContextPtr Highlight(IHighlightDefinition* definition,
+                                          const GapBuffer* storage,
+                                          const HighlightContextPtr& startContext, Color color);
+    // Plain segments in color: text, one per space, tab, and the line end.
+    virtual void ParseLine(const GapBuffer* storage, Color color);
+    // Empties words (the placeholders stay).
+    virtual void InvalidateWords() { words.clear(); }
+    // One CharSelection per segment with a background colour.
+    virtual void AppendHighlightedWords(std::vector<CharSelectionPtr>* selections,
+                                        int64_t lineIndex) const;
+    virtual bool HasPlaceholders() const { return !placeholders.empty(); }
+    // The placeholder strictly containing the absolute offset, or none.
+    virtual TextPlaceholderPtr PlaceholderForOffset(int64_t offset) const;
+    // The first placeholder beginning strictly after the absolute offset.
+    virtual TextPlaceholderPtr NextPlaceholderFromOffset(int64_t offset) const;
+    // Takes over the other line's attributes, indentation and block state
+    // and continuation; drops the segments.
+    virtual void AdoptLine(const TextLine* other);
+    virtual TextLineAttributesPtr getAttributes();
+    virtual void setAttributes(const TextLineAttributesPtr& attributes) {
+        mLineAttributes = attributes;
+        mAttributesMade = true;
+    }
+    PicturePtr icon();
+    void setIcon(const PicturePtr& picture);
+
+    // Drawing and measuring (TextLinePaint.cpp).
+    virtual void Paint(const GapBuffer* storage, Graphics& g, double x, double y,
+                       Color defaultColor, bool displayInvisible, int64_t selStart,
+                       int64_t selLength, bool drawLeadingWhitespace, bool indentVisually);
+    virtual double TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAsSpace,
+                             int64_t charCount);
+    virtual int64_t TotalWidth() const { return int64_t(Width); }
+    int64_t ScreenWidth() const { return TotalWidth(); }
+    virtual void TabWidth(int64_t spaces);
+    virtual std::string CharToDisplayAt(const GapBuffer* storage, int64_t index,
+                                        bool displayInvisible) const;
+    virtual TextSegmentPtr LocalSegmentForXPos(int64_t x) const;
+    virtual int64_t PrinterPaint(const GapBuffer* storage, Graphics& g, double x, double y,
+                                 int64_t wrapWidth, Color defaultColor, bool displayInvisible,
+                                 bool wrap, bool indentVisually);
+    // What a tab is measured as: tab-width spaces.
+    std::string TABCHAR() const { return std::string(size_t(mTabChars), ' '); }
+
+    // Block and indentation state.
+    virtual void UpdateIndentationState(IHighlightDefinition* definition,
+                                        const std::string& stateIn, const std::string& lineText);
+    virtual bool ChangedIndentStateAndReset();
+    virtual bool isBlockStart(const BlockRulePtr& rule) const;
+    virtual bool isBlockEnd(const BlockRulePtr& rule) const;
+    virtual BlockRulePtr BlockStartRule() const { return mBlockStartRule; }
+    virtual BlockRulePtr BlockEndRule() const { return mBlockEndRule; }
+    virtual int64_t VisualIndent(bool indentVisually) const { return indentVisually ? mIndent : 0; }
+    int64_t blockIndentation() const { return mBlockIndent; }
+    const std::string& IndentationStateIn() const { return mIndentationStateIn; }
+    const std::string& IndentationStateOut() const { return mIndentationStateOut; }
+
+    int64_t indent() const { return mIndent; }
+    // Stores the indent and clears NeedsIndentation.
+    void setIndent(int64_t value) {
+        mIndent = value;
+        NeedsIndentation = false;
+    }
+
+    // The table that holds the line and its index there (-1 when in none).
+    const LineManager* Owner() const { return mOwner; }
+    int64_t Index() const { return mIndex; }
+
+    HighlightContextPtr Context;
+    int64_t delimiterLength = 0;
+    bool folded = false;
+    bool highlighted = false;
+    int64_t isContinuedFromLine = -1;
+    bool isDirty = false;
+    DictionaryPtr LineSymbols;
+    bool NeedsIndentation = false;
+    std::vector<TextPlaceholderPtr> placeholders;
+    bool showInvisible = false;
+    bool visible = true;
+    std::vector<TextSegmentPtr> words;
+
+protected:
+    void Event_LengthChanged() override;
+
+private:
+    friend class LineManager;
+    void addWord(const TextSegmentPtr& segment);
+    // The label text of a placeholder: its textRange read from the storage.
+    std::string PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const;
+
+    BlockRulePtr mBlockEndRule;
+    int64_t mBlockIndent = 0;
+    BlockRulePtr mBlockStartRule;
+    bool mChangedIndentState = true;
+    int64_t mIndent = 0;
+    std::string mIndentationStateIn;
+    std::string mIndentationStateOut;
+    bool mIsBlkEnd = false;
+    bool mIsBlkStart = false;
+    // Made on first use: most lines never need their own object.
+    mutable TextLineAttributesPtr mLineAttributes;
+    bool mAttributesMade = false;
+    int64_t mTabChars = 0;
+
+    // Position in the owning table (maintained by the table).
+    LineManager* mOwner = nullptr;
+    int64_t mIndex = -1;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// TextLineAttributes: what belongs to a line as the user decorated it (its
+// gutter icon) rather than to its text. Lines and undo records share these
+// objects by reference, so an icon survives removing its line and undoing.
+#include "platform/Variant.h"
+#include "platform/gui/Picture.h"
+
+#include <memory>
+
+class TextLineAttributes : public Object {
+public:
+    const char* ClassName() const override { return "TextLineAttributes"; }
+    PicturePtr Icon;
+};
+using TextLineAttributesPtr = std::shared_ptr<TextLineAttributes>;

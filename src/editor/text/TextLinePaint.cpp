@@ -1,0 +1,398 @@
+// Drawing, measuring and printing one line. Segments are drawn one after
+// another from x on one baseline; each keeps its measured width with the
+// font name and whole-point size it was measured under, and the line keeps
+// its total. None of these loops yields: nothing else runs while a line is
+// drawn or measured.
+//
+// Printing works on clones of the segments, so wrapping never changes the
+// line's own segments or their widths. A text segment wider than the page
+// is cut into pieces that fit, at least one character per piece; a tab,
+// space, line end or placeholder too wide for the page is printed whole at
+// the start of a row. So printing always advances and always ends.
+#include "editor/text/CodePoints.h"
+#include "editor/text/EditorHelpers.h"
+#include "editor/text/TextLine.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/Graphics.h"
+#include "platform/gui/SystemColors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const kPilcrow = "\xC2\xB6";        // ¶
+const char* const kMiddleDot = "\xC2\xB7";      // ·
+const char* const kGuillemet = "\xC2\xBB";      // »
+const char* const kNullSymbol = "\xE2\x90\x80"; // ␀
+
+// The characters [offset, offset + length) of the storage as UTF-8.
+std::string StoredText(const GapBuffer* storage, int64_t offset, int64_t length, bool showNull) {
+    if (!storage)
+        throw NilObjectException();
+    std::string out;
+    if (length <= 0)
+        return out;
+    if (offset < 0 || offset > storage->Length())
+        throw OutOfBoundsException("Tried to access the buffer at invalid index.");
+    std::u32string scratch;
+    int64_t count = 0;
+    const char32_t* chars = storage->Chars(offset, length, scratch, count);
+    if (!showNull) {
+        CodePoints::Encode(chars, size_t(count), out);
+        return out;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        if (chars[i] == 1)
+            out += kNullSymbol;
+        else
+            CodePoints::Encode(&chars[i], 1, out);
+    }
+    return out;
+}
+
+// Byte length of the first n characters of a UTF-8 string.
+size_t PrefixBytes(const std::string& s, int64_t n) {
+    size_t i = 0;
+    while (i < s.size() && n > 0) {
+        ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+            ++i;
+        --n;
+    }
+    return i;
+}
+
+Color GlyphColor() {
+    return EditorHelpers::DarkerColor(SystemColors::Highlight(), 50);
+}
+
+bool FontDiffers(const TextSegment& s, const std::string& font, int64_t size) {
+    return !Text::EqualsIgnoreCase(s.lastFont, font) || s.lastSize != size;
+}
+
+} // namespace
+
+std::string TextLine::PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const {
+    if (!p.textRange)
+        throw NilObjectException();
+    return StoredText(storage, Offset() + p.textRange->Offset(), p.textRange->Length(), false);
+}
+
+void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, Color defaultColor,
+                     bool displayInvisible, int64_t selStart, int64_t selLength,
+                     bool drawLeadingWhitespace, bool indentVisually) {
+    if (words.empty() && Length() > 0)
+        ParseLine(storage, defaultColor);
+    if (indentVisually)
+        x += double(mIndent);
+    Width = 0;
+    const Color glyph = GlyphColor();
+    bool seenText = false;
+    const int64_t lineStart = Offset();
+    const std::string font = g.TextFont;
+    const int64_t size = int64_t(g.TextSize);
+    const double ascent = g.TextAscent(), height = g.TextHeight();
+    const double areaWidth = g.Width(), areaHeight = g.Height();
+    for (const TextSegmentPtr& segment : words) {
+        TextSegment& seg = *segment;
+        const int64_t start = lineStart + seg.Offset();
+        g.ForeColor = glyph;
+        const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
+        std::string s;
+        if (!textLike) {
+            if (!drawLeadingWhitespace && !seenText)
+                continue;
+            if (seg.Type == kTypeSpace)
+                s = " ";
+            else if (seg.Type == kTypeTab)
+                s = TABCHAR();
+            else if (displayInvisible)
+                s = kPilcrow;
+        } else {
+            seenText = true;
+            g.ForeColor = highlighted ? seg.TextColor : defaultColor;
+            if (seg.Type == kTypePlaceholder)
+                s = "  " + PlaceholderLabel(storage, static_cast<TextPlaceholder&>(seg)) + "  ";
+            else
+                s = StoredText(storage, start, seg.Length(), true);
+        }
+        g.Bold = seg.Bold || Bold;
+        g.Underline = seg.Underline || Underline;
+        g.Italic = seg.Italic || Italic;
+        if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
+            seg.Width = -1;
+        if (seg.Width < 0)
+            seg.Width = g.StringWidth(s);
+        const bool drawn = (textLike || displayInvisible) && x + seg.Width >= 0 && x < areaWidth &&
+                           y >= 0 && y <= areaHeight + height;
+        if (drawn) {
+            if (seg.Type == kTypeTab)
+                s = kGuillemet;
+            else if (seg.Type == kTypeSpace)
+                s = kMiddleDot;
+            if (seg.Type == kTypePlaceholder) {
+                const auto& p = static_cast<TextPlaceholder&>(seg);
+                Color label = g.ForeColor;
+                int64_t darken = 0;
+                if (selStart <= start && start + seg.Length() <= selStart + selLength) {
+                    label = EditorHelpers::InvertColor(label);
+                    darken = 50;
+                }
+                const int left = int(x), top = int(y - ascent), w = int(seg.Width);
+                const int h = int(height + 1), corner = int(height);
+                g.ForeColor = EditorHelpers::DarkerColor(p.placeholderBackgroundColor, darken);
+                g.FillRoundRect(left, top, w, h, corner, corner);
+                g.ForeColor = EditorHelpers::DarkerColor(
+                    EditorHelpers::DarkerColor(p.placeholderBackgroundColor, 30), darken);
+                g.DrawRoundRect(left, top, w, h, corner, corner);
+                g.ForeColor = label;
+            }
+            if (selLength > 0 && selStart < start + seg.Length() && start < selStart + selLength) {
+                const int64_t before = std::max<int64_t>(0, selStart - start);
+                const int64_t count = selLength - std::max<int64_t>(0, start - selStart);
+                const size_t b1 = PrefixBytes(s, before);
+                const size_t b2 = b1 + PrefixBytes(s.substr(b1), count);
+                const std::string head = s.substr(0, b1), middle = s.substr(b1, b2 - b1);
+                const std::string rest = s.substr(b2);
+                const Color current = g.ForeColor;
+                double w1 = 0;
+                if (!head.empty()) {
+                    g.DrawString(head, x, y);
+                    w1 = g.StringWidth(head);
+                }
+                g.ForeColor = Color(0xFF, 0xFF, 0xFF);
+                g.DrawString(middle, x + w1, y);
+                if (!rest.empty()) {
+                    const double w2 = g.StringWidth(head + middle);
+                    g.ForeColor = current;
+                    g.DrawString(rest, x + w2, y);
+                }
+            } else {
+                g.DrawString(s, x, y);
+            }
+        }
+        x += seg.Width;
+        Width += seg.Width;
+        seg.lastFont = font;
+        seg.lastSize = size;
+    }
+    if (folded) {
+        if (PicturePtr marker = EditorHelpers::FoldedTrailMarker())
+            g.DrawPicture(marker, x + 3, (y - ascent) + (height - marker->Height()) / 2 + 1);
+    }
+    showInvisible = displayInvisible;
+}
+
+double TextLine::TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAsSpace,
+                           int64_t charCount) {
+    if (charCount == 0)
+        return 0;
+    const std::string font = g.TextFont;
+    const int64_t size = int64_t(g.TextSize);
+    if (charCount < 0) {
+        charCount = Length();
+        if (FontDiffers(*this, font, size))
+            Width = 0;
+        if (TotalWidth() > 0)
+            return double(TotalWidth());
+    }
+    lastFont = font;
+    lastSize = size;
+    if (words.empty()) {
+        ParseLine(storage, Color());
+        if (words.empty())
+            return g.StringWidth(StoredText(storage, Offset(), Length(), false));
+    }
+    const int64_t lineStart = Offset();
+    float sum = 0;
+    for (const TextSegmentPtr& segment : words) {
+        TextSegment& seg = *segment;
+        int64_t n = seg.Length();
+        std::string s;
+        switch (seg.Type) {
+        case kTypeSpace:
+            s = " ";
+            break;
+        case kTypeTab:
+            s = TABCHAR();
+            break;
+        case kTypeLineEnd:
+            s = lineEndAsSpace ? " " : "";
+            break;
+        case kTypePlaceholder:
+            s = "  " + PlaceholderLabel(storage, static_cast<TextPlaceholder&>(seg)) + "  ";
+            break;
+        default:
+            if (charCount < seg.Offset() + seg.Length())
+                n = charCount - seg.Offset();
+            s = StoredText(storage, lineStart + seg.Offset(), n, false);
+            break;
+        }
+        if (FontDiffers(seg, font, size))
+            seg.Width = -1;
+        if (seg.Width < 0 || n < seg.Length()) {
+            g.Bold = seg.Bold;
+            g.Italic = seg.Italic;
+            g.Underline = seg.Underline;
+            sum += float(g.StringWidth(s));
+        } else {
+            sum += float(seg.Width);
+        }
+        seg.lastFont = font;
+        seg.lastSize = size;
+        if (seg.Offset() + seg.Length() >= charCount)
+            break;
+    }
+    return double(sum);
+}
+
+TextSegmentPtr TextLine::LocalSegmentForXPos(int64_t x) const {
+    float left = 0;
+    for (const TextSegmentPtr& seg : words) {
+        if (float(x) >= left && float(x) <= left + float(seg->Width))
+            return seg;
+        left += float(seg->Width);
+    }
+    return words.empty() ? nullptr : words.back();
+}
+
+std::string TextLine::CharToDisplayAt(const GapBuffer* storage, int64_t index,
+                                      bool displayInvisible) const {
+    if (!storage)
+        throw NilObjectException();
+    const char32_t c = storage->CharAt(Offset() + index);
+    if (c == U' ')
+        return " ";
+    if (c == U'\t')
+        return TABCHAR();
+    if (c == U'\r' || c == U'\n')
+        return displayInvisible ? kPilcrow : "";
+    std::string out;
+    if (c != 0 || (Offset() + index >= 0 && Offset() + index < storage->Length()))
+        CodePoints::Encode(&c, 1, out);
+    return out;
+}
+
+int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, double y,
+                               int64_t wrapWidth, Color defaultColor, bool displayInvisible,
+                               bool wrap, bool indentVisually) {
+    if (words.empty() && Length() > 0)
+        ParseLine(storage, defaultColor);
+    std::vector<TextSegmentPtr> list;
+    list.reserve(words.size());
+    for (const TextSegmentPtr& w : words)
+        list.push_back(w->Clone());
+    // Set for a piece that cannot be cut any further.
+    std::vector<bool> whole(list.size(), false);
+    Width = 0;
+    const double left = std::trunc(x);
+    int64_t rows = 1;
+    const double shift = indentVisually ? double(mIndent) : 0;
+    const Color glyph = GlyphColor();
+    const int64_t lineStart = Offset();
+    const std::string font = g.TextFont;
+    const int64_t size = int64_t(g.TextSize);
+    const double ascent = g.TextAscent(), height = g.TextHeight();
+    for (size_t i = 0; i < list.size();) {
+        TextSegment& seg = *list[i];
+        const int64_t start = lineStart + seg.Offset();
+        g.ForeColor = glyph;
+        const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
+        std::string s;
+        switch (seg.Type) {
+        case kTypeSpace:
+            s = " ";
+            break;
+        case kTypeTab:
+            s = TABCHAR();
+            break;
+        case kTypeLineEnd:
+            s = displayInvisible ? kPilcrow : "";
+            break;
+        case kTypePlaceholder:
+            s = "  " + PlaceholderLabel(storage, static_cast<TextPlaceholder&>(seg)) + "  ";
+            break;
+        default:
+            s = StoredText(storage, start, seg.Length(), false);
+            break;
+        }
+        if (textLike)
+            g.ForeColor = highlighted ? seg.TextColor : defaultColor;
+        g.Bold = seg.Bold || Bold;
+        g.Underline = seg.Underline || Underline;
+        g.Italic = seg.Italic || Italic;
+        if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
+            seg.Width = -1;
+        if (seg.Width < 0)
+            seg.Width = g.StringWidth(s);
+
+        if (x + seg.Width > left + double(wrapWidth)) {
+            if (seg.Width > double(wrapWidth) && !whole[i]) {
+                if (seg.Type == kTypeText && seg.Length() > 1) {
+                    // The first count whose prefix reaches the page width.
+                    int64_t lo = 1, hi = seg.Length() + 1;
+                    while (lo < hi) {
+                        const int64_t mid = (lo + hi) / 2;
+                        if (g.StringWidth(StoredText(storage, start, mid, false)) >=
+                            double(wrapWidth))
+                            hi = mid;
+                        else
+                            lo = mid + 1;
+                    }
+                    const int64_t keep = std::max<int64_t>(lo - 1, 1);
+                    if (keep < seg.Length()) {
+                        TextSegmentPtr rest = seg.SplitAtLength(keep);
+                        if (wrap) {
+                            list.insert(list.begin() + std::ptrdiff_t(i + 1), rest);
+                            whole.insert(whole.begin() + std::ptrdiff_t(i + 1), false);
+                        }
+                        continue;
+                    }
+                }
+                whole[i] = true;
+            }
+            if (!wrap)
+                return rows;
+            if (x > left) {
+                ++rows;
+                x = left;
+                y += height;
+            }
+        }
+        if (seg.HasBackgroundColor && seg.Type != kTypeLineEnd) {
+            const Color keep = g.ForeColor;
+            g.ForeColor = seg.BackgroundColor;
+            g.FillRect(int(std::ceil(x) + shift), int(y - ascent), int(std::ceil(seg.Width)),
+                       int(height + 1));
+            g.ForeColor = keep;
+        }
+        const bool printed = (textLike || displayInvisible) && x + seg.Width >= 0 &&
+                             x < g.Width() && y >= 0 && y <= g.Height() + height;
+        if (printed) {
+            if (seg.Type == kTypeTab)
+                s = kGuillemet;
+            else if (seg.Type == kTypeSpace)
+                s = kMiddleDot;
+            if (seg.Type == kTypePlaceholder) {
+                const auto& p = static_cast<TextPlaceholder&>(seg);
+                const Color label = g.ForeColor;
+                const int bx = int(x + shift), top = int(y - ascent), w = int(seg.Width);
+                const int h = int(height + 1), corner = int(height);
+                g.ForeColor = p.placeholderBackgroundColor;
+                g.FillRoundRect(bx, top, w, h, corner, corner);
+                g.ForeColor = EditorHelpers::DarkerColor(p.placeholderBackgroundColor, 30);
+                g.DrawRoundRect(bx, top, w, h, corner, corner);
+                g.ForeColor = label;
+            }
+            g.DrawString(s, std::trunc(x) + shift, y);
+        }
+        x += seg.Width;
+        Width += seg.Width;
+        seg.lastFont = font;
+        seg.lastSize = size;
+        ++i;
+    }
+    showInvisible = displayInvisible;
+    return rows;
+}

@@ -1,0 +1,160 @@
+// The gap buffer and its 32-bit storage: growth and gap moves with the
+// worked sizes, reads around the gap, bounds, encodings.
+#include "editor/text/GapBuffer.h"
+#include "editor/text/MemoryBlockStorageWide.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(GapBufferTest, NewBufferAndFirstInsert) {
+    GapBuffer b;
+    EXPECT_EQ(b.Length(), 0);
+    EXPECT_EQ(b.GapLength(), 0);
+    EXPECT_EQ(b.getText(0, 5), "");
+    EXPECT_EQ(b.getCharAt(0), "");
+    EXPECT_FALSE(b.remove(0, 1));
+    b.insert(0, "abc");
+    EXPECT_EQ(b.StorageSize(), 256);
+    EXPECT_EQ(b.Length(), 3);
+    EXPECT_EQ(b.GapLength(), 253);
+    EXPECT_EQ(b.getText(0, 3), "abc");
+}
+
+TEST(GapBufferTest, SetTextPlacesAnEmptyGapInTheMiddle) {
+    GapBuffer b;
+    for (auto [text, gap] :
+         {std::pair<std::string, int64_t>{"0123456789", 5}, {"0123456789A", 5}}) {
+        b.setText(text);
+        EXPECT_EQ(b.StorageSize(), int64_t(text.size()));
+        EXPECT_EQ(b.GapStart(), gap);
+        EXPECT_EQ(b.GapLength(), 0);
+        EXPECT_EQ(b.getText(0, b.Length()), text);
+    }
+    b.setText("");
+    EXPECT_EQ(b.Length(), 0);
+    EXPECT_EQ(b.StorageSize(), 0);
+}
+
+TEST(GapBufferTest, TextWithoutEncodingIsRefused) {
+    GapBuffer b;
+    b.setText("keep");
+    EXPECT_THROW(b.setText("new", TextEncoding::None), TextHasNoEncodingException);
+    EXPECT_EQ(b.getText(0, 4), "keep");
+    b.setText(Text::ConvertEncoding("h\xC3\xA9", TextEncoding::UTF8, TextEncoding::UTF16LE),
+              TextEncoding::UTF16LE);
+    EXPECT_EQ(b.getText(0, 2), "h\xC3\xA9");
+}
+
+TEST(GapBufferTest, BoundsAndCuts) {
+    GapBuffer b;
+    b.setText("hello");
+    b.insert(5, "!");
+    EXPECT_EQ(b.getText(0, 6), "hello!");
+    for (int64_t bad : {int64_t(-1), int64_t(7)}) {
+        try {
+            b.insert(bad, "x");
+            FAIL() << "no error for " << bad;
+        } catch (const OutOfBoundsException& e) {
+            std::string expected = "Logic length = 6, index = " + std::to_string(bad);
+            EXPECT_EQ(e.Message.substr(e.Message.size() - expected.size()), expected);
+        }
+    }
+    EXPECT_EQ(b.getText(0, 6), "hello!");
+    EXPECT_THROW(b.getText(-1, 2), OutOfBoundsException);
+    EXPECT_EQ(b.getText(4, 100), "o!");
+    EXPECT_EQ(b.getCharAt(-3), "");
+    EXPECT_EQ(b.getCharAt(99), "");
+    b.setText("abcde");
+    b.replace(2, 100, "t");
+    EXPECT_EQ(b.getText(0, 10), "abt");
+    EXPECT_TRUE(b.remove(b.Length(), 3));
+    EXPECT_EQ(b.getText(0, 10), "abt");
+    EXPECT_FALSE(b.remove(-1, 1));
+    GapBuffer empty;
+    EXPECT_FALSE(empty.remove(0, 0));
+}
+
+TEST(GapBufferTest, ReadsAroundTheGapMatchAPlainRead) {
+    const std::string text = "The quick brown fox jumps over the lazy dog";
+    GapBuffer b;
+    b.setText(text);
+    b.insert(10, ""); // puts a real gap at 10
+    b.replace(10, 0, "X");
+    b.remove(10, 1);
+    ASSERT_GT(b.GapLength(), 0);
+    ASSERT_EQ(b.GapStart(), 10);
+    for (auto [off, len] : {std::pair<int64_t, int64_t>{3, 7}, {10, 5}, {4, 12}, {0, 43}, {9, 1}}) {
+        EXPECT_EQ(b.getText(off, len), text.substr(size_t(off), size_t(len))) << off << "," << len;
+    }
+    for (int64_t i = 0; i < int64_t(text.size()); ++i)
+        EXPECT_EQ(b.getCharAt(i), std::string(1, text[size_t(i)]));
+}
+
+TEST(GapBufferTest, GapShrinksAfterALargeRemoval) {
+    GapBuffer b;
+    std::string text(1200, 'a');
+    b.setText(text);
+    b.remove(100, 1000);
+    EXPECT_GE(b.GapLength(), 1000);
+    EXPECT_EQ(b.Length(), 200);
+    b.insert(100, "xy");
+    EXPECT_EQ(b.GapLength(), 32 - 2);
+    EXPECT_EQ(b.getText(98, 6), "aaxyaa");
+}
+
+TEST(GapBufferTest, LargeTextsGrowByAFactor) {
+    GapBuffer b;
+    b.setText(std::string(1 << 20, 'x'));
+    b.insert(500000, "y");
+    EXPECT_GE(b.GapLength(), (1 << 20) / 8 - 1);
+    // Typing many characters reallocates only a few times.
+    int64_t reallocations = 0, size = b.StorageSize();
+    for (int i = 0; i < 100000; ++i) {
+        b.insert(500001 + i, "z");
+        if (b.StorageSize() != size) {
+            ++reallocations;
+            size = b.StorageSize();
+        }
+    }
+    EXPECT_LE(reallocations, 2);
+    EXPECT_EQ(b.getText(500000, 3), "yzz");
+}
+
+TEST(GapBufferTest, CharactersAboveTheBasicPlaneCountOnce) {
+    GapBuffer b;
+    b.setText("a\xF0\x9F\x98\x80"
+              "b");
+    EXPECT_EQ(b.Length(), 3);
+    EXPECT_EQ(b.getCharAt(1), "\xF0\x9F\x98\x80");
+    b.insert(2, "\xF0\x90\x8D\x88");
+    EXPECT_EQ(b.getText(1, 2), "\xF0\x9F\x98\x80\xF0\x90\x8D\x88");
+    EXPECT_EQ(b.CharAt(2), char32_t(0x10348));
+}
+
+TEST(WideStorageTest, ReadWriteCopy) {
+    MemoryBlockStorageWide empty(0);
+    EXPECT_EQ(empty.Size(), 0);
+    EXPECT_EQ(empty.StringValue(0, 5), "");
+    MemoryBlockStorageWide s(3);
+    s.SetStringValue(0, 3, "a\xC3\xA9z");
+    EXPECT_EQ(s.StringValue(0, 3), "a\xC3\xA9z");
+    EXPECT_EQ(s.StringValue(1, 10), "\xC3\xA9z");
+    EXPECT_EQ(s.StringValue(3, 1), "");
+    // A byte-order mark in front of UTF-32 text is not stored.
+    std::u32string withMark = U"\uFEFFxy";
+    MemoryBlockStorageWide m(2);
+    m.SetStringValue(0, 2, std::string(reinterpret_cast<const char*>(withMark.data()), 12),
+                     TextEncoding::UTF32);
+    EXPECT_EQ(m.StringValue(0, 2), "xy");
+    MemoryBlockStorageWide big(10);
+    big.SetStringValue(0, 10, "0123456789");
+    big.Copy(empty, 0, 0, 5);
+    big.Copy(s, 0, 0, 0);
+    EXPECT_EQ(big.StringValue(0, 10), "0123456789");
+    big.Copy(s, 0, 0, s.Size());
+    EXPECT_EQ(big.StringValue(0, 4), "a\xC3\xA9z3");
+    big.Copy(big, 0, 2, 8); // overlapping
+    EXPECT_EQ(big.StringValue(0, 10), "a\xC3\xA9"
+                                      "a\xC3\xA9z34567");
+}

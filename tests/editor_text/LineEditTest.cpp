@@ -1,0 +1,170 @@
+// Edits of the line table and their change messages.
+#include "EditorTextTestSupport.h"
+#include "editor/text/CodePoints.h"
+
+#include <gtest/gtest.h>
+
+using RM = RecordedMessage;
+
+TEST_F(TextFixture, TypingInsideALineKeepsTheLine) {
+    Load("abc\ndefg\nij");
+    TextLinePtr before = table->getLine(0);
+    Insert(1, "x");
+    EXPECT_EQ(table->getLine(0), before);
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 5, 1}, {5, 5, 1}, {10, 2, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 0, 1}}));
+    Sent().clear();
+    Insert(2, "y"); // now longer than the longest
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 0, 1}, {3, 0, 0}}));
+    EXPECT_TRUE(before->isDirty);
+}
+
+TEST_F(TextFixture, TypingALineBreakAtTheEndOfALine) {
+    Load("abc\rdefgh");
+    Insert(3, "\r");
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 4, 1}, {4, 1, 1}, {5, 5, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 0, 2}, {1, 3, 0}}));
+    EXPECT_TRUE(table->getLine(0)->isDirty);
+    EXPECT_FALSE(table->getLine(1)->isDirty);
+}
+
+TEST_F(TextFixture, TypingALineBreakAtTheEndOfTheText) {
+    Load("ab\rcd");
+    Insert(5, "\r");
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 3, 1}, {3, 3, 1}, {6, 0, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 1, 2}, {1, 3, 0}}));
+}
+
+TEST_F(TextFixture, TypingIntoAnEmptyText) {
+    Load("");
+    Insert(0, "q");
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 1, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 0, 1}, {3, 0, 0}}));
+}
+
+TEST_F(TextFixture, DeletingCharactersAndDelimiters) {
+    Load("abcde\nfg\nh");
+    TextLinePtr first = table->getLine(0);
+    Remove(2, 1);
+    EXPECT_EQ(table->getLine(0), first);
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 5, 1}, {5, 3, 1}, {8, 1, 0}}));
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 0, 1}, {3, 0, 0}})); // the longest was cut: rescan
+    Sent().clear();
+    Remove(4, 1); // the delimiter of line 0 joins line 1
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 7, 1}, {7, 1, 0}}));
+    EXPECT_EQ(Sent().back(), (RM{1, 2, 0}));
+}
+
+TEST_F(TextFixture, RemovingAcrossLinesKeepsTheFollowingLines) {
+    Load("aaaa\nbbbb\ncccc\ndddd\neeee");
+    TextLinePtr fourth = table->getLine(3), last = table->getLine(4);
+    Remove(2, 10); // from the middle of line 0 to the middle of line 2
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 5, 1}, {5, 5, 1}, {10, 4, 0}}));
+    EXPECT_EQ(table->getLine(1), fourth);
+    EXPECT_EQ(table->getLine(2), last);
+    EXPECT_EQ(Sent().back(), (RM{1, 3, 0}));
+}
+
+TEST_F(TextFixture, ARangeEndingAfterADelimiterResplitsTheNextLine) {
+    Load("ab\ncd\nef");
+    Replace(0, 3, "X\n");
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 2, 1}, {2, 3, 1}, {5, 2, 0}}));
+}
+
+TEST_F(TextFixture, ReplaceOnATableWithoutLines) {
+    storage->insert(0, "x");
+    table->replace(0, 0, "x", true);
+    EXPECT_EQ(table->Count(), 0);
+    EXPECT_TRUE(Sent().empty());
+}
+
+// The edits that could join or split a CR LF pair always re-split.
+TEST_F(TextFixture, CrLfPairsAreNeverSplitByTheLineAccounting) {
+    struct Case {
+        std::string text;
+        int64_t offset, length;
+        std::string insert;
+    } cases[] = {
+        {"ab\r\ncd", 3, 0, "x"},  // typed between CR and LF
+        {"ab\r\ncd", 2, 1, ""},   // the CR of a pair deleted
+        {"ab\r\ncd", 3, 1, ""},   // the LF of a pair deleted
+        {"a\rX\nb", 2, 1, ""},    // deleting brings CR and LF together
+        {"a\rb", 2, 0, "\n"},     // an LF typed after a lone CR
+        {"a\r", 2, 0, "\n"},      // the same at the end of the text
+        {"a\r\nb", 1, 1, ""},     // CR removed, LF stays
+        {"ab\r\ncd", 2, 0, "\r"}, // CR typed before a CR LF
+        {"ab\ncd", 2, 1, "\r"},   // LF replaced by CR
+        {"a\n\nb", 1, 1, "\r"},   // makes CR LF with the next line's LF
+    };
+    for (const Case& c : cases) {
+        Load(c.text);
+        Replace(c.offset, c.length, c.insert);
+        std::u32string now = CodePoints::Decode(storage->getText(0, storage->Length()));
+        EXPECT_EQ(Lines(), ExpectedLines(now)) << c.text << " @" << c.offset;
+    }
+}
+
+TEST_F(TextFixture, SymbolsOfRemovedLinesAreReported) {
+    Load("0\n1\n2\n3\n4\n5\n6\n7\n8");
+    for (int64_t i : {5}) {
+        table->getLine(i)->LineSymbols = Dictionary::Create();
+        table->getLine(i)->LineSymbols->SetValue("s", Variant(1));
+    }
+    table->RemoveLineSymbols(4, 6);
+    EXPECT_EQ(Sent(), (std::vector<RM>{{4, 1, 0}}));
+    Sent().clear();
+    table->RemoveLineSymbols(4, 7); // more than three lines: queued
+    EXPECT_TRUE(Sent().empty());
+    ASSERT_NE(MessageBus::Queue(), nullptr);
+    while (!MessageBus::Queue()->queue.empty())
+        MessageBus::Queue()->Event_Action();
+    EXPECT_EQ(Sent(), (std::vector<RM>{{4, 1, 0}}));
+    Sent().clear();
+    table->RemoveLineSymbols(0, 3);
+    EXPECT_TRUE(Sent().empty());
+    table->NotifyLineChangedRange(3, 0);
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(TextFixture, ReSplitLinesAdoptTheOldLineState) {
+    Load("abc\ndef");
+    TextLinePtr old = table->getLine(0);
+    auto attributes = old->getAttributes();
+    old->setIndent(3);
+    old->isContinuedFromLine = 7;
+    Replace(1, 1, "X\nY");
+    TextLinePtr head = table->getLine(0);
+    EXPECT_NE(head, old);
+    EXPECT_EQ(head->getAttributes(), attributes);
+    EXPECT_EQ(head->indent(), 3);
+    EXPECT_EQ(table->getLine(1)->indent(), 3);
+    EXPECT_EQ(head->isContinuedFromLine, 7);
+    // A line taken out keeps the offset it had.
+    EXPECT_EQ(old->Offset(), 0);
+    EXPECT_EQ(old->Owner(), nullptr);
+}
+
+TEST_F(TextFixture, OffsetsStayRightWhenEditsJumpAround) {
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Load(text);
+    for (int64_t line : {150, 10, 180, 11, 0, 199, 100}) {
+        Insert(table->getLine(line)->Offset() + 1, "z");
+        std::u32string now = CodePoints::Decode(storage->getText(0, storage->Length()));
+        ASSERT_EQ(Lines(), ExpectedLines(now)) << line;
+        ASSERT_EQ(table->findLineNumberForOffset(table->getLine(line)->Offset()), line);
+    }
+}
+
+// Joining two lines by deleting the delimiter between them can make the
+// longest line; the table names it and reports it.
+TEST_F(TextFixture, JoiningLinesCanMakeANewLongestLine) {
+    Load("aaa\nbbb\nccc");
+    ASSERT_EQ(table->LongestLineIdx(), 0);
+    Remove(7, 1);
+    EXPECT_EQ(table->LongestLineIdx(), 1);
+    EXPECT_EQ(table->getLongestLine()->Length(), 6);
+    EXPECT_EQ(Sent().back(), (RM{1, 2, 0}));
+    EXPECT_NE(std::find(Sent().begin(), Sent().end(), RM{3, 1, 0}), Sent().end());
+}
