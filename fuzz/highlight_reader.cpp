@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::u32string line = U"select 'a' /* b */ <#c#> -- d\n\r";
     auto open = definition.Highlight(line, runs, nullptr);
     definition.Highlight(line, runs, open);
-    definition.ScanSymbols(line);
+    definition.FindSymbols(line);
     std::string state;
     BlockRule rule;
     definition.IsBlockStart("begin", "", state, rule);

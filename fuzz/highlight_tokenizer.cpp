@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HighlightRunList runs;
         open = Sql().Highlight(text, runs, open);
         Check(text, runs);
-        Sql().ScanSymbols(text);
+        Sql().FindSymbols(text);
     }
     return 0;
 }

@@ -74,7 +74,7 @@ TEST(Definition, FreshDefinitionHoldsOnlyWhitespace) {
     EXPECT_EQ(d.IsLineContinuation("x"), 0);
     EXPECT_EQ(d.LineContinuationIndent(), 0);
     EXPECT_FALSE(d.SupportsCodeBlocks());
-    EXPECT_TRUE(d.ScanSymbols(std::string("CREATE TABLE t")).empty());
+    EXPECT_TRUE(d.FindSymbols(U32("CREATE TABLE t")).empty());
 }
 
 TEST(Definition, GroupTablesFollowEnablingAndPatterns) {
