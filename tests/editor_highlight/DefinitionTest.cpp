@@ -74,7 +74,7 @@ TEST(Definition, FreshDefinitionHoldsOnlyWhitespace) {
     EXPECT_EQ(d.IsLineContinuation("x"), 0);
     EXPECT_EQ(d.LineContinuationIndent(), 0);
     EXPECT_FALSE(d.SupportsCodeBlocks());
-    EXPECT_TRUE(d.ScanSymbols(std::string("CREATE TABLE t")).empty());
+    EXPECT_TRUE(d.FindSymbols(U32("CREATE TABLE t")).empty());
 }
 
 TEST(Definition, GroupTablesFollowEnablingAndPatterns) {
@@ -89,7 +89,8 @@ TEST(Definition, GroupTablesFollowEnablingAndPatterns) {
     block->SetEndRegEx("\\*/");
     d.addContext(keywords);
     d.addContext(block);
-    EXPECT_EQ(keywords->ContextSearchPattern(), "\\b(select|from)\\b");
+    // Plain words are joined as a prefix tree: one group, whole words only.
+    EXPECT_EQ(keywords->ContextSearchPattern(), "\\b((?:from|select))\\b");
     EXPECT_EQ(d.SubExpressionIndex(), (std::vector<int64_t>{1, 3, 5}));
     EXPECT_EQ(d.SubExpressionCount(), 5);
     d.SetContextEnabled("KW", false);
@@ -114,6 +115,26 @@ TEST(Definition, GroupTablesFollowEnablingAndPatterns) {
     }
     // A named group is not counted by the rule, though the engine counts it.
     EXPECT_EQ(HighlightPatterns::CountCaptureGroups("(?<n>a)"), 0);
+}
+
+TEST(Definition, KeywordTreesMatchTheSameWords) {
+    struct Case {
+        std::vector<std::string> keywords;
+        const char* alternation;
+    } cases[] = {
+        {{"in"}, "in"},
+        {{"index", "in", "into", "is"}, "i(?:n(?:dex|to)?|s)"},
+        {{"b", "a", "a"}, "(?:a|b)"},
+        // A keyword that is an expression keeps the list as it stands.
+        {{"a+", "b"}, "a+|b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HighlightPatterns::KeywordAlternation(c.keywords), c.alternation);
+    const std::vector<std::string> words = {"in", "index", "indexed", "int", "into", "is"};
+    RegEx re("\\b(" + HighlightPatterns::KeywordAlternation(words) + ")\\b");
+    for (const std::string& w : words)
+        EXPECT_EQ(re.Search(" " + w + " ")->SubExpressionString(1), w);
+    EXPECT_FALSE(re.Search(std::string("inde indexes i")));
 }
 
 TEST(Definition, ContextPatternsAndBookkeeping) {

@@ -1,5 +1,7 @@
 #include "SupportHelpers.h"
 
+#include "editor/text/DocumentSymbol.h"
+
 TEST(BlockQueries, StatesRulesAndOrder) {
     auto d = LoadDefinition(
         "<highlightDefinition>"
@@ -96,14 +98,13 @@ TEST(SymbolScan, GroupsNamesAndOffsets) {
     EXPECT_EQ(d->SymbolIndex(), (std::vector<int64_t>{1, 3, 4}));
     EXPECT_EQ(d->SymbolCount(), 4);
     using S = std::vector<FoundSymbol>;
-    EXPECT_EQ(d->ScanSymbols(std::string("CREATE TABLE t1 (a);\n")),
-              (S{{"CREATE TABLE t1", 0, "table"}}));
+    EXPECT_EQ(d->FindSymbols(U32("CREATE TABLE t1 (a);\n")), (S{{"CREATE TABLE t1", 0, "table"}}));
     // Leading white space is trimmed from the name, not from the offset;
     // characters of several bytes count once.
-    EXPECT_EQ(d->ScanSymbols(std::string("éééé  word\n")), (S{{"word", 4, "word"}}));
+    EXPECT_EQ(d->FindSymbols(U32("éééé  word\n")), (S{{"word", 4, "word"}}));
     // The later match of a name replaces the earlier one.
-    EXPECT_EQ(d->ScanSymbols(std::string("VIEW v; VIEW v\n")), (S{{"VIEW v", 8, "view"}}));
-    EXPECT_TRUE(d->ScanSymbols(std::string("nothing\n")).empty());
+    EXPECT_EQ(d->FindSymbols(U32("VIEW v; VIEW v\n")), (S{{"VIEW v", 8, "view"}}));
+    EXPECT_TRUE(d->FindSymbols(U32("nothing\n")).empty());
 
     // A named group shifts the numbers: matches of the later symbol end the
     // scan; an empty expression never gives a symbol.
@@ -113,13 +114,26 @@ TEST(SymbolScan, GroupsNamesAndOffsets) {
                        "<symbol type=\"b\"><entryRegEx>B\\d</entryRegEx></symbol>"
                        "<symbol type=\"e\"/>"
                        "</symbols></highlightDefinition>");
-    EXPECT_EQ(shifted->ScanSymbols(std::string("A1 B2 A3")), (S{{"A1", 0, "a"}}));
+    EXPECT_EQ(shifted->FindSymbols(U32("A1 B2 A3")), (S{{"A1", 0, "a"}}));
 
     auto sql = LoadSql();
-    EXPECT_EQ(sql->ScanSymbols(std::string("create temp table if not exists [My T](a);\n")),
+    EXPECT_EQ(sql->FindSymbols(U32("create temp table if not exists [My T](a);\n")),
               (S{{"create temp table if not exists [My T]", 0, "table"}}));
-    EXPECT_EQ(sql->ScanSymbols(std::string("CREATE INDEX \"s\".i ON t(a);\n")),
+    EXPECT_EQ(sql->FindSymbols(U32("CREATE INDEX \"s\".i ON t(a);\n")),
               (S{{"CREATE INDEX \"s\".i", 0, "index"}}));
-    EXPECT_EQ(sql->ScanSymbols(std::string("  CREATE VIEW v AS SELECT 1;\n")),
+    EXPECT_EQ(sql->FindSymbols(U32("  CREATE VIEW v AS SELECT 1;\n")),
               (S{{"CREATE VIEW v", 2, "view"}}));
+}
+
+TEST(SymbolScan, LineModelFormGivesDocumentSymbols) {
+    auto sql = LoadSql();
+    EXPECT_FALSE(sql->ScanSymbols("select 1;\n"));
+    DictionaryPtr symbols = sql->ScanSymbols("CREATE TABLE a(x); CREATE VIEW v AS SELECT 1;\n");
+    ASSERT_TRUE(symbols);
+    ASSERT_EQ(symbols->Count(), 2u);
+    auto view =
+        std::dynamic_pointer_cast<DocumentSymbol>(symbols->Value("CREATE VIEW v").ObjectValue());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->Offset, 19);
+    EXPECT_EQ(view->Type, "view");
 }

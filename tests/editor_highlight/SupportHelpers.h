@@ -9,6 +9,10 @@
 
 #include <string>
 
+inline std::u32string U32(const std::string& utf8) {
+    return Text::Utf8ToUtf32(utf8);
+}
+
 inline std::string SqlDefinitionText() {
     std::string text;
     Files::ReadAll(FolderItem::FromPath(std::string(ORVANE_RESOURCE_DIR) + "/SQL.xmldata"), text);

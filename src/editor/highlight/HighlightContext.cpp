@@ -3,6 +3,9 @@
 #include "editor/highlight/HighlightStyle.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace HighlightPatterns {
 
 int64_t CountCaptureGroups(std::string_view pattern) {
@@ -72,6 +75,72 @@ std::string ColorToText(Color colour) {
     std::string out(6, '0');
     for (int i = 0; i < 6; ++i)
         out[5 - i] = digits[(v >> (4 * i)) & 0xF];
+    return out;
+}
+
+namespace {
+
+bool IsPlainWord(const std::string& s) {
+    for (const unsigned char c : s)
+        if (!std::isalnum(c) && c != '_')
+            return false;
+    return !s.empty();
+}
+
+// Appends the alternation of words (all sharing the first `depth`
+// characters) as a prefix tree: one branch per next character.
+void AppendTree(std::string& out, std::vector<std::string>::const_iterator first,
+                std::vector<std::string>::const_iterator last, size_t depth) {
+    bool endsHere = false;
+    std::vector<std::pair<char, std::vector<std::string>::const_iterator>> branches;
+    for (auto it = first; it != last; ++it) {
+        if (it->size() == depth)
+            endsHere = true;
+        else if (branches.empty() || branches.back().first != (*it)[depth])
+            branches.emplace_back((*it)[depth], it);
+    }
+    if (branches.empty())
+        return;
+    const bool group = branches.size() > 1 || endsHere;
+    if (group)
+        out += "(?:";
+    for (size_t b = 0; b < branches.size(); ++b) {
+        if (b > 0)
+            out += '|';
+        const auto begin = branches[b].second;
+        const auto end = b + 1 < branches.size() ? branches[b + 1].second : last;
+        out += branches[b].first;
+        AppendTree(out, begin, end, depth + 1);
+    }
+    if (group)
+        out += endsHere ? ")?" : ")";
+}
+
+} // namespace
+
+std::string KeywordAlternation(const std::vector<std::string>& keywords) {
+    // Whole plain words between word boundaries match the same whichever
+    // order they are tried in, so they are joined as a prefix tree, which
+    // the engine walks in one pass instead of trying every word in turn.
+    // Anything else (a keyword that acts as an expression) is joined as it
+    // stands, in order.
+    bool plain = true;
+    for (const auto& k : keywords)
+        plain = plain && IsPlainWord(k);
+    if (!plain || keywords.size() < 2) {
+        std::string p;
+        for (const auto& k : keywords) {
+            if (!p.empty())
+                p += '|';
+            p += k;
+        }
+        return p;
+    }
+    std::vector<std::string> sorted = keywords;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::string out;
+    AppendTree(out, sorted.begin(), sorted.end(), 0);
     return out;
 }
 
@@ -203,15 +272,8 @@ std::string HighlightContext::ContextSearchPattern() {
     if (!_contextPattern.empty())
         return _contextPattern;
     if (!keywords.empty()) {
-        std::string p = "\\b(";
-        for (const auto& k : keywords) {
-            p += k;
-            p += '|';
-        }
-        p.pop_back();
-        p += ")\\b";
-        _contextPattern = p;
-        return p;
+        _contextPattern = "\\b(" + HighlightPatterns::KeywordAlternation(keywords) + ")\\b";
+        return _contextPattern;
     }
     if (!regexes.empty()) {
         std::string p = "(";

@@ -41,6 +41,9 @@ inline constexpr const char* kWhitespaceName = "fieldwhitespace";
 // Capture groups in a pattern: every "(" that is neither escaped nor inside
 // a character class and is not followed by "?".
 int64_t CountCaptureGroups(std::string_view pattern);
+// The keywords of a keyword pattern joined as alternatives (inside the
+// pattern's one group; adds no group of its own).
+std::string KeywordAlternation(const std::vector<std::string>& keywords);
 // Colours as definition files write them: six hexadecimal digits.
 Color ParseColor(std::string_view text);
 std::string ColorToText(Color colour);

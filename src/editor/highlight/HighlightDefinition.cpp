@@ -1,6 +1,7 @@
 #include "editor/highlight/HighlightDefinition.h"
 
 #include "editor/highlight/HighlightStyle.h"
+#include "editor/text/DocumentSymbol.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
 
@@ -126,12 +127,12 @@ void HighlightDefinition::CompileAll() {
         mSymbolRegex.Compile();
     for (const auto& [condition, list] : blockStartDef)
         for (const auto& m : list)
-            m.expression->Compile();
+            m.expression->Expression.Compile();
     for (const auto& [condition, list] : blockEndDef)
         for (const auto& m : list)
-            m.expression->Compile();
+            m.expression->Expression.Compile();
     for (const auto& [expression, indent] : lineContinuationDef)
-        expression->Compile();
+        expression->Expression.Compile();
 }
 
 // ---- The line tokenizer ----
@@ -184,6 +185,41 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& text, H
     return result;
 }
 
+namespace {
+
+// Hands the runs to the line model as its segment objects.
+class SegmentSink : public HighlightSink {
+public:
+    SegmentSink(std::vector<TextSegmentPtr>& segments,
+                std::vector<TextPlaceholderPtr>& placeholders)
+        : mSegments(segments), mPlaceholders(placeholders) {}
+    void AddSegment(const HighlightRun& r) override {
+        mSegments.push_back(std::make_shared<TextSegment>(
+            r.Offset, r.Length, r.Type, r.TextColor, r.BackColor, r.Bold, r.Italic, r.Underline));
+    }
+    void AddPlaceholder(const HighlightRun& r) override {
+        auto p = std::make_shared<TextPlaceholder>(r.Offset, r.Length, r.LabelOffset, r.LabelLength,
+                                                   r.TextColor, r.BackColor, r.Bold, r.Italic,
+                                                   r.Underline);
+        mSegments.push_back(p);
+        mPlaceholders.push_back(p);
+    }
+
+private:
+    std::vector<TextSegmentPtr>& mSegments;
+    std::vector<TextPlaceholderPtr>& mPlaceholders;
+};
+
+} // namespace
+
+HighlightContextPtr HighlightDefinition::Highlight(const std::string& lineText,
+                                                   std::vector<TextSegmentPtr>& segments,
+                                                   std::vector<TextPlaceholderPtr>& placeholders,
+                                                   const HighlightContextPtr& startContext) {
+    SegmentSink sink(segments, placeholders);
+    return Highlight(Text::Utf8ToUtf32(lineText), sink, startContext);
+}
+
 // ---- Symbols ----
 
 void HighlightDefinition::addSymbol(const SymbolsDefinitionPtr& symbol) {
@@ -201,16 +237,23 @@ void HighlightDefinition::addSymbol(const SymbolsDefinitionPtr& symbol) {
     mSymbolRegex.SetSearchPattern(symbolPattern);
 }
 
-std::vector<FoundSymbol> HighlightDefinition::ScanSymbols(const std::string& lineText) {
-    return ScanSymbols(Text::Utf8ToUtf32(lineText));
+DictionaryPtr HighlightDefinition::ScanSymbols(const std::string& lineText) {
+    const std::vector<FoundSymbol> found = FindSymbols(Text::Utf8ToUtf32(lineText));
+    if (found.empty())
+        return nullptr;
+    DictionaryPtr symbols = Dictionary::Create();
+    for (const FoundSymbol& s : found)
+        symbols->SetValue(s.Name, std::make_shared<DocumentSymbol>(s.Name, s.Offset, s.Type));
+    return symbols;
 }
 
-std::vector<FoundSymbol> HighlightDefinition::ScanSymbols(const std::u32string& text) {
+std::vector<FoundSymbol> HighlightDefinition::FindSymbols(const std::u32string& text) {
     std::vector<FoundSymbol> found;
     if (mSymbols.empty())
         return found;
+    // No yield point here: a line's colouring and symbols are made in one
+    // piece under the lines lock, so a stop never leaves a line half done.
     for (auto m = mSymbolRegex.Search(text); m; m = mSymbolRegex.Search()) {
-        Cooperative::YieldPoint();
         const int64_t group = WrappingGroup(*m);
         const int64_t k = group < 0 ? -1 : FindGroupIndex(symbolIndex, group);
         if (k < 0 || k >= int64_t(mSymbols.size()))
@@ -233,13 +276,15 @@ std::vector<FoundSymbol> HighlightDefinition::ScanSymbols(const std::u32string& 
 // ---- Block and continuation queries ----
 
 int64_t HighlightDefinition::IsBlockStart(const std::string& lineText, const std::string& state,
-                                          std::string& newState, BlockRule& rule) const {
-    newState = state;
-    const auto* list = FindCondition(blockStartDef, state);
+                                          std::string& newState, BlockRulePtr& rule) {
+    // The line model may pass one string as both states.
+    const std::string given = state;
+    newState = given;
+    const auto* list = FindCondition(blockStartDef, given);
     if (!list)
         return 0;
     for (const auto& marker : *list) {
-        if (!marker.expression->Search(lineText))
+        if (!marker.expression->Expression.Search(lineText))
             continue;
         if (marker.newStateGiven)
             newState = marker.newState;
@@ -250,13 +295,14 @@ int64_t HighlightDefinition::IsBlockStart(const std::string& lineText, const std
 }
 
 bool HighlightDefinition::IsBlockEnd(const std::string& lineText, const std::string& state,
-                                     std::string& newState, BlockRule& rule) const {
-    newState = state;
-    const auto* list = FindCondition(blockEndDef, state);
+                                     std::string& newState, BlockRulePtr& rule) {
+    const std::string given = state;
+    newState = given;
+    const auto* list = FindCondition(blockEndDef, given);
     if (!list)
         return false;
     for (const auto& marker : *list) {
-        if (!marker.expression->Search(lineText))
+        if (!marker.expression->Expression.Search(lineText))
             continue;
         if (marker.newStateGiven)
             newState = marker.newState;
@@ -270,7 +316,7 @@ int64_t HighlightDefinition::IsLineContinuation(const std::string& lineText) con
     if (lineContinuationDef.empty())
         return 0;
     const auto& [expression, indent] = lineContinuationDef.front();
-    return expression->Search(lineText) ? ToInteger(indent) : 0;
+    return expression->Expression.Search(lineText) ? ToInteger(indent) : 0;
 }
 
 int64_t HighlightDefinition::LineContinuationIndent() const {

@@ -18,6 +18,7 @@
 // serialises them. The block queries use only the marker expressions.
 #include "editor/highlight/HighlightContext.h"
 #include "editor/highlight/SymbolsDefinition.h"
+#include "editor/text/IHighlightDefinition.h"
 #include "platform/FolderItem.h"
 #include "platform/Regex.h"
 
@@ -26,27 +27,36 @@
 #include <utility>
 #include <vector>
 
-// The identity of a block-start marker: its expression object.
-using BlockRule = std::shared_ptr<RegEx>;
+// A marker's expression. A block-start marker's expression object is also
+// its identity (its rule): the lines of one block hold the same object.
+class BlockMarkerExpression : public Object {
+public:
+    explicit BlockMarkerExpression(const std::string& pattern) : Expression(pattern) {}
+    const char* ClassName() const override { return "BlockMarkerExpression"; }
+    RegEx Expression;
+    const std::string& SearchPattern() const { return Expression.SearchPattern(); }
+};
+using BlockMarkerExpressionPtr = std::shared_ptr<BlockMarkerExpression>;
+using BlockRule = BlockRulePtr;
 
 struct BlockStartMarker {
-    BlockRule expression;
+    BlockMarkerExpressionPtr expression;
     double indent = 0;
     bool newStateGiven = false;
     std::string newState;
 };
 
 struct BlockEndMarker {
-    BlockRule expression;
-    BlockRule startRule;
+    BlockMarkerExpressionPtr expression;
+    BlockMarkerExpressionPtr startRule;
     bool newStateGiven = false;
     std::string newState;
 };
 
-class HighlightDefinition {
+class HighlightDefinition : public IHighlightDefinition {
 public:
     HighlightDefinition();
-    virtual ~HighlightDefinition() = default;
+    ~HighlightDefinition() override = default;
     HighlightDefinition(const HighlightDefinition&) = delete;
     HighlightDefinition& operator=(const HighlightDefinition&) = delete;
 
@@ -62,13 +72,18 @@ public:
                                           const HighlightContextPtr& startContext);
     HighlightContextPtr Highlight(const std::string& lineText, HighlightSink& sink,
                                   const HighlightContextPtr& startContext);
+    // The line model's form: the runs as its segments and placeholders.
+    HighlightContextPtr Highlight(const std::string& lineText,
+                                  std::vector<TextSegmentPtr>& segments,
+                                  std::vector<TextPlaceholderPtr>& placeholders,
+                                  const HighlightContextPtr& startContext) override;
 
     // Block and continuation queries (text without line end and leading
     // white space; the state in force at the line's start).
-    virtual int64_t IsBlockStart(const std::string& lineText, const std::string& state,
-                                 std::string& newState, BlockRule& rule) const;
-    virtual bool IsBlockEnd(const std::string& lineText, const std::string& state,
-                            std::string& newState, BlockRule& rule) const;
+    int64_t IsBlockStart(const std::string& lineText, const std::string& state,
+                         std::string& newState, BlockRulePtr& rule) override;
+    bool IsBlockEnd(const std::string& lineText, const std::string& state, std::string& newState,
+                    BlockRulePtr& rule) override;
     virtual int64_t IsLineContinuation(const std::string& lineText) const;
     virtual int64_t LineContinuationIndent() const;
     virtual bool SupportsCodeBlocks() const;
@@ -81,8 +96,9 @@ public:
 
     // The symbols of one line (none found: empty), by name; a later match of
     // a name replaces the earlier one in its place.
-    virtual std::vector<FoundSymbol> ScanSymbols(const std::u32string& lineText);
-    std::vector<FoundSymbol> ScanSymbols(const std::string& lineText);
+    virtual std::vector<FoundSymbol> FindSymbols(const std::u32string& lineText);
+    // The line model's form: DocumentSymbol objects keyed by name, or none.
+    DictionaryPtr ScanSymbols(const std::string& lineText) override;
 
     static std::string ColorToText(Color colour) { return HighlightPatterns::ColorToText(colour); }
 
@@ -107,7 +123,7 @@ public:
     using EndMarkers = std::vector<std::pair<std::string, std::vector<BlockEndMarker>>>;
     const StartMarkers& BlockStartDef() const { return blockStartDef; }
     const EndMarkers& BlockEndDef() const { return blockEndDef; }
-    const std::vector<std::pair<BlockRule, double>>& LineContinuationDef() const {
+    const std::vector<std::pair<BlockMarkerExpressionPtr, double>>& LineContinuationDef() const {
         return lineContinuationDef;
     }
     // Every keyword of the contexts, sorted.
@@ -129,7 +145,7 @@ private:
 
     StartMarkers blockStartDef;
     EndMarkers blockEndDef;
-    std::vector<std::pair<BlockRule, double>> lineContinuationDef;
+    std::vector<std::pair<BlockMarkerExpressionPtr, double>> lineContinuationDef;
     RegEx mContextRegex;
     RegEx mSymbolRegex;
     HighlightContextPtr mPlaceholderContextDef;

@@ -189,7 +189,7 @@ bool HighlightDefinition::LoadDocument(const std::string& text) {
         return false;
     if (ReadNumber(root.GetAttribute("version")) > 1.4)
         return false;
-    BlockRule pending;
+    BlockMarkerExpressionPtr pending;
     for (XmlNode child = root.FirstChildElement(); child; child = child.NextSiblingElement()) {
         if (NameIs(child, "name")) {
             SetName(ElementText(child));
@@ -200,7 +200,7 @@ bool HighlightDefinition::LoadDocument(const std::string& text) {
             marker.newStateGiven = child.HasAttribute("newstate");
             marker.newState = child.GetAttribute("newstate");
             marker.indent = ReadNumber(child.GetAttribute("indent"));
-            marker.expression = std::make_shared<RegEx>(ElementText(child));
+            marker.expression = std::make_shared<BlockMarkerExpression>(ElementText(child));
             pending = marker.expression;
             AppendMarker(blockStartDef, child.GetAttribute("condition"), std::move(marker));
         } else if (NameIs(child, "blockEndMarker")) {
@@ -209,13 +209,14 @@ bool HighlightDefinition::LoadDocument(const std::string& text) {
             BlockEndMarker marker;
             marker.newStateGiven = child.HasAttribute("newstate");
             marker.newState = child.GetAttribute("newstate");
-            marker.expression = std::make_shared<RegEx>(ElementText(child));
+            marker.expression = std::make_shared<BlockMarkerExpression>(ElementText(child));
             marker.startRule = pending;
             pending.reset();
             AppendMarker(blockEndDef, child.GetAttribute("condition"), std::move(marker));
         } else if (NameIs(child, "lineContinuationMarker")) {
-            lineContinuationDef.emplace_back(std::make_shared<RegEx>(ElementText(child)),
-                                             ReadNumber(child.GetAttribute("indent")));
+            lineContinuationDef.emplace_back(
+                std::make_shared<BlockMarkerExpression>(ElementText(child)),
+                ReadNumber(child.GetAttribute("indent")));
         } else if (NameIs(child, "symbols")) {
             for (XmlNode s = child.FirstChildElement(); s; s = s.NextSiblingElement()) {
                 if (!NameIs(s, "symbol"))

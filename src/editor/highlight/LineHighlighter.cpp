@@ -1,0 +1,163 @@
+#include "editor/highlight/LineHighlighter.h"
+
+#include "editor/text/MessageBus.h"
+#include "platform/Exceptions.h"
+#include "platform/Yield.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long one carry-down walk may colour lines on the highlighter's own
+// thread before it leaves the rest to the queued-lines pass.
+constexpr auto kWalkBudget = std::chrono::milliseconds(2);
+
+} // namespace
+
+LineHighlighter::LineHighlighter(const std::shared_ptr<LineHighlighterOwner>& owner,
+                                 const HighlightDefinitionPtr& definition,
+                                 const ModifiedLineRangeManagerPtr& changedLines,
+                                 const GapBufferPtr& buffer, const LineManagerPtr& lines)
+    : buffer(buffer), changedLines(changedLines), definition(definition), mLines(lines),
+      mOwner(owner) {
+    Priority = 10;
+}
+
+LineHighlighter::~LineHighlighter() {
+    Kill();
+}
+
+void LineHighlighter::Event_Run() {
+    const std::shared_ptr<LineHighlighterOwner> editor = owner();
+    if (!editor)
+        return;
+    try {
+        for (;;) {
+            ProcessVisibleLines(*editor);
+            ProcessDirtyLines();
+            if (!changedLines || changedLines->RangeCount() == 0) {
+                HighlightingDone();
+                return;
+            }
+            Cooperative::YieldPoint();
+        }
+    } catch (const ThreadEndException&) {
+        // Stopped: the pass in progress ends here, its guards released.
+    }
+}
+
+void LineHighlighter::ProcessVisibleLines(LineHighlighterOwner& editor) {
+    const DataRangePtr range = editor.VisibleLineRange();
+    const int64_t first = range ? range->Offset() : 0;
+    const int64_t count = std::max(editor.MaxVisibleLines(), range ? range->Length() : 0);
+    bool coloured = false;
+    for (int64_t i = first; i <= first + count + 1; ++i) {
+        if (changedLines && changedLines->RemoveLine(i)) {
+            HighlightLine(i);
+            coloured = true;
+        }
+        Cooperative::YieldPoint();
+    }
+    if (coloured)
+        DoneWithScreenLines();
+}
+
+void LineHighlighter::ProcessDirtyLines() {
+    int64_t line = 0;
+    while (changedLines && changedLines->RemoveNextLine(line)) {
+        HighlightLine(line);
+        Cooperative::YieldPoint();
+    }
+}
+
+void LineHighlighter::HighlightLine(int64_t i) {
+    const std::shared_ptr<LineHighlighterOwner> editor = owner();
+    if (!editor)
+        return;
+    LinesLock lock(editor.get());
+    const bool folding = editor->EnableLineFoldings();
+    const LineManagerPtr lines = mLines.lock();
+    if (!lines)
+        throw NilObjectException("The editor's line table is gone");
+    const TextLinePtr line = lines->getLine(i);
+    if (!line)
+        return;
+    const TextLinePtr above = lines->getLine(i - 1);
+    const HighlightContextPtr entry = above ? above->Context : nullptr;
+    // A line the table made anew (an edit re-split it) has lost the context
+    // it ended in: its change is unknown, so the line below is looked at.
+    const bool endKnown = line->highlighted;
+    const HighlightContextPtr oldEnd = line->Context;
+    const HighlightContextPtr newEnd =
+        line->Highlight(definition.get(), buffer.get(), entry, Color());
+
+    if (folding && (line->isBlockStart(nullptr) || line->folded)) {
+        const TextLinePtr endLine = lines->getLine(lines->nextBlockEndLine(i, true));
+        if (endLine &&
+            (line->folded == endLine->visible || (line->folded && !line->isBlockStart(nullptr))))
+            lines->toggleLineFolding(i);
+    }
+    LineHighlighted(i);
+
+    // Carry the change down: the next line is coloured again while the
+    // context it starts in changed. A line not coloured yet waits in the
+    // queue and is coloured there with the context then in force.
+    const bool ownThread = Thread::Current() == this;
+    const auto deadline = std::chrono::steady_clock::now() + kWalkBudget;
+    int64_t lastOnScreen = -1;
+    if (!ownThread) {
+        const DataRangePtr range = editor->VisibleLineRange();
+        const int64_t first = range ? range->Offset() : 0;
+        lastOnScreen = first + std::max(editor->MaxVisibleLines(), range ? range->Length() : 0) + 1;
+    }
+    HighlightContextPtr carried = newEnd;
+    bool changed = definition && (!endKnown || newEnd != oldEnd);
+    for (int64_t j = i + 1; changed; ++j) {
+        const TextLinePtr next = lines->getLine(j);
+        if (!next || !next->highlighted)
+            break;
+        const bool stop =
+            ownThread ? std::chrono::steady_clock::now() >= deadline : j > lastOnScreen;
+        if (stop) {
+            // The rest is the queued-lines pass's: it goes on from here.
+            if (changedLines)
+                changedLines->AddRange(j, 1);
+            break;
+        }
+        const HighlightContextPtr before = next->Context;
+        carried = next->Highlight(definition.get(), buffer.get(), carried, Color());
+        LineHighlighted(j);
+        changed = carried != before;
+    }
+}
+
+void LineHighlighter::Send(int64_t kind, int64_t line, bool queued) {
+    const ObjectPtr self = shared_from_this();
+    if (!queued && !MessageBus::HasReceivers(Variant(self)))
+        return;
+    auto message = std::make_shared<Message>(Variant(self), self);
+    message->AddInfo(Message::kInfoKind, Variant(kind));
+    if (kind == kMsgLineHighlighted)
+        message->AddInfo(Message::kInfoArg, Variant(line));
+    if (queued)
+        MessageBus::QueueMessage(message);
+    else
+        MessageBus::SendMessage(message);
+}
+
+void LineHighlighter::LineHighlighted(int64_t line) {
+    Send(kMsgLineHighlighted, line, false);
+}
+
+void LineHighlighter::DoneWithScreenLines() {
+    Send(kMsgDoneWithScreenLines, 0, false);
+}
+
+void LineHighlighter::HighlightingDone() {
+    const ObjectPtr self = shared_from_this();
+    if (MessageBus::IsMessageQueued(Variant(self), Variant(Message::kInfoKind),
+                                    Variant(kMsgHighlightingDone)))
+        return;
+    Send(kMsgHighlightingDone, 0, true);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The background highlighter of one editor: a cooperative thread that
+// colours the editor's queued lines, those on screen first, then the rest
+// from the top down, and reports over the message bus.
+//
+// A run: repeat { visible-lines pass; queued-lines pass } until the queue
+// of changed lines is empty, then queue one "highlighting done" message (at
+// most one waits at a time). Both passes yield after every line.
+//
+// Colouring a line (HighlightLine) runs it through the definition with the
+// context the line above left open, repairs its fold state and sends
+// "line highlighted". When that changes the context the next line starts
+// in, the next line is coloured again with the new entry context, and so on
+// down while each line's entry context differs from the one it was last
+// coloured with. The walk is bounded: on the highlighter's own thread by a
+// small time budget, on the main thread (the caret line of an edit) by the
+// lines on screen; the line where it stops is queued, and the queued-lines
+// pass carries on from there. Compared by entry context, a line that opens
+// a construct itself is still coloured again when the line above now opens
+// one too.
+//
+// Locking: the lines lock is taken per line (inside HighlightLine), never
+// for a whole pass or run, so painting and typing on the main thread wait
+// at most for one line (or one bounded walk). Nothing inside a line yields,
+// so a stop never leaves a line half coloured.
+//
+// Stopping: Kill raises ThreadEndException at the next yield; the run ends
+// quietly with every guard released and colours no further line.
+//
+// Messages (type and sender: the highlighter): kind 0 highlighting done
+// (queued for the main thread), kind 1 line highlighted (info 2 the line,
+// sent at once on the colouring thread), kind 2 done with the lines on
+// screen (sent at once after a visible-lines pass that coloured a line).
+#include "editor/highlight/HighlightDefinition.h"
+#include "editor/text/DataRange.h"
+#include "editor/text/GapBuffer.h"
+#include "editor/text/LineManager.h"
+#include "editor/text/LinesLock.h"
+#include "editor/text/ModifiedLineRangeManager.h"
+#include "platform/Thread.h"
+
+#include <cstdint>
+#include <memory>
+
+// What the highlighter reads of its editor. The editor control implements
+// it; the highlighter holds it only weakly.
+class LineHighlighterOwner : public ILineTableOwner {
+public:
+    virtual bool EnableLineFoldings() = 0;
+    virtual bool IndentVisually() = 0;
+    // On the main thread computed, elsewhere the value computed last.
+    virtual int64_t MaxVisibleLines() = 0;
+    // The first line drawn last and the number of line indices walked.
+    virtual DataRangePtr VisibleLineRange() = 0;
+    virtual void InvalidateLine(int64_t line) = 0;
+};
+
+class LineHighlighter : public Thread {
+public:
+    static constexpr int64_t kMsgHighlightingDone = 0;
+    static constexpr int64_t kMsgLineHighlighted = 1;
+    static constexpr int64_t kMsgDoneWithScreenLines = 2;
+
+    LineHighlighter(const std::shared_ptr<LineHighlighterOwner>& owner,
+                    const HighlightDefinitionPtr& definition,
+                    const ModifiedLineRangeManagerPtr& changedLines, const GapBufferPtr& buffer,
+                    const LineManagerPtr& lines);
+    ~LineHighlighter() override;
+    const char* ClassName() const override { return "LineHighlighter"; }
+
+    void Event_Run() override;
+    // Colours line i and carries a changed context down (see above). Does
+    // nothing for an index outside the line table or once the editor is gone.
+    virtual void HighlightLine(int64_t i);
+
+    // None once the editor no longer exists.
+    std::shared_ptr<LineHighlighterOwner> owner() const { return mOwner.lock(); }
+
+    GapBufferPtr buffer;
+    ModifiedLineRangeManagerPtr changedLines;
+    // Replaced by the editor only while the thread is stopped.
+    HighlightDefinitionPtr definition;
+
+private:
+    void ProcessVisibleLines(LineHighlighterOwner& editor);
+    void ProcessDirtyLines();
+    void LineHighlighted(int64_t line);
+    void DoneWithScreenLines();
+    void HighlightingDone();
+    void Send(int64_t kind, int64_t line, bool queued);
+
+    std::weak_ptr<LineManager> mLines;
+    std::weak_ptr<LineHighlighterOwner> mOwner;
+};
+using LineHighlighterPtr = std::shared_ptr<LineHighlighter>;
