@@ -192,6 +192,9 @@ public:
     void ShowTableDetails(bool onlyIfOpen);
     void ShowViewDesigner(const DBObjectPtr& view, const std::string& sql);
     void UpdateStatus(const std::string& text);
+    // Runs the script statement by statement (cut at ";" and a line feed),
+    // showing each failure, then reloads the schema.
+    void RunScript(const std::string& script);
     // The schema export's text for the loaded objects.
     std::string SchemaAsSQL() const;
 

@@ -67,6 +67,13 @@ Block operator+(Block a, const Block& b) {
     return a;
 }
 
+// Counts the window's handling of a click or key in the source list.
+struct Depth {
+    int& d;
+    explicit Depth(int& v) : d(v) { ++d; }
+    ~Depth() { --d; }
+};
+
 DBObjectPtr TagObject(const Variant& tag) {
     auto holder = std::dynamic_pointer_cast<DBObjectTag>(tag.ObjectValue());
     return holder ? holder->Value : nullptr;
@@ -230,16 +237,15 @@ void MainWindow::DBSourceList_ItemSelected(SourceList&, const SourceListItemPtr&
     mDisableAutoTabSelect = false;
     if (suppressed)
         return;
-    struct Depth {
-        int& d;
-        explicit Depth(int& v) : d(v) { ++d; }
-        ~Depth() { --d; }
-    } depth(mItemSelectedDepth);
+    Depth depth(mItemSelectedDepth);
     ShowTableDetails(true);
 }
 
 void MainWindow::DBSourceList_ItemDoubleClicked(SourceList&, const SourceListItemPtr&) {
     ShowTableDetails(false);
+    // The release of the second click reports the selection once more: the
+    // page has just been loaded, so that report must not load it again.
+    mDisableAutoTabSelect = true;
 }
 
 void MainWindow::DBSourceList_ContextualClickOnRow(SourceList& list,

@@ -82,10 +82,8 @@ void MainWindow::DropTable() {
     if (!mCurrentObject)
         return;
     const std::string& type = mCurrentObject->Type;
-    MessageBox::Button answer = MessageBox::Ask(
-        "Would you like to drop " + type + " '" + mCurrentObject->Name + "'?",
-        "Dropping a " + type + " cannot be undone.",
-        {MessageBox::Button::OK, MessageBox::Button::Cancel}, MessageBox::Kind::Caution);
+    MessageBox::Button answer = MessageBox::AskAction(
+        "Would you like to drop " + type + " '" + mCurrentObject->Name + "'?", "Drop " + type);
     if (answer != MessageBox::Button::OK)
         return;
     if (mCurrentObject->Drop())
@@ -151,6 +149,12 @@ void MainWindow::CreateSampleDatabase() {
         MessageBox::Show(std::string("The sample database script could not be read: ") + e.what());
         return;
     }
+    RunScript(script);
+}
+
+void MainWindow::RunScript(const std::string& script) {
+    if (!mDBController)
+        return;
     size_t start = 0;
     while (start <= script.size()) {
         size_t end = script.find(";\n", start);

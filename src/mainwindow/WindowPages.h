@@ -6,10 +6,10 @@
 // commands. A page is a container control that also implements one of the
 // interfaces below.
 //
-// The pages are made by WindowPages::New*; the page library registers its
-// makers there. Until it has, the window gets placeholder pages: empty
-// containers that accept every call and show nothing, so tabs open, save and
-// restore as they will with the real pages.
+// WindowPages::Make* make the pages: the database and table pages of the
+// page library, and for SQL editor tabs the empty page (their page comes
+// with the SQL editor). A maker registered in WindowPages::New* takes the
+// place of the built-in one (tests record what the window asks this way).
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
@@ -27,7 +27,7 @@ public:
     virtual ~DatabaseInfoPage() = default;
     // The connection whose facts the page shows; none for a blank window.
     virtual void SetSqliteDB(const SQLiteDatabasePtr& db) = 0;
-    virtual SQLiteDatabasePtr SqliteDB() const = 0;
+    virtual SQLiteDatabasePtr ShownDatabase() const = 0;
     // Rebuilds the page's list from the connection.
     virtual void LoadProperties() = 0;
 };
@@ -62,13 +62,13 @@ public:
 
 namespace WindowPages {
 
-// Makers of the three pages; each returns a control implementing the
+// Replacements of the three makers; each returns a control implementing the
 // matching interface.
 inline std::function<ControlPtr()> NewDatabaseInfoScreen;
 inline std::function<ControlPtr(const SQLiteDatabasePtr& db)> NewTableDetailsScreen;
 inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewSQLEditorScreen;
 
-// A page made by the registered maker, else a placeholder.
+// A page made by the registered maker, else the built-in page.
 ControlPtr MakeDatabaseInfoScreen();
 ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db);
 ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller);

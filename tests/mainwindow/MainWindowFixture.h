@@ -219,6 +219,7 @@ protected:
         auto list = w.DBSourceList();
         list->BringRowTopsUpToDate();
         int y = int(item->rowTop) + 10;
+        mClock += 1000; // well apart from any earlier click
         SimulatedInput::Click(*list, 60, y);
         if (twice) {
             mClock += 1;
