@@ -19,6 +19,7 @@
 // Menu commands that the application serves are bound by item name, as on
 // controls and windows; the menu dispatch asks the application last.
 #include "platform/FolderItem.h"
+#include "platform/Thread.h"
 #include "platform/Variant.h"
 #include "platform/gui/Event.h"
 #include "platform/gui/MenuItem.h"
@@ -70,8 +71,7 @@ public:
     virtual void Event_NewDocument() { NewDocument.Raise(); }
     virtual void Event_OpenDocument(const FolderItem& file) { OpenDocument.Raise(file); }
     virtual void Event_Close() { Close.Raise(); }
-    virtual bool Event_UnhandledException(std::exception_ptr e)
-    {
+    virtual bool Event_UnhandledException(std::exception_ptr e) {
         return UnhandledException.Raise(e);
     }
 
@@ -98,6 +98,9 @@ public:
     int ExitCode() const { return mExitCode; }
 
     static FolderItem ExecutableFile();
+
+    // The cooperative thread that runs now; none on the main thread.
+    Thread* CurrentThread() const { return Thread::Current(); }
 
     // The open windows, front to back.
     size_t WindowCount() const;

@@ -1,6 +1,7 @@
 #include "platform/gui/Canvas.h"
 
 #include "platform/Text.h"
+#include "platform/Yield.h"
 
 #include "platform/gui/GraphicsSurface.h"
 #include "platform/gui/Guard.h"
@@ -85,7 +86,11 @@ struct Canvas::Native {
         auto surface = std::make_shared<GraphicsSurface>();
         surface->AttachPainter(&painter, w->width(), w->height(), fill);
         Graphics g(surface);
-        Guard::RunGuarded([&] { c.Event_Paint(g); });
+        {
+            // The engine cannot paint again while it paints.
+            Cooperative::NoEventLoopTurns noTurns;
+            Guard::RunGuarded([&] { c.Event_Paint(g); });
+        }
         surface->Detach();
         c.mPainting = false;
         if (c.mRepaintPending) {

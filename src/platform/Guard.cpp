@@ -1,6 +1,7 @@
-#include "platform/gui/Guard.h"
+#include "platform/Guard.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Thread.h"
 
 #include <cstdio>
 
@@ -12,12 +13,18 @@ UnhandledHandler& Handler() {
 }
 } // namespace
 
-void SetUnhandledExceptionHandler(UnhandledHandler h) { Handler() = std::move(h); }
+void SetUnhandledExceptionHandler(UnhandledHandler h) {
+    Handler() = std::move(h);
+}
 
 bool RunGuarded(const std::function<void()>& f) {
     try {
         f();
         return true;
+    } catch (const ThreadEndException&) {
+        // A killed thread unwinding through a guarded call: not an error,
+        // and the thread must go on unwinding.
+        throw;
     } catch (...) {
         std::exception_ptr e = std::current_exception();
         if (Handler()) {
