@@ -2,8 +2,10 @@
 """Draws the application shell's pictures into resources/ (Python standard library only).
 
 The main toolbar's eight buttons (32 x 32), the start-up window's two large
-buttons (128 x 128), the about window's picture, the update window's logo
-and the program icon. Each picture is a PNG with an alpha channel, drawn
+buttons (128 x 128), the about window's picture, the update window's logo,
+the program icon, and the small pictures of the main window and its pages
+(16 x 16): table and view items, the database and SQL editor tabs, the key
+and tick marks of the table page's lists. Each picture is a PNG with an alpha channel, drawn
 from a few simple shapes with 4 x 4 supersampling for smooth edges.
 
 Run: python3 tools/draw_app_pictures.py [output folder]
@@ -309,6 +311,26 @@ def question_mark(p, cx, cy, r):
     p.fill(ellipse(cx, cy + r * 0.56, w * 0.62, w * 0.62), (cx - r, cy - r, cx + r, cy + r), WHITE)
 
 
+def key(p, x0, y0, s):
+    """A small gold key lying across the box of side s."""
+    gold = (222, 170, 40)
+    gold_dark = (150, 104, 16)
+    ring = (x0 + s * 0.3, y0 + s * 0.4)
+    r = s * 0.24
+    p.fill(stroke([(ring[0], ring[1]), (x0 + s * 0.92, y0 + s * 0.72)], s * 0.16), everywhere(p.size), gold_dark)
+    p.fill(stroke([(x0 + s * 0.74, y0 + s * 0.62), (x0 + s * 0.66, y0 + s * 0.8)], s * 0.12), everywhere(p.size), gold_dark)
+    p.fill(minus(ellipse(ring[0], ring[1], r, r), ellipse(ring[0], ring[1], r * 0.4, r * 0.4)),
+           everywhere(p.size), gold_dark)
+    p.fill(minus(ellipse(ring[0], ring[1], r * 0.8, r * 0.8), ellipse(ring[0], ring[1], r * 0.45, r * 0.45)),
+           everywhere(p.size), gold)
+
+
+def tick(p, size):
+    pts = [(size * 0.18, size * 0.52), (size * 0.42, size * 0.76), (size * 0.84, size * 0.24)]
+    p.fill(stroke(pts, size * 0.2), everywhere(size), GREEN_DARK)
+    p.fill(stroke(pts, size * 0.12), everywhere(size), GREEN)
+
+
 # ---- the pictures ----
 
 def draw_all(out):
@@ -374,6 +396,32 @@ def draw_all(out):
     gear(p, 24, 24, 20)
     gear(p, 46, 46, 15, teeth=7)
     save(p, "kservices64.png")
+
+    # The small pictures of the main window and the pages.
+    p = Picture(16)
+    table(p, 1, 2, 15, 14)
+    save(p, "table.png")
+
+    p = Picture(16)
+    table(p, 4, 1, 15, 10)
+    table(p, 1, 5, 12, 15)
+    save(p, "table_multiple.png")
+
+    p = Picture(16)
+    database(p, 2, 1, 14, 15)
+    save(p, "database.png")
+
+    p = Picture(16)
+    gear(p, 8, 8, 7)
+    save(p, "cog1.png")
+
+    p = Picture(16)
+    key(p, 1, 1, 14)
+    save(p, "bullet_key.png")
+
+    p = Picture(16)
+    tick(p, 16)
+    save(p, "tick.png")
 
     p = Picture(128)
     database(p, 20, 10, 108, 118, bands=3)

@@ -8,7 +8,9 @@ class DatabaseWindow {
 public:
     virtual ~DatabaseWindow() = default;
     // Opens the database file in this window (nothing for an invalid file).
-    virtual void OpenDatabase(const FolderItem& file) = 0;
+    // False when the file could not be opened: the window has shown why and
+    // stays blank; the caller closes a window it made for the file.
+    virtual bool OpenDatabase(const FolderItem& file) = 0;
     // Fills the newly opened, empty database from the sample script.
     virtual void CreateSampleDatabase() = 0;
     // True while no database has been opened in the window.

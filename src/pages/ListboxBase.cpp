@@ -107,7 +107,7 @@ bool ListboxBase::_EditCopy_Action() {
 }
 
 void ListboxBase::AddRow(const std::string& text) {
-    Listbox::AddRow(std::vector<std::string>{text});
+    AddRow(std::vector<std::string>{text});
 }
 
 void ListboxBase::AddRow(const std::vector<std::string>& texts) {

@@ -630,7 +630,10 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
 }
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
-    if (mSaveRow >= 0 && grid.ListIndex() != mLastRow)
+    // The pending row is inserted when the user moves on to another row;
+    // selecting the pending row itself (Return in one of its cells) is not
+    // leaving it, and its other cells may still be typed.
+    if (mSaveRow >= 0 && grid.ListIndex() != mLastRow && grid.ListIndex() != mSaveRow)
         InsertPendingRow();
     mLastRow = grid.ListIndex();
 }

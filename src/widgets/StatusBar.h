@@ -27,6 +27,7 @@ public:
 
     // Replaces the shown text (see above).
     void SetText(const std::string& value) override;
+    const std::string& Text() const { return mText; }
 
     Event<void()> Clicked;
 

@@ -1,0 +1,132 @@
+// Opening a database of 10,000 tables and 500 views in a main window until
+// its source list has painted: the whole open (window made, connection,
+// schema, source list, database page, settings record, shown and painted),
+// and its parts on their own: the connection, the schema query, filling the
+// source list of a shown window, and one paint of the filled list. The goal
+// is well under 0.9 s for the whole open.
+#include "app/App.h"
+#include "app/AppServices.h"
+#include "db/DatabaseController.h"
+#include "db/SchemaHelpers.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/TestSupport.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+FolderItem gFile;
+std::shared_ptr<App> gApp;
+
+FolderItem BigDatabase() {
+    FolderItem file = TestSupport::NewTempFolder("bench").Child("big.db");
+    SQLiteDatabase db;
+    db.DatabaseFile = file;
+    db.CreateDatabaseFile();
+    for (int i = 0; i < 10000; ++i)
+        db.SQLExecute("CREATE TABLE table_" + std::to_string(i) +
+                      " (id INTEGER PRIMARY KEY, name TEXT, value REAL)");
+    for (int i = 0; i < 500; ++i)
+        db.SQLExecute("CREATE VIEW view_" + std::to_string(i) + " AS SELECT * FROM table_" +
+                      std::to_string(i));
+    db.Commit();
+    db.Close();
+    return file;
+}
+
+void CloseAll() {
+    for (Window* w : Window::WindowList())
+        w->CloseWindow(true);
+    GuiTest::ProcessEvents();
+}
+
+std::shared_ptr<MainWindow> OpenedWindow() {
+    auto w = std::static_pointer_cast<MainWindow>(AppServices::NewMainWindow());
+    w->OpenDatabase(gFile);
+    w->Show();
+    GuiTest::ProcessEvents();
+    return w;
+}
+
+void BM_OpenUntilPainted(benchmark::State& state) {
+    for (auto _ : state) {
+        auto w = std::static_pointer_cast<MainWindow>(AppServices::NewMainWindow());
+        w->OpenDatabase(gFile);
+        w->Show();
+        GuiTest::ProcessEvents();
+        benchmark::DoNotOptimize(w->DBSourceList()->ListCount());
+        state.PauseTiming();
+        CloseAll();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Connect(benchmark::State& state) {
+    for (auto _ : state) {
+        DatabaseController c;
+        benchmark::DoNotOptimize(c.ConnectToSQLite(gFile));
+        state.PauseTiming();
+        c.Close();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Schema(benchmark::State& state) {
+    auto c = std::make_shared<DatabaseController>();
+    c->ConnectToSQLite(gFile);
+    for (auto _ : state) {
+        auto objects = SchemaHelpers::GetSchemaObjects(c->SQLiteDB(), c->DBEncoding());
+        benchmark::DoNotOptimize(objects->size());
+    }
+    c->Close();
+}
+
+void BM_SourceListFill(benchmark::State& state) {
+    auto w = OpenedWindow();
+    for (auto _ : state) {
+        w->LoadDBInfo();
+        GuiTest::ProcessEvents();
+    }
+    CloseAll();
+}
+
+void BM_SourceListPaint(benchmark::State& state) {
+    auto w = OpenedWindow();
+    auto list = w->DBSourceList();
+    for (auto _ : state)
+        list->Refresh(false);
+    CloseAll();
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceListFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceListPaint)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    TestSupport::InitForTests(argc, argv);
+    MessageBox::BeginScript();
+    gApp = App::Create();
+    PreferencesModule::InitializePrefs();
+    gApp->InitializePreferenceValues();
+    if (!gApp->InitializeVantor())
+        return 1;
+    MainWindow::RegisterService();
+    gFile = BigDatabase();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseAll();
+    gApp->Quit();
+    return 0;
+}

@@ -1,0 +1,220 @@
+#pragma once
+// MainWindow: the window of one open SQLite database. It lists the tables
+// and views in its source list, shows one page per tab (the fixed
+// "Database" tab, table and view pages, SQL editors), carries out the
+// commands of the menus, the toolbar and the sidebar, and remembers its
+// open tabs in the settings database between runs.
+//
+// A window is made blank (no database: the "Database" tab only, an empty
+// list) and then filled by OpenDatabase. It stays thin: what it does for a
+// page goes through the page's commands (WindowPages.h), and the schema
+// commands use the database layer's helpers. The code is split by concern:
+//   MainWindowLayout.cpp   the controls, their layout and their handlers
+//   MainWindowOpening.cpp  opening a database, the schema list, tab saving
+//   MainWindowTabs.cpp     the tabs, the toolbar state, page commands
+//   MainWindowCommands.cpp the menu handlers, their enabling, designers
+//   MainWindowSchema.cpp   vacuum, analyze, integrity, drop, rename, export,
+//                          the sample database
+//
+// mDisableAutoTabSelect is a one-shot flag: the window sets it just before
+// it changes the source list's selection itself, so that the ItemSelected
+// this raises records the object without bringing its tab forward again.
+// Only an ItemSelected for an item that is now selected consumes it; a
+// deselection never does. When the item was selected already no event
+// comes, and the flag is kept only inside the window's handling of a click
+// or key (whose second report of the selection follows and consumes it, so
+// the page is not loaded twice); anywhere else it is not set, so no later
+// click of the user is swallowed.
+#include "app/DatabaseWindow.h"
+#include "app/MainMenu.h"
+#include "app/MainToolbar.h"
+#include "app/WindowBase.h"
+#include "db/DBObject.h"
+#include "db/DatabaseController.h"
+#include "mainwindow/WindowPages.h"
+#include "platform/gui/PagePanel.h"
+#include "widgets/ActionBar.h"
+#include "widgets/CustomTabPanelTabs.h"
+#include "widgets/SourceList.h"
+#include "widgets/SourceListItem.h"
+#include "widgets/SourceListScroller.h"
+#include "widgets/StatusBar.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The dialogs the window opens (rename, table designer, view editor) come
+// from the dialog library, which registers them here. While one is not
+// registered, the command that needs it stops before the dialog.
+namespace MainWindowDialogs {
+
+struct TableDesignerResult {
+    bool Cancelled = false;
+    bool DropTable = false;
+    std::string TableName;
+};
+// The rename dialog: the new name, or none when cancelled.
+inline std::function<std::optional<std::string>(Window& parent, const std::string& oldName)>
+    RenameTable;
+// The table designer on the controller, for table (none: a new table).
+inline std::function<TableDesignerResult(Window& parent, const DatabaseControllerPtr& controller,
+                                         const DBObjectPtr& table)>
+    TableDesigner;
+// The view editor; True unless it was cancelled.
+inline std::function<bool(Window& parent, const DatabaseControllerPtr& controller,
+                          const DBObjectPtr& view, const std::string& sql)>
+    ViewEditor;
+
+} // namespace MainWindowDialogs
+
+// A schema object as a source-list row tag.
+class DBObjectTag : public Object {
+public:
+    explicit DBObjectTag(DBObjectPtr object) : Value(std::move(object)) {}
+    const char* ClassName() const override { return "DBObjectTag"; }
+    const DBObjectPtr Value;
+};
+
+class MainWindow : public WindowBase, public DatabaseWindow, public MainMenuItems<MainWindow> {
+public:
+    MainWindow() = default;
+    const char* ClassName() const override { return "MainWindow"; }
+
+    // Registers the window with the application shell (its main-window
+    // service) and nothing else.
+    static void RegisterService();
+
+    // ---- construction (MainWindowLayout.cpp)
+    void Layout() override;
+    void CreateControls() override;
+    void _CreateControls0();
+
+    std::shared_ptr<SourceList> DBSourceList() const;
+    std::shared_ptr<SourceListScroller> DBSourceListScroller() const;
+    std::shared_ptr<MainToolbar> WinToolbar() const;
+    std::shared_ptr<ActionBar> DBActionBar() const;
+    std::shared_ptr<CustomTabPanelTabs> Tabs() const;
+    std::shared_ptr<PagePanel> TabPages() const;
+    std::shared_ptr<StatusBar> MainStatus() const;
+
+    // ---- control handlers (MainWindowLayout.cpp)
+    void DBSourceList_ItemSelected(SourceList& list, const SourceListItemPtr& item);
+    void DBSourceList_ItemDoubleClicked(SourceList& list, const SourceListItemPtr& item);
+    void DBSourceList_ContextualClickOnRow(SourceList& list, const SourceListElementPtr& row);
+    void WinToolbar_Action(MainToolbar& toolbar, const ToolItemPtr& item);
+    void DBActionBar_ActionButtonAction(ActionBar& bar);
+    void DBActionBar_AddButtonPressed(ActionBar& bar);
+    void DBActionBar_Resized(ActionBar& bar, int64_t delta);
+    void Tabs_Open(CustomTabPanelTabs& tabs);
+    void Tabs_PanelPageAdded(CustomTabPanelTabs& tabs, const std::shared_ptr<PagePanel>& panel,
+                             int64_t index);
+    void Tabs_TabChanged(CustomTabPanelTabs& tabs, int64_t index);
+    void Tabs_TabRemoved(CustomTabPanelTabs& tabs, int64_t index);
+
+    // ---- menus (MainWindowCommands.cpp)
+    void AddMenuHandlers();
+    void Event_WindowEnableMenuItems();
+    virtual bool _DatabaseAddView_Action();
+    virtual bool _DatabaseAnalyze_Action();
+    virtual bool _DatabaseIntegrityCheck_Action();
+    virtual bool _DatabaseRefresh_Action();
+    virtual bool _DatabaseVacuumDatabase_Action();
+    virtual bool _FileCloseTab_Action();
+    virtual bool _FileCloseWindow_Action();
+    virtual bool _FileExportData_Action();
+    virtual bool _FileExportSchemaasSQL_Action();
+    virtual bool _FileOpen_Action();
+    virtual bool _FileOpenSQL_Action();
+    virtual bool _FileSave_Action();
+    virtual bool _SQLAddSQLEditor_Action();
+    virtual bool _SQLCommit_Action();
+    virtual bool _SQLCreateViewfromSQL_Action();
+    virtual bool _SQLExplainSQL_Action();
+    virtual bool _SQLRollback_Action();
+    virtual bool _SQLRunSQL_Action();
+    virtual bool _TablesAddTable_Action();
+    virtual bool _TablesAlterTable_Action();
+    virtual bool _TablesDropTable_Action();
+    virtual bool _TablesEditData_Action();
+    virtual bool _TablesLoadData_Action();
+    virtual bool _TablesOpenTableDetails_Action();
+    virtual bool _TablesRenameTable_Action();
+
+    // ---- the database window's service to the shell (MainWindowOpening.cpp)
+    // Opens the file in this blank window. A file that cannot be opened
+    // shows the connection's message and leaves the window blank, with
+    // nothing recorded; the answer is then False.
+    bool OpenDatabase(const FolderItem& file) override;
+    void CreateSampleDatabase() override;
+    bool Blank() const override { return mDBController == nullptr; }
+    SQLiteDatabasePtr SqliteDB() const;
+    int64_t CountDatabaseWindows() const;
+
+    // ---- window events (MainWindowOpening.cpp)
+    void Event_WindowOpen();
+    bool Event_WindowCancelClose(bool appQuitting);
+    void Event_WindowClose();
+
+    // ---- state, read by tests and the pages
+    const DBObjectPtr& CurrentObject() const { return mCurrentObject; }
+    const std::vector<DBObjectPtr>& DBObjects() const { return mDBObjects; }
+    int64_t DatabaseID() const { return mDatabaseID; }
+    DatabaseInfoPage* DBInfo() const;
+    const DatabaseControllerPtr& DBController() const { return mDBController; }
+    bool DisableAutoTabSelect() const { return mDisableAutoTabSelect; }
+
+    // ---- operations (the files named above)
+    void AddSQLEditorTab();
+    int64_t AddToDatabaseInfo(const FolderItem& file);
+    void AnalyzeDatabase();
+    void Commit();
+    void DropTable();
+    void EnableButtons();
+    void ExportSchemaAsSQL();
+    void IntegrityCheck();
+    void LoadDBInfo();
+    void LoadProperties();
+    bool LoadSQLiteDatabase(const FolderItem& file);
+    void OpenTabs();
+    void ProcessSQLEditorCommand(const std::string& command);
+    void Reload();
+    void RenameTable();
+    void Rollback();
+    SQLEditorPage* SelectedSQLEditor() const;
+    TableDetailsPage* SelectedTableEditor() const;
+    void SelectTableOrView(const std::string& name, bool isView);
+    void SetWindowTitle();
+    void ShowTableDesigner(const DBObjectPtr& table);
+    void ShowTableDetails(bool onlyIfOpen);
+    void ShowViewDesigner(const DBObjectPtr& view, const std::string& sql);
+    void UpdateStatus(const std::string& text);
+    // Runs the script statement by statement (cut at ";" and a line feed),
+    // showing each failure, then reloads the schema.
+    void RunScript(const std::string& script);
+    // The schema export's text for the loaded objects.
+    std::string SchemaAsSQL() const;
+
+    // The object menu of the sidebar for the current object: its captions.
+    std::vector<std::string> ObjectMenuCaptions() const;
+
+private:
+    template <class T> std::shared_ptr<T> ControlNamed(const char* name) const;
+    void ShowObjectMenu(std::optional<std::pair<int, int>> at);
+    void RunObjectMenuChoice(const std::string& caption);
+    bool RowIsSelected() const;
+    // The text of the integrity check's rows; none when it cannot run.
+    std::optional<std::vector<std::string>> IntegrityRows();
+
+    DBObjectPtr mCurrentObject;
+    int64_t mDatabaseID = 0;
+    DatabaseControllerPtr mDBController;
+    ControlPtr mDBInfo;
+    std::vector<DBObjectPtr> mDBObjects;
+    bool mDisableAutoTabSelect = false;
+    // How deep the window is inside its own ItemSelected handling.
+    int mItemSelectedDepth = 0;
+};

@@ -1,0 +1,252 @@
+// The menu commands the window serves, their enabling, and the launches of
+// the table designer and the view editor.
+#include "mainwindow/MainWindow.h"
+
+#include "app/App.h"
+#include "platform/Text.h"
+#include "platform/gui/FileDialogs.h"
+#include "widgets/SourceListFolder.h"
+
+void MainWindow::AddMenuHandlers() {
+#define ORV_BIND(name) BindMenuHandler(#name, [this] { return _##name##_Action(); })
+    ORV_BIND(DatabaseAddView);
+    ORV_BIND(DatabaseAnalyze);
+    ORV_BIND(DatabaseIntegrityCheck);
+    ORV_BIND(DatabaseRefresh);
+    ORV_BIND(DatabaseVacuumDatabase);
+    ORV_BIND(FileCloseTab);
+    ORV_BIND(FileCloseWindow);
+    ORV_BIND(FileExportData);
+    ORV_BIND(FileExportSchemaasSQL);
+    ORV_BIND(FileOpen);
+    ORV_BIND(FileOpenSQL);
+    ORV_BIND(FileSave);
+    ORV_BIND(SQLAddSQLEditor);
+    ORV_BIND(SQLCommit);
+    ORV_BIND(SQLCreateViewfromSQL);
+    ORV_BIND(SQLExplainSQL);
+    ORV_BIND(SQLRollback);
+    ORV_BIND(SQLRunSQL);
+    ORV_BIND(TablesAddTable);
+    ORV_BIND(TablesAlterTable);
+    ORV_BIND(TablesDropTable);
+    ORV_BIND(TablesEditData);
+    ORV_BIND(TablesLoadData);
+    ORV_BIND(TablesOpenTableDetails);
+    ORV_BIND(TablesRenameTable);
+#undef ORV_BIND
+    BindWindowMenuHandlers();
+}
+
+bool MainWindow::RowIsSelected() const {
+    const SourceListElementPtr& row = DBSourceList()->selectedRow;
+    if (auto item = std::dynamic_pointer_cast<SourceListItem>(row))
+        return item->selected();
+    if (auto folder = std::dynamic_pointer_cast<SourceListFolder>(row))
+        return folder->selected();
+    return false;
+}
+
+void MainWindow::Event_WindowEnableMenuItems() {
+    auto enable = [](const MenuItemPtr& item) {
+        if (item)
+            item->Enabled = true;
+    };
+    if (SelectedSQLEditor()) {
+        enable(SQLRunSQL());
+        enable(SQLExplainSQL());
+        enable(FileOpenSQL());
+        enable(FileSave());
+    }
+    if (RowIsSelected()) {
+        enable(TablesOpenTableDetails());
+        if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table")) {
+            enable(TablesRenameTable());
+            enable(TablesEditData());
+        }
+        enable(TablesAlterTable());
+        enable(TablesDropTable());
+        enable(TablesLoadData());
+    }
+}
+
+// ---- File
+
+bool MainWindow::_FileOpen_Action() {
+    if (mDBController) {
+        if (App* app = dynamic_cast<App*>(Application::Instance()))
+            app->OpenFile(nullptr);
+        return true;
+    }
+    OpenDialog dialog;
+    FolderItem file = dialog.ShowModalWithin(this);
+    if (file.IsValid())
+        OpenDatabase(file);
+    return true;
+}
+
+bool MainWindow::_FileOpenSQL_Action() {
+    if (SQLEditorPage* page = SelectedSQLEditor())
+        page->ProcessCommand("OpenSQL");
+    return true;
+}
+
+bool MainWindow::_FileSave_Action() {
+    if (SQLEditorPage* page = SelectedSQLEditor())
+        page->ProcessCommand("SaveSQL");
+    return true;
+}
+
+bool MainWindow::_FileCloseTab_Action() {
+    auto tabs = Tabs();
+    if (tabs->value() > 0)
+        tabs->removeTab(tabs->value());
+    return true;
+}
+
+bool MainWindow::_FileCloseWindow_Action() {
+    CloseWindow();
+    return true;
+}
+
+bool MainWindow::_FileExportData_Action() {
+    if (SQLEditorPage* editor = SelectedSQLEditor())
+        editor->ProcessCommand("ExportData");
+    else if (TableDetailsPage* table = SelectedTableEditor())
+        table->ProcessCommand("ExportData");
+    return true;
+}
+
+bool MainWindow::_FileExportSchemaasSQL_Action() {
+    ExportSchemaAsSQL();
+    return true;
+}
+
+// ---- Database
+
+bool MainWindow::_TablesOpenTableDetails_Action() {
+    ShowTableDetails(false);
+    return true;
+}
+
+bool MainWindow::_TablesAddTable_Action() {
+    ShowTableDesigner(nullptr);
+    return true;
+}
+
+bool MainWindow::_DatabaseAddView_Action() {
+    ShowViewDesigner(nullptr, "");
+    return true;
+}
+
+bool MainWindow::_TablesRenameTable_Action() {
+    RenameTable();
+    return true;
+}
+
+bool MainWindow::_TablesAlterTable_Action() {
+    if (!mCurrentObject)
+        return true;
+    if (Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
+        ShowTableDesigner(mCurrentObject);
+    else if (Text::EqualsIgnoreCase(mCurrentObject->Type, "view"))
+        ShowViewDesigner(mCurrentObject, "");
+    return true;
+}
+
+bool MainWindow::_TablesDropTable_Action() {
+    DropTable();
+    return true;
+}
+
+bool MainWindow::_DatabaseRefresh_Action() {
+    Reload();
+    return true;
+}
+
+bool MainWindow::_SQLCommit_Action() {
+    Commit();
+    return true;
+}
+
+bool MainWindow::_SQLRollback_Action() {
+    Rollback();
+    return true;
+}
+
+// ---- Data
+
+bool MainWindow::_TablesLoadData_Action() {
+    if (TableDetailsPage* page = SelectedTableEditor())
+        page->ProcessCommand("Load");
+    return true;
+}
+
+bool MainWindow::_TablesEditData_Action() {
+    if (TableDetailsPage* page = SelectedTableEditor())
+        page->ProcessCommand("Edit");
+    return true;
+}
+
+// ---- SQL
+
+bool MainWindow::_SQLAddSQLEditor_Action() {
+    AddSQLEditorTab();
+    return true;
+}
+
+bool MainWindow::_SQLRunSQL_Action() {
+    ProcessSQLEditorCommand("RunSQL");
+    return true;
+}
+
+bool MainWindow::_SQLExplainSQL_Action() {
+    ProcessSQLEditorCommand("ExplainSQL");
+    return true;
+}
+
+bool MainWindow::_SQLCreateViewfromSQL_Action() {
+    if (SQLEditorPage* page = SelectedSQLEditor())
+        ShowViewDesigner(nullptr, page->SQLCommand());
+    return true;
+}
+
+// ---- Tools
+
+bool MainWindow::_DatabaseAnalyze_Action() {
+    AnalyzeDatabase();
+    return true;
+}
+
+bool MainWindow::_DatabaseIntegrityCheck_Action() {
+    IntegrityCheck();
+    return true;
+}
+
+// ---- the designers
+
+void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
+    // The designer dialog belongs to the dialog library; until it is
+    // there, the command stops here.
+    if (!MainWindowDialogs::TableDesigner || !mDBController)
+        return;
+    DBObjectPtr target = table && Text::EqualsIgnoreCase(table->Type, "table") ? table : nullptr;
+    MainWindowDialogs::TableDesignerResult result =
+        MainWindowDialogs::TableDesigner(*this, mDBController, target);
+    if (result.DropTable) {
+        DropTable();
+        return;
+    }
+    if (result.Cancelled)
+        return;
+    Reload();
+    SelectTableOrView(result.TableName, false);
+    ShowTableDetails(false);
+}
+
+void MainWindow::ShowViewDesigner(const DBObjectPtr& view, const std::string& sql) {
+    if (!MainWindowDialogs::ViewEditor || !mDBController)
+        return;
+    if (MainWindowDialogs::ViewEditor(*this, mDBController, view, sql))
+        Reload();
+}

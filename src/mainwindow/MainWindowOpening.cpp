@@ -1,0 +1,243 @@
+// Opening a database into the window, the schema in the source list, the
+// database page, the settings record of the file, and the window's Open,
+// CancelClose and Close with the saving and restoring of the open tabs.
+#include "mainwindow/MainWindow.h"
+
+#include "app/App.h"
+#include "app/Resources.h"
+#include "db/GlobalHelpers.h"
+#include "db/SchemaHelpers.h"
+#include "platform/Text.h"
+#include "platform/gui/MessageBox.h"
+#include "settingsdb/SettingsRecords.h"
+#include "settingsdb/VantorExceptions.h"
+#include "widgets/SourceListTitle.h"
+
+namespace {
+
+// The application object when the program runs one (tests may not).
+App* TheApp() {
+    return dynamic_cast<App*>(Application::Instance());
+}
+
+// Base64 in lines of 76 characters.
+std::string WrappedBase64(const std::string& bytes) {
+    std::string flat = Text::EncodeBase64(bytes);
+    std::string out;
+    for (size_t i = 0; i < flat.size(); i += 76) {
+        if (i)
+            out += "\n";
+        out += flat.substr(i, 76);
+    }
+    return out;
+}
+
+DBObjectPtr TagObject(const SourceListElementPtr& row) {
+    auto item = std::dynamic_pointer_cast<SourceListItem>(row);
+    if (!item)
+        return nullptr;
+    auto holder = std::dynamic_pointer_cast<DBObjectTag>(item->rowTag().ObjectValue());
+    return holder ? holder->Value : nullptr;
+}
+
+} // namespace
+
+// ---- opening
+
+bool MainWindow::OpenDatabase(const FolderItem& file) {
+    if (!file.IsValid())
+        return false;
+    if (!LoadSQLiteDatabase(file)) {
+        // Nothing is recorded for a file that cannot be opened, and the
+        // window stays blank.
+        std::string message = mDBController->ErrorMessage();
+        mDBController->Close();
+        mDBController = nullptr;
+        MessageBox::Show("The database \"" + file.Name() + "\" could not be opened: " + message);
+        return false;
+    }
+    SetWindowTitle();
+    mDatabaseID = AddToDatabaseInfo(file);
+    OpenTabs();
+    EnableButtons();
+    if (App* app = TheApp())
+        app->AddRecentItem(file);
+    return true;
+}
+
+bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
+    mDBController = std::make_shared<DatabaseController>();
+    if (!mDBController->ConnectToSQLite(file))
+        return false;
+    LoadDBInfo();
+    LoadProperties();
+    return true;
+}
+
+SQLiteDatabasePtr MainWindow::SqliteDB() const {
+    return mDBController ? mDBController->SQLiteDB() : nullptr;
+}
+
+void MainWindow::LoadDBInfo() {
+    auto list = DBSourceList();
+    // One repaint for the whole refill, however many objects there are.
+    SourceList::DeferredRefresh batch(*list);
+    list->RemoveAllRows();
+    auto tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
+    tables->SetExpanded(true);
+    mDBObjects.clear();
+    if (SQLiteDatabasePtr db = SqliteDB())
+        if (auto objects = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding()))
+            mDBObjects = std::move(*objects);
+    PicturePtr tableIcon = Resources::table();
+    PicturePtr viewIcon = Resources::table_multiple();
+    for (const DBObjectPtr& o : mDBObjects)
+        if (Text::EqualsIgnoreCase(o->Type, "table") &&
+            !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1"))
+            tables->AddItem(o->Name, tableIcon, Variant(std::make_shared<DBObjectTag>(o)));
+    auto views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
+    views->SetExpanded(true);
+    for (const DBObjectPtr& o : mDBObjects)
+        if (Text::EqualsIgnoreCase(o->Type, "view"))
+            views->AddItem(o->Name, viewIcon, Variant(std::make_shared<DBObjectTag>(o)));
+    list->AddTitle(tables);
+    list->AddTitle(views);
+}
+
+DatabaseInfoPage* MainWindow::DBInfo() const {
+    return dynamic_cast<DatabaseInfoPage*>(mDBInfo.get());
+}
+
+void MainWindow::LoadProperties() {
+    if (DatabaseInfoPage* page = DBInfo()) {
+        page->SetSqliteDB(SqliteDB());
+        page->LoadProperties();
+    }
+}
+
+void MainWindow::SetWindowTitle() {
+    if (SQLiteDatabasePtr db = SqliteDB())
+        SetTitle(db->DatabaseFile.Name());
+    Restore();
+}
+
+int64_t MainWindow::AddToDatabaseInfo(const FolderItem& file) {
+    try {
+        auto record = Vantor::DBObject::ByColumn<DatabaseInfo>("FullPath", file.NativePath());
+        record->Operator_Lookup("Name", Variant(file.Name()));
+        record->Operator_Lookup("SaveInfo", Variant(WrappedBase64(file.SaveInfo())));
+        record->Operator_Lookup("FullPath", Variant(file.NativePath()));
+        record->Operator_Lookup("LastAccessedTimestamp",
+                                Variant(GlobalHelpers::CurrentDate().SQLDateTime()));
+        record->Save();
+        return record->Operator_Lookup("ID").Int64Value();
+    } catch (const Vantor::TableNotFoundException&) {
+        // A settings database without the table records nothing.
+        return 0;
+    }
+}
+
+void MainWindow::Reload() {
+    std::string name;
+    bool isView = false;
+    if (mCurrentObject) {
+        name = mCurrentObject->Name;
+        isView = Text::EqualsIgnoreCase(mCurrentObject->Type, "view");
+    }
+    LoadDBInfo();
+    LoadProperties();
+    UpdateStatus("");
+    SelectTableOrView(name, isView);
+}
+
+int64_t MainWindow::CountDatabaseWindows() const {
+    int64_t count = 0;
+    for (Window* w : Window::WindowList())
+        if (dynamic_cast<MainWindow*>(w))
+            ++count;
+    return count;
+}
+
+// ---- window events
+
+void MainWindow::Event_WindowOpen() {
+    if (App* app = TheApp())
+        app->HideStartupWindow();
+    EnableButtons();
+    SetWindowTitle();
+}
+
+bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
+    bool other = false;
+    for (Window* w : Window::WindowList())
+        other = other || (w != this && dynamic_cast<MainWindow*>(w));
+    if (!other && !appQuitting)
+        if (App* app = TheApp())
+            app->ShowStartupWindow();
+    return false;
+}
+
+void MainWindow::Event_WindowClose() {
+    Commit();
+    if (mDatabaseID > 0) {
+        auto tabs = Tabs();
+        std::vector<Tab::Entry> entries;
+        for (int64_t i = 0; i < tabs->tabCount(); ++i)
+            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value()});
+        try {
+            // All rows replaced in one transaction: a failure keeps the old.
+            Tab::ReplaceAll(mDatabaseID, entries);
+        } catch (const Vantor::TableNotFoundException&) {
+        }
+    }
+    if (mDBController)
+        mDBController->Close();
+}
+
+void MainWindow::OpenTabs() {
+    if (mDatabaseID <= 0)
+        return;
+    std::vector<Vantor::DBObjectPtr> rows;
+    try {
+        rows =
+            Vantor::DBObject::New<Tab>()->GetAll("DatabaseID=" + std::to_string(mDatabaseID), "ID");
+    } catch (const Vantor::TableNotFoundException&) {
+        return;
+    } catch (const Vantor::InvalidSQLException&) {
+        return;
+    }
+    auto tabs = Tabs();
+    auto list = DBSourceList();
+    std::optional<int64_t> selectedTab;
+    for (const Vantor::DBObjectPtr& row : rows) {
+        std::string name = row->Operator_Lookup("TabName").StringValue();
+        std::string type = row->Operator_Lookup("TabType").StringValue();
+        bool selected = row->Operator_Lookup("Selected").BooleanValue();
+        if (Text::EqualsIgnoreCase(name, "Database"))
+            continue;
+        bool isTable = Text::EqualsIgnoreCase(type, "Table");
+        if (isTable || Text::EqualsIgnoreCase(type, "View")) {
+            auto title = std::dynamic_pointer_cast<SourceListTitle>(list->Item(isTable ? 0 : 1));
+            if (!title)
+                continue;
+            for (int64_t i = 0; i < title->ListCount(); ++i) {
+                DBObjectPtr o = TagObject(title->Child(i));
+                if (!o || !Text::EqualsIgnoreCase(o->Name, name))
+                    continue;
+                mCurrentObject = o;
+                ShowTableDetails(false);
+                if (selected)
+                    selectedTab = tabs->value();
+                break;
+            }
+        } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
+            AddSQLEditorTab();
+            if (selected)
+                selectedTab = tabs->value();
+        }
+    }
+    // Making the saved tab current again selects its object in the list
+    // (EnableButtons, which OpenDatabase runs next in any case).
+    if (selectedTab)
+        tabs->SetValue(*selectedTab);
+}

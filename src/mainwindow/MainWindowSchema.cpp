@@ -1,0 +1,174 @@
+// The commands on the whole database or one schema object that need no
+// page: vacuum, analyze, integrity check, drop, rename, the schema export
+// and the sample database's script.
+#include "mainwindow/MainWindow.h"
+
+#include "app/Resources.h"
+#include "db/GlobalHelpers.h"
+#include "db/SchemaHelpers.h"
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/MessageBox.h"
+
+#include <cctype>
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
+        ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1])))
+        --e;
+    return s.substr(b, e - b);
+}
+
+} // namespace
+
+bool MainWindow::_DatabaseVacuumDatabase_Action() {
+    if (!mDBController)
+        return true;
+    SchemaHelpers::VacuumDatabase(SqliteDB());
+    SchemaHelpers::ReportDatabaseError(SqliteDB(), MainStatus().get());
+    return true;
+}
+
+void MainWindow::AnalyzeDatabase() {
+    if (!mDBController)
+        return;
+    mDBController->SQLExecute("ANALYZE");
+    // The outcome goes to the status bar as vacuum's does; the note that
+    // the tables were analyzed only follows a success.
+    if (!SchemaHelpers::ReportDatabaseError(SqliteDB(), MainStatus().get()))
+        MessageBox::Show(
+            "The tables and indices in the database have been analyzed to optimize performance.");
+}
+
+std::optional<std::vector<std::string>> MainWindow::IntegrityRows() {
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
+        return std::nullopt;
+    RecordSetPtr rs = mDBController->SQLSelect("PRAGMA INTEGRITY_CHECK");
+    if (!rs)
+        return std::nullopt;
+    std::vector<std::string> rows;
+    for (; !rs->IsEOF(); rs->MoveNext())
+        rows.push_back(rs->IdxField(1).StringValue());
+    rs->Close();
+    return rows;
+}
+
+void MainWindow::IntegrityCheck() {
+    std::optional<std::vector<std::string>> rows = IntegrityRows();
+    if (!rows)
+        return;
+    std::vector<std::string> problems;
+    for (const std::string& row : *rows) {
+        if (Text::EqualsIgnoreCase(row, "ok")) {
+            MessageBox::Show("The database is OK.");
+            break;
+        }
+        problems.push_back(row);
+    }
+    if (problems.empty())
+        return;
+    std::string text = "The database has errors: ";
+    for (const std::string& p : problems)
+        text += "\n" + p;
+    MessageBox::Show(text);
+}
+
+void MainWindow::DropTable() {
+    if (!mCurrentObject)
+        return;
+    const std::string& type = mCurrentObject->Type;
+    MessageBox::Button answer = MessageBox::AskAction(
+        "Would you like to drop " + type + " '" + mCurrentObject->Name + "'?", "Drop " + type);
+    if (answer != MessageBox::Button::OK)
+        return;
+    if (mCurrentObject->Drop())
+        Reload();
+}
+
+void MainWindow::RenameTable() {
+    if (!mCurrentObject || !Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
+        return;
+    // The rename dialog belongs to the dialog library; until it is there,
+    // the command stops here.
+    if (!MainWindowDialogs::RenameTable)
+        return;
+    const std::string oldName = mCurrentObject->Name;
+    std::optional<std::string> newName = MainWindowDialogs::RenameTable(*this, oldName);
+    if (!newName || *newName == oldName)
+        return;
+    if (Trimmed(*newName).empty()) {
+        MessageBox::Show("A table needs a name: \"" + oldName + "\" keeps its name.");
+        return;
+    }
+    if (!SchemaHelpers::RenameTable(SqliteDB(), oldName, *newName))
+        return;
+    auto tabs = Tabs();
+    for (int64_t i = 1; i < tabs->tabCount(); ++i) {
+        if (Text::EqualsIgnoreCase(tabs->caption(i), oldName)) {
+            tabs->SetCaption(i, *newName);
+            break;
+        }
+    }
+    Reload();
+}
+
+std::string MainWindow::SchemaAsSQL() const {
+    std::string text;
+    for (const DBObjectPtr& o : mDBObjects) {
+        if (Text::StartsWith(o->Name, "sqlite_", true))
+            continue;
+        text += o->SQL + ";\n";
+    }
+    return text + "\n";
+}
+
+void MainWindow::ExportSchemaAsSQL() {
+    std::string text = SchemaAsSQL();
+    SaveAsDialog dialog;
+    std::string base = SqliteDB() ? SqliteDB()->DatabaseFile.Name() : "";
+    dialog.SuggestedFileName = GlobalHelpers::StripExtension(base) + ".sql";
+    FolderItem file = dialog.ShowModalWithin(this);
+    if (!file.IsValid())
+        return;
+    if (!Files::WriteAtomically(file, text))
+        MessageBox::Show("The schema could not be written to \"" + file.NativePath() + "\".");
+}
+
+void MainWindow::CreateSampleDatabase() {
+    if (!mDBController)
+        return;
+    std::string script;
+    try {
+        script = Resources::SampleDatabaseSql();
+    } catch (const IOException& e) {
+        MessageBox::Show(std::string("The sample database script could not be read: ") + e.what());
+        return;
+    }
+    RunScript(script);
+}
+
+void MainWindow::RunScript(const std::string& script) {
+    if (!mDBController)
+        return;
+    size_t start = 0;
+    while (start <= script.size()) {
+        size_t end = script.find(";\n", start);
+        std::string piece = Trimmed(
+            script.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (!piece.empty()) {
+            mDBController->SQLExecute(piece);
+            if (mDBController->Error())
+                MessageBox::Show("DB Error: " + mDBController->ErrorMessage() + "\n" +
+                                 "SQL: " + piece);
+        }
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    Reload();
+}

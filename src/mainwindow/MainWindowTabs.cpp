@@ -1,0 +1,147 @@
+// The tabs of table, view and SQL editor pages, the toolbar and source-list
+// state that follows the current tab, and the commands passed to its page.
+#include "mainwindow/MainWindow.h"
+
+#include "app/Resources.h"
+#include "platform/Text.h"
+#include "widgets/SourceListTitle.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// The last two characters of a caption read as a number: leading blanks
+// skipped, the longest leading number taken, 0 when there is none.
+double TrailingNumber(const std::string& caption) {
+    std::string tail = caption.size() > 2 ? caption.substr(caption.size() - 2) : caption;
+    size_t i = 0;
+    while (i < tail.size() && std::isspace(static_cast<unsigned char>(tail[i])))
+        ++i;
+    char* end = nullptr;
+    double v = std::strtod(tail.c_str() + i, &end);
+    return end == tail.c_str() + i ? 0 : v;
+}
+
+} // namespace
+
+void MainWindow::AddSQLEditorTab() {
+    mDisableAutoTabSelect = true;
+    auto tabs = Tabs();
+    int64_t n = 0;
+    for (int64_t i = 0; i < tabs->tabCount(); ++i) {
+        double v = TrailingNumber(tabs->caption(i));
+        if (v > double(n))
+            n = int64_t(std::trunc(v));
+    }
+    ++n;
+    tabs->appendTab("SQL Editor " + std::to_string(n), Resources::cog1(), true, "SQLEditor");
+}
+
+void MainWindow::ShowTableDetails(bool onlyIfOpen) {
+    if (!mCurrentObject)
+        return;
+    auto tabs = Tabs();
+    for (int64_t i = 1; i < tabs->tabCount(); ++i) {
+        if (!Text::EqualsIgnoreCase(tabs->caption(i), mCurrentObject->Name))
+            continue;
+        // Keep the object: making the tab current may change the current one.
+        DBObjectPtr object = mCurrentObject;
+        tabs->SetValue(i);
+        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get()))
+            page->Load(object, mDBObjects);
+        return;
+    }
+    if (onlyIfOpen)
+        return;
+    if (Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
+        tabs->appendTab(mCurrentObject->Name, Resources::table(), true, "Table");
+    else if (Text::EqualsIgnoreCase(mCurrentObject->Type, "view"))
+        tabs->appendTab(mCurrentObject->Name, Resources::table(), true, "View");
+}
+
+void MainWindow::SelectTableOrView(const std::string& name, bool isView) {
+    if (name.empty())
+        return;
+    auto title = std::dynamic_pointer_cast<SourceListTitle>(DBSourceList()->Item(isView ? 1 : 0));
+    if (!title)
+        return;
+    for (int64_t i = 0; i < title->ListCount(); ++i) {
+        auto item = std::dynamic_pointer_cast<SourceListItem>(title->Child(i));
+        if (!item)
+            continue;
+        auto holder = std::dynamic_pointer_cast<DBObjectTag>(item->rowTag().ObjectValue());
+        if (!holder || !holder->Value || !Text::EqualsIgnoreCase(holder->Value->Name, name))
+            continue;
+        mCurrentObject = holder->Value;
+        // An item selected already raises no event; the flag is then kept
+        // only for the second report of a click or key being handled.
+        mDisableAutoTabSelect = !item->selected() || mItemSelectedDepth > 0;
+        item->SetSelected(true);
+    }
+}
+
+void MainWindow::EnableButtons() {
+    auto tabs = Tabs();
+    auto toolbar = WinToolbar();
+    std::string type = tabs->type(tabs->value());
+    auto list = DBSourceList();
+    // The window's own deselection raises only deselecting events, which
+    // never use the one-shot flag up: it is not set for them.
+    if (Text::EqualsIgnoreCase(type, "Database")) {
+        toolbar->RunSQLButton->SetEnabled(false);
+        list->DeselectAll();
+    } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
+        toolbar->RunSQLButton->SetEnabled(true);
+        list->DeselectAll();
+        mCurrentObject = nullptr;
+        if (SQLEditorPage* page = SelectedSQLEditor())
+            page->SetSQLFieldFocus();
+    } else if (Text::EqualsIgnoreCase(type, "Table")) {
+        toolbar->RunSQLButton->SetEnabled(false);
+        SelectTableOrView(tabs->caption(tabs->value()), false);
+    } else if (Text::EqualsIgnoreCase(type, "View")) {
+        toolbar->RunSQLButton->SetEnabled(false);
+        SelectTableOrView(tabs->caption(tabs->value()), true);
+    } else {
+        toolbar->RunSQLButton->SetEnabled(false);
+        list->DeselectAll();
+    }
+    if (mDBController) {
+        for (const ToolButtonPtr& b :
+             {toolbar->RefreshButton, toolbar->AddTableButton, toolbar->ShowTableButton,
+              toolbar->SQLEditorButton, toolbar->CommitButton, toolbar->RollbackButton})
+            b->SetEnabled(true);
+    }
+}
+
+SQLEditorPage* MainWindow::SelectedSQLEditor() const {
+    auto tabs = Tabs();
+    return dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get());
+}
+
+TableDetailsPage* MainWindow::SelectedTableEditor() const {
+    auto tabs = Tabs();
+    return dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
+}
+
+void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
+    if (SQLEditorPage* page = SelectedSQLEditor())
+        page->ProcessCommand(command);
+}
+
+void MainWindow::Commit() {
+    if (mDBController)
+        mDBController->Commit();
+}
+
+void MainWindow::Rollback() {
+    if (mDBController)
+        mDBController->Rollback();
+}
+
+void MainWindow::UpdateStatus(const std::string& text) {
+    if (auto status = MainStatus())
+        status->SetText(text);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// What the main window asks of the pages in its tabs, and where it gets
+// them. The window talks to a page only through these operations: it hands
+// the database page its connection and has it rebuild its list, hands a
+// table page the object to show and its commands, and a SQL editor page its
+// commands. A page is a container control that also implements one of the
+// interfaces below.
+//
+// WindowPages::Make* make the pages: the database and table pages of the
+// page library, and for SQL editor tabs the empty page (their page comes
+// with the SQL editor). A maker registered in WindowPages::New* takes the
+// place of the built-in one (tests record what the window asks this way).
+#include "db/DBObject.h"
+#include "db/DatabaseController.h"
+#include "db/StatusTextSink.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/gui/Control.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The page of the fixed "Database" tab.
+class DatabaseInfoPage {
+public:
+    virtual ~DatabaseInfoPage() = default;
+    // The connection whose facts the page shows; none for a blank window.
+    virtual void SetSqliteDB(const SQLiteDatabasePtr& db) = 0;
+    virtual SQLiteDatabasePtr ShownDatabase() const = 0;
+    // Rebuilds the page's list from the connection.
+    virtual void LoadProperties() = 0;
+};
+
+// The page of one table or view.
+class TableDetailsPage {
+public:
+    virtual ~TableDetailsPage() = default;
+    // Keeps both and fills the page from the object.
+    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) = 0;
+    // "Load", "Edit", "ExportData"; other strings are ignored.
+    virtual void ProcessCommand(const std::string& command) = 0;
+    // Where the page writes its messages.
+    virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
+    // The object the page shows (none before the first Load).
+    virtual DBObjectPtr Table() const = 0;
+};
+
+// The page of a SQL editor tab.
+class SQLEditorPage {
+public:
+    virtual ~SQLEditorPage() = default;
+    // "RunSQL", "ExplainSQL", "OpenSQL", "SaveSQL", "ExportData", "Commit",
+    // "Rollback"; other strings are ignored.
+    virtual void ProcessCommand(const std::string& command) = 0;
+    virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
+    // Gives the page's SQL field the keyboard focus (on a one-shot timer).
+    virtual void SetSQLFieldFocus() = 0;
+    // The whole text of the page's SQL field.
+    virtual std::string SQLCommand() const = 0;
+};
+
+namespace WindowPages {
+
+// Replacements of the three makers; each returns a control implementing the
+// matching interface.
+inline std::function<ControlPtr()> NewDatabaseInfoScreen;
+inline std::function<ControlPtr(const SQLiteDatabasePtr& db)> NewTableDetailsScreen;
+inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewSQLEditorScreen;
+
+// A page made by the registered maker, else the built-in page.
+ControlPtr MakeDatabaseInfoScreen();
+ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db);
+ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller);
+
+} // namespace WindowPages

@@ -1,0 +1,335 @@
+// The menu commands of a main window with their enabling, and the schema
+// commands with what each reports, read back from the database file.
+#include "MainWindowFixture.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kFlagOffItems[] = {
+    "SQLRunSQL",        "SQLExplainSQL",          "FileOpenSQL",
+    "FileSave",         "TablesOpenTableDetails", "TablesRenameTable",
+    "TablesAlterTable", "TablesDropTable",        "TablesLoadData",
+    "TablesEditData",   "FileExportData"};
+
+std::string ReadFile(const FolderItem& f) {
+    std::ifstream in(f.NativePath(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int64_t Count(const SQLiteDatabasePtr& db, const std::string& sql) {
+    RecordSetPtr rs = db->SQLSelect(sql);
+    return rs && !rs->IsEOF() ? rs->IdxField(1).Int64Value() : -1;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheMenuItemsWithoutAutoEnableFollowThePageAndTheSelection) {
+    auto w = Opened(MusicDatabase());
+    auto enabled = [&] {
+        MenuBar::EnableMenuItems(*w->MenuBar(), w.get());
+        std::vector<std::string> on;
+        for (const char* name : kFlagOffItems)
+            if (w->MenuBar()->FindItem(name)->Enabled)
+                on.push_back(name);
+        return on;
+    };
+    using V = std::vector<std::string>;
+    // The database page, nothing selected.
+    EXPECT_EQ(enabled(), V{});
+    // A table selected.
+    w->SelectTableOrView("Albums", false);
+    EXPECT_EQ(enabled(), (V{"TablesOpenTableDetails", "TablesRenameTable", "TablesAlterTable",
+                            "TablesDropTable", "TablesLoadData", "TablesEditData"}));
+    // A view selected: no Rename and no Edit Data.
+    w->SelectTableOrView("Totals", true);
+    EXPECT_EQ(enabled(), (V{"TablesOpenTableDetails", "TablesAlterTable", "TablesDropTable",
+                            "TablesLoadData"}));
+    // The title row selected by a right click counts as no selection.
+    auto list = w->DBSourceList();
+    list->BringRowTopsUpToDate();
+    SimulatedInput::MouseDown(*list, 60, int(list->Item(0)->rowTop) + 10, true);
+    SimulatedInput::MouseUp(*list, 60, int(list->Item(0)->rowTop) + 10);
+    EXPECT_EQ(enabled(), V{});
+    // A SQL editor current, nothing selected.
+    w->AddSQLEditorTab();
+    EXPECT_EQ(enabled(), (V{"SQLRunSQL", "SQLExplainSQL", "FileOpenSQL", "FileSave"}));
+
+    // The auto-enabled items are available in a blank window too.
+    auto blank = NewWindow();
+    blank->Show();
+    MenuBar::EnableMenuItems(*blank->MenuBar(), blank.get());
+    for (const char* name :
+         {"DatabaseRefresh", "TablesAddTable", "DatabaseAddView", "SQLCommit", "SQLRollback",
+          "SQLAddSQLEditor", "SQLCreateViewfromSQL", "DatabaseVacuumDatabase",
+          "DatabaseIntegrityCheck", "DatabaseAnalyze", "FileExportSchemaasSQL"})
+        EXPECT_TRUE(blank->MenuBar()->FindItem(name)->Enabled) << name;
+}
+
+TEST_F(MainWindowTest, PageCommandsGoToThePageOfTheCurrentTabOnly) {
+    auto w = Opened(MusicDatabase());
+    // Nothing to send them to: every command is taken and dropped.
+    for (const char* item : {"TablesLoadData", "TablesEditData", "FileExportData"})
+        EXPECT_TRUE(w->HandleMenuAction(item)) << item;
+    EXPECT_TRUE(RecordingTablePage::Commands.empty());
+
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    for (const char* item : {"TablesLoadData", "TablesEditData", "FileExportData", "SQLRunSQL"})
+        EXPECT_TRUE(w->HandleMenuAction(item));
+    EXPECT_EQ(RecordingTablePage::Commands,
+              (std::vector<std::string>{"Load", "Edit", "ExportData"}));
+
+    w->AddSQLEditorTab();
+    RecordingSQLEditorPage::Commands.clear();
+    for (const char* item : {"SQLRunSQL", "SQLExplainSQL", "FileOpenSQL", "FileSave",
+                             "FileExportData", "TablesLoadData"})
+        EXPECT_TRUE(w->HandleMenuAction(item));
+    EXPECT_EQ(
+        RecordingSQLEditorPage::Commands,
+        (std::vector<std::string>{"RunSQL", "ExplainSQL", "OpenSQL", "SaveSQL", "ExportData"}));
+    EXPECT_EQ(RecordingTablePage::Commands.size(), 3u);
+}
+
+TEST_F(MainWindowTest, CommitAndRollbackActOnTheWindowsConnection) {
+    FolderItem file = MusicDatabase();
+    auto w = Opened(file);
+    w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
+    EXPECT_TRUE(w->HandleMenuAction("SQLRollback"));
+    EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM Albums"), 1);
+    w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Three')");
+    EXPECT_TRUE(GuiTest::ClickToolItem(*w->WinToolbar(), w->WinToolbar()->CommitButton));
+    SQLiteDatabase other;
+    other.DatabaseFile = file;
+    ASSERT_TRUE(other.Connect());
+    RecordSetPtr rs = other.SQLSelect("SELECT COUNT(*) FROM Albums");
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 2);
+    rs->Close();
+    other.Close();
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+}
+
+TEST_F(MainWindowTest, VacuumAnalyzeAndIntegrityCheckReportTheirOutcome) {
+    auto w = Opened(MusicDatabase());
+    auto status = [&] { return w->MainStatus()->Text(); };
+
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseVacuumDatabase"));
+    EXPECT_EQ(status(), "Command completed successfully");
+    // VACUUM cannot run inside the transaction an uncommitted write opened.
+    w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseVacuumDatabase"));
+    EXPECT_NE(status().find("cannot VACUUM"), std::string::npos) << status();
+    w->Rollback();
+
+    w->UpdateStatus("");
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseAnalyze"));
+    EXPECT_EQ(status(), "Command completed successfully");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The tables and indices in the database have "
+                                                   "been analyzed to optimize performance."});
+    EXPECT_GT(Count(w->SqliteDB(), "SELECT COUNT(*) FROM sqlite_stat1"), 0);
+
+    // A failing ANALYZE says why and shows no success note.
+    MessageBox::BeginScript();
+    w->SqliteDB()->SQLExecute("PRAGMA query_only = 1");
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseAnalyze"));
+    EXPECT_NE(status().find(": "), std::string::npos);
+    EXPECT_NE(status(), "Command completed successfully");
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    w->SqliteDB()->SQLExecute("PRAGMA query_only = 0");
+
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseIntegrityCheck"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The database is OK."});
+}
+
+TEST_F(MainWindowTest, IntegrityProblemsAreListedInOneMessage) {
+    // Two indexes of the same shape over different rows, their pages
+    // swapped behind the engine's back (a connection of the C API without
+    // the program's defensive settings).
+    FolderItem file = MakeDatabase("bad.db", {"CREATE TABLE T (a)", "CREATE INDEX I ON T (a)",
+                                              "CREATE TABLE U (a)", "CREATE INDEX J ON U (a)",
+                                              "INSERT INTO T VALUES (1), (2), (3)",
+                                              "INSERT INTO U VALUES (7), (8), (9)"});
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
+        const char* swap = "PRAGMA writable_schema = ON;"
+                           "UPDATE sqlite_master SET rootpage = CASE name"
+                           " WHEN 'I' THEN (SELECT rootpage FROM sqlite_master WHERE name = 'J')"
+                           " ELSE (SELECT rootpage FROM sqlite_master WHERE name = 'I') END"
+                           " WHERE name IN ('I', 'J');";
+        ASSERT_EQ(sqlite3_exec(raw, swap, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    MessageBox::BeginScript();
+    FolderItem f = file;
+    auto w = NewWindow();
+    if (!w->OpenDatabase(f))
+        GTEST_SKIP() << "the engine refuses the damaged schema: " << Messages().at(0);
+    w->IntegrityCheck();
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("The database has errors: \n", 0), 0u) << Messages()[0];
+    EXPECT_NE(Messages()[0].find("\n", 27), std::string::npos) << "several problem rows";
+}
+
+TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {
+    FolderItem file = MusicDatabase();
+    auto w = Opened(file);
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
+    EXPECT_TRUE(w->HandleMenuAction("TablesDropTable"));
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    const auto& shown = MessageBox::ShownMessages()[0];
+    EXPECT_EQ(shown.message, "Would you like to drop table 'Albums'?");
+    EXPECT_EQ(shown.actionCaption, "Drop table");
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
+
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    w->UpdateStatus("something");
+    EXPECT_TRUE(w->HandleMenuAction("TablesDropTable"));
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Customers", "artists"}));
+    EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Albums'"), 0);
+    // Its tab stays open; the status line is empty after the reload.
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Albums"}));
+    EXPECT_EQ(w->MainStatus()->Text(), "");
+
+    // A view's confirmation names a view.
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
+    w->SelectTableOrView("Totals", true);
+    w->DropTable();
+    EXPECT_EQ(MessageBox::ShownMessages().at(0).actionCaption, "Drop view");
+
+    // Without a current object nothing is asked.
+    MessageBox::BeginScript();
+    w->AddSQLEditorTab();
+    w->DropTable();
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+}
+
+TEST_F(MainWindowTest, RenameRetitlesTheTabAndRefusesEmptyOrUnchangedNames) {
+    auto w = Opened(MusicDatabase());
+    std::optional<std::string> answer;
+    std::vector<std::string> asked;
+    MainWindowDialogs::RenameTable = [&](Window&, const std::string& old) {
+        asked.push_back(old);
+        return answer;
+    };
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+
+    struct Case {
+        const char* label;
+        std::optional<std::string> answer;
+        std::vector<std::string> tables;
+        std::string caption;
+        size_t messages;
+    } cases[] = {
+        {"cancelled", std::nullopt, {"Albums", "Customers", "artists"}, "Albums", 0},
+        {"unchanged", "Albums", {"Albums", "Customers", "artists"}, "Albums", 0},
+        {"empty", "", {"Albums", "Customers", "artists"}, "Albums", 1},
+        {"blank", "  ", {"Albums", "Customers", "artists"}, "Albums", 1},
+        {"taken by another table", "Customers", {"Albums", "Customers", "artists"}, "Albums", 0},
+        {"renamed", "Records", {"Customers", "Records", "artists"}, "Records", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MessageBox::BeginScript();
+        answer = c.answer;
+        w->SelectTableOrView(Names(*w, 0).at(0) == "Albums" ? "Albums" : "Records", false);
+        EXPECT_TRUE(w->HandleMenuAction("TablesRenameTable"));
+        EXPECT_EQ(Names(*w, 0), c.tables);
+        EXPECT_EQ(w->Tabs()->caption(1), c.caption);
+        EXPECT_EQ(MessageBox::ShownMessages().size(), c.messages);
+    }
+    EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM Records"), 1);
+
+    // A view is never renamed.
+    asked.clear();
+    w->SelectTableOrView("Totals", true);
+    w->RenameTable();
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(MainWindowTest, TheSchemaExportWritesTheLoadedSchemaByNameThroughATemporaryFile) {
+    FolderItem file = MakeDatabase(
+        "my.backup.db", {"CREATE TABLE Track (Id INTEGER PRIMARY KEY AUTOINCREMENT, AlbumId)",
+                         "CREATE TABLE Album (Id INTEGER PRIMARY KEY, Title TEXT UNIQUE)",
+                         "CREATE INDEX IFK_TrackAlbumId ON Track (AlbumId)",
+                         "INSERT INTO Track (AlbumId) VALUES (1)", "ANALYZE"});
+    auto w = Opened(file);
+    FolderItem target = mData.Child("schema.sql");
+    FileDialogs::BeginScript({target});
+    EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 1u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "my.sql");
+    EXPECT_EQ(ReadFile(target),
+              "CREATE TABLE Album (Id INTEGER PRIMARY KEY, Title TEXT UNIQUE);\n"
+              "CREATE INDEX IFK_TrackAlbumId ON Track (AlbumId);\n"
+              "CREATE TABLE Track (Id INTEGER PRIMARY KEY AUTOINCREMENT, AlbumId);\n"
+              "\n");
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+
+    // Cancelling writes nothing; a folder that cannot be written to says so
+    // and leaves no file behind.
+    FileDialogs::BeginScript({FolderItem()});
+    EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
+    FolderItem locked = TestSupport::NewTempFolder("readonly");
+    chmod(locked.NativePath().c_str(), 0555);
+    FileDialogs::BeginScript({locked.Child("schema.sql")});
+    EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
+    chmod(locked.NativePath().c_str(), 0755);
+    if (getuid() != 0) {
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_NE(Messages()[0].find("could not be written"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(locked.Path()));
+    }
+
+    // An empty schema gives a file of one line end.
+    auto empty = Opened(MakeDatabase("empty.db", {}));
+    FileDialogs::BeginScript({mData.Child("empty.sql")});
+    empty->ExportSchemaAsSQL();
+    EXPECT_EQ(ReadFile(mData.Child("empty.sql")), "\n");
+}
+
+TEST_F(MainWindowTest, TheSampleScriptRunsStatementByStatementAndReportsFailures) {
+    struct Case {
+        const char* label;
+        std::string script;
+        std::vector<std::string> tables;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"each statement on its own",
+         "CREATE TABLE A (x);\nINSERT INTO A VALUES (1);\n  \nCREATE TABLE B (y);\n",
+         {"A", "B"},
+         {}},
+        {"a failing statement is shown and the rest still runs",
+         "CREATE TABLE A (x);\nINSERT INTO Nowhere VALUES (1);\nCREATE TABLE C (z);\n",
+         {"A", "C"},
+         {"DB Error: no such table: Nowhere\nSQL: INSERT INTO Nowhere VALUES (1)"}},
+        {"CR LF line ends do not split the script: it goes over as one piece",
+         "CREATE TABLE A (x);\r\nINSERT INTO Nowhere VALUES (1);\r\nCREATE TABLE D (y);\r\n",
+         {"A"},
+         {"DB Error: no such table: Nowhere\nSQL: CREATE TABLE A (x);\r\nINSERT INTO Nowhere "
+          "VALUES (1);\r\nCREATE TABLE D (y);"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MessageBox::BeginScript();
+        auto w = Opened(MakeDatabase("sample" + std::to_string(++n) + ".db", {}));
+        w->UpdateStatus("before");
+        w->RunScript(c.script);
+        EXPECT_EQ(Names(*w, 0), c.tables);
+        EXPECT_EQ(Messages(), c.messages);
+        EXPECT_EQ(w->MainStatus()->Text(), "");
+    }
+}

@@ -1,0 +1,247 @@
+#pragma once
+// The fixture of the main-window tests: a fresh per-user folder with its
+// preferences and settings database, scripted message boxes, file dialogs
+// and pop-up menus, the application object made the way the program makes
+// it, and the main window registered as the shell's main-window service.
+// Databases are real files made in a temporary folder. Table pages are
+// recording stand-ins, so the tests see what the window asks of them.
+#include "app/App.h"
+#include "app/AppServices.h"
+#include "app/StartupWindow.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/FolderItem.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/TestSupport.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/MenuBar.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/SimulatedInput.h"
+#include "platform/gui/Ticks.h"
+#include "prefs/PreferencesModule.h"
+#include "settingsdb/DBConnection.h"
+#include "settingsdb/DBObject.h"
+#include "widgets/SourceListTitle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// A table page that records what it is asked.
+class RecordingTablePage : public ContainerControl, public TableDetailsPage {
+public:
+    static inline int Loads = 0;
+    static inline std::vector<std::string> Commands;
+
+    const char* ClassName() const override { return "RecordingTablePage"; }
+    void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>&) override {
+        mTable = table;
+        ++Loads;
+    }
+    void ProcessCommand(const std::string& command) override { Commands.push_back(command); }
+    void SetStatusText(const std::shared_ptr<StatusTextSink>& status) override { mStatus = status; }
+    DBObjectPtr Table() const override { return mTable; }
+
+    DBObjectPtr mTable;
+    std::shared_ptr<StatusTextSink> mStatus;
+};
+
+class RecordingSQLEditorPage : public ContainerControl, public SQLEditorPage {
+public:
+    static inline std::vector<std::string> Commands;
+    static inline std::string Text;
+
+    const char* ClassName() const override { return "RecordingSQLEditorPage"; }
+    void ProcessCommand(const std::string& command) override { Commands.push_back(command); }
+    void SetStatusText(const std::shared_ptr<StatusTextSink>&) override {}
+    void SetSQLFieldFocus() override { Commands.push_back("focus"); }
+    std::string SQLCommand() const override { return Text; }
+};
+
+class MainWindowTest : public testing::Test {
+protected:
+    FolderItem mHome;
+    FolderItem mData;
+    std::shared_ptr<App> mApp;
+    std::vector<std::shared_ptr<MainWindow>> mWindows;
+    std::vector<std::string> mMenuShown;
+    std::string mMenuChoice;
+    int64_t mClock = 0;
+
+    void SetUp() override {
+        mHome = TestSupport::NewTempFolder("home");
+        mData = TestSupport::NewTempFolder("data");
+        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
+        Screen first;
+        first.Width = 1920;
+        first.Height = 1080;
+        first.AvailableWidth = 1920;
+        first.AvailableHeight = 1080;
+        Screen::SetScreensForTesting({first});
+        MessageBox::BeginScript();
+        FileDialogs::BeginScript();
+        MenuItem::SetPopUpChooserForTesting([this](MenuItem& menu, int, int) {
+            mMenuShown.clear();
+            MenuItemPtr chosen;
+            for (size_t i = 0; i < menu.Count(); ++i) {
+                mMenuShown.push_back(menu.Item(i)->Text);
+                if (!mMenuChoice.empty() && menu.Item(i)->Text == mMenuChoice)
+                    chosen = menu.Item(i);
+            }
+            return chosen;
+        });
+        Ticks::SetClockForTesting([this] { return mClock; });
+        Ticks::SetWaitHookForTesting([this] { ++mClock; });
+        RecordingTablePage::Loads = 0;
+        RecordingTablePage::Commands.clear();
+        RecordingSQLEditorPage::Commands.clear();
+        RecordingSQLEditorPage::Text.clear();
+        WindowPages::NewTableDetailsScreen = [](const SQLiteDatabasePtr&) {
+            return std::make_shared<RecordingTablePage>();
+        };
+        WindowPages::NewSQLEditorScreen = [](const DatabaseControllerPtr&) {
+            return std::make_shared<RecordingSQLEditorPage>();
+        };
+        mApp = App::Create();
+        FileOpenRecent()->RemoveAll();
+        PreferencesModule::InitializePrefs();
+        mApp->InitializePreferenceValues();
+        ASSERT_TRUE(mApp->InitializeVantor());
+        MainWindow::RegisterService();
+    }
+
+    void TearDown() override {
+        for (auto& w : mWindows)
+            if (w->IsOpen())
+                w->CloseWindow(true);
+        mWindows.clear();
+        mApp->Quit();
+        GuiTest::ProcessEvents();
+        if (mApp->mStartupWindow)
+            mApp->mStartupWindow->CloseWindow(true);
+        mApp->mStartupWindow = nullptr;
+        mApp.reset();
+        AppServices::NewMainWindow = nullptr;
+        WindowPages::NewTableDetailsScreen = nullptr;
+        WindowPages::NewSQLEditorScreen = nullptr;
+        MainWindowDialogs::RenameTable = nullptr;
+        MainWindowDialogs::TableDesigner = nullptr;
+        MainWindowDialogs::ViewEditor = nullptr;
+        MessageBox::EndScript();
+        FileDialogs::EndScript();
+        MenuItem::SetPopUpChooserForTesting(nullptr);
+        Ticks::SetClockForTesting(nullptr);
+        Ticks::SetWaitHookForTesting(nullptr);
+        Screen::SetScreensForTesting({});
+        Vantor::DBConnection::Default = nullptr;
+        Vantor::DBObject::Factory = nullptr;
+        Vantor::DBObject::ClearCacheForTesting();
+        PreferencesModule::AppPrefs = nullptr;
+    }
+
+    // A database file made from the statements.
+    FolderItem MakeDatabase(const std::string& name, const std::vector<std::string>& statements) {
+        FolderItem file = mData.Child(name);
+        SQLiteDatabase db;
+        db.DatabaseFile = file;
+        EXPECT_TRUE(db.CreateDatabaseFile());
+        for (const std::string& sql : statements) {
+            db.SQLExecute(sql);
+            EXPECT_FALSE(db.Error()) << sql << ": " << db.ErrorMessage();
+        }
+        db.Commit();
+        db.Close();
+        return file;
+    }
+
+    FolderItem MusicDatabase(const std::string& name = "music.db") {
+        return MakeDatabase(name, {"CREATE TABLE Customers (Id INTEGER PRIMARY KEY, Name TEXT)",
+                                   "CREATE TABLE Albums (Id INTEGER PRIMARY KEY, Title TEXT)",
+                                   "CREATE TABLE artists (Id INTEGER PRIMARY KEY, Name TEXT)",
+                                   "CREATE INDEX IdxTitle ON Albums (Title)",
+                                   "CREATE VIEW Totals AS SELECT COUNT(*) AS n FROM Albums",
+                                   "CREATE TRIGGER Trg AFTER INSERT ON Albums BEGIN SELECT 1; END",
+                                   "INSERT INTO Albums (Title) VALUES ('One')"});
+    }
+
+    std::shared_ptr<MainWindow> NewWindow() {
+        auto w = std::static_pointer_cast<MainWindow>(AppServices::NewMainWindow());
+        mWindows.push_back(w);
+        return w;
+    }
+
+    std::shared_ptr<MainWindow> Opened(const FolderItem& file) {
+        auto w = NewWindow();
+        EXPECT_TRUE(w->OpenDatabase(file));
+        w->Show();
+        GuiTest::ProcessEvents();
+        return w;
+    }
+
+    // The names under the title at index (0 tables, 1 views).
+    static std::vector<std::string> Names(MainWindow& w, int64_t index) {
+        std::vector<std::string> out;
+        auto title = std::dynamic_pointer_cast<SourceListTitle>(w.DBSourceList()->Item(index));
+        for (int64_t i = 0; title && i < title->ListCount(); ++i)
+            out.push_back(std::static_pointer_cast<SourceListItem>(title->Child(i))->text());
+        return out;
+    }
+
+    static SourceListItemPtr ItemNamed(MainWindow& w, const std::string& name) {
+        for (int64_t t = 0; t < 2; ++t) {
+            auto title = std::dynamic_pointer_cast<SourceListTitle>(w.DBSourceList()->Item(t));
+            for (int64_t i = 0; title && i < title->ListCount(); ++i) {
+                auto item = std::static_pointer_cast<SourceListItem>(title->Child(i));
+                if (item->text() == name)
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+
+    static std::vector<std::string> Captions(MainWindow& w) {
+        std::vector<std::string> out;
+        auto tabs = w.Tabs();
+        for (int64_t i = 0; i < tabs->tabCount(); ++i)
+            out.push_back(tabs->caption(i));
+        return out;
+    }
+
+    static std::string CurrentCaption(MainWindow& w) {
+        return w.Tabs()->caption(w.Tabs()->value());
+    }
+
+    // A click on the source-list row (its middle), as the user makes it.
+    void ClickRow(MainWindow& w, const SourceListItemPtr& item, bool twice = false) {
+        auto list = w.DBSourceList();
+        list->BringRowTopsUpToDate();
+        int y = int(item->rowTop) + 10;
+        mClock += 1000; // well apart from any earlier click
+        SimulatedInput::Click(*list, 60, y);
+        if (twice) {
+            mClock += 1;
+            SimulatedInput::DoubleClickPress(*list, 60, y);
+            SimulatedInput::MouseUp(*list, 60, y);
+        }
+        GuiTest::ProcessEvents();
+    }
+
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : MessageBox::ShownMessages())
+            out.push_back(m.message);
+        return out;
+    }
+
+    // Values of one column of a settings table, in ID order.
+    static std::vector<std::string> SettingsColumn(const std::string& sql) {
+        std::vector<std::string> out;
+        RecordSetPtr rs = Vantor::DBConnection::Default->Database()->SQLSelect(sql);
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            out.push_back(rs->IdxField(1).StringValue());
+        return out;
+    }
+};

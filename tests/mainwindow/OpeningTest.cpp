@@ -1,0 +1,197 @@
+// Opening a database into a main window: the blank window, the schema in
+// the source list, the settings record, the failed opens, and the shell's
+// ways into a window (open document, sample database, File > Open).
+#include "MainWindowFixture.h"
+
+#include "app/StartupWindow.h"
+#include "settingsdb/SettingsRecords.h"
+
+#include <fstream>
+
+TEST_F(MainWindowTest, ANewWindowIsBlankWithTheDatabaseTabOnlyAndItsControlsLaidOut) {
+    auto w = NewWindow();
+    w->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(w->Blank());
+    EXPECT_EQ(w->SqliteDB(), nullptr);
+    EXPECT_EQ(w->DatabaseID(), 0);
+    EXPECT_TRUE(w->DBObjects().empty());
+    auto tabs = w->Tabs();
+    ASSERT_EQ(tabs->tabCount(), 1);
+    EXPECT_EQ(tabs->caption(0), "Database");
+    EXPECT_EQ(tabs->type(0), "Database");
+    EXPECT_FALSE(tabs->closeBox(0));
+    EXPECT_EQ(tabs->Screen(0), nullptr);
+    ASSERT_NE(w->DBInfo(), nullptr);
+    EXPECT_EQ(w->DBInfo()->ShownDatabase(), nullptr);
+    EXPECT_EQ(w->Title(), "Orvane " + std::to_string(WindowBase::WindowCounter));
+
+    // The status line spans the window's bottom; the sidebar, the action
+    // bar and the pages sit where the layout puts them.
+    auto status = w->MainStatus();
+    EXPECT_EQ(status->Left(), 0);
+    EXPECT_EQ(status->Width(), w->Width());
+    EXPECT_EQ(status->Top() + status->Height(), w->Height());
+    EXPECT_EQ(w->DBSourceList()->Left(), 0);
+    EXPECT_EQ(w->DBSourceList()->Width(), 204);
+    EXPECT_EQ(w->DBActionBar()->Left(), 0);
+    EXPECT_EQ(w->Tabs()->Left(), 216);
+    EXPECT_EQ(w->TabPages()->Left(), 216);
+
+    // Only the help button is enabled on the toolbar of a blank window.
+    auto tb = w->WinToolbar();
+    for (const ToolButtonPtr& b :
+         {tb->RefreshButton, tb->AddTableButton, tb->ShowTableButton, tb->SQLEditorButton,
+          tb->RunSQLButton, tb->CommitButton, tb->RollbackButton})
+        EXPECT_FALSE(b->Enabled()) << b->Name;
+    EXPECT_TRUE(tb->SQLiteReferenceButton->Enabled());
+
+    // Every window shows the one shared menu bar.
+    auto other = NewWindow();
+    EXPECT_EQ(w->MenuBar(), other->MenuBar());
+    EXPECT_EQ(w->SQLRunSQL(), other->SQLRunSQL());
+}
+
+TEST_F(MainWindowTest, OpeningListsTablesAndViewsByNameAndRecordsTheFile) {
+    FolderItem file = MakeDatabase(
+        "sales.db", {"CREATE TABLE Albums (Id INTEGER PRIMARY KEY AUTOINCREMENT, T TEXT)",
+                     "CREATE TABLE artists (Id INTEGER PRIMARY KEY, Name TEXT)",
+                     "INSERT INTO Albums (T) VALUES ('x')", "CREATE INDEX IdxT ON Albums (T)",
+                     "CREATE TRIGGER Trg AFTER INSERT ON Albums BEGIN SELECT 1; END",
+                     "CREATE VIEW Totals AS SELECT 1", "CREATE VIEW Big AS SELECT 2", "ANALYZE"});
+    auto w = Opened(file);
+    EXPECT_FALSE(w->Blank());
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "artists", "sqlite_sequence"}));
+    EXPECT_EQ(Names(*w, 1), (std::vector<std::string>{"Big", "Totals"}));
+    auto tables = std::static_pointer_cast<SourceListTitle>(w->DBSourceList()->Item(0));
+    EXPECT_EQ(tables->text(), "TABLES");
+    EXPECT_TRUE(tables->expanded());
+    EXPECT_EQ(w->Title(), "sales.db");
+    EXPECT_EQ(w->DBInfo()->ShownDatabase(), w->SqliteDB());
+
+    // One DatabaseInfo row, found again by its path on a later open.
+    EXPECT_GT(w->DatabaseID(), 0);
+    EXPECT_EQ(SettingsColumn("SELECT FullPath FROM DatabaseInfo"),
+              std::vector<std::string>{file.NativePath()});
+    EXPECT_EQ(SettingsColumn("SELECT Name FROM DatabaseInfo"),
+              std::vector<std::string>{"sales.db"});
+    std::string saveInfo = SettingsColumn("SELECT SaveInfo FROM DatabaseInfo").at(0);
+    EXPECT_EQ(FolderItem::FromSaveInfo(Text::DecodeBase64(saveInfo)).NativePath(),
+              file.NativePath());
+    ASSERT_EQ(mApp->mRecentItems.size(), 1u);
+    EXPECT_EQ(mApp->mRecentItems[0].NativePath(), file.NativePath());
+    int64_t id = w->DatabaseID();
+    w->CloseWindow();
+    auto again = Opened(file);
+    EXPECT_EQ(again->DatabaseID(), id);
+    EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"), std::vector<std::string>{"1"});
+
+    // The database buttons are on once a database is open.
+    auto tb = again->WinToolbar();
+    for (const ToolButtonPtr& b : {tb->RefreshButton, tb->AddTableButton, tb->ShowTableButton,
+                                   tb->SQLEditorButton, tb->CommitButton, tb->RollbackButton})
+        EXPECT_TRUE(b->Enabled()) << b->Name;
+    EXPECT_FALSE(tb->RunSQLButton->Enabled());
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeOpenedShowsWhyAndRecordsNothing) {
+    FolderItem text = mData.Child("notes.db");
+    {
+        std::ofstream out(text.NativePath());
+        out << "These are plain notes, not a database, and long enough to be read as a header.\n";
+    }
+    FolderItem locked = MusicDatabase("locked.db");
+    SQLiteDatabase holder;
+    holder.DatabaseFile = locked;
+    ASSERT_TRUE(holder.Connect());
+    holder.SQLExecute("PRAGMA locking_mode = EXCLUSIVE");
+    holder.SQLExecute("BEGIN EXCLUSIVE");
+    ASSERT_FALSE(holder.Error()) << holder.ErrorMessage();
+
+    struct Case {
+        const char* label;
+        FolderItem file;
+    } cases[] = {
+        {"missing", mData.Child("missing.db")}, {"not a database", text}, {"locked", locked}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MessageBox::BeginScript();
+        auto w = NewWindow();
+        EXPECT_FALSE(w->OpenDatabase(c.file));
+        EXPECT_TRUE(w->Blank());
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_NE(Messages()[0].find(c.file.Name()), std::string::npos) << Messages()[0];
+        EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"),
+                  std::vector<std::string>{"0"});
+        EXPECT_TRUE(mApp->mRecentItems.empty());
+        EXPECT_EQ(w->DBSourceList()->ListCount(), 0);
+    }
+    EXPECT_FALSE(mData.Child("missing.db").Exists());
+    holder.Rollback();
+    holder.Close();
+}
+
+TEST_F(MainWindowTest, TheShellOpensDocumentsAndTheSampleDatabaseInMainWindows) {
+    FolderItem file = MusicDatabase();
+    mApp->Event_OpenDocument(file);
+    GuiTest::ProcessEvents();
+    auto* front = dynamic_cast<MainWindow*>(Window::FrontWindow());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->Title(), "music.db");
+    EXPECT_EQ(Names(*front, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
+    EXPECT_EQ(front->CountDatabaseWindows(), 1);
+    front->CloseWindow(true);
+
+    // A document that cannot be opened leaves no main window: the start-up
+    // window shows instead.
+    mApp->Event_OpenDocument(mData.Child("gone.db"));
+    GuiTest::ProcessEvents();
+    for (Window* w : Window::WindowList())
+        EXPECT_EQ(dynamic_cast<MainWindow*>(w), nullptr);
+    ASSERT_NE(mApp->mStartupWindow, nullptr);
+    EXPECT_TRUE(mApp->mStartupWindow->IsVisible());
+    EXPECT_EQ(Messages().size(), 1u);
+
+    // The sample database: a new empty file filled from the script.
+    FolderItem sample = MakeDatabase("Sample.sqlite", {});
+    mApp->OpenSampleDatabase(sample);
+    GuiTest::ProcessEvents();
+    auto* s = dynamic_cast<MainWindow*>(Window::FrontWindow());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(Names(*s, 0), (std::vector<std::string>{
+                                "Album", "Artist", "Customer", "Employee", "Genre", "Invoice",
+                                "InvoiceLine", "MediaType", "Playlist", "PlaylistTrack", "Track"}));
+    EXPECT_EQ(Names(*s, 1), (std::vector<std::string>{"AlbumTracks", "SalesByCountry"}));
+    EXPECT_EQ(Messages().size(), 1u) << "the sample script ran without errors";
+    RecordSetPtr rs = s->SqliteDB()->SQLSelect("SELECT COUNT(*) FROM Track");
+    ASSERT_TRUE(rs);
+    EXPECT_GT(rs->IdxField(1).Int64Value(), 1000);
+    EXPECT_FALSE(mApp->mStartupWindow->IsVisible());
+    s->CloseWindow(true);
+}
+
+TEST_F(MainWindowTest, FileOpenUsesABlankWindowAndAsksTheShellOtherwise) {
+    FolderItem first = MusicDatabase("first.db");
+    FolderItem second = MusicDatabase("second.db");
+    auto blank = NewWindow();
+    blank->Show();
+    FileDialogs::BeginScript({first});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*blank, "FileMenu", "FileOpen"));
+    EXPECT_EQ(blank->Title(), "first.db");
+
+    FileDialogs::BeginScript({second});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*blank, "FileMenu", "FileOpen"));
+    EXPECT_EQ(blank->Title(), "first.db");
+    EXPECT_EQ(blank->CountDatabaseWindows(), 2);
+    auto* front = dynamic_cast<MainWindow*>(Window::FrontWindow());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->Title(), "second.db");
+    front->CloseWindow(true);
+
+    // Cancelling changes nothing.
+    FileDialogs::BeginScript({FolderItem()});
+    auto other = NewWindow();
+    other->Show();
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*other, "FileMenu", "FileOpen"));
+    EXPECT_TRUE(other->Blank());
+}

@@ -1,0 +1,276 @@
+// The tabs of a main window: clicks and double clicks in the source list,
+// the SQL editor numbering, the toolbar and list following the current tab,
+// the sidebar's object menu, and saving and restoring the tabs across a
+// close and a reopen.
+#include "MainWindowFixture.h"
+
+#include "pages/TableDetailsScreen.h"
+
+TEST_F(MainWindowTest, ClicksAndDoubleClicksOpenAndBringForwardTabsLoadingThePageOnce) {
+    auto w = Opened(MusicDatabase());
+    auto albums = ItemNamed(*w, "Albums");
+    ASSERT_NE(albums, nullptr);
+
+    // A single click on an object without a tab makes it current only.
+    ClickRow(*w, albums);
+    EXPECT_EQ(w->CurrentObject()->Name, "Albums");
+    EXPECT_EQ(w->Tabs()->tabCount(), 1);
+    EXPECT_EQ(RecordingTablePage::Loads, 0);
+
+    // A double click opens its tab, which becomes current with its page
+    // loaded once.
+    ClickRow(*w, albums, true);
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Albums"}));
+    EXPECT_EQ(w->Tabs()->type(1), "Table");
+    EXPECT_TRUE(w->Tabs()->closeBox(1));
+    EXPECT_EQ(CurrentCaption(*w), "Albums");
+    EXPECT_EQ(RecordingTablePage::Loads, 1);
+    EXPECT_TRUE(albums->selected());
+    // A double click with the tab open reloads it once.
+    ClickRow(*w, albums, true);
+    EXPECT_EQ(w->Tabs()->tabCount(), 2);
+    EXPECT_EQ(RecordingTablePage::Loads, 3) << "the first click and the double click";
+
+    // Another object's tab, then back to Albums with one click: its tab
+    // comes forward and its page is loaded exactly once more.
+    auto totals = ItemNamed(*w, "Totals");
+    ClickRow(*w, totals, true);
+    EXPECT_EQ(CurrentCaption(*w), "Totals");
+    EXPECT_EQ(w->Tabs()->type(2), "View");
+    int loads = RecordingTablePage::Loads;
+    ClickRow(*w, albums);
+    EXPECT_EQ(CurrentCaption(*w), "Albums");
+    EXPECT_EQ(RecordingTablePage::Loads, loads + 1);
+    auto* page = dynamic_cast<RecordingTablePage*>(w->Tabs()->Screen(1).get());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->mTable->Name, "Albums");
+    EXPECT_EQ(page->mStatus, w->MainStatus());
+
+    // Choosing a tab selects its object in the list without reloading it;
+    // the next click on that item is not swallowed: it reloads the page.
+    w->Tabs()->SetValue(2);
+    EXPECT_TRUE(totals->selected());
+    EXPECT_FALSE(albums->selected());
+    EXPECT_EQ(w->CurrentObject()->Name, "Totals");
+    EXPECT_FALSE(w->DisableAutoTabSelect());
+    loads = RecordingTablePage::Loads;
+    ClickRow(*w, totals);
+    EXPECT_EQ(RecordingTablePage::Loads, loads + 1);
+
+    // The database tab clears the selection and keeps the current object.
+    w->Tabs()->SetValue(0);
+    EXPECT_FALSE(totals->selected());
+    EXPECT_EQ(w->CurrentObject()->Name, "Totals");
+    EXPECT_FALSE(w->DisableAutoTabSelect());
+    loads = RecordingTablePage::Loads;
+    ClickRow(*w, albums);
+    EXPECT_EQ(CurrentCaption(*w), "Albums");
+    EXPECT_EQ(RecordingTablePage::Loads, loads + 1);
+}
+
+TEST_F(MainWindowTest, SQLEditorTabsAreNumberedAfterTheLargestTwoCharacterSuffix) {
+    auto w = Opened(MakeDatabase("n.db", {"CREATE TABLE Invoices2019 (a)"}));
+    w->AddSQLEditorTab();
+    w->AddSQLEditorTab();
+    w->AddSQLEditorTab();
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "SQL Editor 1", "SQL Editor 2",
+                                                      "SQL Editor 3"}));
+    EXPECT_EQ(w->Tabs()->type(3), "SQLEditor");
+    EXPECT_TRUE(w->Tabs()->closeBox(3));
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 3");
+    // Closing the last editor does not free its number for reuse by a
+    // lower one; numbers below the largest are not reused.
+    w->Tabs()->removeTab(2);
+    w->AddSQLEditorTab();
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 4");
+    w->Tabs()->removeTab(w->Tabs()->value());
+    w->AddSQLEditorTab();
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 4");
+
+    // A table tab whose caption ends in two digits counts as well.
+    w->SelectTableOrView("Invoices2019", false);
+    w->ShowTableDetails(false);
+    w->AddSQLEditorTab();
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 20");
+}
+
+TEST_F(MainWindowTest, TheToolbarAndTheListFollowTheCurrentTab) {
+    auto w = Opened(MusicDatabase());
+    auto tb = w->WinToolbar();
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    EXPECT_FALSE(tb->RunSQLButton->Enabled());
+
+    // A SQL editor tab: Run SQL on, no selection, no current object, the
+    // editor's field focused.
+    EXPECT_TRUE(GuiTest::ClickToolItem(*tb, tb->SQLEditorButton));
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 1");
+    EXPECT_TRUE(tb->RunSQLButton->Enabled());
+    EXPECT_EQ(w->CurrentObject(), nullptr);
+    EXPECT_FALSE(ItemNamed(*w, "Albums")->selected());
+    EXPECT_EQ(RecordingSQLEditorPage::Commands, std::vector<std::string>{"focus"});
+    EXPECT_TRUE(GuiTest::ClickToolItem(*tb, tb->RunSQLButton));
+    EXPECT_EQ(RecordingSQLEditorPage::Commands, (std::vector<std::string>{"focus", "RunSQL"}));
+
+    // Back to the table tab: its item is selected again, Run SQL is off.
+    w->Tabs()->SetValue(1);
+    EXPECT_FALSE(tb->RunSQLButton->Enabled());
+    EXPECT_TRUE(ItemNamed(*w, "Albums")->selected());
+    EXPECT_EQ(w->CurrentObject()->Name, "Albums");
+
+    // A view tab of a name that is also a table's selects the view.
+    FolderItem both = MakeDatabase("both.db", {"CREATE TABLE T (a)", "CREATE VIEW V AS SELECT 1"});
+    auto v = Opened(both);
+    v->SelectTableOrView("V", true);
+    v->ShowTableDetails(false);
+    v->SelectTableOrView("T", true);
+    EXPECT_EQ(v->CurrentObject()->Name, "V") << "T is no view";
+
+    // File > Close Tab leaves the database tab and closes any other.
+    w->Tabs()->SetValue(0);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileCloseTab"));
+    EXPECT_EQ(w->Tabs()->tabCount(), 3);
+    w->Tabs()->SetValue(2);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileCloseTab"));
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Albums"}));
+    EXPECT_NE(CurrentCaption(*w), "SQL Editor 1");
+    EXPECT_FALSE(tb->RunSQLButton->Enabled()) << "the toolbar follows the tab now current";
+}
+
+TEST_F(MainWindowTest, TheObjectMenuOffersTheCommandsOfTheObjectAndRunsTheChosenOne) {
+    auto w = Opened(MakeDatabase("menu.db", {"CREATE TABLE [Drop] (a)", "CREATE TABLE Keep (a)",
+                                             "CREATE VIEW V AS SELECT 1"}));
+    auto list = w->DBSourceList();
+    list->BringRowTopsUpToDate();
+
+    // A right click on an unselected table item selects it and shows all
+    // seven entries; choosing Show opens its tab though its name is Drop.
+    mMenuChoice = "Show Drop details";
+    auto drop = ItemNamed(*w, "Drop");
+    SimulatedInput::MouseDown(*list, 60, int(drop->rowTop) + 10, true);
+    SimulatedInput::MouseUp(*list, 60, int(drop->rowTop) + 10);
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(drop->selected());
+    EXPECT_EQ(mMenuShown,
+              (std::vector<std::string>{"Show Drop details", "-", "Add Table...", "-",
+                                        "Rename Drop...", "Alter Drop...", "Drop Drop..."}));
+    EXPECT_EQ(CurrentCaption(*w), "Drop");
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+
+    // A view gets five entries.
+    mMenuChoice.clear();
+    auto view = ItemNamed(*w, "V");
+    SimulatedInput::MouseDown(*list, 60, int(view->rowTop) + 10, true);
+    SimulatedInput::MouseUp(*list, 60, int(view->rowTop) + 10);
+    EXPECT_EQ(mMenuShown,
+              (std::vector<std::string>{"Show V details", "-", "Add Table...", "-", "Drop V..."}));
+
+    // The gear button shows the same menu under the action bar.
+    std::vector<std::pair<int, int>> at;
+    MenuItem::SetPopUpChooserForTesting([&](MenuItem& menu, int x, int y) {
+        at.push_back({x, y});
+        return menu.Item(menu.Count() - 1);
+    });
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
+    w->DBActionBar_ActionButtonAction(*w->DBActionBar());
+    ASSERT_EQ(at.size(), 1u);
+    auto bar = w->DBActionBar();
+    EXPECT_EQ(at[0], std::make_pair(w->Left() + bar->Left() + 25,
+                                    w->Top() + bar->Top() + bar->Height() + 5));
+    ASSERT_EQ(Messages(), std::vector<std::string>{"Would you like to drop view 'V'?"});
+
+    // Without a current object the gear shows nothing.
+    w->AddSQLEditorTab();
+    at.clear();
+    w->DBActionBar_ActionButtonAction(*w->DBActionBar());
+    EXPECT_TRUE(at.empty());
+}
+
+TEST_F(MainWindowTest, DraggingTheActionBarThumbWidensTheSidebar) {
+    auto w = Opened(MusicDatabase());
+    int statusLeft = w->MainStatus()->Left(), statusWidth = w->MainStatus()->Width();
+    int tabsWidth = w->Tabs()->Width(), pagesWidth = w->TabPages()->Width();
+    w->DBActionBar_Resized(*w->DBActionBar(), 50);
+    EXPECT_EQ(w->DBSourceList()->Width(), 254);
+    EXPECT_EQ(w->Tabs()->Left(), 266);
+    EXPECT_EQ(w->TabPages()->Left(), 266);
+    EXPECT_EQ(w->Tabs()->Width(), tabsWidth - 50);
+    EXPECT_EQ(w->TabPages()->Width(), pagesWidth - 50);
+    EXPECT_EQ(w->MainStatus()->Left(), statusLeft);
+    EXPECT_EQ(w->MainStatus()->Width(), statusWidth);
+}
+
+TEST_F(MainWindowTest, TabsAreSavedAtCloseAndRestoredInTheirOrderAtTheNextOpen) {
+    FolderItem file = MusicDatabase();
+    struct Case {
+        const char* label;
+        int currentAtClose; // index of the tab current when the window closes
+        std::string currentAfter;
+    } cases[] = {{"a table current", 1, "Customers"},
+                 {"an editor current", 2, "SQL Editor 1"},
+                 {"the database tab current", 0, "Totals"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto w = Opened(file);
+        while (w->Tabs()->tabCount() > 1)
+            w->Tabs()->removeTab(w->Tabs()->tabCount() - 1);
+        w->SelectTableOrView("Customers", false);
+        w->ShowTableDetails(false);
+        w->AddSQLEditorTab();
+        w->SelectTableOrView("Totals", true);
+        w->ShowTableDetails(false);
+        w->Tabs()->SetValue(c.currentAtClose);
+        w->CloseWindow();
+        EXPECT_EQ(SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"),
+                  (std::vector<std::string>{"Database", "Customers", "SQL Editor 1", "Totals"}));
+        EXPECT_EQ(SettingsColumn("SELECT TabType FROM Tab ORDER BY ID"),
+                  (std::vector<std::string>{"Database", "Table", "SQLEditor", "View"}));
+
+        auto again = Opened(file);
+        EXPECT_EQ(Captions(*again),
+                  (std::vector<std::string>{"Database", "Customers", "SQL Editor 1", "Totals"}));
+        EXPECT_EQ(CurrentCaption(*again), c.currentAfter);
+        if (c.currentAfter == "Customers") {
+            EXPECT_TRUE(ItemNamed(*again, "Customers")->selected());
+            EXPECT_EQ(again->CurrentObject()->Name, "Customers");
+        }
+        again->CloseWindow();
+    }
+
+    // A table dropped by another program between two opens is skipped;
+    // the other tabs come back.
+    {
+        SQLiteDatabase db;
+        db.DatabaseFile = file;
+        ASSERT_TRUE(db.Connect());
+        db.SQLExecute("DROP TABLE Customers");
+        db.Commit();
+        db.Close();
+    }
+    auto after = Opened(file);
+    EXPECT_EQ(Captions(*after), (std::vector<std::string>{"Database", "SQL Editor 1", "Totals"}));
+    after->CloseWindow();
+
+    // A settings database without a Tab table restores nothing, and the
+    // window opens all the same.
+    Vantor::DBConnection::Default->Database()->SQLExecute("DROP TABLE Tab");
+    Vantor::DBConnection::Default->Database()->Commit();
+    auto without = Opened(file);
+    EXPECT_EQ(Captions(*without), std::vector<std::string>{"Database"});
+    EXPECT_FALSE(without->Blank());
+    without->CloseWindow();
+}
+
+TEST_F(MainWindowTest, TableTabsGetTheRealTablePageWhenNothingReplacesIt) {
+    WindowPages::NewTableDetailsScreen = nullptr;
+    auto w = Opened(MusicDatabase());
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    auto* page = dynamic_cast<TableDetailsScreen*>(w->Tabs()->Screen(1).get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->Table(), nullptr);
+    EXPECT_EQ(page->Table()->Name, "Albums");
+    EXPECT_EQ(page->StatusText, w->MainStatus());
+    EXPECT_EQ(page->Width(), w->TabPages()->Width());
+    EXPECT_EQ(page->Height(), w->TabPages()->Height());
+}

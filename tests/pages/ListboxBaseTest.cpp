@@ -1,0 +1,171 @@
+// The grid base: shading and the clicked cell, click bookkeeping, Edit >
+// Copy, line arrays and the tab-separated export.
+#include "pages/ListboxBase.h"
+#include "PagesTestSupport.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/MessageBox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+using namespace PagesTest;
+
+namespace {
+
+struct Grid {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<ListboxBase> grid = std::make_shared<ListboxBase>();
+    explicit Grid(int rows = 5) {
+        window->SetBounds(30, 30, 420, 300);
+        window->AddControl(grid);
+        grid->SetBounds(0, 0, 400, 280);
+        grid->SetColumnCount(3);
+        grid->SetHasHeading(true);
+        grid->SetColumnWidths("100,100,100");
+        for (int r = 0; r < rows; ++r)
+            grid->AddRow({"a" + std::to_string(r), "", "c" + std::to_string(r)});
+        window->Show();
+        SimulatedInput::ProcessEvents();
+    }
+    ~Grid() { window->CloseWindow(); }
+    uint32_t CellColour(int64_t row, int column) {
+        PicturePtr pic = ListboxTest::Render(*grid);
+        int x, y, w, h;
+        grid->CellBounds(row, column, x, y, w, h);
+        return pic->Pixel(x + w - 3, y + h / 2).RGB();
+    }
+};
+
+constexpr uint32_t kShade = 0xEDF3FE;
+constexpr uint32_t kBevel = 0xA0A0A0;
+
+TEST(ListboxBase, EvenRowsAreShadedUnlessSelectedAndTheClickedCellIsFilled) {
+    Grid g;
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(g.CellColour(r, 0) == kShade, r % 2 == 0) << r;
+    g.grid->SetListIndex(2);
+    EXPECT_NE(g.CellColour(2, 0), kShade);
+    g.grid->HighlightSelectedCell = true;
+    ListboxTest::ClickCell(*g.grid, 3, 1);
+    EXPECT_EQ(g.grid->mLastRow, 3);
+    EXPECT_EQ(g.grid->mLastColumn, 1);
+    EXPECT_EQ(g.CellColour(3, 1), kBevel); // odd and selected, still filled
+    ListboxTest::ClickCell(*g.grid, 4, 1);
+    g.grid->SetListIndex(-1);
+    EXPECT_EQ(g.CellColour(4, 1), kBevel);
+    EXPECT_EQ(g.CellColour(4, 0), kShade);
+}
+
+TEST(ListboxBase, BackgroundAnswerAndClickAnswer) {
+    Grid g(1);
+    Graphics none;
+    struct Case {
+        bool alternate, highlight;
+        int owner; // -1 no handler, 0 False, 1 True
+        bool expected;
+    };
+    for (Case c :
+         {Case{false, false, -1, false}, Case{false, false, 0, false}, Case{false, false, 1, true},
+          Case{true, false, 0, true}, Case{false, true, 0, true}}) {
+        g.grid->AlternateHighlight = c.alternate;
+        g.grid->HighlightSelectedCell = c.highlight;
+        if (c.owner < 0)
+            g.grid->CellBackgroundPaint.Detach();
+        else
+            g.grid->CellBackgroundPaint = [&](Graphics&, int64_t, int) { return c.owner == 1; };
+        EXPECT_EQ(g.grid->Event_CellBackgroundPaint(none, 0, 0), c.expected);
+    }
+    // No CellClick handler: the row is selected and the cell recorded.
+    ListboxTest::ClickCell(*g.grid, 0, 2);
+    EXPECT_EQ(g.grid->ListIndex(), 0);
+    EXPECT_EQ(g.grid->mLastColumn, 2);
+}
+
+TEST(ListboxBase, EditCopyCopiesTheClickedCellOrTheSelectedRow) {
+    Grid g;
+    Clipboard::SetText("before");
+    EXPECT_TRUE(g.grid->HandleMenuAction("EditCopy")); // nothing selected
+    EXPECT_EQ(Clipboard::Text(), "before");
+    g.grid->SetListIndex(2);
+    EXPECT_TRUE(g.grid->_EditCopy_Action());
+    EXPECT_EQ(Clipboard::Text(), "a2\t\tc2");
+    g.grid->HighlightSelectedCell = true;
+    ListboxTest::ClickCell(*g.grid, 1, 2);
+    g.grid->_EditCopy_Action();
+    EXPECT_EQ(Clipboard::Text(), "c1");
+    g.grid->Clear();
+    EXPECT_EQ(g.grid->mLastRow, -1);
+    EXPECT_EQ(g.grid->RowCount(), 0);
+}
+
+TEST(ListboxBase, EveryAddedCellHasItsOwnLineArray) {
+    Grid g(0);
+    g.grid->AddRow("x");
+    g.grid->MultilineRows = true;
+    g.grid->Cell(0, 1, 1, "line one");
+    EXPECT_EQ(g.grid->Listbox::Cell(0, 1), ""); // the text stays
+    EXPECT_EQ((*g.grid->CellTag(0, 1).ArrayValue())[1].StringValue(), "line one");
+    EXPECT_TRUE((*g.grid->CellTag(0, 0).ArrayValue())[1].IsNil());
+    EXPECT_TRUE((*g.grid->CellTag(0, 2).ArrayValue())[1].IsNil());
+    EXPECT_THROW(g.grid->Cell(0, 1, 4, "x"), OutOfBoundsException);
+    g.grid->AddRowValues(nullptr);
+    EXPECT_EQ(g.grid->RowCount(), 2);
+    EXPECT_EQ(g.grid->CellTag(1, 2).ArrayValue()->size(), 4u);
+    // A column added later has none in the older rows.
+    g.grid->SetColumnCount(4);
+    EXPECT_TRUE(g.grid->CellTag(0, 3).IsNil());
+    EXPECT_THROW(g.grid->Cell(0, 3, 1, "x"), NilObjectException);
+    g.grid->MultilineRows = false;
+    g.grid->Cell(0, 1, 2, "plain");
+    EXPECT_EQ(g.grid->Listbox::Cell(0, 1), "plain");
+    Graphics none;
+    EXPECT_FALSE(g.grid->Event_CellTextPaint(none, 0, 0, 0, 0));
+}
+
+TEST(ListboxBase, ExportWritesHeadingsAndRowsExactly) {
+    Grid g(0);
+    g.grid->SetHeading(0, "id");
+    g.grid->SetHeading(1, "name");
+    g.grid->SetHeading(2, "note");
+    FolderItem dir = TestSupport::NewTempFolder("export");
+    FolderItem f = dir.Child("data.txt");
+    g.grid->ExportData(f);
+    EXPECT_EQ(ReadFile(f), "id\tname\tnote\n");
+    g.grid->AddRow({"1", "Ann", ""});
+    g.grid->AddRow({"2", "tab\there", "é"});
+    g.grid->SetColumnWidth(2, "0"); // hidden columns are written too
+    g.grid->ExportData(f);          // replaces the whole file
+    EXPECT_EQ(ReadFile(f), "id\tname\tnote\n1\tAnn\t\n2\ttab\there\té\n");
+    MessageBox::BeginScript();
+    g.grid->ExportData(FolderItem());
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    MessageBox::EndScript();
+}
+
+TEST(ListboxBase, ExportIntoAFolderThatCannotBeWrittenShowsTheMessageAndLeavesNoFile) {
+    Grid g(1);
+    FolderItem dir = TestSupport::NewTempFolder("unwritable");
+    // A folder whose files cannot be made: read-only (for users other than
+    // the superuser) or, for everyone, a "folder" that is a plain file.
+    FolderItem plain = dir.Child("plain");
+    std::ofstream(plain.Path()) << "x";
+    std::vector<FolderItem> targets{plain.Child("data.txt")};
+    FolderItem locked = dir.Child("locked");
+    locked.CreateAsFolder();
+    chmod(locked.NativePath().c_str(), 0500);
+    if (geteuid() != 0)
+        targets.push_back(locked.Child("data.txt"));
+    MessageBox::BeginScript();
+    for (const FolderItem& t : targets)
+        g.grid->ExportData(t);
+    ASSERT_EQ(MessageBox::ShownMessages().size(), targets.size());
+    for (auto& shown : MessageBox::ShownMessages())
+        EXPECT_EQ(shown.message, "There was an error creating the export file.");
+    MessageBox::EndScript();
+    chmod(locked.NativePath().c_str(), 0700);
+    EXPECT_TRUE(std::filesystem::is_empty(locked.Path()));
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// Fixtures of the page tests: real database files made by the test, pages
+// shown in a real window, a status bar stand-in that records its texts.
+#include "db/SchemaHelpers.h"
+#include "db/StatusTextSink.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/TestSupport.h"
+#include "platform/gui/SimulatedInput.h"
+#include "platform/gui/Window.h"
+#include "prefs/PreferencesModule.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace PagesTest {
+
+inline SQLiteDatabasePtr NewDatabase(const std::string& script,
+                                     const std::string& name = "test.sqlite") {
+    auto db = std::make_shared<SQLiteDatabase>();
+    db->DatabaseFile = TestSupport::NewTempFolder("pages").Child(name);
+    EXPECT_TRUE(db->CreateDatabaseFile()) << db->ErrorMessage();
+    if (!script.empty()) {
+        db->SQLExecute(script);
+        EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+    }
+    db->Commit();
+    return db;
+}
+
+class RecordingSink : public StatusTextSink {
+public:
+    void SetText(const std::string& text) override { Texts.push_back(text); }
+    std::string Last() const { return Texts.empty() ? std::string() : Texts.back(); }
+    std::vector<std::string> Texts;
+};
+
+// The first value of a query, as text ("<none>" when there is no row).
+inline std::string Scalar(const SQLiteDatabasePtr& db, const std::string& sql) {
+    RecordSetPtr rs = db->SQLSelect(sql);
+    if (!rs || rs->IsEOF())
+        return "<none>";
+    return rs->IdxField(1).IsNull() ? "NULL" : rs->IdxField(1).StringValue();
+}
+
+inline std::string ReadFile(const FolderItem& f) {
+    std::ifstream in(f.Path(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A window that shows one page at the page's design size.
+template <class Page> struct ShownPage {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<Page> page = std::make_shared<Page>();
+    explicit ShownPage(int width = 600, int height = 400) {
+        window->SetBounds(30, 30, width, height);
+        window->AddControl(page);
+        page->SetBounds(0, 0, width, height);
+        window->Show();
+        SimulatedInput::ProcessEvents();
+    }
+    ~ShownPage() { window->CloseWindow(); }
+};
+
+// Sets the AutoCommit preference for the life of the object.
+struct AutoCommitSetting {
+    explicit AutoCommitSetting(bool on) {
+        if (!PreferencesModule::AppPrefs)
+            PreferencesModule::InitializePrefs();
+        PreferencesModule::AppPrefs->Set("AutoCommit", on);
+    }
+    ~AutoCommitSetting() { PreferencesModule::AppPrefs->Set("AutoCommit", true); }
+};
+
+} // namespace PagesTest

@@ -1,0 +1,428 @@
+// The table details page on real database files: its structure panels, the
+// row loading with limit and filter, cell edits on every key shape (each
+// read back from the file), insertion, deletion, read-only objects, the page
+// commands and the export.
+#include "pages/TableDetailsScreen.h"
+#include "PagesTestSupport.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/MessageBox.h"
+
+using namespace PagesTest;
+
+namespace {
+
+struct Page : ShownPage<TableDetailsScreen> {
+    SQLiteDatabasePtr db;
+    std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
+    std::vector<DBObjectPtr> objects;
+
+    explicit Page(const std::string& script) : ShownPage(600, 400), db(NewDatabase(script)) {
+        page->Constructor(db);
+        page->StatusText = status;
+        page->DetailsTab()->SetValue(1);
+        MessageBox::BeginScript(); // no box may wait for a person
+    }
+    ~Page() { MessageBox::EndScript(); }
+    void Open(const std::string& name) {
+        objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8).value_or(objects);
+        for (auto& o : objects)
+            if (o->Name == name) {
+                page->Load(o, &objects);
+                SimulatedInput::ProcessEvents();
+                return;
+            }
+        FAIL() << "no object " << name;
+    }
+    ListboxBase& Grid() { return *page->TableDataList(); }
+    std::vector<std::string> Headings() {
+        std::vector<std::string> h;
+        for (int c = 0; c < Grid().ColumnCount(); ++c)
+            h.push_back(Grid().Heading(c));
+        return h;
+    }
+    // Opens the cell as the user does (click, Data > Edit Data), types and
+    // ends the edit with Return.
+    void Edit(int64_t row, int column, const std::string* text) {
+        ListboxTest::ClickCell(Grid(), row, column);
+        page->ProcessCommand("Edit");
+        ASSERT_TRUE(Grid().IsEditing());
+        if (text)
+            ListboxTest::TypeText(Grid(), *text);
+        ListboxTest::PressKey(Grid(), std::string(1, Keys::Return));
+    }
+    void Edit(int64_t row, int column, const std::string& text) { Edit(row, column, &text); }
+};
+
+TEST(TableDetailsScreen, StructurePanels) {
+    Page p("CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT NOT NULL DEFAULT 'x', c);"
+           "CREATE UNIQUE INDEX t_ba ON t(b, a);"
+           "CREATE TRIGGER zt AFTER INSERT ON T BEGIN SELECT 1; END;"
+           "CREATE TRIGGER at AFTER DELETE ON t BEGIN SELECT 2; END;"
+           "CREATE TABLE other(x); CREATE TRIGGER ot AFTER INSERT ON other BEGIN SELECT 3; END;");
+    p.Open("t");
+    ListboxBase& cols = *p.page->ColumnList();
+    ASSERT_EQ(cols.RowCount(), 3);
+    EXPECT_EQ(cols.RowTexts(0), (std::vector<std::string>{"a", "INTEGER", "", "", ""}));
+    EXPECT_EQ(cols.RowTexts(1), (std::vector<std::string>{"b", "TEXT", "", "", "'x'"}));
+    EXPECT_EQ(cols.RowTexts(2), (std::vector<std::string>{"c", "", "", "", ""}));
+    EXPECT_EQ(cols.ColumnAlignment(2), Listbox::AlignCenter);
+    EXPECT_EQ(p.page->ColumnMenu()->ListCount(), 3);
+    EXPECT_EQ(p.page->SQLField()->Text(), p.objects.empty() ? "" : p.page->Table()->SQL);
+    // Clicks on "Key" and "Default" do not select the row.
+    p.page->DetailsTab()->SetValue(0);
+    ListboxTest::ClickCell(cols, 1, 2);
+    ListboxTest::ClickCell(cols, 1, 4);
+    EXPECT_EQ(cols.ListIndex(), -1);
+    ListboxTest::ClickCell(cols, 1, 3);
+    EXPECT_EQ(cols.ListIndex(), 1);
+    // The key picture in row a, the tick in row b, nothing under the rows.
+    PicturePtr pic = ListboxTest::Render(cols);
+    auto inked = [&](int64_t row, int column) {
+        int x, y, w, h;
+        cols.CellBounds(row, column, x, y, w, h);
+        int n = 0;
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = x; xx < x + w; ++xx) {
+                Color c = pic->Pixel(xx, yy);
+                n += c.Red < 200 || c.Green < 200;
+            }
+        return n;
+    };
+    EXPECT_GT(inked(0, 2), 10);
+    EXPECT_EQ(inked(0, 3), 0);
+    EXPECT_GT(inked(1, 3), 10);
+    EXPECT_EQ(inked(2, 2) + inked(2, 3), 0);
+    ListboxBase& idx = *p.page->IndexList();
+    ASSERT_EQ(idx.RowCount(), 1);
+    EXPECT_EQ(idx.RowTexts(0), (std::vector<std::string>{"t_ba", "", "b, a"}));
+    ListboxBase& trg = *p.page->TriggerList();
+    ASSERT_EQ(trg.RowCount(), 2); // by name, table name compared without case
+    EXPECT_EQ(trg.Cell(0, 0), "at");
+    EXPECT_EQ(trg.Cell(1, 0), "zt");
+    EXPECT_EQ(trg.ListIndex(), 0);
+    EXPECT_NE(p.page->TriggerSQLField()->Text().find("SELECT 2"), std::string::npos);
+    trg.SetListIndex(1);
+    EXPECT_NE(p.page->TriggerSQLField()->Text().find("SELECT 1"), std::string::npos);
+    // Reloading "other" empties the trigger field of the earlier selection.
+    p.Open("other");
+    EXPECT_EQ(trg.RowCount(), 1);
+    p.db->SQLExecute("DROP TRIGGER ot");
+    p.db->Commit();
+    p.Open("other");
+    EXPECT_EQ(trg.RowCount(), 0);
+    EXPECT_EQ(p.page->TriggerSQLField()->Text(), "");
+}
+
+TEST(TableDetailsScreen, LoadsRowsWithTheLimitAndReportsTheCount) {
+    Page p("CREATE TABLE [Order s](id INTEGER PRIMARY KEY, name TEXT);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)"
+           " INSERT INTO [Order s] SELECT i, 'n' || i FROM n;"
+           "INSERT INTO [Order s] VALUES (5000000000, 'big');");
+    p.Open("Order s");
+    EXPECT_EQ(p.page->DataQuery(), "SELECT rowid, * FROM [Order s] LIMIT 50");
+    EXPECT_EQ(p.Grid().RowCount(), 50);
+    EXPECT_EQ(p.status->Last(), "50 rows");
+    EXPECT_EQ(p.Headings(), (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(p.Grid().ColumnWidth(0), "100");
+    EXPECT_EQ(p.Grid().RowTag(3).Int64Value(), 4);
+    struct Case {
+        const char* limit;
+        const char* clause;
+    };
+    for (Case c :
+         {Case{"0", ""}, Case{"-3", ""}, Case{"", ""}, Case{"abc", ""}, Case{"2.9", " LIMIT 2"},
+          Case{"1e30", ""}, Case{" 7rows", " LIMIT 7"}, Case{"inf", ""}}) {
+        p.page->RowLimitField()->SetText(c.limit);
+        EXPECT_EQ(p.page->DataQuery(), std::string("SELECT rowid, * FROM [Order s]") + c.clause)
+            << c.limit;
+    }
+    p.page->RowLimitField()->SetText("1");
+    p.page->ProcessCommand("LOAD");
+    EXPECT_EQ(p.status->Last(), "1 row");
+    p.page->LimitRowsCheck()->SetValue(false);
+    p.page->ProcessCommand("load");
+    EXPECT_EQ(p.Grid().RowCount(), 61);
+    EXPECT_EQ(p.Grid().RowTag(60).Int64Value(), 5000000000LL);
+    // A widened column keeps its width across loads.
+    p.Grid().SetColumnWidth(1, "250");
+    p.page->ProcessCommand("Load");
+    EXPECT_EQ(p.Grid().ColumnWidth(1), "250");
+    // A load that fails says why and keeps the headings.
+    p.db->SQLExecute("DROP TABLE [Order s]");
+    p.db->Commit();
+    p.page->ProcessCommand("Load");
+    EXPECT_EQ(p.Grid().RowCount(), 0);
+    EXPECT_EQ(p.Headings(), (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(p.status->Last(), "1: no such table: Order s");
+}
+
+TEST(TableDetailsScreen, FilterEscapesItsValueAndStartsOnTheFirstColumn) {
+    Page p("CREATE TABLE people(name TEXT, city TEXT);"
+           "INSERT INTO people VALUES ('O''Brien', 'Cork'), ('Ann', NULL), ('Bo', 'x');");
+    p.Open("people");
+    EXPECT_FALSE(p.page->ColumnMenu()->Enabled());
+    GuiTest::Click(*p.page->FilterCheck());
+    EXPECT_TRUE(p.page->ColumnMenu()->Enabled());
+    EXPECT_TRUE(p.page->FilterValueField()->Enabled());
+    EXPECT_EQ(p.Grid().RowCount(), 3); // toggling does not load
+    p.page->FilterValueField()->TypeText("O'Br");
+    EXPECT_EQ(p.page->DataQuery(),
+              "SELECT rowid, * FROM [people] WHERE [name] LIKE '%O''Br%' LIMIT 50");
+    p.page->ProcessCommand("Load");
+    ASSERT_EQ(p.Grid().RowCount(), 1);
+    EXPECT_EQ(p.Grid().Cell(0, 0), "O'Brien");
+    // An empty value on "city" matches every row whose city is not NULL.
+    p.page->ColumnMenu()->SetListIndex(1);
+    p.page->FilterValueField()->SetText("");
+    p.page->ProcessCommand("Load");
+    EXPECT_EQ(p.Grid().RowCount(), 2);
+    p.Open("people"); // a reload keeps the chosen column
+    EXPECT_EQ(p.page->ColumnMenu()->Text(), "city");
+    GuiTest::Click(*p.page->FilterCheck());
+    EXPECT_FALSE(p.page->FilterValueField()->Enabled());
+    p.page->ProcessCommand("Load");
+    EXPECT_EQ(p.Grid().RowCount(), 3);
+}
+
+TEST(TableDetailsScreen, SeventyColumnsShowSixtyTwo) {
+    std::string sql = "CREATE TABLE wide(";
+    for (int i = 0; i < 70; ++i)
+        sql += (i ? ", c" : "c") + std::to_string(i);
+    sql += "); INSERT INTO wide(c0, c69) VALUES (1, 2);";
+    Page p(sql);
+    p.Open("wide");
+    EXPECT_EQ(p.page->ColumnList()->RowCount(), 70);
+    EXPECT_EQ(p.page->ColumnMenu()->ListCount(), 70);
+    ASSERT_EQ(p.Grid().ColumnCount(), 62);
+    EXPECT_EQ(p.Grid().Heading(61), "c61");
+    EXPECT_EQ(p.Grid().Cell(0, 0), "1");
+}
+
+// Cell edits on every key shape: the row changed is the one shown, found by
+// a rowid alias that no column shadows; names with quotes and brackets stay
+// one identifier.
+TEST(TableDetailsScreen, CellEditsChangeExactlyTheirRowOnEveryKeyShape) {
+    struct Shape {
+        const char* create;
+        const char* table;
+        const char* nameColumn; // as SQL
+        int gridColumn;         // of that column
+        const char* alias;      // empty: read-only
+        const char* insert;     // columns and values, ?1 the name
+    };
+    const Shape shapes[] = {
+        {"CREATE TABLE s(name TEXT, n INTEGER)", "s", "name", 0, "rowid", "(name) VALUES (?1)"},
+        {"CREATE TABLE s(id INTEGER PRIMARY KEY, name TEXT)", "s", "name", 1, "rowid",
+         "(name) VALUES (?1)"},
+        {"CREATE TABLE s(code TEXT PRIMARY KEY, name TEXT)", "s", "name", 1, "rowid",
+         "(code, name) VALUES (?1, ?1)"},
+        {"CREATE TABLE s(a INT, b INT, name TEXT, PRIMARY KEY(a, b))", "s", "name", 2, "rowid",
+         "(a, b, name) VALUES (1, length(?1), ?1)"},
+        {"CREATE TABLE s(rowid TEXT, name TEXT)", "s", "name", 1, "oid",
+         "(rowid, name) VALUES ('r', ?1)"},
+        {"CREATE TABLE s(rowid, OID, name)", "s", "name", 2, "_rowid_", "(name) VALUES (?1)"},
+        {"CREATE TABLE \"we\"\"ird]t\"(\"na]me\" TEXT, [q\"c] TEXT)", "we\"ird]t", "\"na]me\"", 0,
+         "rowid", "(\"na]me\") VALUES (?1)"},
+        {"CREATE TABLE s(k TEXT PRIMARY KEY, name TEXT) WITHOUT ROWID", "s", "name", 1, "",
+         "(k, name) VALUES (?1, ?1)"},
+        {"CREATE TABLE s(rowid, oid, _rowid_, name)", "s", "name", 3, "", "(name) VALUES (?1)"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.create);
+        std::string quoted = "\"" + Text::ReplaceAll(shape.table, "\"", "\"\"") + "\"";
+        Page p(std::string(shape.create) + ";");
+        for (const char* name : {"Alice", "Bob", "Cy"}) {
+            p.db->SQLExecuteBound("INSERT INTO " + quoted + shape.insert, {Variant(name)});
+            ASSERT_FALSE(p.db->Error()) << p.db->ErrorMessage();
+        }
+        p.db->Commit();
+        p.Open(shape.table);
+        ASSERT_EQ(p.Grid().RowCount(), 3);
+        EXPECT_EQ(p.page->RowIDAlias(), shape.alias);
+        std::string names =
+            "SELECT group_concat(" + std::string(shape.nameColumn) + ", ',') FROM " + quoted;
+        if (!*shape.alias) {
+            EXPECT_TRUE(p.page->IsReadOnly());
+            EXPECT_FALSE(p.page->EditDataButton()->Enabled());
+            EXPECT_FALSE(p.page->DataActionBar()->hasAddButton);
+            EXPECT_NE(p.status->Last().find("read-only"), std::string::npos);
+            ListboxTest::ClickCell(p.Grid(), 1, shape.gridColumn);
+            p.page->ProcessCommand("Edit");
+            EXPECT_FALSE(p.Grid().IsEditing());
+            continue;
+        }
+        EXPECT_EQ(p.status->Last(), "3 rows");
+        int64_t row = -1;
+        for (int64_t r = 0; r < 3; ++r)
+            if (p.Grid().Cell(r, shape.gridColumn) == "Bob")
+                row = r;
+        ASSERT_GE(row, 0);
+        p.Edit(row, shape.gridColumn, "Bobby");
+        EXPECT_EQ(Scalar(p.db, names), "Alice,Bobby,Cy");
+        p.Edit(row, shape.gridColumn, "BOBBY"); // a change of case is a change
+        EXPECT_EQ(Scalar(p.db, names), "Alice,BOBBY,Cy");
+        EXPECT_FALSE(p.db->InTransaction()); // AutoCommit is on
+    }
+}
+
+TEST(TableDetailsScreen, UnchangedCellsAreNeverWrittenAndValuesTakeTheColumnsAffinity) {
+    AutoCommitSetting autoCommit(false);
+    Page p("CREATE TABLE v(d REAL, n INTEGER, t TEXT, z);"
+           "INSERT INTO v VALUES (3.14159265, 7, NULL, 'abc');");
+    p.Open("v");
+    EXPECT_EQ(p.Grid().RowTexts(0), (std::vector<std::string>{"3.1416", "7", "NULL", "abc"}));
+    for (int c = 0; c < 4; ++c)
+        p.Edit(0, c, nullptr); // opened and closed without typing
+    EXPECT_EQ(Scalar(p.db, "SELECT d = 3.14159265 AND typeof(t) = 'null' FROM v"), "1");
+    EXPECT_FALSE(p.db->InTransaction());
+    p.Edit(0, 1, "42");
+    p.Edit(0, 3, "42");
+    EXPECT_EQ(Scalar(p.db, "SELECT typeof(n) || ' ' || n || ' ' || typeof(z) FROM v"),
+              "integer 42 text");
+    EXPECT_TRUE(p.db->InTransaction()); // AutoCommit off: the write waits
+    p.db->Rollback();
+    EXPECT_EQ(Scalar(p.db, "SELECT n FROM v"), "7");
+}
+
+TEST(TableDetailsScreen, TabWalksTheCellsAndEachComparesWithItsOwnText) {
+    Page p("CREATE TABLE w(a TEXT, b TEXT); INSERT INTO w VALUES ('a0','b0'),('a1','b1');");
+    p.Open("w");
+    ListboxTest::ClickCell(p.Grid(), 0, 1);
+    p.page->ProcessCommand("Edit");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab)); // last column: next row
+    EXPECT_EQ(p.Grid().EditingRow(), 1);
+    EXPECT_EQ(p.Grid().EditingColumn(), 0);
+    ListboxTest::TypeText(p.Grid(), "A1");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+    EXPECT_EQ(p.Grid().EditingColumn(), 1); // opened b1, untouched
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+    EXPECT_EQ(p.Grid().EditingRow(), 0); // from the last cell back to the first
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Escape));
+    EXPECT_EQ(Scalar(p.db, "SELECT group_concat(a || b, ',') FROM w"), "a0b0,A1b1");
+    // An edit asked for outside the grid does nothing.
+    p.page->RowLimitField()->SetText("1");
+    ListboxTest::ClickCell(p.Grid(), 1, 1);
+    p.page->ProcessCommand("Load");
+    p.page->ProcessCommand("Edit");
+    EXPECT_FALSE(p.Grid().IsEditing());
+}
+
+TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
+    Page p("CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
+           " city TEXT DEFAULT 'Paris', n INTEGER);"
+           "INSERT INTO people(name) VALUES ('Ann');");
+    p.Open("people");
+    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    EXPECT_EQ(p.Grid().RowCount(), 2);
+    EXPECT_EQ(p.Grid().EditingRow(), 1);
+    EXPECT_EQ(p.Grid().EditingColumn(), 0);
+    ListboxTest::TypeText(p.Grid(), "99"); // the key is the database's to give
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+    ListboxTest::TypeText(p.Grid(), "Zoe");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM people"), "1"); // not before the row is left
+    p.Grid().SetListIndex(0);
+    EXPECT_EQ(Scalar(p.db, "SELECT id || ' ' || name || ' ' || city || ' ' || typeof(n)"
+                           " FROM people WHERE name = 'Zoe'"),
+              "2 Zoe Paris null");
+    EXPECT_EQ(p.Grid().RowTag(1).Int64Value(), 2);
+    p.Edit(1, 3, "5"); // now an existing row: the edit updates it
+    EXPECT_EQ(Scalar(p.db, "SELECT n FROM people WHERE id = 2"), "5");
+    // A constraint failure shows the message; the row waits untagged.
+    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+    ListboxTest::TypeText(p.Grid(), "Ann");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Escape));
+    p.Grid().EditCell(2, 1); // reopen through the grid and end it with a change
+    ListboxTest::TypeText(p.Grid(), "Ann");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    p.Grid().SetListIndex(0);
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "people DB Error: UNIQUE constraint failed: people.name");
+    EXPECT_FALSE(p.Grid().HasRowTag(2));
+    // Removing a row that was never saved drops it from the grid only.
+    p.Grid().SetListIndex(2);
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    EXPECT_EQ(p.Grid().RowCount(), 2);
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM people"), "2");
+}
+
+TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {
+    Page p("CREATE TABLE d(x); INSERT INTO d VALUES (1), (2), (3);");
+    p.Open("d");
+    MessageBox::BeginScript({MessageBox::Button::Cancel, MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar()); // nothing selected
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    p.Grid().SetListIndex(1);
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM d"), "3");
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
+    EXPECT_EQ(MessageBox::ShownMessages()[1].message,
+              "Are you sure you want to delete the selected row?");
+    EXPECT_EQ(MessageBox::ShownMessages()[1].actionCaption, "Delete");
+    EXPECT_EQ(Scalar(p.db, "SELECT group_concat(x) FROM d"), "1,3");
+    EXPECT_EQ(p.Grid().RowCount(), 2);
+    EXPECT_EQ(p.status->Texts[p.status->Texts.size() - 2], "Row deleted");
+    EXPECT_EQ(p.status->Last(), "2 rows");
+    EXPECT_TRUE(p.db->InTransaction());
+}
+
+TEST(TableDetailsScreen, ViewsLoadReadOnly) {
+    Page p("CREATE TABLE t(a); INSERT INTO t VALUES (1), (2);"
+           "CREATE VIEW V AS SELECT a * 10 AS b FROM t;"
+           "CREATE TRIGGER vt INSTEAD OF INSERT ON v BEGIN SELECT 1; END;");
+    p.Open("V");
+    EXPECT_TRUE(p.page->IsView());
+    EXPECT_EQ(p.Grid().RowCount(), 2);
+    EXPECT_EQ(p.Grid().Cell(1, 0), "20");
+    EXPECT_EQ(p.status->Last(), "2 rows (read-only: a view)");
+    EXPECT_EQ(p.page->IndexList()->RowCount(), 0);
+    EXPECT_EQ(p.page->TriggerList()->RowCount(), 1);
+    EXPECT_FALSE(p.page->EditDataButton()->Enabled());
+    EXPECT_FALSE(p.page->DataActionBar()->hasRemovebutton);
+    p.page->DetailsTab()->SetValue(0);
+    ListboxTest::ClickCell(p.Grid(), 0, 0);
+    p.page->ProcessCommand("eDiT");
+    EXPECT_EQ(p.page->DetailsTab()->Value(), 1);
+    EXPECT_FALSE(p.Grid().IsEditing());
+}
+
+TEST(TableDetailsScreen, ContextAndActionMenusOfferEdit) {
+    Page p("CREATE TABLE t(a); INSERT INTO t VALUES ('x');");
+    p.Open("t");
+    std::vector<size_t> counts;
+    MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) {
+        counts.push_back(m.Count());
+        return m.Item(0);
+    });
+    ListboxTest::ClickCell(p.Grid(), 0, 0, 3, 3, true);
+    EXPECT_TRUE(p.Grid().IsEditing());
+    p.Grid().EndEditing(false);
+    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    EXPECT_TRUE(p.Grid().IsEditing());
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    EXPECT_EQ(counts, (std::vector<size_t>{1, 1}));
+}
+
+TEST(TableDetailsScreen, ExportDataWritesTheDataGridWhicheverPanelShows) {
+    Page p("CREATE TABLE e(id, name); INSERT INTO e VALUES (1, 'Ann'), (2, NULL);");
+    p.Open("e");
+    p.page->DetailsTab()->SetValue(0);
+    FolderItem f = TestSupport::NewTempFolder("export").Child("data.txt");
+    FileDialogs::BeginScript({f, FolderItem()});
+    p.page->ProcessCommand("exportdata");
+    p.page->ProcessCommand("ExportData"); // cancelled
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "data.txt");
+    FileDialogs::EndScript();
+    EXPECT_EQ(ReadFile(f), "id\tname\n1\tAnn\n2\tNULL\n");
+    p.page->ProcessCommand("RunSQL"); // not a command of this page
+    EXPECT_EQ(p.page->DetailsTab()->Value(), 0);
+}
+
+} // namespace
