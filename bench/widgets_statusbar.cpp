@@ -1,8 +1,8 @@
 // A status-bar text change repaints the status bar and nothing else: the
 // benchmark counts the paints of the bar and of a canvas beside it per text
 // change, and the time of a change with its repaint.
-#include "platform/TestSupport.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "widgets/StatusBar.h"
@@ -42,7 +42,7 @@ void BM_StatusBarTextChange(benchmark::State& state) {
 BENCHMARK(BM_StatusBarTextChange)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    TestSupport::InitForTests(argc, argv);
+    GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

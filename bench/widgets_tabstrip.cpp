@@ -3,7 +3,7 @@
 // than the number of tabs. The removal slide's tick waits are replaced by a
 // clock that advances at once, so only the work (layout and seven
 // synchronous repaints) is measured.
-#include "platform/TestSupport.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
@@ -96,7 +96,7 @@ BENCHMARK(BM_TabStripSelect)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMilli
 BENCHMARK(BM_TabStripClose)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    TestSupport::InitForTests(argc, argv);
+    GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,9 @@
-// The program's entry point: runs the application object.
+// The program's entry point: registers the subsystems' services with the
+// application shell, then runs the application object.
 #include "app/App.h"
-#include "mainwindow/MainWindow.h"
+#include "program/ProgramServices.h"
 
 int main(int argc, char** argv) {
-    MainWindow::RegisterService();
+    Program::RegisterAppServices();
     return App::Main(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObjectFactory.h"
+#include "settingsdb/Messages.h"
 #include "settingsdb/SettingsFile.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
@@ -130,6 +131,8 @@ void App::InitializePreferenceValues() {
 }
 
 bool App::InitializeVantor() {
+    // The settings layer shows no window itself: its messages come here.
+    Vantor::SetMessageHandler([](const std::string& text) { MessageBox::Show(text); });
     auto connection = std::make_shared<Vantor::DBConnection>();
     Vantor::DBConnection::Default = connection;
     connection->Updater = std::make_shared<Updater>();

@@ -1,12 +1,14 @@
 #pragma once
 // The services of later parts of the program that the application shell
-// calls: each registers its function here at start-up. Until one is
-// registered the step of the shell that needs it does nothing.
+// calls: each registers its function here at start-up, all in one place
+// (Program::RegisterAppServices, which main calls). Until one is registered
+// the step of the shell that needs it does nothing.
 #include "platform/gui/Picture.h"
 #include "platform/gui/Window.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace AppServices {
 
@@ -24,5 +26,20 @@ inline std::function<WindowPtr()> SqliteHelpWindowInstance;
 inline std::function<void(const std::string& appName, const std::string& serverAddress,
                           const PicturePtr& logo, bool quiet)>
     CheckForNewVersion;
+
+// The names of the services above that have no function registered, in the
+// order above: what the start-up check reports.
+inline std::vector<std::string> Unregistered() {
+    std::vector<std::string> missing;
+    auto check = [&](bool registered, const char* name) {
+        if (!registered)
+            missing.push_back(name);
+    };
+    check(bool(NewMainWindow), "NewMainWindow");
+    check(bool(AboutWindowInstance), "AboutWindowInstance");
+    check(bool(SqliteHelpWindowInstance), "SqliteHelpWindowInstance");
+    check(bool(CheckForNewVersion), "CheckForNewVersion");
+    return missing;
+}
 
 } // namespace AppServices

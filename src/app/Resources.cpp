@@ -1,114 +1,35 @@
 #include "app/Resources.h"
 
-#include "platform/Exceptions.h"
-
-#include <optional>
-#include <vector>
+#include "platform/NamedResources.h"
+#include "platform/gui/NamedPictures.h"
 
 namespace Resources {
 
-namespace {
-
-FolderItem gFolderOverride;
-
-FolderItem ResourceFile(const std::string& name)
-{
-    return ResourceFolder().Child(name);
+FolderItem ResourceFolder() {
+    return NamedResources::ResourceFolder();
 }
 
-// Reads one data file by name. Raises IOException when it cannot be read.
-std::string LoadTextResource(const std::string& name)
-{
-    std::string text;
-    if (!Files::ReadAll(ResourceFile(name), text))
-        throw IOException("Unable to load resource '" + name + "'.");
-    return text;
-}
-
-// Loads a text resource on the first call and keeps it. The flag is set
-// before the read, so a failed first load keeps the empty text and only that
-// first call sees the failure.
-std::string KeptText(std::optional<std::string>& slot, const std::string& name)
-{
-    if (!slot) {
-        slot.emplace();
-        *slot = LoadTextResource(name);
-    }
-    return *slot;
-}
-
-// A picture kept once loaded; an empty slot asks the loader again.
-PicturePtr KeptPicture(PicturePtr& slot, const std::string& name)
-{
-    if (!slot)
-        slot = Picture::Open(ResourceFile(name));
-    return slot;
-}
-
-// Builds one picture from a list of image files: the first that loads.
-PicturePtr BuildPictureSet(const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        if (PicturePtr p = Picture::Open(ResourceFile(name)))
-            return p;
-    return nullptr;
-}
-
-PicturePtr KeptPictureSet(PicturePtr& slot, const std::string& name)
-{
-    if (!slot)
-        slot = BuildPictureSet({name});
-    return slot;
-}
-
-} // namespace
-
-FolderItem ResourceFolder()
-{
-    if (gFolderOverride.IsValid())
-        return gFolderOverride;
-    FolderItem exe = ExecutableFile();
-    FolderItem beside = exe.Parent();
-    std::string stem = exe.Name();
-    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".exe") == 0)
-        stem.resize(stem.size() - 4);
-    for (const FolderItem& candidate :
-         {beside.Child(stem + " Resources"), beside.Child("Resources"),
-          beside.Parent().Child("share").Child("orvane").Child("resources")}) {
-        if (candidate.IsDirectory())
-            return candidate;
-    }
-    return FolderItem::FromPath(ORVANE_RESOURCE_DIR);
-}
-
-std::string ResourceFolderPath()
-{
+std::string ResourceFolderPath() {
     return ResourceFolder().NativePath();
 }
 
-void SetResourceFolderForTesting(const FolderItem& folder)
-{
-    gFolderOverride = folder;
+void SetResourceFolderForTesting(const FolderItem& folder) {
+    NamedResources::SetResourceFolderForTesting(folder);
 }
 
-#define ORV_PICTURE(name, file)                                                        \
-    PicturePtr name()                                                                  \
-    {                                                                                  \
-        static PicturePtr sSlot;                                                       \
-        return KeptPicture(sSlot, file);                                               \
+#define ORV_PICTURE(name, file)                                                                    \
+    PicturePtr name() {                                                                            \
+        return NamedResources::LoadPicture(file);                                                  \
     }
-#define ORV_PICTURE_SET(name, file)                                                    \
-    PicturePtr name()                                                                  \
-    {                                                                                  \
-        static PicturePtr sSlot;                                                       \
-        return KeptPictureSet(sSlot, file);                                            \
+#define ORV_PICTURE_SET(name, file)                                                                \
+    PicturePtr name() {                                                                            \
+        return NamedResources::LoadPictureSet({file});                                             \
     }
-#define ORV_TEXT(name, file)                                                           \
-    std::string name()                                                                 \
-    {                                                                                  \
-        static std::optional<std::string> sText;                                       \
-        return KeptText(sText, file);                                                  \
+#define ORV_TEXT(name, file)                                                                       \
+    std::string name() {                                                                           \
+        return NamedResources::LoadText(file);                                                     \
     }
+#define ORV_SKIN(name) ORV_PICTURE(name, #name ".bmp")
 
 ORV_PICTURE(table, "table.png")
 ORV_PICTURE(table_multiple, "table_multiple.png")
@@ -140,40 +61,7 @@ ORV_PICTURE_SET(blockFoldedMarker, "blockFoldedMarker.png")
 ORV_PICTURE_SET(blockFoldedTrailMarker, "blockFoldedTrailMarker.png")
 ORV_PICTURE_SET(bookmarksimg, "bookmarksimg.png")
 
-ORV_PICTURE(closeBoxData, "closeBoxData.bmp")
-ORV_PICTURE(closeBoxMask, "closeBoxMask.bmp")
-ORV_PICTURE(closeBoxMaskClicked, "closeBoxMaskClicked.bmp")
-ORV_PICTURE(closeBoxMaskOver, "closeBoxMaskOver.bmp")
-ORV_PICTURE(moreTabsData, "moreTabsData.bmp")
-ORV_PICTURE(moreTabsMask, "moreTabsMask.bmp")
-ORV_PICTURE(moreTabsMaskClicked, "moreTabsMaskClicked.bmp")
-ORV_PICTURE(moreTabsMaskOver, "moreTabsMaskOver.bmp")
-ORV_PICTURE(leftTabMask, "leftTabMask.bmp")
-ORV_PICTURE(leftTabMaskE, "leftTabMaskE.bmp")
-ORV_PICTURE(leftTabMaskS, "leftTabMaskS.bmp")
-ORV_PICTURE(leftTabMaskW, "leftTabMaskW.bmp")
-ORV_PICTURE(leftTabOutline, "leftTabOutline.bmp")
-ORV_PICTURE(leftTabOutlineMask, "leftTabOutlineMask.bmp")
-ORV_PICTURE(leftTabOutlineMaskS, "leftTabOutlineMaskS.bmp")
-ORV_PICTURE(leftTabOutlineS, "leftTabOutlineS.bmp")
-ORV_PICTURE(rightTabMask, "rightTabMask.bmp")
-ORV_PICTURE(rightTabMaskE, "rightTabMaskE.bmp")
-ORV_PICTURE(rightTabMaskS, "rightTabMaskS.bmp")
-ORV_PICTURE(rightTabMaskW, "rightTabMaskW.bmp")
-ORV_PICTURE(rightTabOutline, "rightTabOutline.bmp")
-ORV_PICTURE(rightTabOutlineMask, "rightTabOutlineMask.bmp")
-ORV_PICTURE(rightTabOutlineMaskS, "rightTabOutlineMaskS.bmp")
-ORV_PICTURE(rightTabOutlineS, "rightTabOutlineS.bmp")
-ORV_PICTURE(tabBackground, "tabBackground.bmp")
-ORV_PICTURE(tabBackgroundS, "tabBackgroundS.bmp")
-ORV_PICTURE(tabSeparator, "tabSeparator.bmp")
-ORV_PICTURE(tabSeparatorE, "tabSeparatorE.bmp")
-ORV_PICTURE(tabSeparatorS, "tabSeparatorS.bmp")
-ORV_PICTURE(tabSeparatorW, "tabSeparatorW.bmp")
-ORV_PICTURE(tabTopMostSeparator, "tabTopMostSeparator.bmp")
-ORV_PICTURE(tabTopMostSeparatorE, "tabTopMostSeparatorE.bmp")
-ORV_PICTURE(tabTopMostSeparatorS, "tabTopMostSeparatorS.bmp")
-ORV_PICTURE(tabTopMostSeparatorW, "tabTopMostSeparatorW.bmp")
+ORV_TAB_SKINS(ORV_SKIN)
 
 ORV_TEXT(SettingsSchemaSql, "Tarnwick.sql")
 ORV_TEXT(SampleDatabaseSql, "ChinookSample.sql")
@@ -182,5 +70,6 @@ ORV_TEXT(SQLSyntaxDefinition, "SQL.xmldata")
 #undef ORV_PICTURE
 #undef ORV_PICTURE_SET
 #undef ORV_TEXT
+#undef ORV_SKIN
 
 } // namespace Resources

@@ -1,25 +1,24 @@
 #pragma once
 // Named accessors for the data files that ship beside the program: one
-// accessor per file. A picture accessor loads its file on the first call that
-// finds it and keeps the picture; while the file gives no picture it asks
-// again on every call. A text accessor reads its file once: whatever that
-// first read gives (the empty text when it failed) is what every later call
-// returns. After the first successful load no call touches the file system.
+// accessor per file, over the platform's named-resource loaders. A picture
+// accessor loads its file on the first call that finds it and keeps the
+// picture; while the file gives no picture it asks again on every call. A
+// text accessor reads its file once: whatever that first read gives (the
+// empty text when it failed) is what every later call returns. After the
+// first successful load no call touches the file system.
 #include "platform/FolderItem.h"
 #include "platform/gui/Picture.h"
+#include "widgets/TabSkinNames.h"
 
 #include <string>
 
 namespace Resources {
 
-// The folder the data files are loaded from: beside the executable, the
-// folder named after the executable followed by " Resources", else the folder
-// "Resources"; else the installed share folder; else the build's own
-// resources folder (so the program runs from the build tree).
+// The folder the data files are loaded from (NamedResources::ResourceFolder).
 FolderItem ResourceFolder();
 std::string ResourceFolderPath();
-// Tests point the loaders at a folder of their own; an invalid reference
-// goes back to the rule above.
+// Tests point the loaders at a folder of their own (and forget what was
+// kept); an invalid reference goes back to the folder rule.
 void SetResourceFolderForTesting(const FolderItem& folder);
 
 // Pictures.
@@ -54,41 +53,10 @@ PicturePtr blockFoldedMarker();
 PicturePtr blockFoldedTrailMarker();
 PicturePtr bookmarksimg();
 
-// The tab strip's bitmaps.
-PicturePtr closeBoxData();
-PicturePtr closeBoxMask();
-PicturePtr closeBoxMaskClicked();
-PicturePtr closeBoxMaskOver();
-PicturePtr moreTabsData();
-PicturePtr moreTabsMask();
-PicturePtr moreTabsMaskClicked();
-PicturePtr moreTabsMaskOver();
-PicturePtr leftTabMask();
-PicturePtr leftTabMaskE();
-PicturePtr leftTabMaskS();
-PicturePtr leftTabMaskW();
-PicturePtr leftTabOutline();
-PicturePtr leftTabOutlineMask();
-PicturePtr leftTabOutlineMaskS();
-PicturePtr leftTabOutlineS();
-PicturePtr rightTabMask();
-PicturePtr rightTabMaskE();
-PicturePtr rightTabMaskS();
-PicturePtr rightTabMaskW();
-PicturePtr rightTabOutline();
-PicturePtr rightTabOutlineMask();
-PicturePtr rightTabOutlineMaskS();
-PicturePtr rightTabOutlineS();
-PicturePtr tabBackground();
-PicturePtr tabBackgroundS();
-PicturePtr tabSeparator();
-PicturePtr tabSeparatorE();
-PicturePtr tabSeparatorS();
-PicturePtr tabSeparatorW();
-PicturePtr tabTopMostSeparator();
-PicturePtr tabTopMostSeparatorE();
-PicturePtr tabTopMostSeparatorS();
-PicturePtr tabTopMostSeparatorW();
+// The tab strip's bitmaps, one per name of the strip's skin list.
+#define ORV_RESOURCE_SKIN(name) PicturePtr name();
+ORV_TAB_SKINS(ORV_RESOURCE_SKIN)
+#undef ORV_RESOURCE_SKIN
 
 // Texts. The first read raises IOException when the file cannot be read;
 // later calls then return the empty text.

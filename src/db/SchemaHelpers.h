@@ -12,8 +12,8 @@
 #include "db/DBIndex.h"
 #include "db/DBIndexedColumn.h"
 #include "db/DBObject.h"
-#include "db/StatusTextSink.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/StatusTextSink.h"
 #include "platform/Text.h"
 
 #include <optional>

@@ -5,8 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
+#include <limits>
 
 // ---------------------------------------------------------------- errors
 
@@ -176,7 +178,7 @@ struct RowIDNames {
 bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, RowIDNames& out) {
     auto prepare = [db](const std::string& sql) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size() + 1), &stmt, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
@@ -303,11 +305,20 @@ bool SQLiteDatabase::RequireConnection() {
     return false;
 }
 
-sqlite3_stmt* SQLiteDatabase::Prepare(std::string_view text, size_t& consumed) {
+sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_t& consumed) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(mCore->db, text.data(), int(text.size()), &stmt, &tail);
-    consumed = tail ? size_t(tail - text.data()) : text.size();
+    const char* text = sql.c_str() + from;
+    size_t length = sql.size() - from;
+    if (length >= size_t(std::numeric_limits<int>::max())) {
+        mCore->SetError(SQLITE_TOOBIG, "the statement text is too long");
+        return nullptr;
+    }
+    // The length handed over counts the string's terminating NUL: SQLite
+    // then reads the text in place. Without it SQLite copies the whole rest
+    // of the text for every statement, and a long script turns quadratic.
+    int rc = sqlite3_prepare_v2(mCore->db, text, int(length + 1), &stmt, &tail);
+    consumed = tail ? std::min(size_t(tail - text), length) : length;
     if (rc != SQLITE_OK) {
         mCore->SetErrorFromDB(rc);
         sqlite3_finalize(stmt);
@@ -350,10 +361,10 @@ void SQLiteDatabase::SQLExecute(const std::string& sql) {
         return;
     // The text is walked in place: a script of many thousand statements must
     // not be copied once per statement.
-    std::string_view rest = sql;
-    while (!rest.empty()) {
+    size_t at = 0;
+    while (at < sql.size()) {
         size_t consumed = 0;
-        sqlite3_stmt* stmt = Prepare(rest, consumed);
+        sqlite3_stmt* stmt = Prepare(sql, at, consumed);
         if (mCore->error)
             return;
         bool ok = !stmt || StepToEnd(stmt);
@@ -362,7 +373,7 @@ void SQLiteDatabase::SQLExecute(const std::string& sql) {
             return;
         if (consumed == 0)
             break;
-        rest.remove_prefix(consumed);
+        at += consumed;
     }
 }
 
@@ -394,16 +405,16 @@ RecordSetPtr SQLiteDatabase::SQLSelect(const std::string& sql) {
     mCore->ClearError();
     if (!RequireConnection())
         return nullptr;
-    std::string_view rest = sql;
+    size_t at = 0;
     sqlite3_stmt* last = nullptr;
-    while (!rest.empty()) {
+    while (at < sql.size()) {
         size_t consumed = 0;
-        sqlite3_stmt* stmt = Prepare(rest, consumed);
+        sqlite3_stmt* stmt = Prepare(sql, at, consumed);
         if (mCore->error) {
             sqlite3_finalize(last);
             return nullptr;
         }
-        rest.remove_prefix(consumed);
+        at += consumed;
         if (!stmt)
             break; // only blanks or comments remain
         if (last) {
@@ -448,7 +459,7 @@ RecordSetPtr SQLiteDatabase::SQLSelectBound(const std::string& sql,
     if (!RequireConnection())
         return nullptr;
     size_t consumed = 0;
-    sqlite3_stmt* stmt = Prepare(sql, consumed);
+    sqlite3_stmt* stmt = Prepare(sql, 0, consumed);
     if (!stmt) {
         if (!mCore->error)
             mCore->SetError(SQLITE_MISUSE, "the statement text is empty");
@@ -459,7 +470,7 @@ RecordSetPtr SQLiteDatabase::SQLSelectBound(const std::string& sql,
         // Anything but blanks and comments after the statement would be a
         // second statement.
         size_t c2 = 0;
-        sqlite3_stmt* extra = Prepare(tail, c2);
+        sqlite3_stmt* extra = Prepare(sql, consumed, c2);
         bool more = extra != nullptr || mCore->error;
         sqlite3_finalize(extra);
         if (more) {
@@ -694,7 +705,7 @@ bool RecordSet::Update() {
 
     mCore->ClearError();
     sqlite3_stmt* up = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &up, nullptr);
+    int rc = sqlite3_prepare_v2(db, sql.c_str(), int(sql.size() + 1), &up, nullptr);
     if (rc != SQLITE_OK) {
         mCore->SetErrorFromDB(rc);
         return false;

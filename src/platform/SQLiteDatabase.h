@@ -151,8 +151,9 @@ public:
 
 private:
     bool Open(int flags);
-    // Prepares the first statement of text; sets tail to what follows it.
-    sqlite3_stmt* Prepare(std::string_view text, size_t& consumed);
+    // Prepares the first statement of sql at or after offset from; sets
+    // consumed to the length of the text it took (statement and blanks).
+    sqlite3_stmt* Prepare(const std::string& sql, size_t from, size_t& consumed);
     bool BeginIfNeeded(sqlite3_stmt* stmt);
     bool StepToEnd(sqlite3_stmt* stmt);
     RecordSetPtr MakeRecordSet(sqlite3_stmt* stmt);

@@ -1,7 +1,5 @@
 #include "platform/TestSupport.h"
 
-#include <QApplication>
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +11,7 @@ std::filesystem::path gRoot;
 std::atomic<int> gCounter{0};
 } // namespace
 
-void InitForTests(int& argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+void InitForTests(int&, char**) {
     setenv("LC_ALL", "C.UTF-8", 0);
     // Text in the bundled faces, unhinted (the fonts' test mode).
     setenv("ORVANE_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu", 0);
@@ -23,9 +20,6 @@ void InitForTests(int& argc, char** argv) {
     gRoot = made ? made : "/tmp";
     std::filesystem::create_directories(gRoot / "xdg");
     setenv("XDG_DATA_HOME", (gRoot / "xdg").c_str(), 1);
-    static QApplication* app = nullptr;
-    if (!app)
-        app = new QApplication(argc, argv);
     std::atexit([] {
         std::error_code ec;
         if (!getenv("ORVANE_KEEP_TEST_FILES"))

@@ -1,7 +1,7 @@
 #pragma once
-// Set-up shared by every test program: a private per-user folder, the
-// offscreen GUI platform and the bundled font, so tests never touch the
-// user's files and draw the same everywhere.
+// Set-up shared by every test program: a private per-user folder and a
+// temporary root, so tests never touch the user's files. It makes no GUI
+// application object: GUI test programs call GuiTest::InitForTests instead.
 #include "platform/FolderItem.h"
 
 namespace TestSupport {

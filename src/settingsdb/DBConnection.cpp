@@ -2,8 +2,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Yield.h"
-#include "platform/gui/MessageBox.h"
 #include "settingsdb/DBUpdater.h"
+#include "settingsdb/Messages.h"
 
 namespace Vantor {
 
@@ -118,7 +118,7 @@ bool DBConnection::StartTransaction() {
     SQLiteDatabase& db = Require(mDatabase);
     db.SQLExecute("BEGIN TRANSACTION");
     if (db.Error()) {
-        MessageBox::Show("Error starting transaction: " + db.ErrorMessage());
+        Vantor::ShowMessage("Error starting transaction: " + db.ErrorMessage());
         return false;
     }
     mInTransaction = true;

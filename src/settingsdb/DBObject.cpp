@@ -4,8 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
-#include "platform/gui/MessageBox.h"
 #include "settingsdb/DBObjectFactory.h"
+#include "settingsdb/Messages.h"
 #include "settingsdb/VantorExceptions.h"
 
 #include <charconv>
@@ -303,8 +303,8 @@ bool DBObject::Save() {
     }
 
     if (!conn.SQLExecute(sql)) {
-        MessageBox::Show("Error saving data to '" + table + "' table: " + conn.LastErrorMessage() +
-                         "\n" + "Command:" + "\n" + sql);
+        Vantor::ShowMessage("Error saving data to '" + table +
+                            "' table: " + conn.LastErrorMessage() + "\n" + "Command:" + "\n" + sql);
         return false;
     }
     mIsDirty = false;
@@ -354,8 +354,8 @@ bool DBObject::Delete(const std::string& table, const std::string& column, int64
     std::string sql = "DELETE FROM " + table + " WHERE " + column + " = " + std::to_string(id);
     if (c.SQLExecute(sql))
         return true;
-    MessageBox::Show("Error deleting from '" + table + "' table: " + c.LastErrorMessage() + "\n" +
-                     "Command:" + "\n" + sql);
+    Vantor::ShowMessage("Error deleting from '" + table + "' table: " + c.LastErrorMessage() +
+                        "\n" + "Command:" + "\n" + sql);
     return false;
 }
 
@@ -410,7 +410,7 @@ std::vector<DBObjectPtr> DBObject::Children(const std::string& tableName) {
         throw NilObjectException("No record class named '" + child + "' is registered.");
     const std::string foreignKey = TableName() + "ID";
     if (probe->HasColumn(foreignKey))
-        MessageBox::Show(probe->TableName() + " is a child of " + TableName());
+        Vantor::ShowMessage(probe->TableName() + " is a child of " + TableName());
 
     std::string sql =
         "SELECT ID FROM " + child + " WHERE " + foreignKey + " = " + GetColumn("ID").StringValue();

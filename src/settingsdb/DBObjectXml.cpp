@@ -8,8 +8,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
-#include "platform/gui/MessageBox.h"
 #include "settingsdb/DBObjectFactory.h"
+#include "settingsdb/Messages.h"
 #include "settingsdb/VantorExceptions.h"
 
 #include <charconv>
@@ -43,7 +43,7 @@ bool IsXmlName(const std::string& name) {
 bool CheckName(const std::string& name) {
     if (IsXmlName(name))
         return true;
-    MessageBox::Show("'" + name + "' is not a valid XML element name.");
+    Vantor::ShowMessage("'" + name + "' is not a valid XML element name.");
     return false;
 }
 

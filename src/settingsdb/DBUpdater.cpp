@@ -3,8 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
-#include "platform/gui/MessageBox.h"
 #include "settingsdb/DBConnection.h"
+#include "settingsdb/Messages.h"
 
 namespace Vantor {
 
@@ -79,7 +79,8 @@ bool DBUpdater::ProcessSQLCommands(const std::vector<std::string>& statements) {
     for (const std::string& piece : statements) {
         db.SQLExecute(piece);
         if (db.Error()) {
-            MessageBox::Show("Databasebase Error:" + db.ErrorMessage() + "\n\nCommand: " + piece);
+            Vantor::ShowMessage("Databasebase Error:" + db.ErrorMessage() +
+                                "\n\nCommand: " + piece);
             return false;
         }
         Cooperative::YieldPoint();

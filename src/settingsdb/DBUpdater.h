@@ -12,7 +12,7 @@
 // marks the update as failed and raises Update no more, so a step that asks
 // for the next round after a failure never runs its script again. The
 // connection turns that mark into a failed Connect.
-#include "platform/gui/Event.h"
+#include "platform/Event.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "settingsdb/Updater.h"
 
-#include "app/Resources.h"
+#include "platform/NamedResources.h"
 
 Updater::Updater() {
     Update = [this](Vantor::DBUpdater&, Vantor::DBConnection& connection, int64_t version) {
@@ -9,7 +9,7 @@ Updater::Updater() {
 }
 
 std::string Updater::SchemaScript() const {
-    return Resources::SettingsSchemaSql();
+    return NamedResources::LoadText("Tarnwick.sql");
 }
 
 void Updater::Event_Update(Vantor::DBConnection&, int64_t version) {

@@ -17,6 +17,7 @@ public:
     void Event_Update(Vantor::DBConnection& connection, int64_t version);
 
 protected:
-    // The schema script: the named resource. Tests substitute their own.
+    // The schema script: the named resource "Tarnwick.sql". Tests substitute
+    // their own.
     virtual std::string SchemaScript() const;
 };

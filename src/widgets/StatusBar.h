@@ -7,7 +7,7 @@
 // own Clicked and then the inherited Open and Paint (after drawing, with
 // the same context, so an owner can draw over it). The text is set only; setting a text that equals
 // the shown one without regard to case changes nothing and repaints nothing.
-#include "db/StatusTextSink.h"
+#include "platform/StatusTextSink.h"
 #include "platform/gui/Canvas.h"
 
 #include <cstdint>

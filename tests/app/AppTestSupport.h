@@ -20,6 +20,7 @@
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
+#include "settingsdb/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ protected:
         Vantor::DBConnection::Default = nullptr;
         Vantor::DBObject::Factory = nullptr;
         Vantor::DBObject::ClearCacheForTesting();
+        Vantor::SetMessageHandler(nullptr);
         PreferencesModule::AppPrefs = nullptr;
     }
 

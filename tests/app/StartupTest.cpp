@@ -39,6 +39,9 @@ TEST_F(AppTest, FirstStartCreatesTheSettingsAndShowsTheCentredChooser)
     EXPECT_TRUE(PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue());
     EXPECT_EQ(FileOpenRecent()->Count(), 0u);
     EXPECT_TRUE(Messages().empty());
+    // The settings layer's messages reach the user in message boxes.
+    Vantor::ShowMessage("A settings message.");
+    EXPECT_EQ(Messages(), std::vector<std::string>{"A settings message."});
 
     // The chooser, centred on the whole first screen: (1920 - 604) / 2 and
     // (1080 - 349) / 2 = 365.5, truncated.

@@ -1,7 +1,7 @@
 #pragma once
 // Real database files for the db tests, made fresh in a private folder.
-#include "db/StatusTextSink.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/StatusTextSink.h"
 #include "platform/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -164,6 +164,10 @@ TEST(SQLiteDatabase, ScriptsRunInOrderAndStopAtTheFirstError) {
     db->SQLExecute(script);
     EXPECT_FALSE(db->Error());
     EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), 5002);
+    // A literal holding ";" and a comment at the very end of the text.
+    db->SQLExecute("INSERT INTO t VALUES ('a;b'); -- the end");
+    EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM t WHERE a = 'a;b'"), 1);
 }
 
 // Values keep their SQLite type, and bound values go in with the type that

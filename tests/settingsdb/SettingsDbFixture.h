@@ -1,14 +1,14 @@
 #pragma once
 // A fresh per-user folder for each test (the executable's name is replaced,
-// so each test has its own settings folder), scripted message boxes, a
+// so each test has its own settings folder), recorded messages, a
 // logging connection as the Default, and the three record classes in the
 // factory.
 #include "platform/FolderItem.h"
 #include "platform/TestSupport.h"
-#include "platform/gui/MessageBox.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/DBObjectFactory.h"
+#include "settingsdb/Messages.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
 
@@ -23,7 +23,8 @@ protected:
         static int sCounter = 0;
         mAppName = "OrvaneTest" + std::to_string(++sCounter);
         SetExecutableFileForTesting(FolderItem::FromPath("/opt/" + mAppName + ".exe"));
-        MessageBox::BeginScript();
+        sShown.clear();
+        Vantor::SetMessageHandler([](const std::string& text) { sShown.push_back(text); });
         Vantor::DBObject::ClearCacheForTesting();
         auto factory = std::make_shared<Vantor::DBObjectFactory>();
         factory->AddClassToMap(Tab::TypeInfo());
@@ -36,7 +37,7 @@ protected:
         Vantor::DBConnection::Default.reset();
         Vantor::DBObject::Factory.reset();
         Vantor::DBObject::ClearCacheForTesting();
-        MessageBox::EndScript();
+        Vantor::SetMessageHandler(nullptr);
     }
 
     FolderItem AppFolder() const { return SpecialFolder::ApplicationData().Child(mAppName); }
@@ -61,12 +62,8 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> Shown() {
-        std::vector<std::string> out;
-        for (const MessageBox::Shown& s : MessageBox::ShownMessages())
-            out.push_back(s.message);
-        return out;
-    }
+    // The messages the settings layer showed in this test.
+    static std::vector<std::string> Shown() { return sShown; }
 
     static int64_t Count(const Vantor::DBConnection& conn, const std::string& sql) {
         RecordSetPtr rs = conn.Database()->SQLSelect(sql);
@@ -74,4 +71,5 @@ protected:
     }
 
     std::string mAppName;
+    static inline std::vector<std::string> sShown;
 };

@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
-#include "app/Resources.h"
 #include "platform/Exceptions.h"
+#include "platform/NamedResources.h"
 #include "platform/TestSupport.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/MenuItem.h"
@@ -562,7 +562,7 @@ TEST(TabStripDeathTest, AMissingSkinPictureIsAClearErrorWhenTheStripOpens) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            Resources::SetResourceFolderForTesting(TestSupport::NewTempFolder("noskins"));
+            NamedResources::SetResourceFolderForTesting(TestSupport::NewTempFolder("noskins"));
             auto strip = std::make_shared<CustomTabPanelTabs>();
             try {
                 strip->RaiseOpen();

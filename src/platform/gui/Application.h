@@ -18,10 +18,10 @@
 //
 // Menu commands that the application serves are bound by item name, as on
 // controls and windows; the menu dispatch asks the application last.
+#include "platform/Event.h"
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
 #include "platform/Variant.h"
-#include "platform/gui/Event.h"
 #include "platform/gui/MenuItem.h"
 
 #include <exception>

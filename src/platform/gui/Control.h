@@ -7,8 +7,8 @@
 // container) holds them as shared references, in the order they were added.
 // When the container is resized, each child keeps its distance to the edges
 // its Lock flags name.
+#include "platform/Event.h"
 #include "platform/Variant.h"
-#include "platform/gui/Event.h"
 #include "platform/gui/Layout.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "platform/gui/GuiTestSupport.h"
 
+#include "platform/TestSupport.h"
 #include "platform/Text.h"
 #include "platform/gui/KeyTranslation.h"
 #include "platform/gui/QtSupport.h"
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QWindow>
+
+#include <cstdlib>
 
 namespace GuiTest {
 
@@ -51,6 +54,14 @@ std::string ShortcutColumn(const QString& text) {
 }
 
 } // namespace
+
+void InitForTests(int& argc, char** argv) {
+    TestSupport::InitForTests(argc, argv);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication* app = nullptr;
+    if (!app)
+        app = new QApplication(argc, argv);
+}
 
 std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName) {
     std::vector<MenuEntry> out;

@@ -11,6 +11,12 @@
 
 namespace GuiTest {
 
+// Called once from a GUI test program's main before the tests run: the
+// shared test set-up (TestSupport::InitForTests), then the offscreen
+// platform and the engine's application object, which lives until the
+// process ends.
+void InitForTests(int& argc, char** argv);
+
 // One entry of a native menu as the user sees it.
 struct MenuEntry {
     std::string name;     // the item's Name

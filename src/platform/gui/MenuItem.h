@@ -2,8 +2,8 @@
 // Menu items: a tree of named items shared by the menu bar, pop-up menus and
 // context menus. An item has one identity wherever it is shown; the menu bar
 // and pop-ups map the tree onto the GUI engine's menus when they are shown.
+#include "platform/Event.h"
 #include "platform/Variant.h"
-#include "platform/gui/Event.h"
 
 #include <memory>
 #include <string>

@@ -1,0 +1,9 @@
+#include "platform/gui/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    GuiTest::InitForTests(argc, argv);
+    return RUN_ALL_TESTS();
+}
