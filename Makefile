@@ -3,16 +3,33 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+TOOLS_BUILD ?= build-tools
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 120
 CMAKE      := cmake -G Ninja -Wno-dev
+# The clang-format that scripts/install-deps installs.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 || command -v clang-format)
+FORMAT_DIRS := src tests bench fuzz tools
+# The tests run in a shuffled order; the seed is printed, and SEED=<n>
+# (1 to 99999) repeats an order.
+ifndef SEED
+SEED       := $(shell expr $$(date +%s) % 99999 + 1)
+endif
+TEST_ENV   := GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$(SEED)
+# Leaks fail the sanitizer run; the suppressions cover only the font
+# libraries' own caches.
+ASAN_ENV   := ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1
 
-.PHONY: all build run test test-fast test-asan bench fuzz install clean
+.PHONY: all build run test test-fast test-asan format-check format bench fuzz tools install clean
 
 all: build
 
+# The tools (the widget gallery) stay out of this build, which the tests use:
+# `make tools` builds them in their own folder.
 $(BUILD)/build.ninja:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TOOLS=OFF
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -20,30 +37,50 @@ build: $(BUILD)/build.ninja
 run: build
 	./$(BUILD)/orvane
 
-# The full suite: a normal build, then the same suite under ASan and UBSan.
+# The full suite: a normal build and its tests, then the
+# same suite under ASan and UBSan.
 test: test-fast test-asan
 
 test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@echo "Test order seed: $(SEED)"
+	cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 $(ASAN_BUILD)/build.ninja:
 	$(CMAKE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TOOLS=OFF
 
 test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+	@echo "Test order seed: $(SEED)"
+	cd $(ASAN_BUILD) && $(TEST_ENV) $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Fails when a source file differs from what clang-format makes of it.
+format-check:
+	@test -n "$(CLANG_FORMAT)" || { echo "clang-format is missing: run scripts/install-deps"; exit 1; }
+	@echo "Format check with $$($(CLANG_FORMAT) --version)"
+	@find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | sort | \
+		xargs $(CLANG_FORMAT) --dry-run --Werror
+
+format:
+	find $(FORMAT_DIRS) -name '*.cpp' -o -name '*.h' | xargs $(CLANG_FORMAT) -i
 
 $(BENCH_BUILD)/build.ninja:
-	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=ON
+	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=ON \
+		-DORVANE_TOOLS=OFF
 
 bench: $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	for b in $(BENCH_BUILD)/bench/bench_*; do QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
+$(TOOLS_BUILD)/build.ninja:
+	$(CMAKE) -S . -B $(TOOLS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF \
+		-DORVANE_TOOLS=ON
+
+tools: $(TOOLS_BUILD)/build.ninja
+	cmake --build $(TOOLS_BUILD) -j $(JOBS)
+
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DORVANE_TESTS=OFF -DORVANE_FUZZ=ON
+		-DORVANE_TESTS=OFF -DORVANE_FUZZ=ON -DORVANE_TOOLS=OFF
 
 # Runs every fuzz target for FUZZ_SECONDS seconds each. A target <name> that
 # has committed seeds in fuzz/corpus/<name>/ starts from them, and one with
@@ -59,9 +96,10 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 		$$f -max_total_time=$(FUZZ_SECONDS) $$dict $(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 
+# Installs the program, its resources and its desktop entry under the CMake
+# prefix (/usr/local unless configured otherwise); any failure stops it.
 install: build
 	cmake --install $(BUILD)
-	install -D -m 644 resources/orvane.desktop $(DESTDIR)/usr/local/share/applications/orvane.desktop || true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TOOLS_BUILD)

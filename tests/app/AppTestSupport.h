@@ -68,6 +68,8 @@ public:
 
 class AppTest : public testing::Test {
 protected:
+    // Minimize, Zoom and the separator under them.
+    static constexpr size_t kWindowMenuCommands = 3;
     FolderItem mHome;
     std::shared_ptr<App> mApp;
     std::vector<std::string> mURLs;
@@ -93,8 +95,12 @@ protected:
         FakeMainWindow::Calls.clear();
         mApp = App::Create();
         // The shared bar outlives each test's App: start each with an empty
-        // recent submenu, as a new process has.
+        // recent submenu, as a new process has, and with no window listed in
+        // the Window menu (a window built and never shown stays listed).
         FileOpenRecent()->RemoveAll();
+        MenuItemPtr windows = WindowMenu();
+        while (windows->Count() > kWindowMenuCommands)
+            windows->Remove(windows->Count() - 1);
     }
 
     void TearDown() override {

@@ -1,6 +1,7 @@
 #include "db/GlobalHelpers.h"
 
 #include "DBTestSupport.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -133,16 +134,12 @@ struct CommaPunct : std::numpunct<char> {
 } // namespace
 
 TEST(GlobalHelpers, FormatValueForDisplayIgnoresTheLocale) {
+    ORV_USE_COMMA_DECIMAL_LOCALE(comma);
     std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
-    std::string cLocale = std::setlocale(LC_NUMERIC, nullptr);
-    bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     EXPECT_EQ(FormatValueForDisplay(Variant(1234567.5)), "1234567.5");
     EXPECT_EQ(FormatValueForDisplay(Variant(1e300)), "1e+300");
     EXPECT_EQ(FormatValueForDisplay(Variant(int64_t(1234567))), "1234567");
-    std::setlocale(LC_NUMERIC, cLocale.c_str());
     std::locale::global(before);
-    if (!german)
-        GTEST_LOG_(INFO) << "no de_DE locale here; checked under a C++ comma locale only";
 }
 
 TEST(GlobalHelpers, StripExtension) {

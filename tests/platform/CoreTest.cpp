@@ -1,6 +1,7 @@
 #include "platform/Dictionary.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST(Text, Base64) {
 }
 
 TEST(Variant, ConversionsIgnoreLocale) {
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    ORV_USE_COMMA_DECIMAL_LOCALE(comma);
     EXPECT_EQ(Variant(0.5).StringValue(), "0.5");
     EXPECT_EQ(Variant("0.5").DoubleValue(), 0.5);
     EXPECT_EQ(Variant(int64_t(9007199254740993)).StringValue(), "9007199254740993");
@@ -50,7 +51,6 @@ TEST(Variant, ConversionsIgnoreLocale) {
     EXPECT_TRUE(Variant("TRUE").BooleanValue());
     EXPECT_EQ(Variant("42").IntegerValue(), 42);
     EXPECT_TRUE(Variant().IsNil());
-    std::setlocale(LC_ALL, "C");
 }
 
 TEST(Variant, Equality) {

@@ -1,6 +1,7 @@
 #include "prefs/XMLDictionary.h"
 #include "platform/TestSupport.h"
 #include "platform/Text.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,13 @@
 
 namespace {
 
+// The test's data files, under the source folder that CTest names (a
+// compiler cache may make __FILE__ relative to the build folder).
 std::string DataFile(const std::string& name) {
-    FolderItem f(std::filesystem::path(__FILE__).parent_path() / "data" / name);
+    const char* tests = std::getenv("ORVANE_TESTS_SOURCE_DIR");
+    std::filesystem::path here = tests ? std::filesystem::path(tests) / "prefs"
+                                       : std::filesystem::path(__FILE__).parent_path();
+    FolderItem f(here / "data" / name);
     std::string bytes;
     EXPECT_TRUE(Files::ReadAll(f, bytes)) << name;
     return bytes;
@@ -504,48 +510,15 @@ TEST(XMLDictionaryReader, LargeAndForeignText) {
     EXPECT_EQ(u->Value("k").StringValue(), "Größe");
 }
 
-namespace {
-
-bool UseCommaLocale(const char* name) {
-    return std::setlocale(LC_ALL, name) && std::string(std::localeconv()->decimal_point) == ",";
-}
-
-// Switches to a locale with a decimal comma: an installed one, else one
-// compiled into a private folder when the locale sources are on the machine.
-const char* SwitchToCommaLocale() {
-    for (const char* l : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-        if (UseCommaLocale(l))
-            return l;
-    FolderItem dir = TestSupport::NewTempFolder("locale");
-    std::string cmd = "localedef -i de_DE -f UTF-8 '" + dir.Child("de_DE.UTF-8").NativePath() +
-                      "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0)
-        return nullptr;
-    setenv("LOCPATH", dir.NativePath().c_str(), 1);
-    if (UseCommaLocale("de_DE.UTF-8"))
-        return "de_DE.UTF-8 (compiled for the test)";
-    unsetenv("LOCPATH");
-    return nullptr;
-}
-
-} // namespace
-
 TEST(XMLDictionaryReader, NumbersIgnoreTheLocale) {
-    std::string old = std::setlocale(LC_ALL, nullptr);
-    const char* found = SwitchToCommaLocale();
-    if (!found) {
-        std::setlocale(LC_ALL, old.c_str());
-        GTEST_SKIP() << "no locale with a decimal comma is available";
-    }
+    ORV_USE_COMMA_DECIMAL_LOCALE(comma);
     auto d = Dictionary::Create();
     d->SetValue("r", 12.5);
     std::string text = XMLDictionary::ToXML(d);
     auto back = Dictionary::Create();
     bool ok = XMLDictionary::ReadString(back, XmlDict("<key>h</key><real>.5</real>")) &&
               XMLDictionary::ReadString(back, text);
-    std::setlocale(LC_ALL, old.c_str());
-    unsetenv("LOCPATH");
-    EXPECT_NE(text.find("<real>12.5</real>"), std::string::npos) << found;
+    EXPECT_NE(text.find("<real>12.5</real>"), std::string::npos);
     ASSERT_TRUE(ok);
     EXPECT_EQ(back->Value("h").DoubleValue(), 0.5);
     EXPECT_EQ(back->Value("r").DoubleValue(), 12.5);

@@ -4,6 +4,7 @@
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 #include "settingsdb/VantorExceptions.h"
+#include "support/CommaLocale.h"
 
 #include <clocale>
 #include <regex>
@@ -247,12 +248,8 @@ TEST_F(RecordTest, AFailedSaveIsShownAndChangesNothing) {
 
 TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving) {
     // The time stamp keeps "." as its decimal mark under a locale that uses
-    // ",", when the machine has one.
-    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-    std::string previous = std::setlocale(LC_ALL, nullptr);
-    for (const char* l : locales)
-        if (std::setlocale(LC_ALL, l))
-            break;
+    // ",".
+    ORV_USE_COMMA_DECIMAL_LOCALE(comma);
 
     auto memo = DBObject::New<Memo>();
     memo->Operator_Lookup("Body", Variant("hello"));
@@ -272,7 +269,6 @@ TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving) {
     const std::regex updateForm(
         R"(UPDATE Memo SET Body = 'again',Modified = '\d+(\.\d+)?' WHERE ID = '1')");
     EXPECT_TRUE(std::regex_match(update, updateForm)) << update;
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST_F(RecordTest, GetAllListsRecordsByConditionAndOrder) {
