@@ -37,9 +37,9 @@ build: $(BUILD)/build.ninja
 run: build
 	./$(BUILD)/orvane
 
-# The full suite: a normal build and its tests, then the
+# The full suite: the format check, a normal build and its tests, then the
 # same suite under ASan and UBSan.
-test: test-fast test-asan
+test: format-check test-fast test-asan
 
 test-fast: build
 	@echo "Test order seed: $(SEED)"

@@ -27,13 +27,11 @@ namespace {
 
 // A new main window made through the registered service, or none while no
 // main window is available.
-WindowPtr NewMainWindow()
-{
+WindowPtr NewMainWindow() {
     return AppServices::NewMainWindow ? AppServices::NewMainWindow() : nullptr;
 }
 
-DatabaseWindow* AsDatabaseWindow(const WindowPtr& w)
-{
+DatabaseWindow* AsDatabaseWindow(const WindowPtr& w) {
     auto* d = dynamic_cast<DatabaseWindow*>(w.get());
     if (w && !d)
         throw TypeMismatchException("The main window service made a window of another kind");
@@ -42,16 +40,14 @@ DatabaseWindow* AsDatabaseWindow(const WindowPtr& w)
 
 } // namespace
 
-App& App::Instance()
-{
+App& App::Instance() {
     auto* app = dynamic_cast<App*>(Application::Instance());
     if (!app)
         throw NilObjectException("There is no application object");
     return *app;
 }
 
-std::shared_ptr<App> App::Create()
-{
+std::shared_ptr<App> App::Create() {
     auto app = std::make_shared<App>();
     app->MajorVersion = 4;
     app->MinorVersion = 4;
@@ -69,16 +65,17 @@ std::shared_ptr<App> App::Create()
     a->BindMenuHandler("FileNewDatabase", [a] { return a->_FileNewDatabase_Action(); });
     a->BindMenuHandler("FileOpen", [a] { return a->_FileOpen_Action(); });
     a->BindMenuHandler("HelpAboutTarnwick", [a] { return a->_HelpAboutTarnwick_Action(); });
-    a->BindMenuHandler("HelpSQLiteSQLReference", [a] { return a->_HelpSQLiteSQLReference_Action(); });
-    a->BindMenuHandler("HelpVisitChinookDatabase", [a] { return a->_HelpVisitChinookDatabase_Action(); });
+    a->BindMenuHandler("HelpSQLiteSQLReference",
+                       [a] { return a->_HelpSQLiteSQLReference_Action(); });
+    a->BindMenuHandler("HelpVisitChinookDatabase",
+                       [a] { return a->_HelpVisitChinookDatabase_Action(); });
     a->BindMenuHandler("HelpVisitCaldermontSoftware",
                        [a] { return a->_HelpVisitCaldermontSoftware_Action(); });
     a->BindMenuHandler("HelpVisitSQLiteSite", [a] { return a->_HelpVisitSQLiteSite_Action(); });
     return app;
 }
 
-int App::Main(int argc, char** argv)
-{
+int App::Main(int argc, char** argv) {
     FileTypes::Declare();
     std::shared_ptr<App> app = Create();
     return app->Run(argc, argv);
@@ -86,8 +83,7 @@ int App::Main(int argc, char** argv)
 
 // ---- application events ----
 
-void App::Event_Open()
-{
+void App::Event_Open() {
     PreferencesModule::InitializePrefs();
     InitializePreferenceValues();
     PreferencesModule::AppPrefs->Load(AppSettings::ProductName);
@@ -97,10 +93,11 @@ void App::Event_Open()
     CheckForUpdates(true);
 }
 
-void App::Event_NewDocument() { ShowStartupWindow(); }
+void App::Event_NewDocument() {
+    ShowStartupWindow();
+}
 
-void App::Event_OpenDocument(const FolderItem& file)
-{
+void App::Event_OpenDocument(const FolderItem& file) {
     if (!file.IsValid())
         return;
     WindowPtr w = NewMainWindow();
@@ -110,14 +107,12 @@ void App::Event_OpenDocument(const FolderItem& file)
     w->Show();
 }
 
-void App::Event_Close()
-{
+void App::Event_Close() {
     if (PreferencesModule::AppPrefs)
         PreferencesModule::AppPrefs->Save();
 }
 
-bool App::Event_UnhandledException(std::exception_ptr)
-{
+bool App::Event_UnhandledException(std::exception_ptr) {
     MessageBox::Show("Orvane has encountered an internal error and will now quit.");
     Quit();
     return false;
@@ -125,13 +120,11 @@ bool App::Event_UnhandledException(std::exception_ptr)
 
 // ---- start-up steps ----
 
-void App::InitializePreferenceValues()
-{
+void App::InitializePreferenceValues() {
     PreferencesModule::AppPrefs->Operator_Lookup("AutoCommit", Variant(true));
 }
 
-bool App::InitializeVantor()
-{
+bool App::InitializeVantor() {
     // The settings layer shows no window itself: its messages come here.
     Vantor::SetMessageHandler([](const std::string& text) { MessageBox::Show(text); });
     auto connection = std::make_shared<Vantor::DBConnection>();
@@ -147,8 +140,7 @@ bool App::InitializeVantor()
     return false;
 }
 
-void App::AddDBObjectsToFactory()
-{
+void App::AddDBObjectsToFactory() {
     auto factory = std::make_shared<Vantor::DBObjectFactory>();
     factory->AddClassToMap(Tab::TypeInfo());
     factory->AddClassToMap(DatabaseInfo::TypeInfo());
@@ -156,8 +148,7 @@ void App::AddDBObjectsToFactory()
     Vantor::DBObject::Factory = factory;
 }
 
-void App::CheckForUpdates(bool quiet)
-{
+void App::CheckForUpdates(bool quiet) {
     // The update checker registers itself once it is part of the program.
     if (!AppServices::CheckForNewVersion)
         return;
@@ -167,8 +158,7 @@ void App::CheckForUpdates(bool quiet)
 
 // ---- the start-up window ----
 
-void App::ShowStartupWindow()
-{
+void App::ShowStartupWindow() {
     if (!mStartupWindow)
         mStartupWindow = Window::New<StartupWindow>();
     Screen screen = Screen::At(0);
@@ -178,16 +168,14 @@ void App::ShowStartupWindow()
     mStartupWindow->Show();
 }
 
-void App::HideStartupWindow()
-{
+void App::HideStartupWindow() {
     if (mStartupWindow)
         mStartupWindow->Hide();
 }
 
 // ---- commands ----
 
-void App::OpenFile(Window* parent)
-{
+void App::OpenFile(Window* parent) {
     OpenDialog dialog;
     dialog.Title = "Select a SQLite database file";
     FolderItem file = parent ? dialog.ShowModalWithin(parent) : dialog.ShowModal();
@@ -195,8 +183,7 @@ void App::OpenFile(Window* parent)
         RequestOpenDocument(file);
 }
 
-void App::OpenSampleDatabase(const FolderItem& file)
-{
+void App::OpenSampleDatabase(const FolderItem& file) {
     if (!file.IsValid())
         return;
     WindowPtr w = NewMainWindow();
@@ -208,8 +195,7 @@ void App::OpenSampleDatabase(const FolderItem& file)
     w->Show();
 }
 
-void App::ShowSQLiteReference(const std::string&)
-{
+void App::ShowSQLiteReference(const std::string&) {
     // The reference window keeps its own page; it shows the project's home
     // page when it is new.
     if (!AppServices::SqliteHelpWindowInstance)
@@ -218,60 +204,51 @@ void App::ShowSQLiteReference(const std::string&)
         w->Show();
 }
 
-bool App::_FileCheckforUpdates_Action()
-{
+bool App::_FileCheckforUpdates_Action() {
     CheckForUpdates(false);
     return true;
 }
 
-bool App::_FileNewDatabase_Action()
-{
+bool App::_FileNewDatabase_Action() {
     RequestNewDocument();
     return true;
 }
 
-bool App::_FileOpen_Action()
-{
+bool App::_FileOpen_Action() {
     OpenFile(nullptr);
     return false;
 }
 
-bool App::_HelpAboutTarnwick_Action()
-{
+bool App::_HelpAboutTarnwick_Action() {
     if (AppServices::AboutWindowInstance)
         if (WindowPtr w = AppServices::AboutWindowInstance())
             w->Show();
     return true;
 }
 
-bool App::_HelpSQLiteSQLReference_Action()
-{
+bool App::_HelpSQLiteSQLReference_Action() {
     ShowSQLiteReference(AppSettings::SQLiteLanguagePage);
     return true;
 }
 
-bool App::_HelpVisitChinookDatabase_Action()
-{
+bool App::_HelpVisitChinookDatabase_Action() {
     ShowURL(AppSettings::ChinookWebSite);
     return true;
 }
 
-bool App::_HelpVisitCaldermontSoftware_Action()
-{
+bool App::_HelpVisitCaldermontSoftware_Action() {
     ShowURL(AppSettings::MakerWebSite);
     return true;
 }
 
-bool App::_HelpVisitSQLiteSite_Action()
-{
+bool App::_HelpVisitSQLiteSite_Action() {
     ShowURL(AppSettings::SQLiteHomePage);
     return true;
 }
 
 // ---- recent files ----
 
-void App::AddRecentItem(const FolderItem& file)
-{
+void App::AddRecentItem(const FolderItem& file) {
     if (!file.IsValid())
         return;
     mRecentItems.insert(mRecentItems.begin(), file);
@@ -294,14 +271,14 @@ void App::AddRecentItem(const FolderItem& file)
     }
 }
 
-void App::LoadRecentItems()
-{
+void App::LoadRecentItems() {
     auto probe = Vantor::DBObject::New<DatabaseInfo>();
     std::vector<Vantor::DBObjectPtr> rows = probe->GetAll("", "LastAccessedTimestamp DESC");
     int64_t last = int64_t(rows.size()) - 1;
     int64_t n = std::min<int64_t>(4, last);
     for (int64_t i = n; i >= 0; --i) {
-        std::string saveInfo = Text::DecodeBase64(rows[size_t(i)]->Operator_Lookup("SaveInfo").StringValue());
+        std::string saveInfo =
+            Text::DecodeBase64(rows[size_t(i)]->Operator_Lookup("SaveInfo").StringValue());
         FolderItem file = FolderItem::FromSaveInfo(saveInfo);
         if (file.IsValid() && file.Exists())
             AddRecentItem(file);

@@ -34,14 +34,12 @@ class FakeMainWindow : public WindowBase, public DatabaseWindow {
 public:
     static inline std::vector<std::string> Calls;
 
-    void Layout() override
-    {
+    void Layout() override {
         SetMenuBar(MainMenu::SharedInstance());
         SetTitle("Orvane");
         SetBounds(30, 60, 700, 450);
     }
-    void CreateControls() override
-    {
+    void CreateControls() override {
         BindWindowMenuHandlers();
         Open = [] { App::Instance().HideStartupWindow(); };
         CancelClose = [this](bool quitting) {
@@ -53,15 +51,13 @@ public:
             return false;
         };
     }
-    void OpenDatabase(const FolderItem& file) override
-    {
+    void OpenDatabase(const FolderItem& file) override {
         mFile = file;
         Calls.push_back("OpenDatabase " + file.Name());
     }
     void CreateSampleDatabase() override { Calls.push_back("CreateSampleDatabase"); }
     bool Blank() const override { return !mFile.IsValid(); }
-    void Show() override
-    {
+    void Show() override {
         Calls.push_back("Show");
         WindowBase::Show();
     }
@@ -78,8 +74,7 @@ protected:
     std::vector<std::string> mURLs;
     std::vector<std::pair<int, int>> mPopUps;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         mHome = TestSupport::NewTempFolder("home");
         setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
         Screen first;
@@ -107,8 +102,7 @@ protected:
             windows->Remove(windows->Count() - 1);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         mApp->Quit();
         GuiTest::ProcessEvents();
         mApp.reset();
@@ -126,8 +120,7 @@ protected:
     }
 
     // Start-up as the program runs it, without a file or with one.
-    bool Start(const std::string& file = "")
-    {
+    bool Start(const std::string& file = "") {
         std::string arg0 = "orvane";
         std::vector<char*> argv = {arg0.data()};
         std::string arg1 = file;
@@ -137,15 +130,13 @@ protected:
         return mApp->Start(int(argv.size()) - 1, argv.data());
     }
 
-    void UseFakeMainWindows()
-    {
+    void UseFakeMainWindows() {
         AppServices::NewMainWindow = [] { return Window::New<FakeMainWindow>(); };
     }
 
     FolderItem UserFolder() const { return mHome.Child("test_app"); }
 
-    std::vector<std::string> Messages() const
-    {
+    std::vector<std::string> Messages() const {
         std::vector<std::string> out;
         for (const auto& m : MessageBox::ShownMessages())
             out.push_back(m.message);

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::vector<std::string> WindowEntries()
-{
+std::vector<std::string> WindowEntries() {
     std::vector<std::string> out;
     MenuItemPtr menu = WindowMenu();
     for (size_t i = 3; i < menu->Count(); ++i)
@@ -17,8 +16,7 @@ std::vector<std::string> WindowEntries()
 
 } // namespace
 
-TEST_F(AppTest, WindowsAreNumberedAndListedInTheWindowMenuWhileOpen)
-{
+TEST_F(AppTest, WindowsAreNumberedAndListedInTheWindowMenuWhileOpen) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     int64_t n = WindowBase::WindowCounter;
@@ -56,8 +54,7 @@ TEST_F(AppTest, WindowsAreNumberedAndListedInTheWindowMenuWhileOpen)
     EXPECT_TRUE(a->IsMaximized());
 }
 
-TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea)
-{
+TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto& prefs = *PreferencesModule::AppPrefs;
@@ -69,14 +66,36 @@ TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea)
     const Case cases[] = {
         {"nothing stored", {}, 30, 60, 700, 450},
         {"only the size stored", {{"Width", 900}, {"Height", 700}}, 30, 60, 700, 450},
-        {"all four", {{"Left", 100.0}, {"Top", 200.0}, {"Width", 900}, {"Height", 700}}, 100, 200, 900, 700},
-        {"too small", {{"Left", 100.0}, {"Top", 200.0}, {"Width", 600}, {"Height", 480}}, 100, 200, 800, 500},
+        {"all four",
+         {{"Left", 100.0}, {"Top", 200.0}, {"Width", 900}, {"Height", 700}},
+         100,
+         200,
+         900,
+         700},
+        {"too small",
+         {{"Left", 100.0}, {"Top", 200.0}, {"Width", 600}, {"Height", 480}},
+         100,
+         200,
+         800,
+         500},
         {"above and left of the available area",
-         {{"Left", -300.0}, {"Top", 5.0}, {"Width", 900}, {"Height", 700}}, 0, 40, 900, 700},
-        {"right of the first screen", {{"Left", 2500.0}, {"Top", 90.0}, {"Width", 900}, {"Height", 700}},
-         2500, 90, 900, 700},
+         {{"Left", -300.0}, {"Top", 5.0}, {"Width", 900}, {"Height", 700}},
+         0,
+         40,
+         900,
+         700},
+        {"right of the first screen",
+         {{"Left", 2500.0}, {"Top", 90.0}, {"Width", 900}, {"Height", 700}},
+         2500,
+         90,
+         900,
+         700},
         {"a value that cannot be read",
-         {{"Left", "left"}, {"Top", 90.0}, {"Width", 900}, {"Height", 700}}, 30, 60, 700, 450},
+         {{"Left", "left"}, {"Top", 90.0}, {"Width", 900}, {"Height", 700}},
+         30,
+         60,
+         700,
+         450},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,8 +112,7 @@ TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea)
     }
 }
 
-TEST_F(AppTest, GeometryIsSavedWhenClosingAndResizingUnderTheCurrentTitle)
-{
+TEST_F(AppTest, GeometryIsSavedWhenClosingAndResizingUnderTheCurrentTitle) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto& prefs = *PreferencesModule::AppPrefs;

@@ -14,8 +14,7 @@
 namespace {
 Application* gInstance = nullptr;
 
-void ReportOnStderr(std::exception_ptr e)
-{
+void ReportOnStderr(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const RuntimeException& ex) {
@@ -30,18 +29,18 @@ void ReportOnStderr(std::exception_ptr e)
 
 Application::Application() = default;
 
-Application::~Application()
-{
+Application::~Application() {
     if (gInstance == this) {
         gInstance = nullptr;
         Guard::SetUnhandledExceptionHandler(nullptr);
     }
 }
 
-Application* Application::Instance() { return gInstance; }
+Application* Application::Instance() {
+    return gInstance;
+}
 
-void Application::Register()
-{
+void Application::Register() {
     gInstance = this;
     Guard::SetUnhandledExceptionHandler([](std::exception_ptr e) {
         if (gInstance)
@@ -51,8 +50,7 @@ void Application::Register()
     });
 }
 
-void Application::ReportUnhandled(std::exception_ptr e)
-{
+void Application::ReportUnhandled(std::exception_ptr e) {
     // An exception thrown while the handler itself runs is only reported.
     if (mInUnhandled) {
         ReportOnStderr(e);
@@ -73,18 +71,15 @@ void Application::ReportUnhandled(std::exception_ptr e)
     Quit();
 }
 
-void Application::RequestNewDocument()
-{
+void Application::RequestNewDocument() {
     Guard::RunGuarded([this] { Event_NewDocument(); });
 }
 
-void Application::RequestOpenDocument(const FolderItem& file)
-{
+void Application::RequestOpenDocument(const FolderItem& file) {
     Guard::RunGuarded([this, file] { Event_OpenDocument(file); });
 }
 
-int Application::Run(int argc, char** argv)
-{
+int Application::Run(int argc, char** argv) {
     // The engine's application object lives until the process ends: windows
     // that program objects still hold are destroyed after Run returns, and
     // their widgets need it then.
@@ -106,8 +101,7 @@ int Application::Run(int argc, char** argv)
     return mExitCode;
 }
 
-bool Application::Start(int argc, char** argv)
-{
+bool Application::Start(int argc, char** argv) {
     if (gInstance != this)
         Register();
     MenuBridge::InstallShortcutDispatcher();
@@ -124,8 +118,7 @@ bool Application::Start(int argc, char** argv)
     return !mQuitting;
 }
 
-bool Application::Quit()
-{
+bool Application::Quit() {
     if (mClosed)
         return true;
     if (mQuitting && !mClosed) {
@@ -150,28 +143,28 @@ bool Application::Quit()
     return true;
 }
 
-FolderItem Application::ExecutableFile() { return ::ExecutableFile(); }
+FolderItem Application::ExecutableFile() {
+    return ::ExecutableFile();
+}
 
-size_t Application::WindowCount() const { return Window::WindowCount(); }
+size_t Application::WindowCount() const {
+    return Window::WindowCount();
+}
 
-Window* Application::WindowAt(size_t index) const
-{
+Window* Application::WindowAt(size_t index) const {
     auto list = Window::WindowList();
     return index < list.size() ? list[index] : nullptr;
 }
 
-void Application::BindMenuHandler(const std::string& itemName, std::function<bool()> handler)
-{
+void Application::BindMenuHandler(const std::string& itemName, std::function<bool()> handler) {
     mMenuHandlers[Text::FoldCase(itemName)] = std::move(handler);
 }
 
-bool Application::HasMenuHandler(const std::string& itemName) const
-{
+bool Application::HasMenuHandler(const std::string& itemName) const {
     return mMenuHandlers.count(Text::FoldCase(itemName)) != 0;
 }
 
-bool Application::HandleMenuAction(const std::string& itemName)
-{
+bool Application::HandleMenuAction(const std::string& itemName) {
     auto it = mMenuHandlers.find(Text::FoldCase(itemName));
     if (it == mMenuHandlers.end() || !it->second)
         return false;
@@ -179,8 +172,7 @@ bool Application::HandleMenuAction(const std::string& itemName)
     return handler();
 }
 
-void Application::WindowClosed()
-{
+void Application::WindowClosed() {
     if (!mRunning || mQuitting)
         return;
     for (Window* w : Window::WindowList())

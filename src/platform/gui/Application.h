@@ -70,8 +70,7 @@ public:
     virtual void Event_NewDocument() { NewDocument.Raise(); }
     virtual void Event_OpenDocument(const FolderItem& file) { OpenDocument.Raise(file); }
     virtual void Event_Close() { Close.Raise(); }
-    virtual bool Event_UnhandledException(std::exception_ptr e)
-    {
+    virtual bool Event_UnhandledException(std::exception_ptr e) {
         return UnhandledException.Raise(e);
     }
 

@@ -22,7 +22,15 @@ class Window;
 class Control;
 using ControlPtr = std::shared_ptr<Control>;
 
-enum class MouseCursor { Standard, Arrow, IBeam, SplitterEastWest, SplitterNorthSouth, Finger, Wait };
+enum class MouseCursor {
+    Standard,
+    Arrow,
+    IBeam,
+    SplitterEastWest,
+    SplitterNorthSouth,
+    Finger,
+    Wait
+};
 
 class Control : public Object {
 public:

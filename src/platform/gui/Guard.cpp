@@ -12,7 +12,9 @@ UnhandledHandler& Handler() {
 }
 } // namespace
 
-void SetUnhandledExceptionHandler(UnhandledHandler h) { Handler() = std::move(h); }
+void SetUnhandledExceptionHandler(UnhandledHandler h) {
+    Handler() = std::move(h);
+}
 
 bool RunGuarded(const std::function<void()>& f) {
     try {

@@ -21,21 +21,21 @@ namespace GuiTest {
 
 namespace {
 
-QMenu* FindMenu(Window& window, const std::string& menuName)
-{
+QMenu* FindMenu(Window& window, const std::string& menuName) {
     auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
     if (!frame || !frame->menuWidget())
         return nullptr;
     for (QAction* a : frame->menuBar()->actions())
-        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()), menuName))
+        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()),
+                                   menuName))
             return a->menu();
     return nullptr;
 }
 
-QAction* FindAction(QMenu* menu, const std::string& itemName)
-{
+QAction* FindAction(QMenu* menu, const std::string& itemName) {
     for (QAction* a : menu->actions()) {
-        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()), itemName))
+        if (Text::EqualsIgnoreCase(QtSupport::FromQ(a->property("orvaneItemName").toString()),
+                                   itemName))
             return a;
         if (a->menu())
             if (QAction* found = FindAction(a->menu(), itemName))
@@ -44,8 +44,7 @@ QAction* FindAction(QMenu* menu, const std::string& itemName)
     return nullptr;
 }
 
-std::string ShortcutColumn(const QString& text)
-{
+std::string ShortcutColumn(const QString& text) {
     int tab = text.indexOf('\t');
     if (tab < 0)
         return std::string();
@@ -55,8 +54,7 @@ std::string ShortcutColumn(const QString& text)
 
 } // namespace
 
-void InitForTests(int& argc, char** argv)
-{
+void InitForTests(int& argc, char** argv) {
     TestSupport::InitForTests(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication* app = nullptr;
@@ -64,8 +62,7 @@ void InitForTests(int& argc, char** argv)
         app = new QApplication(argc, argv);
 }
 
-std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName)
-{
+std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName) {
     std::vector<MenuEntry> out;
     QMenu* menu = FindMenu(window, menuName);
     if (!menu)
@@ -88,8 +85,7 @@ std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName)
     return out;
 }
 
-std::vector<std::string> MenuTitles(Window& window)
-{
+std::vector<std::string> MenuTitles(Window& window) {
     std::vector<std::string> out;
     auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
     if (!frame || !frame->menuWidget())
@@ -99,8 +95,7 @@ std::vector<std::string> MenuTitles(Window& window)
     return out;
 }
 
-bool ChooseMenuItem(Window& window, const std::string& menuName, const std::string& itemName)
-{
+bool ChooseMenuItem(Window& window, const std::string& menuName, const std::string& itemName) {
     QMenu* menu = FindMenu(window, menuName);
     if (!menu)
         return false;
@@ -113,8 +108,7 @@ bool ChooseMenuItem(Window& window, const std::string& menuName, const std::stri
     return true;
 }
 
-bool PressKeys(Window& window, const std::string& keys)
-{
+bool PressKeys(Window& window, const std::string& keys) {
     QKeySequence seq = QKeySequence::fromString(QtSupport::ToQ(keys), QKeySequence::PortableText);
     if (seq.isEmpty())
         return false;
@@ -139,8 +133,7 @@ bool PressKeys(Window& window, const std::string& keys)
 
 namespace {
 // A left click at the centre of a widget, through the engine's dispatch.
-void ClickCentre(QWidget* w)
-{
+void ClickCentre(QWidget* w) {
     QPointF local(w->width() / 2.0, w->height() / 2.0);
     QPointF global = w->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
@@ -153,14 +146,12 @@ void ClickCentre(QWidget* w)
 }
 } // namespace
 
-void Click(Control& control)
-{
+void Click(Control& control) {
     if (QWidget* w = control.NativeWidget())
         ClickCentre(w);
 }
 
-bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
-{
+bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item) {
     auto* bar = qobject_cast<QToolBar*>(toolbar.NativeWidget());
     if (!bar || !item)
         return false;
@@ -171,8 +162,7 @@ bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item)
     return true;
 }
 
-void ProcessEvents()
-{
+void ProcessEvents() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -7,24 +7,34 @@
 #include <QLabel>
 
 namespace {
-QLabel* Q(const Control& c) { return static_cast<QLabel*>(c.NativeWidget()); }
+QLabel* Q(const Control& c) {
+    return static_cast<QLabel*>(c.NativeWidget());
+}
 } // namespace
 
 Label::Label() : Control(new QLabel) {}
 
-std::string Label::Text() const { return QtSupport::FromQ(Q(*this)->text()); }
-void Label::SetText(const std::string& text) { Q(*this)->setText(QtSupport::ToQ(text)); }
-bool Label::Multiline() const { return Q(*this)->wordWrap(); }
-void Label::SetMultiline(bool v) { Q(*this)->setWordWrap(v); }
+std::string Label::Text() const {
+    return QtSupport::FromQ(Q(*this)->text());
+}
+void Label::SetText(const std::string& text) {
+    Q(*this)->setText(QtSupport::ToQ(text));
+}
+bool Label::Multiline() const {
+    return Q(*this)->wordWrap();
+}
+void Label::SetMultiline(bool v) {
+    Q(*this)->setWordWrap(v);
+}
 
-void Label::SetTextAlignment(int alignment)
-{
-    Qt::Alignment h = alignment == 2 ? Qt::AlignHCenter : alignment == 3 ? Qt::AlignRight : Qt::AlignLeft;
+void Label::SetTextAlignment(int alignment) {
+    Qt::Alignment h = alignment == 2   ? Qt::AlignHCenter
+                      : alignment == 3 ? Qt::AlignRight
+                                       : Qt::AlignLeft;
     Q(*this)->setAlignment(h | Qt::AlignVCenter);
 }
 
-bool Label::ApplySetting(const std::string& name, const Layout::Value& value)
-{
+bool Label::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
     if (is("Text"))
         SetText(Layout::AsString(value));

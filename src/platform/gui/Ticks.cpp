@@ -27,7 +27,9 @@ int64_t Now() {
     return Timer().nsecsElapsed() * 60 / 1000000000;
 }
 
-double Microseconds() { return double(Timer().nsecsElapsed()) / 1000.0; }
+double Microseconds() {
+    return double(Timer().nsecsElapsed()) / 1000.0;
+}
 
 int DoubleClickMilliseconds() {
     if (gDoubleClickMs >= 0)
@@ -38,11 +40,19 @@ int DoubleClickMilliseconds() {
     return ms > 0 ? ms : 500;
 }
 
-int64_t DoubleClickTicks() { return (int64_t(DoubleClickMilliseconds()) * 60 + 999) / 1000; }
+int64_t DoubleClickTicks() {
+    return (int64_t(DoubleClickMilliseconds()) * 60 + 999) / 1000;
+}
 
-void SetClockForTesting(std::function<int64_t()> ticks) { gClock = std::move(ticks); }
-void SetDoubleClickMillisecondsForTesting(int ms) { gDoubleClickMs = ms; }
-void SetWaitHookForTesting(std::function<void()> hook) { gWaitHook = std::move(hook); }
+void SetClockForTesting(std::function<int64_t()> ticks) {
+    gClock = std::move(ticks);
+}
+void SetDoubleClickMillisecondsForTesting(int ms) {
+    gDoubleClickMs = ms;
+}
+void SetWaitHookForTesting(std::function<void()> hook) {
+    gWaitHook = std::move(hook);
+}
 
 void WaitOneTick() {
     if (gWaitHook) {

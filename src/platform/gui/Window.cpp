@@ -116,10 +116,16 @@ void Window::Constructor() {
     OpenOnce();
 }
 
-QWidget* Window::ContainerWidget() const { return mContent; }
+QWidget* Window::ContainerWidget() const {
+    return mContent;
+}
 
-std::string Window::Title() const { return QtSupport::FromQ(NativeWidget()->windowTitle()); }
-void Window::SetTitle(const std::string& t) { NativeWidget()->setWindowTitle(QtSupport::ToQ(t)); }
+std::string Window::Title() const {
+    return QtSupport::FromQ(NativeWidget()->windowTitle());
+}
+void Window::SetTitle(const std::string& t) {
+    NativeWidget()->setWindowTitle(QtSupport::ToQ(t));
+}
 
 // While the window is hidden the engine knows neither its frame nor its menu
 // bar's height, so the asked content geometry is kept and applied again
@@ -136,8 +142,12 @@ int Window::Top() const {
     QWidget* w = NativeWidget();
     return w->frameGeometry().y() + ContentOffset(w, mContent).y();
 }
-int Window::Width() const { return mContent->width(); }
-int Window::Height() const { return mContent->height(); }
+int Window::Width() const {
+    return mContent->width();
+}
+int Window::Height() const {
+    return mContent->height();
+}
 
 void Window::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
@@ -181,7 +191,8 @@ void Window::SetMaximumSize(int width, int height) {
     mMaxWidth = width;
     mMaxHeight = height;
     if (mResizeable)
-        mContent->setMaximumSize(std::min(width, QWIDGETSIZE_MAX), std::min(height, QWIDGETSIZE_MAX));
+        mContent->setMaximumSize(std::min(width, QWIDGETSIZE_MAX),
+                                 std::min(height, QWIDGETSIZE_MAX));
 }
 
 void Window::SetResizeable(bool v) {
@@ -200,8 +211,8 @@ void Window::SetResizeable(bool v) {
 
 void Window::SetFrameButtons(bool close, bool minimize, bool maximize) {
     QWidget* w = NativeWidget();
-    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowSystemMenuHint;
+    Qt::WindowFlags f =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
     if (close)
         f |= Qt::WindowCloseButtonHint;
     if (minimize)
@@ -221,9 +232,15 @@ void Window::SetMenuBarVisible(bool v) {
             bar->setVisible(v && mMenuBar);
 }
 
-bool Window::IsVisible() const { return NativeWidget()->isVisible(); }
-bool Window::IsMinimized() const { return NativeWidget()->isMinimized(); }
-bool Window::IsMaximized() const { return NativeWidget()->isMaximized(); }
+bool Window::IsVisible() const {
+    return NativeWidget()->isVisible();
+}
+bool Window::IsMinimized() const {
+    return NativeWidget()->isMinimized();
+}
+bool Window::IsMaximized() const {
+    return NativeWidget()->isMaximized();
+}
 
 bool Window::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
@@ -246,8 +263,10 @@ bool Window::ApplySetting(const std::string& name, const Layout::Value& value) {
     } else if (is("HasCloseButton") || is("HasMinimizeButton") || is("HasMaximizeButton")) {
         Qt::WindowFlags f = NativeWidget()->windowFlags();
         bool close = f.testFlag(Qt::WindowCloseButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
-        bool minimize = f.testFlag(Qt::WindowMinimizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
-        bool maximize = f.testFlag(Qt::WindowMaximizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool minimize =
+            f.testFlag(Qt::WindowMinimizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
+        bool maximize =
+            f.testFlag(Qt::WindowMaximizeButtonHint) || !f.testFlag(Qt::CustomizeWindowHint);
         bool v = Layout::AsBool(value);
         if (is("HasCloseButton"))
             close = v;
@@ -297,8 +316,8 @@ void Window::Forget() {
             // back, so no widget is destroyed while it is handling an event.
             if (QCoreApplication::instance())
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [held = std::move(self)]() mutable { held.reset(); },
-                    Qt::QueuedConnection);
+                    QCoreApplication::instance(),
+                    [held = std::move(self)]() mutable { held.reset(); }, Qt::QueuedConnection);
             return;
         }
 }
@@ -405,7 +424,9 @@ bool Window::NativeKeyPressed(int key) {
     return true;
 }
 
-void Window::ShowModal() { ShowModalWithin(nullptr); }
+void Window::ShowModal() {
+    ShowModalWithin(nullptr);
+}
 
 void Window::ShowModalWithin(Window* parent) {
     if (gModalHandler) {
@@ -436,9 +457,15 @@ void Window::ShowModalWithin(Window* parent) {
     }
 }
 
-void Window::Minimize() { NativeWidget()->showMinimized(); }
-void Window::Maximize() { NativeWidget()->showMaximized(); }
-void Window::Restore() { NativeWidget()->showNormal(); }
+void Window::Minimize() {
+    NativeWidget()->showMinimized();
+}
+void Window::Maximize() {
+    NativeWidget()->showMaximized();
+}
+void Window::Restore() {
+    NativeWidget()->showNormal();
+}
 
 void Window::SetMenuBar(const MenuItemPtr& bar) {
     mMenuBar = bar;
@@ -448,9 +475,13 @@ void Window::SetMenuBar(const MenuItemPtr& bar) {
     }
 }
 
-std::vector<Window*> Window::WindowList() { return Order(); }
+std::vector<Window*> Window::WindowList() {
+    return Order();
+}
 
-Window* Window::FrontWindow() { return Order().empty() ? nullptr : Order().front(); }
+Window* Window::FrontWindow() {
+    return Order().empty() ? nullptr : Order().front();
+}
 
 void Window::SetModalHandlerForTesting(std::function<void(Window&)> handler) {
     gModalHandler = std::move(handler);
