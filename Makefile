@@ -82,12 +82,18 @@ $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DORVANE_TESTS=OFF -DORVANE_FUZZ=ON -DORVANE_TOOLS=OFF
 
-# Runs every fuzz target for FUZZ_SECONDS seconds each.
+# Runs every fuzz target for FUZZ_SECONDS seconds each. A target <name> that
+# has committed seeds in fuzz/corpus/<name>/ starts from them, and one with
+# fuzz/<name>.dict uses that dictionary; new inputs go to the build's corpus,
+# never into the source tree.
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-		mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
-		$$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; \
+		name=$$(basename $$f); name=$${name#fuzz_}; \
+		mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
+		seeds=""; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+		dict=""; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
+		$$f -max_total_time=$(FUZZ_SECONDS) $$dict $(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 
 # Installs the program, its resources and its desktop entry under the CMake
