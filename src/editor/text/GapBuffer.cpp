@@ -110,7 +110,7 @@ const char32_t* GapBuffer::Chars(int64_t offset, int64_t length, std::u32string&
     const char32_t* data = buffer->Data();
     if (count == 0)
         return data ? data : U"";
-    if (offset + count <= gapStart)
+    if (offset + count <= gapStart || GapLength() == 0)
         return data + offset;
     if (offset >= gapStart)
         return data + offset + GapLength();

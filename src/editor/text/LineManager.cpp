@@ -10,7 +10,7 @@
 
 LineManager::LineManager(const GapBufferPtr& storage, int64_t tabWidth) : TextStorage(storage) {
     needsLongestRescan = false;
-    lineEnding = "\r";
+    lineEnding.assign(1, '\r');
     SetTabWidth(tabWidth);
 }
 
@@ -33,7 +33,7 @@ void LineManager::clear() {
     mStepDelta = 0;
     longestLineIndex = -1;
     longestLineLength = 0;
-    lineEnding = "\r";
+    lineEnding.assign(1, '\r');
     currentInvisibleLines = -1;
     mFirstLineForIndentation = 0;
     mLastLineForIndentation = -1;
@@ -89,20 +89,27 @@ void LineManager::ShiftOffsets(int64_t from, int64_t delta) {
 }
 
 void LineManager::InsertLines(int64_t index, std::vector<TextLinePtr>& fresh) {
+    index = std::clamp<int64_t>(index, 0, Count());
+    for (size_t k = 0; k < fresh.size(); ++k)
+        Adopt(*fresh[k], index + int64_t(k), index >= mStepLine);
+    InsertAdopted(index, fresh);
+}
+
+void LineManager::Adopt(TextLine& line, int64_t index, bool behindStep) {
+    if (behindStep)
+        line.moffset -= mStepDelta;
+    line.mOwner = this;
+    line.mIndex = index;
+}
+
+void LineManager::InsertAdopted(int64_t index, std::vector<TextLinePtr>& fresh) {
     const int64_t m = int64_t(fresh.size());
     if (m == 0)
         return;
-    index = std::clamp<int64_t>(index, 0, Count());
-    const bool behindStep = index >= mStepLine;
-    if (!behindStep)
+    if (index < mStepLine)
         mStepLine += m;
-    for (const TextLinePtr& line : fresh) {
-        if (behindStep)
-            line->moffset -= mStepDelta;
-        line->mOwner = this;
-    }
     lines.insert(lines.begin() + std::ptrdiff_t(index), fresh.begin(), fresh.end());
-    Renumber(index);
+    Renumber(index + m);
 }
 
 void LineManager::EraseLines(int64_t first, int64_t endBefore) {
@@ -220,9 +227,10 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
                                          bool markDirty, int64_t shiftAfter) {
     int64_t count = 0;
     const char32_t* chars = TextStorage ? TextStorage->Chars(offset, length, mScratch, count) : U"";
-    std::vector<int64_t> lengths, delimiters;
-    lengths.reserve(size_t(count / 32 + 2));
-    delimiters.reserve(size_t(count / 32 + 2));
+    std::vector<int64_t>& lengths = mLengths;
+    std::vector<int64_t>& delimiters = mDelimiters;
+    lengths.clear();
+    delimiters.clear();
     FindLineLengths(std::u32string_view(chars, size_t(count)), lengths, delimiters);
     if (lengths.empty()) {
         lengths.push_back(0);
@@ -235,6 +243,9 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
 
     std::vector<TextLinePtr> fresh;
     fresh.reserve(made);
+    // Each line is given its place in the table as it is made (one pass
+    // over the new lines, which matters for a whole text).
+    const bool behindStep = at >= mStepLine;
     std::vector<int64_t> longestMessages;
     int64_t sum = 0;
     for (size_t k = 0; k < made; ++k) {
@@ -242,6 +253,7 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
                                                indent, isContinuedFromLine);
         if (markDirty && k + 1 < made)
             line->isDirty = true;
+        Adopt(*line, at + int64_t(k), behindStep);
         // The longest line as adding the lines one by one would leave it.
         const int64_t index = at + int64_t(k);
         if (lengths[k] > longestLineLength) {
@@ -255,8 +267,11 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
         fresh.push_back(std::move(line));
     }
     const int64_t n = int64_t(fresh.size());
-    InsertLines(at, fresh);
+    InsertAdopted(at, fresh);
     ShiftOffsets(at + n, shiftAfter);
+    // A copy of a large stretch read across the gap is not kept.
+    if (mScratch.capacity() > (size_t(1) << 20))
+        std::u32string().swap(mScratch);
     for (int64_t index : longestMessages)
         NotifyMaxLineLengthChanged(index);
     NotifyLineChangedRange(startLine, n);

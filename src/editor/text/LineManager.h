@@ -142,6 +142,10 @@ public:
 private:
     // Line array maintenance: keeps mOwner, mIndex and the offset step.
     void InsertLines(int64_t index, std::vector<TextLinePtr>& fresh);
+    // Gives a line its owner, index and stored offset for a place in the
+    // table, then inserts lines so prepared.
+    void Adopt(TextLine& line, int64_t index, bool behindStep);
+    void InsertAdopted(int64_t index, std::vector<TextLinePtr>& fresh);
     void EraseLines(int64_t first, int64_t endBefore);
     void Renumber(int64_t from);
     // Adds delta to the offsets of every line from index from on.
@@ -165,5 +169,6 @@ private:
     int64_t mStepLine = 0;
     int64_t mStepDelta = 0;
     std::u32string mScratch;
+    std::vector<int64_t> mLengths, mDelimiters;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;

@@ -10,6 +10,9 @@
 //   symbols are scanned in the text without it, and the context open at
 //   the end is kept and answered. Without one the line is split plainly in
 //   color (ParseLine) and Context stays as it was.
+//
+// ParseLine and AppendHighlightedWords carry no yield point: both run
+// inside the painting of a line, which must not switch threads.
 #include "editor/text/TextLine.h"
 
 #include "editor/text/LineManager.h"
@@ -109,7 +112,6 @@ void TextLine::ParseLine(const GapBuffer* storage, Color color) {
         add(i, length, type);
         i += length - 1;
         pos = i + 1;
-        Cooperative::YieldPoint();
     }
     if (pos < count)
         add(pos, count - pos, kTypeText);
@@ -125,7 +127,6 @@ void TextLine::AppendHighlightedWords(std::vector<CharSelectionPtr>* selections,
             throw NilObjectException();
         selections->push_back(std::make_shared<CharSelection>(
             start + s->Offset(), s->Length(), lineIndex, lineIndex, s->BackgroundColor));
-        Cooperative::YieldPoint();
     }
 }
 
