@@ -14,7 +14,7 @@
 #include "editor/highlight/LineHighlighter.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
-#include "support/GeneratedSqlScript.h"
+#include "support/SqlScriptGenerator.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <benchmark/benchmark.h>
@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kLines = 200000;
+constexpr size_t kLines = SqlScriptGenerator::kLines10MB;
 
 HighlightDefinitionPtr Sql() {
     static HighlightDefinitionPtr definition = [] {
@@ -43,7 +43,7 @@ HighlightDefinitionPtr Sql() {
 }
 
 const std::string& ScriptText() {
-    static const std::string text = HighlightBench::GeneratedScript(kLines);
+    static const std::string text = SqlScriptGenerator::Generate(kLines);
     return text;
 }
 
@@ -165,7 +165,7 @@ void AllMatches(const Compiled& c, const char32_t* text, size_t length, F&& onMa
 void BM_BaselineWholeScript(benchmark::State& state) {
     HighlightDefinitionPtr def = Sql();
     std::vector<std::u32string> lines;
-    for (const std::string& line : HighlightBench::GeneratedScriptLines(kLines))
+    for (const std::string& line : Text::Split(ScriptText(), "\n"))
         lines.push_back(Text::Utf8ToUtf32(line + "\n\r"));
     Compiled top(def->ContextRegex().SearchPattern(), !def->ContextRegex().CaseSensitive());
     std::map<int64_t, std::unique_ptr<Compiled>> scanners;
@@ -219,7 +219,7 @@ Highlighted& Document() {
 Highlighted& PlainDocument() {
     static Highlighted doc([] {
         std::string text;
-        for (int i = 0; i < kLines; ++i)
+        for (size_t i = 0; i < kLines; ++i)
             text += "select a, b from t where c = " + std::to_string(i) + ";\n";
         return text;
     }());

@@ -1,13 +1,12 @@
-// The line tokenizer with the shipped SQL definition over a generated SQL
-// script of 200,000 lines (about 10 MB), against a bare baseline that runs
-// the same compiled patterns over the same lines with PCRE2 and nothing
-// else: the combined expression over each line and, for each match of a
-// context with sub-contexts, that context's scanner over the match. The
-// tokenizer must stay within three times the baseline.
+// The line tokenizer with the shipped SQL definition over the generated SQL
+// script of 200,000 lines (about 10 MB, the editor benchmarks' generator), against a bare baseline
+// that runs the same compiled patterns over the same lines with PCRE2 and nothing else: the
+// combined expression over each line and, for each match of a context with sub-contexts, that
+// context's scanner over the match. The tokenizer must stay within three times the baseline.
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
-#include "support/GeneratedSqlScript.h"
+#include "support/SqlScriptGenerator.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <benchmark/benchmark.h>
@@ -24,7 +23,8 @@ namespace {
 const std::vector<std::u32string>& Script() {
     static const std::vector<std::u32string> lines = [] {
         std::vector<std::u32string> out;
-        for (const std::string& line : HighlightBench::GeneratedScriptLines(200000))
+        for (const std::string& line :
+             Text::Split(SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB), "\n"))
             out.push_back(Text::Utf8ToUtf32(line + "\n\r"));
         return out;
     }();
