@@ -287,11 +287,18 @@ TEST_F(MainWindowTest, TheSchemaExportWritesTheLoadedSchemaByNameThroughATempora
     FileDialogs::BeginScript({locked.Child("schema.sql")});
     EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
     chmod(locked.NativePath().c_str(), 0755);
-    if (getuid() != 0) {
+    if (getuid() != 0) { // the superuser writes into a read-only folder all the same
         ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
         EXPECT_NE(Messages()[0].find("could not be written"), std::string::npos);
         EXPECT_TRUE(std::filesystem::is_empty(locked.Path()));
     }
+    // A folder that is not there fails for everyone.
+    MessageBox::BeginScript();
+    FileDialogs::BeginScript({mData.Child("gone").Child("schema.sql")});
+    EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("could not be written"), std::string::npos);
+    EXPECT_FALSE(mData.Child("gone").Exists());
 
     // An empty schema gives a file of one line end.
     auto empty = Opened(MakeDatabase("empty.db", {}));
