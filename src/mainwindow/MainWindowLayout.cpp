@@ -9,7 +9,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/Layout.h"
+#include "platform/gui/Screen.h"
 #include "widgets/SourceListFolder.h"
+
+#include <algorithm>
 
 using namespace Layout;
 
@@ -96,8 +99,13 @@ void MainWindow::CreateControls() {
     _CreateControls0();
     // The toolbar has joined the frame: size the window again so that the
     // content area has the layout's size when the controls open (the
-    // status bar docks to it then).
-    SetBounds(Left(), Top(), kWidth, kHeight);
+    // status bar docks to it then). A new window stands in the middle of
+    // the first screen's free area, its frame on the screen; a position
+    // saved for its title is restored afterwards.
+    Screen screen = Screen::At(0);
+    SetBounds(screen.AvailableLeft + std::max(0, (screen.AvailableWidth - kWidth) / 2),
+              screen.AvailableTop + std::max(0, (screen.AvailableHeight - kHeight) / 2), kWidth,
+              kHeight);
     AddMenuHandlers();
     // WindowBase raises these to the window after its own handling.
     Open = [this] { Event_WindowOpen(); };

@@ -184,27 +184,34 @@ void ListboxBase::ExportData(const FolderItem& file) {
         return;
     }
     try {
+        // Lines are gathered into a block of about a megabyte per write.
+        const std::string& end = out->Delimiter;
         const int columns = ColumnCount();
-        std::string line;
+        std::string block;
+        block.reserve(size_t(1) << 20);
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
-                line += '\t';
-            line += Heading(c);
+                block += '\t';
+            block += Heading(c);
             Cooperative::YieldPoint();
         }
-        out->WriteLine(line);
+        block += end;
         const int64_t rows = RowCount();
         for (int64_t r = 0; r < rows; ++r) {
-            line.clear();
             for (int c = 0; c < columns; ++c) {
                 if (c > 0)
-                    line += '\t';
-                line += CellView(r, c);
+                    block += '\t';
+                block += CellView(r, c);
                 Cooperative::YieldPoint();
             }
-            out->WriteLine(line);
+            block += end;
+            if (block.size() >= (size_t(1) << 20)) {
+                out->Write(block);
+                block.clear();
+            }
             Cooperative::YieldPoint();
         }
+        out->Write(block);
         out->Close();
     } catch (const IOException& e) {
         MessageBox::Show(std::string("There was an error writing the export file. ") + e.what());

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <unistd.h>
 
 namespace {
 std::string TempNameBeside(const FolderItem& target) {
@@ -67,7 +66,11 @@ void TextOutputStream::WriteLine(const std::string& text) {
 void TextOutputStream::Close() {
     if (!mFile)
         return;
-    if (std::fflush(mFile) != 0 || fsync(fileno(mFile)) != 0)
+    // The rename replaces the old file only with a complete new one. The
+    // data is not forced to the disk first (no fsync): that would double the
+    // time of a large export, and the old file is gone once the user asked
+    // for the new one anyway.
+    if (std::fflush(mFile) != 0)
         Fail("Writing the file failed");
     std::FILE* f = mFile;
     mFile = nullptr;

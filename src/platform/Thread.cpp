@@ -29,8 +29,8 @@
 #include "platform/Guard.h"
 #include "platform/Yield.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <boost/context/detail/fcontext.hpp>
@@ -99,7 +99,9 @@ struct Fiber {
 
 namespace {
 Fiber* gCurrent = nullptr;
-std::vector<Fiber*> gFibers; // round-robin order
+// Round-robin order. Never freed: threads still running when the program
+// ends stay reachable.
+std::vector<Fiber*>& gFibers = *new std::vector<Fiber*>;
 uint64_t gNextId = 1;
 uint64_t gRound = 0;
 bool gInTurn = false;
@@ -128,23 +130,20 @@ void FlushErrors() {
     }
 }
 
-// Keeps the main thread's next event-loop turn at its yield points 20 ms
-// after the last event the loop dispatched, so a handler that starts a long
-// loop is not interrupted at once.
-class EventWatch : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent*) override {
-        if (!gCurrent && !Detail::gEveryYieldDue)
-            Detail::gNextDue = Detail::CoarseNow() + kMainSlice;
-        return false;
-    }
-};
-
+// Each turn of an event loop starts the main thread's slice again: its
+// yield points turn the loop only 20 ms after the loop last turned, so a
+// handler that starts a long loop is not interrupted at once.
 void WatchEvents() {
     if (gEventWatch || !QCoreApplication::instance())
         return;
-    gEventWatch = new EventWatch;
-    QCoreApplication::instance()->installEventFilter(gEventWatch);
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    gEventWatch = new QObject;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, gEventWatch, [] {
+        if (!gCurrent && !Detail::gEveryYieldDue)
+            Detail::gNextDue = Detail::CoarseNow() + kMainSlice;
+    });
 }
 
 void OnPump();
@@ -220,7 +219,7 @@ void MainYield() {
         return;
     }
     if (!gEventWatch) {
-        // The first yield only starts the clock (see EventWatch).
+        // The first yield only starts the clock (see WatchEvents).
         WatchEvents();
         Detail::gNextDue = Detail::gEveryYieldDue ? INT64_MIN : Detail::CoarseNow() + kMainSlice;
         if (!Detail::gEveryYieldDue)

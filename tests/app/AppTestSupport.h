@@ -106,6 +106,11 @@ protected:
     void TearDown() override {
         mApp->Quit();
         GuiTest::ProcessEvents();
+        // Windows made and never shown keep their Window-menu entries in the
+        // shared bar: drop them, so every test starts with the bar as built.
+        MenuItemPtr windows = WindowMenu();
+        while (windows->Count() > 0 && windows->Item(windows->Count() - 1)->Name.empty())
+            windows->Remove(windows->Count() - 1);
         mApp.reset();
         AppServices::NewMainWindow = nullptr;
         MessageBox::EndScript();

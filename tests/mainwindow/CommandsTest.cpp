@@ -287,11 +287,18 @@ TEST_F(MainWindowTest, TheSchemaExportWritesTheLoadedSchemaByNameThroughATempora
     FileDialogs::BeginScript({locked.Child("schema.sql")});
     EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
     chmod(locked.NativePath().c_str(), 0755);
-    if (getuid() != 0) {
+    if (getuid() != 0) { // the superuser writes into a read-only folder all the same
         ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
         EXPECT_NE(Messages()[0].find("could not be written"), std::string::npos);
         EXPECT_TRUE(std::filesystem::is_empty(locked.Path()));
     }
+    // A folder that is not there fails for everyone.
+    MessageBox::BeginScript();
+    FileDialogs::BeginScript({mData.Child("gone").Child("schema.sql")});
+    EXPECT_TRUE(w->HandleMenuAction("FileExportSchemaasSQL"));
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("could not be written"), std::string::npos);
+    EXPECT_FALSE(mData.Child("gone").Exists());
 
     // An empty schema gives a file of one line end.
     auto empty = Opened(MakeDatabase("empty.db", {}));
@@ -332,4 +339,63 @@ TEST_F(MainWindowTest, TheSampleScriptRunsStatementByStatementAndReportsFailures
         EXPECT_EQ(Messages(), c.messages);
         EXPECT_EQ(w->MainStatus()->Text(), "");
     }
+}
+
+TEST_F(MainWindowTest, DesignerLaunchesStopBeforeTheDialogUntilOneIsThereAndFollowItsResult) {
+    auto w = Opened(MusicDatabase());
+    // No dialogs yet: the commands are taken and change nothing.
+    for (const char* item : {"TablesAddTable", "DatabaseAddView", "TablesAlterTable"})
+        EXPECT_TRUE(w->HandleMenuAction(item)) << item;
+    EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+
+    struct Call {
+        std::string dialog, object, sql;
+    };
+    std::vector<Call> calls;
+    MainWindowDialogs::TableDesignerResult result;
+    MainWindowDialogs::TableDesigner = [&](Window&, const DatabaseControllerPtr& c,
+                                           const DBObjectPtr& table) {
+        calls.push_back({"table", table ? table->Name : "", ""});
+        if (!result.Cancelled && !result.DropTable)
+            c->SQLExecute("CREATE TABLE [" + result.TableName + "] (a)");
+        return result;
+    };
+    bool viewAccepted = false;
+    MainWindowDialogs::ViewEditor = [&](Window&, const DatabaseControllerPtr&,
+                                        const DBObjectPtr& view, const std::string& sql) {
+        calls.push_back({"view", view ? view->Name : "", sql});
+        return viewAccepted;
+    };
+
+    // Accepted: the new table is selected and its tab opened.
+    result.TableName = "Fresh";
+    EXPECT_TRUE(GuiTest::ClickToolItem(*w->WinToolbar(), w->WinToolbar()->AddTableButton));
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "Fresh", "artists"}));
+    EXPECT_TRUE(ItemNamed(*w, "Fresh")->selected());
+    EXPECT_EQ(CurrentCaption(*w), "Fresh");
+    // Cancelled: nothing changes.
+    result.Cancelled = true;
+    result.TableName = "Other";
+    w->HandleMenuAction("TablesAddTable");
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Fresh"}));
+    // Alter goes to the table designer for a table, to the view editor for
+    // a view; Create View from SQL hands over the editor's whole text.
+    result.Cancelled = false;
+    result.TableName = "Albums2";
+    w->SelectTableOrView("Albums", false);
+    w->HandleMenuAction("TablesAlterTable");
+    w->SelectTableOrView("Totals", true);
+    w->HandleMenuAction("TablesAlterTable");
+    w->HandleMenuAction("SQLCreateViewfromSQL");
+    w->AddSQLEditorTab();
+    RecordingSQLEditorPage::Text = "SELECT 1;\n";
+    viewAccepted = true;
+    w->HandleMenuAction("SQLCreateViewfromSQL");
+    // (the first Create View from SQL, with a view tab current, did nothing)
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[2].dialog + " " + calls[2].object, "table Albums");
+    EXPECT_EQ(calls[3].dialog + " " + calls[3].object, "view Totals");
+    EXPECT_EQ(calls[4].dialog + " " + calls[4].object + "|" + calls[4].sql, "view |SELECT 1;\n");
+    EXPECT_EQ(Names(*w, 0),
+              (std::vector<std::string>{"Albums", "Albums2", "Customers", "Fresh", "artists"}));
 }

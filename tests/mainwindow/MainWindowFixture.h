@@ -114,9 +114,10 @@ protected:
     }
 
     void TearDown() override {
+        // Also the windows never shown: their Window-menu entries go with
+        // them, so the shared menu bar starts the next test as it was.
         for (auto& w : mWindows)
-            if (w->IsOpen())
-                w->CloseWindow(true);
+            w->CloseWindow(true);
         mWindows.clear();
         mApp->Quit();
         GuiTest::ProcessEvents();

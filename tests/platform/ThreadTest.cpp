@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -126,14 +127,16 @@ TEST_F(CooperativeTest, TheMainThreadsYieldPointRunsTheThreadsThroughTheEventLoo
 }
 
 TEST_F(CooperativeTest, ThreadsRunInsideANestedEventLoop) {
-    // What a modal window, a dialog or a menu does: the main thread sits in
-    // a loop of its own until something ends it.
+    // What a modal window does: the main thread sits in a loop of its own,
+    // waiting for events, until something ends it (here a timer that the
+    // thread arms when it is done).
     QEventLoop modal;
     bool inside = false;
+    bool closed = false;
     int stepsInside = 0;
     Timer closer;
     closer.SetPeriod(0);
-    closer.Action = [&] { modal.quit(); };
+    closer.Action = [&] { closed = true; };
     ThreadPtr t = MakeThread([&] {
         for (int i = 0; i < 4; ++i) {
             stepsInside += inside ? 1 : 0;
@@ -143,7 +146,8 @@ TEST_F(CooperativeTest, ThreadsRunInsideANestedEventLoop) {
     });
     t->Run();
     inside = true;
-    modal.exec();
+    while (!closed)
+        modal.processEvents(QEventLoop::WaitForMoreEvents);
     inside = false;
     EXPECT_EQ(4, stepsInside);
     EXPECT_EQ(Thread::ThreadStates::NotRunning, t->State());
@@ -502,8 +506,11 @@ TEST(CooperativeYield, MainThreadTurnsTheEventLoopOnlyAfterItsSlice) {
     clock.start();
     int yields = 0;
     // The first turn comes about 20 ms (a coarse clock tick more at most)
-    // after the last one; a million yields take a fraction of that.
+    // after the last one; a million yields take a fraction of that. Events
+    // sent synchronously meanwhile are no turn of the loop.
     while (!delivered && clock.elapsed() < 2000) {
+        QEvent sent(QEvent::User);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &sent);
         Cooperative::YieldPoint();
         ++yields;
     }

@@ -677,7 +677,11 @@ void Listbox::Native::QueueFlush() {
     if (flushQueued)
         return;
     flushQueued = true;
-    QTimer::singleShot(0, model, [this] {
+    // The first screen of rows shows at once; after that the view hears of
+    // new rows a few times a second, which keeps its bookkeeping (per-row
+    // header sections, scroll range) from growing with every event-loop turn.
+    int delay = announced < 200 ? 0 : 150;
+    QTimer::singleShot(delay, model, [this] {
         flushQueued = false;
         Flush();
     });
