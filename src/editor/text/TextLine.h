@@ -124,6 +124,9 @@ public:
     bool NeedsIndentation = false;
     std::vector<TextPlaceholderPtr> placeholders;
     bool showInvisible = false;
+    // The total width of the last PrinterPaint (kept apart from Width, the
+    // screen's total).
+    double PrintedWidth = 0;
     bool visible = true;
     std::vector<TextSegmentPtr> words;
 
