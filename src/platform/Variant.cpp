@@ -305,33 +305,42 @@ bool Variant::Equals(const Variant& o) const {
     }
 }
 
+namespace {
+// The tag character, then the text. (GCC 12 warns falsely about a literal
+// plus a std::string once that is inlined at -O3.)
+std::string Tagged(char tag, std::string text) {
+    text.insert(text.begin(), tag);
+    return text;
+}
+} // namespace
+
 std::string Variant::HashKey() const {
     switch (GetType()) {
     case Type::Nil:
         return "z";
     case Type::Int32:
     case Type::Int64:
-        return "n" + std::to_string(Int64Value());
+        return Tagged('n', std::to_string(Int64Value()));
     case Type::Single:
     case Type::Double:
     case Type::Currency: {
         double d = DoubleValue();
         if (d == std::floor(d) && std::fabs(d) < 9.2e18)
-            return "n" + std::to_string(int64_t(d));
-        return "n" + DoubleToText(d);
+            return Tagged('n', std::to_string(int64_t(d)));
+        return Tagged('n', DoubleToText(d));
     }
     case Type::String:
-        return "s" + Text::FoldCase(std::get<std::string>(mValue));
+        return Tagged('s', Text::FoldCase(std::get<std::string>(mValue)));
     case Type::Boolean:
         return std::get<bool>(mValue) ? "b1" : "b0";
     case Type::Date:
-        return "d" + DoubleToText(std::get<::Date>(mValue).UnixSeconds());
+        return Tagged('d', DoubleToText(std::get<::Date>(mValue).UnixSeconds()));
     case Type::Color:
-        return "c" + std::to_string(std::get<::Color>(mValue).RGB());
+        return Tagged('c', std::to_string(std::get<::Color>(mValue).RGB()));
     case Type::Data:
-        return "x" + std::get<DataBlock>(mValue).Bytes;
+        return Tagged('x', std::get<DataBlock>(mValue).Bytes);
     case Type::FolderItem:
-        return "f" + std::get<::FolderItem>(mValue).NativePath();
+        return Tagged('f', std::get<::FolderItem>(mValue).NativePath());
     default: {
         char buf[32];
         std::snprintf(buf, sizeof buf, "o%p", (const void*)ObjectValue().get());
