@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMainWindow>
-#include <QToolBar>
 #include <QPointer>
+#include <QToolBar>
 #include <QWidget>
 
 struct Control::Impl {
@@ -44,7 +44,9 @@ Control* Control::FromNativeWidget(QWidget* widget) {
     return nullptr;
 }
 
-Control* Control::FocusedControl() { return FromNativeWidget(QApplication::focusWidget()); }
+Control* Control::FocusedControl() {
+    return FromNativeWidget(QApplication::focusWidget());
+}
 
 void Control::SetTabStop(bool v) {
     mTabStop = v;
@@ -94,21 +96,48 @@ bool Control::ApplySetting(const std::string& name, const Layout::Value& value) 
     return true;
 }
 
-QWidget* Control::NativeWidget() const { return mImpl->widget.data(); }
-QWidget* Control::ContainerWidget() const { return mImpl->widget.data(); }
+QWidget* Control::NativeWidget() const {
+    return mImpl->widget.data();
+}
+QWidget* Control::ContainerWidget() const {
+    return mImpl->widget.data();
+}
 
-int Control::Left() const { return NativeWidget() ? NativeWidget()->x() : 0; }
-int Control::Top() const { return NativeWidget() ? NativeWidget()->y() : 0; }
-int Control::Width() const { return NativeWidget() ? NativeWidget()->width() : 0; }
-int Control::Height() const { return NativeWidget() ? NativeWidget()->height() : 0; }
-void Control::SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
-void Control::SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
-void Control::SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
-void Control::SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
+int Control::Left() const {
+    return NativeWidget() ? NativeWidget()->x() : 0;
+}
+int Control::Top() const {
+    return NativeWidget() ? NativeWidget()->y() : 0;
+}
+int Control::Width() const {
+    return NativeWidget() ? NativeWidget()->width() : 0;
+}
+int Control::Height() const {
+    return NativeWidget() ? NativeWidget()->height() : 0;
+}
+void Control::SetLeft(int v) {
+    SetBounds(v, Top(), Width(), Height());
+}
+void Control::SetTop(int v) {
+    SetBounds(Left(), v, Width(), Height());
+}
+void Control::SetWidth(int v) {
+    SetBounds(Left(), Top(), v, Height());
+}
+void Control::SetHeight(int v) {
+    SetBounds(Left(), Top(), Width(), v);
+}
 
 void Control::SetBounds(int left, int top, int width, int height) {
-    if (QWidget* w = NativeWidget())
-        w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    QWidget* w = NativeWidget();
+    if (!w)
+        return;
+    int oldWidth = w->width(), oldHeight = w->height();
+    w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    // A widget that is not shown hears of its new size only when it shows,
+    // and then without the old one: its children follow their locks here.
+    if (!w->isVisible())
+        ChildrenFollowResize(oldWidth, oldHeight, w->width(), w->height());
 }
 
 void Control::SetVisible(bool v) {
@@ -120,7 +149,9 @@ void Control::SetVisible(bool v) {
             w->setVisible(v);
 }
 
-bool Control::Enabled() const { return NativeWidget() ? NativeWidget()->isEnabled() : false; }
+bool Control::Enabled() const {
+    return NativeWidget() ? NativeWidget()->isEnabled() : false;
+}
 void Control::SetEnabled(bool v) {
     if (QWidget* w = NativeWidget())
         w->setEnabled(v);
@@ -183,7 +214,9 @@ void Control::SetFocus() {
         w->setFocus(Qt::OtherFocusReason);
 }
 
-bool Control::HasFocus() const { return NativeWidget() && NativeWidget()->hasFocus(); }
+bool Control::HasFocus() const {
+    return NativeWidget() && NativeWidget()->hasFocus();
+}
 
 Window* Control::TrueWindow() const {
     const Control* c = this;

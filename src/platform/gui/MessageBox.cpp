@@ -82,11 +82,14 @@ Button Ask(const std::string& message, const std::string& explanation,
     return bs.back();
 }
 
-Button AskAction(const std::string& message, const std::string& actionCaption) {
+Button AskAction(const std::string& message, const std::string& actionCaption,
+                 const std::string& explanation) {
     if (gScripted || !QApplication::instance())
-        return Answer({message, "", {Button::OK, Button::Cancel}, actionCaption});
+        return Answer({message, explanation, {Button::OK, Button::Cancel}, actionCaption});
     QMessageBox box(QApplication::activeWindow());
     box.setText(Q(message));
+    if (!explanation.empty())
+        box.setInformativeText(Q(explanation));
     box.setIcon(QMessageBox::Question);
     QPushButton* action = box.addButton(Q(actionCaption), QMessageBox::AcceptRole);
     QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
