@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMainWindow>
-#include <QPointer>
 #include <QToolBar>
+#include <QPointer>
 #include <QWidget>
 
 struct Control::Impl {
@@ -44,9 +44,7 @@ Control* Control::FromNativeWidget(QWidget* widget) {
     return nullptr;
 }
 
-Control* Control::FocusedControl() {
-    return FromNativeWidget(QApplication::focusWidget());
-}
+Control* Control::FocusedControl() { return FromNativeWidget(QApplication::focusWidget()); }
 
 void Control::SetTabStop(bool v) {
     mTabStop = v;
@@ -96,37 +94,17 @@ bool Control::ApplySetting(const std::string& name, const Layout::Value& value) 
     return true;
 }
 
-QWidget* Control::NativeWidget() const {
-    return mImpl->widget.data();
-}
-QWidget* Control::ContainerWidget() const {
-    return mImpl->widget.data();
-}
+QWidget* Control::NativeWidget() const { return mImpl->widget.data(); }
+QWidget* Control::ContainerWidget() const { return mImpl->widget.data(); }
 
-int Control::Left() const {
-    return NativeWidget() ? NativeWidget()->x() : 0;
-}
-int Control::Top() const {
-    return NativeWidget() ? NativeWidget()->y() : 0;
-}
-int Control::Width() const {
-    return NativeWidget() ? NativeWidget()->width() : 0;
-}
-int Control::Height() const {
-    return NativeWidget() ? NativeWidget()->height() : 0;
-}
-void Control::SetLeft(int v) {
-    SetBounds(v, Top(), Width(), Height());
-}
-void Control::SetTop(int v) {
-    SetBounds(Left(), v, Width(), Height());
-}
-void Control::SetWidth(int v) {
-    SetBounds(Left(), Top(), v, Height());
-}
-void Control::SetHeight(int v) {
-    SetBounds(Left(), Top(), Width(), v);
-}
+int Control::Left() const { return NativeWidget() ? NativeWidget()->x() : 0; }
+int Control::Top() const { return NativeWidget() ? NativeWidget()->y() : 0; }
+int Control::Width() const { return NativeWidget() ? NativeWidget()->width() : 0; }
+int Control::Height() const { return NativeWidget() ? NativeWidget()->height() : 0; }
+void Control::SetLeft(int v) { SetBounds(v, Top(), Width(), Height()); }
+void Control::SetTop(int v) { SetBounds(Left(), v, Width(), Height()); }
+void Control::SetWidth(int v) { SetBounds(Left(), Top(), v, Height()); }
+void Control::SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
 
 void Control::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
@@ -149,9 +127,7 @@ void Control::SetVisible(bool v) {
             w->setVisible(v);
 }
 
-bool Control::Enabled() const {
-    return NativeWidget() ? NativeWidget()->isEnabled() : false;
-}
+bool Control::Enabled() const { return NativeWidget() ? NativeWidget()->isEnabled() : false; }
 void Control::SetEnabled(bool v) {
     if (QWidget* w = NativeWidget())
         w->setEnabled(v);
@@ -214,9 +190,7 @@ void Control::SetFocus() {
         w->setFocus(Qt::OtherFocusReason);
 }
 
-bool Control::HasFocus() const {
-    return NativeWidget() && NativeWidget()->hasFocus();
-}
+bool Control::HasFocus() const { return NativeWidget() && NativeWidget()->hasFocus(); }
 
 Window* Control::TrueWindow() const {
     const Control* c = this;
