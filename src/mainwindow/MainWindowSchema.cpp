@@ -82,8 +82,9 @@ void MainWindow::DropTable() {
     if (!mCurrentObject)
         return;
     const std::string& type = mCurrentObject->Type;
-    MessageBox::Button answer = MessageBox::AskAction(
-        "Would you like to drop " + type + " '" + mCurrentObject->Name + "'?", "Drop " + type);
+    MessageBox::Button answer =
+        MessageBox::AskAction("Would you like to drop " + type + " '" + mCurrentObject->Name + "'?",
+                              "Drop " + type, "Dropping a " + type + " cannot be undone.");
     if (answer != MessageBox::Button::OK)
         return;
     if (mCurrentObject->Drop())

@@ -190,6 +190,7 @@ TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     const auto& shown = MessageBox::ShownMessages()[0];
     EXPECT_EQ(shown.message, "Would you like to drop table 'Albums'?");
+    EXPECT_EQ(shown.explanation, "Dropping a table cannot be undone.");
     EXPECT_EQ(shown.actionCaption, "Drop table");
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
 

@@ -129,8 +129,15 @@ void Control::SetHeight(int v) {
 }
 
 void Control::SetBounds(int left, int top, int width, int height) {
-    if (QWidget* w = NativeWidget())
-        w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    QWidget* w = NativeWidget();
+    if (!w)
+        return;
+    int oldWidth = w->width(), oldHeight = w->height();
+    w->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    // A widget that is not shown hears of its new size only when it shows,
+    // and then without the old one: its children follow their locks here.
+    if (!w->isVisible())
+        ChildrenFollowResize(oldWidth, oldHeight, w->width(), w->height());
 }
 
 void Control::SetVisible(bool v) {

@@ -22,9 +22,7 @@ Button Answer(const Shown& s) {
     return s.buttons.empty() ? Button::OK : s.buttons.front();
 }
 
-QString Q(const std::string& s) {
-    return QString::fromUtf8(s.c_str());
-}
+QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
 
 QMessageBox::StandardButton ToQt(Button b) {
     switch (b) {
@@ -41,9 +39,7 @@ QMessageBox::StandardButton ToQt(Button b) {
 }
 } // namespace
 
-void Show(const std::string& text) {
-    Ask(text, "", {Button::OK}, Kind::Note);
-}
+void Show(const std::string& text) { Ask(text, "", {Button::OK}, Kind::Note); }
 
 Button Ask(const std::string& message, const std::string& explanation,
            const std::vector<Button>& buttons, Kind kind) {
@@ -82,11 +78,14 @@ Button Ask(const std::string& message, const std::string& explanation,
     return bs.back();
 }
 
-Button AskAction(const std::string& message, const std::string& actionCaption) {
+Button AskAction(const std::string& message, const std::string& actionCaption,
+                 const std::string& explanation) {
     if (gScripted || !QApplication::instance())
-        return Answer({message, "", {Button::OK, Button::Cancel}, actionCaption});
+        return Answer({message, explanation, {Button::OK, Button::Cancel}, actionCaption});
     QMessageBox box(QApplication::activeWindow());
     box.setText(Q(message));
+    if (!explanation.empty())
+        box.setInformativeText(Q(explanation));
     box.setIcon(QMessageBox::Question);
     QPushButton* action = box.addButton(Q(actionCaption), QMessageBox::AcceptRole);
     QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);

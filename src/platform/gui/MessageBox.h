@@ -17,8 +17,10 @@ Button Ask(const std::string& message, const std::string& explanation,
            const std::vector<Button>& buttons, Kind kind = Kind::Question);
 
 // A confirmation with an action button of the given caption (answering OK)
-// and a cancel button with the platform's caption (answering Cancel).
-Button AskAction(const std::string& message, const std::string& actionCaption);
+// and a cancel button with the platform's caption (answering Cancel), and
+// an optional explanation under the message.
+Button AskAction(const std::string& message, const std::string& actionCaption,
+                 const std::string& explanation = "");
 
 // Test seam.
 struct Shown {

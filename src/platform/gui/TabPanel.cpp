@@ -20,6 +20,7 @@ void TabPanel::AppendPanel(const std::string& caption) {
     mBar->addTab(QtSupport::ToQ(caption));
     mBar->setCurrentIndex(Value());
     mBar->blockSignals(false);
+    mBar->setGeometry(0, 0, std::max(0, Width()), TabHeight());
     mBar->raise();
 }
 

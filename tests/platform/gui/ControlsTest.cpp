@@ -108,6 +108,33 @@ TEST(Controls, TabPanelShowsOnePageAndItsControlsUseThePanelsCoordinates) {
     w->CloseWindow();
 }
 
+TEST(Controls, ChildrenFollowAContainerResizedBeforeItShows) {
+    // A page is built at its design size, then given the panel's size while
+    // its window is not shown yet; its controls and tab bar must follow.
+    auto w = std::make_shared<Window>();
+    w->SetBounds(20, 20, 700, 500);
+    auto page = std::make_shared<ContainerControl>();
+    page->SetBounds(0, 0, 300, 200);
+    auto tabs = std::make_shared<TabPanel>();
+    page->AddControl(tabs);
+    tabs->SetBounds(0, 0, 300, 200); // before it has tabs
+    tabs->LockRight = tabs->LockBottom = true;
+    tabs->AppendPanel("Columns");
+    auto field = std::make_shared<TextField>();
+    field->SetBounds(10, 40, 280, 20);
+    field->LockRight = true;
+    tabs->AddToPanel(field, 0);
+    w->AddControl(page);
+    page->SetBounds(0, 0, 600, 450);
+    EXPECT_EQ(tabs->Width(), 600);
+    EXPECT_EQ(tabs->Height(), 450);
+    EXPECT_EQ(field->Width(), 580);
+    w->Show();
+    EXPECT_EQ(field->Width(), 580);
+    EXPECT_GT(tabs->TabHeight(), 10);
+    w->CloseWindow();
+}
+
 TEST(Controls, TextOutputStreamReplacesAFileWholeOrNotAtAll) {
     FolderItem dir = TestSupport::NewTempFolder("stream");
     FolderItem f = dir.Child("data.txt");
