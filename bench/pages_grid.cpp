@@ -255,9 +255,11 @@ void BM_ExportBaselineWriteLoop(benchmark::State& state) {
 
 } // namespace
 
+// Memory first: later runs leave freed memory in the allocator, which a new
+// load reuses without growing the resident size.
+BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StepAndFormatBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaintTop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
