@@ -194,10 +194,15 @@ TEST_F(DrawingTest, PrintingWrapsAndAlwaysEnds) {
     EXPECT_EQ(word->PrinterPaint(storage.get(), G(), 0, 20, 1, Color(), false, true, false), 26);
     TextLinePtr tabs = Line("\t\tx");
     EXPECT_EQ(tabs->PrinterPaint(storage.get(), G(), 0, 20, 2, Color(), false, true, false), 3);
-    // The line's own segments keep their widths.
+    // The line's own segments keep their widths, the line its screen total
+    // and its invisible-characters key.
     TextLinePtr again = Line("aaaa bbbb");
     PaintLine(again);
-    again->PrinterPaint(storage.get(), G(), 0, 20, narrow, Color(), false, true, false);
+    const double screenTotal = again->Width;
+    again->PrinterPaint(storage.get(), G(), 0, 20, narrow, Color(), true, true, false);
+    EXPECT_EQ(again->Width, screenTotal);
+    EXPECT_FALSE(again->showInvisible);
+    EXPECT_GT(again->PrintedWidth, 0);
     ASSERT_EQ(again->words.size(), widths.size());
     for (size_t i = 0; i < widths.size(); ++i)
         EXPECT_EQ(again->words[i]->Width, widths[i]);
@@ -209,5 +214,5 @@ TEST_F(DrawingTest, PrintingFillsSegmentBackgrounds) {
     line->words[1]->BackgroundColor = Color(0, 200, 0);
     line->words[1]->HasBackgroundColor = true; // a space with a background
     line->PrinterPaint(storage.get(), G(), 10, 20, 390, Color(), false, true, false);
-    EXPECT_TRUE(AnyPixel(*picture, 10, 10 + line->TotalWidth(), Color(0, 200, 0)));
+    EXPECT_TRUE(AnyPixel(*picture, 10, 10 + int(line->PrintedWidth), Color(0, 200, 0)));
 }

@@ -15,8 +15,13 @@ LineManager::LineManager(const GapBufferPtr& storage, int64_t tabWidth) : TextSt
 }
 
 LineManager::~LineManager() {
-    for (const TextLinePtr& line : lines)
-        line->mOwner = nullptr;
+    // Lines still held elsewhere keep the offsets they have now.
+    for (int64_t i = 0; i < Count(); ++i) {
+        TextLine& line = *lines[size_t(i)];
+        line.moffset = LineOffsetAt(i);
+        line.mOwner = nullptr;
+        line.mIndex = -1;
+    }
 }
 
 void LineManager::setText(int64_t length) {

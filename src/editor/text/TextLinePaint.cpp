@@ -4,8 +4,10 @@
 // its total. None of these loops yields: nothing else runs while a line is
 // drawn or measured.
 //
-// Printing works on clones of the segments, so wrapping never changes the
-// line's own segments or their widths. A text segment wider than the page
+// Printing works on clones of the segments and keeps its total apart
+// (PrintedWidth), so printing never changes the line's segments, their
+// widths, the line's total or its invisible-characters key: what the screen
+// shows stays as it was. A text segment wider than the page
 // is cut into pieces that fit, at least one character per piece; a tab,
 // space, line end or placeholder too wide for the page is printed whole at
 // the start of a row. So printing always advances and always ends.
@@ -285,7 +287,7 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
         list.push_back(w->Clone());
     // Set for a piece that cannot be cut any further.
     std::vector<bool> whole(list.size(), false);
-    Width = 0;
+    PrintedWidth = 0;
     const double left = std::trunc(x);
     int64_t rows = 1;
     const double shift = indentVisually ? double(mIndent) : 0;
@@ -388,11 +390,10 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
             g.DrawString(s, std::trunc(x) + shift, y);
         }
         x += seg.Width;
-        Width += seg.Width;
+        PrintedWidth += seg.Width;
         seg.lastFont = font;
         seg.lastSize = size;
         ++i;
     }
-    showInvisible = displayInvisible;
     return rows;
 }
