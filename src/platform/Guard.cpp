@@ -1,6 +1,7 @@
 #include "platform/Guard.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Thread.h"
 
 #include <cstdio>
 
@@ -20,6 +21,10 @@ bool RunGuarded(const std::function<void()>& f) {
     try {
         f();
         return true;
+    } catch (const ThreadEndException&) {
+        // A killed thread unwinding through a guarded call: not an error,
+        // and the thread must go on unwinding.
+        throw;
     } catch (...) {
         std::exception_ptr e = std::current_exception();
         if (Handler()) {

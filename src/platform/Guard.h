@@ -10,7 +10,8 @@ using UnhandledHandler = std::function<void(std::exception_ptr)>;
 // Installed by the application object; tests may install their own.
 void SetUnhandledExceptionHandler(UnhandledHandler h);
 // Runs f; an exception that escapes it goes to the handler (or, with none
-// installed, is reported on stderr) and RunGuarded returns false.
+// installed, is reported on stderr) and RunGuarded returns false. The one
+// exception passed on is a killed cooperative thread's ThreadEndException.
 bool RunGuarded(const std::function<void()>& f);
 // The same for a handler with a result: the fallback is returned on error.
 template <class R, class F> R RunGuardedResult(F&& f, R fallback) {

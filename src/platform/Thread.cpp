@@ -29,8 +29,8 @@
 #include "platform/Guard.h"
 #include "platform/Yield.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <boost/context/detail/fcontext.hpp>
@@ -78,6 +78,7 @@ struct Fiber {
     FiberState state = FiberState::Ready;
     bool started = false;
     bool killed = false;
+    uint64_t round = 0; // the scheduler round it is due in
     std::exception_ptr error;
     std::shared_ptr<Object> keepAlive;
 #ifdef ORV_FIBER_ASAN
@@ -98,8 +99,11 @@ struct Fiber {
 
 namespace {
 Fiber* gCurrent = nullptr;
-std::vector<Fiber*> gFibers; // round-robin order
+// Round-robin order. Never freed: threads still running when the program
+// ends stay reachable.
+std::vector<Fiber*>& gFibers = *new std::vector<Fiber*>;
 uint64_t gNextId = 1;
+uint64_t gRound = 0;
 bool gInTurn = false;
 bool gTurning = false;
 std::vector<std::exception_ptr> gErrors;
@@ -126,23 +130,20 @@ void FlushErrors() {
     }
 }
 
-// Keeps the main thread's next event-loop turn at its yield points 20 ms
-// after the last event the loop dispatched, so a handler that starts a long
-// loop is not interrupted at once.
-class EventWatch : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent*) override {
-        if (!gCurrent && !Detail::gEveryYieldDue)
-            Detail::gNextDue = Detail::CoarseNow() + kMainSlice;
-        return false;
-    }
-};
-
+// Each turn of an event loop starts the main thread's slice again: its
+// yield points turn the loop only 20 ms after the loop last turned, so a
+// handler that starts a long loop is not interrupted at once.
 void WatchEvents() {
     if (gEventWatch || !QCoreApplication::instance())
         return;
-    gEventWatch = new EventWatch;
-    QCoreApplication::instance()->installEventFilter(gEventWatch);
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    gEventWatch = new QObject;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, gEventWatch, [] {
+        if (!gCurrent && !Detail::gEveryYieldDue)
+            Detail::gNextDue = Detail::CoarseNow() + kMainSlice;
+    });
 }
 
 void OnPump();
@@ -218,7 +219,7 @@ void MainYield() {
         return;
     }
     if (!gEventWatch) {
-        // The first yield only starts the clock (see EventWatch).
+        // The first yield only starts the clock (see WatchEvents).
         WatchEvents();
         Detail::gNextDue = Detail::gEveryYieldDue ? INT64_MIN : Detail::CoarseNow() + kMainSlice;
         if (!Detail::gEveryYieldDue)
@@ -227,9 +228,11 @@ void MainYield() {
     Detail::gNextDue = Detail::gEveryYieldDue ? INT64_MIN : Detail::CoarseNow() + kMainSlice;
     if (Detail::gNoTurns > 0 || gTurning)
         return;
-    gTurning = true;
+    struct Turning {
+        Turning() { gTurning = true; }
+        ~Turning() { gTurning = false; }
+    } turning;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    gTurning = false;
     Detail::gNextDue = Detail::gEveryYieldDue ? INT64_MIN : Detail::CoarseNow() + kMainSlice;
 }
 
@@ -322,23 +325,30 @@ void WakeContext(uint64_t id) {
 bool ResumeReadyOnce() {
     if (gCurrent)
         return false;
-    int64_t start = CoarseNow();
-    std::vector<uint64_t> ready;
+    // Each fiber that is ready when the round begins runs once; fibers
+    // started or woken during the round wait for the next one.
+    uint64_t round = ++gRound;
     for (Fiber* f : gFibers)
-        if (f->state == FiberState::Ready)
-            ready.push_back(f->id);
-    for (uint64_t id : ready) {
-        Fiber* f = FindFiber(id);
-        if (!f || f->state != FiberState::Ready)
-            continue;
-        // The one just served goes to the back of the round.
-        gFibers.erase(std::find(gFibers.begin(), gFibers.end(), f));
+        f->round = f->state == FiberState::Ready ? round : 0;
+    int64_t start = CoarseNow();
+    bool any = false;
+    for (;;) {
+        auto next = std::find_if(gFibers.begin(), gFibers.end(), [round](Fiber* f) {
+            return f->round == round && f->state == FiberState::Ready;
+        });
+        if (next == gFibers.end())
+            break;
+        Fiber* f = *next;
+        f->round = 0;
+        // The one just served goes to the back of the round robin.
+        gFibers.erase(next);
         gFibers.push_back(f);
+        any = true;
         Resume(f);
         if (CoarseNow() - start >= kTurnBudget)
             break;
     }
-    return !ready.empty();
+    return any;
 }
 } // namespace Detail
 

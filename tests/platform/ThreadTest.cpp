@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 
 #include <gtest/gtest.h>
@@ -20,9 +21,21 @@
 #include <vector>
 
 namespace {
+// The scheduler and the timers run from the engine's event loop; a test
+// program without an application object gets a bare one.
+void EnsureEventLoop() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives as long as the program
+}
+
 class CooperativeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        EnsureEventLoop();
         Cooperative::SetEveryYieldDueForTesting(true);
         Guard::SetUnhandledExceptionHandler(
             [this](std::exception_ptr e) { mUnhandled.push_back(e); });
@@ -113,6 +126,33 @@ TEST_F(CooperativeTest, TheMainThreadsYieldPointRunsTheThreadsThroughTheEventLoo
     EXPECT_EQ(nullptr, Thread::Current());
 }
 
+TEST_F(CooperativeTest, ThreadsRunInsideANestedEventLoop) {
+    // What a modal window does: the main thread sits in a loop of its own,
+    // waiting for events, until something ends it (here a timer that the
+    // thread arms when it is done).
+    QEventLoop modal;
+    bool inside = false;
+    bool closed = false;
+    int stepsInside = 0;
+    Timer closer;
+    closer.SetPeriod(0);
+    closer.Action = [&] { closed = true; };
+    ThreadPtr t = MakeThread([&] {
+        for (int i = 0; i < 4; ++i) {
+            stepsInside += inside ? 1 : 0;
+            Cooperative::YieldPoint();
+        }
+        closer.SetMode(Timer::kModeSingle);
+    });
+    t->Run();
+    inside = true;
+    while (!closed)
+        modal.processEvents(QEventLoop::WaitForMoreEvents);
+    inside = false;
+    EXPECT_EQ(4, stepsInside);
+    EXPECT_EQ(Thread::ThreadStates::NotRunning, t->State());
+}
+
 TEST_F(CooperativeTest, CurrentNamesTheRunningThread) {
     Thread* seen = nullptr;
     ThreadPtr t = MakeThread([&] { seen = Thread::Current(); });
@@ -183,6 +223,25 @@ TEST_F(CooperativeTest, AKilledThreadRaisesAtEveryYieldAndWait) {
     Cooperative::RunThreadsTurn();
     t->Kill();
     EXPECT_EQ((std::vector<std::string>{"pass ended", "enter refused"}), log);
+    EXPECT_EQ(Thread::ThreadStates::NotRunning, t->State());
+}
+
+TEST_F(CooperativeTest, AKillPassesThroughGuardedDispatch) {
+    // A guarded call reports errors, but a killed thread's unwinding is
+    // none: it goes on to the end of the body.
+    bool afterGuard = false;
+    ThreadPtr t = MakeThread([&] {
+        Guard::RunGuarded([] {
+            for (;;)
+                Cooperative::YieldPoint();
+        });
+        afterGuard = true;
+    });
+    t->Run();
+    Cooperative::RunThreadsTurn();
+    t->Kill();
+    EXPECT_FALSE(afterGuard);
+    EXPECT_TRUE(mUnhandled.empty());
     EXPECT_EQ(Thread::ThreadStates::NotRunning, t->State());
 }
 
@@ -438,6 +497,7 @@ TEST_F(CooperativeTest, ASectionDestroyedUnderAWaiterRaisesInTheWaiter) {
 
 TEST(CooperativeYield, MainThreadTurnsTheEventLoopOnlyAfterItsSlice) {
     // A posted call shows whether the loop turned.
+    EnsureEventLoop();
     Cooperative::SetEveryYieldDueForTesting(false);
     bool delivered = false;
     QMetaObject::invokeMethod(
@@ -446,8 +506,11 @@ TEST(CooperativeYield, MainThreadTurnsTheEventLoopOnlyAfterItsSlice) {
     clock.start();
     int yields = 0;
     // The first turn comes about 20 ms (a coarse clock tick more at most)
-    // after the last one; a million yields take a fraction of that.
+    // after the last one; a million yields take a fraction of that. Events
+    // sent synchronously meanwhile are no turn of the loop.
     while (!delivered && clock.elapsed() < 2000) {
+        QEvent sent(QEvent::User);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &sent);
         Cooperative::YieldPoint();
         ++yields;
     }

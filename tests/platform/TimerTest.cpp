@@ -15,9 +15,21 @@
 #include <vector>
 
 namespace {
+// Period-0 timers fire from the engine's event loop; a test program without
+// an application object gets a bare one.
+void EnsureEventLoop() {
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_platform";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv); // lives as long as the program
+}
+
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        EnsureEventLoop();
         Ticks::SetVirtualTimeForTesting(true);
         mStart = Ticks::Milliseconds();
     }
@@ -245,6 +257,7 @@ TEST_F(TimerTest, WaitOneTickMovesVirtualTimeToTheNextTick) {
 }
 
 TEST(TimerClock, SwitchingVirtualTimeKeepsWhatATimerHasLeft) {
+    EnsureEventLoop();
     Timer t;
     int fired = 0;
     t.Action = [&] { ++fired; };

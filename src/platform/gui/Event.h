@@ -1,3 +1,3 @@
 #pragma once
-// Events belong to the core layer; GUI code keeps including them from here.
+// Events belong to the platform core; this name stays for the GUI code.
 #include "platform/Event.h"

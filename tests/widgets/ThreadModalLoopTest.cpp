@@ -1,5 +1,6 @@
 // Cooperative threads keep running while the main thread sits in a nested
-// event loop: a real modal window here.
+// event loop: a real modal window here (the platform's own tests cover a bare
+// nested loop without windows).
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
