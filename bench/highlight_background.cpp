@@ -230,15 +230,21 @@ void BM_EditOneLine(benchmark::State& state) {
     Highlighted& doc = Document();
     const int64_t line = 100000;
     bool insert = true;
+    // The line table's first edit after a load settles its offsets once
+    // (tens of milliseconds); that is not what this measures.
+    auto edit = [&] {
+        LinesLock lock(doc.editor.get());
+        const int64_t at = doc.editor->table->getLine(line)->Offset();
+        doc.editor->storage->replace(at, insert ? 0 : 1, insert ? "x" : "");
+        doc.editor->table->replace(at, insert ? 0 : 1, insert ? "x" : "", true);
+        insert = !insert;
+    };
+    edit();
+    edit();
+    doc.h->HighlightLine(line);
+    // A character typed, then taken back: the line keeps its size.
     for (auto _ : state) {
-        {
-            // A character typed, then taken back: the line keeps its size.
-            LinesLock lock(doc.editor.get());
-            const int64_t at = doc.editor->table->getLine(line)->Offset();
-            doc.editor->storage->replace(at, insert ? 0 : 1, insert ? "x" : "");
-            doc.editor->table->replace(at, insert ? 0 : 1, insert ? "x" : "", true);
-            insert = !insert;
-        }
+        edit();
         doc.h->HighlightLine(line);
     }
 }
