@@ -43,7 +43,7 @@ const void* ContainerIdentity(const Variant& v) {
 // A container being written: its Variant, the element receiving its
 // entries, the next index, the depth of its entries, and whether the
 // element gets its closing line once the entries are in.
-struct Frame {
+struct WriteFrame {
     Variant container;
     XmlNode element;
     size_t index;
@@ -118,7 +118,7 @@ void WriteValues(const Variant& container, XmlNode element, WrittenList& written
                  bool propertyList) {
     // One frame per container being filled, so that deep nesting costs heap,
     // not stack.
-    std::vector<Frame> stack;
+    std::vector<WriteFrame> stack;
     auto begin = [&](const Variant& c, XmlNode el, size_t d, bool closes) {
         const void* id = ContainerIdentity(c);
         if (id && !written.insert(id).second) {
@@ -127,13 +127,13 @@ void WriteValues(const Variant& container, XmlNode element, WrittenList& written
                 el.AppendText(IndentText(d - 1));
             return;
         }
-        stack.push_back(Frame{c, el, 0, d, ContainerCount(c), closes});
+        stack.push_back(WriteFrame{c, el, 0, d, ContainerCount(c), closes});
     };
     begin(container, element, depth, false);
 
     const char* nothing = propertyList ? "false" : "null";
     while (!stack.empty()) {
-        Frame& f = stack.back();
+        WriteFrame& f = stack.back();
         if (f.index >= f.count) {
             if (f.closes)
                 f.element.AppendText(IndentText(f.depth - 1));

@@ -28,7 +28,7 @@ public:
     using DBUpdater::UpdateDatabase;
 };
 
-int64_t UserVersion(DBConnection& conn) {
+int64_t StoredUserVersion(DBConnection& conn) {
     return conn.Database()->SQLSelect("PRAGMA user_version")->IdxField(1).Int64Value();
 }
 
@@ -46,7 +46,7 @@ TEST_F(UpdaterTest, AFailingScriptIsRolledBackReportedOnceAndFailsTheConnect) {
     EXPECT_FALSE(conn->Connect("Orvane Lite.sqlite", ""));
     EXPECT_EQ(1, updater->ScriptRuns); // no second round
     EXPECT_TRUE(updater->UpdateFailed());
-    EXPECT_EQ(0, UserVersion(*conn));
+    EXPECT_EQ(0, StoredUserVersion(*conn));
     EXPECT_EQ(nullptr, conn->Database()->FieldSchema("DatabaseInfo"));
     EXPECT_EQ(nullptr, conn->Database()->FieldSchema("Never"));
     EXPECT_FALSE(conn->Database()->InTransaction());
@@ -78,7 +78,7 @@ TEST_F(UpdaterTest, OnlyVersionZeroRunsTheScript) {
         conn.Updater = updater;
         EXPECT_TRUE(conn.Connect(name, "")) << version;
         EXPECT_EQ(0, updater->ScriptRuns) << version;
-        EXPECT_EQ(version, UserVersion(conn));
+        EXPECT_EQ(version, StoredUserVersion(conn));
         EXPECT_EQ(nullptr, conn.Database()->FieldSchema("Marker"));
     }
 }
@@ -101,7 +101,7 @@ TEST_F(UpdaterTest, StepsChainUntilNoneApplies) {
     conn.Updater = updater;
     ASSERT_TRUE(conn.Connect("chain.sqlite", ""));
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2}), seen);
-    EXPECT_EQ(2, UserVersion(conn));
+    EXPECT_EQ(2, StoredUserVersion(conn));
     EXPECT_NE(nullptr, conn.Database()->FieldSchema("b"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(UpdaterTest, VersionThroughEventsAndUnhandledEvents) {
     ASSERT_TRUE(conn.Connect("events.sqlite", ""));
     EXPECT_EQ((std::vector<int64_t>{0, 3}), seen);
     EXPECT_EQ(3, stored);
-    EXPECT_EQ(0, UserVersion(conn));
+    EXPECT_EQ(0, StoredUserVersion(conn));
 
     // Without a GetDBVersion handler the version reads 0; without an
     // UpdateDBVersion handler the new one is recorded nowhere.
@@ -154,5 +154,5 @@ TEST_F(UpdaterTest, VersionThroughEventsAndUnhandledEvents) {
     conn.Updater = bare;
     ASSERT_TRUE(conn.Connect("events.sqlite", ""));
     EXPECT_EQ(2, runs);
-    EXPECT_EQ(0, UserVersion(conn));
+    EXPECT_EQ(0, StoredUserVersion(conn));
 }

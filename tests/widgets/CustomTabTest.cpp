@@ -11,7 +11,7 @@
 namespace {
 constexpr int T = 25, END = 12, BOX = 14;
 
-PicturePtr Solid(int w, int h, Color c) {
+PicturePtr SolidPicture(int w, int h, Color c) {
     auto p = std::make_shared<Picture>(w, h);
     p->GetGraphics().ForeColor = c;
     p->GetGraphics().FillRect(0, 0, w, h);
@@ -45,7 +45,7 @@ TEST(CustomTab, NaturalLengthAddsOutlinesIconCloseBoxCaptionAndSeven) {
         {"Database", true, true, 2 * END + 16 + 2 * BOX + text + 7},
     };
     for (auto& c : cases) {
-        CustomTab tab(c.caption, c.icon ? Solid(8, 8, Color(255, 0, 0)) : nullptr, c.close, 0, "");
+        CustomTab tab(c.caption, c.icon ? SolidPicture(8, 8, Color(255, 0, 0)) : nullptr, c.close, 0, "");
         EXPECT_EQ(tab.NaturalLength(), c.expect) << c.caption << c.icon << c.close;
         EXPECT_EQ(tab.width(), c.expect) << "built at its natural length";
         EXPECT_EQ(tab.height(), T);
@@ -96,10 +96,10 @@ TEST(CustomTab, CaptionAndIconRulesOfTheSetters) {
     EXPECT_EQ(tab.caption(), "Tabla");
     EXPECT_NE(tab.TabPicture(), pic);
 
-    PicturePtr small = Solid(16, 16, Color(0, 255, 0));
+    PicturePtr small = SolidPicture(16, 16, Color(0, 255, 0));
     tab.SetIcon(small);
     EXPECT_EQ(tab.icon(), small);
-    PicturePtr odd = Solid(17, 10, Color(0, 0, 255));
+    PicturePtr odd = SolidPicture(17, 10, Color(0, 0, 255));
     tab.SetIcon(odd);
     ASSERT_NE(tab.icon(), odd);
     EXPECT_EQ(tab.icon()->Width(), 16);

@@ -8,28 +8,28 @@
 #include <QCheckBox>
 
 namespace {
-QCheckBox* Q(const Control& c) {
+QCheckBox* Box(const Control& c) {
     return static_cast<QCheckBox*>(c.NativeWidget());
 }
 } // namespace
 
 CheckBox::CheckBox() : Control(new QCheckBox) {
     // clicked is the user's toggle only; setChecked from code does not send it.
-    QObject::connect(Q(*this), &QCheckBox::clicked, Q(*this),
+    QObject::connect(Box(*this), &QCheckBox::clicked, Box(*this),
                      [this] { Guard::RunGuarded([this] { Event_Action(); }); });
 }
 
 std::string CheckBox::Caption() const {
-    return QtSupport::FromQ(Q(*this)->text());
+    return QtSupport::FromQ(Box(*this)->text());
 }
 void CheckBox::SetCaption(const std::string& caption) {
-    Q(*this)->setText(QtSupport::ToQ(caption));
+    Box(*this)->setText(QtSupport::ToQ(caption));
 }
 bool CheckBox::Value() const {
-    return Q(*this)->isChecked();
+    return Box(*this)->isChecked();
 }
 void CheckBox::SetValue(bool checked) {
-    Q(*this)->setChecked(checked);
+    Box(*this)->setChecked(checked);
 }
 
 bool CheckBox::ApplySetting(const std::string& name, const Layout::Value& value) {

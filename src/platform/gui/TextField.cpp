@@ -8,32 +8,32 @@
 #include <QLineEdit>
 
 namespace {
-QLineEdit* Q(const Control& c) {
+QLineEdit* Edit(const Control& c) {
     return static_cast<QLineEdit*>(c.NativeWidget());
 }
 } // namespace
 
 TextField::TextField() : Control(new QLineEdit) {
-    QObject::connect(Q(*this), &QLineEdit::textChanged, Q(*this),
+    QObject::connect(Edit(*this), &QLineEdit::textChanged, Edit(*this),
                      [this] { Guard::RunGuarded([this] { Event_TextChanged(); }); });
 }
 
 std::string TextField::Text() const {
-    return QtSupport::FromQ(Q(*this)->text());
+    return QtSupport::FromQ(Edit(*this)->text());
 }
 void TextField::SetText(const std::string& text) {
-    Q(*this)->setText(QtSupport::ToQ(text));
+    Edit(*this)->setText(QtSupport::ToQ(text));
 }
 bool TextField::ReadOnly() const {
-    return Q(*this)->isReadOnly();
+    return Edit(*this)->isReadOnly();
 }
 void TextField::SetReadOnly(bool v) {
-    Q(*this)->setReadOnly(v);
+    Edit(*this)->setReadOnly(v);
 }
 
 void TextField::TypeText(const std::string& text) {
-    Q(*this)->selectAll();
-    Q(*this)->insert(QtSupport::ToQ(text));
+    Edit(*this)->selectAll();
+    Edit(*this)->insert(QtSupport::ToQ(text));
 }
 
 bool TextField::ApplySetting(const std::string& name, const Layout::Value& value) {
@@ -43,7 +43,7 @@ bool TextField::ApplySetting(const std::string& name, const Layout::Value& value
     else if (is("ReadOnly"))
         SetReadOnly(Layout::AsBool(value));
     else if (is("Border"))
-        Q(*this)->setFrame(Layout::AsBool(value));
+        Edit(*this)->setFrame(Layout::AsBool(value));
     else if (is("Mask") || is("LimitText") || is("Format") || is("UseFocusRing") ||
              is("Password") || is("AutomaticallyCheckSpelling") || is("BackColor") ||
              is("HasBackColor") || is("Alignment") || is("CueText"))
