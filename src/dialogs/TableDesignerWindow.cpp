@@ -225,8 +225,8 @@ void TableDesignerWindow::AddColumn() {
     bool key = mPrimaryKeyCheck->Value();
     bool notNull = mNotNullCheck->Value();
     if (notNull && mTable && defaultValue.empty()) {
-        MessageBox::Show(
-            "You must specify a default value when adding a Not Null column to an existing table.");
+        MessageBox::Show("You must specify a default value when adding a Not Null column "
+                         "to an existing table.");
         mDefaultValueField->SetFocus();
         return;
     }

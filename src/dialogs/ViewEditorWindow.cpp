@@ -202,8 +202,8 @@ bool ViewEditorWindow::CreateView(bool alter) {
         ShowError("There is no database to change.");
         return false;
     }
-    const std::string create =
-        "CREATE VIEW " + BracketIdentifier(mViewNameField->Text()) + " AS " + mViewSQLField->Text();
+    const std::string name = BracketIdentifier(mViewNameField->Text());
+    const std::string create = "CREATE VIEW " + name + " AS " + mViewSQLField->Text();
     if (!alter) {
         if (!db->SQLExecuteOne(create)) {
             ShowError(db->ErrorMessage());

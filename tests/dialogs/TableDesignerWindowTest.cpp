@@ -101,8 +101,14 @@ TEST_F(TableDesignerTest, CreateTableTextAndTheTableItMakes) {
 
 TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
     OpenDatabase({"CREATE TABLE keep (a)"});
-    for (const char* type : {"INT); DROP TABLE keep; --", "TEXT DEFAULT 1", "(20)", "CHAR(1, 2, 3)",
-                             "1INT", "INT -- x", "VARCHAR(20"}) {
+    const char* const refused[] = {"INT); DROP TABLE keep; --",
+                                   "TEXT DEFAULT 1",
+                                   "(20)",
+                                   "CHAR(1, 2, 3)",
+                                   "1INT",
+                                   "INT -- x",
+                                   "VARCHAR(20"};
+    for (const char* type : refused) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(TableDesignerWindow::IsWellFormedTypeName(type));
         MessageBox::BeginScript();

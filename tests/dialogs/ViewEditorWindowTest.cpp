@@ -14,7 +14,8 @@ protected:
         DialogTest::TearDown();
     }
 
-    std::shared_ptr<ViewEditorWindow> Editor(const std::string& sql, const std::string& view = "") {
+    std::shared_ptr<ViewEditorWindow> Editor(const std::string& sql,
+                                             const std::string& view = std::string()) {
         auto w = Window::New<ViewEditorWindow>(mController, sql);
         if (!view.empty())
             w->SetView(Object(view));
@@ -26,7 +27,8 @@ protected:
     }
 
     std::string ViewSQL(const std::string& name) {
-        return Value("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = '" + name + "'");
+        return Value("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = '" +
+                     Text::ReplaceAll(name, "'", "''") + "'");
     }
 };
 
@@ -38,7 +40,7 @@ TEST_F(ViewEditorTest, QueryOfAStoredViewIsFoundByTokens) {
         {"create view v as\n  select a from t", "select a from t"},
         {"CREATE VIEW [my select] AS SELECT 2", "SELECT 2"},
         {"CREATE VIEW \"as\"\"select\" AS select 3", "select 3"},
-        {"CREATE TEMP VIEW IF NOT EXISTS main.selections (a, b) AS VALUES (1, 2)", "VALUES (1, 2)"},
+        {"CREATE TEMP VIEW IF NOT EXISTS main.selections (a, b) AS VALUES (1,2)", "VALUES (1,2)"},
         {"CREATE VIEW v /* AS SELECT 0 */ -- as select\n AS WITH x AS (SELECT 1) SELECT * FROM x",
          "WITH x AS (SELECT 1) SELECT * FROM x"},
         {"CREATE VIEW `a s` AS SELECT 'AS'", "SELECT 'AS'"},

@@ -59,7 +59,8 @@ TEST_F(SchemaDialogsTest, AddTableAndAlterTableThroughTheDesigner) {
     });
     EXPECT_TRUE(w->HandleMenuAction("TablesAddTable"));
     EXPECT_EQ(mShown, (std::vector<std::string>{"TableDesignerWindow"}));
-    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "Tracks", "artists"}));
+    const std::vector<std::string> tables = {"Albums", "Customers", "Tracks", "artists"};
+    EXPECT_EQ(Names(*w, 0), tables);
     ASSERT_TRUE(w->CurrentObject());
     EXPECT_EQ(w->CurrentObject()->Name, "Tracks");
     EXPECT_EQ(CurrentCaption(*w), "Tracks");
