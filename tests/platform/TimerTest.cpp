@@ -17,7 +17,7 @@
 namespace {
 // Period-0 timers fire from the engine's event loop; a test program without
 // an application object gets a bare one.
-void EnsureEventLoop() {
+void EnsureTimerEventLoop() {
     if (QCoreApplication::instance())
         return;
     static int argc = 1;
@@ -29,7 +29,7 @@ void EnsureEventLoop() {
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureEventLoop();
+        EnsureTimerEventLoop();
         Ticks::SetVirtualTimeForTesting(true);
         mStart = Ticks::Milliseconds();
     }
@@ -257,7 +257,7 @@ TEST_F(TimerTest, WaitOneTickMovesVirtualTimeToTheNextTick) {
 }
 
 TEST(TimerClock, SwitchingVirtualTimeKeepsWhatATimerHasLeft) {
-    EnsureEventLoop();
+    EnsureTimerEventLoop();
     Timer t;
     int fired = 0;
     t.Action = [&] { ++fired; };

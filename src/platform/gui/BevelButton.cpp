@@ -11,29 +11,29 @@
 #include <QToolButton>
 
 namespace {
-QToolButton* Q(const Control& c) { return static_cast<QToolButton*>(c.NativeWidget()); }
+QToolButton* Bevel(const Control& c) { return static_cast<QToolButton*>(c.NativeWidget()); }
 } // namespace
 
 BevelButton::BevelButton() : Control(new QToolButton)
 {
-    QToolButton* b = Q(*this);
+    QToolButton* b = Bevel(*this);
     b->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(b, &QToolButton::clicked, b, [this] { Guard::RunGuarded([this] { Event_Action(); }); });
     UpdateStyle();
 }
 
-std::string BevelButton::Caption() const { return QtSupport::FromQ(Q(*this)->text()); }
+std::string BevelButton::Caption() const { return QtSupport::FromQ(Bevel(*this)->text()); }
 
 void BevelButton::SetCaption(const std::string& caption)
 {
-    Q(*this)->setText(QtSupport::ToQ(caption));
+    Bevel(*this)->setText(QtSupport::ToQ(caption));
     UpdateStyle();
 }
 
 void BevelButton::SetIcon(const PicturePtr& picture)
 {
     mIcon = picture;
-    QToolButton* b = Q(*this);
+    QToolButton* b = Bevel(*this);
     if (picture) {
         b->setIcon(QIcon(QPixmap::fromImage(picture->Composited())));
         b->setIconSize(QSize(picture->Width(), picture->Height()));
@@ -46,19 +46,19 @@ void BevelButton::SetIcon(const PicturePtr& picture)
 void BevelButton::SetValue(bool v)
 {
     mValue = v;
-    Q(*this)->setChecked(v);
+    Bevel(*this)->setChecked(v);
 }
 
 void BevelButton::Push()
 {
     QWidget* w = NativeWidget();
     if (w && w->isEnabled() && Visible())
-        Q(*this)->click();
+        Bevel(*this)->click();
 }
 
 void BevelButton::UpdateStyle()
 {
-    QToolButton* b = Q(*this);
+    QToolButton* b = Bevel(*this);
     bool hasIcon = bool(mIcon), hasText = !b->text().isEmpty();
     b->setToolButtonStyle(hasIcon && hasText ? Qt::ToolButtonTextUnderIcon
                           : hasIcon          ? Qt::ToolButtonIconOnly

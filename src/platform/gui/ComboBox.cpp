@@ -11,7 +11,7 @@
 #include <QLineEdit>
 
 namespace {
-QComboBox* Q(const Control& c) {
+QComboBox* Combo(const Control& c) {
     return static_cast<QComboBox*>(c.NativeWidget());
 }
 
@@ -50,7 +50,7 @@ private:
 } // namespace
 
 ComboBox::ComboBox() : Control(new QComboBox) {
-    QComboBox* box = Q(*this);
+    QComboBox* box = Combo(*this);
     box->setEditable(true);
     box->setCompleter(nullptr);
     // Return in the field must not append the typed text as a new choice.
@@ -64,7 +64,7 @@ ComboBox::ComboBox() : Control(new QComboBox) {
 
 void ComboBox::AddRow(const std::string& text) {
     // Adding a choice must not replace what the field shows.
-    QComboBox* box = Q(*this);
+    QComboBox* box = Combo(*this);
     QString shown = box->currentText();
     int index = box->currentIndex();
     box->addItem(QtSupport::ToQ(text));
@@ -74,23 +74,23 @@ void ComboBox::AddRow(const std::string& text) {
     }
 }
 void ComboBox::DeleteAllRows() {
-    QString shown = Q(*this)->currentText();
-    Q(*this)->clear();
-    Q(*this)->setEditText(shown);
+    QString shown = Combo(*this)->currentText();
+    Combo(*this)->clear();
+    Combo(*this)->setEditText(shown);
 }
 int ComboBox::ListCount() const {
-    return Q(*this)->count();
+    return Combo(*this)->count();
 }
 std::string ComboBox::List(int index) const {
-    return QtSupport::FromQ(Q(*this)->itemText(index));
+    return QtSupport::FromQ(Combo(*this)->itemText(index));
 }
 int ComboBox::ListIndex() const {
-    QComboBox* box = Q(*this);
+    QComboBox* box = Combo(*this);
     int i = box->currentIndex();
     return i >= 0 && box->itemText(i) == box->currentText() ? i : -1;
 }
 void ComboBox::SetListIndex(int index) {
-    QComboBox* box = Q(*this);
+    QComboBox* box = Combo(*this);
     if (index >= 0 && index < box->count()) {
         box->setCurrentIndex(index);
         box->setEditText(box->itemText(index));
@@ -99,13 +99,13 @@ void ComboBox::SetListIndex(int index) {
     }
 }
 std::string ComboBox::Text() const {
-    return QtSupport::FromQ(Q(*this)->currentText());
+    return QtSupport::FromQ(Combo(*this)->currentText());
 }
 void ComboBox::SetText(const std::string& text) {
-    Q(*this)->setEditText(QtSupport::ToQ(text));
+    Combo(*this)->setEditText(QtSupport::ToQ(text));
 }
 void ComboBox::TypeText(const std::string& text) {
-    QLineEdit* e = Q(*this)->lineEdit();
+    QLineEdit* e = Combo(*this)->lineEdit();
     e->selectAll();
     e->insert(QtSupport::ToQ(text));
 }

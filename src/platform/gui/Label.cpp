@@ -7,20 +7,20 @@
 #include <QLabel>
 
 namespace {
-QLabel* Q(const Control& c) { return static_cast<QLabel*>(c.NativeWidget()); }
+QLabel* LabelOf(const Control& c) { return static_cast<QLabel*>(c.NativeWidget()); }
 } // namespace
 
 Label::Label() : Control(new QLabel) {}
 
-std::string Label::Text() const { return QtSupport::FromQ(Q(*this)->text()); }
-void Label::SetText(const std::string& text) { Q(*this)->setText(QtSupport::ToQ(text)); }
-bool Label::Multiline() const { return Q(*this)->wordWrap(); }
-void Label::SetMultiline(bool v) { Q(*this)->setWordWrap(v); }
+std::string Label::Text() const { return QtSupport::FromQ(LabelOf(*this)->text()); }
+void Label::SetText(const std::string& text) { LabelOf(*this)->setText(QtSupport::ToQ(text)); }
+bool Label::Multiline() const { return LabelOf(*this)->wordWrap(); }
+void Label::SetMultiline(bool v) { LabelOf(*this)->setWordWrap(v); }
 
 void Label::SetTextAlignment(int alignment)
 {
     Qt::Alignment h = alignment == 2 ? Qt::AlignHCenter : alignment == 3 ? Qt::AlignRight : Qt::AlignLeft;
-    Q(*this)->setAlignment(h | Qt::AlignVCenter);
+    LabelOf(*this)->setAlignment(h | Qt::AlignVCenter);
 }
 
 bool Label::ApplySetting(const std::string& name, const Layout::Value& value)
@@ -33,7 +33,7 @@ bool Label::ApplySetting(const std::string& name, const Layout::Value& value)
     else if (is("TextAlignment"))
         SetTextAlignment(int(Layout::AsInt(value)));
     else if (is("Selectable"))
-        Q(*this)->setTextInteractionFlags(Layout::AsBool(value) ? Qt::TextSelectableByMouse
+        LabelOf(*this)->setTextInteractionFlags(Layout::AsBool(value) ? Qt::TextSelectableByMouse
                                                                 : Qt::NoTextInteraction);
     else if (ControlFont::Apply(NativeWidget(), name, value))
         return true;

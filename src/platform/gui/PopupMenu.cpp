@@ -8,20 +8,20 @@
 #include <QComboBox>
 
 namespace {
-QComboBox* Q(const Control& c) {
+QComboBox* Popup(const Control& c) {
     return static_cast<QComboBox*>(c.NativeWidget());
 }
 } // namespace
 
 PopupMenu::PopupMenu() : Control(new QComboBox) {
-    Q(*this)->setEditable(false);
-    QObject::connect(Q(*this), &QComboBox::currentIndexChanged, Q(*this),
+    Popup(*this)->setEditable(false);
+    QObject::connect(Popup(*this), &QComboBox::currentIndexChanged, Popup(*this),
                      [this] { Guard::RunGuarded([this] { Event_Change(); }); });
 }
 
 void PopupMenu::AddRow(const std::string& text) {
     // Adding the first item must not choose it.
-    QComboBox* box = Q(*this);
+    QComboBox* box = Popup(*this);
     int chosen = box->currentIndex();
     box->blockSignals(true);
     box->addItem(QtSupport::ToQ(text));
@@ -30,34 +30,34 @@ void PopupMenu::AddRow(const std::string& text) {
 }
 
 void PopupMenu::DeleteAllRows() {
-    bool had = Q(*this)->currentIndex() >= 0;
-    Q(*this)->blockSignals(true);
-    Q(*this)->clear();
-    Q(*this)->blockSignals(false);
+    bool had = Popup(*this)->currentIndex() >= 0;
+    Popup(*this)->blockSignals(true);
+    Popup(*this)->clear();
+    Popup(*this)->blockSignals(false);
     if (had)
         Guard::RunGuarded([this] { Event_Change(); });
 }
 
 int PopupMenu::ListCount() const {
-    return Q(*this)->count();
+    return Popup(*this)->count();
 }
 
 std::string PopupMenu::List(int index) const {
-    return QtSupport::FromQ(Q(*this)->itemText(index));
+    return QtSupport::FromQ(Popup(*this)->itemText(index));
 }
 
 int PopupMenu::ListIndex() const {
-    return Q(*this)->currentIndex();
+    return Popup(*this)->currentIndex();
 }
 
 void PopupMenu::SetListIndex(int index) {
     if (index < -1 || index >= ListCount())
         index = -1;
-    Q(*this)->setCurrentIndex(index);
+    Popup(*this)->setCurrentIndex(index);
 }
 
 std::string PopupMenu::Text() const {
-    return ListIndex() < 0 ? std::string() : QtSupport::FromQ(Q(*this)->currentText());
+    return ListIndex() < 0 ? std::string() : QtSupport::FromQ(Popup(*this)->currentText());
 }
 
 bool PopupMenu::ApplySetting(const std::string& name, const Layout::Value& value) {

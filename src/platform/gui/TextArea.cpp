@@ -8,13 +8,13 @@
 #include <QTextCursor>
 
 namespace {
-QPlainTextEdit* Q(const Control& c) {
+QPlainTextEdit* Area(const Control& c) {
     return static_cast<QPlainTextEdit*>(c.NativeWidget());
 }
 } // namespace
 
 TextArea::TextArea() : Control(new QPlainTextEdit) {
-    Q(*this)->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Area(*this)->setLineWrapMode(QPlainTextEdit::NoWrap);
     BindMenuHandler("EditClear", [this] { return _EditClear_Action(); });
     BindMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
     BindMenuHandler("EditCut", [this] { return _EditCut_Action(); });
@@ -23,51 +23,51 @@ TextArea::TextArea() : Control(new QPlainTextEdit) {
 }
 
 std::string TextArea::Text() const {
-    return QtSupport::FromQ(Q(*this)->toPlainText());
+    return QtSupport::FromQ(Area(*this)->toPlainText());
 }
 void TextArea::SetText(const std::string& text) {
-    Q(*this)->setPlainText(QtSupport::ToQ(text));
+    Area(*this)->setPlainText(QtSupport::ToQ(text));
 }
 bool TextArea::ReadOnly() const {
-    return Q(*this)->isReadOnly();
+    return Area(*this)->isReadOnly();
 }
 void TextArea::SetReadOnly(bool v) {
-    Q(*this)->setReadOnly(v);
+    Area(*this)->setReadOnly(v);
 }
 
 std::string TextArea::SelText() const {
     // The engine separates selected lines with U+2029; the program uses LF.
-    QString s = Q(*this)->textCursor().selectedText();
+    QString s = Area(*this)->textCursor().selectedText();
     s.replace(QChar(0x2029), QChar('\n'));
     return QtSupport::FromQ(s);
 }
 
 void TextArea::SelectAll() {
-    Q(*this)->selectAll();
+    Area(*this)->selectAll();
 }
 
 bool TextArea::_EditClear_Action() {
     if (!ReadOnly())
-        Q(*this)->textCursor().removeSelectedText();
+        Area(*this)->textCursor().removeSelectedText();
     return true;
 }
 
 bool TextArea::_EditCopy_Action() {
-    Q(*this)->copy();
+    Area(*this)->copy();
     return true;
 }
 
 bool TextArea::_EditCut_Action() {
     if (ReadOnly())
-        Q(*this)->copy();
+        Area(*this)->copy();
     else
-        Q(*this)->cut();
+        Area(*this)->cut();
     return true;
 }
 
 bool TextArea::_EditPaste_Action() {
     if (!ReadOnly())
-        Q(*this)->paste();
+        Area(*this)->paste();
     return true;
 }
 
