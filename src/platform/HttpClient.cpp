@@ -2,6 +2,7 @@
 
 #include "platform/Guard.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -302,16 +303,16 @@ bool HttpClient::IsAllowedAddress(const std::string& address, std::string* why) 
 std::string HttpClient::Get(const std::string& address, int timeoutSeconds) {
     int saved = IdleTimeoutSeconds;
     IdleTimeoutSeconds = timeoutSeconds;
-    QEventLoop loop;
     bool done = false;
-    mImpl->finishedHook = [&] {
-        done = true;
-        loop.quit();
-    };
+    mImpl->finishedHook = [&] { done = true; };
     mImpl->Begin(Impl::Mode::Sync, address, FolderItem());
     std::weak_ptr<bool> weak = mImpl->alive;
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The events the request needs are handled, no user input: the window
+    // does not answer while the request waits. (A nested QEventLoop would
+    // return at once once the application has been asked to quit.)
+    while (!done && !weak.expired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::WaitForMoreEvents);
     if (weak.expired())
         return std::string();
     mImpl->finishedHook = nullptr;
