@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "platform/HttpClient.h"
 #include "platform/Text.h"
 
 using namespace Layout;
@@ -15,8 +16,17 @@ std::shared_ptr<SqliteHelpWindow>& TheInstance() {
     return instance;
 }
 
+std::string& TestSite() {
+    static std::string site;
+    return site;
+}
+
+std::string Site() {
+    return TestSite().empty() ? AppSettings::SQLiteDocumentationHost : TestSite();
+}
+
 std::string Address(const std::string& path) {
-    return "https://" + AppSettings::SQLiteDocumentationHost + path;
+    return "https://" + Site() + path;
 }
 
 } // namespace
@@ -97,7 +107,7 @@ void SqliteHelpWindow::Layout() {
 void SqliteHelpWindow::CreateControls() {
     auto viewer = std::make_shared<HtmlViewer>();
     viewer->Name = "SqliteHtmlViewer";
-    viewer->DocumentHost = AppSettings::SQLiteDocumentationHost;
+    viewer->DocumentHost = HttpClient::HostOf(Address(""));
     viewer->SetBounds(0, 0, 600, 453);
     viewer->LockLeft = viewer->LockTop = viewer->LockRight = viewer->LockBottom = true;
     viewer->SetTabIndex(0);
@@ -175,4 +185,8 @@ void SqliteHelpWindow::ForgetInstanceForTesting() {
     if (TheInstance())
         TheInstance()->CloseWindow(true);
     TheInstance().reset();
+}
+
+void SqliteHelpWindow::SetDocumentationSiteForTesting(const std::string& site) {
+    TestSite() = site;
 }

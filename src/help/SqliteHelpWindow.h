@@ -49,6 +49,8 @@ public:
     static std::shared_ptr<SqliteHelpWindow> Instance();
     // Registers Instance as the application's SQL reference window.
     static void RegisterService();
-    // Tests forget the window between cases.
+    // Tests forget the window between cases, and point the window at a
+    // site of their own ("host:port"; "" restores the settings' host).
     static void ForgetInstanceForTesting();
+    static void SetDocumentationSiteForTesting(const std::string& site);
 };
