@@ -6,5 +6,8 @@ namespace Program {
 // Registers every service with AppServices. main calls it once, before the
 // application object starts; each subsystem adds its registration here.
 void RegisterAppServices();
+// Hands the main window the schema dialogs (rename, table designer, view
+// editor); part of RegisterAppServices.
+void RegisterSchemaDialogs();
 
 } // namespace Program

@@ -1,0 +1,32 @@
+#pragma once
+// The schema dialogs as the main window runs them: each is made, filled,
+// shown modally over the parent window, read and let go.
+#include "db/DBObject.h"
+#include "db/DatabaseController.h"
+#include "platform/gui/Window.h"
+
+#include <optional>
+#include <string>
+
+namespace SchemaDialogs {
+
+// The rename dialog for a table of that name: the name typed, or none when
+// the user cancelled.
+std::optional<std::string> RenameTable(Window& parent, const std::string& oldName);
+
+struct TableDesignerResult {
+    bool Cancelled = false;
+    bool DropTable = false;
+    std::string TableName;
+};
+// The table designer on the controller: alter mode for a table, create mode
+// for none (or an object that is not a table).
+TableDesignerResult TableDesigner(Window& parent, const DatabaseControllerPtr& controller,
+                                  const DBObjectPtr& table);
+
+// The view editor on the controller, starting with sql; alter mode for a
+// view. True unless the user cancelled.
+bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller, const DBObjectPtr& view,
+                const std::string& sql);
+
+} // namespace SchemaDialogs

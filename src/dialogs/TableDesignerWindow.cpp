@@ -1,0 +1,362 @@
+#include "dialogs/TableDesignerWindow.h"
+
+#include "db/GlobalHelpers.h"
+#include "platform/Text.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/MessageBox.h"
+
+#include <regex>
+#include <vector>
+
+using GlobalHelpers::BracketIdentifier;
+using GlobalHelpers::EscapeSingleQuotes;
+using GlobalHelpers::SingleQuote;
+
+namespace {
+const char* const kLineEnd = "\n";
+
+std::string Literal(const std::string& text) {
+    return SingleQuote(EscapeSingleQuotes(text));
+}
+} // namespace
+
+TableDesignerWindow::TableDesignerWindow(DatabaseControllerPtr controller)
+    : mDBController(std::move(controller)) {}
+
+void TableDesignerWindow::Layout() {
+    SetTitle("Create Table");
+    SetBounds(100, 100, 764, 470);
+    SetMinimumSize(64, 64);
+    SetMaximumSize(32000, 32000);
+    SetFrameButtons(true, true, false);
+}
+
+void TableDesignerWindow::AddControlTo(Control& container, const ControlPtr& c, const char* name,
+                                       int left, int top, int width, int height, int tabIndex) {
+    c->Name = name;
+    container.AddControl(c);
+    c->SetBounds(left, top, width, height);
+    c->SetTabIndex(tabIndex);
+}
+
+void TableDesignerWindow::CreateControls() {
+    mLabel1 = std::make_shared<::Label>();
+    AddControlTo(*this, mLabel1, "Label1", 20, 14, 100, 20, 0);
+    mLabel1->SetText("Table Name:");
+
+    mTableNameField = std::make_shared<TextField>();
+    AddControlTo(*this, mTableNameField, "TableNameField", 132, 13, 612, 22, 1);
+    mTableNameField->LockRight = true;
+
+    mColumnList = std::make_shared<CheckBoxListbox>();
+    AddControlTo(*this, mColumnList, "ColumnList", 20, 47, 724, 228, 2);
+    mColumnList->LockRight = mColumnList->LockBottom = true;
+    mColumnList->SetColumnCount(5);
+    mColumnList->SetHasHeading(true);
+    const char* headings[] = {"Name", "Type", "Key", "NotNull", "Default"};
+    for (int i = 0; i < 5; ++i)
+        mColumnList->SetHeading(i, headings[i]);
+    mColumnList->SetColumnsResizable(false);
+
+    // The bar stays under the list, which grows with the window.
+    mTableActionBar = std::make_shared<ActionBar>();
+    AddControlTo(*this, mTableActionBar, "TableActionBar", 20, 274, 724, 22, 5);
+    mTableActionBar->LockTop = false;
+    mTableActionBar->LockRight = mTableActionBar->LockBottom = true;
+    mTableActionBar->hasRemovebutton = true;
+
+    // The group's controls are placed in its own pixels (20, 313 in the
+    // window).
+    mGroupBox1 = std::make_shared<GroupBox>();
+    AddControlTo(*this, mGroupBox1, "GroupBox1", 20, 313, 724, 90, 3);
+    mGroupBox1->SetCaption("Add Column");
+    mGroupBox1->LockTop = false;
+    mGroupBox1->LockRight = mGroupBox1->LockBottom = true;
+    GroupBox& g = *mGroupBox1;
+    auto label = [&](const char* name, int left, int width, const char* text) {
+        auto l = std::make_shared<::Label>();
+        AddControlTo(g, l, name, left - 20, 340 - 313, width, 20, 0);
+        l->SetText(text);
+    };
+    label("Label2", 31, 51, "Name:");
+    mColumnNameField = std::make_shared<TextField>();
+    AddControlTo(g, mColumnNameField, "ColumnNameField", 31 - 20, 370 - 313, 167, 22, 0);
+    label("Label3", 216, 58, "Type:");
+    mColumnTypeCombo = std::make_shared<ComboBox>();
+    AddControlTo(g, mColumnTypeCombo, "ColumnTypeCombo", 216 - 20, 370 - 313, 129, 20, 1);
+    for (const char* type : {"TEXT", "INTEGER", "FLOAT", "BLOB"})
+        mColumnTypeCombo->AddRow(type);
+    mColumnTypeCombo->SetListIndex(0);
+    label("Label5", 357, 29, "PK:");
+    mPrimaryKeyCheck = std::make_shared<CheckBox>();
+    AddControlTo(g, mPrimaryKeyCheck, "PrimaryKeyCheck", 357 - 20, 368 - 313, 25, 20, 2);
+    label("Label6", 394, 68, "Not Null:");
+    mNotNullCheck = std::make_shared<CheckBox>();
+    AddControlTo(g, mNotNullCheck, "NotNullCheck", 406 - 20, 368 - 313, 25, 20, 5);
+    label("Label4", 478, 85, "Default:");
+    mDefaultValueField = std::make_shared<TextField>();
+    AddControlTo(g, mDefaultValueField, "DefaultValueField", 478 - 20, 368 - 313, 122, 22, 3);
+    mAddColumnButton = std::make_shared<BevelButton>();
+    AddControlTo(g, mAddColumnButton, "AddColumnButton", 612 - 20, 368 - 313, 119, 22, 4);
+    mAddColumnButton->SetCaption("Add Column");
+    mAddColumnButton->SetTabStop(false);
+
+    mDropButton = std::make_shared<PushButton>();
+    AddControlTo(*this, mDropButton, "DropButton", 20, 430, 125, 20, 4);
+    mDropButton->SetCaption("Drop Table");
+    mDropButton->SetEnabled(false);
+    mDropButton->LockTop = false;
+    mDropButton->LockBottom = true;
+
+    AddOKCancelControl(552, 416, 3);
+
+    // The handlers; the window owns its controls, so plain pointers do.
+    TextField* name = mTableNameField.get();
+    name->TextChanged = [this, name] { TableNameField_TextChange(*name); };
+    CheckBoxListbox* list = mColumnList.get();
+    list->Open = [this, list] { ColumnList_Open(*list); };
+    list->Change = [this, list] { ColumnList_Change(*list); };
+    ActionBar* bar = mTableActionBar.get();
+    bar->RemoveButtonPressed = [this, bar] { TableActionBar_RemoveButtonPressed(*bar); };
+    PushButton* drop = mDropButton.get();
+    drop->Action = [this, drop] { DropButton_Action(*drop); };
+    BevelButton* add = mAddColumnButton.get();
+    add->Action = [this, add] { AddColumnButton_Action(*add); };
+    mColumnNameField->KeyDown = [this](const std::string& key) {
+        return ColumnNameField_KeyDown(key);
+    };
+    mColumnTypeCombo->KeyDown = [this](const std::string& key) {
+        return ColumnNameField_KeyDown(key);
+    };
+    CheckBox* pk = mPrimaryKeyCheck.get();
+    pk->Action = [this, pk] { PrimaryKeyCheck_Action(*pk); };
+}
+
+// ---- handlers
+
+void TableDesignerWindow::TableNameField_TextChange(TextField& sender) {
+    TableName = sender.Text();
+}
+
+void TableDesignerWindow::ColumnList_Open(CheckBoxListbox& sender) {
+    sender.SetColumnType(KeyColumn, CheckBoxListbox::TypeCheckbox);
+    sender.SetColumnType(NotNullColumn, CheckBoxListbox::TypeCheckbox);
+}
+
+void TableDesignerWindow::ColumnList_Change(CheckBoxListbox& sender) {
+    int64_t row = sender.ListIndex();
+    if (row < 0)
+        return;
+    mTableActionBar->hasRemovebutton = !sender.HasRowTag(row);
+    mTableActionBar->Refresh(true);
+}
+
+void TableDesignerWindow::OKCancelControl1_Open(OKCancelControl& sender) {
+    sender.SetActionButtonEnabled(true);
+    sender.SetActionButtonText("Create");
+}
+
+void TableDesignerWindow::OKCancelControl1_OKAction(OKCancelControl&) {
+    bool done = mTable ? AlterTable() : CreateTable();
+    if (done)
+        CloseDialog();
+}
+
+void TableDesignerWindow::TableActionBar_RemoveButtonPressed(ActionBar&) {
+    int64_t row = mColumnList->ListIndex();
+    // A column of the existing table is never removed.
+    if (row >= 0 && !mColumnList->HasRowTag(row))
+        mColumnList->RemoveRow(row);
+}
+
+void TableDesignerWindow::DropButton_Action(PushButton&) {
+    DropTable = true;
+    CloseDialog();
+}
+
+void TableDesignerWindow::AddColumnButton_Action(BevelButton&) {
+    AddColumn();
+}
+
+bool TableDesignerWindow::ColumnNameField_KeyDown(const std::string& key) {
+    if (key.size() != 1 || (key[0] != Keys::Return && key[0] != Keys::Enter))
+        return false;
+    AddColumn();
+    return true;
+}
+
+void TableDesignerWindow::PrimaryKeyCheck_Action(CheckBox& sender) {
+    if (sender.Value())
+        mNotNullCheck->SetValue(true);
+}
+
+// ---- the design
+
+void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
+    mTable = table;
+    mCurrentName = table ? table->Name : std::string();
+    mTableNameField->SetText(table ? table->Name : std::string());
+    mTableActionBar->hasRemovebutton = false;
+    mDropButton->SetEnabled(true);
+    mPrimaryKeyCheck->SetEnabled(false);
+    OKCancelControl1()->SetActionButtonText("Alter");
+    if (!table)
+        return;
+    std::optional<std::vector<DBColumnPtr>> columns = table->Columns();
+    if (!columns)
+        return;
+    for (const DBColumnPtr& c : *columns) {
+        mColumnList->AddRow(c->Name);
+        int64_t row = mColumnList->LastIndex();
+        mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(c));
+        mColumnList->SetCell(row, TypeColumn, c->Type);
+        mColumnList->SetCellCheck(row, KeyColumn, c->PrimaryKey);
+        mColumnList->SetCellCheck(row, NotNullColumn, c->NotNull);
+        mColumnList->SetCell(row, DefaultColumn, c->DefaultValue);
+    }
+}
+
+void TableDesignerWindow::AddColumn() {
+    std::string name = mColumnNameField->Text();
+    if (name.empty())
+        return;
+    std::string type = mColumnTypeCombo->Text();
+    std::string defaultValue = mDefaultValueField->Text();
+    bool key = mPrimaryKeyCheck->Value();
+    bool notNull = mNotNullCheck->Value();
+    if (notNull && mTable && defaultValue.empty()) {
+        MessageBox::Show(
+            "You must specify a default value when adding a Not Null column to an existing table.");
+        mDefaultValueField->SetFocus();
+        return;
+    }
+    mColumnList->AddRow({name, type, "", "", defaultValue});
+    int64_t row = mColumnList->LastIndex();
+    mColumnList->SetCellCheck(row, KeyColumn, key);
+    mColumnList->SetCellCheck(row, NotNullColumn, notNull);
+
+    mColumnNameField->SetText("");
+    mColumnTypeCombo->SetText("TEXT");
+    mDefaultValueField->SetText("");
+    mPrimaryKeyCheck->SetValue(false);
+    mNotNullCheck->SetValue(false);
+    mColumnNameField->SetFocus();
+    mColumnList->SetListIndex(row);
+}
+
+bool TableDesignerWindow::IsWellFormedTypeName(const std::string& type) {
+    // Words of letters, digits and underscores (not starting with a digit),
+    // then optionally "(n)" or "(n, m)" with signed numbers.
+    static const std::regex pattern(
+        R"(\s*([A-Za-z_][A-Za-z0-9_]*(\s+[A-Za-z_][A-Za-z0-9_]*)*)?\s*)"
+        R"((\(\s*[+-]?[0-9]+(\.[0-9]+)?\s*(,\s*[+-]?[0-9]+(\.[0-9]+)?\s*)?\))?\s*)");
+    std::smatch m;
+    if (!std::regex_match(type, m, pattern))
+        return false;
+    // Numbers in parentheses need a type name before them.
+    return m[1].matched || !m[3].matched;
+}
+
+std::string TableDesignerWindow::CreateTableStatement() const {
+    std::string text = "CREATE TABLE " + BracketIdentifier(mTableNameField->Text()) + " (";
+    std::string separator;
+    std::vector<std::string> keys;
+    for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
+        std::string name = mColumnList->Cell(row, NameColumn);
+        std::string definition =
+            "  " + BracketIdentifier(name) + " " + mColumnList->Cell(row, TypeColumn);
+        if (mColumnList->CellCheck(row, KeyColumn))
+            keys.push_back(BracketIdentifier(name));
+        if (mColumnList->CellCheck(row, NotNullColumn))
+            definition += " NOT NULL";
+        std::string defaultValue = mColumnList->Cell(row, DefaultColumn);
+        if (!defaultValue.empty())
+            definition += " DEFAULT " + Literal(defaultValue);
+        text += separator + kLineEnd + definition;
+        separator = ",";
+    }
+    if (!keys.empty()) {
+        std::string joined;
+        for (size_t i = 0; i < keys.size(); ++i)
+            joined += (i ? "," : "") + keys[i];
+        text += std::string(", ") + kLineEnd + "  PRIMARY KEY (" + joined + ")" + kLineEnd;
+    }
+    return text + ");";
+}
+
+bool TableDesignerWindow::CheckTypes(bool newRowsOnly) {
+    for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
+        if (newRowsOnly && mColumnList->HasRowTag(row))
+            continue;
+        std::string type = mColumnList->Cell(row, TypeColumn);
+        if (IsWellFormedTypeName(type))
+            continue;
+        MessageBox::Show("The type \"" + type + "\" of the column \"" +
+                         mColumnList->Cell(row, NameColumn) +
+                         "\" is not a type name. Use a name such as TEXT, INTEGER, "
+                         "VARCHAR(20) or DECIMAL(10, 2).");
+        mColumnList->SetListIndex(row);
+        return false;
+    }
+    return true;
+}
+
+bool TableDesignerWindow::Run(const std::string& sql) {
+    if (!mDBController || !mDBController->SQLiteDB())
+        return false;
+    return mDBController->SQLiteDB()->SQLExecuteOne(sql);
+}
+
+void TableDesignerWindow::ShowFailure() {
+    MessageBox::Show(mDBController ? mDBController->ErrorMessage()
+                                   : std::string("There is no database to change."));
+}
+
+bool TableDesignerWindow::CreateTable() {
+    if (!CheckTypes(false))
+        return false;
+    if (!Run(CreateTableStatement())) {
+        ShowFailure();
+        return false;
+    }
+    return true;
+}
+
+bool TableDesignerWindow::AlterTable() {
+    if (!CheckTypes(true))
+        return false;
+    std::string newName = mTableNameField->Text();
+    if (!Text::EqualsIgnoreCase(newName, mCurrentName)) {
+        if (!Run("ALTER TABLE " + BracketIdentifier(mCurrentName) + " RENAME TO " +
+                 BracketIdentifier(newName))) {
+            ShowFailure();
+            return false;
+        }
+        mCurrentName = newName;
+    }
+    for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
+        if (mColumnList->HasRowTag(row))
+            continue;
+        std::string sql = "ALTER TABLE " + BracketIdentifier(mCurrentName) + " ADD COLUMN " +
+                          BracketIdentifier(mColumnList->Cell(row, NameColumn)) + " " +
+                          mColumnList->Cell(row, TypeColumn);
+        std::string defaultValue = mColumnList->Cell(row, DefaultColumn);
+        if (mColumnList->CellCheck(row, NotNullColumn))
+            sql += " NOT NULL DEFAULT " + Literal(defaultValue);
+        else if (!defaultValue.empty())
+            sql += " DEFAULT " + Literal(defaultValue);
+        if (!Run(sql + ";")) {
+            mColumnList->SetListIndex(row);
+            ShowFailure();
+            return false;
+        }
+        // Added: from now on it is a column of the table like the others.
+        auto column = std::make_shared<DBColumn>();
+        column->Name = mColumnList->Cell(row, NameColumn);
+        column->Type = mColumnList->Cell(row, TypeColumn);
+        column->NotNull = mColumnList->CellCheck(row, NotNullColumn);
+        column->DefaultValue = defaultValue;
+        mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(column));
+    }
+    return true;
+}

@@ -1,0 +1,125 @@
+#pragma once
+// TableDesignerWindow: the sheet in which the user designs a new table
+// (create mode) or renames an existing one and adds columns to it (alter
+// mode, entered by setting Table). Columns are composed one at a time in
+// the "Add Column" group and appended to ColumnList; columns added in the
+// dialog carry no row tag and can be removed again, loaded ones carry their
+// DBColumn and cannot.
+//
+// The action button builds and runs the statements (each run as exactly
+// one statement, names quoted with BracketIdentifier, defaults as quoted
+// literals, typed types accepted only when they are well-formed type
+// names). A failure is shown in a message box and the dialog stays open
+// with the design as it was, so nothing the user composed is lost; the
+// dialog closes once everything has run. In alter mode the steps that
+// succeeded are remembered (a done rename, columns already added), so a
+// second press after a failure goes on from there.
+//
+// Results read by the caller after closing: Cancelled, DropTable, TableName.
+#include "db/DBObject.h"
+#include "db/DatabaseController.h"
+#include "dialogs/SchemaDialog.h"
+#include "platform/gui/BevelButton.h"
+#include "platform/gui/CheckBox.h"
+#include "platform/gui/CheckBoxListbox.h"
+#include "platform/gui/ComboBox.h"
+#include "platform/gui/GroupBox.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/PushButton.h"
+#include "platform/gui/TextField.h"
+#include "widgets/ActionBar.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// A column of the existing table, as a row tag of the column list.
+class DBColumnTag : public Object {
+public:
+    explicit DBColumnTag(DBColumnPtr column) : Value(std::move(column)) {}
+    const char* ClassName() const override { return "DBColumnTag"; }
+    const DBColumnPtr Value;
+};
+
+class TableDesignerWindow : public SchemaDialog {
+public:
+    // Builds the window and stores the controller (create mode).
+    explicit TableDesignerWindow(DatabaseControllerPtr controller = nullptr);
+    const char* ClassName() const override { return "TableDesignerWindow"; }
+
+    void Layout() override;
+    void CreateControls() override;
+
+    // Alter mode for that table.
+    void SetTable(const DBObjectPtr& table);
+
+    bool DropTable = false;
+    // Always the text of TableNameField.
+    std::string TableName;
+
+    // The list's columns.
+    enum Column { NameColumn = 0, TypeColumn, KeyColumn, NotNullColumn, DefaultColumn };
+
+    std::shared_ptr<TextField> TableNameField() const { return mTableNameField; }
+    std::shared_ptr<CheckBoxListbox> ColumnList() const { return mColumnList; }
+    std::shared_ptr<ActionBar> TableActionBar() const { return mTableActionBar; }
+    std::shared_ptr<GroupBox> GroupBox1() const { return mGroupBox1; }
+    std::shared_ptr<TextField> ColumnNameField() const { return mColumnNameField; }
+    std::shared_ptr<ComboBox> ColumnTypeCombo() const { return mColumnTypeCombo; }
+    std::shared_ptr<CheckBox> PrimaryKeyCheck() const { return mPrimaryKeyCheck; }
+    std::shared_ptr<CheckBox> NotNullCheck() const { return mNotNullCheck; }
+    std::shared_ptr<TextField> DefaultValueField() const { return mDefaultValueField; }
+    std::shared_ptr<BevelButton> AddColumnButton() const { return mAddColumnButton; }
+    std::shared_ptr<PushButton> DropButton() const { return mDropButton; }
+
+    virtual void TableNameField_TextChange(TextField& sender);
+    virtual void ColumnList_Open(CheckBoxListbox& sender);
+    virtual void ColumnList_Change(CheckBoxListbox& sender);
+    void OKCancelControl1_Open(OKCancelControl& sender) override;
+    void OKCancelControl1_OKAction(OKCancelControl& sender) override;
+    virtual void TableActionBar_RemoveButtonPressed(ActionBar& sender);
+    virtual void DropButton_Action(PushButton& sender);
+    virtual void AddColumnButton_Action(BevelButton& sender);
+    // Return in the column-name field or the type box adds the column.
+    virtual bool ColumnNameField_KeyDown(const std::string& key);
+    virtual void PrimaryKeyCheck_Action(CheckBox& sender);
+
+    void AddColumn();
+
+    // The CREATE TABLE statement of the design as it stands.
+    std::string CreateTableStatement() const;
+    // The column type as it may go into a statement: empty, or words with
+    // at most two signed numbers in parentheses ("VARCHAR(20)").
+    static bool IsWellFormedTypeName(const std::string& type);
+
+private:
+    // Runs the statements; false (after showing why) when the dialog must
+    // stay open.
+    bool CreateTable();
+    bool AlterTable();
+    // The first row to be sent whose type is refused, shown; false then.
+    bool CheckTypes(bool newRowsOnly);
+    bool Run(const std::string& sql);
+    void ShowFailure();
+    void AddControlTo(Control& container, const ControlPtr& c, const char* name, int left, int top,
+                      int width, int height, int tabIndex);
+
+    DatabaseControllerPtr mDBController;
+    DBObjectPtr mTable;
+    // In alter mode: the table's name in the database now (after a rename
+    // that succeeded, the new one).
+    std::string mCurrentName;
+
+    std::shared_ptr<::Label> mLabel1;
+    std::shared_ptr<TextField> mTableNameField;
+    std::shared_ptr<CheckBoxListbox> mColumnList;
+    std::shared_ptr<ActionBar> mTableActionBar;
+    std::shared_ptr<GroupBox> mGroupBox1;
+    std::shared_ptr<TextField> mColumnNameField;
+    std::shared_ptr<ComboBox> mColumnTypeCombo;
+    std::shared_ptr<CheckBox> mPrimaryKeyCheck;
+    std::shared_ptr<CheckBox> mNotNullCheck;
+    std::shared_ptr<TextField> mDefaultValueField;
+    std::shared_ptr<BevelButton> mAddColumnButton;
+    std::shared_ptr<PushButton> mDropButton;
+};

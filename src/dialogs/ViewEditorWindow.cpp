@@ -1,0 +1,239 @@
+#include "dialogs/ViewEditorWindow.h"
+
+#include "db/GlobalHelpers.h"
+#include "platform/Text.h"
+#include "prefs/PreferencesModule.h"
+
+#include <cctype>
+
+using GlobalHelpers::BracketIdentifier;
+
+namespace {
+const char* const kSavepoint = "orvane_view_replace";
+
+bool IsWordByte(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
+}
+
+// The end of the token that starts at i (i < size): a run of blanks, a
+// comment, a quoted name or string, a word, or one other character.
+size_t TokenEnd(const std::string& s, size_t i) {
+    const size_t n = s.size();
+    unsigned char c = s[i];
+    if (std::isspace(c)) {
+        while (i < n && std::isspace(static_cast<unsigned char>(s[i])))
+            ++i;
+        return i;
+    }
+    if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+        size_t e = s.find('\n', i);
+        return e == std::string::npos ? n : e + 1;
+    }
+    if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+        size_t e = s.find("*/", i + 2);
+        return e == std::string::npos ? n : e + 2;
+    }
+    if (c == '\'' || c == '"' || c == '`' || c == '[') {
+        char close = c == '[' ? ']' : char(c);
+        size_t j = i + 1;
+        while (j < n) {
+            if (s[j] == close) {
+                // A doubled quote stands for itself (not inside brackets).
+                if (close != ']' && j + 1 < n && s[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    if (IsWordByte(c)) {
+        while (i < n && IsWordByte(static_cast<unsigned char>(s[i])))
+            ++i;
+        return i;
+    }
+    return i + 1;
+}
+} // namespace
+
+std::string ViewEditorWindow::ViewQuery(const std::string& sql) {
+    bool afterView = false;
+    int depth = 0;
+    for (size_t i = 0; i < sql.size();) {
+        size_t end = TokenEnd(sql, i);
+        std::string_view token(sql.data() + i, end - i);
+        if (!afterView) {
+            afterView = Text::EqualsIgnoreCase(std::string(token), "VIEW");
+        } else if (token == "(") {
+            ++depth;
+        } else if (token == ")") {
+            --depth;
+        } else if (depth == 0 && Text::EqualsIgnoreCase(std::string(token), "AS")) {
+            size_t start = end;
+            while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start])))
+                ++start;
+            return sql.substr(start);
+        }
+        i = end;
+    }
+    return sql;
+}
+
+ViewEditorWindow::ViewEditorWindow(DatabaseControllerPtr controller, std::string sql)
+    : mDBController(std::move(controller)), mStartSQL(std::move(sql)) {}
+
+void ViewEditorWindow::Constructor() {
+    SchemaDialog::Constructor();
+    mViewSQLField->SetText(mStartSQL);
+}
+
+void ViewEditorWindow::Layout() {
+    SetTitle("Untitled");
+    SetBounds(100, 100, 736, 526);
+    SetMinimumSize(64, 64);
+    SetMaximumSize(32000, 32000);
+    SetFrameButtons(true, true, false);
+}
+
+void ViewEditorWindow::CreateControls() {
+    auto place = [this](const ControlPtr& c, const char* name, int left, int top, int width,
+                        int height, int tabIndex) {
+        c->Name = name;
+        AddControl(c);
+        c->SetBounds(left, top, width, height);
+        c->SetTabIndex(tabIndex);
+    };
+    mLabel1 = std::make_shared<::Label>();
+    place(mLabel1, "Label1", 20, 14, 100, 20, 0);
+    mLabel1->SetText("View Name:");
+
+    mViewNameField = std::make_shared<TextField>();
+    place(mViewNameField, "ViewNameField", 111, 12, 605, 22, 1);
+    mViewNameField->LockRight = true;
+
+    mViewSQLField = std::make_shared<ViewSQLField>();
+    place(mViewSQLField, "ViewSQLField", 20, 55, 680, 386, 2);
+    mViewSQLField->LockRight = mViewSQLField->LockBottom = true;
+    mViewSQLField->SetReadOnly(false);
+
+    AddOKCancelControl(524, 472, 3);
+
+    // The error area fills the room left of the buttons and goes with them.
+    mErrorArea = std::make_shared<TextArea>();
+    place(mErrorArea, "ErrorArea", 20, 472, 492, 48, 4);
+    mErrorArea->SetReadOnly(true);
+    mErrorArea->SetVisible(false);
+    mErrorArea->LockTop = false;
+    mErrorArea->LockRight = mErrorArea->LockBottom = true;
+
+    // The bars stand against the editor's right and bottom edges.
+    mVerticalScroller = std::make_shared<ScrollBar>(true);
+    place(mVerticalScroller, "VerticalScroller", 700, 55, 16, 386, 5);
+    mVerticalScroller->LockLeft = false;
+    mVerticalScroller->LockRight = mVerticalScroller->LockBottom = true;
+    mHorizontalScroller = std::make_shared<ScrollBar>(false);
+    place(mHorizontalScroller, "HorizontalScroller", 20, 441, 680, 16, 6);
+    mHorizontalScroller->LockTop = false;
+    mHorizontalScroller->LockRight = mHorizontalScroller->LockBottom = true;
+    for (ScrollBar* bar : {mVerticalScroller.get(), mHorizontalScroller.get()}) {
+        bar->SetMinimum(0);
+        bar->SetMaximum(0);
+        bar->SetValue(0);
+        bar->SetLineStep(1);
+        bar->SetPageStep(20);
+    }
+
+    ViewSQLField* field = mViewSQLField.get();
+    field->Open = [this, field] { ViewSQLField_Open(*field); };
+    ScrollBar* v = mVerticalScroller.get();
+    v->ValueChanged = [this, v] { VerticalScroller_ValueChanged(*v); };
+    ScrollBar* h = mHorizontalScroller.get();
+    h->ValueChanged = [this, h] { HorizontalScroller_ValueChanged(*h); };
+}
+
+void ViewEditorWindow::ViewSQLField_Open(ViewSQLField& sender) {
+    sender.SetScrollbars(mHorizontalScroller, mVerticalScroller);
+}
+
+void ViewEditorWindow::OKCancelControl1_Open(OKCancelControl& sender) {
+    sender.SetActionButtonText("Create");
+}
+
+void ViewEditorWindow::OKCancelControl1_OKAction(OKCancelControl&) {
+    if (CreateView(mView != nullptr))
+        CloseDialog();
+}
+
+void ViewEditorWindow::VerticalScroller_ValueChanged(ScrollBar& sender) {
+    mViewSQLField->SetScrollPosition(sender.Value());
+}
+
+void ViewEditorWindow::HorizontalScroller_ValueChanged(ScrollBar& sender) {
+    mViewSQLField->SetScrollPositionX(sender.Value());
+}
+
+void ViewEditorWindow::SetView(const DBObjectPtr& view) {
+    mView = view;
+    mViewNameField->SetText(view ? view->Name : std::string());
+    mViewSQLField->SetText(view ? ViewQuery(view->SQL) : std::string());
+    OKCancelControl1()->SetActionButtonText("Alter");
+}
+
+void ViewEditorWindow::ShowError(const std::string& message) {
+    mErrorArea->SetText(message);
+    mErrorArea->SetVisible(true);
+}
+
+bool ViewEditorWindow::AutoCommit() {
+    if (!PreferencesModule::AppPrefs)
+        return true;
+    try {
+        return PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue();
+    } catch (const PreferencesModule::PreferenceNotFoundException&) {
+        return true;
+    }
+}
+
+bool ViewEditorWindow::CreateView(bool alter) {
+    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
+    if (!db) {
+        ShowError("There is no database to change.");
+        return false;
+    }
+    const std::string create =
+        "CREATE VIEW " + BracketIdentifier(mViewNameField->Text()) + " AS " + mViewSQLField->Text();
+    if (!alter) {
+        if (!db->SQLExecuteOne(create)) {
+            ShowError(db->ErrorMessage());
+            return false;
+        }
+    } else {
+        // The drop and the create go together: inside a transaction (so that
+        // releasing the savepoint commits nothing by itself) and a savepoint
+        // that a failing create rolls back to, which brings the old view
+        // back.
+        if (!db->InTransaction() && !db->SQLExecuteOne("BEGIN")) {
+            ShowError(db->ErrorMessage());
+            return false;
+        }
+        if (!db->SQLExecuteOne(std::string("SAVEPOINT ") + kSavepoint)) {
+            ShowError(db->ErrorMessage());
+            return false;
+        }
+        // A view that is gone already does not stop the new definition.
+        db->SQLExecuteOne("DROP VIEW " + BracketIdentifier(mView->Name));
+        if (!db->SQLExecuteOne(create)) {
+            std::string message = db->ErrorMessage();
+            db->SQLExecuteOne(std::string("ROLLBACK TO ") + kSavepoint);
+            db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
+            ShowError(message);
+            return false;
+        }
+        db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
+    }
+    if (AutoCommit())
+        mDBController->Commit();
+    return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// ViewEditorWindow: the sheet in which the user creates a view, or replaces
+// one (alter mode, entered by setting View). The action button runs
+// CREATE VIEW with the name field and the SQL field; in alter mode the old
+// view is dropped first, inside a savepoint, so a CREATE VIEW that fails
+// rolls back to the old view. A failure shows the database's message in the
+// error area and the window stays open; success closes it, committing at
+// once when the "AutoCommit" preference is on (otherwise the change stays in
+// the open transaction like any other statement).
+//
+// The query of an existing view is taken from its stored statement by
+// tokens: what follows the first AS at the top level after the view's name.
+#include "db/DBObject.h"
+#include "db/DatabaseController.h"
+#include "dialogs/SchemaDialog.h"
+#include "dialogs/ViewSQLField.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/ScrollBar.h"
+#include "platform/gui/TextArea.h"
+#include "platform/gui/TextField.h"
+
+#include <memory>
+#include <string>
+
+class ViewEditorWindow : public SchemaDialog {
+public:
+    ViewEditorWindow(DatabaseControllerPtr controller, std::string sql);
+    const char* ClassName() const override { return "ViewEditorWindow"; }
+
+    // The window's construction, then the starting SQL in the SQL field.
+    void Constructor() override;
+    void Layout() override;
+    void CreateControls() override;
+
+    // Alter mode for that view.
+    void SetView(const DBObjectPtr& view);
+
+    std::shared_ptr<::Label> Label1() const { return mLabel1; }
+    std::shared_ptr<TextField> ViewNameField() const { return mViewNameField; }
+    std::shared_ptr<ViewSQLField> SQLField() const { return mViewSQLField; }
+    std::shared_ptr<TextArea> ErrorArea() const { return mErrorArea; }
+    std::shared_ptr<ScrollBar> VerticalScroller() const { return mVerticalScroller; }
+    std::shared_ptr<ScrollBar> HorizontalScroller() const { return mHorizontalScroller; }
+
+    virtual void ViewSQLField_Open(ViewSQLField& sender);
+    void OKCancelControl1_Open(OKCancelControl& sender) override;
+    void OKCancelControl1_OKAction(OKCancelControl& sender) override;
+    virtual void VerticalScroller_ValueChanged(ScrollBar& sender);
+    virtual void HorizontalScroller_ValueChanged(ScrollBar& sender);
+
+    // Creates (or, in alter mode, replaces) the view; True when done.
+    bool CreateView(bool alter);
+
+    // The query of a CREATE VIEW statement: the text after the first AS at
+    // the top level that follows the view's name (leading blanks dropped);
+    // the whole statement when there is none.
+    static std::string ViewQuery(const std::string& createViewSQL);
+
+private:
+    void ShowError(const std::string& message);
+    static bool AutoCommit();
+
+    DatabaseControllerPtr mDBController;
+    std::string mStartSQL;
+    DBObjectPtr mView;
+
+    std::shared_ptr<::Label> mLabel1;
+    std::shared_ptr<TextField> mViewNameField;
+    std::shared_ptr<ViewSQLField> mViewSQLField;
+    std::shared_ptr<TextArea> mErrorArea;
+    std::shared_ptr<ScrollBar> mVerticalScroller;
+    std::shared_ptr<ScrollBar> mHorizontalScroller;
+};

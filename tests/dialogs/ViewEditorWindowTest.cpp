@@ -1,0 +1,173 @@
+// The view editor on real databases: creating, replacing in a savepoint,
+// the query of an existing view, one statement only, committing by the
+// preference, and the ways of closing.
+#include "dialogs/ViewEditorWindow.h"
+#include "DialogTestSupport.h"
+#include "prefs/PreferencesModule.h"
+
+namespace {
+
+class ViewEditorTest : public DialogTest {
+protected:
+    void TearDown() override {
+        PreferencesModule::AppPrefs = nullptr;
+        DialogTest::TearDown();
+    }
+
+    std::shared_ptr<ViewEditorWindow> Editor(const std::string& sql, const std::string& view = "") {
+        auto w = Window::New<ViewEditorWindow>(mController, sql);
+        if (!view.empty())
+            w->SetView(Object(view));
+        return Shown(w);
+    }
+
+    static void PressAction(ViewEditorWindow& w) {
+        GuiTest::Click(*w.OKCancelControl1()->LeftButton());
+    }
+
+    std::string ViewSQL(const std::string& name) {
+        return Value("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = '" + name + "'");
+    }
+};
+
+TEST_F(ViewEditorTest, QueryOfAStoredViewIsFoundByTokens) {
+    struct Case {
+        std::string sql, query;
+    } cases[] = {
+        {"CREATE VIEW v AS SELECT 1", "SELECT 1"},
+        {"create view v as\n  select a from t", "select a from t"},
+        {"CREATE VIEW [my select] AS SELECT 2", "SELECT 2"},
+        {"CREATE VIEW \"as\"\"select\" AS select 3", "select 3"},
+        {"CREATE TEMP VIEW IF NOT EXISTS main.selections (a, b) AS VALUES (1, 2)", "VALUES (1, 2)"},
+        {"CREATE VIEW v /* AS SELECT 0 */ -- as select\n AS WITH x AS (SELECT 1) SELECT * FROM x",
+         "WITH x AS (SELECT 1) SELECT * FROM x"},
+        {"CREATE VIEW `a s` AS SELECT 'AS'", "SELECT 'AS'"},
+        {"not a view statement", "not a view statement"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewEditorWindow::ViewQuery(c.sql), c.query) << c.sql;
+}
+
+TEST_F(ViewEditorTest, CreatesAViewAndCommitsWithAutoCommit) {
+    OpenDatabase({"CREATE TABLE t (a)", "INSERT INTO t VALUES (1)"});
+    DB().SQLExecute("INSERT INTO t VALUES (2)"); // pending before the dialog
+    auto w = Editor("SELECT a FROM t");
+    EXPECT_EQ(w->OKCancelControl1()->LeftButton()->Caption(), "Create");
+    EXPECT_EQ(w->SQLField()->Text(), "SELECT a FROM t");
+    EXPECT_EQ(w->ViewNameField()->Text(), "");
+    EXPECT_FALSE(w->ErrorArea()->Visible());
+    w->ViewNameField()->TypeText("my ]view");
+    // Return in the name field presses Create.
+    w->ViewNameField()->SetFocus();
+    SimulatedInput::Key(*w->ViewNameField(), "\r");
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(w->Cancelled);
+    EXPECT_EQ(ViewSQL("my ]view"), "CREATE VIEW \"my ]view\" AS SELECT a FROM t");
+    // AutoCommit is on by default: everything pending is committed.
+    EXPECT_FALSE(DB().InTransaction());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM \"my ]view\""), "2");
+}
+
+TEST_F(ViewEditorTest, WithoutAutoCommitTheViewStaysInTheTransaction) {
+    OpenDatabase({"CREATE TABLE t (a)"});
+    PreferencesModule::InitializePrefs();
+    PreferencesModule::AppPrefs->Set("AutoCommit", Variant(false));
+    auto w = Editor("SELECT a FROM t");
+    w->ViewNameField()->TypeText("v");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_TRUE(DB().InTransaction());
+    DB().Rollback();
+    EXPECT_EQ(ViewSQL("v"), "");
+}
+
+TEST_F(ViewEditorTest, FailuresShowInTheErrorAreaAndKeepTheWindowOpen) {
+    OpenDatabase({"CREATE TABLE t (a)", "CREATE VIEW taken AS SELECT 1"});
+    auto w = Editor("");
+    // Empty name and query: the engine's message, the window stays.
+    PressAction(*w);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_TRUE(w->ErrorArea()->Visible());
+    EXPECT_EQ(w->ErrorArea()->Text(), "incomplete input");
+    // A second failure shows only its own message.
+    w->ViewNameField()->TypeText("taken");
+    w->SQLField()->SetText("SELECT a FROM t");
+    PressAction(*w);
+    EXPECT_EQ(w->ErrorArea()->Text(), "view [taken] already exists");
+    // Only one statement is run: a second one is refused, and nothing ran.
+    w->ViewNameField()->TypeText("v");
+    w->SQLField()->SetText("SELECT a FROM t; DROP TABLE t");
+    PressAction(*w);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_FALSE(w->ErrorArea()->Text().empty());
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('t', 'v')"), "1");
+    EXPECT_EQ(ViewSQL("v"), "");
+    // Corrected, it closes.
+    w->SQLField()->SetText("SELECT a FROM t");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a FROM t");
+}
+
+TEST_F(ViewEditorTest, ReplacingAViewKeepsTheOldOneWhenTheNewFails) {
+    OpenDatabase({"CREATE TABLE t (a, b)", "CREATE VIEW \"select me\" AS\nselect a FROM t"});
+    auto w = Editor("", "select me");
+    EXPECT_EQ(w->OKCancelControl1()->LeftButton()->Caption(), "Alter");
+    EXPECT_EQ(w->ViewNameField()->Text(), "select me");
+    EXPECT_EQ(w->SQLField()->Text(), "select a FROM t");
+
+    // A failing definition: rolled back to the savepoint, the old view is
+    // there, the error shows.
+    w->SQLField()->SetText("SELECT nothing FROM t");
+    PressAction(*w);
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_NE(w->ErrorArea()->Text().find("nothing"), std::string::npos);
+    EXPECT_EQ(ViewSQL("select me"), "CREATE VIEW \"select me\" AS\nselect a FROM t");
+
+    // A second try that works replaces it (under a new name here: the old
+    // name is dropped, the new one created).
+    w->ViewNameField()->TypeText("chosen");
+    w->SQLField()->SetText("SELECT b FROM t");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(w->Cancelled);
+    EXPECT_EQ(ViewSQL("select me"), "");
+    EXPECT_EQ(ViewSQL("chosen"), "CREATE VIEW [chosen] AS SELECT b FROM t");
+    EXPECT_FALSE(DB().InTransaction());
+}
+
+TEST_F(ViewEditorTest, ReplacingWithoutAutoCommitLeavesItPending) {
+    OpenDatabase({"CREATE TABLE t (a)", "CREATE VIEW v AS SELECT a FROM t"});
+    PreferencesModule::InitializePrefs();
+    PreferencesModule::AppPrefs->Set("AutoCommit", Variant(false));
+    auto w = Editor("", "v");
+    w->SQLField()->SetText("SELECT a AS x FROM t");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_TRUE(DB().InTransaction());
+    EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a AS x FROM t");
+    DB().Rollback();
+    EXPECT_EQ(ViewSQL("v"), "CREATE VIEW v AS SELECT a FROM t");
+}
+
+TEST_F(ViewEditorTest, CancelEscapeAndTheCloseBoxRunNothing) {
+    OpenDatabase({"CREATE TABLE t (a)"});
+    for (int how = 0; how < 3; ++how) {
+        SCOPED_TRACE(how);
+        auto w = Editor("SELECT a FROM t");
+        w->ViewNameField()->TypeText("v");
+        if (how == 0) {
+            GuiTest::Click(*w->OKCancelControl1()->RightButton());
+        } else if (how == 1) {
+            w->ViewNameField()->SetFocus();
+            SimulatedInput::Key(*w->ViewNameField(), "\x1b");
+        } else {
+            CloseBox(*w);
+        }
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_TRUE(w->Cancelled);
+        EXPECT_EQ(ViewSQL("v"), "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The main window's schema commands through the real dialogs: Add Table,
+// Alter (table and view), Add View, Rename and Create View from SQL, each
+// dialog scripted through its own controls while it is shown modally.
+#include "dialogs/RenameTableWindow.h"
+#include "dialogs/TableDesignerWindow.h"
+#include "dialogs/ViewEditorWindow.h"
+#include "mainwindow/MainWindowFixture.h"
+#include "program/ProgramServices.h"
+
+namespace {
+
+class SchemaDialogsTest : public MainWindowTest {
+protected:
+    std::vector<std::string> mShown;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        Program::RegisterSchemaDialogs();
+    }
+    void TearDown() override {
+        Window::SetModalHandlerForTesting(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // Each modal dialog is shown, handed to act, and must be closed by it.
+    template <class T> void OnDialog(std::function<void(T&)> act) {
+        Window::SetModalHandlerForTesting([this, act](Window& w) {
+            mShown.push_back(w.ClassName());
+            w.Show();
+            GuiTest::ProcessEvents();
+            if (auto* d = dynamic_cast<T*>(&w))
+                act(*d);
+            EXPECT_FALSE(w.IsOpen()) << w.ClassName();
+            if (w.IsOpen())
+                w.CloseWindow();
+        });
+    }
+
+    static void Press(OKCancelControl& pair, bool action = true) {
+        GuiTest::Click(action ? *pair.LeftButton() : *pair.RightButton());
+    }
+
+    static std::string Value(MainWindow& w, const std::string& sql) {
+        RecordSetPtr rs = w.SqliteDB()->SQLSelect(sql);
+        return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : "";
+    }
+};
+
+TEST_F(SchemaDialogsTest, AddTableAndAlterTableThroughTheDesigner) {
+    auto w = Opened(MusicDatabase());
+    OnDialog<TableDesignerWindow>([](TableDesignerWindow& d) {
+        EXPECT_EQ(d.OKCancelControl1()->LeftButton()->Caption(), "Create");
+        d.TableNameField()->TypeText("Tracks");
+        d.ColumnNameField()->TypeText("Id");
+        d.ColumnTypeCombo()->TypeText("INTEGER");
+        GuiTest::Click(*d.PrimaryKeyCheck());
+        GuiTest::Click(*d.AddColumnButton());
+        Press(*d.OKCancelControl1());
+    });
+    EXPECT_TRUE(w->HandleMenuAction("TablesAddTable"));
+    EXPECT_EQ(mShown, (std::vector<std::string>{"TableDesignerWindow"}));
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "Tracks", "artists"}));
+    ASSERT_TRUE(w->CurrentObject());
+    EXPECT_EQ(w->CurrentObject()->Name, "Tracks");
+    EXPECT_EQ(CurrentCaption(*w), "Tracks");
+
+    // Alter: the designer opens on the current table; a rename and a new
+    // column land in the database and the new name's tab is shown.
+    OnDialog<TableDesignerWindow>([](TableDesignerWindow& d) {
+        EXPECT_EQ(d.OKCancelControl1()->LeftButton()->Caption(), "Alter");
+        EXPECT_EQ(d.ColumnList()->RowCount(), 1);
+        d.TableNameField()->TypeText("Songs");
+        d.ColumnNameField()->TypeText("Title");
+        GuiTest::Click(*d.AddColumnButton());
+        Press(*d.OKCancelControl1());
+    });
+    EXPECT_TRUE(w->HandleMenuAction("TablesAlterTable"));
+    EXPECT_EQ(Value(*w, "SELECT group_concat(name) FROM pragma_table_info('Songs')"), "Id,Title");
+    EXPECT_EQ(w->CurrentObject()->Name, "Songs");
+    EXPECT_EQ(CurrentCaption(*w), "Songs");
+
+    // A failing create keeps the designer open; cancelled, nothing changes.
+    MessageBox::BeginScript();
+    OnDialog<TableDesignerWindow>([](TableDesignerWindow& d) {
+        d.TableNameField()->TypeText("Albums");
+        d.ColumnNameField()->TypeText("x");
+        GuiTest::Click(*d.AddColumnButton());
+        Press(*d.OKCancelControl1());
+        EXPECT_TRUE(d.IsOpen());
+        Press(*d.OKCancelControl1(), false);
+    });
+    auto tabsBefore = Captions(*w);
+    w->HandleMenuAction("TablesAddTable");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"table [Albums] already exists"}));
+    EXPECT_EQ(Captions(*w), tabsBefore);
+
+    // The drop request goes to the window's drop command, which asks.
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    OnDialog<TableDesignerWindow>([](TableDesignerWindow& d) { GuiTest::Click(*d.DropButton()); });
+    w->HandleMenuAction("TablesAlterTable");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Would you like to drop table 'Songs'?"}));
+    EXPECT_EQ(Value(*w, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Songs'"), "0");
+}
+
+TEST_F(SchemaDialogsTest, ViewsThroughTheViewEditor) {
+    auto w = Opened(MusicDatabase());
+    OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
+        EXPECT_EQ(d.SQLField()->Text(), "");
+        d.ViewNameField()->TypeText("Titles");
+        d.SQLField()->SetText("SELECT Title FROM Albums");
+        Press(*d.OKCancelControl1());
+    });
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseAddView"));
+    EXPECT_EQ(Names(*w, 1), (std::vector<std::string>{"Titles", "Totals"}));
+
+    // Alter on a view: its name and query; a failing replace keeps it.
+    w->SelectTableOrView("Totals", true);
+    OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
+        EXPECT_EQ(d.ViewNameField()->Text(), "Totals");
+        EXPECT_EQ(d.SQLField()->Text(), "SELECT COUNT(*) AS n FROM Albums");
+        d.SQLField()->SetText("SELECT Nothing FROM Albums");
+        Press(*d.OKCancelControl1());
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_TRUE(d.ErrorArea()->Visible());
+        Press(*d.OKCancelControl1(), false);
+    });
+    EXPECT_TRUE(w->HandleMenuAction("TablesAlterTable"));
+    EXPECT_EQ(Value(*w, "SELECT sql FROM sqlite_master WHERE name = 'Totals'"),
+              "CREATE VIEW Totals AS SELECT COUNT(*) AS n FROM Albums");
+
+    // Create View from SQL starts with the SQL editor's whole text.
+    RecordingSQLEditorPage::Text = "SELECT Name FROM artists";
+    w->AddSQLEditorTab();
+    OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
+        EXPECT_EQ(d.SQLField()->Text(), "SELECT Name FROM artists");
+        EXPECT_EQ(d.OKCancelControl1()->LeftButton()->Caption(), "Create");
+        d.ViewNameField()->TypeText("Names");
+        Press(*d.OKCancelControl1());
+    });
+    EXPECT_TRUE(w->HandleMenuAction("SQLCreateViewfromSQL"));
+    EXPECT_EQ(Names(*w, 1), (std::vector<std::string>{"Names", "Titles", "Totals"}));
+    EXPECT_EQ(mShown.size(), 3u);
+}
+
+TEST_F(SchemaDialogsTest, RenameThroughTheRenameDialog) {
+    auto w = Opened(MusicDatabase());
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
+        EXPECT_EQ(d.NameField()->Text(), "Albums");
+        d.NameField()->TypeText("Records");
+        d.NameField()->SetFocus();
+        SimulatedInput::Key(*d.NameField(), "\r");
+    });
+    EXPECT_TRUE(w->HandleMenuAction("TablesRenameTable"));
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Customers", "Records", "artists"}));
+    EXPECT_EQ(w->Tabs()->caption(1), "Records");
+
+    // The close box is a Cancel: nothing is renamed.
+    w->SelectTableOrView("Records", false);
+    OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
+        d.NameField()->TypeText("Other");
+        bool accept = false;
+        d.NativeCloseRequested(accept);
+    });
+    w->HandleMenuAction("TablesRenameTable");
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Customers", "Records", "artists"}));
+}
+
+} // namespace
