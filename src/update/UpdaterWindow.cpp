@@ -107,15 +107,20 @@ void UpdaterWindow::CreateControls() {
     Apply(*changes, Placed("ChangesArea", 20, 95, 560, 181) + Block{{"ReadOnly", Bool(true)}});
     AddControl(changes);
 
-    auto buttons = std::make_shared<UpdaterButtons>();
-    buttons->Name = "OKCancelControl1";
-    buttons->SetBounds(388, 311, 212, 55);
-    buttons->LockLeft = buttons->LockTop = false;
-    buttons->SetActionButtonEnabled(false);
-    buttons->SetActionButtonText("OK");
-    buttons->SetCancelButtonText("Cancel");
+    auto buttons = std::make_shared<OKCancelControl>();
+    Apply(*buttons, {{"Name", Str("OKCancelControl1")},
+                     {"Left", Int(388)},
+                     {"Top", Int(311)},
+                     {"Width", Int(212)},
+                     {"Height", Int(55)},
+                     {"LockLeft", Bool(false)},
+                     {"LockTop", Bool(false)},
+                     {"Transparent", Bool(true)},
+                     {"ActionButtonEnabled", Bool(false)},
+                     {"ActionButtonText", Str("OK")},
+                     {"CancelButtonText", Str("Cancel")}});
     AddControl(buttons);
-    UpdaterButtons* b = buttons.get();
+    OKCancelControl* b = buttons.get();
     buttons->CancelAction = [this, b] { OKCancelControl1_CancelAction(*b); };
     buttons->OKAction = [this, b] { OKCancelControl1_OKAction(*b); };
     buttons->Open = [this, b] { OKCancelControl1_Open(*b); };
@@ -191,8 +196,8 @@ std::shared_ptr<Label> UpdaterWindow::InfoLabel() const {
 std::shared_ptr<TextArea> UpdaterWindow::ChangesArea() const {
     return Named<TextArea>(*this, "ChangesArea");
 }
-std::shared_ptr<UpdaterButtons> UpdaterWindow::OKCancelControl1() const {
-    return Named<UpdaterButtons>(*this, "OKCancelControl1");
+std::shared_ptr<OKCancelControl> UpdaterWindow::OKCancelControl1() const {
+    return Named<OKCancelControl>(*this, "OKCancelControl1");
 }
 std::shared_ptr<Label> UpdaterWindow::UpdateLabel() const {
     return Named<Label>(*this, "UpdateLabel");
@@ -229,7 +234,7 @@ void UpdaterWindow::CurrentVersionText_Open(Label& label) {
     label.SetText(FullVersion());
 }
 
-void UpdaterWindow::OKCancelControl1_Open(UpdaterButtons& sender) {
+void UpdaterWindow::OKCancelControl1_Open(OKCancelControl& sender) {
     sender.SetActionButtonText("Download");
 }
 
@@ -244,7 +249,7 @@ std::string UpdaterWindow::AllowedHost() const {
                                 : DownloadHost;
 }
 
-void UpdaterWindow::OKCancelControl1_OKAction(UpdaterButtons& sender) {
+void UpdaterWindow::OKCancelControl1_OKAction(OKCancelControl& sender) {
     DownloadProgress()->SetVisible(true);
     DownloadLabel()->SetVisible(true);
     std::string name = "WindowsInstaller.exe";
@@ -270,7 +275,7 @@ void UpdaterWindow::OKCancelControl1_OKAction(UpdaterButtons& sender) {
                                        : FolderItem::FromPath("/nonexistent/" + name));
 }
 
-void UpdaterWindow::OKCancelControl1_CancelAction(UpdaterButtons&) {
+void UpdaterWindow::OKCancelControl1_CancelAction(OKCancelControl&) {
     DownloadSocket().Disconnect();
     CloseWindow();
 }

@@ -7,6 +7,7 @@
 // its detached Ed25519 signature verifies against the publisher's key, and
 // then the program quits. A failed or short download says so and offers
 // Download again; an installer that does not verify is not started.
+#include "dialogs/OKCancelControl.h"
 #include "platform/FolderItem.h"
 #include "platform/HttpClient.h"
 #include "platform/gui/Canvas.h"
@@ -15,7 +16,6 @@
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/TextArea.h"
 #include "platform/gui/Window.h"
-#include "update/UpdaterButtons.h"
 
 #include <functional>
 #include <memory>
@@ -41,7 +41,7 @@ public:
 
     std::shared_ptr<Label> InfoLabel() const;
     std::shared_ptr<TextArea> ChangesArea() const;
-    std::shared_ptr<UpdaterButtons> OKCancelControl1() const;
+    std::shared_ptr<OKCancelControl> OKCancelControl1() const;
     std::shared_ptr<Label> UpdateLabel() const;
     std::shared_ptr<Label> StaticText2() const;
     std::shared_ptr<Label> StaticText3() const;
@@ -52,9 +52,9 @@ public:
     std::shared_ptr<ProgressBar> DownloadProgress() const;
     std::shared_ptr<Label> DownloadLabel() const;
 
-    virtual void OKCancelControl1_CancelAction(UpdaterButtons& sender);
-    virtual void OKCancelControl1_OKAction(UpdaterButtons& sender);
-    virtual void OKCancelControl1_Open(UpdaterButtons& sender);
+    virtual void OKCancelControl1_CancelAction(OKCancelControl& sender);
+    virtual void OKCancelControl1_OKAction(OKCancelControl& sender);
+    virtual void OKCancelControl1_Open(OKCancelControl& sender);
     virtual void CurrentVersionText_Open(Label& label);
     virtual void AppIcon_Paint(Canvas& canvas, Graphics& g);
     virtual void DownloadSocket_ReceiveProgress(HttpClient& socket, int64_t received, int64_t total,
