@@ -191,3 +191,38 @@ TEST_F(UpdaterWindowTest, CancelDropsTheDownloadAndCloses) {
     EXPECT_FALSE(w->DownloadSocket().IsBusy());
     EXPECT_FALSE(w->IsOpen());
 }
+
+TEST_F(UpdaterWindowTest, TheAddressNamesTheFileOnlyWithinTheDownloadFolder) {
+    std::string installer = "MZ named installer";
+    for (const char* path : {"/dl/setup-5.exe", "/dl/..", "/"})
+        mServer.SetRoute(path, {200, installer, {}});
+    mServer.SetRoute("/dl/setup-5.exe.sig", {200, Sign(installer), {}});
+    mServer.SetRoute("/dl/...sig", {200, Sign(installer), {}});
+    struct Case {
+        std::string path, name;
+    };
+    for (const Case& c :
+         {Case{"/dl/setup-5.exe", "setup-5.exe"}, Case{"/dl/..", "WindowsInstaller.exe"}}) {
+        mLaunched.clear();
+        auto w = std::make_shared<UpdaterWindow>("5.0.0.80", "", At(c.path), "Orvane", nullptr,
+                                                 FolderItem(), true);
+        w->DownloadHost = "127.0.0.1";
+        w->Constructor();
+        w->Show();
+        Download(*w);
+        ASSERT_EQ(mLaunched.size(), 1u) << c.path << ": " << w->DownloadLabel()->Text();
+        EXPECT_EQ(mLaunched[0].Name(), c.name);
+        EXPECT_EQ(mLaunched[0].Parent(), w->DownloadLocation());
+        w->CloseWindow();
+    }
+}
+
+TEST_F(UpdaterWindowTest, EscapeCancelsAndReturnDownloads) {
+    mServer.SetRoute("/dl/slow.exe", Route{200, "", {}, false, -1, true});
+    auto w = MakeWindow(At("/dl/slow.exe"));
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Return"));
+    EXPECT_TRUE(w->DownloadSocket().IsBusy());
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Escape"));
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(w->IsOpen());
+}
