@@ -2,14 +2,18 @@
 
 #include "app/AppServices.h"
 #include "dialogs/SchemaDialogs.h"
+#include "help/AboutWindow.h"
+#include "help/SqliteHelpWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "update/VersionChecker.h"
 
 namespace Program {
 
 void RegisterAppServices() {
-    // The about and reference windows and the update checker register here
-    // as each becomes part of the program.
     MainWindow::RegisterService();
+    AboutWindow::RegisterService();
+    SqliteHelpWindow::RegisterService();
+    VersionChecker::RegisterService();
     RegisterSchemaDialogs();
 }
 

@@ -1,0 +1,103 @@
+#pragma once
+// UpdaterWindow: offers a newer release: the logo, a headline naming the
+// program, the running and the offered version, the release notes, and the
+// buttons Download and Cancel. Download fetches the installer (https, from
+// the update server's host, no redirects, capped in size) into a private
+// folder while a progress bar follows; the installer is started only when
+// its detached Ed25519 signature verifies against the publisher's key, and
+// then the program quits. A failed or short download says so and offers
+// Download again; an installer that does not verify is not started.
+#include "dialogs/OKCancelControl.h"
+#include "platform/FolderItem.h"
+#include "platform/HttpClient.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/Label.h"
+#include "platform/gui/Picture.h"
+#include "platform/gui/ProgressBar.h"
+#include "platform/gui/TextArea.h"
+#include "platform/gui/Window.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class UpdaterWindow : public Window {
+public:
+    UpdaterWindow(const std::string& newVersion, const std::string& changes,
+                  const std::string& downloadURL, const std::string& appName,
+                  const PicturePtr& logo, const FolderItem& downloadLocation,
+                  bool useActualFilename);
+    ~UpdaterWindow() override;
+    const char* ClassName() const override { return "UpdaterWindow"; }
+
+    // The construction steps, then the texts the arguments give.
+    void Constructor() override;
+    void Layout() override;
+    void CreateControls() override;
+
+    // The host the installer (and its signature) must come from; the
+    // update check sets the update server's. Empty: the settings' server.
+    std::string DownloadHost;
+
+    std::shared_ptr<Label> InfoLabel() const;
+    std::shared_ptr<TextArea> ChangesArea() const;
+    std::shared_ptr<OKCancelControl> OKCancelControl1() const;
+    std::shared_ptr<Label> UpdateLabel() const;
+    std::shared_ptr<Label> StaticText2() const;
+    std::shared_ptr<Label> StaticText3() const;
+    std::shared_ptr<Label> CurrentVersionText() const;
+    std::shared_ptr<Label> NewVersionText() const;
+    std::shared_ptr<Canvas> AppIcon() const;
+    HttpClient& DownloadSocket() { return *mDownloadSocket; }
+    std::shared_ptr<ProgressBar> DownloadProgress() const;
+    std::shared_ptr<Label> DownloadLabel() const;
+
+    virtual void OKCancelControl1_CancelAction(OKCancelControl& sender);
+    virtual void OKCancelControl1_OKAction(OKCancelControl& sender);
+    virtual void OKCancelControl1_Open(OKCancelControl& sender);
+    virtual void CurrentVersionText_Open(Label& label);
+    virtual void AppIcon_Paint(Canvas& canvas, Graphics& g);
+    virtual void DownloadSocket_ReceiveProgress(HttpClient& socket, int64_t received, int64_t total,
+                                                const std::string& data);
+    virtual void DownloadSocket_DownloadComplete(HttpClient& socket, const std::string& address,
+                                                 int64_t status, const HttpClient::Headers& headers,
+                                                 const FolderItem& file);
+    // The client's failures before a reply (no connection, a time-out, a
+    // refused address, an oversized reply).
+    virtual void DownloadSocket_Error(HttpClient& socket, const std::string& message);
+
+    // The folder the installer goes to (made when the download starts when
+    // none was given) and the file it is written to.
+    FolderItem DownloadLocation() const { return mDownloadLocation; }
+
+    static std::string kDownloadError(const std::string& language = "");
+    static std::string kNewVersion(const std::string& language = "");
+    static std::string kQuitUpdate(const std::string& language = "");
+    static std::string kUpdateAgain(const std::string& language = "");
+    static std::string kUpdateMessage(const std::string& language = "");
+    static std::string kYourVersion(const std::string& language = "");
+    static std::string kNotVerified() {
+        return "The download could not be verified, so the installer was not started.";
+    }
+    static std::string kNotStarted() { return "The installer could not be started."; }
+
+    // The largest installer accepted.
+    static constexpr int64_t kMaxInstallerBytes = 512LL * 1024 * 1024;
+
+    // Test seam: while set, a successful launch calls this instead of
+    // asking the application to quit.
+    static inline std::function<void()> QuitForTesting;
+
+private:
+    std::string FullVersion() const;
+    bool LaunchInstaller(const FolderItem& file);
+    void DownloadFailed(const std::string& text);
+    std::string AllowedHost() const;
+
+    std::string mNewVersion, mChanges, mAppName;
+    FolderItem mDownloadLocation;
+    std::string mDownloadURL;
+    PicturePtr mLogo;
+    bool mUseActualFilename = false;
+    std::unique_ptr<HttpClient> mDownloadSocket;
+};

@@ -1,0 +1,144 @@
+#include "update/VersionChecker.h"
+
+#include "app/App.h"
+#include "app/AppServices.h"
+#include "platform/Text.h"
+#include "platform/Variant.h"
+#include "platform/Xml.h"
+#include "platform/gui/MessageBox.h"
+#include "update/UpdaterWindow.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+// The description is small; anything larger is not one.
+constexpr int64_t kMaxDescriptionBytes = 1024 * 1024;
+constexpr int kTimeoutSeconds = 5;
+
+// An element's content: the value of its first child node.
+std::string Content(const XmlNode& element) {
+    return element.FirstChild().Value();
+}
+
+} // namespace
+
+VersionChecker::VersionChecker(const std::string& appName, const std::string& serverAddress,
+                               const PicturePtr& logo)
+    : mAppName(appName), mLogo(logo), mServerAddress(serverAddress) {}
+
+std::string VersionChecker::UpToDateMessage(const std::string& appName) {
+    return "You have the most recent version of " + appName + ".";
+}
+
+int64_t VersionChecker::ReadNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    size_t start = i;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    size_t digits = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool any = i > digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        size_t fraction = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+            ++i;
+        any = any || i > fraction;
+    }
+    if (!any)
+        return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < text.size() && (text[e] == '-' || text[e] == '+'))
+            ++e;
+        if (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) {
+            i = e;
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+                ++i;
+        }
+    }
+    double value = 0;
+    if (!TextToDouble(text.substr(start, i - start), value))
+        return 0;
+    return ClampToInt64(value);
+}
+
+void VersionChecker::CheckForNewVersion(bool quiet) {
+    auto failed = [&] {
+        if (!quiet)
+            MessageBox::Show(FailedMessage());
+    };
+    FollowRedirects = true;
+    MaxBodyBytes = kMaxDescriptionBytes;
+    // At start-up the check may hold the program up by its time-out at most.
+    TotalTimeoutSeconds = quiet ? kTimeoutSeconds : 0;
+    std::string body = Get(mServerAddress + "/Querrin.xml", kTimeoutSeconds);
+    if (LastStatus() != 200 || !LastError().empty()) {
+        failed();
+        return;
+    }
+    XmlDocument doc;
+    if (!doc.LoadXml(body)) {
+        failed();
+        return;
+    }
+
+    int64_t major = 0, minor = 0, third = 0, build = 0;
+    std::string downloadURL, changes;
+    bool matched = false;
+    XmlNode root = doc.DocumentElement();
+    for (XmlNode node = root.FirstChild(); node; node = node.NextSibling()) {
+        if (!Text::EqualsIgnoreCase(node.GetAttribute("AppName"), mAppName))
+            continue;
+        matched = true;
+        for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
+            std::string name = child.Name();
+            auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+            if (is("CurrentMajorVersion"))
+                major = ReadNumber(Content(child));
+            else if (is("CurrentMinorVersion"))
+                minor = ReadNumber(Content(child));
+            else if (is("CurrentBugVersion"))
+                third = ReadNumber(Content(child));
+            else if (is("CurrentBuildVersion"))
+                build = ReadNumber(Content(child));
+            else if (is("OSXDownload"))
+                continue;
+            else if (is("WinDownload"))
+                downloadURL = Content(child);
+            else if (is("Changes"))
+                changes = Content(child);
+        }
+        if (int64_t(App::Instance().NonReleaseVersion) < build) {
+            std::string version = std::to_string(major) + "." + std::to_string(minor) + "." +
+                                  std::to_string(third) + "." + std::to_string(build);
+            auto window =
+                std::make_shared<UpdaterWindow>(version, changes, downloadURL, mAppName, mLogo,
+                                                DownloadLocation, UseActualFilename);
+            window->DownloadHost = HostOf(mServerAddress);
+            window->Constructor();
+            if (ShowWindowForTesting)
+                ShowWindowForTesting(*window);
+            else
+                window->ShowModal();
+        } else if (!quiet) {
+            MessageBox::Show(UpToDateMessage(mAppName));
+        }
+    }
+    if (!matched)
+        failed();
+}
+
+void VersionChecker::RegisterService() {
+    AppServices::CheckForNewVersion = [](const std::string& appName,
+                                         const std::string& serverAddress, const PicturePtr& logo,
+                                         bool quiet) {
+        auto checker = std::make_shared<VersionChecker>(appName, serverAddress, logo);
+        checker->CheckForNewVersion(quiet);
+    };
+}

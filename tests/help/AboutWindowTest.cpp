@@ -1,0 +1,56 @@
+// The about window: its texts, the year range, one window at a time, and
+// Return closing it.
+#include "update/UpdateTestSupport.h"
+
+#include "help/AboutWindow.h"
+
+#include <set>
+
+class AboutWindowTest : public HttpsTest {
+protected:
+    void TearDown() override {
+        AboutWindow::Clock = nullptr;
+        HttpsTest::TearDown();
+    }
+};
+
+TEST_F(AboutWindowTest, ShowsTheVersionAndTheYearsOfTheDayItOpens) {
+    for (int year : {2026, 2009}) {
+        AboutWindow::Clock = [year] { return Date::FromLocal(year, 6, 1); };
+        auto w = AboutWindow::Instance();
+        w->Show();
+        EXPECT_EQ(w->Title(), "About Orvane");
+        EXPECT_EQ(w->AppNameLabel()->Text(), "Orvane");
+        EXPECT_EQ(w->VersionLabel()->Text(), "Version 4.4.1 BETA");
+        EXPECT_NE(w->CopyrightLabel()->Text().find("2009-" + std::to_string(year)),
+                  std::string::npos)
+            << w->CopyrightLabel()->Text();
+        EXPECT_EQ(w->CopyrightLabel()->Text().find("%Year%"), std::string::npos);
+        // While it is open the same window comes back.
+        EXPECT_EQ(AboutWindow::Instance(), w);
+        // Return presses Close; the next request makes a new window.
+        EXPECT_TRUE(GuiTest::PressKeys(*w, "Return"));
+        GuiTest::ProcessEvents();
+        EXPECT_FALSE(w->IsOpen());
+        EXPECT_NE(AboutWindow::Instance(), w);
+    }
+}
+
+TEST_F(AboutWindowTest, TheIconFillsItsCanvas) {
+    auto w = AboutWindow::Instance();
+    w->Show();
+    auto icon = w->AppIcon();
+    EXPECT_EQ(icon->Width(), 64);
+    EXPECT_EQ(icon->Height(), 64);
+    PicturePtr shot = icon->Snapshot();
+    ASSERT_TRUE(shot);
+    // The program picture was drawn: the canvas is not one plain colour.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < 64; y += 4)
+        for (int x = 0; x < 64; x += 4) {
+            Color c = shot->Pixel(x, y);
+            colours.insert(uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue);
+        }
+    EXPECT_GT(colours.size(), 3u);
+    w->CloseWindow();
+}
