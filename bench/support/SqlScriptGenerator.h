@@ -5,13 +5,23 @@
 // line count and seed always give the same text, so figures compare across
 // runs and across the text, highlighter and editor benchmarks.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace SqlScriptGenerator {
 
 // 200,000 lines make about 10 MB, 20,000 about 1 MB.
 constexpr size_t kLines10MB = 200000;
 constexpr size_t kLines1MB = 20000;
+
+// Joins the parts (plain appends: no temporaries of operator+).
+inline std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view p : parts)
+        out.append(p);
+    return out;
+}
 
 inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
     uint32_t state = seed ? seed : 1;
@@ -41,9 +51,9 @@ inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
         }
     };
     while (line < lineCount) {
-        const std::string t = "t" + std::to_string(table++);
-        emit("-- " + t + ": generated rows for the benchmark, block " + std::to_string(table));
-        emit("CREATE TABLE " + t + " (");
+        const std::string t = Cat({"t", std::to_string(table++)});
+        emit(Cat({"-- ", t, ": generated rows for the benchmark, block ", std::to_string(table)}));
+        emit(Cat({"CREATE TABLE ", t, " ("}));
         emit("\tid INTEGER PRIMARY KEY AUTOINCREMENT,");
         emit("\tname TEXT NOT NULL DEFAULT '',");
         emit("\tprice REAL, created TEXT");
@@ -52,12 +62,12 @@ inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
         for (uint32_t r = 0; r < rows && line < lineCount; ++r) {
             const char* name = kNames[next(10)];
             const char* word = kWords[next(6)];
-            emit("INSERT INTO " + t + " (name, price) VALUES ('" + name + " " + word + "', " +
-                 std::to_string(next(100000)) + "." + std::to_string(10 + next(90)) + ");");
+            emit(Cat({"INSERT INTO ", t, " (name, price) VALUES ('", name, " ", word, "', ",
+                      std::to_string(next(100000)), ".", std::to_string(10 + next(90)), ");"}));
         }
-        emit("SELECT name, price FROM " + t + " WHERE price > " + std::to_string(next(5000)));
-        emit("\tORDER BY name; /* " + std::string(kNames[next(10)]) + " */");
-        emit("UPDATE " + t + " SET price = price * 1.05 WHERE id % 7 = 3;");
+        emit(Cat({"SELECT name, price FROM ", t, " WHERE price > ", std::to_string(next(5000))}));
+        emit(Cat({"\tORDER BY name; /* ", kNames[next(10)], " */"}));
+        emit(Cat({"UPDATE ", t, " SET price = price * 1.05 WHERE id % 7 = 3;"}));
         emit("");
     }
     if (!out.empty())

@@ -168,3 +168,21 @@ TEST_F(TextFixture, JoiningLinesCanMakeANewLongestLine) {
     EXPECT_EQ(Sent().back(), (RM{1, 2, 0}));
     EXPECT_NE(std::find(Sent().begin(), Sent().end(), RM{3, 1, 0}), Sent().end());
 }
+
+// A line held beyond its table keeps the offset it had, also while the
+// table still owed it a pending shift.
+TEST(LineTableLifetimeTest, LinesOutliveTheirTable) {
+    auto storage = std::make_shared<GapBuffer>();
+    storage->setText("ab\ncd\nef");
+    TextLinePtr last;
+    {
+        auto table = std::make_shared<LineManager>(storage, 4);
+        table->setText(storage->Length());
+        storage->insert(0, "x");
+        table->insert(0, "x", true);
+        last = table->getLine(2);
+        ASSERT_EQ(last->Offset(), 7);
+    }
+    EXPECT_EQ(last->Offset(), 7);
+    EXPECT_EQ(last->Owner(), nullptr);
+}

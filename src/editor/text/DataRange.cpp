@@ -10,7 +10,9 @@ void DataRange::SetLength(int64_t length) {
 }
 
 std::string DataRange::DebugDescription() const {
-    return "[" + std::to_string(Offset()) + "," + std::to_string(EndOffset()) + "[";
+    std::string out(1, '[');
+    out.append(std::to_string(Offset())).append(1, ',').append(std::to_string(EndOffset()));
+    return out.append(1, '[');
 }
 
 bool DataRange::InRange(int64_t x) const {

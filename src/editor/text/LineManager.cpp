@@ -10,13 +10,18 @@
 
 LineManager::LineManager(const GapBufferPtr& storage, int64_t tabWidth) : TextStorage(storage) {
     needsLongestRescan = false;
-    lineEnding = "\r";
+    lineEnding.assign(1, '\r');
     SetTabWidth(tabWidth);
 }
 
 LineManager::~LineManager() {
-    for (const TextLinePtr& line : lines)
-        line->mOwner = nullptr;
+    // Lines still held elsewhere keep the offsets they have now.
+    for (int64_t i = 0; i < Count(); ++i) {
+        TextLine& line = *lines[size_t(i)];
+        line.moffset = LineOffsetAt(i);
+        line.mOwner = nullptr;
+        line.mIndex = -1;
+    }
 }
 
 void LineManager::setText(int64_t length) {
@@ -33,7 +38,7 @@ void LineManager::clear() {
     mStepDelta = 0;
     longestLineIndex = -1;
     longestLineLength = 0;
-    lineEnding = "\r";
+    lineEnding.assign(1, '\r');
     currentInvisibleLines = -1;
     mFirstLineForIndentation = 0;
     mLastLineForIndentation = -1;
@@ -89,20 +94,27 @@ void LineManager::ShiftOffsets(int64_t from, int64_t delta) {
 }
 
 void LineManager::InsertLines(int64_t index, std::vector<TextLinePtr>& fresh) {
+    index = std::clamp<int64_t>(index, 0, Count());
+    for (size_t k = 0; k < fresh.size(); ++k)
+        Adopt(*fresh[k], index + int64_t(k), index >= mStepLine);
+    InsertAdopted(index, fresh);
+}
+
+void LineManager::Adopt(TextLine& line, int64_t index, bool behindStep) {
+    if (behindStep)
+        line.moffset -= mStepDelta;
+    line.mOwner = this;
+    line.mIndex = index;
+}
+
+void LineManager::InsertAdopted(int64_t index, std::vector<TextLinePtr>& fresh) {
     const int64_t m = int64_t(fresh.size());
     if (m == 0)
         return;
-    index = std::clamp<int64_t>(index, 0, Count());
-    const bool behindStep = index >= mStepLine;
-    if (!behindStep)
+    if (index < mStepLine)
         mStepLine += m;
-    for (const TextLinePtr& line : fresh) {
-        if (behindStep)
-            line->moffset -= mStepDelta;
-        line->mOwner = this;
-    }
     lines.insert(lines.begin() + std::ptrdiff_t(index), fresh.begin(), fresh.end());
-    Renumber(index);
+    Renumber(index + m);
 }
 
 void LineManager::EraseLines(int64_t first, int64_t endBefore) {
@@ -236,6 +248,9 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
 
     std::vector<TextLinePtr> fresh;
     fresh.reserve(made);
+    // Each line is given its place in the table as it is made (one pass
+    // over the new lines, which matters for a whole text).
+    const bool behindStep = at >= mStepLine;
     std::vector<int64_t> longestMessages;
     int64_t sum = 0;
     for (size_t k = 0; k < made; ++k) {
@@ -243,6 +258,7 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
                                                indent, isContinuedFromLine);
         if (markDirty && k + 1 < made)
             line->isDirty = true;
+        Adopt(*line, at + int64_t(k), behindStep);
         // The longest line as adding the lines one by one would leave it.
         const int64_t index = at + int64_t(k);
         if (lengths[k] > longestLineLength) {
@@ -256,7 +272,7 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
         fresh.push_back(std::move(line));
     }
     const int64_t n = int64_t(fresh.size());
-    InsertLines(at, fresh);
+    InsertAdopted(at, fresh);
     ShiftOffsets(at + n, shiftAfter);
     // A copy of a large stretch read across the gap is not kept.
     if (mScratch.capacity() > (size_t(1) << 20))

@@ -142,6 +142,10 @@ public:
 private:
     // Line array maintenance: keeps mOwner, mIndex and the offset step.
     void InsertLines(int64_t index, std::vector<TextLinePtr>& fresh);
+    // Gives a line its owner, index and stored offset for a place in the
+    // table, then inserts lines so prepared.
+    void Adopt(TextLine& line, int64_t index, bool behindStep);
+    void InsertAdopted(int64_t index, std::vector<TextLinePtr>& fresh);
     void EraseLines(int64_t first, int64_t endBefore);
     void Renumber(int64_t from);
     // Adds delta to the offsets of every line from index from on.

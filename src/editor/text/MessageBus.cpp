@@ -1,7 +1,6 @@
 #include "editor/text/MessageBus.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Yield.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -74,12 +73,12 @@ void MessageQueue::Event_Action() {
 
 MessagePtr MessageQueue::findMessageInQueue(const Variant& type, const Variant& key,
                                             const Variant& value) const {
-    for (size_t i = 0; i < queue.size(); ++i) {
-        const MessagePtr& m = queue[i];
+    // No yield point here: on the main thread a yield may run the event
+    // loop, whose firing of this timer takes messages out of the queue
+    // being walked.
+    for (const MessagePtr& m : queue)
         if (m->MessageType().Equals(type) && m->Info(key).Equals(value))
             return m;
-        Cooperative::YieldPoint();
-    }
     return nullptr;
 }
 

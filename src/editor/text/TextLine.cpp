@@ -10,6 +10,9 @@
 //   symbols are scanned in the text without it, and the context open at
 //   the end is kept and answered. Without one the line is split plainly in
 //   color (ParseLine) and Context stays as it was.
+//
+// ParseLine and AppendHighlightedWords carry no yield point: both run
+// inside the painting of a line, which must not switch threads.
 #include "editor/text/TextLine.h"
 
 #include "editor/text/LineManager.h"
@@ -109,7 +112,6 @@ void TextLine::ParseLine(const GapBuffer* storage, Color color) {
         add(i, length, type);
         i += length - 1;
         pos = i + 1;
-        Cooperative::YieldPoint();
     }
     if (pos < count)
         add(pos, count - pos, kTypeText);
@@ -125,7 +127,6 @@ void TextLine::AppendHighlightedWords(std::vector<CharSelectionPtr>* selections,
             throw NilObjectException();
         selections->push_back(std::make_shared<CharSelection>(
             start + s->Offset(), s->Length(), lineIndex, lineIndex, s->BackgroundColor));
-        Cooperative::YieldPoint();
     }
 }
 
@@ -177,14 +178,8 @@ void TextLine::AdoptLine(const TextLine* other) {
     if (!other)
         throw NilObjectException();
     setAttributes(const_cast<TextLine*>(other)->getAttributes());
-    mIndentationStateIn = other->mIndentationStateIn;
-    mIndentationStateOut = other->mIndentationStateOut;
+    mBlock = other->mBlock ? std::make_unique<BlockState>(*other->mBlock) : nullptr;
     mChangedIndentState = other->mChangedIndentState;
-    mIsBlkStart = other->mIsBlkStart;
-    mIsBlkEnd = other->mIsBlkEnd;
-    mBlockIndent = other->mBlockIndent;
-    mBlockStartRule = other->mBlockStartRule;
-    mBlockEndRule = other->mBlockEndRule;
     isContinuedFromLine = other->isContinuedFromLine;
     InvalidateWords();
 }
@@ -197,36 +192,56 @@ void TextLine::TabWidth(int64_t spaces) {
     }
 }
 
+TextLine::BlockState& TextLine::Block() {
+    if (!mBlock)
+        mBlock = std::make_unique<BlockState>();
+    return *mBlock;
+}
+
+const std::string& TextLine::IndentationStateIn() const {
+    static const std::string kNone;
+    return mBlock ? mBlock->stateIn : kNone;
+}
+
+const std::string& TextLine::IndentationStateOut() const {
+    static const std::string kNone;
+    return mBlock ? mBlock->stateOut : kNone;
+}
+
 void TextLine::UpdateIndentationState(IHighlightDefinition* definition, const std::string& stateIn,
                                       const std::string& lineText) {
-    if (!Text::EqualsIgnoreCase(mIndentationStateIn, stateIn)) {
-        mIndentationStateIn = stateIn;
-        mIndentationStateOut = stateIn;
+    if (!Text::EqualsIgnoreCase(IndentationStateIn(), stateIn)) {
+        BlockState& b = Block();
+        b.stateIn = stateIn;
+        b.stateOut = stateIn;
         mChangedIndentState = true;
     }
     if (Length() == 0) {
-        mBlockIndent = 0;
-        mIsBlkStart = false;
-        mIsBlkEnd = false;
-        mBlockStartRule = nullptr;
-        mBlockEndRule = nullptr;
+        if (mBlock) {
+            mBlock->blockIndent = 0;
+            mBlock->isBlkStart = false;
+            mBlock->isBlkEnd = false;
+            mBlock->startRule = nullptr;
+            mBlock->endRule = nullptr;
+        }
         return;
     }
     if (!definition)
         throw NilObjectException();
+    BlockState& b = Block();
     std::string s;
     auto take = [&] {
-        if (!Text::EqualsIgnoreCase(s, mIndentationStateOut)) {
-            mIndentationStateOut = s;
+        if (!Text::EqualsIgnoreCase(s, b.stateOut)) {
+            b.stateOut = s;
             mChangedIndentState = true;
         }
     };
-    mBlockIndent = definition->IsBlockStart(lineText, mIndentationStateIn, s, mBlockStartRule);
+    b.blockIndent = definition->IsBlockStart(lineText, b.stateIn, s, b.startRule);
     take();
     std::string endIn = s;
-    mIsBlkEnd = definition->IsBlockEnd(lineText, endIn, s, mBlockEndRule);
+    b.isBlkEnd = definition->IsBlockEnd(lineText, endIn, s, b.endRule);
     take();
-    mIsBlkStart = mBlockIndent != 0;
+    b.isBlkStart = b.blockIndent != 0;
 }
 
 bool TextLine::ChangedIndentStateAndReset() {
@@ -236,9 +251,10 @@ bool TextLine::ChangedIndentStateAndReset() {
 }
 
 bool TextLine::isBlockStart(const BlockRulePtr& rule) const {
-    return mIsBlkStart && mBlockIndent != 0 && (!rule || rule == mBlockStartRule);
+    return mBlock && mBlock->isBlkStart && mBlock->blockIndent != 0 &&
+           (!rule || rule == mBlock->startRule);
 }
 
 bool TextLine::isBlockEnd(const BlockRulePtr& rule) const {
-    return mIsBlkEnd && (!rule || rule == mBlockEndRule);
+    return mBlock && mBlock->isBlkEnd && (!rule || rule == mBlock->endRule);
 }

@@ -96,12 +96,12 @@ public:
     virtual bool ChangedIndentStateAndReset();
     virtual bool isBlockStart(const BlockRulePtr& rule) const;
     virtual bool isBlockEnd(const BlockRulePtr& rule) const;
-    virtual BlockRulePtr BlockStartRule() const { return mBlockStartRule; }
-    virtual BlockRulePtr BlockEndRule() const { return mBlockEndRule; }
+    virtual BlockRulePtr BlockStartRule() const { return mBlock ? mBlock->startRule : nullptr; }
+    virtual BlockRulePtr BlockEndRule() const { return mBlock ? mBlock->endRule : nullptr; }
     virtual int64_t VisualIndent(bool indentVisually) const { return indentVisually ? mIndent : 0; }
-    int64_t blockIndentation() const { return mBlockIndent; }
-    const std::string& IndentationStateIn() const { return mIndentationStateIn; }
-    const std::string& IndentationStateOut() const { return mIndentationStateOut; }
+    int64_t blockIndentation() const { return mBlock ? mBlock->blockIndent : 0; }
+    const std::string& IndentationStateIn() const;
+    const std::string& IndentationStateOut() const;
 
     int64_t indent() const { return mIndent; }
     // Stores the indent and clears NeedsIndentation.
@@ -136,15 +136,22 @@ private:
     // The label text of a placeholder: its textRange read from the storage.
     std::string PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const;
 
-    BlockRulePtr mBlockEndRule;
-    int64_t mBlockIndent = 0;
-    BlockRulePtr mBlockStartRule;
+    // Block and indentation state; made by the first indentation pass that
+    // gives the line any (most lines of a large text never get one, and a
+    // line without it is like a new line: empty states, no block).
+    struct BlockState {
+        BlockRulePtr endRule;
+        int64_t blockIndent = 0;
+        BlockRulePtr startRule;
+        std::string stateIn;
+        std::string stateOut;
+        bool isBlkEnd = false;
+        bool isBlkStart = false;
+    };
+    BlockState& Block();
+    std::unique_ptr<BlockState> mBlock;
     bool mChangedIndentState = true;
     int64_t mIndent = 0;
-    std::string mIndentationStateIn;
-    std::string mIndentationStateOut;
-    bool mIsBlkEnd = false;
-    bool mIsBlkStart = false;
     // Made on first use: most lines never need their own object.
     mutable TextLineAttributesPtr mLineAttributes;
     bool mAttributesMade = false;
