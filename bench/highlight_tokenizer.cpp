@@ -1,12 +1,12 @@
-// The line tokenizer with the shipped SQL definition over a generated SQL
-// script of 200,000 lines (about 10 MB), against a bare baseline that runs
-// the same compiled patterns over the same lines with PCRE2 and nothing
-// else: the combined expression over each line and, for each match of a
-// context with sub-contexts, that context's scanner over the match. The
-// tokenizer must stay within three times the baseline.
+// The line tokenizer with the shipped SQL definition over the generated SQL
+// script of 200,000 lines (about 10 MB, the editor benchmarks' generator), against a bare baseline
+// that runs the same compiled patterns over the same lines with PCRE2 and nothing else: the
+// combined expression over each line and, for each match of a context with sub-contexts, that
+// context's scanner over the match. The tokenizer must stay within three times the baseline.
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
+#include "support/SqlScriptGenerator.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 32
 #include <benchmark/benchmark.h>
@@ -20,36 +20,14 @@
 
 namespace {
 
-// A deterministic SQL script: statements of every kind the definition
-// colours, with comments, strings, identifiers and block comments over
-// several lines.
-std::vector<std::u32string> GeneratedScript(int lineCount) {
-    static const char* const kLines[] = {
-        "CREATE TABLE IF NOT EXISTS \"customer_%\" (id INTEGER PRIMARY KEY, name TEXT);",
-        "INSERT INTO customer_% (id, name, note) VALUES (%, 'name %', X'0A0B0C');",
-        "SELECT c.id, count(*) AS n, max(o.total) FROM [orders] o -- totals per customer",
-        "  JOIN customer_% c ON c.id = o.customer_id WHERE o.total > %.5e2",
-        "  GROUP BY c.id HAVING n >= :minimum ORDER BY `name` DESC LIMIT 100;",
-        "/* maintenance block % starts here",
-        "   and goes on over a second line with 'quotes' and keywords select */",
-        "UPDATE customer_% SET name = 'it''s %' WHERE id = ?1 AND note IS NOT NULL;",
-        "CREATE TRIGGER trg_% AFTER INSERT ON customer_% BEGIN",
-        "  SELECT CASE WHEN new.id > % THEN upper(new.name) ELSE lower(new.name) END;",
-        "END;",
-        "DELETE FROM customer_% WHERE julianday('now') - julianday(created) > 30;",
-    };
-    std::vector<std::u32string> lines;
-    lines.reserve(size_t(lineCount));
-    for (int i = 0; i < lineCount; ++i) {
-        std::string line = kLines[i % std::size(kLines)];
-        line = Text::ReplaceAll(line, "%", std::to_string(i));
-        lines.push_back(Text::Utf8ToUtf32(line + "\n\r"));
-    }
-    return lines;
-}
-
 const std::vector<std::u32string>& Script() {
-    static const std::vector<std::u32string> lines = GeneratedScript(200000);
+    static const std::vector<std::u32string> lines = [] {
+        std::vector<std::u32string> out;
+        for (const std::string& line :
+             Text::Split(SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB), "\n"))
+            out.push_back(Text::Utf8ToUtf32(line + "\n\r"));
+        return out;
+    }();
     return lines;
 }
 

@@ -202,7 +202,29 @@ RegEx::RegEx(RegEx&&) noexcept = default;
 RegEx& RegEx::operator=(RegEx&&) noexcept = default;
 
 void RegEx::SetSearchPattern(const std::string& pattern) {
+    if (pattern == mPattern)
+        return;
     mPattern = pattern;
+    mCurrent.reset();
+}
+
+void RegEx::SetOptions(const RegExOptions& options) {
+    if (options == mOptions)
+        return;
+    mOptions = options;
+    mCurrent.reset();
+}
+
+void RegEx::SetCaseSensitive(bool value) {
+    RegExOptions o = mOptions;
+    o.CaseSensitive = value;
+    SetOptions(o);
+}
+
+void RegEx::SetDotMatchAll(bool value) {
+    RegExOptions o = mOptions;
+    o.DotMatchAll = value;
+    SetOptions(o);
 }
 
 void RegEx::SetSearchStartPosition(int64_t position) {
@@ -211,12 +233,15 @@ void RegEx::SetSearchStartPosition(int64_t position) {
 }
 
 std::shared_ptr<RegEx::Compiled> RegEx::GetCompiled(bool wide) const {
+    if (mCurrent && mCurrent->wide == wide)
+        return mCurrent;
     for (size_t i = 0; i < mCache.size(); ++i) {
         const auto& c = mCache[i];
         if (c->wide == wide && c->options == mOptions && c->pattern == mPattern) {
             if (i != 0)
                 std::rotate(mCache.begin(), mCache.begin() + i, mCache.begin() + i + 1);
-            return mCache.front();
+            mCurrent = mCache.front();
+            return mCurrent;
         }
     }
     auto compiled = std::make_shared<Compiled>();
@@ -249,6 +274,7 @@ std::shared_ptr<RegEx::Compiled> RegEx::GetCompiled(bool wide) const {
     mCache.insert(mCache.begin(), compiled);
     if (mCache.size() > kCacheSize)
         mCache.pop_back();
+    mCurrent = compiled;
     return compiled;
 }
 
@@ -272,7 +298,15 @@ int RegEx::CaptureGroupCount() const {
 }
 
 template <typename Target>
-std::optional<RegExMatch> RegEx::Run(const std::shared_ptr<const Target>& target, int64_t start,
+void RegEx::Remember(std::shared_ptr<Target>& slot, const Target& target) {
+    if (slot && slot.use_count() == 1)
+        slot->assign(target);
+    else
+        slot = std::make_shared<Target>(target);
+}
+
+template <typename Target>
+std::optional<RegExMatch> RegEx::Run(const std::shared_ptr<Target>& target, int64_t start,
                                      bool notEmptyAtStart) {
     constexpr bool wide = std::is_same_v<Target, std::u32string>;
     if (start < 0 || start > int64_t(target->size()))
@@ -320,7 +354,7 @@ std::optional<RegExMatch> RegEx::Search(const std::string& target) {
 }
 
 std::optional<RegExMatch> RegEx::Search(const std::string& target, int64_t start) {
-    mTarget8 = std::make_shared<const std::string>(target);
+    Remember(mTarget8, target);
     mTarget32.reset();
     mEmptyMatchAt = -1;
     return Run(mTarget8, start, false);
@@ -331,7 +365,7 @@ std::optional<RegExMatch> RegEx::Search(const std::u32string& target) {
 }
 
 std::optional<RegExMatch> RegEx::Search(const std::u32string& target, int64_t start) {
-    mTarget32 = std::make_shared<const std::u32string>(target);
+    Remember(mTarget32, target);
     mTarget8.reset();
     mEmptyMatchAt = -1;
     return Run(mTarget32, start, false);

@@ -89,11 +89,11 @@ public:
     void SetSearchPattern(const std::string& pattern);
 
     const RegExOptions& Options() const { return mOptions; }
-    void SetOptions(const RegExOptions& options) { mOptions = options; }
+    void SetOptions(const RegExOptions& options);
     bool CaseSensitive() const { return mOptions.CaseSensitive; }
-    void SetCaseSensitive(bool value) { mOptions.CaseSensitive = value; }
+    void SetCaseSensitive(bool value);
     bool DotMatchAll() const { return mOptions.DotMatchAll; }
-    void SetDotMatchAll(bool value) { mOptions.DotMatchAll = value; }
+    void SetDotMatchAll(bool value);
 
     // Compiles the pattern with the current options for both kinds of
     // target; raises RegExSearchPatternException when it does not compile.
@@ -120,16 +120,23 @@ private:
     struct Compiled;
     std::shared_ptr<Compiled> GetCompiled(bool wide) const;
     template <typename Target>
-    std::optional<RegExMatch> Run(const std::shared_ptr<const Target>& target, int64_t start,
+    std::optional<RegExMatch> Run(const std::shared_ptr<Target>& target, int64_t start,
                                   bool notEmptyAtStart);
+    // Keeps a copy of the target, reusing the last one's memory when no
+    // match refers to it any more.
+    template <typename Target>
+    static void Remember(std::shared_ptr<Target>& slot, const Target& target);
 
     std::string mPattern;
     RegExOptions mOptions;
     // A few compiled forms, most recent first.
     mutable std::vector<std::shared_ptr<Compiled>> mCache;
 
-    std::shared_ptr<const std::string> mTarget8;
-    std::shared_ptr<const std::u32string> mTarget32;
+    // The compiled form in use, until the pattern or the options change.
+    mutable std::shared_ptr<Compiled> mCurrent;
+
+    std::shared_ptr<std::string> mTarget8;
+    std::shared_ptr<std::u32string> mTarget32;
     int64_t mStart = 0;
     // Position of the last match when it was empty (-1 otherwise): a
     // continued search from there may not match empty again.

@@ -301,3 +301,26 @@ TEST_F(HighlighterTest, FoldRepairAndEditorGone) {
     EXPECT_EQ(editor->queue->RangeCount(), 1);
     EXPECT_TRUE(editor->coloured.empty());
 }
+
+TEST_F(HighlighterTest, LinesKeepTheirLineEndAndSymbols) {
+    // Through the line model: the run of the appended carriage return is the
+    // one dropped, so a comment at the end keeps its text and the line end
+    // its own segment; symbols land in the line.
+    editor->Load("create table t(a); -- note\r\nselect 1");
+    editor->queue->AddRange(0, 2);
+    RunToEnd();
+    const TextLinePtr first = editor->table->getLine(0);
+    ASSERT_GE(first->words.size(), 2u);
+    const TextSegmentPtr last = first->words.back();
+    EXPECT_EQ(last->Type, TextSegment::kTypeLineEnd);
+    EXPECT_EQ(last->Offset(), 26);
+    EXPECT_EQ(last->Length(), 2);
+    const TextSegmentPtr note = first->words[first->words.size() - 2];
+    EXPECT_EQ(note->TextColor.RGB(), kComment);
+    EXPECT_EQ(note->EndOffset(), 26);
+    ASSERT_TRUE(first->LineSymbols);
+    EXPECT_EQ(first->LineSymbols->Count(), 1u);
+    const TextLinePtr second = editor->table->getLine(1);
+    EXPECT_EQ(second->words.back()->EndOffset(), 8);
+    EXPECT_FALSE(second->LineSymbols);
+}

@@ -77,6 +77,10 @@ TEST(Tokenizer, BlockCommentAcrossLines) {
     ASSERT_TRUE(str);
     EXPECT_EQ(str->Name(), "String");
     EXPECT_EQ(Tokenise(*def, "d' x\n", str, &closed), "d'|008000 _ x|000000 / /");
+    // A context that is no block cannot be open at a line's start.
+    auto notBlock = HighlightContext::Create(false, false);
+    notBlock->SetEntryRegEx("x");
+    EXPECT_EQ(Tokenise(*def, "select\n", notBlock), "select|0000C0 / /");
     // An empty text gives no run and hands the block back.
     HighlightRunList none;
     EXPECT_EQ(def->Highlight(std::u32string(), none, open), open);

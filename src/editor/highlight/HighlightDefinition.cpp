@@ -146,7 +146,9 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& text, H
                                                    const HighlightContextPtr& startContext) {
     const RunStyle plain{_defaultColor, Color(), false, false, false};
     RegEx& searcher = mContextRegex;
-    HighlightContextPtr pending = startContext;
+    // Only a block can be open at a line's start; anything else is ignored,
+    // so the search always starts on this line's text.
+    HighlightContextPtr pending = startContext && startContext->IsBlock() ? startContext : nullptr;
     std::optional<RegExMatch> match;
     if (!pending)
         match = searcher.Search(text);

@@ -19,7 +19,8 @@ constexpr const char* kLineEnd = "\n";
 constexpr const char* kEmptyExpression = "(?:)";
 
 void IndentNode(XmlNode& node, int64_t depth, bool closing) {
-    const std::string indent = kLineEnd + std::string(size_t(std::max<int64_t>(depth, 0)), '\t');
+    std::string indent = kLineEnd;
+    indent.append(size_t(std::max<int64_t>(depth, 0)), '\t');
     node.Parent().InsertTextBefore(indent, node);
     if (closing)
         node.AppendText(indent);
@@ -34,7 +35,9 @@ XmlNode AppendTextElement(XmlNode& parent, const char* name, const std::string& 
 }
 
 std::string ColourAttribute(Color c) {
-    return "#" + HighlightPatterns::ColorToText(c);
+    std::string text = HighlightPatterns::ColorToText(c);
+    text.insert(text.begin(), '#');
+    return text;
 }
 
 std::string IndentText(double indent) {

@@ -11,7 +11,7 @@ namespace {
 
 // How long one carry-down walk may colour lines on the highlighter's own
 // thread before it leaves the rest to the queued-lines pass.
-constexpr auto kWalkBudget = std::chrono::milliseconds(2);
+constexpr auto kWalkBudget = std::chrono::milliseconds(1);
 
 } // namespace
 

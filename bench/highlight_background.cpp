@@ -1,0 +1,312 @@
+// The background highlighter on a real line table holding the generated
+// 200,000-line SQL script (about 10 MB):
+// - BM_BackgroundWholeScript colours every line on the highlighter's thread,
+//   the main thread giving it turns as the event loop does; it reports the
+//   longest turn (the longest the main thread is held) in milliseconds.
+//   BM_BaselineWholeScript runs the same compiled patterns over the same
+//   lines with PCRE2 and nothing else; the highlighter must stay within
+//   three times it.
+// - BM_EditOneLine colours one edited line on the main thread, as the editor
+//   does for a keystroke before the next paint.
+// - BM_CarryDown opens a block comment at line 100,000 that closes N lines
+//   further down and colours until the queue is empty: the time must follow
+//   N, not the size of the text.
+#include "editor/highlight/LineHighlighter.h"
+#include "platform/FolderItem.h"
+#include "platform/Text.h"
+#include "support/SqlScriptGenerator.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 32
+#include <benchmark/benchmark.h>
+#include <pcre2.h>
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr size_t kLines = SqlScriptGenerator::kLines10MB;
+
+HighlightDefinitionPtr Sql() {
+    static HighlightDefinitionPtr definition = [] {
+        auto d = std::make_shared<HighlightDefinition>();
+        std::string text;
+        Files::ReadAll(FolderItem::FromPath(std::string(ORVANE_RESOURCE_DIR) + "/SQL.xmldata"),
+                       text);
+        if (!d->LoadFromXml(text))
+            std::abort();
+        return d;
+    }();
+    return definition;
+}
+
+const std::string& ScriptText() {
+    static const std::string text = SqlScriptGenerator::Generate(kLines);
+    return text;
+}
+
+class BenchEditor : public LineHighlighterOwner {
+public:
+    explicit BenchEditor(const std::string& text = ScriptText()) {
+        storage = std::make_shared<GapBuffer>();
+        storage->setText(text);
+        table = std::make_shared<LineManager>(storage, 4);
+        table->setText(storage->Length());
+        queue = std::make_shared<ModifiedLineRangeManager>();
+        range = std::make_shared<DataRange>(0, 0);
+    }
+    LineManagerPtr private_lines() override { return table; }
+    bool EnableLineFoldings() override { return false; }
+    bool IndentVisually() override { return false; }
+    int64_t MaxVisibleLines() override { return 40; }
+    DataRangePtr VisibleLineRange() override { return range; }
+    void InvalidateLine(int64_t) override {}
+
+    GapBufferPtr storage;
+    LineManagerPtr table;
+    ModifiedLineRangeManagerPtr queue;
+    DataRangePtr range;
+};
+
+int64_t CpuNow() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Gives the highlighter turns until its run ends. The longest turn, as wall
+// time and as the processor time the program itself spent in it (on a busy
+// machine the wall time also holds the time other programs ran).
+struct Turns {
+    double LongestWallMs = 0;
+    double LongestCpuMs = 0;
+};
+Turns RunUntilDone(LineHighlighter& h) {
+    Turns t;
+    while (h.State() != Thread::ThreadStates::NotRunning) {
+        const auto began = std::chrono::steady_clock::now();
+        const int64_t cpu = CpuNow();
+        Cooperative::RunThreadsTurn();
+        t.LongestCpuMs = std::max(t.LongestCpuMs, double(CpuNow() - cpu) / 1e6);
+        t.LongestWallMs = std::max(t.LongestWallMs, std::chrono::duration<double, std::milli>(
+                                                        std::chrono::steady_clock::now() - began)
+                                                        .count());
+    }
+    return t;
+}
+
+void BM_BackgroundWholeScript(benchmark::State& state) {
+    Turns longest;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_shared<BenchEditor>();
+        auto h = std::make_shared<LineHighlighter>(editor, Sql(), editor->queue, editor->storage,
+                                                   editor->table);
+        editor->queue->AddRange(0, editor->table->Count());
+        state.ResumeTiming();
+        h->Run();
+        const Turns t = RunUntilDone(*h);
+        longest.LongestWallMs = std::max(longest.LongestWallMs, t.LongestWallMs);
+        longest.LongestCpuMs = std::max(longest.LongestCpuMs, t.LongestCpuMs);
+        state.PauseTiming();
+        h.reset();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest.LongestWallMs;
+    state.counters["longest_turn_cpu_ms"] = longest.LongestCpuMs;
+}
+BENCHMARK(BM_BackgroundWholeScript)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+struct Compiled {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    Compiled(const std::string& pattern, bool caseless) {
+        const std::u32string p = Text::Utf8ToUtf32(pattern);
+        int err = 0;
+        PCRE2_SIZE off = 0;
+        uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL;
+        if (caseless)
+            flags |= PCRE2_CASELESS;
+        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), flags, &err, &off,
+                             nullptr);
+        if (!code)
+            std::abort();
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        data = pcre2_match_data_create_from_pattern(code, nullptr);
+    }
+    ~Compiled() {
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+    }
+};
+
+template <typename F>
+void AllMatches(const Compiled& c, const char32_t* text, size_t length, F&& onMatch) {
+    size_t start = 0;
+    uint32_t options = 0;
+    while (start <= length) {
+        const int rc = pcre2_match(c.code, reinterpret_cast<PCRE2_SPTR>(text), length, start,
+                                   options, c.data, nullptr);
+        if (rc <= 0)
+            return;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.data);
+        onMatch(rc, ov);
+        options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART : 0;
+        start = ov[1];
+    }
+}
+
+// The same lines as the line table holds them (with the carriage return the
+// line model appends), the same compiled patterns: the combined expression
+// over each line and each matched context's scanner over its match.
+void BM_BaselineWholeScript(benchmark::State& state) {
+    HighlightDefinitionPtr def = Sql();
+    std::vector<std::u32string> lines;
+    for (const std::string& line : Text::Split(ScriptText(), "\n"))
+        lines.push_back(Text::Utf8ToUtf32(line + "\n\r"));
+    Compiled top(def->ContextRegex().SearchPattern(), !def->ContextRegex().CaseSensitive());
+    std::map<int64_t, std::unique_ptr<Compiled>> scanners;
+    for (size_t i = 0; i < def->SubContexts().size(); ++i) {
+        const auto& c = def->SubContexts()[i];
+        if (!c->SearchPattern().empty() && def->SubExpressionIndex()[i] > 0)
+            scanners[def->SubExpressionIndex()[i]] =
+                std::make_unique<Compiled>(c->SearchPattern(), !c->Scanner().CaseSensitive());
+    }
+    for (auto _ : state) {
+        int64_t matches = 0;
+        for (const auto& line : lines) {
+            AllMatches(top, line.data(), line.size(), [&](int rc, const PCRE2_SIZE* ov) {
+                ++matches;
+                for (int g = 1; g < rc; ++g) {
+                    if (ov[2 * g] != ov[0] || ov[2 * g + 1] != ov[1])
+                        continue;
+                    if (auto it = scanners.find(g); it != scanners.end())
+                        AllMatches(*it->second, line.data() + ov[0], ov[1] - ov[0],
+                                   [&](int, const PCRE2_SIZE*) { ++matches; });
+                    break;
+                }
+            });
+        }
+        benchmark::DoNotOptimize(matches);
+    }
+}
+BENCHMARK(BM_BaselineWholeScript)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One highlighted document, kept for the edit benchmarks.
+struct Highlighted {
+    std::shared_ptr<BenchEditor> editor;
+    LineHighlighterPtr h;
+    explicit Highlighted(const std::string& text = ScriptText())
+        : editor(std::make_shared<BenchEditor>(text)),
+          h(std::make_shared<LineHighlighter>(editor, Sql(), editor->queue, editor->storage,
+                                              editor->table)) {
+        editor->queue->AddRange(0, editor->table->Count());
+        h->Run();
+        RunUntilDone(*h);
+    }
+};
+
+Highlighted& Document() {
+    static Highlighted doc;
+    return doc;
+}
+
+// 200,000 lines with no comment of their own, so a comment opened at line
+// 100,000 runs exactly to the end marker the benchmark puts N lines below.
+Highlighted& PlainDocument() {
+    static Highlighted doc([] {
+        std::string text;
+        for (size_t i = 0; i < kLines; ++i)
+            text += "select a, b from t where c = " + std::to_string(i) + ";\n";
+        return text;
+    }());
+    return doc;
+}
+
+void BM_EditOneLine(benchmark::State& state) {
+    Highlighted& doc = Document();
+    const int64_t line = 100000;
+    bool insert = true;
+    for (auto _ : state) {
+        {
+            // A character typed, then taken back: the line keeps its size.
+            LinesLock lock(doc.editor.get());
+            const int64_t at = doc.editor->table->getLine(line)->Offset();
+            doc.editor->storage->replace(at, insert ? 0 : 1, insert ? "x" : "");
+            doc.editor->table->replace(at, insert ? 0 : 1, insert ? "x" : "", true);
+            insert = !insert;
+        }
+        doc.h->HighlightLine(line);
+    }
+}
+BENCHMARK(BM_EditOneLine)->Unit(benchmark::kMicrosecond);
+
+void BM_CarryDown(benchmark::State& state) {
+    Highlighted& doc = PlainDocument();
+    const int64_t open = 100000, close = open + state.range(0);
+    auto edit = [&](int64_t line, const std::string& text, int64_t remove) {
+        LinesLock lock(doc.editor.get());
+        const int64_t at = doc.editor->table->getLine(line)->Offset();
+        doc.editor->storage->replace(at, remove, text);
+        doc.editor->table->replace(at, remove, text, true);
+        doc.editor->queue->AddRange(line, 1);
+    };
+    edit(close, "*/ ", 0);
+    doc.h->Run();
+    RunUntilDone(*doc.h);
+    for (auto _ : state) {
+        edit(open, "/* ", 0);
+        doc.h->Run();
+        RunUntilDone(*doc.h);
+        state.PauseTiming();
+        edit(open, "", 3);
+        doc.h->Run();
+        RunUntilDone(*doc.h);
+        state.ResumeTiming();
+    }
+    edit(close, "", 3);
+    doc.h->Run();
+    RunUntilDone(*doc.h);
+}
+// A run that finds nothing queued: the fixed cost of starting one.
+void BM_EmptyRun(benchmark::State& state) {
+    Highlighted& doc = Document();
+    for (auto _ : state) {
+        doc.h->Run();
+        RunUntilDone(*doc.h);
+    }
+}
+BENCHMARK(BM_EmptyRun)->Unit(benchmark::kMillisecond);
+
+// The line table's part of the carry-down benchmark's edits, without
+// highlighting, for comparison.
+void BM_EditOnly(benchmark::State& state) {
+    Highlighted& doc = PlainDocument();
+    auto edit = [&](int64_t remove, const std::string& text) {
+        LinesLock lock(doc.editor.get());
+        const int64_t at = doc.editor->table->getLine(100000)->Offset();
+        doc.editor->storage->replace(at, remove, text);
+        doc.editor->table->replace(at, remove, text, true);
+    };
+    for (auto _ : state) {
+        edit(0, "/* ");
+        state.PauseTiming();
+        edit(3, "");
+        state.ResumeTiming();
+    }
+    // The text is as it was; its line is coloured again.
+    doc.editor->queue->Clear();
+    doc.editor->queue->AddRange(100000, 1);
+    doc.h->Run();
+    RunUntilDone(*doc.h);
+}
+BENCHMARK(BM_EditOnly)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_CarryDown)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
