@@ -23,6 +23,12 @@ TEST(EditorLifecycle, CloseDetachesEverythingAndRaisesCloseLast) {
     e->mRedrawCaret = false;
     e->RedrawCaret();
     EXPECT_FALSE(e->mRedrawCaret);
+    // Reading the text after Close makes a line table that stays off the
+    // bus, so nothing keeps the closed editor alive.
+    EXPECT_EQ(e->LineCount(), 0);
+    std::weak_ptr<CodeEditField> weak = e;
+    e.reset();
+    EXPECT_TRUE(weak.expired());
 }
 
 TEST(EditorEvents, UnhandledEventsGiveDefaultsAndHandledOnesAreNamed) {

@@ -169,6 +169,8 @@ void CodeEditField::Event_Paint(Graphics& g, const std::vector<Rect>&) {
 }
 
 void CodeEditField::drawContents(Graphics& g) {
+    if (mWindowIsClosing)
+        return;
     LinesLock lock(this);
     ++mPaintCount;
     LineManagerPtr table = lines();

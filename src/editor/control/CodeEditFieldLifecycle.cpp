@@ -124,8 +124,10 @@ LineManagerPtr CodeEditField::lines() {
     if (!mLines) {
         GapBufferPtr storage = TextStorage();
         mLines = std::make_shared<LineManager>(storage, mTabwidth);
-        MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
-                                     Variant(ObjectPtr(mLines)));
+        // A closed editor stays off the bus: the registry would keep it alive.
+        if (!mWindowIsClosing)
+            MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
+                                         Variant(ObjectPtr(mLines)));
     }
     return mLines;
 }
