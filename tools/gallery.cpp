@@ -4,6 +4,9 @@
 // bar's plus appends a tab; the strip's close boxes close tabs; every event
 // is reported in the status bar.
 #include "app/Resources.h"
+#include "editor/control/CodeEditField.h"
+#include "editor/highlight/HighlightDefinition.h"
+#include "platform/NamedResources.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/PagePanel.h"
@@ -37,6 +40,51 @@ std::shared_ptr<Canvas> NamedPage(const std::string& name) {
         g.DrawString("Drawn by a canvas on the page panel.", 24, 64);
     };
     return page;
+}
+
+const char* const kSampleScript =
+    "-- Customers and what they spent, by country\n"
+    "CREATE TABLE IF NOT EXISTS customer_totals (\n"
+    "    country TEXT NOT NULL,\n"
+    "    total REAL DEFAULT 0.0\n"
+    ");\n"
+    "\n"
+    "/* One row per country,\n"
+    "   biggest spenders first. */\n"
+    "INSERT INTO customer_totals (country, total)\n"
+    "SELECT c.Country, SUM(i.Total) AS total\n"
+    "  FROM Customer c\n"
+    "  JOIN Invoice i ON i.CustomerId = c.CustomerId\n"
+    " WHERE c.Country <> 'Unknown' AND i.Total > 1.5\n"
+    " GROUP BY c.Country\n"
+    " ORDER BY total DESC\n"
+    " LIMIT 10;\n"
+    "\n"
+    "UPDATE customer_totals SET total = round(total, 2) WHERE country LIKE 'U%';\n"
+    "SELECT * FROM customer_totals; -- done\n";
+
+// An SQL editor page: the editor control holding a highlighted script.
+std::shared_ptr<CodeEditField> SqlEditorPage() {
+    auto editor = std::make_shared<CodeEditField>();
+    editor->SetIgnoreRepaint(false);
+    editor->SetTextFont("Monospace");
+    editor->SetTextSize(12);
+    editor->SetBackColor(Color::FromRGB(0xFFFFFF));
+    editor->SetTextColor(Color::FromRGB(0x000000));
+    editor->SetGutterBackgroundColor(Color::FromRGB(0xF0F0F0));
+    editor->SetGutterSeparationLineColor(Color::FromRGB(0xC8C8C8));
+    editor->SetLineNumbersColor(Color::FromRGB(0x888888));
+    editor->SetDisplayLineNumbers(true);
+    editor->SetLeftMarginOffset(4);
+    std::weak_ptr<CodeEditField> weak = editor;
+    editor->Open = [weak] {
+        auto e = weak.lock();
+        auto definition = std::make_shared<HighlightDefinition>();
+        if (e && definition->LoadFromXml(NamedResources::LoadText("SQL.xmldata")))
+            e->SetSyntaxDefinition(definition);
+    };
+    editor->SetText(kSampleScript);
+    return editor;
 }
 
 struct Gallery {
@@ -109,10 +157,14 @@ struct Gallery {
                 tabs->appendTab(name, Resources::table(), true, "Table");
             tabs->appendTab("SQL Editor 1", Resources::cog(), true, "SQLEditor");
             editors = 1;
-            tabs->SetValue(1);
+            tabs->SetValue(5);
         };
         tabs->PanelPageAdded = [this](const std::shared_ptr<PagePanel>& panel, int64_t index) {
-            auto page = NamedPage(tabs->caption(index) + " (" + tabs->type(index) + ")");
+            std::shared_ptr<Canvas> page;
+            if (tabs->type(index) == "SQLEditor")
+                page = SqlEditorPage();
+            else
+                page = NamedPage(tabs->caption(index) + " (" + tabs->type(index) + ")");
             panel->EmbedInPage(page, int(index), 0, 0, panel->Width(), panel->Height());
             tabs->SetScreen(index, page);
         };

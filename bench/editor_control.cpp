@@ -1,0 +1,121 @@
+// The editor control on a generated SQL script of 10 MB (200,000 lines)
+// and 1 MB (20,000 lines):
+// - setting Text until the first paint of the visible lines (with the SQL
+//   definition, so the highlighter is started too), against the text
+//   storage and line table alone doing the same load;
+// - closing an editor while its highlighter is in the middle of a run.
+#include "editor/control/CodeEditField.h"
+#include "editor/highlight/HighlightDefinition.h"
+#include "editor/text/GapBuffer.h"
+#include "editor/text/LineManager.h"
+#include "platform/NamedResources.h"
+#include "platform/Thread.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "support/SqlScriptGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string& Script(size_t lines) {
+    static std::string big = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB);
+    static std::string small = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines1MB);
+    return lines == SqlScriptGenerator::kLines10MB ? big : small;
+}
+
+HighlightDefinitionPtr Sql() {
+    static HighlightDefinitionPtr definition = [] {
+        auto d = std::make_shared<HighlightDefinition>();
+        d->LoadFromXml(NamedResources::LoadText("SQL.xmldata"));
+        return d;
+    }();
+    return definition;
+}
+
+CodeEditFieldPtr NewEditor() {
+    auto editor = std::make_shared<CodeEditField>();
+    editor->SetBounds(0, 0, 800, 600);
+    editor->SetIgnoreRepaint(false);
+    editor->SetBackColor(Color::FromRGB(0xFFFFFF));
+    editor->SetDisplayLineNumbers(true);
+    editor->Event_Open();
+    editor->SetSyntaxDefinition(Sql());
+    return editor;
+}
+
+void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
+    const std::string& text = Script(size_t(state.range(0)));
+    CodeEditFieldPtr editor = NewEditor();
+    auto picture = std::make_shared<Picture>(800, 600);
+    for (auto _ : state) {
+        editor->SetText(text);
+        editor->drawContents(picture->GetGraphics());
+        benchmark::DoNotOptimize(editor->VisibleLineRange()->Length());
+    }
+    state.counters["lines"] = double(editor->LineCount());
+    state.counters["MB"] = double(text.size()) / 1e6;
+    editor->Event_Close();
+}
+
+// The same load into the bare storage and line table.
+void BM_StorageSetText(benchmark::State& state) {
+    const std::string& text = Script(size_t(state.range(0)));
+    auto storage = std::make_shared<GapBuffer>();
+    auto table = std::make_shared<LineManager>(storage, 4);
+    for (auto _ : state) {
+        storage->setText(text);
+        table->setText(storage->Length());
+        benchmark::DoNotOptimize(table->Count());
+    }
+    state.counters["lines"] = double(table->Count());
+}
+
+// Close while a run is under way. With range(1) set, the line table is
+// kept by the benchmark and freed outside the figure, which leaves the
+// stopping of the highlighter and the detaching alone.
+void BM_CloseWhileHighlighting(benchmark::State& state) {
+    const std::string& text = Script(size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CodeEditFieldPtr editor = NewEditor();
+        editor->SetText(text);
+        Cooperative::RunThreadsTurn(); // the run is under way
+        if (!editor->HighLighterTaskBusy())
+            state.SkipWithError("the highlighter was not running");
+        LineManagerPtr table = state.range(1) ? editor->lines() : nullptr;
+        state.ResumeTiming();
+        editor->Event_Close();
+        state.PauseTiming();
+        table.reset();
+        editor.reset(); // the text goes with the editor, outside the figure
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_EditorSetTextUntilFirstPaint)
+    ->Arg(SqlScriptGenerator::kLines1MB)
+    ->Arg(SqlScriptGenerator::kLines10MB)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorageSetText)
+    ->Arg(SqlScriptGenerator::kLines1MB)
+    ->Arg(SqlScriptGenerator::kLines10MB)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseWhileHighlighting)
+    ->Args({SqlScriptGenerator::kLines1MB, 0})
+    ->Args({SqlScriptGenerator::kLines10MB, 0})
+    ->Args({SqlScriptGenerator::kLines10MB, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

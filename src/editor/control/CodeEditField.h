@@ -1,0 +1,384 @@
+#pragma once
+// CodeEditField: the source-code editor control. A canvas that draws its
+// text itself and owns, on demand, its text storage, line table, caret
+// blinker, undo history, range lists and background highlighter.
+//
+// The class is split by concern over several files:
+//   CodeEditFieldLifecycle.cpp   construction, Open, Close, companions
+//   CodeEditFieldProperties.cpp  property setters and their side effects
+//   CodeEditFieldText.cpp        whole text, selected text, lines, Save
+//   CodeEditFieldMessages.cpp    the highlighter and the bus messages
+//   CodeEditFieldSymbols.cpp     document symbols
+//   CodeEditFieldEditing.cpp     the edit path the core relies on
+//   CodeEditFieldDrawing.cpp     repaint requests and a plain line painter
+// Input (keys, mouse, drag and drop, completion) and the full painter are
+// separate concerns that build on this core.
+//
+// Events: each is an Event member; an event nobody handles costs nothing
+// and gives its default. Open, Close, EnableMenuItems (from Control) and
+// GotFocus, LostFocus, KeyDown, MouseDown, MouseExit, MouseMove, MouseUp
+// (from Canvas) are the editor's events of those names: the editor handles
+// the canvas's own occasions itself and raises them to its owner.
+//
+// Lifetime: an editor is always held by a shared_ptr (its companions hold
+// it weakly). Close unregisters it from the bus and stops its highlighter
+// and timers, so nothing fires into a closed editor.
+//
+// Positions are characters (code points); lines count from 0.
+#include "editor/control/AutocompleteOptions.h"
+#include "editor/highlight/HighlightDefinition.h"
+#include "editor/highlight/LineHighlighter.h"
+#include "editor/text/CharSelection.h"
+#include "editor/text/DataRange.h"
+#include "editor/text/DocumentSymbol.h"
+#include "editor/text/GapBuffer.h"
+#include "editor/text/LineManager.h"
+#include "editor/text/LinesLock.h"
+#include "editor/text/MessageBus.h"
+#include "editor/text/ModifiedLineRangeManager.h"
+#include "platform/FolderItem.h"
+#include "platform/Timer.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/ScrollBar.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CaretBlinker;
+class CodeEditFieldPrinter;
+class UndoManager;
+class CodeEditField;
+using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
+using UndoManagerPtr = std::shared_ptr<UndoManager>;
+
+class CodeEditField : public Canvas, public LineHighlighterOwner, public MessageReceiver {
+public:
+    CodeEditField();
+    ~CodeEditField() override;
+    const char* ClassName() const override { return "CodeEditField"; }
+    CodeEditFieldPtr Self() { return std::static_pointer_cast<CodeEditField>(shared_from_this()); }
+
+    // ---- Events to the owner (besides the inherited ones named above).
+    Event<AutocompleteOptionsPtr(const std::string& prefix)> AutocompleteOptionsForPrefix;
+    Event<void(const std::string& bracket, int64_t bracketOffset, const std::string& partner,
+               int64_t partnerOffset)>
+        BlockCharsMatched;
+    Event<bool(const MenuItemPtr& base, int x, int y)> ConstructContextualMenu;
+    Event<void(int64_t lineIndex, int x, int y)> GutterClicked;
+    Event<void()> HighlightingComplete;
+    Event<void()> HorizontalScrollValueChanged;
+    Event<void(int64_t lineCount)> LineCountChanged;
+    Event<void(double longestLineWidth)> MaxLineLengthChanged;
+    Event<void(int64_t lineIndex, Graphics& g, int x, int y, int width, int height)> PaintAboveLine;
+    Event<void(int64_t lineIndex, Graphics& g, int x, int y, int width, int height)> PaintBelowLine;
+    Event<void(Graphics& g, int gutterWidth)> PaintOver;
+    Event<void(const std::string& label, int64_t lineIndex, const TextLinePtr& line,
+               const TextPlaceholderPtr& placeholder, bool fromDoubleClick)>
+        PlaceholderSelected;
+    Event<void()> ScrollValuesChanged;
+    Event<void(int64_t lineNumber, int64_t column, int64_t length)> SelChanged;
+    Event<bool(int& x, int& y)> ShouldDisplaySuggestionWindowAtPos;
+    Event<bool(const std::string& key, bool hasOptions)> ShouldTriggerAutocomplete;
+    Event<void()> TextChanged;
+    Event<void(int64_t offset, const std::string& text)> TextInserted;
+    Event<void(int64_t offset, const std::string& text)> TextRemoved;
+    Event<bool(int64_t lineIndex, Color& lineBackgroundColor)> UseBackgroundColorForLine;
+    Event<PicturePtr(int64_t lineIndex)> UseBookmarkIconForLine;
+    Event<void()> VerticalScrollValueChanged;
+
+    // Whether the owner handles the event of that name (case-insensitive).
+    bool IsEventImplemented(const std::string& name) const;
+
+    // ---- Canvas events the editor consumes.
+    void Event_Open() override;
+    void Event_Close() override;
+    void Event_Paint(Graphics& g, const std::vector<Rect>& areas) override;
+    void Event_GotFocus() override;
+    void Event_LostFocus() override;
+
+    // ---- Properties (CodeEditFieldProperties.cpp).
+    Color BackColor() const { return mBackColor; }
+    void SetBackColor(Color c);
+    bool Border() const { return mDrawFrame; }
+    void SetBorder(bool v);
+    Color BorderColor() const { return mFrameColor; }
+    void SetBorderColor(Color c);
+    Color CaretColor() const { return mCaretColor; }
+    void SetCaretColor(Color c);
+    Color DirtyLinesColor() const { return mDirtylinescolor; }
+    void SetDirtyLinesColor(Color c);
+    Color GutterBackgroundColor() const { return mGutterBackgroundColor; }
+    void SetGutterBackgroundColor(Color c);
+    Color GutterSeparationLineColor() const { return mGutterSeparationLineColor; }
+    void SetGutterSeparationLineColor(Color c);
+    Color LineNumbersColor() const { return mLineNumbersColor; }
+    void SetLineNumbersColor(Color c);
+    Color TextColor() const { return mTextColor; }
+    void SetTextColor(Color c);
+    Color TextSelectionColor() const { return mTextselectioncolor; }
+    void SetTextSelectionColor(Color c);
+    Color BracketHighlightColor = Color::FromRGB(0xFFFF00);
+
+    const std::string& TextFont() const { return mTextFont; }
+    void SetTextFont(const std::string& name);
+    int64_t TextSize() const { return mTextSize; }
+    void SetTextSize(int64_t size);
+    double TextHeight();
+    void SetTextHeight(double value);
+    const std::string& LineNumbersTextFont() const { return mLinenumberstextfont; }
+    void SetLineNumbersTextFont(const std::string& name);
+    int64_t LineNumbersTextSize() const { return mLinenumberstextsize; }
+    void SetLineNumbersTextSize(int64_t size);
+    int64_t LineNumOffset();
+    void SetLineNumOffset(int64_t ignored);
+    int64_t GutterWidth() { return LineNumOffset(); }
+    int64_t MaxVisibleLines() override;
+    int64_t TabWidth() const { return mTabwidth; }
+    void SetTabWidth(int64_t value);
+
+    bool DisplayLineNumbers() const { return mDisplayLineNumbers; }
+    void SetDisplayLineNumbers(bool v);
+    bool DisplayDirtyLines() const { return mDisplaydirtylines; }
+    void SetDisplayDirtyLines(bool v);
+    bool DisplayInvisibleCharacters() const { return mDisplayInvisibleCharacters; }
+    void SetDisplayInvisibleCharacters(bool v);
+    bool DisplayRightMarginMarker() const { return mDisplayrightmarginmarker; }
+    void SetDisplayRightMarginMarker(bool v);
+    int64_t RightMarginAtPixel();
+    void SetRightMarginAtPixel(int64_t v);
+    int64_t LeftMarginOffset() const { return mLeftMarginOffset; }
+    void SetLeftMarginOffset(int64_t v);
+    int64_t RightScrollMargin = 150;
+    bool ThickInsertionPoint() const { return mThickInsertionPoint; }
+    void SetThickInsertionPoint(bool v) { mThickInsertionPoint = v; }
+
+    bool AutoCloseBrackets = false;
+    bool AutocompleteAppliesStandardCase = true;
+    bool AutoIndentNewLines = true;
+    bool ClearHighlightedRangesOnTextChange = true;
+    bool disableReset = false;
+    bool EnableAutocomplete = false;
+    bool EnableLineFoldings() override { return mEnablelinefoldings; }
+    void SetEnableLineFoldings(bool v);
+    bool enableLineFoldingSetting = false;
+    bool HighlightBlocksOnMouseOverGutter = false;
+    bool HighlightMatchingBrackets = true;
+    int64_t HighlightMatchingBracketsMode = 0;
+    int64_t IndentPixels = 16;
+    bool IndentVisually() override { return mIndentVisually; }
+    void SetIndentVisually(bool v);
+    bool KeepEntireTextIndented() const { return mKeepEntireTextIndented; }
+    void SetKeepEntireTextIndented(bool v);
+    bool ReadOnly() const { return mReadOnly; }
+    void SetReadOnly(bool v);
+    bool IgnoreRepaint() const { return mIgnoreRepaintCount > 0; }
+    void SetIgnoreRepaint(bool v);
+    int64_t IgnoreRepaintCount() const { return mIgnoreRepaintCount; }
+
+    int64_t CaretLine() const { return mCaretline; }
+    int64_t CaretPos() const { return mCaretPos; }
+    void SetCaretPos(int64_t v);
+    int64_t SelStart() const { return mSelStart; }
+    void SetSelStart(int64_t v);
+    int64_t SelLength() const { return mSelLength; }
+    void SetSelLength(int64_t v);
+    int64_t ScrollPosition() const { return mscrollPosition; }
+    void SetScrollPosition(int64_t v);
+    int64_t ScrollPositionX() const { return mScrollPositionX; }
+    void SetScrollPositionX(int64_t v);
+    DataRangePtr VisibleLineRange() override;
+    void SetVisibleLineRange(const DataRangePtr& r) { mVisibleLineRange = r; }
+    bool CaretState = false;
+    DictionaryPtr MouseOverBlock;
+
+    UndoManagerPtr UndoMgr();
+    void SetUndoMgr(const UndoManagerPtr& m) { mUndomgr = m; }
+    static CodeEditField* CurrentFocusedField() { return sCurrentFocusedField; }
+    static CodeEditField* DragSource;
+
+    // Companions, made on first read.
+    LineManagerPtr lines();
+    void SetLines(const LineManagerPtr& table) { mLines = table; }
+    GapBufferPtr TextStorage();
+    void SetTextStorage(const GapBufferPtr& s) { mTextstorage = s; }
+    ModifiedLineRangeManagerPtr modifiedLines();
+    std::shared_ptr<CharSelectionManager> HighlightedRanges();
+    DictionaryPtr BookmarkTable();
+    DictionaryPtr invalidLines();
+    std::shared_ptr<CaretBlinker> caretBlinker;
+    LineManagerPtr private_lines() override { return lines(); }
+
+    // Class-wide pictures, made on first use (none while a resource is missing).
+    static PicturePtr BlockStartImage();
+    static PicturePtr BlockEndImage();
+    static PicturePtr BlockFoldedImage();
+    static PicturePtr BookmarkImage();
+    static PicturePtr RightMarginLineImage();
+
+    // ---- Text and line access (CodeEditFieldText.cpp).
+    std::string Text();
+    void SetText(const std::string& text, TextEncoding encoding = TextEncoding::UTF8);
+    std::string Text(int64_t start, int64_t length);
+    std::string SelText();
+    void SetSelText(const std::string& text);
+    int64_t TextLength();
+    void AppendText(const std::string& text);
+    int64_t LineCount();
+    std::string LineDelimiter();
+    std::string GetLine(int64_t line);
+    int64_t CharPosAtLineNum(int64_t line);
+    int64_t LineOffset(int64_t line);
+    int64_t LineNumAtCharPos(int64_t offset);
+    // Writes the text to file (UTF-8, or converted to encoding) through a
+    // temporary file renamed over the target. False without a file;
+    // IOException when the text cannot be encoded or the file written.
+    bool Save(const FolderItem& file, TextEncoding encoding = TextEncoding::UTF8);
+    bool Save(const FolderItem& file, const std::string& text, TextEncoding encoding);
+
+    // ---- Highlighting (CodeEditFieldMessages.cpp).
+    HighlightDefinitionPtr SyntaxDefinition() const { return mSyntaxDefinition; }
+    void SetSyntaxDefinition(const HighlightDefinitionPtr& definition);
+    virtual void Highlight();
+    virtual LineHighlighterPtr highLighterTask(bool create);
+    bool HighLighterTaskBusy() const;
+    void ReHighlight();
+    void ClearDirtyLines();
+    void receiveMessage(const MessagePtr& m) override;
+    virtual void LineHighlighted(int64_t line);
+    virtual void LineSymbolsRemoved(const DictionaryPtr& removed);
+    DictionaryPtr CurrentDocumentSymbols;
+
+    // ---- Document symbols (CodeEditFieldSymbols.cpp).
+    // Null (no array) before any line with symbols was highlighted.
+    std::shared_ptr<std::vector<DocumentSymbolPtr>> DocumentSymbols() const;
+    int64_t SymbolCount() const;
+    DocumentSymbolPtr SymbolAtLine(int64_t line);
+    DocumentSymbolPtr CaretSymbol() { return SymbolAtLine(mCaretline); }
+    int64_t OpeningBlockLineForLine(int64_t line);
+
+    // ---- Undo (with UndoManager.h).
+    void Undo();
+    void Redo();
+    bool CanUndo();
+    bool CanRedo();
+    bool IsDirty();
+    bool IsUndoing();
+    void ResetUndo();
+    void ResetUndoDirtyFlag();
+    void DisableUndoHandling();
+    int64_t CurrentUndoEventID() const { return CurrentEventID; }
+    int64_t CurrentEventID = 0;
+    bool typing = false;
+
+    // ---- The edit path (CodeEditFieldEditing.cpp).
+    void private_replace(int64_t offset, int64_t length, const std::string& text, bool lineFlag,
+                         int64_t eventID, bool keepSelection, bool noBracketMatch);
+    void private_remove(int64_t offset, int64_t length, bool moveCaret);
+    void Insert(int64_t offset, const std::string& text);
+    void Replace(int64_t offset, int64_t length, const std::string& text, bool keepSelection);
+    void HandleTextChanged();
+    void SelectAll();
+    void enableBlinker(bool on);
+    void updateDesiredColumn(int64_t offset);
+    void ReindentText() {}
+    int64_t desiredColumnCharPos = -1;
+
+    // ---- Repainting and geometry (CodeEditFieldDrawing.cpp).
+    void InvalidateLine(int64_t line) override;
+    void InvalidateAllLines() { InvalidateLine(-1); }
+    void Redraw(bool force);
+    void RedrawCaret();
+    void ForceHonorRepaint() { mIgnoreRepaintCount = 0; }
+    void SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
+                       const std::shared_ptr<ScrollBar>& vertical);
+    void CalculateMaxHorizontalSB();
+    void CalculateMaxVerticalSB();
+    void changeScrollValues(int64_t x, int64_t y);
+    // The line table's notices (the events of the same names go to the owner).
+    void HandleLineCountChanged(int64_t count);
+    void HandleMaxLineLengthChanged(int64_t lineIndex);
+    void XYAtCharPos(int64_t offset, double& x, double& y);
+    PicturePtr tmpPicture();
+    std::shared_ptr<CodeEditFieldPrinter> MakePrinter(Graphics& g);
+    // Paints the visible lines (the plain painter of this core).
+    void drawContents(Graphics& g);
+    bool hasFocus = false;
+    double blockBeginPosX = 0;
+    bool cursorIsIbeam = false;
+    bool fullRefresh = false;
+    bool mRedrawEverything = false;
+    bool mRedrawCaret = false;
+    bool mWindowIsClosing = false;
+    int64_t lastLongestLineLength = 0;
+    double lastLongestLinePixels = 0;
+    // Repaints requested by the platform (for tests and benchmarks).
+    int64_t PaintCount() const { return mPaintCount; }
+
+protected:
+    void changeSelection(int64_t start, int64_t length, bool fromDoubleClick);
+    void StopHighlighter();
+    void HighlightNow();
+    void redrawNow();
+
+private:
+    friend class CodeEditFieldTestAccess;
+
+    // Backing fields.
+    Color mBackColor;
+    bool mDrawFrame = false;
+    Color mFrameColor;
+    Color mCaretColor;
+    Color mDirtylinescolor = Color::FromRGB(0xFF9999);
+    Color mGutterBackgroundColor;
+    Color mGutterSeparationLineColor;
+    Color mLineNumbersColor;
+    Color mTextColor;
+    Color mTextselectioncolor;
+    std::string mTextFont;
+    int64_t mTextSize = 0;
+    int64_t mTextHeight = 0;
+    std::string mLinenumberstextfont = "System";
+    int64_t mLinenumberstextsize = 9;
+    int64_t mlineNumOffset = 0;
+    int64_t mMaxVisibleLines = 0;
+    int64_t mTabwidth = 4;
+    std::string mIndentString;
+    bool mDisplayLineNumbers = false;
+    bool mDisplaydirtylines = false;
+    bool mDisplayInvisibleCharacters = false;
+    bool mDisplayrightmarginmarker = false;
+    int64_t mRightmargin = 0;
+    int64_t mLeftMarginOffset = 0;
+    bool mThickInsertionPoint = true;
+    bool mEnablelinefoldings = false;
+    bool mIndentVisually = false;
+    bool mKeepEntireTextIndented = false;
+    bool mReadOnly = false;
+    int64_t mIgnoreRepaintCount = 0;
+    int64_t mCaretline = 0;
+    int64_t mCaretPos = 0;
+    int64_t mSelStart = 0;
+    int64_t mSelLength = 0;
+    int64_t mscrollPosition = 0;
+    int64_t mScrollPositionX = 0;
+    DataRangePtr mVisibleLineRange;
+    UndoManagerPtr mUndomgr;
+    LineManagerPtr mLines;
+    GapBufferPtr mTextstorage;
+    ModifiedLineRangeManagerPtr mModifiedlines;
+    std::shared_ptr<CharSelectionManager> mHighlightedRanges;
+    DictionaryPtr mBookmarkTable;
+    DictionaryPtr mInvalidLines;
+    HighlightDefinitionPtr mSyntaxDefinition;
+    LineHighlighterPtr mHighlighter;
+    std::shared_ptr<Timer> mRedrawTimer;
+    std::shared_ptr<ScrollBar> horizontalSB;
+    std::shared_ptr<ScrollBar> verticalSB;
+    PicturePtr sharedTmpPicture;
+    bool loadingDocument = false;
+    int64_t mPaintCount = 0;
+
+    static CodeEditField* sCurrentFocusedField;
+};

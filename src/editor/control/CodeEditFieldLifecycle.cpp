@@ -1,0 +1,205 @@
+// The editor's life: construction, opening, closing, the companions made on
+// first use, the class-wide pictures, and the question whether the owner
+// handles an event.
+#include "editor/control/CaretBlinker.h"
+#include "editor/control/CodeEditField.h"
+#include "editor/control/UndoManager.h"
+#include "editor/text/EditorHelpers.h"
+#include "platform/Text.h"
+#include "platform/gui/NamedPictures.h"
+#include "platform/gui/SystemColors.h"
+
+#include <map>
+
+CodeEditField* CodeEditField::sCurrentFocusedField = nullptr;
+CodeEditField* CodeEditField::DragSource = nullptr;
+
+CodeEditField::CodeEditField() {
+    SetIgnoreRepaint(true);
+}
+
+CodeEditField::~CodeEditField() {
+    if (sCurrentFocusedField == this)
+        sCurrentFocusedField = nullptr;
+    if (DragSource == this)
+        DragSource = nullptr;
+    if (mRedrawTimer)
+        mRedrawTimer->SetMode(Timer::kModeOff);
+    if (caretBlinker)
+        caretBlinker->SetMode(Timer::kModeOff);
+}
+
+void CodeEditField::Event_Open() {
+    EraseBackground = false;
+    blockBeginPosX = -1.0;
+    SetIgnoreRepaint(true);
+    Open.Raise();
+    if (mTextFont.empty())
+        SetTextFont("System");
+    if (mTextSize == 0)
+        SetTextSize(12);
+    SetMouseCursor(MouseCursor::IBeam);
+    cursorIsIbeam = true;
+    SetAcceptFocus(true);
+    AcceptTabs = true;
+    CalculateMaxVerticalSB();
+    CalculateMaxHorizontalSB();
+    enableBlinker(hasFocus && mSelLength == 0);
+    SetIgnoreRepaint(false);
+    if (mTextselectioncolor.RGB() == 0)
+        SetTextSelectionColor(Color());
+}
+
+void CodeEditField::Event_Close() {
+    MessageBus::UnregisterReceiverFromAll(this);
+    if (mRedrawTimer) {
+        mRedrawTimer->SetMode(Timer::kModeOff);
+        mRedrawTimer->SetEnabled(false);
+        mRedrawTimer.reset();
+    }
+    StopHighlighter();
+    mHighlighter.reset();
+    // Switched off as well as dropped: a timer never fires into a closed editor.
+    if (caretBlinker) {
+        caretBlinker->SetMode(Timer::kModeOff);
+        caretBlinker.reset();
+    }
+    mLines.reset();
+    if (sCurrentFocusedField == this)
+        sCurrentFocusedField = nullptr;
+    mWindowIsClosing = true;
+    Close.Raise();
+}
+
+bool CodeEditField::IsEventImplemented(const std::string& name) const {
+    const std::map<std::string, bool> handled = {
+        {"autocompleteoptionsforprefix", AutocompleteOptionsForPrefix.IsHandled()},
+        {"blockcharsmatched", BlockCharsMatched.IsHandled()},
+        {"close", Close.IsHandled()},
+        {"constructcontextualmenu", ConstructContextualMenu.IsHandled()},
+        {"enablemenuitems", EnableMenuItems.IsHandled()},
+        {"gotfocus", GotFocus.IsHandled()},
+        {"gutterclicked", GutterClicked.IsHandled()},
+        {"highlightingcomplete", HighlightingComplete.IsHandled()},
+        {"horizontalscrollvaluechanged", HorizontalScrollValueChanged.IsHandled()},
+        {"keydown", KeyDown.IsHandled()},
+        {"linecountchanged", LineCountChanged.IsHandled()},
+        {"lostfocus", LostFocus.IsHandled()},
+        {"maxlinelengthchanged", MaxLineLengthChanged.IsHandled()},
+        {"mousedown", MouseDown.IsHandled()},
+        {"mouseexit", MouseExit.IsHandled()},
+        {"mousemove", MouseMove.IsHandled()},
+        {"mouseup", MouseUp.IsHandled()},
+        {"open", Open.IsHandled()},
+        {"paintaboveline", PaintAboveLine.IsHandled()},
+        {"paintbelowline", PaintBelowLine.IsHandled()},
+        {"paintover", PaintOver.IsHandled()},
+        {"placeholderselected", PlaceholderSelected.IsHandled()},
+        {"scrollvalueschanged", ScrollValuesChanged.IsHandled()},
+        {"selchanged", SelChanged.IsHandled()},
+        {"shoulddisplaysuggestionwindowatpos", ShouldDisplaySuggestionWindowAtPos.IsHandled()},
+        {"shouldtriggerautocomplete", ShouldTriggerAutocomplete.IsHandled()},
+        {"textchanged", TextChanged.IsHandled()},
+        {"textinserted", TextInserted.IsHandled()},
+        {"textremoved", TextRemoved.IsHandled()},
+        {"usebackgroundcolorforline", UseBackgroundColorForLine.IsHandled()},
+        {"usebookmarkiconforline", UseBookmarkIconForLine.IsHandled()},
+        {"verticalscrollvaluechanged", VerticalScrollValueChanged.IsHandled()},
+    };
+    auto it = handled.find(Text::Lowercase(name));
+    return it != handled.end() && it->second;
+}
+
+// ---- Companions.
+
+GapBufferPtr CodeEditField::TextStorage() {
+    if (!mTextstorage) {
+        mTextstorage = std::make_shared<GapBuffer>();
+        caretBlinker = std::make_shared<CaretBlinker>(Self());
+    }
+    return mTextstorage;
+}
+
+LineManagerPtr CodeEditField::lines() {
+    if (!mLines) {
+        GapBufferPtr storage = TextStorage();
+        mLines = std::make_shared<LineManager>(storage, mTabwidth);
+        // A closed editor stays off the bus: the registry would keep it alive.
+        if (!mWindowIsClosing)
+            MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
+                                         Variant(ObjectPtr(mLines)));
+    }
+    return mLines;
+}
+
+ModifiedLineRangeManagerPtr CodeEditField::modifiedLines() {
+    if (!mModifiedlines)
+        mModifiedlines = std::make_shared<ModifiedLineRangeManager>();
+    return mModifiedlines;
+}
+
+std::shared_ptr<CharSelectionManager> CodeEditField::HighlightedRanges() {
+    if (!mHighlightedRanges)
+        mHighlightedRanges = std::make_shared<CharSelectionManager>();
+    return mHighlightedRanges;
+}
+
+DictionaryPtr CodeEditField::BookmarkTable() {
+    if (!mBookmarkTable)
+        mBookmarkTable = Dictionary::Create();
+    return mBookmarkTable;
+}
+
+DictionaryPtr CodeEditField::invalidLines() {
+    if (!mInvalidLines)
+        mInvalidLines = Dictionary::Create();
+    return mInvalidLines;
+}
+
+UndoManagerPtr CodeEditField::UndoMgr() {
+    if (!mUndomgr)
+        mUndomgr = std::make_shared<UndoManager>();
+    return mUndomgr;
+}
+
+DataRangePtr CodeEditField::VisibleLineRange() {
+    if (!mVisibleLineRange)
+        mVisibleLineRange = std::make_shared<DataRange>();
+    return mVisibleLineRange;
+}
+
+// ---- Class-wide pictures.
+
+namespace {
+PicturePtr StripPicture(PicturePtr& kept, const char* name) {
+    if (!kept)
+        kept = EditorHelpers::PictureFromMaskStrip(NamedResources::LoadPicture(name));
+    return kept;
+}
+PicturePtr gBlockStart, gBlockEnd, gBlockFolded, gBookmark, gRightMargin;
+} // namespace
+
+PicturePtr CodeEditField::BlockStartImage() {
+    return StripPicture(gBlockStart, "blockStartMarker.png");
+}
+PicturePtr CodeEditField::BlockEndImage() {
+    return StripPicture(gBlockEnd, "blockEndMarker.png");
+}
+PicturePtr CodeEditField::BlockFoldedImage() {
+    return StripPicture(gBlockFolded, "blockFoldedMarker.png");
+}
+PicturePtr CodeEditField::BookmarkImage() {
+    return StripPicture(gBookmark, "bookmarksimg.png");
+}
+PicturePtr CodeEditField::RightMarginLineImage() {
+    if (!gRightMargin) {
+        gRightMargin = std::make_shared<Picture>(1, 1);
+        Graphics& g = gRightMargin->GetGraphics();
+        g.ForeColor = Color::FromRGB(0xFF0000);
+        g.FillRect(0, 0, 1, 1);
+        Graphics& m = gRightMargin->Mask()->GetGraphics();
+        m.ForeColor = Color::FromRGB(0xAAAAAA);
+        m.FillRect(0, 0, 1, 1);
+    }
+    return gRightMargin;
+}

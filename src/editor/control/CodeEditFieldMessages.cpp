@@ -1,0 +1,143 @@
+// The editor's highlighting thread and its side of the message bus: what it
+// does with the notices of its line table and its highlighter, and the
+// upkeep of the document's symbol set.
+#include "editor/control/CodeEditField.h"
+#include "platform/Yield.h"
+
+void CodeEditField::SetSyntaxDefinition(const HighlightDefinitionPtr& definition) {
+    if (definition == mSyntaxDefinition)
+        return;
+    mSyntaxDefinition = definition;
+    lines()->unfoldAll();
+    InvalidateAllLines();
+    if (CurrentDocumentSymbols)
+        CurrentDocumentSymbols->Clear();
+    modifiedLines()->Clear();
+    if (mHighlighter) {
+        StopHighlighter();
+        mHighlighter->definition = definition;
+        lines()->MarkAllLinesAsChanged();
+        VisibleLineRange()->SetLength(-1);
+        Highlight();
+    }
+    if (!definition)
+        HighlightingComplete.Raise();
+}
+
+void CodeEditField::Highlight() {
+    HighlightNow();
+}
+
+void CodeEditField::HighlightNow() {
+    if (mWindowIsClosing)
+        return;
+    if (mHighlighter && mHighlighter->State() != Thread::ThreadStates::NotRunning)
+        return;
+    highLighterTask(true)->Run();
+}
+
+LineHighlighterPtr CodeEditField::highLighterTask(bool create) {
+    if (!mHighlighter && create) {
+        mHighlighter = std::make_shared<LineHighlighter>(
+            std::static_pointer_cast<LineHighlighterOwner>(Self()), mSyntaxDefinition,
+            modifiedLines(), TextStorage(), lines());
+        MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
+                                     Variant(ObjectPtr(mHighlighter)));
+    }
+    return mHighlighter;
+}
+
+bool CodeEditField::HighLighterTaskBusy() const {
+    return mHighlighter && mHighlighter->State() != Thread::ThreadStates::NotRunning;
+}
+
+void CodeEditField::StopHighlighter() {
+    if (!mHighlighter)
+        return;
+    if (mHighlighter->State() != Thread::ThreadStates::NotRunning)
+        mHighlighter->Kill();
+    if (mLines)
+        mLines->linesLock.reset();
+}
+
+void CodeEditField::ReHighlight() {
+    lines()->MarkAllLinesAsChanged();
+    Highlight();
+}
+
+void CodeEditField::ClearDirtyLines() {
+    lines()->clearDirtyLines();
+    InvalidateAllLines();
+    Redraw(false);
+}
+
+void CodeEditField::receiveMessage(const MessagePtr& m) {
+    if (!m)
+        return;
+    const Variant kindValue = m->Info(Message::kInfoKind);
+    const int64_t kind = kindValue.IsNil() ? 0 : kindValue.Int64Value();
+    const Object* sender = m->Sender().get();
+    if (mLines && sender == mLines.get()) {
+        switch (kind) {
+        case LineManager::kMsgLineCountChanged:
+            HandleLineCountChanged(m->Info(Message::kInfoArg).Int64Value());
+            break;
+        case LineManager::kMsgLinesChanged: {
+            const int64_t first = m->Info(Message::kInfoArg).Int64Value();
+            const int64_t count = m->Info(Message::kInfoArg2).Int64Value();
+            if (first == mCaretline && HighLighterTaskBusy())
+                mHighlighter->HighlightLine(first);
+            if (!mSyntaxDefinition && loadingDocument)
+                break;
+            modifiedLines()->AddRange(first, count);
+            break;
+        }
+        case LineManager::kMsgMaxLineLengthChanged:
+            HandleMaxLineLengthChanged(m->Info(Message::kInfoArg).Int64Value());
+            break;
+        case LineManager::kMsgLineSymbolsRemoved:
+            LineSymbolsRemoved(m->Info(Message::kInfoArg).DictionaryValue());
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (mHighlighter && sender == mHighlighter.get()) {
+        switch (kind) {
+        case LineHighlighter::kMsgHighlightingDone:
+            HighlightingComplete.Raise();
+            break;
+        case LineHighlighter::kMsgLineHighlighted:
+            LineHighlighted(m->Info(Message::kInfoArg).Int64Value());
+            break;
+        case LineHighlighter::kMsgDoneWithScreenLines:
+            Redraw(false);
+            break;
+        default:
+            break;
+        }
+    }
+    // The completion pop-up's messages belong to the input handling.
+}
+
+void CodeEditField::LineHighlighted(int64_t line) {
+    InvalidateLine(line);
+    TextLinePtr l = mLines ? mLines->getLine(line) : nullptr;
+    if (!l || !l->LineSymbols || l->LineSymbols->Count() == 0)
+        return;
+    if (!CurrentDocumentSymbols)
+        CurrentDocumentSymbols = Dictionary::Create();
+    const Variant key{ObjectPtr(l)};
+    if (!CurrentDocumentSymbols->HasKey(key))
+        CurrentDocumentSymbols->SetValue(key, Variant());
+}
+
+void CodeEditField::LineSymbolsRemoved(const DictionaryPtr& removed) {
+    if (!CurrentDocumentSymbols || !removed)
+        return;
+    for (const Variant& key : removed->Keys()) {
+        CurrentDocumentSymbols->Remove(key);
+        Cooperative::YieldPoint();
+    }
+}

@@ -1,0 +1,172 @@
+#include "editor/control/UndoManager.h"
+
+#include "editor/control/CodeEditField.h"
+#include "platform/Yield.h"
+
+#include <algorithm>
+
+std::function<void()> UndoManager::RefreshMenus;
+
+namespace {
+// Sets a flag for a scope and clears it however the scope is left.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~FlagScope() { mFlag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& mFlag;
+};
+
+bool SameRecord(const std::weak_ptr<UndoableAction>& a, const UndoableActionPtr& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+} // namespace
+
+UndoRecordBase::UndoRecordBase(const std::shared_ptr<CodeEditField>& editor, int64_t offset_,
+                               int64_t length_, std::vector<TextLineAttributesPtr> attrs_,
+                               int64_t oldCaretPos_)
+    : attrs(std::move(attrs_)), length(length_), offset(offset_), oldCaretPos(oldCaretPos_),
+      Reference(editor) {}
+
+void UndoRecordBase::PlaceCaret(CodeEditField& editor, int64_t pos) {
+    editor.SetSelStart(std::min(editor.TextLength(), std::max<int64_t>(0, pos)));
+}
+
+UndoableDelete::UndoableDelete(const std::shared_ptr<CodeEditField>& editor, int64_t offset,
+                               int64_t length, std::string text_,
+                               std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos,
+                               int64_t eventID)
+    : UndoRecordBase(editor, offset, length, std::move(attrs), oldCaretPos),
+      text(std::move(text_)) {
+    SetEventID(eventID);
+}
+
+void UndoableDelete::Undo() {
+    auto editor = owner();
+    if (!editor)
+        return;
+    editor->Insert(offset, text);
+    editor->private_lines()->setAttributesOfLinesInRange(offset, length, attrs);
+    PlaceCaret(*editor, oldCaretPos);
+}
+
+void UndoableDelete::Redo() {
+    auto editor = owner();
+    if (!editor)
+        return;
+    editor->private_remove(offset, int64_t(Text::Length(text)), true);
+    PlaceCaret(*editor, editor->CaretPos());
+}
+
+UndoableReplace::UndoableReplace(const std::shared_ptr<CodeEditField>& editor, int64_t offset,
+                                 int64_t length, std::string originalText_, std::string text_,
+                                 std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos,
+                                 int64_t eventID)
+    : UndoRecordBase(editor, offset, length, std::move(attrs), oldCaretPos),
+      originalText(std::move(originalText_)), text(std::move(text_)) {
+    SetEventID(eventID);
+}
+
+void UndoableReplace::Undo() {
+    auto editor = owner();
+    if (!editor)
+        return;
+    editor->private_replace(offset, int64_t(Text::Length(text)), originalText, true, -1, false,
+                            false);
+    editor->private_lines()->setAttributesOfLinesInRange(offset, length, attrs);
+    PlaceCaret(*editor, oldCaretPos);
+}
+
+void UndoableReplace::Redo() {
+    auto editor = owner();
+    if (!editor)
+        return;
+    editor->private_replace(offset, int64_t(Text::Length(originalText)), text, true, -1, false,
+                            false);
+    PlaceCaret(*editor, editor->CaretPos());
+}
+
+bool UndoManager::IsDirty() const {
+    if (mCleanAtBottom)
+        return !UndoStack.empty();
+    return UndoStack.empty() || !SameRecord(mCleanTop, UndoStack.back());
+}
+
+void UndoManager::Push(const UndoableActionPtr& record) {
+    if (undoing || !mEnabled || !record)
+        return;
+    addActionToUndoStack(record);
+    RedoStack.clear();
+    MenusChanged();
+}
+
+bool UndoManager::ReplayTop(std::vector<UndoableActionPtr>& from,
+                            std::vector<UndoableActionPtr>& to, int64_t eventID, bool undo) {
+    FlagScope replaying(undoing);
+    UndoableActionPtr top = from.back();
+    if (top->EventID() != eventID)
+        return false;
+    from.pop_back();
+    to.push_back(top);
+    if (undo)
+        top->Undo();
+    else
+        top->Redo();
+    return true;
+}
+
+void UndoManager::Undo(int64_t eventID) {
+    if (!CanUndo())
+        return;
+    for (;;) {
+        const bool did = ReplayTop(UndoStack, RedoStack, eventID, true);
+        Cooperative::YieldPoint();
+        if (eventID == 0 || !CanUndo() || !did)
+            break;
+    }
+    MenusChanged();
+}
+
+void UndoManager::Redo(int64_t eventID) {
+    if (!CanRedo())
+        return;
+    for (;;) {
+        const bool did = ReplayTop(RedoStack, UndoStack, eventID, false);
+        Cooperative::YieldPoint();
+        if (eventID == 0 || !CanRedo() || !did)
+            break;
+    }
+    MenusChanged();
+}
+
+void UndoManager::Undo() {
+    if (CanUndo())
+        Undo(UndoStack.back()->EventID());
+}
+
+void UndoManager::Redo() {
+    if (CanRedo())
+        Redo(RedoStack.back()->EventID());
+}
+
+void UndoManager::Reset() {
+    UndoStack.clear();
+    RedoStack.clear();
+    undoing = false;
+    mCleanTop.reset();
+    mCleanAtBottom = true;
+    MenusChanged();
+}
+
+void UndoManager::ResetDirtyFlag() {
+    mCleanAtBottom = UndoStack.empty();
+    mCleanTop = mCleanAtBottom ? std::weak_ptr<UndoableAction>() : UndoStack.back();
+}
+
+void UndoManager::MenusChanged() {
+    if (RefreshMenus)
+        RefreshMenus();
+}

@@ -1,0 +1,99 @@
+#include "EditorFixture.h"
+
+#include "platform/Ticks.h"
+
+#include <chrono>
+
+namespace {
+constexpr uint32_t kKeyword = 0x0000C0;
+
+uint32_t FirstWordColour(CodeEditField& e, int64_t line) {
+    const auto& words = e.lines()->getLine(line)->words;
+    return words.empty() ? 0xFFFFFFFF : words.front()->TextColor.RGB();
+}
+} // namespace
+
+TEST(EditorHighlighting, LoadedTextIsColouredAndCompletionReported) {
+    OpenEditor e;
+    int complete = 0;
+    e->HighlightingComplete = [&] { ++complete; };
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    EXPECT_FALSE(e->HighLighterTaskBusy()); // a definition alone starts nothing
+    e->SetText("select 1;\n-- note\ninsert into t values ('x');");
+    EXPECT_TRUE(e->HighLighterTaskBusy());
+    e.FinishHighlighting();
+    EXPECT_FALSE(e->HighLighterTaskBusy());
+    EXPECT_EQ(complete, 1);
+    EXPECT_EQ(FirstWordColour(*e.editor, 0), kKeyword);
+    EXPECT_TRUE(e->lines()->getLine(2)->highlighted);
+    // An edit queues its line again and the thread colours it.
+    e->SetSelStart(e->LineOffset(1));
+    e->SetSelLength(7);
+    e->SetSelText("update");
+    e.FinishHighlighting();
+    EXPECT_EQ(FirstWordColour(*e.editor, 1), kKeyword);
+}
+
+TEST(EditorHighlighting, DefinitionChangesAndNoDefinition) {
+    OpenEditor e;
+    int complete = 0;
+    e->HighlightingComplete = [&] { ++complete; };
+    e->SetText("select 1;");
+    e.FinishHighlighting();
+    EXPECT_EQ(complete, 1);
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    e.FinishHighlighting();
+    EXPECT_EQ(FirstWordColour(*e.editor, 0), kKeyword);
+    complete = 0;
+    e->SetSyntaxDefinition(LoadSqlDefinition()); // the same object: nothing
+    EXPECT_EQ(complete, 0);
+    EXPECT_FALSE(e->HighLighterTaskBusy());
+    e->SetSyntaxDefinition(nullptr); // at once, then again when the run ends
+    EXPECT_EQ(complete, 1);
+    e.FinishHighlighting();
+    EXPECT_EQ(complete, 2);
+}
+
+TEST(EditorHighlighting, LineTableNoticesReachTheOwner) {
+    OpenEditor e;
+    std::vector<int64_t> counts;
+    std::vector<double> widths;
+    e->LineCountChanged = [&](int64_t n) { counts.push_back(n); };
+    e->MaxLineLengthChanged = [&](double w) { widths.push_back(w); };
+    e->SetText("a\nbbbbbbbbbb");
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back(), 2);
+    ASSERT_FALSE(widths.empty());
+    EXPECT_GT(widths.back(), 0);
+    // Lines of a text loaded without definition are not queued; edited ones are.
+    EXPECT_EQ(e->modifiedLines()->RangeCount(), 0);
+    e->AppendText("\nc");
+    EXPECT_EQ(counts.back(), 3);
+    EXPECT_GT(e->modifiedLines()->RangeCount(), 0);
+}
+
+TEST(EditorHighlighting, ClosingWhileTheHighlighterRunsStopsItAtOnce) {
+    auto e = std::make_shared<CodeEditField>();
+    e->SetBounds(0, 0, 300, 100);
+    e->Event_Open();
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += "select a, b from t where x = 'y'; -- c\n";
+    int complete = 0;
+    e->HighlightingComplete = [&] { ++complete; };
+    e->SetText(text);
+    Cooperative::RunThreadsTurn(); // the run is under way
+    ASSERT_TRUE(e->HighLighterTaskBusy());
+    LineHighlighterPtr thread = e->highLighterTask(false);
+    e->Event_Close();
+    EXPECT_EQ(thread->State(), Thread::ThreadStates::NotRunning);
+    EXPECT_FALSE(e->highLighterTask(false));
+    // Nothing the thread queued reaches the closed editor.
+    while (MessageBus::Queue() && !MessageBus::Queue()->queue.empty())
+        MessageBus::Queue()->Event_Action();
+    EXPECT_EQ(complete, 0);
+    std::weak_ptr<CodeEditField> weak = e;
+    e.reset();
+    EXPECT_TRUE(weak.expired()); // nothing holds a closed editor
+}
