@@ -5,6 +5,7 @@
 #include "widgets/TabSkins.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -213,7 +214,9 @@ int64_t CustomTab::measureText(const std::string& text, float size, const std::s
     Graphics g = scratch->GetGraphics();
     g.TextSize = size;
     g.TextFont = font;
-    return int64_t(g.StringWidth(text));
+    // Rounded up: a width rounded down leaves the caption a fraction of a
+    // pixel short of its room, and the face then cuts it off with "...".
+    return int64_t(std::ceil(g.StringWidth(text)));
 }
 
 PicturePtr CustomTab::scaleToFit(const PicturePtr& source, int64_t width, int64_t height,

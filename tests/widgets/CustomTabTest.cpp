@@ -255,3 +255,20 @@ TEST(LittleMiscButton, PressMoveAndReleaseStates) {
     EXPECT_EQ(RGBAt(none, 10 + BOX / 2, 5 + BOX / 2), 0xFFFFFFu);
     EXPECT_THROW(LittleMiscButton(nullptr, nullptr, nullptr, nullptr), NilObjectException);
 }
+
+TEST(CustomTab, ACaptionFitsItsNaturalLengthWithoutACloseBox) {
+    // The caption's width is fractional; the natural length must not round it
+    // down, or the caption is cut to "Databa..." on its own tab. The tab with
+    // a close box has room to spare, so its caption area is the reference.
+    for (const char* caption : {"Database", "Album", "PlaylistTrack", "Invoice Line"}) {
+        PicturePtr icon = Solid(16, 16, Color(0, 0, 255));
+        CustomTab bare(caption, icon, false, 0, "");
+        CustomTab boxed(caption, icon, true, 0, "");
+        int64_t captionEnd = END + 16 + 3 + CustomTab::measureText(caption, 11, "System");
+        ASSERT_LE(captionEnd, bare.width());
+        for (int x = 0; x < captionEnd; ++x)
+            for (int y = 0; y < T; ++y)
+                ASSERT_EQ(bare.TabData()->Pixel(x, y), boxed.TabData()->Pixel(x, y))
+                    << caption << " at " << x << "," << y;
+    }
+}

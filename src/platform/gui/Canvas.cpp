@@ -210,6 +210,13 @@ protected:
         if (mOwner)
             Guard::RunGuarded([&] { mOwner->Event_LostFocus(); });
     }
+    bool event(QEvent* e) override {
+        // The engine repaints on activation only when the palette changes
+        // with it; a canvas may draw an inactive window's look of its own.
+        if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
+            update();
+        return QWidget::event(e);
+    }
     bool focusNextPrevChild(bool next) override {
         if (mOwner && mOwner->AcceptTabs)
             return false;

@@ -5,6 +5,8 @@
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,4 +203,27 @@ TEST(PagePanel, ShowsOnePageAtATimeAndKeepsPagesInOrder) {
     SimulatedInput::ProcessEvents();
     EXPECT_EQ(third->Width(), panel->Width());
     w->CloseWindow();
+}
+
+TEST(Canvas, RepaintsWhenItsWindowGainsOrLosesTheActivation) {
+    // Canvases draw an inactive window's look (the tab strip's veil), so
+    // each change of the activation must repaint them, whatever the palette.
+    CanvasInWindow first, second;
+    std::vector<bool> seen;
+    first.canvas->Paint = [&](Graphics&, const std::vector<Rect>&) {
+        seen.push_back(first.canvas->Active());
+    };
+    auto activate = [](Window& w) {
+        w.NativeWidget()->activateWindow();
+        SimulatedInput::ProcessEvents();
+    };
+    activate(*first.window);
+    ASSERT_TRUE(first.window->NativeWidget()->isActiveWindow());
+    seen.clear();
+    activate(*second.window);
+    ASSERT_FALSE(first.window->NativeWidget()->isActiveWindow());
+    EXPECT_EQ(seen, std::vector<bool>{false});
+    seen.clear();
+    activate(*first.window);
+    EXPECT_EQ(seen, std::vector<bool>{true});
 }
