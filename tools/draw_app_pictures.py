@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the application shell's pictures into resources/ (Python standard library only).
 
-The main toolbar's eight buttons (32 x 32), the start-up window's two large
-buttons (128 x 128), the about window's picture, the update window's logo,
+The main toolbar's eight buttons and the SQL reference window's five toolbar
+buttons (32 x 32), the start-up window's two large buttons (128 x 128), the about window's picture, the update window's logo,
 the program icon, and the small pictures of the main window and its pages
 (16 x 16): table and view items, the database and SQL editor tabs, the key
 and tick marks of the table page's lists. Each picture is a PNG with an alpha channel, drawn
@@ -27,6 +27,12 @@ GREEN = (56, 164, 64)
 GREEN_DARK = (30, 110, 40)
 RED = (204, 58, 48)
 RED_DARK = (140, 30, 24)
+ROOF = (196, 72, 52)
+ROOF_DARK = (128, 38, 26)
+WALL = (246, 236, 212)
+WALL_DARK = (150, 126, 92)
+WOOD = (150, 96, 48)
+WOOD_DARK = (96, 58, 26)
 BLUE = (40, 108, 200)
 BLUE_DARK = (20, 64, 138)
 WHITE = (255, 255, 255)
@@ -251,6 +257,83 @@ def arrow_right(p, x0, y0, x1, y1, fill=GREEN, edge=GREEN_DARK):
     p.fill(polygon(pts), (x0, y0, x1, y1), lambda x, y: mix(mix(fill, WHITE, 0.3), fill, (y - y0) / h))
 
 
+def arrow_left(p, x0, y0, x1, y1, fill=GREEN, edge=GREEN_DARK):
+    """The arrow of arrow_right, pointing the other way."""
+    cy = (y0 + y1) / 2.0
+    h = y1 - y0
+    head = x0 + h * 0.55
+    pts = [(x1, cy - h * 0.2), (head, cy - h * 0.2), (head, y0), (x0, cy),
+           (head, y1), (head, cy + h * 0.2), (x1, cy + h * 0.2)]
+    lw = max(1.0, h / 9.0)
+    p.fill(union(polygon(pts), stroke(pts + [pts[0]], lw * 2)), (x0 - 2, y0 - 2, x1 + 2, y1 + 2), edge)
+    p.fill(polygon(pts), (x0, y0, x1, y1), lambda x, y: mix(mix(fill, WHITE, 0.3), fill, (y - y0) / h))
+
+
+def house(p, x0, y0, x1, y1):
+    """A house with a red roof, a chimney and a wooden door, filling the box."""
+    w = x1 - x0
+    h = y1 - y0
+    cx = (x0 + x1) / 2.0
+    line = max(1.0, w / 24.0)
+    eave = y0 + h * 0.46
+    wall_x0, wall_x1 = x0 + w * 0.14, x1 - w * 0.14
+    box = (x0 - 1, y0 - 1, x1 + 1, y1 + 1)
+    # The chimney, behind the roof.
+    chimney = rect(x0 + w * 0.66, y0 + h * 0.04, x0 + w * 0.8, eave)
+    p.fill(chimney, box, ROOF_DARK)
+    p.fill(rect(x0 + w * 0.66 + line, y0 + h * 0.04 + line, x0 + w * 0.8 - line, eave), box, ROOF)
+    # The walls.
+    p.fill(rect(wall_x0, eave - line, wall_x1, y1), box, WALL_DARK)
+    p.fill(rect(wall_x0 + line, eave - line, wall_x1 - line, y1 - line), box,
+           lambda x, y: mix(WHITE, WALL, (y - eave) / (y1 - eave)))
+    # The door and a window.
+    door = (cx - w * 0.11, y0 + h * 0.66, cx + w * 0.11, y1 - line)
+    p.fill(rect(*door), box, WOOD_DARK)
+    p.fill(rect(door[0] + line, door[1] + line, door[2] - line, door[3]), box, WOOD)
+    for wx in (wall_x0 + w * 0.07, wall_x1 - w * 0.07 - w * 0.14):
+        p.fill(rect(wx, y0 + h * 0.6, wx + w * 0.14, y0 + h * 0.74), box, WALL_DARK)
+        p.fill(rect(wx + line, y0 + h * 0.6 + line, wx + w * 0.14 - line, y0 + h * 0.74 - line),
+               box, DB_TOP)
+    # The roof, overhanging the walls.
+    roof = [(x0, eave), (cx, y0), (x1, eave)]
+    p.fill(union(polygon(roof), stroke(roof + [roof[0]], line * 2)), box, ROOF_DARK)
+    inset = line * 1.6
+    inner = [(x0 + inset * 1.8, eave - line * 0.6), (cx, y0 + inset * 1.4),
+             (x1 - inset * 1.8, eave - line * 0.6)]
+    p.fill(polygon(inner), box, lambda x, y: mix(mix(ROOF, WHITE, 0.3), ROOF, (y - y0) / (eave - y0)))
+
+
+def wrench(p, x0, y0, x1, y1):
+    """A steel open-ended spanner lying from the lower left to the upper right of the box."""
+    s = x1 - x0
+    line = max(1.0, s / 24.0)
+    hx, hy = x0 + s * 0.7, y0 + s * 0.3      # the centre of the head
+    tx, ty = x0 + s * 0.14, y0 + s * 0.86    # the end of the handle
+    r = s * 0.26                             # the head's radius
+    # The jaw opening points away from the handle, to the upper right.
+    ux, uy = (hx - tx), (hy - ty)
+    d = math.hypot(ux, uy)
+    ux, uy = ux / d, uy / d
+    gap = r * 0.42  # half the jaw's width
+
+    def shaped(grow):
+        """The spanner's outline grown by grow (negative: shrunk), less the jaw's slot."""
+        head = ellipse(hx, hy, r + grow, r + grow)
+        handle = stroke([(hx, hy), (tx, ty)], s * 0.22 + grow * 2)
+
+        def slot(x, y):
+            along = (x - hx) * ux + (y - hy) * uy
+            across = -(x - hx) * uy + (y - hy) * ux
+            return along > -r * 0.15 + grow and abs(across) < gap - grow
+        return minus(union(head, handle), slot)
+
+    box = (x0 - 1, y0 - 1, x1 + 1, y1 + 1)
+    p.fill(shaped(0.0), box, STEEL_DARK)
+    p.fill(shaped(-line), box, lambda x, y: mix(STEEL_LIGHT, STEEL, ((x - x0) + (y - y0)) / (2 * s)))
+    # A hole near the handle's end.
+    p.fill(ellipse(tx + ux * s * 0.08, ty + uy * s * 0.08, s * 0.05, s * 0.05), box, STEEL_DARK)
+
+
 def table(p, x0, y0, x1, y1):
     line = max(1.0, (x1 - x0) / 24.0)
     p.fill(rect(x0, y0, x1, y1), (x0, y0, x1, y1), GREY_DARK)
@@ -375,6 +458,27 @@ def draw_all(out):
     p = Picture(32)
     question_mark(p, 16, 16, 14.5)
     save(p, "help.png")
+
+    # The SQL reference window's toolbar.
+    p = Picture(32)
+    arrow_left(p, 3, 6, 29, 26)
+    save(p, "arrow_left.png")
+
+    p = Picture(32)
+    arrow_right(p, 3, 6, 29, 26)
+    save(p, "arrow_right.png")
+
+    p = Picture(32)
+    house(p, 2, 3, 30, 29)
+    save(p, "house.png")
+
+    p = Picture(32)
+    info_badge(p, 16, 16, 14.5)
+    save(p, "information.png")
+
+    p = Picture(32)
+    wrench(p, 1, 1, 31, 31)
+    save(p, "wrench.png")
 
     p = Picture(128)
     database(p, 16, 8, 96, 116, bands=3)
