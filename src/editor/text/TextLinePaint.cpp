@@ -97,6 +97,17 @@ std::string TextLine::SegmentText(const GapBuffer* storage, const TextSegment& s
     }
 }
 
+void TextLine::StyleAndMeasure(Graphics& g, TextSegment& seg, const std::string& s,
+                               const std::string& font, int64_t size, bool displayInvisible) const {
+    g.Bold = seg.Bold || Bold;
+    g.Underline = seg.Underline || Underline;
+    g.Italic = seg.Italic || Italic;
+    if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
+        seg.Width = -1;
+    if (seg.Width < 0)
+        seg.Width = g.StringWidth(s);
+}
+
 void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, Color defaultColor,
                      bool displayInvisible, int64_t selStart, int64_t selLength,
                      bool drawLeadingWhitespace, bool indentVisually) {
@@ -135,13 +146,7 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
             else
                 s = StoredText(storage, start, seg.Length(), true);
         }
-        g.Bold = seg.Bold || Bold;
-        g.Underline = seg.Underline || Underline;
-        g.Italic = seg.Italic || Italic;
-        if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
-            seg.Width = -1;
-        if (seg.Width < 0)
-            seg.Width = g.StringWidth(s);
+        StyleAndMeasure(g, seg, s, font, size, displayInvisible);
         const bool drawn = (textLike || displayInvisible) && x + seg.Width >= 0 && x < areaWidth &&
                            y >= 0 && y <= areaHeight + height;
         if (drawn) {
@@ -303,13 +308,7 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
         std::string s = SegmentText(storage, seg, displayInvisible ? kPilcrow : "", seg.Length());
         if (textLike)
             g.ForeColor = highlighted ? seg.TextColor : defaultColor;
-        g.Bold = seg.Bold || Bold;
-        g.Underline = seg.Underline || Underline;
-        g.Italic = seg.Italic || Italic;
-        if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
-            seg.Width = -1;
-        if (seg.Width < 0)
-            seg.Width = g.StringWidth(s);
+        StyleAndMeasure(g, seg, s, font, size, displayInvisible);
 
         if (x + seg.Width > left + double(wrapWidth)) {
             if (seg.Width > double(wrapWidth) && !whole[i]) {
