@@ -20,12 +20,6 @@
 
 namespace {
 
-const std::string& Script(size_t lines) {
-    static std::string big = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB);
-    static std::string small = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines1MB);
-    return lines == SqlScriptGenerator::kLines10MB ? big : small;
-}
-
 HighlightDefinitionPtr Sql() {
     static HighlightDefinitionPtr definition = [] {
         auto d = std::make_shared<HighlightDefinition>();
@@ -47,7 +41,7 @@ CodeEditFieldPtr NewEditor() {
 }
 
 void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
-    const std::string& text = Script(size_t(state.range(0)));
+    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
     CodeEditFieldPtr editor = NewEditor();
     auto picture = std::make_shared<Picture>(800, 600);
     for (auto _ : state) {
@@ -62,7 +56,7 @@ void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
 
 // The same load into the bare storage and line table.
 void BM_StorageSetText(benchmark::State& state) {
-    const std::string& text = Script(size_t(state.range(0)));
+    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
     auto storage = std::make_shared<GapBuffer>();
     auto table = std::make_shared<LineManager>(storage, 4);
     for (auto _ : state) {
@@ -77,7 +71,7 @@ void BM_StorageSetText(benchmark::State& state) {
 // kept by the benchmark and freed outside the figure, which leaves the
 // stopping of the highlighter and the detaching alone.
 void BM_CloseWhileHighlighting(benchmark::State& state) {
-    const std::string& text = Script(size_t(state.range(0)));
+    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         CodeEditFieldPtr editor = NewEditor();

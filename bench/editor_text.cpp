@@ -22,15 +22,6 @@
 
 namespace {
 
-const std::string& Script(size_t lines) {
-    static std::string big = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB);
-    static std::string small = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines1MB);
-    static std::string tiny = SqlScriptGenerator::Generate(100);
-    return lines == SqlScriptGenerator::kLines10MB  ? big
-           : lines == SqlScriptGenerator::kLines1MB ? small
-                                                    : tiny;
-}
-
 class Counter : public MessageReceiver {
 public:
     void receiveMessage(const MessagePtr&) override { ++count; }
@@ -57,7 +48,7 @@ struct Editor {
 };
 
 void BM_SetTextAndSplit(benchmark::State& state) {
-    const std::string& text = Script(size_t(state.range(0)));
+    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
     auto storage = std::make_shared<GapBuffer>();
     auto table = std::make_shared<LineManager>(storage, 4);
     for (auto _ : state) {
@@ -72,7 +63,7 @@ void BM_SetTextAndSplit(benchmark::State& state) {
 
 // The bare minimum of the same job: decode to code points, find line ends.
 void BM_DecodeAndFindLineEndsBaseline(benchmark::State& state) {
-    const std::string& text = Script(size_t(state.range(0)));
+    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
     std::u32string chars;
     std::vector<int64_t> starts;
     for (auto _ : state) {
@@ -93,7 +84,7 @@ void BM_DecodeAndFindLineEndsBaseline(benchmark::State& state) {
 
 // Arguments: line count of the text, line to type in.
 void BM_TypeOneCharacter(benchmark::State& state) {
-    Editor editor(Script(size_t(state.range(0))));
+    Editor editor(SqlScriptGenerator::Cached(size_t(state.range(0))));
     const int64_t offset = editor.table->getLine(state.range(1))->Offset() + 3;
     for (auto _ : state) {
         editor.Replace(offset, 0, "x");
@@ -105,7 +96,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
 
 // Argument: pasted lines.
 void BM_PasteLinesInTheMiddle(benchmark::State& state) {
-    Editor editor(Script(SqlScriptGenerator::kLines10MB));
+    Editor editor(SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB));
     const std::string paste = SqlScriptGenerator::Generate(size_t(state.range(0)), 7) + "\n";
     const int64_t pasteLength = int64_t(CodePoints::Decode(paste).size());
     const int64_t offset = editor.table->getLine(editor.table->Count() / 2)->Offset();
@@ -120,7 +111,7 @@ void BM_PasteLinesInTheMiddle(benchmark::State& state) {
 
 // Arguments: line count of the text, line looked up.
 void BM_OffsetToLineAndBack(benchmark::State& state) {
-    Editor editor(Script(size_t(state.range(0))));
+    Editor editor(SqlScriptGenerator::Cached(size_t(state.range(0))));
     // An edit near the top leaves a pending offset shift for the lines below.
     editor.Replace(editor.table->getLine(1)->Offset(), 0, "x");
     const int64_t line = state.range(1);

@@ -12,17 +12,14 @@
 //   further down and colours until the queue is empty: the time must follow
 //   N, not the size of the text.
 #include "editor/highlight/LineHighlighter.h"
-#include "platform/FolderItem.h"
 #include "platform/Text.h"
+#include "support/PcreBaseline.h"
 #include "support/SqlScriptGenerator.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 32
 #include <benchmark/benchmark.h>
-#include <pcre2.h>
 
 #include <chrono>
 #include <ctime>
-#include <map>
 #include <memory>
 
 namespace {
@@ -32,11 +29,7 @@ constexpr size_t kLines = SqlScriptGenerator::kLines10MB;
 HighlightDefinitionPtr Sql() {
     static HighlightDefinitionPtr definition = [] {
         auto d = std::make_shared<HighlightDefinition>();
-        std::string text;
-        Files::ReadAll(FolderItem::FromPath(std::string(ORVANE_RESOURCE_DIR) + "/SQL.xmldata"),
-                       text);
-        if (!d->LoadFromXml(text))
-            std::abort();
+        PcreBaseline::LoadSqlDefinition(*d);
         return d;
     }();
     return definition;
@@ -120,45 +113,6 @@ void BM_BackgroundWholeScript(benchmark::State& state) {
 }
 BENCHMARK(BM_BackgroundWholeScript)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-struct Compiled {
-    pcre2_code* code = nullptr;
-    pcre2_match_data* data = nullptr;
-    Compiled(const std::string& pattern, bool caseless) {
-        const std::u32string p = Text::Utf8ToUtf32(pattern);
-        int err = 0;
-        PCRE2_SIZE off = 0;
-        uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL;
-        if (caseless)
-            flags |= PCRE2_CASELESS;
-        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), flags, &err, &off,
-                             nullptr);
-        if (!code)
-            std::abort();
-        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-        data = pcre2_match_data_create_from_pattern(code, nullptr);
-    }
-    ~Compiled() {
-        pcre2_match_data_free(data);
-        pcre2_code_free(code);
-    }
-};
-
-template <typename F>
-void AllMatches(const Compiled& c, const char32_t* text, size_t length, F&& onMatch) {
-    size_t start = 0;
-    uint32_t options = 0;
-    while (start <= length) {
-        const int rc = pcre2_match(c.code, reinterpret_cast<PCRE2_SPTR>(text), length, start,
-                                   options, c.data, nullptr);
-        if (rc <= 0)
-            return;
-        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(c.data);
-        onMatch(rc, ov);
-        options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART : 0;
-        start = ov[1];
-    }
-}
-
 // The same lines as the line table holds them (with the carriage return the
 // line model appends), the same compiled patterns: the combined expression
 // over each line and each matched context's scanner over its match.
@@ -167,29 +121,11 @@ void BM_BaselineWholeScript(benchmark::State& state) {
     std::vector<std::u32string> lines;
     for (const std::string& line : Text::Split(ScriptText(), "\n"))
         lines.push_back(Text::Utf8ToUtf32(line + "\n\r"));
-    Compiled top(def->ContextRegex().SearchPattern(), !def->ContextRegex().CaseSensitive());
-    std::map<int64_t, std::unique_ptr<Compiled>> scanners;
-    for (size_t i = 0; i < def->SubContexts().size(); ++i) {
-        const auto& c = def->SubContexts()[i];
-        if (!c->SearchPattern().empty() && def->SubExpressionIndex()[i] > 0)
-            scanners[def->SubExpressionIndex()[i]] =
-                std::make_unique<Compiled>(c->SearchPattern(), !c->Scanner().CaseSensitive());
-    }
+    const PcreBaseline::Scanner scanner(*def);
     for (auto _ : state) {
         int64_t matches = 0;
-        for (const auto& line : lines) {
-            AllMatches(top, line.data(), line.size(), [&](int rc, const PCRE2_SIZE* ov) {
-                ++matches;
-                for (int g = 1; g < rc; ++g) {
-                    if (ov[2 * g] != ov[0] || ov[2 * g + 1] != ov[1])
-                        continue;
-                    if (auto it = scanners.find(g); it != scanners.end())
-                        AllMatches(*it->second, line.data() + ov[0], ov[1] - ov[0],
-                                   [&](int, const PCRE2_SIZE*) { ++matches; });
-                    break;
-                }
-            });
-        }
+        for (const auto& line : lines)
+            scanner.CountMatches(line, matches);
         benchmark::DoNotOptimize(matches);
     }
 }

@@ -6,6 +6,7 @@
 // runs and across the text, highlighter and editor benchmarks.
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,16 @@ inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
     if (!out.empty())
         out.pop_back(); // no line end after the last line
     return out;
+}
+
+// The script of `lineCount` lines with the default seed, generated on first
+// use and kept for the rest of the program (benchmarks run on one thread).
+inline const std::string& Cached(size_t lineCount) {
+    static std::map<size_t, std::string> scripts;
+    auto it = scripts.find(lineCount);
+    if (it == scripts.end())
+        it = scripts.emplace(lineCount, Generate(lineCount)).first;
+    return it->second;
 }
 
 } // namespace SqlScriptGenerator

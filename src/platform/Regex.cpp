@@ -130,6 +130,18 @@ template <> struct Pcre<32> {
     }
 };
 
+// Compiles the pattern for one code unit width, JIT-compiles it and makes its
+// match data; `code` stays null when the pattern does not compile.
+template <int Width>
+void CompileInto(const std::string& pattern, uint32_t flags, int* err, PCRE2_SIZE* offset,
+                 typename Pcre<Width>::Code*& code, typename Pcre<Width>::MatchData*& data) {
+    code = Pcre<Width>::Compile(pattern, flags, err, offset);
+    if (code) {
+        Pcre<Width>::Jit(code);
+        data = Pcre<Width>::NewData(code);
+    }
+}
+
 } // namespace
 
 struct RegEx::Compiled {
@@ -251,19 +263,10 @@ std::shared_ptr<RegEx::Compiled> RegEx::GetCompiled(bool wide) const {
     int err = 0;
     PCRE2_SIZE offset = 0;
     const uint32_t flags = CompileFlags(mOptions);
-    if (wide) {
-        compiled->code32 = Pcre<32>::Compile(mPattern, flags, &err, &offset);
-        if (compiled->code32) {
-            Pcre<32>::Jit(compiled->code32);
-            compiled->data32 = Pcre<32>::NewData(compiled->code32);
-        }
-    } else {
-        compiled->code8 = Pcre<8>::Compile(mPattern, flags, &err, &offset);
-        if (compiled->code8) {
-            Pcre<8>::Jit(compiled->code8);
-            compiled->data8 = Pcre<8>::NewData(compiled->code8);
-        }
-    }
+    if (wide)
+        CompileInto<32>(mPattern, flags, &err, &offset, compiled->code32, compiled->data32);
+    else
+        CompileInto<8>(mPattern, flags, &err, &offset, compiled->code8, compiled->data8);
     if (!compiled->code8 && !compiled->code32) {
         std::string message;
         Pcre<8>::ErrorText(err, message);

@@ -7,6 +7,7 @@
 #include "platform/Guard.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,21 +22,10 @@
 #include <vector>
 
 namespace {
-// The scheduler and the timers run from the engine's event loop; a test
-// program without an application object gets a bare one.
-void EnsureEventLoop() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_platform";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv); // lives as long as the program
-}
-
 class CooperativeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureEventLoop();
+        EnsureTestEventLoop();
         Cooperative::SetEveryYieldDueForTesting(true);
         Guard::SetUnhandledExceptionHandler(
             [this](std::exception_ptr e) { mUnhandled.push_back(e); });
@@ -497,7 +487,7 @@ TEST_F(CooperativeTest, ASectionDestroyedUnderAWaiterRaisesInTheWaiter) {
 
 TEST(CooperativeYield, MainThreadTurnsTheEventLoopOnlyAfterItsSlice) {
     // A posted call shows whether the loop turned.
-    EnsureEventLoop();
+    EnsureTestEventLoop();
     Cooperative::SetEveryYieldDueForTesting(false);
     bool delivered = false;
     QMetaObject::invokeMethod(

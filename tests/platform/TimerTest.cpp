@@ -5,6 +5,7 @@
 #include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "platform/Yield.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -15,21 +16,10 @@
 #include <vector>
 
 namespace {
-// Period-0 timers fire from the engine's event loop; a test program without
-// an application object gets a bare one.
-void EnsureTimerEventLoop() {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "test_platform";
-    static char* argv[] = {name, nullptr};
-    new QCoreApplication(argc, argv); // lives as long as the program
-}
-
 class TimerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureTimerEventLoop();
+        EnsureTestEventLoop();
         Ticks::SetVirtualTimeForTesting(true);
         mStart = Ticks::Milliseconds();
     }
@@ -257,7 +247,7 @@ TEST_F(TimerTest, WaitOneTickMovesVirtualTimeToTheNextTick) {
 }
 
 TEST(TimerClock, SwitchingVirtualTimeKeepsWhatATimerHasLeft) {
-    EnsureTimerEventLoop();
+    EnsureTestEventLoop();
     Timer t;
     int fired = 0;
     t.Action = [&] { ++fired; };

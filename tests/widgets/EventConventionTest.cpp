@@ -18,6 +18,18 @@ template <class C> void AttachThroughBases(C& c, int& opens, int& paints) {
     asControl.Open = [&opens] { ++opens; };
     asCanvas.Paint = [&paints](Graphics&, const std::vector<Rect>&) { ++paints; };
 }
+
+// Opens a shown C of the size with Open attached through the Control base:
+// the handler fires once.
+template <class C> void ExpectOpenThroughControl(const char* name, int width, int height) {
+    SCOPED_TRACE(name);
+    Shown<C> f;
+    int opens = 0;
+    Control& asControl = *f.control;
+    asControl.Open = [&opens] { ++opens; };
+    f.Open(0, 0, width, height);
+    EXPECT_EQ(opens, 1);
+}
 } // namespace
 
 TEST(EventConvention, HandlersAttachedThroughABaseFire) {
@@ -41,30 +53,9 @@ TEST(EventConvention, HandlersAttachedThroughABaseFire) {
         EXPECT_EQ(opens, 1);
         EXPECT_GE(paints, 1) << "the bar draws, then raises Paint";
     }
-    {
-        Shown<ActionBar> f;
-        int opens = 0;
-        Control& asControl = *f.control;
-        asControl.Open = [&opens] { ++opens; };
-        f.Open(0, 0, 100, 22);
-        EXPECT_EQ(opens, 1);
-    }
-    {
-        Shown<SourceList> f;
-        int opens = 0;
-        Control& asControl = *f.control;
-        asControl.Open = [&opens] { ++opens; };
-        f.Open(0, 0, 150, 100);
-        EXPECT_EQ(opens, 1);
-    }
-    {
-        Shown<CustomTabPanelTabs> f;
-        int opens = 0;
-        Control& asControl = *f.control;
-        asControl.Open = [&opens] { ++opens; };
-        f.Open(0, 0, 200, 24);
-        EXPECT_EQ(opens, 1);
-    }
+    ExpectOpenThroughControl<ActionBar>("ActionBar", 100, 22);
+    ExpectOpenThroughControl<SourceList>("SourceList", 150, 100);
+    ExpectOpenThroughControl<CustomTabPanelTabs>("CustomTabPanelTabs", 200, 24);
 }
 
 TEST(EventConvention, PaintBringsTheAreaToRepaint) {

@@ -325,6 +325,10 @@ protected:
 private:
     friend class CodeEditFieldTestAccess;
 
+    // Takes one step back (or forward) in the edit history, then reports the
+    // selection and the change and repaints.
+    void StepHistory(bool redo);
+
     // Backing fields.
     Color mBackColor;
     bool mDrawFrame = false;

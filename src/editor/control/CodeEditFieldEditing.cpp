@@ -178,25 +178,21 @@ void CodeEditField::Event_LostFocus() {
 // ---- Undo.
 
 void CodeEditField::Undo() {
-    {
-        LinesLock lock(this);
-        RepaintSuppression quiet(*this);
-        UndoMgr()->Undo();
-        TextLinePtr line = lines()->getLine(mCaretline);
-        if (line && SelChanged.IsHandled())
-            SelChanged.Raise(mCaretline + 1, mSelStart - line->Offset(), mSelLength);
-        HandleTextChanged();
-        if (!UndoMgr()->IsDirty())
-            ClearDirtyLines();
-    }
-    Redraw(false);
+    StepHistory(false);
 }
 
 void CodeEditField::Redo() {
+    StepHistory(true);
+}
+
+void CodeEditField::StepHistory(bool redo) {
     {
         LinesLock lock(this);
         RepaintSuppression quiet(*this);
-        UndoMgr()->Redo();
+        if (redo)
+            UndoMgr()->Redo();
+        else
+            UndoMgr()->Undo();
         TextLinePtr line = lines()->getLine(mCaretline);
         if (line && SelChanged.IsHandled())
             SelChanged.Raise(mCaretline + 1, mSelStart - line->Offset(), mSelLength);

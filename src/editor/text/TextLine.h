@@ -138,6 +138,16 @@ private:
     void addWord(const TextSegmentPtr& segment);
     // The label text of a placeholder: its textRange read from the storage.
     std::string PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const;
+    // What a segment shows: a space, the tab's spaces, `lineEnd` for the line
+    // end, a placeholder's padded label, else the first `length` characters
+    // of the segment's text.
+    std::string SegmentText(const GapBuffer* storage, const TextSegment& seg,
+                            const std::string& lineEnd, int64_t length) const;
+    // Puts the segment's style, merged with the line's, on the graphics and
+    // measures `s` for it when the font, the size or the showing of invisible
+    // characters has changed since it was last measured.
+    void StyleAndMeasure(Graphics& g, TextSegment& seg, const std::string& s,
+                         const std::string& font, int64_t size, bool displayInvisible) const;
 
     // Block and indentation state; made by the first indentation pass that
     // gives the line any (most lines of a large text never get one, and a

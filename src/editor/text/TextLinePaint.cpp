@@ -81,6 +81,33 @@ std::string TextLine::PlaceholderLabel(const GapBuffer* storage, const TextPlace
     return StoredText(storage, Offset() + p.textRange->Offset(), p.textRange->Length(), false);
 }
 
+std::string TextLine::SegmentText(const GapBuffer* storage, const TextSegment& seg,
+                                  const std::string& lineEnd, int64_t length) const {
+    switch (seg.Type) {
+    case kTypeSpace:
+        return " ";
+    case kTypeTab:
+        return TABCHAR();
+    case kTypeLineEnd:
+        return lineEnd;
+    case kTypePlaceholder:
+        return "  " + PlaceholderLabel(storage, static_cast<const TextPlaceholder&>(seg)) + "  ";
+    default:
+        return StoredText(storage, Offset() + seg.Offset(), length, false);
+    }
+}
+
+void TextLine::StyleAndMeasure(Graphics& g, TextSegment& seg, const std::string& s,
+                               const std::string& font, int64_t size, bool displayInvisible) const {
+    g.Bold = seg.Bold || Bold;
+    g.Underline = seg.Underline || Underline;
+    g.Italic = seg.Italic || Italic;
+    if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
+        seg.Width = -1;
+    if (seg.Width < 0)
+        seg.Width = g.StringWidth(s);
+}
+
 void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, Color defaultColor,
                      bool displayInvisible, int64_t selStart, int64_t selLength,
                      bool drawLeadingWhitespace, bool indentVisually) {
@@ -119,13 +146,7 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
             else
                 s = StoredText(storage, start, seg.Length(), true);
         }
-        g.Bold = seg.Bold || Bold;
-        g.Underline = seg.Underline || Underline;
-        g.Italic = seg.Italic || Italic;
-        if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
-            seg.Width = -1;
-        if (seg.Width < 0)
-            seg.Width = g.StringWidth(s);
+        StyleAndMeasure(g, seg, s, font, size, displayInvisible);
         const bool drawn = (textLike || displayInvisible) && x + seg.Width >= 0 && x < areaWidth &&
                            y >= 0 && y <= areaHeight + height;
         if (drawn) {
@@ -206,31 +227,14 @@ double TextLine::TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAs
         if (words.empty())
             return g.StringWidth(StoredText(storage, Offset(), Length(), false));
     }
-    const int64_t lineStart = Offset();
     float sum = 0;
     for (const TextSegmentPtr& segment : words) {
         TextSegment& seg = *segment;
         int64_t n = seg.Length();
-        std::string s;
-        switch (seg.Type) {
-        case kTypeSpace:
-            s = " ";
-            break;
-        case kTypeTab:
-            s = TABCHAR();
-            break;
-        case kTypeLineEnd:
-            s = lineEndAsSpace ? " " : "";
-            break;
-        case kTypePlaceholder:
-            s = "  " + PlaceholderLabel(storage, static_cast<TextPlaceholder&>(seg)) + "  ";
-            break;
-        default:
-            if (charCount < seg.Offset() + seg.Length())
-                n = charCount - seg.Offset();
-            s = StoredText(storage, lineStart + seg.Offset(), n, false);
-            break;
-        }
+        if (seg.Type != kTypeSpace && seg.Type != kTypeTab && seg.Type != kTypeLineEnd &&
+            seg.Type != kTypePlaceholder && charCount < seg.Offset() + seg.Length())
+            n = charCount - seg.Offset();
+        const std::string s = SegmentText(storage, seg, lineEndAsSpace ? " " : "", n);
         if (FontDiffers(seg, font, size))
             seg.Width = -1;
         if (seg.Width < 0 || n < seg.Length()) {
@@ -301,33 +305,10 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
         const int64_t start = lineStart + seg.Offset();
         g.ForeColor = glyph;
         const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
-        std::string s;
-        switch (seg.Type) {
-        case kTypeSpace:
-            s = " ";
-            break;
-        case kTypeTab:
-            s = TABCHAR();
-            break;
-        case kTypeLineEnd:
-            s = displayInvisible ? kPilcrow : "";
-            break;
-        case kTypePlaceholder:
-            s = "  " + PlaceholderLabel(storage, static_cast<TextPlaceholder&>(seg)) + "  ";
-            break;
-        default:
-            s = StoredText(storage, start, seg.Length(), false);
-            break;
-        }
+        std::string s = SegmentText(storage, seg, displayInvisible ? kPilcrow : "", seg.Length());
         if (textLike)
             g.ForeColor = highlighted ? seg.TextColor : defaultColor;
-        g.Bold = seg.Bold || Bold;
-        g.Underline = seg.Underline || Underline;
-        g.Italic = seg.Italic || Italic;
-        if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
-            seg.Width = -1;
-        if (seg.Width < 0)
-            seg.Width = g.StringWidth(s);
+        StyleAndMeasure(g, seg, s, font, size, displayInvisible);
 
         if (x + seg.Width > left + double(wrapWidth)) {
             if (seg.Width > double(wrapWidth) && !whole[i]) {

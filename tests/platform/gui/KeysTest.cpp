@@ -6,6 +6,7 @@
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "support/EditMenu.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -144,13 +145,7 @@ TEST(Keys, CombinationsReachAFocusedCanvasWithTheirModifiers) {
 TEST(Keys, ShortcutsComeBeforeTheFocusedCanvas) {
     FocusedCanvas f;
     auto bar = MenuItem::Create("");
-    auto edit = MenuItem::Create("&Edit");
-    edit->Name = "EditMenu";
-    auto all = MenuItem::Create("Select &All");
-    all->Name = "EditSelectAll";
-    all->KeyboardShortcut = "Ctrl+A";
-    edit->AddMenu(all);
-    bar->AddMenu(edit);
+    bar->AddMenu(MakeEditMenuWithSelectAll());
     f.window->SetMenuBar(bar);
     int selected = 0;
     f.canvas->BindMenuHandler("EditSelectAll", [&] { return ++selected > 0; });

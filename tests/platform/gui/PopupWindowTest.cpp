@@ -7,6 +7,7 @@
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "support/EditMenu.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,13 +16,7 @@
 
 TEST(PopupWindow, StaysOutOfTheWindowListAndLeavesMenusToTheWindowUnderIt) {
     auto bar = std::make_shared<MenuBar>();
-    auto edit = MenuItem::Create("&Edit");
-    edit->Name = "EditMenu";
-    auto all = MenuItem::Create("Select &All");
-    all->Name = "EditSelectAll";
-    all->KeyboardShortcut = "Ctrl+A";
-    edit->AddMenu(all);
-    bar->AddMenu(edit);
+    bar->AddMenu(MakeEditMenuWithSelectAll());
 
     auto doc = std::make_shared<Window>();
     auto field = std::make_shared<Canvas>();
