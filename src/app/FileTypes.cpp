@@ -6,8 +6,7 @@ std::vector<FileTypePtr> gAll;
 FileTypePtr gSql, gSqlitedb, gSqlite, gDb, gRdb, gRsd, gSdb, gSqlite3;
 
 void DeclareOne(FileTypePtr& slot, const char* name, const char* extension, const char* macType,
-                const char* macCreator)
-{
+                const char* macCreator) {
     slot = std::make_shared<FileType>();
     slot->Name = name;
     slot->Extensions = extension;
@@ -22,8 +21,7 @@ void DeclareOne(FileTypePtr& slot, const char* name, const char* extension, cons
 }
 } // namespace
 
-void Declare()
-{
+void Declare() {
     if (!gAll.empty())
         return;
     DeclareOne(gSql, "sql", ".sql", "", "");
@@ -36,13 +34,31 @@ void Declare()
     DeclareOne(gSqlite3, "sqlite3", ".sqlite3", "", "");
 }
 
-FileTypePtr Sql() { return gSql; }
-FileTypePtr Sqlitedb() { return gSqlitedb; }
-FileTypePtr Sqlite() { return gSqlite; }
-FileTypePtr Db() { return gDb; }
-FileTypePtr Rdb() { return gRdb; }
-FileTypePtr Rsd() { return gRsd; }
-FileTypePtr Sdb() { return gSdb; }
-FileTypePtr Sqlite3() { return gSqlite3; }
-const std::vector<FileTypePtr>& All() { return gAll; }
+FileTypePtr Sql() {
+    return gSql;
+}
+FileTypePtr Sqlitedb() {
+    return gSqlitedb;
+}
+FileTypePtr Sqlite() {
+    return gSqlite;
+}
+FileTypePtr Db() {
+    return gDb;
+}
+FileTypePtr Rdb() {
+    return gRdb;
+}
+FileTypePtr Rsd() {
+    return gRsd;
+}
+FileTypePtr Sdb() {
+    return gSdb;
+}
+FileTypePtr Sqlite3() {
+    return gSqlite3;
+}
+const std::vector<FileTypePtr>& All() {
+    return gAll;
+}
 } // namespace FileTypes

@@ -21,8 +21,7 @@ struct Row {
     bool autoEnable;
 };
 
-const std::vector<Row>& Rows()
-{
+const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
 #define ORV_MENU(name, caption) {"", Kind::Plain, #name, caption, "", true},
 #define ORV_ENTRY(menu, kind, name, caption, shortcut, autoEnable)                                 \
@@ -32,8 +31,7 @@ const std::vector<Row>& Rows()
     return rows;
 }
 
-MenuItemPtr NewItem(Kind kind)
-{
+MenuItemPtr NewItem(Kind kind) {
     switch (kind) {
     case Kind::Quit:
         return std::make_shared<QuitMenuItem>();
@@ -47,8 +45,7 @@ MenuItemPtr NewItem(Kind kind)
 
 std::shared_ptr<MainMenu> gShared;
 
-MenuItemPtr AppItem(const char* name)
-{
+MenuItemPtr AppItem(const char* name) {
     Application* app = Application::Instance();
     if (!app)
         throw NilObjectException("There is no application object");
@@ -60,8 +57,7 @@ MenuItemPtr AppItem(const char* name)
 
 } // namespace
 
-std::shared_ptr<MainMenu> MainMenu::SharedInstance()
-{
+std::shared_ptr<MainMenu> MainMenu::SharedInstance() {
     if (gShared)
         return gShared;
     auto bar = std::make_shared<MainMenu>();
@@ -70,8 +66,7 @@ std::shared_ptr<MainMenu> MainMenu::SharedInstance()
     return gShared;
 }
 
-void MainMenu::Constructor()
-{
+void MainMenu::Constructor() {
     FileMenu();
     EditMenu();
     DatabaseMenu();
@@ -82,8 +77,7 @@ void MainMenu::Constructor()
     HelpMenu();
 }
 
-void MainMenu::BuildMenu(const char* menuName)
-{
+void MainMenu::BuildMenu(const char* menuName) {
     const std::string wanted = menuName;
     for (const Row& r : Rows()) {
         if (*r.menu == '\0' && wanted == r.name) {
@@ -109,20 +103,52 @@ void MainMenu::BuildMenu(const char* menuName)
     }
 }
 
-void MainMenu::FileMenu() { BuildMenu("FileMenu"); }
-void MainMenu::EditMenu() { BuildMenu("EditMenu"); }
-void MainMenu::DatabaseMenu() { BuildMenu("DatabaseMenu"); }
-void MainMenu::TablesMenu() { BuildMenu("TablesMenu"); }
-void MainMenu::SQLMenu() { BuildMenu("SQLMenu"); }
-void MainMenu::ToolsMenu() { BuildMenu("ToolsMenu"); }
-void MainMenu::WindowMenu() { BuildMenu("WindowMenu"); }
-void MainMenu::HelpMenu() { BuildMenu("HelpMenu"); }
+void MainMenu::FileMenu() {
+    BuildMenu("FileMenu");
+}
+void MainMenu::EditMenu() {
+    BuildMenu("EditMenu");
+}
+void MainMenu::DatabaseMenu() {
+    BuildMenu("DatabaseMenu");
+}
+void MainMenu::TablesMenu() {
+    BuildMenu("TablesMenu");
+}
+void MainMenu::SQLMenu() {
+    BuildMenu("SQLMenu");
+}
+void MainMenu::ToolsMenu() {
+    BuildMenu("ToolsMenu");
+}
+void MainMenu::WindowMenu() {
+    BuildMenu("WindowMenu");
+}
+void MainMenu::HelpMenu() {
+    BuildMenu("HelpMenu");
+}
 
-MenuItemPtr WindowMenu() { return AppItem("WindowMenu"); }
-MenuItemPtr EditSelectAll() { return AppItem("EditSelectAll"); }
-MenuItemPtr EditClear() { return AppItem("EditClear"); }
-MenuItemPtr EditPaste() { return AppItem("EditPaste"); }
-MenuItemPtr EditCopy() { return AppItem("EditCopy"); }
-MenuItemPtr EditCut() { return AppItem("EditCut"); }
-MenuItemPtr FileExportData() { return AppItem("FileExportData"); }
-MenuItemPtr FileOpenRecent() { return AppItem("FileOpenRecent"); }
+MenuItemPtr WindowMenu() {
+    return AppItem("WindowMenu");
+}
+MenuItemPtr EditSelectAll() {
+    return AppItem("EditSelectAll");
+}
+MenuItemPtr EditClear() {
+    return AppItem("EditClear");
+}
+MenuItemPtr EditPaste() {
+    return AppItem("EditPaste");
+}
+MenuItemPtr EditCopy() {
+    return AppItem("EditCopy");
+}
+MenuItemPtr EditCut() {
+    return AppItem("EditCut");
+}
+MenuItemPtr FileExportData() {
+    return AppItem("FileExportData");
+}
+MenuItemPtr FileOpenRecent() {
+    return AppItem("FileOpenRecent");
+}

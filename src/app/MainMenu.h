@@ -53,14 +53,17 @@ MenuItemPtr FileOpenRecent();
 template <class W> class MainMenuItems {
 public:
 #define ORV_MENU(name, caption)                                                                    \
-    MenuItemPtr name() const { return Find(#name); }
+    MenuItemPtr name() const {                                                                     \
+        return Find(#name);                                                                        \
+    }
 #define ORV_ENTRY(menu, kind, name, caption, shortcut, autoEnable)                                 \
-    std::shared_ptr<kind> name() const { return std::dynamic_pointer_cast<kind>(Find(#name)); }
+    std::shared_ptr<kind> name() const {                                                           \
+        return std::dynamic_pointer_cast<kind>(Find(#name));                                       \
+    }
 #include "app/MainMenuItems.h"
 
 private:
-    MenuItemPtr Find(const char* name) const
-    {
+    MenuItemPtr Find(const char* name) const {
         MenuItemPtr bar = static_cast<const W*>(this)->MenuBar();
         if (!bar)
             throw NilObjectException("The window has no menu bar");

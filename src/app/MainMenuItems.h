@@ -69,7 +69,8 @@ ORV_ENTRY(WindowMenu, MenuItem, UntitledSeparator6, "-", "", true)
 
 ORV_MENU(HelpMenu, "Help")
 ORV_ENTRY(HelpMenu, MenuItem, HelpVisitCaldermontSoftware, "Visit Caldermont Software", "", true)
-ORV_ENTRY(HelpMenu, MenuItem, HelpVisitSQLiteSite, "Visit " + AppSettings::SQLiteWebDomain, "", true)
+ORV_ENTRY(HelpMenu, MenuItem, HelpVisitSQLiteSite, "Visit " + AppSettings::SQLiteWebDomain, "",
+          true)
 ORV_ENTRY(HelpMenu, MenuItem, HelpVisitChinookDatabase, "Visit Chinook Database", "", true)
 ORV_ENTRY(HelpMenu, MenuItem, HelpSQLiteSQLReference, "SQLite Help", "Ctrl+?", true)
 ORV_ENTRY(HelpMenu, AppleMenuItem, HelpAboutTarnwick, "About Orvane", "", true)

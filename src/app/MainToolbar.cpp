@@ -4,10 +4,11 @@
 
 #include <string>
 
-MainToolbar::MainToolbar() { Constructor(); }
+MainToolbar::MainToolbar() {
+    Constructor();
+}
 
-void MainToolbar::Constructor()
-{
+void MainToolbar::Constructor() {
     struct Row {
         ToolButtonPtr MainToolbar::*field;
         const char* name;
@@ -23,8 +24,8 @@ void MainToolbar::Constructor()
         {&MainToolbar::ToolItem2, "ToolItem2", 5, "Untitled", nullptr, "", true},
         {&MainToolbar::AddTableButton, "AddTableButton", 0, "Add Table", &Resources::table_add, "",
          false},
-        {&MainToolbar::ShowTableButton, "ShowTableButton", 0, "Show Table", &Resources::table_go, "",
-         false},
+        {&MainToolbar::ShowTableButton, "ShowTableButton", 0, "Show Table", &Resources::table_go,
+         "", false},
         {&MainToolbar::ToolItem3, "ToolItem3", 5, "Untitled", nullptr, "", true},
         {&MainToolbar::SQLEditorButton, "SQLEditorButton", 0, "New SQL Editor", &Resources::cog,
          "Open a new SQL Editor tab", false},

@@ -4,21 +4,20 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
 
-RecentFileMenu::RecentFileMenu(const FolderItem& file) : mRecentFile(file)
-{
+RecentFileMenu::RecentFileMenu(const FolderItem& file) : mRecentFile(file) {
     Text = file.Name();
 }
 
-RecentFileMenu::RecentFileMenu(const RecentFileMenu& other) : MenuItem()
-{
+RecentFileMenu::RecentFileMenu(const RecentFileMenu& other) : MenuItem() {
     other.CopyPropertiesTo(*this);
     mRecentFile = other.mRecentFile;
 }
 
-MenuItemPtr RecentFileMenu::Clone() const { return std::make_shared<RecentFileMenu>(*this); }
+MenuItemPtr RecentFileMenu::Clone() const {
+    return std::make_shared<RecentFileMenu>(*this);
+}
 
-bool RecentFileMenu::Event_Action()
-{
+bool RecentFileMenu::Event_Action() {
     Application* app = Application::Instance();
     for (size_t i = 0; app && i < app->WindowCount(); ++i) {
         auto* main = dynamic_cast<DatabaseWindow*>(app->WindowAt(i));

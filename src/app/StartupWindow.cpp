@@ -19,8 +19,7 @@ namespace {
 
 // The settings all seven controls share, then the placement of one.
 Block Placed(const std::string& name, int64_t left, int64_t top, int64_t width, int64_t height,
-             int64_t tabIndex, bool lockedToBottom)
-{
+             int64_t tabIndex, bool lockedToBottom) {
     return {{"Name", Str(name)},
             {"Index", Int(kControlIndex)},
             {"Left", Int(left)},
@@ -47,26 +46,19 @@ Block Placed(const std::string& name, int64_t left, int64_t top, int64_t width, 
             {"Underline", Bool(false)}};
 }
 
-Block operator+(Block a, const Block& b)
-{
+Block operator+(Block a, const Block& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-Block LabelSettings(const std::string& text)
-{
-    return {{"Text", Str(text)},
-            {"Multiline", Bool(false)},
-            {"Selectable", Bool(false)},
-            {"TextAlignment", Int(0)},
-            {"TextColor", Colour(0x000000)},
-            {"Transparent", Bool(false)},
-            {"DataField", Str("")},
-            {"DataSource", Str("")}};
+Block LabelSettings(const std::string& text) {
+    return {
+        {"Text", Str(text)},       {"Multiline", Bool(false)},      {"Selectable", Bool(false)},
+        {"TextAlignment", Int(0)}, {"TextColor", Colour(0x000000)}, {"Transparent", Bool(false)},
+        {"DataField", Str("")},    {"DataSource", Str("")}};
 }
 
-Block PushButtonSettings(const std::string& caption, bool cancel)
-{
+Block PushButtonSettings(const std::string& caption, bool cancel) {
     return {{"Caption", Str(caption)},
             {"Default", Bool(false)},
             {"Cancel", Bool(cancel)},
@@ -74,8 +66,7 @@ Block PushButtonSettings(const std::string& caption, bool cancel)
             {"MacButtonStyle", Int(0)}};
 }
 
-Block BevelButtonSettings(const std::string& caption)
-{
+Block BevelButtonSettings(const std::string& caption) {
     return {{"Caption", Str(caption)},
             {"Transparent", Bool(true)},
             {"Value", Bool(false)},
@@ -95,16 +86,14 @@ Block BevelButtonSettings(const std::string& caption)
 }
 
 // The two picture buttons store their name and index after the geometry.
-Block PictureButton(const std::string& name, int64_t top, int64_t tabIndex)
-{
+Block PictureButton(const std::string& name, int64_t top, int64_t tabIndex) {
     Block b = Placed(name, 20, top, 128, 128, tabIndex, false);
     std::rotate(b.begin(), b.begin() + 2, b.begin() + 6);
     return b + BevelButtonSettings("");
 }
 
 // A name for the new database beside the chosen file that nothing uses.
-FolderItem TemporarySibling(const FolderItem& target)
-{
+FolderItem TemporarySibling(const FolderItem& target) {
     for (int i = 0;; ++i) {
         FolderItem f = target.Parent().Child("." + target.Name() + ".new-" +
                                              std::to_string(getpid()) + "-" + std::to_string(i));
@@ -115,8 +104,7 @@ FolderItem TemporarySibling(const FolderItem& target)
 
 } // namespace
 
-const Block& StartupWindow::WindowBlock()
-{
+const Block& StartupWindow::WindowBlock() {
     static const Block block = {{"Width", Int(604)},
                                 {"Height", Int(349)},
                                 {"MinimumWidth", Int(64)},
@@ -142,8 +130,7 @@ const Block& StartupWindow::WindowBlock()
     return block;
 }
 
-const std::vector<StartupWindow::ControlSpec>& StartupWindow::ControlBlocks()
-{
+const std::vector<StartupWindow::ControlSpec>& StartupWindow::ControlBlocks() {
     using K = ControlSpec::Kind;
     static const std::vector<ControlSpec> specs = {
         {K::Label, Placed("Label1", 178, 70, 332, 20, 3, false) +
@@ -162,16 +149,16 @@ const std::vector<StartupWindow::ControlSpec>& StartupWindow::ControlBlocks()
     return specs;
 }
 
-void StartupWindow::Layout()
-{
+void StartupWindow::Layout() {
     SetMenuBar(MainMenu::SharedInstance());
     Layout::Apply(*this, WindowBlock());
 }
 
-void StartupWindow::CreateControls() { _CreateControls0(); }
+void StartupWindow::CreateControls() {
+    _CreateControls0();
+}
 
-void StartupWindow::_CreateControls0()
-{
+void StartupWindow::_CreateControls0() {
     using K = ControlSpec::Kind;
     for (const ControlSpec& spec : ControlBlocks()) {
         std::string name;
@@ -213,58 +200,60 @@ void StartupWindow::_CreateControls0()
     sample->Action = [this, sample] { SampleDatabaseButton_Action(*sample); };
 }
 
-template <class T> std::shared_ptr<T> StartupWindow::ControlNamed(const char* name) const
-{
+template <class T> std::shared_ptr<T> StartupWindow::ControlNamed(const char* name) const {
     ControlPtr c = FindControl(name);
     auto typed = std::dynamic_pointer_cast<T>(c);
     if (!typed)
-        throw TypeMismatchException(std::string("Control ") + name + " is missing or of another class");
+        throw TypeMismatchException(std::string("Control ") + name +
+                                    " is missing or of another class");
     return typed;
 }
 
-std::shared_ptr<::Label> StartupWindow::Label1() const { return ControlNamed<::Label>("Label1"); }
-std::shared_ptr<::Label> StartupWindow::Label2() const { return ControlNamed<::Label>("Label2"); }
-std::shared_ptr<PushButton> StartupWindow::CancelButton() const
-{
+std::shared_ptr<::Label> StartupWindow::Label1() const {
+    return ControlNamed<::Label>("Label1");
+}
+std::shared_ptr<::Label> StartupWindow::Label2() const {
+    return ControlNamed<::Label>("Label2");
+}
+std::shared_ptr<PushButton> StartupWindow::CancelButton() const {
     return ControlNamed<PushButton>("CancelButton");
 }
-std::shared_ptr<PushButton> StartupWindow::OpenFileButton() const
-{
+std::shared_ptr<PushButton> StartupWindow::OpenFileButton() const {
     return ControlNamed<PushButton>("OpenFileButton");
 }
-std::shared_ptr<BevelButton> StartupWindow::RecentDatabaseButton() const
-{
+std::shared_ptr<BevelButton> StartupWindow::RecentDatabaseButton() const {
     return ControlNamed<BevelButton>("RecentDatabaseButton");
 }
-std::shared_ptr<BevelButton> StartupWindow::NewDatabaseButton() const
-{
+std::shared_ptr<BevelButton> StartupWindow::NewDatabaseButton() const {
     return ControlNamed<BevelButton>("NewDatabaseButton");
 }
-std::shared_ptr<BevelButton> StartupWindow::SampleDatabaseButton() const
-{
+std::shared_ptr<BevelButton> StartupWindow::SampleDatabaseButton() const {
     return ControlNamed<BevelButton>("SampleDatabaseButton");
 }
 
-void StartupWindow::CancelButton_Action(PushButton&) { CloseWindow(); }
+void StartupWindow::CancelButton_Action(PushButton&) {
+    CloseWindow();
+}
 
-void StartupWindow::OpenFileButton_Action(PushButton&) { App::Instance().OpenFile(this); }
+void StartupWindow::OpenFileButton_Action(PushButton&) {
+    App::Instance().OpenFile(this);
+}
 
-void StartupWindow::RecentDatabaseButton_Action(BevelButton& button)
-{
+void StartupWindow::RecentDatabaseButton_Action(BevelButton& button) {
     MenuItemPtr recent = FileOpenRecent();
     MenuItemPtr copy = recent->Clone();
     copy->PopUp(Left() + button.Left(), Top() + button.Top() + button.Height());
 }
 
-void StartupWindow::NewDatabaseButton_Action(BevelButton&) { CreateDatabase("Untitled#.sqlite", false); }
+void StartupWindow::NewDatabaseButton_Action(BevelButton&) {
+    CreateDatabase("Untitled#.sqlite", false);
+}
 
-void StartupWindow::SampleDatabaseButton_Action(BevelButton&)
-{
+void StartupWindow::SampleDatabaseButton_Action(BevelButton&) {
     CreateDatabase("ChinookSample#.sqlite", true);
 }
 
-bool StartupWindow::Event_CancelClose(bool appQuitting)
-{
+bool StartupWindow::Event_CancelClose(bool appQuitting) {
     if (appQuitting)
         return false;
     if (App::Instance().WindowCount() == 1)
@@ -273,8 +262,7 @@ bool StartupWindow::Event_CancelClose(bool appQuitting)
     return true;
 }
 
-int64_t StartupWindow::CountDatabaseWindows() const
-{
+int64_t StartupWindow::CountDatabaseWindows() const {
     int64_t count = 0;
     Application& app = App::Instance();
     for (size_t i = 0; i < app.WindowCount(); ++i)
@@ -283,8 +271,7 @@ int64_t StartupWindow::CountDatabaseWindows() const
     return count;
 }
 
-void StartupWindow::CreateDatabase(const std::string& fileNameTemplate, bool sample)
-{
+void StartupWindow::CreateDatabase(const std::string& fileNameTemplate, bool sample) {
     SaveAsDialog dialog;
     dialog.Title = "Create SQLite database";
     dialog.SuggestedFileName =

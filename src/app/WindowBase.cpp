@@ -11,39 +11,37 @@
 namespace {
 // A stored geometry value as an Integer; TypeMismatchException for one that
 // is not a number.
-int64_t StoredInteger(const Variant& v)
-{
+int64_t StoredInteger(const Variant& v) {
     double d = 0;
-    if (!v.IsNumeric() && !(v.GetType() == Variant::Type::String && TextToDouble(v.StringValue(), d)))
+    if (!v.IsNumeric() &&
+        !(v.GetType() == Variant::Type::String && TextToDouble(v.StringValue(), d)))
         throw TypeMismatchException("Stored window geometry is not a number");
     return v.Int64Value();
 }
 
-PreferencesModule::Prefs& ThePrefs()
-{
+PreferencesModule::Prefs& ThePrefs() {
     if (!PreferencesModule::AppPrefs)
         throw NilObjectException("There are no preferences");
     return *PreferencesModule::AppPrefs;
 }
 } // namespace
 
-void WindowBase::Constructor()
-{
+void WindowBase::Constructor() {
     Window::Constructor();
     RestoreWindowPositionAndSize();
 }
 
-void WindowBase::Restore() { RestoreWindowPositionAndSize(); }
+void WindowBase::Restore() {
+    RestoreWindowPositionAndSize();
+}
 
-bool WindowBase::Event_CancelClose(bool appQuitting)
-{
+bool WindowBase::Event_CancelClose(bool appQuitting) {
     SaveWindowPosition();
     SaveWindowSize();
     return CancelClose.Raise(appQuitting);
 }
 
-void WindowBase::Event_Close()
-{
+void WindowBase::Event_Close() {
     SaveWindowPosition();
     MenuItemPtr menu = ::WindowMenu();
     for (size_t i = 0; menu && i < menu->Count(); ++i) {
@@ -56,15 +54,19 @@ void WindowBase::Event_Close()
     Close.Raise();
 }
 
-void WindowBase::Event_EnableMenuItems() { EnableMenuItems.Raise(); }
+void WindowBase::Event_EnableMenuItems() {
+    EnableMenuItems.Raise();
+}
 
-void WindowBase::Event_Moved() { Moved.Raise(); }
+void WindowBase::Event_Moved() {
+    Moved.Raise();
+}
 
-void WindowBase::Event_Open()
-{
+void WindowBase::Event_Open() {
     int64_t n = ++WindowCounter;
     SetTitle(Title() + " " + std::to_string(n));
-    auto entry = std::make_shared<WindowMenuItem>(std::static_pointer_cast<Window>(shared_from_this()));
+    auto entry =
+        std::make_shared<WindowMenuItem>(std::static_pointer_cast<Window>(shared_from_this()));
     entry->Text = Title();
     MenuItemPtr bar = MenuBar();
     MenuItemPtr menu = bar ? bar->Child("WindowMenu") : nullptr;
@@ -74,32 +76,27 @@ void WindowBase::Event_Open()
     Open.Raise();
 }
 
-void WindowBase::Event_Resized()
-{
+void WindowBase::Event_Resized() {
     SaveWindowSize();
     Resized.Raise();
 }
 
-bool WindowBase::_WindowMinimize_Action()
-{
+bool WindowBase::_WindowMinimize_Action() {
     Minimize();
     return true;
 }
 
-bool WindowBase::_WindowZoom_Action()
-{
+bool WindowBase::_WindowZoom_Action() {
     Maximize();
     return true;
 }
 
-void WindowBase::BindWindowMenuHandlers()
-{
+void WindowBase::BindWindowMenuHandlers() {
     BindMenuHandler("WindowMinimize", [this] { return _WindowMinimize_Action(); });
     BindMenuHandler("WindowZoom", [this] { return _WindowZoom_Action(); });
 }
 
-void WindowBase::SaveWindowPosition()
-{
+void WindowBase::SaveWindowPosition() {
     if (Left() <= 0 || Top() <= 0)
         return;
     const std::string t = Title();
@@ -108,8 +105,7 @@ void WindowBase::SaveWindowPosition()
     ThePrefs().Set(t + "Top", b.Top);
 }
 
-void WindowBase::SaveWindowSize()
-{
+void WindowBase::SaveWindowSize() {
     if (Width() <= 0 || Height() <= 0)
         return;
     const std::string t = Title();
@@ -117,8 +113,7 @@ void WindowBase::SaveWindowSize()
     ThePrefs().Set(t + "Height", int64_t(Height()));
 }
 
-void WindowBase::RestoreWindowPositionAndSize()
-{
+void WindowBase::RestoreWindowPositionAndSize() {
     try {
         const std::string t = Title();
         PreferencesModule::Prefs& prefs = ThePrefs();

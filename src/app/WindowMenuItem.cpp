@@ -1,14 +1,12 @@
 #include "app/WindowMenuItem.h"
 
-bool WindowMenuItem::Event_Action()
-{
+bool WindowMenuItem::Event_Action() {
     if (mWindow)
         mWindow->Show();
     return false;
 }
 
-void WindowMenuItem::Event_EnableMenu()
-{
+void WindowMenuItem::Event_EnableMenu() {
     if (mWindow)
         Text = mWindow->Title();
 }

@@ -10,7 +10,9 @@ Date::Date() {
     mSeconds = duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-Date Date::FromUnixSeconds(double seconds) { return Date(seconds); }
+Date Date::FromUnixSeconds(double seconds) {
+    return Date(seconds);
+}
 
 Date Date::FromLocal(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
@@ -44,12 +46,24 @@ Date::Fields Date::Local() const {
     return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
-int Date::Year() const { return Local().year; }
-int Date::Month() const { return Local().month; }
-int Date::Day() const { return Local().day; }
-int Date::Hour() const { return Local().hour; }
-int Date::Minute() const { return Local().minute; }
-int Date::Second() const { return Local().second; }
+int Date::Year() const {
+    return Local().year;
+}
+int Date::Month() const {
+    return Local().month;
+}
+int Date::Day() const {
+    return Local().day;
+}
+int Date::Hour() const {
+    return Local().hour;
+}
+int Date::Minute() const {
+    return Local().minute;
+}
+int Date::Second() const {
+    return Local().second;
+}
 
 int64_t Date::UTCOffsetSeconds() const {
     std::time_t tt = std::time_t(std::floor(mSeconds));

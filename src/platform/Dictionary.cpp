@@ -1,6 +1,8 @@
 #include "platform/Dictionary.h"
 
-bool Dictionary::HasKey(const Variant& key) const { return mIndex.count(key.HashKey()) != 0; }
+bool Dictionary::HasKey(const Variant& key) const {
+    return mIndex.count(key.HashKey()) != 0;
+}
 
 const Variant& Dictionary::Value(const Variant& key) const {
     auto it = mIndex.find(key.HashKey());

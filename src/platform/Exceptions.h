@@ -48,7 +48,6 @@ public:
 // Input or output on a file or stream failed.
 class IOException : public RuntimeException {
 public:
-    explicit IOException(const std::string& message = "I/O error")
-        : RuntimeException(message) {}
+    explicit IOException(const std::string& message = "I/O error") : RuntimeException(message) {}
     const char* ClassName() const override { return "IOException"; }
 };

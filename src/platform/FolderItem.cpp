@@ -26,7 +26,9 @@ bool FolderItem::IsDirectory() const {
     return IsValid() && fs::is_directory(mPath, ec);
 }
 
-bool FolderItem::IsWriteable() const { return IsValid() && access(mPath.c_str(), W_OK) == 0; }
+bool FolderItem::IsWriteable() const {
+    return IsValid() && access(mPath.c_str(), W_OK) == 0;
+}
 
 int64_t FolderItem::Length() const {
     std::error_code ec;
@@ -336,4 +338,6 @@ FolderItem ExecutableFile() {
     return FolderItem(ec ? fs::path("orvane") : p);
 }
 
-void SetExecutableFileForTesting(const FolderItem& f) { gExecutableOverride = f; }
+void SetExecutableFileForTesting(const FolderItem& f) {
+    gExecutableOverride = f;
+}

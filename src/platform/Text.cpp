@@ -14,9 +14,13 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString ToQ(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 std::string FromQ(const QString& q) {
     QByteArray b = q.toUtf8();
     return std::string(b.constData(), size_t(b.size()));
@@ -206,8 +210,9 @@ std::string ConvertEncoding(std::string_view bytes, TextEncoding from, TextEncod
     switch (to) {
     case TextEncoding::None:
     case TextEncoding::UTF8:
-        return from == TextEncoding::UTF8 || from == TextEncoding::None ? Utf32ToUtf8(Utf8ToUtf32(utf8))
-                                                                      : utf8;
+        return from == TextEncoding::UTF8 || from == TextEncoding::None
+                   ? Utf32ToUtf8(Utf8ToUtf32(utf8))
+                   : utf8;
     case TextEncoding::ASCII:
     case TextEncoding::Latin1: {
         std::string out;

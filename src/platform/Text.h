@@ -10,12 +10,12 @@
 #include <vector>
 
 enum class TextEncoding {
-    None,    // a text that carries no encoding (raw bytes)
+    None, // a text that carries no encoding (raw bytes)
     UTF8,
-    UTF16,   // generic UTF-16: a byte-order mark decides, else little-endian
+    UTF16, // generic UTF-16: a byte-order mark decides, else little-endian
     UTF16LE,
     UTF16BE,
-    UTF32,   // native byte order code points
+    UTF32, // native byte order code points
     ASCII,
     Latin1,
 };

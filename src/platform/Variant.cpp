@@ -275,7 +275,8 @@ bool Variant::Equals(const Variant& o) const {
         return DoubleValue() == o.DoubleValue();
     }
     if (a == Type::String && b == Type::String)
-        return Text::EqualsIgnoreCase(std::get<std::string>(mValue), std::get<std::string>(o.mValue));
+        return Text::EqualsIgnoreCase(std::get<std::string>(mValue),
+                                      std::get<std::string>(o.mValue));
     if (a != b) {
         if (a == Type::String || b == Type::String)
             return Text::EqualsIgnoreCase(StringValue(), o.StringValue());

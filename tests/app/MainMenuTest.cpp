@@ -83,15 +83,14 @@ const Expected kItems[] = {
 };
 
 // The items that only a handler of the front window enables.
-const char* kNotAutoEnabled[] = {"FileOpenSQL",      "FileSave",          "FileExportData",
-                                 "TablesOpenTableDetails", "TablesRenameTable", "TablesAlterTable",
-                                 "TablesDropTable",  "TablesLoadData",    "TablesEditData",
-                                 "SQLRunSQL",        "SQLExplainSQL"};
+const char* kNotAutoEnabled[] = {
+    "FileOpenSQL",       "FileSave",         "FileExportData",  "TablesOpenTableDetails",
+    "TablesRenameTable", "TablesAlterTable", "TablesDropTable", "TablesLoadData",
+    "TablesEditData",    "SQLRunSQL",        "SQLExplainSQL"};
 
 } // namespace
 
-TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone)
-{
+TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
     auto bar = MainMenu::SharedInstance();
     EXPECT_EQ(MainMenu::SharedInstance(), bar);
     EXPECT_EQ(mApp->MenuBar(), bar);
@@ -142,8 +141,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone)
                                         "Window", "Help"}));
 }
 
-TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands)
-{
+TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands) {
     ASSERT_TRUE(Start());
     auto chooser = mApp->mStartupWindow;
     std::map<std::string, bool> enabled;
@@ -156,15 +154,15 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands)
         }
     for (const char* name : kNotAutoEnabled)
         EXPECT_FALSE(enabled[name]) << name;
-    for (const char* name : {"FileNewDatabase", "FileOpen", "FileCheckforUpdates", "FileQuit",
-                             "HelpVisitCaldermontSoftware", "HelpVisitSQLiteSite",
-                             "HelpVisitChinookDatabase", "HelpSQLiteSQLReference",
-                             "HelpAboutTarnwick"})
+    for (const char* name :
+         {"FileNewDatabase", "FileOpen", "FileCheckforUpdates", "FileQuit",
+          "HelpVisitCaldermontSoftware", "HelpVisitSQLiteSite", "HelpVisitChinookDatabase",
+          "HelpSQLiteSQLReference", "HelpAboutTarnwick"})
         EXPECT_TRUE(enabled[name]) << name;
     // Nothing serves these while no main window is open (Undo has no
     // handler anywhere; an empty Open Recent has nothing to offer).
-    for (const char* name : {"EditUndo", "FileCloseTab", "DatabaseRefresh", "WindowMinimize",
-                             "FileOpenRecent"})
+    for (const char* name :
+         {"EditUndo", "FileCloseTab", "DatabaseRefresh", "WindowMinimize", "FileOpenRecent"})
         EXPECT_FALSE(enabled[name]) << name;
     EXPECT_EQ(shortcut["SQLCommit"], "Ctrl++");
     EXPECT_EQ(shortcut["SQLRollback"], "Ctrl+-");
@@ -175,8 +173,9 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands)
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*chooser, "HelpMenu", "HelpVisitCaldermontSoftware"));
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*chooser, "HelpMenu", "HelpVisitSQLiteSite"));
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*chooser, "HelpMenu", "HelpVisitChinookDatabase"));
-    EXPECT_EQ(mURLs, (std::vector<std::string>{AppSettings::MakerWebSite, AppSettings::SQLiteHomePage,
-                                               AppSettings::ChinookWebSite}));
+    EXPECT_EQ(mURLs,
+              (std::vector<std::string>{AppSettings::MakerWebSite, AppSettings::SQLiteHomePage,
+                                        AppSettings::ChinookWebSite}));
     for (const std::string& url : mURLs)
         EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
 
@@ -199,8 +198,7 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands)
     EXPECT_TRUE(mApp->HasQuit());
 }
 
-TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables)
-{
+TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto w = std::static_pointer_cast<FakeMainWindow>(AppServices::NewMainWindow());
@@ -212,7 +210,8 @@ TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables)
         w->MenuBar()->FindItem("FileOpenSQL")->Enabled = editorTab;
         w->MenuBar()->FindItem("TablesOpenTableDetails")->Enabled = tableSelected;
     };
-    for (const char* name : {"DatabaseRefresh", "SQLRunSQL", "FileOpenSQL", "TablesOpenTableDetails"})
+    for (const char* name :
+         {"DatabaseRefresh", "SQLRunSQL", "FileOpenSQL", "TablesOpenTableDetails"})
         w->BindMenuHandler(name, [&ran, name] {
             ran.push_back(name);
             return true;
@@ -231,12 +230,14 @@ TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables)
         {true, true, "Ctrl+Shift+O", "FileOpenSQL"},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(std::string(s.keys) + (s.editorTab ? " editor" : "") + (s.tableSelected ? " table" : ""));
+        SCOPED_TRACE(std::string(s.keys) + (s.editorTab ? " editor" : "") +
+                     (s.tableSelected ? " table" : ""));
         editorTab = s.editorTab;
         tableSelected = s.tableSelected;
         ran.clear();
         EXPECT_EQ(GuiTest::PressKeys(*w, s.keys), *s.expected != '\0');
-        EXPECT_EQ(ran, *s.expected ? std::vector<std::string>{s.expected} : std::vector<std::string>{});
+        EXPECT_EQ(ran,
+                  *s.expected ? std::vector<std::string>{s.expected} : std::vector<std::string>{});
     }
     // The window's File > Open goes before the application's.
     bool windowOpened = false;

@@ -9,16 +9,14 @@
 namespace {
 
 // The save information as the main window stores it: Base64 in lines of 76.
-std::string StoredSaveInfo(const FolderItem& f)
-{
+std::string StoredSaveInfo(const FolderItem& f) {
     std::string b64 = Text::EncodeBase64(f.SaveInfo()), out;
     for (size_t i = 0; i < b64.size(); i += 76)
         out += b64.substr(i, 76) + (i + 76 < b64.size() ? "\r\n" : "");
     return out;
 }
 
-std::vector<std::string> Captions()
-{
+std::vector<std::string> Captions() {
     std::vector<std::string> out;
     MenuItemPtr menu = FileOpenRecent();
     for (size_t i = 0; i < menu->Count(); ++i)
@@ -28,13 +26,13 @@ std::vector<std::string> Captions()
 
 } // namespace
 
-TEST_F(AppTest, StartUpRebuildsTheListFromTheFiveNewestRowsLeavingGoneFilesOut)
-{
+TEST_F(AppTest, StartUpRebuildsTheListFromTheFiveNewestRowsLeavingGoneFilesOut) {
     // A first run makes the settings database; then seven rows are stored,
     // oldest first, for files with long folder names. Of the five newest,
     // two files are gone; older rows do not fill the gap.
     ASSERT_TRUE(Start());
-    FolderItem folder = TestSupport::NewTempFolder("a folder with a rather long name to wrap the text");
+    FolderItem folder =
+        TestSupport::NewTempFolder("a folder with a rather long name to wrap the text");
     for (int i = 1; i <= 7; ++i) {
         FolderItem f = folder.Child("db" + std::to_string(i) + ".sqlite");
         if (i != 4 && i != 6) {
@@ -64,8 +62,9 @@ TEST_F(AppTest, StartUpRebuildsTheListFromTheFiveNewestRowsLeavingGoneFilesOut)
 
     // The Open Recent menu as it shows, with its shortcuts as Ctrl+digit.
     auto entries = GuiTest::OpenMenu(*next->mStartupWindow, "FileMenu");
-    auto recent = std::find_if(entries.begin(), entries.end(),
-                               [](const GuiTest::MenuEntry& e) { return e.name == "FileOpenRecent"; });
+    auto recent = std::find_if(entries.begin(), entries.end(), [](const GuiTest::MenuEntry& e) {
+        return e.name == "FileOpenRecent";
+    });
     ASSERT_NE(recent, entries.end());
     EXPECT_TRUE(recent->submenu);
     EXPECT_TRUE(recent->enabled);
@@ -73,8 +72,7 @@ TEST_F(AppTest, StartUpRebuildsTheListFromTheFiveNewestRowsLeavingGoneFilesOut)
     mApp->Register();
 }
 
-TEST_F(AppTest, AddingFilesKeepsFiveNewestFirstWithoutDuplicates)
-{
+TEST_F(AppTest, AddingFilesKeepsFiveNewestFirstWithoutDuplicates) {
     ASSERT_TRUE(Start());
     FolderItem d = TestSupport::NewTempFolder("recent");
     auto f = [&](const char* name) { return d.Child(name); };
@@ -105,8 +103,7 @@ TEST_F(AppTest, AddingFilesKeepsFiveNewestFirstWithoutDuplicates)
     EXPECT_EQ(mApp->mRecentItems[1].Name(), "f.db");
 }
 
-TEST_F(AppTest, ARecentEntryReusesABlankFrontMainWindowOtherwiseOpensANewOne)
-{
+TEST_F(AppTest, ARecentEntryReusesABlankFrontMainWindowOtherwiseOpensANewOne) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     FolderItem file = TestSupport::NewTempFolder("recent").Child("music.sqlite");
@@ -118,7 +115,8 @@ TEST_F(AppTest, ARecentEntryReusesABlankFrontMainWindowOtherwiseOpensANewOne)
     // Only the chooser is open: a new main window opens the file, and the
     // chooser hides.
     EXPECT_FALSE(entry->Event_Action());
-    EXPECT_EQ(FakeMainWindow::Calls, (std::vector<std::string>{"OpenDatabase music.sqlite", "Show"}));
+    EXPECT_EQ(FakeMainWindow::Calls,
+              (std::vector<std::string>{"OpenDatabase music.sqlite", "Show"}));
     EXPECT_FALSE(mApp->mStartupWindow->IsVisible());
     ASSERT_EQ(mApp->WindowCount(), 2u);
 
@@ -145,5 +143,6 @@ TEST_F(AppTest, ARecentEntryReusesABlankFrontMainWindowOtherwiseOpensANewOne)
     // The Ctrl+1 key chooses the newest entry.
     FakeMainWindow::Calls.clear();
     EXPECT_TRUE(GuiTest::PressKeys(*blank, "Ctrl+1"));
-    EXPECT_EQ(FakeMainWindow::Calls, (std::vector<std::string>{"OpenDatabase music.sqlite", "Show"}));
+    EXPECT_EQ(FakeMainWindow::Calls,
+              (std::vector<std::string>{"OpenDatabase music.sqlite", "Show"}));
 }

@@ -8,14 +8,14 @@
 
 namespace {
 
-std::vector<std::string> Tables(const FolderItem& file, int64_t& userVersion)
-{
+std::vector<std::string> Tables(const FolderItem& file, int64_t& userVersion) {
     SQLiteDatabase db;
     db.DatabaseFile = file;
     std::vector<std::string> names;
     if (!db.Connect())
         return names;
-    RecordSetPtr rs = db.SQLSelect("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+    RecordSetPtr rs =
+        db.SQLSelect("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
     for (; rs && !rs->IsEOF(); rs->MoveNext())
         names.push_back(rs->IdxField(1).StringValue());
     rs = db.SQLSelect("PRAGMA user_version");
@@ -25,8 +25,7 @@ std::vector<std::string> Tables(const FolderItem& file, int64_t& userVersion)
 
 } // namespace
 
-TEST_F(AppTest, FirstStartCreatesTheSettingsAndShowsTheCentredChooser)
-{
+TEST_F(AppTest, FirstStartCreatesTheSettingsAndShowsTheCentredChooser) {
     ASSERT_FALSE(UserFolder().Exists());
     EXPECT_TRUE(Start());
 
@@ -71,8 +70,7 @@ TEST_F(AppTest, FirstStartCreatesTheSettingsAndShowsTheCentredChooser)
     EXPECT_NE(saved.find("AutoCommit"), std::string::npos);
 }
 
-TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored)
-{
+TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored) {
     // A previous run stored AutoCommit False and another value.
     PreferencesModule::InitializePrefs();
     PreferencesModule::AppPrefs->Load("Orvane");
@@ -95,23 +93,21 @@ TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored)
     mApp->Register();
 }
 
-TEST_F(AppTest, AnExceptionNobodyCaughtShowsTheFixedMessageSavesAndQuits)
-{
+TEST_F(AppTest, AnExceptionNobodyCaughtShowsTheFixedMessageSavesAndQuits) {
     ASSERT_TRUE(Start());
     auto chooser = mApp->mStartupWindow;
     // A handler that fails, reached through the menu bar's key dispatch.
     chooser->BindMenuHandler("EditUndo", []() -> bool { throw OutOfBoundsException("bad index"); });
     GuiTest::PressKeys(*chooser, "Ctrl+Z");
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Orvane has encountered an internal error and will now quit."});
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "Orvane has encountered an internal error and will now quit."});
     EXPECT_TRUE(mApp->HasQuit());
     EXPECT_EQ(mApp->ExitCode(), 1);
     EXPECT_EQ(mApp->WindowCount(), 0u);
     EXPECT_TRUE(UserFolder().Child("Orvane.pref").Exists());
 }
 
-TEST_F(AppTest, AFileNamedAtStartOpensInAMainWindowInsteadOfTheChooser)
-{
+TEST_F(AppTest, AFileNamedAtStartOpensInAMainWindowInsteadOfTheChooser) {
     UseFakeMainWindows();
     FolderItem file = TestSupport::NewTempFolder("docs").Child("notes.txt");
     ASSERT_TRUE(Files::WriteAtomically(file, "not a database"));
@@ -132,8 +128,7 @@ TEST_F(AppTest, AnArgumentThatLooksLikeAnOptionIsADocument) {
     EXPECT_EQ(FakeMainWindow::Calls, (std::vector<std::string>{"OpenDatabase -reverse", "Show"}));
 }
 
-TEST(FileTypesTest, EightTypesInOrderOnlySqliteCarriesCodes)
-{
+TEST(FileTypesTest, EightTypesInOrderOnlySqliteCarriesCodes) {
     FileTypes::Declare();
     FileTypes::Declare();
     const auto& all = FileTypes::All();

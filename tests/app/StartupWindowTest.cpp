@@ -8,8 +8,7 @@
 namespace {
 
 // The stored byte form of a block: name, a blank, the untyped value.
-std::string Encode(const Layout::Block& block)
-{
+std::string Encode(const Layout::Block& block) {
     std::string out;
     for (const Layout::Entry& e : block) {
         out += e.Name + " ";
@@ -32,8 +31,7 @@ std::string Encode(const Layout::Block& block)
     return out;
 }
 
-bool IsEmptyDatabase(const FolderItem& f)
-{
+bool IsEmptyDatabase(const FolderItem& f) {
     SQLiteDatabase db;
     db.DatabaseFile = f;
     if (!db.Connect())
@@ -44,14 +42,14 @@ bool IsEmptyDatabase(const FolderItem& f)
 
 } // namespace
 
-TEST_F(AppTest, TheChooserIsBuiltFromItsLayoutData)
-{
+TEST_F(AppTest, TheChooserIsBuiltFromItsLayoutData) {
     const Layout::Block& wb = StartupWindow::WindowBlock();
     ASSERT_EQ(wb.size(), 22u);
     EXPECT_EQ(Encode(wb).size(), 390u);
     EXPECT_EQ(wb.front().Name, "Width");
     EXPECT_EQ(wb.back().Name, "LiveResize");
-    EXPECT_EQ(Encode({{"FontSize", Layout::Single(14)}}), std::string("FontSize \x00\x00\x60\x41", 13));
+    EXPECT_EQ(Encode({{"FontSize", Layout::Single(14)}}),
+              std::string("FontSize \x00\x00\x60\x41", 13));
     EXPECT_EQ(Encode({{"C", Layout::Colour(0xFF9999)}}), std::string("C \x99\x99\xFF\x00", 6));
 
     ASSERT_TRUE(Start());
@@ -68,7 +66,8 @@ TEST_F(AppTest, TheChooserIsBuiltFromItsLayoutData)
         {"Label1", "Label", "Create a new empty database", 178, 70, 332, 20, 3, true, false},
         {"Label2", "Label", "Create a sample database", 178, 207, 332, 20, 10, true, false},
         {"CancelButton", "PushButton", "Cancel", 504, 309, 80, 20, 16, true, false},
-        {"OpenFileButton", "PushButton", "Open an Existing File...", 178, 309, 186, 20, 15, true, false},
+        {"OpenFileButton", "PushButton", "Open an Existing File...", 178, 309, 186, 20, 15, true,
+         false},
         {"RecentDatabaseButton", "BevelButton", "Open Recent", 20, 309, 128, 22, 17, false, true},
         {"NewDatabaseButton", "BevelButton", "", 20, 14, 128, 128, 18, true, false},
         {"SampleDatabaseButton", "BevelButton", "", 20, 154, 128, 128, 19, true, false},
@@ -106,8 +105,7 @@ TEST_F(AppTest, TheChooserIsBuiltFromItsLayoutData)
     EXPECT_FALSE(w->RecentDatabaseButton()->Icon());
 }
 
-TEST_F(AppTest, CancelHidesTheChooserWhileOtherWindowsAreOpenAndClosesItOtherwise)
-{
+TEST_F(AppTest, CancelHidesTheChooserWhileOtherWindowsAreOpenAndClosesItOtherwise) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto w = mApp->mStartupWindow;
@@ -140,8 +138,7 @@ TEST_F(AppTest, CancelHidesTheChooserWhileOtherWindowsAreOpenAndClosesItOtherwis
     EXPECT_EQ(mApp->WindowCount(), 0u);
 }
 
-TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile)
-{
+TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile) {
     FolderItem folder = TestSupport::NewTempFolder("create");
     FolderItem fresh = folder.Child("Untitled1.sqlite");
     FolderItem existing = folder.Child("old.sqlite");
@@ -172,12 +169,23 @@ TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"cancelled", [&] { GuiTest::Click(*w->NewDatabaseButton()); }, {FolderItem()}, 0,
-         "Untitled1.sqlite", {}},
-        {"new, replacing a file", [&] { GuiTest::Click(*w->NewDatabaseButton()); }, {existing}, 0,
-         "Untitled1.sqlite", {"OpenDatabase old.sqlite", "Show"}},
-        {"sample, with two main windows open", [&] { GuiTest::Click(*w->SampleDatabaseButton()); },
-         {folder.Child("Sample.sqlite")}, 2, "ChinookSample3.sqlite",
+        {"cancelled",
+         [&] { GuiTest::Click(*w->NewDatabaseButton()); },
+         {FolderItem()},
+         0,
+         "Untitled1.sqlite",
+         {}},
+        {"new, replacing a file",
+         [&] { GuiTest::Click(*w->NewDatabaseButton()); },
+         {existing},
+         0,
+         "Untitled1.sqlite",
+         {"OpenDatabase old.sqlite", "Show"}},
+        {"sample, with two main windows open",
+         [&] { GuiTest::Click(*w->SampleDatabaseButton()); },
+         {folder.Child("Sample.sqlite")},
+         2,
+         "ChinookSample3.sqlite",
          {"OpenDatabase Sample.sqlite", "CreateSampleDatabase", "Show"}},
     };
     for (const Case& c : cases) {
@@ -201,8 +209,7 @@ TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile)
     EXPECT_TRUE(IsEmptyDatabase(folder.Child("Sample.sqlite")));
 }
 
-TEST_F(AppTest, AFailedCreationSaysSoAndLeavesTheChosenPlaceAsItWas)
-{
+TEST_F(AppTest, AFailedCreationSaysSoAndLeavesTheChosenPlaceAsItWas) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto w = mApp->mStartupWindow;
@@ -217,7 +224,8 @@ TEST_F(AppTest, AFailedCreationSaysSoAndLeavesTheChosenPlaceAsItWas)
         MessageBox::BeginScript();
         FileDialogs::BeginScript({target});
         GuiTest::Click(*w->NewDatabaseButton());
-        EXPECT_EQ(Messages(), std::vector<std::string>{"There was a problem creating the SQLite database."});
+        EXPECT_EQ(Messages(),
+                  std::vector<std::string>{"There was a problem creating the SQLite database."});
         EXPECT_TRUE(FakeMainWindow::Calls.empty());
         EXPECT_TRUE(w->IsVisible());
     }
@@ -228,8 +236,7 @@ TEST_F(AppTest, AFailedCreationSaysSoAndLeavesTheChosenPlaceAsItWas)
     EXPECT_EQ(entries, 0u) << "no temporary file is left behind";
 }
 
-TEST_F(AppTest, OpenAndOpenRecentHandOverToTheApplication)
-{
+TEST_F(AppTest, OpenAndOpenRecentHandOverToTheApplication) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto w = mApp->mStartupWindow;

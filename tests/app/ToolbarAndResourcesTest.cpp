@@ -7,8 +7,7 @@
 
 #include <filesystem>
 
-TEST(MainToolbarTest, TwelveItemsInOrderWithOnlyHelpAndTheSpacersEnabled)
-{
+TEST(MainToolbarTest, TwelveItemsInOrderWithOnlyHelpAndTheSpacersEnabled) {
     struct Expected {
         const char* name;
         int style;
@@ -63,15 +62,14 @@ TEST(MainToolbarTest, TwelveItemsInOrderWithOnlyHelpAndTheSpacersEnabled)
     GuiTest::ProcessEvents();
 }
 
-TEST(ResourcesTest, PicturesAreKeptOnceLoadedAndAskedForAgainUntilThen)
-{
+TEST(ResourcesTest, PicturesAreKeptOnceLoadedAndAskedForAgainUntilThen) {
     // The pictures the shell shows ship with it; each accessor hands out one
     // kept object.
-    for (auto accessor : {&Resources::database_refresh, &Resources::table_add, &Resources::table_go,
-                          &Resources::cog, &Resources::cog_go, &Resources::database_add,
-                          &Resources::database_delete, &Resources::help, &Resources::database_add_128,
-                          &Resources::database_info_128, &Resources::data_transport_128,
-                          &Resources::kservices64}) {
+    for (auto accessor :
+         {&Resources::database_refresh, &Resources::table_add, &Resources::table_go,
+          &Resources::cog, &Resources::cog_go, &Resources::database_add,
+          &Resources::database_delete, &Resources::help, &Resources::database_add_128,
+          &Resources::database_info_128, &Resources::data_transport_128, &Resources::kservices64}) {
         PicturePtr p = accessor();
         ASSERT_TRUE(p);
         EXPECT_EQ(accessor(), p);
@@ -98,8 +96,7 @@ TEST(ResourcesTest, PicturesAreKeptOnceLoadedAndAskedForAgainUntilThen)
     Resources::SetResourceFolderForTesting(FolderItem());
 }
 
-TEST(ResourcesTest, TextsAreReadOnceWhateverTheFirstReadGave)
-{
+TEST(ResourcesTest, TextsAreReadOnceWhateverTheFirstReadGave) {
     FolderItem folder = TestSupport::NewTempFolder("texts");
     Resources::SetResourceFolderForTesting(folder);
     EXPECT_THROW(Resources::SampleDatabaseSql(), IOException);
@@ -112,8 +109,7 @@ TEST(ResourcesTest, TextsAreReadOnceWhateverTheFirstReadGave)
     Resources::SetResourceFolderForTesting(FolderItem());
 }
 
-TEST(ResourcesTest, TheFolderBesideTheExecutableComesFirst)
-{
+TEST(ResourcesTest, TheFolderBesideTheExecutableComesFirst) {
     FolderItem bin = TestSupport::NewTempFolder("bin");
     FolderItem exe = bin.Child("orvane.exe");
     SetExecutableFileForTesting(exe);

@@ -13,9 +13,15 @@ TEST(Text, EncodingsRoundTrip) {
         std::string bytes = Text::ConvertEncoding(s, TextEncoding::UTF8, e);
         EXPECT_EQ(Text::ConvertEncoding(bytes, e, TextEncoding::UTF8), s);
     }
-    EXPECT_EQ(Text::ConvertEncoding(std::string("\xff\xfe" "A\0", 4), TextEncoding::UTF16, TextEncoding::UTF8),
+    EXPECT_EQ(Text::ConvertEncoding(std::string("\xff\xfe"
+                                                "A\0",
+                                                4),
+                                    TextEncoding::UTF16, TextEncoding::UTF8),
               std::string("A"));
-    EXPECT_EQ(Text::Utf32ToUtf8(Text::Utf8ToUtf32("a\xff" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Text::Utf32ToUtf8(Text::Utf8ToUtf32("a\xff"
+                                                  "b")),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_FALSE(Text::IsValidUtf8("a\xff"));
     EXPECT_TRUE(Text::IsValidUtf8(s));
 }
@@ -24,8 +30,10 @@ TEST(Text, CaseInsensitive) {
     struct Case {
         const char *a, *b;
         bool equal;
-    } cases[] = {{"AutoCommit", "autocommit", true}, {"GRÖSSE", "größe", false},
-                 {"ÄBC", "äbc", true},               {"abc", "abd", false},
+    } cases[] = {{"AutoCommit", "autocommit", true},
+                 {"GRÖSSE", "größe", false},
+                 {"ÄBC", "äbc", true},
+                 {"abc", "abd", false},
                  {"", "", true}};
     for (auto& c : cases)
         EXPECT_EQ(Text::EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
@@ -36,7 +44,8 @@ TEST(Text, CaseInsensitive) {
 }
 
 TEST(Text, Base64) {
-    for (std::string s : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)})
+    for (std::string s :
+         std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)})
         EXPECT_EQ(Text::DecodeBase64(Text::EncodeBase64(s)), s);
     EXPECT_EQ(Text::EncodeBase64("Man"), "TWFu");
     EXPECT_EQ(Text::DecodeBase64("TW\nFu"), "Man");

@@ -45,7 +45,8 @@ TEST(CustomTab, NaturalLengthAddsOutlinesIconCloseBoxCaptionAndSeven) {
         {"Database", true, true, 2 * END + 16 + 2 * BOX + text + 7},
     };
     for (auto& c : cases) {
-        CustomTab tab(c.caption, c.icon ? SolidPicture(8, 8, Color(255, 0, 0)) : nullptr, c.close, 0, "");
+        CustomTab tab(c.caption, c.icon ? SolidPicture(8, 8, Color(255, 0, 0)) : nullptr, c.close,
+                      0, "");
         EXPECT_EQ(tab.NaturalLength(), c.expect) << c.caption << c.icon << c.close;
         EXPECT_EQ(tab.width(), c.expect) << "built at its natural length";
         EXPECT_EQ(tab.height(), T);

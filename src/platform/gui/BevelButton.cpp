@@ -11,27 +11,29 @@
 #include <QToolButton>
 
 namespace {
-QToolButton* Bevel(const Control& c) { return static_cast<QToolButton*>(c.NativeWidget()); }
+QToolButton* Bevel(const Control& c) {
+    return static_cast<QToolButton*>(c.NativeWidget());
+}
 } // namespace
 
-BevelButton::BevelButton() : Control(new QToolButton)
-{
+BevelButton::BevelButton() : Control(new QToolButton) {
     QToolButton* b = Bevel(*this);
     b->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(b, &QToolButton::clicked, b, [this] { Guard::RunGuarded([this] { Event_Action(); }); });
+    QObject::connect(b, &QToolButton::clicked, b,
+                     [this] { Guard::RunGuarded([this] { Event_Action(); }); });
     UpdateStyle();
 }
 
-std::string BevelButton::Caption() const { return QtSupport::FromQ(Bevel(*this)->text()); }
+std::string BevelButton::Caption() const {
+    return QtSupport::FromQ(Bevel(*this)->text());
+}
 
-void BevelButton::SetCaption(const std::string& caption)
-{
+void BevelButton::SetCaption(const std::string& caption) {
     Bevel(*this)->setText(QtSupport::ToQ(caption));
     UpdateStyle();
 }
 
-void BevelButton::SetIcon(const PicturePtr& picture)
-{
+void BevelButton::SetIcon(const PicturePtr& picture) {
     mIcon = picture;
     QToolButton* b = Bevel(*this);
     if (picture) {
@@ -43,21 +45,18 @@ void BevelButton::SetIcon(const PicturePtr& picture)
     UpdateStyle();
 }
 
-void BevelButton::SetValue(bool v)
-{
+void BevelButton::SetValue(bool v) {
     mValue = v;
     Bevel(*this)->setChecked(v);
 }
 
-void BevelButton::Push()
-{
+void BevelButton::Push() {
     QWidget* w = NativeWidget();
     if (w && w->isEnabled() && Visible())
         Bevel(*this)->click();
 }
 
-void BevelButton::UpdateStyle()
-{
+void BevelButton::UpdateStyle() {
     QToolButton* b = Bevel(*this);
     bool hasIcon = bool(mIcon), hasText = !b->text().isEmpty();
     b->setToolButtonStyle(hasIcon && hasText ? Qt::ToolButtonTextUnderIcon
@@ -65,8 +64,7 @@ void BevelButton::UpdateStyle()
                                              : Qt::ToolButtonTextOnly);
 }
 
-bool BevelButton::ApplySetting(const std::string& name, const Layout::Value& value)
-{
+bool BevelButton::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
     if (is("Caption"))
         SetCaption(Layout::AsString(value));

@@ -12,5 +12,6 @@ void ContentWidget::resizeEvent(QResizeEvent* e) {
     if (!mOwner || !e->oldSize().isValid())
         return;
     QSize o = e->oldSize(), n = e->size();
-    Guard::RunGuarded([&] { mOwner->ChildrenFollowResize(o.width(), o.height(), n.width(), n.height()); });
+    Guard::RunGuarded(
+        [&] { mOwner->ChildrenFollowResize(o.width(), o.height(), n.width(), n.height()); });
 }

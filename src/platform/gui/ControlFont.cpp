@@ -7,8 +7,7 @@
 
 namespace ControlFont {
 
-bool Apply(QWidget* w, const std::string& name, const Layout::Value& value)
-{
+bool Apply(QWidget* w, const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
     if (!w)
         return false;

@@ -14,8 +14,7 @@ bool gScripted = false;
 std::deque<FolderItem> gAnswers;
 std::vector<Shown> gShown;
 
-FolderItem Answer(Shown s)
-{
+FolderItem Answer(Shown s) {
     gShown.push_back(std::move(s));
     if (gAnswers.empty())
         return FolderItem();
@@ -25,8 +24,7 @@ FolderItem Answer(Shown s)
 }
 
 FolderItem Run(Shown::Kind kind, const std::string& title, const std::string& suggested,
-               const FolderItem& folder, Window* parent)
-{
+               const FolderItem& folder, Window* parent) {
     if (gScripted || !QApplication::instance())
         return Answer({kind, title, suggested, parent});
     QFileDialog dialog(parent ? parent->NativeWidget() : nullptr, QtSupport::ToQ(title));
@@ -48,35 +46,39 @@ FolderItem Run(Shown::Kind kind, const std::string& title, const std::string& su
 }
 } // namespace
 
-void BeginScript(std::vector<FolderItem> answers)
-{
+void BeginScript(std::vector<FolderItem> answers) {
     gScripted = true;
     gAnswers.assign(answers.begin(), answers.end());
     gShown.clear();
 }
 
-void EndScript()
-{
+void EndScript() {
     gScripted = false;
     gAnswers.clear();
 }
 
-bool IsScripted() { return gScripted; }
-const std::vector<Shown>& ShownDialogs() { return gShown; }
+bool IsScripted() {
+    return gScripted;
+}
+const std::vector<Shown>& ShownDialogs() {
+    return gShown;
+}
 } // namespace FileDialogs
 
 using FileDialogs::Shown;
 
-FolderItem OpenDialog::ShowModal() { return ShowModalWithin(nullptr); }
+FolderItem OpenDialog::ShowModal() {
+    return ShowModalWithin(nullptr);
+}
 
-FolderItem OpenDialog::ShowModalWithin(Window* parent)
-{
+FolderItem OpenDialog::ShowModalWithin(Window* parent) {
     return FileDialogs::Run(Shown::Kind::Open, Title, "", InitialFolder, parent);
 }
 
-FolderItem SaveAsDialog::ShowModal() { return ShowModalWithin(nullptr); }
+FolderItem SaveAsDialog::ShowModal() {
+    return ShowModalWithin(nullptr);
+}
 
-FolderItem SaveAsDialog::ShowModalWithin(Window* parent)
-{
+FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
     return FileDialogs::Run(Shown::Kind::Save, Title, SuggestedFileName, InitialFolder, parent);
 }

@@ -30,13 +30,27 @@ struct Entry {
 };
 using Block = std::vector<Entry>;
 
-inline Value Bool(bool v) { return Value(std::in_place_type<bool>, v); }
-inline Value Int(int64_t v) { return Value(std::in_place_type<int64_t>, v); }
-inline Value Single(float v) { return Value(std::in_place_type<float>, v); }
-inline Value Double(double v) { return Value(std::in_place_type<double>, v); }
-inline Value Colour(uint32_t rgb) { return Value(std::in_place_type<Color>, Color::FromRGB(rgb)); }
-inline Value Str(std::string v) { return Value(std::in_place_type<std::string>, std::move(v)); }
-inline Value Byte(uint8_t v) { return Value(std::in_place_type<uint8_t>, v); }
+inline Value Bool(bool v) {
+    return Value(std::in_place_type<bool>, v);
+}
+inline Value Int(int64_t v) {
+    return Value(std::in_place_type<int64_t>, v);
+}
+inline Value Single(float v) {
+    return Value(std::in_place_type<float>, v);
+}
+inline Value Double(double v) {
+    return Value(std::in_place_type<double>, v);
+}
+inline Value Colour(uint32_t rgb) {
+    return Value(std::in_place_type<Color>, Color::FromRGB(rgb));
+}
+inline Value Str(std::string v) {
+    return Value(std::in_place_type<std::string>, std::move(v));
+}
+inline Value Byte(uint8_t v) {
+    return Value(std::in_place_type<uint8_t>, v);
+}
 
 // The value as the setting's type; a value of another kind raises
 // TypeMismatchException.

@@ -21,8 +21,7 @@ namespace {
 
 // The focused control and the controls containing it, up to (not including)
 // the window, when the focus lies in that window.
-std::vector<Control*> FocusChain(Window* front)
-{
+std::vector<Control*> FocusChain(Window* front) {
     std::vector<Control*> chain;
     Control* c = front ? Control::FromNativeWidget(front->NativeWidget()->focusWidget()) : nullptr;
     if (!front || !c || c->TrueWindow() != front)
@@ -32,8 +31,7 @@ std::vector<Control*> FocusChain(Window* front)
     return chain;
 }
 
-bool SomeoneHandles(const std::string& name, const std::vector<Control*>& chain, Window* front)
-{
+bool SomeoneHandles(const std::string& name, const std::vector<Control*>& chain, Window* front) {
     if (name.empty())
         return false;
     for (Control* c : chain)
@@ -45,30 +43,29 @@ bool SomeoneHandles(const std::string& name, const std::vector<Control*>& chain,
     return app && app->HasMenuHandler(name);
 }
 
-void ResetStates(MenuItem& item, const std::vector<Control*>& chain, Window* front)
-{
+void ResetStates(MenuItem& item, const std::vector<Control*>& chain, Window* front) {
     for (size_t i = 0; i < item.Count(); ++i) {
         MenuItemPtr c = item.Item(i);
         if (!c->AutoEnable)
             c->Enabled = false;
         else
-            c->Enabled = c->Count() > 0 || c->HasOwnAction() || SomeoneHandles(c->Name, chain, front);
+            c->Enabled =
+                c->Count() > 0 || c->HasOwnAction() || SomeoneHandles(c->Name, chain, front);
         ResetStates(*c, chain, front);
     }
 }
 
-void Collect(MenuItem& item, const std::string& shortcut, std::vector<MenuItemPtr>& out)
-{
+void Collect(MenuItem& item, const std::string& shortcut, std::vector<MenuItemPtr>& out) {
     for (size_t i = 0; i < item.Count(); ++i) {
         MenuItemPtr c = item.Item(i);
-        if (!c->KeyboardShortcut.empty() && MenuBar::NormalizeShortcut(c->KeyboardShortcut) == shortcut)
+        if (!c->KeyboardShortcut.empty() &&
+            MenuBar::NormalizeShortcut(c->KeyboardShortcut) == shortcut)
             out.push_back(c);
         Collect(*c, shortcut, out);
     }
 }
 
-bool ReachableAndEnabled(const MenuItemPtr& item)
-{
+bool ReachableAndEnabled(const MenuItemPtr& item) {
     // An item inside a disabled or hidden submenu cannot be chosen either.
     for (MenuItem* p = item.get(); p; p = p->ParentItem()) {
         if (!p->ParentItem())
@@ -81,15 +78,13 @@ bool ReachableAndEnabled(const MenuItemPtr& item)
 
 } // namespace
 
-void MenuBar::EnableMenuItems(MenuItem& bar, Window* front)
-{
+void MenuBar::EnableMenuItems(MenuItem& bar, Window* front) {
     ResetStates(bar, FocusChain(front), front);
     if (front)
         front->RaiseEnableMenuItems();
 }
 
-bool MenuBar::Dispatch(const MenuItemPtr& item, Window* front)
-{
+bool MenuBar::Dispatch(const MenuItemPtr& item, Window* front) {
     if (!item)
         return false;
     MenuItemPtr keep = item;
@@ -107,8 +102,7 @@ bool MenuBar::Dispatch(const MenuItemPtr& item, Window* front)
     return app && app->HandleMenuAction(name);
 }
 
-MenuItemPtr MenuBar::ItemForShortcut(MenuItem& bar, const std::string& shortcut, Window* front)
-{
+MenuItemPtr MenuBar::ItemForShortcut(MenuItem& bar, const std::string& shortcut, Window* front) {
     std::string wanted = NormalizeShortcut(shortcut);
     if (wanted.empty())
         return nullptr;
@@ -129,8 +123,7 @@ MenuItemPtr MenuBar::ItemForShortcut(MenuItem& bar, const std::string& shortcut,
     return byDefault;
 }
 
-bool MenuBar::DispatchShortcut(const std::string& shortcut, Window* front)
-{
+bool MenuBar::DispatchShortcut(const std::string& shortcut, Window* front) {
     if (!front || !front->MenuBar())
         return false;
     MenuItemPtr bar = front->MenuBar();
@@ -142,8 +135,7 @@ bool MenuBar::DispatchShortcut(const std::string& shortcut, Window* front)
     return true;
 }
 
-std::string MenuBar::NormalizeShortcut(const std::string& shortcut)
-{
+std::string MenuBar::NormalizeShortcut(const std::string& shortcut) {
     if (shortcut.empty())
         return std::string();
     std::string text = shortcut;
@@ -164,8 +156,7 @@ namespace {
 // before any control, as menu shortcuts take precedence over key handling.
 class ShortcutDispatcher : public QObject {
 public:
-    bool eventFilter(QObject* target, QEvent* e) override
-    {
+    bool eventFilter(QObject* target, QEvent* e) override {
         if (e->type() != QEvent::KeyPress || !target->isWindowType())
             return false;
         auto* key = static_cast<QKeyEvent*>(e);
@@ -174,7 +165,8 @@ public:
             return false;
         Window* window = nullptr;
         for (Window* w : Window::WindowList())
-            if (w->NativeWidget() && static_cast<QObject*>(w->NativeWidget()->windowHandle()) == target)
+            if (w->NativeWidget() &&
+                static_cast<QObject*>(w->NativeWidget()->windowHandle()) == target)
                 window = w;
         if (!window || !window->MenuBar())
             return false;
@@ -187,8 +179,7 @@ public:
 
 } // namespace
 
-QString ActionText(const MenuItem& item)
-{
+QString ActionText(const MenuItem& item) {
     QString text = QtSupport::ToQ(item.Text);
     std::string sc = MenuBar::NormalizeShortcut(item.KeyboardShortcut);
     if (!sc.empty()) {
@@ -198,8 +189,7 @@ QString ActionText(const MenuItem& item)
     return text;
 }
 
-std::string ShortcutOf(const QKeyEvent& e)
-{
+std::string ShortcutOf(const QKeyEvent& e) {
     int key = e.key();
     switch (key) {
     case Qt::Key_Control:
@@ -213,21 +203,21 @@ std::string ShortcutOf(const QKeyEvent& e)
     default:
         break;
     }
-    Qt::KeyboardModifiers mods =
-        e.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    Qt::KeyboardModifiers mods = e.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                                  Qt::AltModifier | Qt::MetaModifier);
     bool functionKey = key >= Qt::Key_F1 && key <= Qt::Key_F35;
     if (!(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !functionKey)
         return std::string();
     // A symbol typed with Shift ("?" on most layouts) is named by the symbol.
-    bool letterOrDigit = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
+    bool letterOrDigit =
+        (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
     if (key < 0x100 && !letterOrDigit)
         mods &= ~Qt::ShiftModifier;
     QKeySequence seq(QKeyCombination(mods, Qt::Key(key)));
     return QtSupport::FromQ(seq.toString(QKeySequence::PortableText));
 }
 
-void InstallShortcutDispatcher()
-{
+void InstallShortcutDispatcher() {
     static QPointer<ShortcutDispatcher> installed;
     if (installed || !QCoreApplication::instance())
         return;
@@ -236,8 +226,7 @@ void InstallShortcutDispatcher()
     QCoreApplication::instance()->installEventFilter(installed);
 }
 
-void Fill(QMenu* menu, MenuItem& item, Window* window, std::vector<MenuItemPtr>* chosen)
-{
+void Fill(QMenu* menu, MenuItem& item, Window* window, std::vector<MenuItemPtr>* chosen) {
     for (size_t i = 0; i < item.Count(); ++i) {
         MenuItemPtr child = item.Item(i);
         Guard::RunGuarded([&] { child->Event_EnableMenu(); });
@@ -283,8 +272,7 @@ void Fill(QMenu* menu, MenuItem& item, Window* window, std::vector<MenuItemPtr>*
     }
 }
 
-void Install(Window& window, QMainWindow* frame)
-{
+void Install(Window& window, QMainWindow* frame) {
     InstallShortcutDispatcher();
     MenuItemPtr bar = window.MenuBar();
     auto* qbar = new QMenuBar;

@@ -95,7 +95,9 @@ MenuItemPtr MenuItem::Clone() const {
     return copy;
 }
 
-void MenuItem::SetPopUpChooserForTesting(PopUpChooser chooser) { gChooser = std::move(chooser); }
+void MenuItem::SetPopUpChooserForTesting(PopUpChooser chooser) {
+    gChooser = std::move(chooser);
+}
 
 MenuItemPtr MenuItem::PopUp(int x, int y) {
     MenuItemPtr chosen;

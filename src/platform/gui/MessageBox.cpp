@@ -22,7 +22,9 @@ Button Answer(const Shown& s) {
     return s.buttons.empty() ? Button::OK : s.buttons.front();
 }
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.c_str()); }
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.c_str());
+}
 
 QMessageBox::StandardButton ToQt(Button b) {
     switch (b) {
@@ -39,7 +41,9 @@ QMessageBox::StandardButton ToQt(Button b) {
 }
 } // namespace
 
-void Show(const std::string& text) { Ask(text, "", {Button::OK}, Kind::Note); }
+void Show(const std::string& text) {
+    Ask(text, "", {Button::OK}, Kind::Note);
+}
 
 Button Ask(const std::string& message, const std::string& explanation,
            const std::vector<Button>& buttons, Kind kind) {

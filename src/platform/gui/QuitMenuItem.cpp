@@ -2,8 +2,7 @@
 
 #include "platform/gui/Application.h"
 
-bool QuitMenuItem::Event_Action()
-{
+bool QuitMenuItem::Event_Action() {
     if (Action.Raise())
         return true;
     if (Application* app = Application::Instance())

@@ -6,8 +6,7 @@
 namespace {
 std::vector<Screen> gTestScreens;
 
-std::vector<Screen> RealScreens()
-{
+std::vector<Screen> RealScreens() {
     std::vector<Screen> out;
     if (!QGuiApplication::instance())
         return out;
@@ -33,20 +32,22 @@ std::vector<Screen> RealScreens()
     return out;
 }
 
-std::vector<Screen> Screens()
-{
+std::vector<Screen> Screens() {
     return gTestScreens.empty() ? RealScreens() : gTestScreens;
 }
 } // namespace
 
-size_t Screen::Count() { return Screens().size(); }
+size_t Screen::Count() {
+    return Screens().size();
+}
 
-Screen Screen::At(size_t index)
-{
+Screen Screen::At(size_t index) {
     std::vector<Screen> all = Screens();
     if (all.empty())
         return Screen();
     return index < all.size() ? all[index] : all[0];
 }
 
-void Screen::SetScreensForTesting(std::vector<Screen> screens) { gTestScreens = std::move(screens); }
+void Screen::SetScreensForTesting(std::vector<Screen> screens) {
+    gTestScreens = std::move(screens);
+}

@@ -10,8 +10,7 @@ namespace {
 std::function<void(const std::string&)> gHandler;
 }
 
-void ShowURL(const std::string& address)
-{
+void ShowURL(const std::string& address) {
     if (gHandler) {
         gHandler(address);
         return;
@@ -23,7 +22,6 @@ void ShowURL(const std::string& address)
     QDesktopServices::openUrl(url);
 }
 
-void SetShowURLHandlerForTesting(std::function<void(const std::string&)> handler)
-{
+void SetShowURLHandlerForTesting(std::function<void(const std::string&)> handler) {
     gHandler = std::move(handler);
 }

@@ -17,39 +17,46 @@ struct ToolItem::Impl {
 ToolItem::ToolItem() : mImpl(std::make_unique<Impl>()) {}
 ToolItem::~ToolItem() = default;
 
-QAction* ToolItem::NativeAction() const { return mImpl->action.get(); }
+QAction* ToolItem::NativeAction() const {
+    return mImpl->action.get();
+}
 
-std::string ToolItem::Caption() const { return QtSupport::FromQ(mImpl->action->text()); }
-void ToolItem::SetCaption(const std::string& caption)
-{
+std::string ToolItem::Caption() const {
+    return QtSupport::FromQ(mImpl->action->text());
+}
+void ToolItem::SetCaption(const std::string& caption) {
     mImpl->action->setText(QtSupport::ToQ(caption));
 }
-bool ToolItem::Enabled() const { return mImpl->action->isEnabled(); }
-void ToolItem::SetEnabled(bool v) { mImpl->action->setEnabled(v); }
-std::string ToolItem::HelpTag() const { return mHelpTag; }
+bool ToolItem::Enabled() const {
+    return mImpl->action->isEnabled();
+}
+void ToolItem::SetEnabled(bool v) {
+    mImpl->action->setEnabled(v);
+}
+std::string ToolItem::HelpTag() const {
+    return mHelpTag;
+}
 
-void ToolItem::SetHelpTag(const std::string& text)
-{
+void ToolItem::SetHelpTag(const std::string& text) {
     mHelpTag = text;
     // With no help tag the engine shows the caption.
     mImpl->action->setToolTip(text.empty() ? QString() : QtSupport::ToQ(text));
 }
 
-void ToolItem::SetIcon(const PicturePtr& picture)
-{
+void ToolItem::SetIcon(const PicturePtr& picture) {
     mIcon = picture;
     mImpl->action->setIcon(picture ? QIcon(QPixmap::fromImage(picture->Composited())) : QIcon());
 }
 
-bool ToolItem::Pushed() const { return mImpl->action->isChecked(); }
-void ToolItem::SetPushed(bool v)
-{
+bool ToolItem::Pushed() const {
+    return mImpl->action->isChecked();
+}
+void ToolItem::SetPushed(bool v) {
     mImpl->action->setCheckable(v || mImpl->action->isCheckable());
     mImpl->action->setChecked(v);
 }
 
-Toolbar::Toolbar() : Control(new QToolBar)
-{
+Toolbar::Toolbar() : Control(new QToolBar) {
     auto* bar = static_cast<QToolBar*>(NativeWidget());
     bar->setMovable(false);
     bar->setFloatable(false);
@@ -57,15 +64,13 @@ Toolbar::Toolbar() : Control(new QToolBar)
     bar->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
-ToolItemPtr Toolbar::Item(size_t index) const
-{
+ToolItemPtr Toolbar::Item(size_t index) const {
     if (index >= mItems.size())
         throw OutOfBoundsException();
     return mItems[index];
 }
 
-void Toolbar::Append(const ToolItemPtr& item)
-{
+void Toolbar::Append(const ToolItemPtr& item) {
     if (!item)
         throw NilObjectException();
     mItems.push_back(item);

@@ -4,8 +4,8 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/FileDialogs.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/MenuBar.h"
@@ -20,8 +20,7 @@
 namespace {
 
 MenuItemPtr Item(const std::string& name, const std::string& text, const std::string& shortcut = "",
-                 bool autoEnable = true)
-{
+                 bool autoEnable = true) {
     auto m = MenuItem::Create(text);
     m->Name = name;
     m->KeyboardShortcut = shortcut;
@@ -40,8 +39,7 @@ struct BarFixture {
     MenuItemPtr orphan = Item("EditUndo", "&Undo", "Ctrl+Z");
     MenuItemPtr run = Item("SQLRunSQL", "&Run SQL", "Ctrl+R", false);
     MenuItemPtr help = Item("HelpRef", "SQLite Help", "Ctrl+?");
-    BarFixture()
-    {
+    BarFixture() {
         bar->AddMenu(db);
         bar->AddMenu(sql);
         db->AddMenu(refresh);
@@ -57,10 +55,11 @@ public:
     std::vector<std::string> events;
     void Event_Open() override { events.push_back("Open"); }
     void Event_NewDocument() override { events.push_back("NewDocument"); }
-    void Event_OpenDocument(const FolderItem& f) override { events.push_back("OpenDocument " + f.Name()); }
+    void Event_OpenDocument(const FolderItem& f) override {
+        events.push_back("OpenDocument " + f.Name());
+    }
     void Event_Close() override { events.push_back("Close"); }
-    bool Event_UnhandledException(std::exception_ptr) override
-    {
+    bool Event_UnhandledException(std::exception_ptr) override {
         events.push_back("Unhandled");
         return false;
     }
@@ -68,8 +67,7 @@ public:
 
 } // namespace
 
-TEST(AppPlatform, EnablingPassDispatchOrderAndSharedShortcuts)
-{
+TEST(AppPlatform, EnablingPassDispatchOrderAndSharedShortcuts) {
     TestApplication app;
     app.Register();
     BarFixture f;
@@ -83,10 +81,22 @@ TEST(AppPlatform, EnablingPassDispatchOrderAndSharedShortcuts)
 
     bool runEnabled = false;
     w->EnableMenuItems = [&] { f.run->Enabled = runEnabled; };
-    w->BindMenuHandler("DatabaseRefresh", [&] { calls.push_back("window refresh"); return true; });
-    w->BindMenuHandler("SQLRunSQL", [&] { calls.push_back("window run"); return true; });
-    app.BindMenuHandler("HelpRef", [&] { calls.push_back("app help"); return true; });
-    button->BindMenuHandler("HelpRef", [&] { calls.push_back("button help (declines)"); return false; });
+    w->BindMenuHandler("DatabaseRefresh", [&] {
+        calls.push_back("window refresh");
+        return true;
+    });
+    w->BindMenuHandler("SQLRunSQL", [&] {
+        calls.push_back("window run");
+        return true;
+    });
+    app.BindMenuHandler("HelpRef", [&] {
+        calls.push_back("app help");
+        return true;
+    });
+    button->BindMenuHandler("HelpRef", [&] {
+        calls.push_back("button help (declines)");
+        return false;
+    });
 
     // The menu as shown: default states, then the window's handler.
     auto entries = GuiTest::OpenMenu(*w, "DatabaseMenu");
@@ -107,21 +117,20 @@ TEST(AppPlatform, EnablingPassDispatchOrderAndSharedShortcuts)
     EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Shift+?"));
     EXPECT_FALSE(GuiTest::PressKeys(*w, "Ctrl+Z"));
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "DatabaseMenu", "DatabaseRefresh"));
-    EXPECT_EQ(calls, (std::vector<std::string>{"window refresh", "window run", "button help (declines)",
-                                               "app help", "window refresh"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"window refresh", "window run", "button help (declines)",
+                                        "app help", "window refresh"}));
     w->CloseWindow();
 }
 
-TEST(AppPlatform, RunRaisesOpenThenTheDocumentAndQuitClosesWindowsFirst)
-{
+TEST(AppPlatform, RunRaisesOpenThenTheDocumentAndQuitClosesWindowsFirst) {
     {
         char arg0[] = "orvane", arg1[] = "/tmp/some file.sqlite";
         char* argv[] = {arg0, arg1, nullptr};
         // Quit from inside the document event: Run then returns at once.
         struct Quitter : TestApplication {
             std::shared_ptr<Window> window;
-            void Event_OpenDocument(const FolderItem& f) override
-            {
+            void Event_OpenDocument(const FolderItem& f) override {
                 TestApplication::Event_OpenDocument(f);
                 window->Show();
                 Quit();
@@ -157,8 +166,7 @@ TEST(AppPlatform, RunRaisesOpenThenTheDocumentAndQuitClosesWindowsFirst)
     }
 }
 
-TEST(AppPlatform, LayoutBlocksApplyInOrderAndWindowsKeepContentGeometry)
-{
+TEST(AppPlatform, LayoutBlocksApplyInOrderAndWindowsKeepContentGeometry) {
     auto w = std::make_shared<Window>();
     Layout::Apply(*w, {{"Width", Layout::Int(604)},
                        {"Height", Layout::Int(349)},
@@ -208,8 +216,7 @@ TEST(AppPlatform, LayoutBlocksApplyInOrderAndWindowsKeepContentGeometry)
     w->CloseWindow();
 }
 
-TEST(AppPlatform, QuitItemToolbarAndSeams)
-{
+TEST(AppPlatform, QuitItemToolbarAndSeams) {
     TestApplication app;
     app.Register();
     auto quit = std::make_shared<QuitMenuItem>();
