@@ -262,7 +262,7 @@ TEST(CustomTab, ACaptionFitsItsNaturalLengthWithoutACloseBox) {
     // down, or the caption is cut to "Databa..." on its own tab. The tab with
     // a close box has room to spare, so its caption area is the reference.
     for (const char* caption : {"Database", "Album", "PlaylistTrack", "Invoice Line"}) {
-        PicturePtr icon = Solid(16, 16, Color(0, 0, 255));
+        PicturePtr icon = SolidPicture(16, 16, Color(0, 0, 255));
         CustomTab bare(caption, icon, false, 0, "");
         CustomTab boxed(caption, icon, true, 0, "");
         int64_t captionEnd = END + 16 + 3 + CustomTab::measureText(caption, 11, "System");
