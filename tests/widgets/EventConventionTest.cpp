@@ -71,4 +71,14 @@ TEST(EventConvention, PaintBringsTheAreaToRepaint) {
     EXPECT_EQ(seen[0].Height, 5);
     EXPECT_TRUE(seen[0].Intersects(Rect{0, 24, 100, 10}));
     EXPECT_FALSE(seen[0].Intersects(Rect{0, 25, 100, 10}));
+
+    // A scheduled repaint of a caret's band brings only that band.
+    seen.clear();
+    f.control->RefreshRect(40, 30, 2, 15);
+    SimulatedInput::ProcessEvents();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Left, 40);
+    EXPECT_EQ(seen[0].Top, 30);
+    EXPECT_EQ(seen[0].Width, 2);
+    EXPECT_EQ(seen[0].Height, 15);
 }

@@ -15,8 +15,10 @@
 //   the key's own character. Text that an input method commits reaches
 //   KeyDown whole. KeyUp follows each released key (not the repeats of a
 //   held one).
-// - Refresh schedules a repaint; RepaintNow paints at once, before it
-//   returns. A repaint asked for while the control paints is done once,
+// - Refresh schedules a repaint; RefreshRect one of a rectangle, whose Paint
+//   brings that rectangle among its areas (the engine may join areas asked
+//   for together), so a caret blink redraws its band only. RepaintNow paints
+//   at once, before it returns. A repaint asked for while the control paints is done once,
 //   right after that paint: painting never re-enters itself.
 // Every handler runs guarded: an exception goes to the application's
 // unhandled-exception handler, never into the GUI engine.

@@ -67,6 +67,8 @@ TEST(PopupWindow, StaysOutOfTheWindowListAndLeavesMenusToTheWindowUnderIt) {
     EXPECT_EQ(keys, std::vector<std::string>{"s"});
     SimulatedInput::Click(*list, 10, 10);
     EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(popup->IsVisible()) << "keys and clicks leave it shown";
+    EXPECT_TRUE(doc->NativeWidget()->isActiveWindow());
 
     // Closing takes it off the pop-up list; the document window is untouched.
     EXPECT_TRUE(popup->CloseWindow());
