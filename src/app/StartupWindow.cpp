@@ -200,15 +200,6 @@ void StartupWindow::_CreateControls0() {
     sample->Action = [this, sample] { SampleDatabaseButton_Action(*sample); };
 }
 
-template <class T> std::shared_ptr<T> StartupWindow::ControlNamed(const char* name) const {
-    ControlPtr c = FindControl(name);
-    auto typed = std::dynamic_pointer_cast<T>(c);
-    if (!typed)
-        throw TypeMismatchException(std::string("Control ") + name +
-                                    " is missing or of another class");
-    return typed;
-}
-
 std::shared_ptr<::Label> StartupWindow::Label1() const {
     return ControlNamed<::Label>("Label1");
 }

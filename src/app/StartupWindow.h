@@ -59,5 +59,4 @@ public:
     static const std::vector<ControlSpec>& ControlBlocks();
 
 private:
-    template <class T> std::shared_ptr<T> ControlNamed(const char* name) const;
 };

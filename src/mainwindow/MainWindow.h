@@ -202,7 +202,6 @@ public:
     std::vector<std::string> ObjectMenuCaptions() const;
 
 private:
-    template <class T> std::shared_ptr<T> ControlNamed(const char* name) const;
     void ShowObjectMenu(std::optional<std::pair<int, int>> at);
     void RunObjectMenuChoice(const std::string& caption);
     bool RowIsSelected() const;

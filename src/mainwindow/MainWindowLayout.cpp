@@ -203,14 +203,6 @@ void MainWindow::_CreateControls0() {
                             {"MatchWindowWidth", Bool(true)}});
 }
 
-template <class T> std::shared_ptr<T> MainWindow::ControlNamed(const char* name) const {
-    auto typed = std::dynamic_pointer_cast<T>(FindControl(name));
-    if (!typed)
-        throw TypeMismatchException(std::string("Control ") + name +
-                                    " is missing or of another class");
-    return typed;
-}
-
 std::shared_ptr<SourceList> MainWindow::DBSourceList() const {
     return ControlNamed<SourceList>("DBSourceList");
 }

@@ -8,6 +8,7 @@
 // When the container is resized, each child keeps its distance to the edges
 // its Lock flags name.
 #include "platform/Event.h"
+#include "platform/Exceptions.h"
 #include "platform/Variant.h"
 #include "platform/gui/Layout.h"
 
@@ -100,6 +101,14 @@ public:
     const std::vector<ControlPtr>& Controls() const { return mChildren; }
     // This control or any below it with that name (without regard to case).
     ControlPtr FindControl(const std::string& name) const;
+    // The same, as the class T; raises when there is none or it is of another class.
+    template <class T> std::shared_ptr<T> ControlNamed(const char* name) const {
+        auto typed = std::dynamic_pointer_cast<T>(FindControl(name));
+        if (!typed)
+            throw TypeMismatchException(std::string("Control ") + name +
+                                        " is missing or of another class");
+        return typed;
+    }
 
     // Menu commands handled by name ("FileOpen" for the item FileOpen): the
     // handler returns whether it handled the command.
