@@ -10,9 +10,12 @@
 //   CodeEditFieldMessages.cpp    the highlighter and the bus messages
 //   CodeEditFieldSymbols.cpp     document symbols
 //   CodeEditFieldEditing.cpp     the edit path the core relies on
-//   CodeEditFieldDrawing.cpp     repaint requests and a plain line painter
-// Input (keys, mouse, drag and drop, completion) and the full painter are
-// separate concerns that build on this core.
+//   CodeEditFieldDrawing.cpp     repaint requests and the painter
+//   CodeEditFieldMapping.cpp     characters to pixels and back, scrolling into view
+//   CodeEditFieldMatching.cpp    brackets, blocks and folding
+//   CodeEditFieldKeys.cpp        keyboard editing, indentation, clipboard
+//   CodeEditFieldMouse.cpp       focus, clicks, drags, drag and drop
+//   CodeEditFieldAutocomplete.cpp  completion of the word at the caret
 //
 // Events: each is an Event member; an event nobody handles costs nothing
 // and gives its default. Open, Close, EnableMenuItems (from Control) and
@@ -36,8 +39,10 @@
 #include "editor/text/LinesLock.h"
 #include "editor/text/MessageBus.h"
 #include "editor/text/ModifiedLineRangeManager.h"
+#include "editor/text/TextSegment.h"
 #include "platform/FolderItem.h"
 #include "platform/Timer.h"
+#include "platform/Variant.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/ScrollBar.h"
@@ -285,6 +290,54 @@ public:
     void ReindentText() {}
     int64_t desiredColumnCharPos = -1;
 
+    // ---- Layout and mapping (CodeEditFieldMapping.cpp).
+    // The character offset at a point of the control.
+    int64_t CharPosAtXY(int x, int y);
+    // The absolute offset in the line at the text-coordinate pixel x, never
+    // past the end of the line's text.
+    int64_t offsetForXPos(const TextLinePtr& line, int x);
+    void XYAtCharPos(int64_t offset, int64_t line, double& x, double& y);
+    // Scrolls so that the line and the character at the offset are visible.
+    void ViewToCharPos(int64_t line, int64_t offset);
+    // The screen position of the editor's top-left corner.
+    void getFieldXY(double& x, double& y);
+
+    // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
+    void HighlightOpeningBlock(const std::string& bracket, int64_t offset);
+    void HighlightClosingBlock(const std::string& bracket, int64_t offset);
+    void ToggleLineFold(int64_t line);
+    void CreateMouseOverBlockHighlight(int64_t line);
+
+    // ---- Keyboard editing (CodeEditFieldKeys.cpp).
+    // Carries out one key's action; false leaves the key to the framework.
+    bool HandleKeyDown(const std::string& key);
+    // CaretPos minus the caret line's offset (0 without a caret line).
+    int64_t CaretColumn();
+    // Re-indents one line by the syntax definition's block rules; true when
+    // the line changed.
+    bool private_indentline(int64_t line, bool flag, Variant& state);
+    std::string indentStr(int64_t n);
+    void Copy();
+    void Paste();
+
+    // ---- Mouse, focus and drag and drop (CodeEditFieldMouse.cpp).
+    void SelectLine(int64_t line, bool repaint);
+
+    // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
+    bool fetchAutocompleteOptions();
+    AutocompleteOptionsPtr CurrentAutocompleteOptions() const {
+        return mCurrentAutocompleteOptions;
+    }
+    // The word around the caret (never null).
+    TextSegmentPtr CurrentWord();
+    virtual void AutocompleteEOL();
+    virtual void AutocompleteManual();
+    virtual void AutocompleteOptionSelected(const std::string& option);
+    virtual void AutocompleteCancelled(bool refocus);
+    // The greyed completion drawn after the caret line's text, and where.
+    std::string trailingSuggestion;
+    double AutocompleteSuggestionInsertionX = 0;
+
     // ---- Repainting and geometry (CodeEditFieldDrawing.cpp).
     void InvalidateLine(int64_t line) override;
     void InvalidateAllLines() { InvalidateLine(-1); }
@@ -382,6 +435,7 @@ private:
     std::shared_ptr<ScrollBar> verticalSB;
     PicturePtr sharedTmpPicture;
     bool loadingDocument = false;
+    AutocompleteOptionsPtr mCurrentAutocompleteOptions;
     int64_t mPaintCount = 0;
 
     static CodeEditField* sCurrentFocusedField;

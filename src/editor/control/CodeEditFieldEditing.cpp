@@ -1,6 +1,6 @@
 // The edit path the core relies on: replacing and removing text with their
 // undo records and events, placing the selection, the caret blinker switch,
-// undo and redo, and the focus bookkeeping. The keyboard, mouse, clipboard
+// and undo and redo. The keyboard, mouse, clipboard
 // and completion handling build on these.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
@@ -157,22 +157,6 @@ void CodeEditField::enableBlinker(bool on) {
 void CodeEditField::updateDesiredColumn(int64_t offset) {
     if (lines()->Count() >= 1)
         desiredColumnCharPos = offset < 0 ? mCaretPos : offset;
-}
-
-void CodeEditField::Event_GotFocus() {
-    hasFocus = true;
-    sCurrentFocusedField = this;
-    enableBlinker(mSelLength == 0);
-    GotFocus.Raise();
-    Redraw(false);
-}
-
-void CodeEditField::Event_LostFocus() {
-    hasFocus = false;
-    CurrentEventID = 0;
-    enableBlinker(false);
-    LostFocus.Raise();
-    Redraw(false);
 }
 
 // ---- Undo.
