@@ -7,6 +7,11 @@
 #include "editor/text/MessageBus.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 LineManager::LineManager(const GapBufferPtr& storage, int64_t tabWidth) : TextStorage(storage) {
     needsLongestRescan = false;
@@ -16,12 +21,8 @@ LineManager::LineManager(const GapBufferPtr& storage, int64_t tabWidth) : TextSt
 
 LineManager::~LineManager() {
     // Lines still held elsewhere keep the offsets they have now.
-    for (int64_t i = 0; i < Count(); ++i) {
-        TextLine& line = *lines[size_t(i)];
-        line.moffset = LineOffsetAt(i);
-        line.mOwner = nullptr;
-        line.mIndex = -1;
-    }
+    for (int64_t i = 0; i < Count(); ++i)
+        Detach(i);
 }
 
 void LineManager::setText(int64_t length) {
@@ -46,14 +47,16 @@ void LineManager::clear() {
 
 void LineManager::SetTabWidth(int64_t value) {
     mTabwidth = value;
-    for (const TextLinePtr& line : lines)
-        line->TabWidth(value);
+    for (const TextLinePtr& line : mMade)
+        if (line)
+            line->TabWidth(value);
 }
 
 TextLinePtr LineManager::getLine(int64_t index) const {
     if (index < 0 || index >= Count())
         return nullptr;
-    return lines[size_t(index)];
+    const TextLinePtr& line = mMade[size_t(index)];
+    return line ? line : MakeLine(index, 0, -1);
 }
 
 TextLinePtr LineManager::getLongestLine() const {
@@ -62,16 +65,47 @@ TextLinePtr LineManager::getLongestLine() const {
 
 // --- The line array -------------------------------------------------------
 
+const TextLinePtr& LineManager::MakeLine(int64_t index, int64_t indent,
+                                         int64_t isContinuedFromLine) const {
+    const size_t i = size_t(index);
+    auto line =
+        std::make_shared<TextLine>(LineOffsetAt(index), mLengths[i], mInfo[i] & kInfoDelimiter,
+                                   mTabwidth, indent, isContinuedFromLine);
+    line->isDirty = (mInfo[i] & kInfoDirty) != 0;
+    line->mOwner = const_cast<LineManager*>(this);
+    line->mIndex = index;
+    mMade[i] = std::move(line);
+    return mMade[i];
+}
+
+void LineManager::SetLineLength(int64_t index, int64_t length) {
+    const size_t i = size_t(index);
+    if (TextLine* line = Made(index))
+        line->SetLength(length);
+    else if (mLengths[i] != length)
+        mInfo[i] |= kInfoDirty;
+    mLengths[i] = length;
+}
+
+void LineManager::SetLineDelimiter(int64_t index, int64_t delimiterLength) {
+    const size_t i = size_t(index);
+    if (TextLine* line = Made(index))
+        line->delimiterLength = delimiterLength;
+    mInfo[i] = uint8_t((mInfo[i] & kInfoDirty) |
+                       (uint8_t(std::clamp<int64_t>(delimiterLength, 0, kInfoDelimiter))));
+}
+
 void LineManager::Renumber(int64_t from) {
-    for (size_t i = size_t(std::max<int64_t>(from, 0)); i < lines.size(); ++i)
-        lines[i]->mIndex = int64_t(i);
+    for (size_t i = size_t(std::max<int64_t>(from, 0)); i < mMade.size(); ++i)
+        if (TextLine* line = mMade[i].get())
+            line->mIndex = int64_t(i);
 }
 
 void LineManager::ApplyStep(int64_t upTo) {
     upTo = std::min(upTo, Count());
     if (mStepDelta != 0)
         for (int64_t i = mStepLine; i < upTo; ++i)
-            lines[size_t(i)]->moffset += mStepDelta;
+            mStarts[size_t(i)] += mStepDelta;
     mStepLine = std::max(mStepLine, upTo);
 }
 
@@ -87,34 +121,60 @@ void LineManager::ShiftOffsets(int64_t from, int64_t delta) {
         // Lines [from, mStepLine) hold true offsets; make them join the
         // lines behind the step, which the new delta covers.
         for (int64_t i = from; i < mStepLine && i < Count(); ++i)
-            lines[size_t(i)]->moffset -= mStepDelta;
+            mStarts[size_t(i)] -= mStepDelta;
         mStepLine = from;
     }
     mStepDelta += delta;
 }
 
-void LineManager::InsertLines(int64_t index, std::vector<TextLinePtr>& fresh) {
+void LineManager::InsertMadeLine(int64_t index, const TextLinePtr& line) {
     index = std::clamp<int64_t>(index, 0, Count());
-    for (size_t k = 0; k < fresh.size(); ++k)
-        Adopt(*fresh[k], index + int64_t(k), index >= mStepLine);
-    InsertAdopted(index, fresh);
-}
-
-void LineManager::Adopt(TextLine& line, int64_t index, bool behindStep) {
-    if (behindStep)
-        line.moffset -= mStepDelta;
-    line.mOwner = this;
-    line.mIndex = index;
-}
-
-void LineManager::InsertAdopted(int64_t index, std::vector<TextLinePtr>& fresh) {
-    const int64_t m = int64_t(fresh.size());
-    if (m == 0)
-        return;
+    const auto at = std::ptrdiff_t(index);
+    const int64_t stored = line->moffset - (index >= mStepLine ? mStepDelta : 0);
+    mStarts.insert(mStarts.begin() + at, stored);
+    mLengths.insert(mLengths.begin() + at, line->Length());
+    mInfo.insert(mInfo.begin() + at,
+                 uint8_t(std::clamp<int64_t>(line->delimiterLength, 0, kInfoDelimiter)));
+    mMade.insert(mMade.begin() + at, line);
+    line->mOwner = this;
+    line->mIndex = index;
     if (index < mStepLine)
-        mStepLine += m;
-    lines.insert(lines.begin() + std::ptrdiff_t(index), fresh.begin(), fresh.end());
-    Renumber(index + m);
+        ++mStepLine;
+    Renumber(index + 1);
+}
+
+void LineManager::InsertPlainLines(int64_t index, int64_t offset, const int64_t* lengths,
+                                   const uint8_t* delimiters, int64_t count, bool dirty) {
+    if (count <= 0)
+        return;
+    const auto at = std::ptrdiff_t(index);
+    const auto n = size_t(count);
+    // Lines at or behind the step are stored short of the delta.
+    int64_t stored = offset - (index >= mStepLine ? mStepDelta : 0);
+    mStarts.insert(mStarts.begin() + at, n, 0);
+    int64_t* starts = mStarts.data() + at;
+    for (size_t k = 0; k < n; ++k) {
+        starts[k] = stored;
+        stored += lengths[k];
+    }
+    mLengths.insert(mLengths.begin() + at, lengths, lengths + n);
+    mInfo.insert(mInfo.begin() + at, delimiters, delimiters + n);
+    if (dirty)
+        for (size_t k = 0; k + 1 < n; ++k)
+            mInfo[size_t(at) + k] |= kInfoDirty;
+    mMade.insert(mMade.begin() + at, n, TextLinePtr());
+    if (index < mStepLine)
+        mStepLine += count;
+    Renumber(index + count);
+}
+
+void LineManager::Detach(int64_t index) {
+    TextLine* line = Made(index);
+    if (!line)
+        return;
+    line->moffset = LineOffsetAt(index);
+    line->mOwner = nullptr;
+    line->mIndex = -1;
 }
 
 void LineManager::EraseLines(int64_t first, int64_t endBefore) {
@@ -122,29 +182,28 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     endBefore = std::clamp<int64_t>(endBefore, first, Count());
     if (first == endBefore)
         return;
-    for (int64_t i = first; i < endBefore; ++i) {
-        TextLine& line = *lines[size_t(i)];
-        line.moffset = LineOffsetAt(i);
-        line.mOwner = nullptr;
-        line.mIndex = -1;
-    }
+    for (int64_t i = first; i < endBefore; ++i)
+        Detach(i);
     if (mStepLine >= endBefore)
         mStepLine -= endBefore - first;
     else if (mStepLine > first)
         mStepLine = first;
-    lines.erase(lines.begin() + std::ptrdiff_t(first), lines.begin() + std::ptrdiff_t(endBefore));
+    const auto a = std::ptrdiff_t(first), b = std::ptrdiff_t(endBefore);
+    mStarts.erase(mStarts.begin() + a, mStarts.begin() + b);
+    mLengths.erase(mLengths.begin() + a, mLengths.begin() + b);
+    mInfo.erase(mInfo.begin() + a, mInfo.begin() + b);
+    mMade.erase(mMade.begin() + a, mMade.begin() + b);
     Renumber(first);
 }
 
 int64_t LineManager::TableEnd() const {
-    if (lines.empty())
+    if (mLengths.empty())
         return 0;
-    return lines.back()->EndOffset();
+    return LineOffsetAt(Count() - 1) + mLengths.back();
 }
 
 void LineManager::appendLine(const TextLinePtr& line) {
-    std::vector<TextLinePtr> one{line};
-    InsertLines(Count(), one);
+    InsertMadeLine(Count(), line);
     if (line->Length() > longestLineLength) {
         longestLineIndex = Count() - 1;
         longestLineLength = line->Length();
@@ -153,9 +212,8 @@ void LineManager::appendLine(const TextLinePtr& line) {
 }
 
 void LineManager::insertLine(int64_t index, const TextLinePtr& line) {
-    std::vector<TextLinePtr> one{line};
     index = std::clamp<int64_t>(index, 0, Count());
-    InsertLines(index, one);
+    InsertMadeLine(index, line);
     if (line->Length() > longestLineLength) {
         longestLineIndex = index;
         longestLineLength = line->Length();
@@ -180,7 +238,7 @@ void LineManager::rescanLengths() {
     longestLineIndex = -1;
     longestLineLength = -1;
     for (int64_t i = 0; i < Count(); ++i) {
-        int64_t length = lines[size_t(i)]->Length();
+        const int64_t length = mLengths[size_t(i)];
         if (length > longestLineLength) {
             longestLineIndex = i;
             longestLineLength = length;
@@ -193,32 +251,65 @@ void LineManager::rescanLengths() {
 
 // --- Splitting ------------------------------------------------------------
 
-void LineManager::FindLineLengths(std::u32string_view text, std::vector<int64_t>& lengths,
-                                  std::vector<int64_t>& delimiterLengths) {
-    const std::string remembered = lineEnding;
-    lineEnding.clear();
-    if (!text.empty()) {
-        const size_t n = text.size();
+namespace {
+// The position of the first CR or LF in text[i, n), or n. Sixteen code
+// points are tested at a time where the vector unit allows.
+size_t NextBreak(const char32_t* text, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi32(int('\r'));
+    const __m128i lf = _mm_set1_epi32(int('\n'));
+    auto hits = [&](size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        return _mm_or_si128(_mm_cmpeq_epi32(v, cr), _mm_cmpeq_epi32(v, lf));
+    };
+    for (; i + 16 <= n; i += 16) {
+        // The four lane masks packed into one byte per code point, in order.
+        const __m128i low = _mm_packs_epi32(hits(i), hits(i + 4));
+        const __m128i high = _mm_packs_epi32(hits(i + 8), hits(i + 12));
+        const auto mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        if (mask)
+            return i + size_t(std::countr_zero(mask));
+    }
+#endif
+    while (i < n && text[i] != U'\r' && text[i] != U'\n')
+        ++i;
+    return i;
+}
+} // namespace
+
+void LineManager::SplitText(const char32_t* text, size_t n, std::vector<int64_t>& lengths,
+                            std::vector<uint8_t>& delimiters) {
+    char first = 0; // the first delimiter met: 'r', 'n' or 'p' (CR LF)
+    if (n > 0) {
         size_t start = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const char32_t c = text[i];
-            if (c > U'\r' || (c != U'\r' && c != U'\n'))
-                continue;
-            size_t delimiter = 1;
-            if (c == U'\r' && i + 1 < n && text[i + 1] == U'\n')
+        for (size_t i = NextBreak(text, 0, n); i < n; i = NextBreak(text, i, n)) {
+            uint8_t delimiter = 1;
+            if (text[i] == U'\r' && i + 1 < n && text[i + 1] == U'\n')
                 delimiter = 2;
-            if (lineEnding.empty())
-                lineEnding = delimiter == 2 ? "\r\n" : (c == U'\r' ? "\r" : "\n");
-            i += delimiter - 1;
-            lengths.push_back(int64_t(i + 1 - start));
-            delimiterLengths.push_back(int64_t(delimiter));
-            start = i + 1;
+            if (!first)
+                first = delimiter == 2 ? 'p' : (text[i] == U'\r' ? 'r' : 'n');
+            i += delimiter;
+            lengths.push_back(int64_t(i - start));
+            delimiters.push_back(delimiter);
+            start = i;
         }
         lengths.push_back(int64_t(n - start));
-        delimiterLengths.push_back(0);
+        delimiters.push_back(0);
     }
-    if (lineEnding.empty())
-        lineEnding = remembered.empty() ? "\r\n" : remembered;
+    static const std::string kCR("\r"), kLF("\n"), kCRLF("\r\n");
+    if (first == 'p' || (!first && lineEnding.empty()))
+        lineEnding = kCRLF;
+    else if (first == 'r')
+        lineEnding = kCR;
+    else if (first == 'n')
+        lineEnding = kLF;
+}
+
+void LineManager::FindLineLengths(std::u32string_view text, std::vector<int64_t>& lengths,
+                                  std::vector<int64_t>& delimiterLengths) {
+    std::vector<uint8_t> delimiters;
+    SplitText(text.data(), text.size(), lengths, delimiters);
+    delimiterLengths.insert(delimiterLengths.end(), delimiters.begin(), delimiters.end());
 }
 
 int64_t LineManager::createLines(int64_t startLine, int64_t offset, int64_t length, int64_t indent,
@@ -232,11 +323,11 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
                                          bool markDirty, int64_t shiftAfter) {
     int64_t count = 0;
     const char32_t* chars = TextStorage ? TextStorage->Chars(offset, length, mScratch, count) : U"";
-    std::vector<int64_t>& lengths = mLengths;
-    std::vector<int64_t>& delimiters = mDelimiters;
+    std::vector<int64_t>& lengths = mSplitLengths;
+    std::vector<uint8_t>& delimiters = mSplitDelimiters;
     lengths.clear();
     delimiters.clear();
-    FindLineLengths(std::u32string_view(chars, size_t(count)), lengths, delimiters);
+    SplitText(chars, size_t(count), lengths, delimiters);
     if (lengths.empty()) {
         lengths.push_back(0);
         delimiters.push_back(0);
@@ -244,35 +335,25 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
     const int64_t countBefore = Count();
     const int64_t at = std::clamp<int64_t>(startLine, 0, countBefore);
     const bool linesFollow = startLine < countBefore;
-    const size_t made = lengths.size() - (linesFollow ? 1 : 0);
+    const int64_t n = int64_t(lengths.size()) - (linesFollow ? 1 : 0);
 
-    std::vector<TextLinePtr> fresh;
-    fresh.reserve(made);
-    // Each line is given its place in the table as it is made (one pass
-    // over the new lines, which matters for a whole text).
-    const bool behindStep = at >= mStepLine;
+    // The longest line as adding the lines one by one would leave it.
     std::vector<int64_t> longestMessages;
-    int64_t sum = 0;
-    for (size_t k = 0; k < made; ++k) {
-        auto line = std::make_shared<TextLine>(offset + sum, lengths[k], delimiters[k], mTabwidth,
-                                               indent, isContinuedFromLine);
-        if (markDirty && k + 1 < made)
-            line->isDirty = true;
-        Adopt(*line, at + int64_t(k), behindStep);
-        // The longest line as adding the lines one by one would leave it.
-        const int64_t index = at + int64_t(k);
-        if (lengths[k] > longestLineLength) {
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t index = at + k;
+        if (lengths[size_t(k)] > longestLineLength) {
             longestLineIndex = index;
-            longestLineLength = lengths[k];
+            longestLineLength = lengths[size_t(k)];
             longestMessages.push_back(index);
         } else if (linesFollow && index <= longestLineIndex) {
             ++longestLineIndex;
         }
-        sum += lengths[k];
-        fresh.push_back(std::move(line));
     }
-    const int64_t n = int64_t(fresh.size());
-    InsertAdopted(at, fresh);
+    InsertPlainLines(at, offset, lengths.data(), delimiters.data(), n, markDirty);
+    // Lines that start out unlike a plain line get their objects now.
+    if (indent != 0 || isContinuedFromLine != -1)
+        for (int64_t k = 0; k < n; ++k)
+            MakeLine(at + k, indent, isContinuedFromLine);
     ShiftOffsets(at + n, shiftAfter);
     // A copy of a large stretch read across the gap is not kept.
     if (mScratch.capacity() > (size_t(1) << 20))
@@ -286,7 +367,7 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
 // --- Look-ups -------------------------------------------------------------
 
 int64_t LineManager::findLineNumberForOffset(int64_t offset) const {
-    if (lines.empty())
+    if (mLengths.empty())
         return -1;
     int64_t low = 0, high = Count() - 1;
     while (low < high) {
@@ -310,7 +391,7 @@ int64_t LineManager::getLineNumberForOffset(int64_t offset, int64_t length) cons
     if (offset == 0)
         return 0;
     if (offset == length + TextLength())
-        return lines.empty() ? 0 : Count() - 1;
+        return mLengths.empty() ? 0 : Count() - 1;
     return findLineNumberForOffset(offset);
 }
 
@@ -318,11 +399,10 @@ int64_t LineManager::getNumberOfAffectedLines(int64_t lineIndex, int64_t offset,
                                               int64_t length) const {
     if (length == 0)
         return 1;
-    TextLinePtr line = getLine(lineIndex);
-    if (!line || line->delimiterLength == 0)
+    if (lineIndex < 0 || lineIndex >= Count() || LineDelimiterAt(lineIndex) == 0)
         return 1;
     const int64_t end = offset + length;
-    const int64_t lineEnd = line->EndOffset();
+    const int64_t lineEnd = LineOffsetAt(lineIndex) + LineLengthAt(lineIndex);
     if (end < lineEnd)
         return 1;
     if (end == lineEnd)
@@ -338,7 +418,7 @@ std::vector<TextLinePtr> LineManager::linesInRange(int64_t offset, int64_t lengt
     for (; i < Count(); ++i) {
         if (LineOffsetAt(i) > offset + length)
             break;
-        out.push_back(lines[size_t(i)]);
+        out.push_back(getLine(i));
     }
     return out;
 }
@@ -369,8 +449,8 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
     const int64_t from = std::max<int64_t>(firstLine, 0);
     const int64_t to = std::min<int64_t>(lastLine, Count() - 1);
     for (int64_t i = from; i <= to; ++i) {
-        const TextLinePtr& line = lines[size_t(i)];
-        if (!line->LineSymbols || line->LineSymbols->Count() == 0)
+        const TextLinePtr& line = mMade[size_t(i)];
+        if (!line || !line->LineSymbols || line->LineSymbols->Count() == 0)
             continue;
         if (!found)
             found = Dictionary::Create();

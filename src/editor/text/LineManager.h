@@ -19,11 +19,20 @@
 // - longestLineIndex is -1 or names a line of the greatest length (the
 //   first of them after a rescan), unless needsLongestRescan is set.
 //
+// The table itself is a set of flat arrays, one entry per line: the stored
+// offset, the length, the delimiter length with a dirty flag, and the
+// line's TextLine object, which is made on first use (getLine and the
+// edits that need one). Splitting a whole text therefore fills the arrays
+// and makes no object; a line without its object is like a new line (no
+// segments, symbols, attributes or block state; visible, not folded). A
+// line's object, once made, stays the line's until the line leaves the
+// table; its length and delimiterLength are kept equal to the arrays'.
+//
 // Offsets are kept lazily: lines before mStepLine hold their true offset;
 // lines from mStepLine on are short of it by mStepDelta. An edit moves the
 // step to the line after it, so typing at one place costs O(1) however long
 // the text, and a look-up answers the true offset in O(1) (offset to line:
-// binary search, O(log n)). Each line knows its index for this.
+// binary search, O(log n)). Each made line knows its index for this.
 //
 // Editing re-splits only the lines an edit touches. The two fast paths
 // (one character typed or deleted inside a line) keep the line object; they
@@ -54,7 +63,7 @@ public:
     // Whole text.
     virtual void setText(int64_t length);
     virtual void clear();
-    int64_t Count() const { return int64_t(lines.size()); }
+    int64_t Count() const { return int64_t(mLengths.size()); }
     int64_t TextLength() const { return TextStorage ? TextStorage->Length() : 0; }
     int64_t TabWidth() const { return mTabwidth; }
     void SetTabWidth(int64_t value);
@@ -123,11 +132,17 @@ public:
 
     // The true offset of line index (for TextLine::Offset).
     int64_t LineOffsetAt(int64_t index) const {
-        return lines[size_t(index)]->moffset + (index >= mStepLine ? mStepDelta : 0);
+        return mStarts[size_t(index)] + (index >= mStepLine ? mStepDelta : 0);
     }
     void SetLineOffsetAt(int64_t index, int64_t offset) {
-        lines[size_t(index)]->moffset = offset - (index >= mStepLine ? mStepDelta : 0);
+        mStarts[size_t(index)] = offset - (index >= mStepLine ? mStepDelta : 0);
     }
+    // The length (delimiter included) and the delimiter length of line
+    // index, answered from the arrays without making the line's object.
+    int64_t LineLengthAt(int64_t index) const { return mLengths[size_t(index)]; }
+    int64_t LineDelimiterAt(int64_t index) const { return mInfo[size_t(index)] & kInfoDelimiter; }
+    // Whether line index has its TextLine object yet.
+    bool IsLineMade(int64_t index) const { return bool(mMade[size_t(index)]); }
 
     int64_t currentInvisibleLines = -1;
     std::string lineEnding = "\r";
@@ -140,12 +155,39 @@ public:
     GapBufferPtr TextStorage;
 
 private:
-    // Line array maintenance: keeps mOwner, mIndex and the offset step.
-    void InsertLines(int64_t index, std::vector<TextLinePtr>& fresh);
-    // Gives a line its owner, index and stored offset for a place in the
-    // table, then inserts lines so prepared.
-    void Adopt(TextLine& line, int64_t index, bool behindStep);
-    void InsertAdopted(int64_t index, std::vector<TextLinePtr>& fresh);
+    // mInfo per line: the delimiter length, and whether a line without its
+    // object is dirty (the isDirty its object starts with; not read once the
+    // object is made).
+    static constexpr uint8_t kInfoDelimiter = 0x7F;
+    static constexpr uint8_t kInfoDirty = 0x80;
+
+    // The object of line index, or none when it is not made yet.
+    TextLine* Made(int64_t index) const { return mMade[size_t(index)].get(); }
+    // Makes the object of line index from the arrays.
+    const TextLinePtr& MakeLine(int64_t index, int64_t indent, int64_t isContinuedFromLine) const;
+    // Sets a line's length or delimiter in the arrays and on its object; a
+    // changed length makes the line dirty.
+    void SetLineLength(int64_t index, int64_t length);
+    void SetLineDelimiter(int64_t index, int64_t delimiterLength);
+    bool IsLineVisible(int64_t index) const {
+        const TextLine* line = Made(index);
+        return !line || line->visible;
+    }
+    // Splits text into line lengths and delimiter lengths (appended), and
+    // sets lineEnding to the first delimiter met (kept when there is none).
+    void SplitText(const char32_t* text, size_t n, std::vector<int64_t>& lengths,
+                   std::vector<uint8_t>& delimiters);
+
+    // Line array maintenance: keeps the arrays, the made lines' owner and
+    // index, and the offset step.
+    // Inserts a line object made elsewhere, at its own stored offset.
+    void InsertMadeLine(int64_t index, const TextLinePtr& line);
+    // Inserts count lines without objects, the first at offset, with the
+    // lengths and delimiters given; dirty marks all but the last dirty.
+    void InsertPlainLines(int64_t index, int64_t offset, const int64_t* lengths,
+                          const uint8_t* delimiters, int64_t count, bool dirty);
+    // Takes a made line out of the table: it keeps its true offset.
+    void Detach(int64_t index);
     void EraseLines(int64_t first, int64_t endBefore);
     void Renumber(int64_t from);
     // Adds delta to the offsets of every line from index from on.
@@ -160,7 +202,12 @@ private:
     void Send(int64_t kind, const Variant& arg, const Variant& arg2 = Variant(),
               bool queued = false);
 
-    std::vector<TextLinePtr> lines;
+    // The line table: stored offsets (see the step above), lengths,
+    // delimiter and dirty flag, and the objects made so far.
+    std::vector<int64_t> mStarts;
+    std::vector<int64_t> mLengths;
+    std::vector<uint8_t> mInfo;
+    mutable std::vector<TextLinePtr> mMade;
     int64_t mFirstLineForIndentation = 0;
     int64_t mLastLineForIndentation = 0;
     int64_t mTabwidth = 0;
@@ -169,6 +216,7 @@ private:
     int64_t mStepLine = 0;
     int64_t mStepDelta = 0;
     std::u32string mScratch;
-    std::vector<int64_t> mLengths, mDelimiters;
+    std::vector<int64_t> mSplitLengths;
+    std::vector<uint8_t> mSplitDelimiters;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;

@@ -40,7 +40,7 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
     const std::u32string inserted = CodePoints::Decode(text);
     const int64_t n = int64_t(inserted.size());
     // The edit stays inside what the table describes.
-    if (!lines.empty()) {
+    if (Count() > 0) {
         const int64_t end = TableEnd();
         offset = std::clamp<int64_t>(offset, 0, end);
         length = std::clamp<int64_t>(length, 0, end - offset);
@@ -49,6 +49,7 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
     }
     const GapBuffer* storage = TextStorage.get();
     auto charAt = [storage](int64_t i) { return storage ? storage->CharAt(i) : char32_t(0); };
+    auto lineEnd = [this](int64_t i) { return LineOffsetAt(i) + LineLengthAt(i); };
 
     int64_t first = getLineNumberForOffset(offset, length);
     if (markDirty)
@@ -57,17 +58,19 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
     TextLinePtr line = getLine(first);
     if (line) {
         const bool removesPairHalf =
-            length == 1 && line->delimiterLength == 2 && offset >= line->EndOffset() - 2;
+            length == 1 && LineDelimiterAt(first) == 2 && offset >= lineEnd(first) - 2;
         HighlightContextPtr carried;
         if (length >= 1) {
             int64_t f = getNumberOfAffectedLines(first, offset, length);
             f = std::clamp<int64_t>(f, 1, Count() - first);
-            TextLinePtr last = lines[size_t(first + f - 1)];
+            const int64_t last = first + f - 1;
             if (f >= 2 && invisibleLines() >= 1)
                 currentInvisibleLines = -1;
-            carried = last->Context;
-            line->SetLength(last->EndOffset() - line->Offset());
-            line->delimiterLength = last->delimiterLength;
+            if (const TextLine* lastLine = Made(last))
+                carried = lastLine->Context;
+            const int64_t lastDelimiter = LineDelimiterAt(last);
+            SetLineLength(first, lineEnd(last) - LineOffsetAt(first));
+            SetLineDelimiter(first, lastDelimiter);
             RemoveLineSlice(first + 1, first + f);
             line->InvalidateWords();
         }
@@ -77,7 +80,7 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
                               !(charAt(offset - 1) == U'\r' && charAt(offset) == U'\n');
         if (typing) {
             RemoveLineSymbols(first, first);
-            line->SetLength(line->Length() + 1);
+            SetLineLength(first, LineLengthAt(first) + 1);
             ShiftOffsets(first + 1, 1);
             line->InvalidateWords();
             NotifyLineChangedRange(first, 1);
@@ -88,7 +91,7 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
             }
         } else if (deleting) {
             RemoveLineSymbols(first, first);
-            line->SetLength(line->Length() - 1);
+            SetLineLength(first, LineLengthAt(first) - 1);
             ShiftOffsets(first + 1, -1);
             line->InvalidateWords();
             NotifyLineChangedRange(first, 1);
@@ -102,13 +105,13 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
             }
         } else {
             if (first > 0 && offset == line->Offset() && charAt(offset) == U'\n') {
-                TextLinePtr before = lines[size_t(first - 1)];
-                if (before->delimiterLength == 1 && charAt(before->EndOffset() - 1) == U'\r') {
-                    before->SetLength(before->Length() + line->Length());
-                    before->delimiterLength = line->delimiterLength;
+                const int64_t before = first - 1;
+                if (LineDelimiterAt(before) == 1 && charAt(lineEnd(before) - 1) == U'\r') {
+                    SetLineLength(before, LineLengthAt(before) + LineLengthAt(first));
+                    SetLineDelimiter(before, LineDelimiterAt(first));
                     RemoveLineSlice(first, first + 1);
                     --first;
-                    line = before;
+                    line = getLine(first);
                     line->InvalidateWords();
                 }
             }
@@ -144,11 +147,9 @@ void LineManager::fixOffsets(int64_t firstLine, int64_t offset) {
     ApplyStep(count);
     mStepDelta = 0;
     mStepLine = count;
-    lines[size_t(firstLine)]->moffset = offset;
-    for (int64_t i = firstLine + 1; i < count; ++i) {
-        const TextLine& previous = *lines[size_t(i - 1)];
-        lines[size_t(i)]->moffset = previous.moffset + previous.Length();
-    }
+    mStarts[size_t(firstLine)] = offset;
+    for (size_t i = size_t(firstLine) + 1; i < size_t(count); ++i)
+        mStarts[i] = mStarts[i - 1] + mLengths[i - 1];
 }
 
 void LineManager::RemoveLineSlice(int64_t first, int64_t endBefore) {

@@ -25,8 +25,8 @@ int64_t LineManager::calcInvisibleLines() {
     if (visibleCache)
         visibleCache->Clear();
     int64_t hidden = 0;
-    for (const TextLinePtr& line : lines)
-        if (!line->visible)
+    for (const TextLinePtr& line : mMade)
+        if (line && !line->visible)
             ++hidden;
     return hidden;
 }
@@ -41,11 +41,14 @@ int64_t LineManager::nextBlockEndLine(int64_t line, bool anyLine) const {
     const int64_t last = Count() - 1;
     int64_t depth = 0;
     for (int64_t i = line + 1; i <= last; ++i) {
-        const TextLine& p = *lines[size_t(i)];
-        const bool g = p.isBlockEnd(rule);
+        // A line without its object has no block state.
+        const TextLine* p = Made(i);
+        if (!p)
+            continue;
+        const bool g = p->isBlockEnd(rule);
         if (depth == 0 && g)
             return i;
-        const bool h = p.isBlockStart(rule);
+        const bool h = p->isBlockStart(rule);
         if (h && !g)
             ++depth;
         else if (g && !h)
@@ -63,9 +66,11 @@ int64_t LineManager::previousBlockStartLine(int64_t line, bool anyLine) const {
     BlockRulePtr rule = s->BlockEndRule();
     int64_t depth = 0;
     for (int64_t i = line - 1; i >= 0; --i) {
-        const TextLine& p = *lines[size_t(i)];
-        const bool f = p.isBlockStart(rule);
-        const bool g = p.isBlockEnd(rule);
+        const TextLine* p = Made(i);
+        if (!p)
+            continue;
+        const bool f = p->isBlockStart(rule);
+        const bool g = p->isBlockEnd(rule);
         if (depth == 0 && f)
             return i;
         if (g && !f)
@@ -97,17 +102,17 @@ int64_t LineManager::toggleLineFolding(int64_t line) {
             return -1;
         rule = l->BlockEndRule();
     }
-    TextLinePtr s = lines[size_t(start)];
+    TextLinePtr s = getLine(start);
     s->folded = !s->folded;
     if (s->folded) {
         for (int64_t i = start + 1; i <= end && i < Count(); ++i) {
-            lines[size_t(i)]->visible = false;
+            getLine(i)->visible = false;
             Cooperative::YieldPoint();
         }
     } else {
         std::vector<bool> stack{true};
         for (int64_t i = start + 1; i <= end && i < Count(); ++i) {
-            TextLine& L = *lines[size_t(i)];
+            TextLine& L = *getLine(i);
             L.visible = stack.back();
             const bool j = L.isBlockStart(rule);
             const bool k = L.isBlockEnd(rule);
@@ -125,17 +130,19 @@ int64_t LineManager::toggleLineFolding(int64_t line) {
 
 void LineManager::foldAll() {
     for (int64_t i = 0; i < Count(); ++i) {
-        const TextLine& line = *lines[size_t(i)];
-        if (line.isBlockStart(nullptr) && !line.folded)
+        const TextLine* line = Made(i);
+        if (line && line->isBlockStart(nullptr) && !line->folded)
             toggleLineFolding(i);
     }
 }
 
 void LineManager::unfoldAll() {
     const int64_t before = Count() - invisibleLines();
-    for (const TextLinePtr& line : lines) {
-        line->folded = false;
-        line->visible = true;
+    for (const TextLinePtr& line : mMade) {
+        if (line) {
+            line->folded = false;
+            line->visible = true;
+        }
     }
     currentInvisibleLines = -1;
     if (Count() - invisibleLines() != before)
@@ -144,7 +151,10 @@ void LineManager::unfoldAll() {
 
 void LineManager::revealLine(int64_t line) {
     for (int64_t n = std::min(line, Count() - 1); n >= 0; --n) {
-        TextLinePtr l = lines[size_t(n)];
+        // A line without its object is neither folded nor hidden.
+        TextLinePtr l = mMade[size_t(n)];
+        if (!l)
+            break;
         if (l->folded)
             toggleLineFolding(n);
         if (l->visible)
@@ -167,7 +177,7 @@ int64_t LineManager::getNumberOfLinesNeededToView(int64_t row) {
             neededCache->SetValue(key, Variant(Count() - 1));
             return Count() - 1;
         }
-        if (lines[size_t(b)]->visible)
+        if (IsLineVisible(b))
             ++seen;
         if (seen > row) {
             neededCache->SetValue(key, Variant(b));
@@ -187,7 +197,7 @@ int64_t LineManager::getNumberOfVisibleLinesUpToLine(int64_t line) {
     int64_t hidden = 0;
     const int64_t last = std::min(line, Count() - 1);
     for (int64_t i = 0; i <= last; ++i)
-        if (!lines[size_t(i)]->visible)
+        if (!IsLineVisible(i))
             ++hidden;
     visibleCache->SetValue(key, Variant(line - hidden));
     return line - hidden;
@@ -199,7 +209,7 @@ int64_t LineManager::nextVisibleLine(int64_t line) {
     for (int64_t i = std::max<int64_t>(line, 0);; ++i) {
         if (i > Count() - 1)
             return previousVisibleLine(line);
-        if (lines[size_t(i)]->visible)
+        if (IsLineVisible(i))
             return i;
     }
 }
@@ -208,7 +218,7 @@ int64_t LineManager::previousVisibleLine(int64_t line) {
     if (invisibleLines() == 0)
         return line;
     for (int64_t i = std::min(line, Count() - 1); i >= 0; --i)
-        if (lines[size_t(i)]->visible)
+        if (IsLineVisible(i))
             return i;
     return -1;
 }
@@ -216,7 +226,11 @@ int64_t LineManager::previousVisibleLine(int64_t line) {
 // --- Line flags -----------------------------------------------------------
 
 void LineManager::clearDirtyLines() {
-    for (const TextLinePtr& line : lines) {
+    for (uint8_t& info : mInfo)
+        info &= kInfoDelimiter;
+    for (const TextLinePtr& line : mMade) {
+        if (!line)
+            continue;
         line->isDirty = false;
         Cooperative::YieldPoint();
     }
