@@ -110,7 +110,6 @@ int64_t CodeEditField::previousLineDelimiter(int64_t position) {
     const char last = delimiter.back();
     return ScanBackward(*s, position,
                         [&](const std::string& c) { return c.size() == 1 && c[0] == last; });
-});
 }
 
 std::string CodeEditField::Reverse(const std::string& s) {
