@@ -335,11 +335,9 @@ public:
     void DeleteChars(bool forward);
     // CaretPos minus the caret line's offset (0 without a caret line).
     int64_t CaretColumn();
-    // The system beep, counted for tests.
+    // The system beep, counted per editor for tests.
     void SystemBeep();
     int64_t BeepCount() const { return mBeepCount; }
-    // What SystemBeep sounds (none: silent), one for every editor.
-    static std::function<void()> BeepHook;
     // Binds the Edit-menu commands to their item names (the constructor).
     void BindEditMenuHandlers();
     // Brings the line's block and indentation state up to date with its

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/Ticks.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Beep.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Window.h"
@@ -60,11 +61,8 @@ bool CodeEditField::Event_KeyDown(const std::string& key) {
 
 void CodeEditField::SystemBeep() {
     ++mBeepCount;
-    if (BeepHook)
-        BeepHook();
+    SystemSound::Beep();
 }
-
-std::function<void()> CodeEditField::BeepHook;
 
 bool CodeEditField::HandleKeyDown(const std::string& key) {
     KeySuppression quiet(*this);
