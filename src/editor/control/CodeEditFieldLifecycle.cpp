@@ -51,6 +51,7 @@ void CodeEditField::Event_Open() {
 }
 
 void CodeEditField::Event_Close() {
+    DropSuggestionWindow();
     MessageBus::UnregisterReceiverFromAll(this);
     if (mRedrawTimer) {
         mRedrawTimer->SetMode(Timer::kModeOff);
