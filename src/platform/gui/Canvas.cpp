@@ -74,6 +74,19 @@ struct Canvas::Native {
         c.mContextualClick = e->button() == Qt::RightButton;
         c.mPressClaimed =
             Guard::RunGuardedResult<bool>([&] { return c.Event_MouseDown(x, y); }, false);
+        if (c.mContextualClick && !c.mPressClaimed) {
+            // The menu takes the release: the press ends here.
+            c.mPressActive = false;
+            Guard::RunGuarded([&] {
+                MenuItemPtr base = MenuItem::Create();
+                if (c.Event_ConstructContextualMenu(base, x, y) && base->Count() > 0) {
+                    int sx = 0, sy = 0;
+                    c.LocalToScreen(x, y, sx, sy);
+                    base->PopUp(sx, sy);
+                }
+            });
+            return;
+        }
         if (doubleClick)
             Guard::RunGuarded([&] { c.Event_DoubleClick(x, y); });
     }

@@ -33,6 +33,7 @@
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/MenuItem.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/Rect.h"
 
@@ -89,6 +90,15 @@ public:
     virtual void Event_KeyUp(const std::string& key) { KeyUp.Raise(key); }
     virtual void Event_GotFocus() { GotFocus.Raise(); }
     virtual void Event_LostFocus() { LostFocus.Raise(); }
+    // A contextual click that MouseDown did not claim: fill base and answer
+    // True to show it as a pop-up; the chosen item is dispatched as a menu
+    // choice (its Action, then the handlers named after it).
+    virtual bool Event_ConstructContextualMenu(const MenuItemPtr& base, int x, int y) {
+        (void)base;
+        (void)x;
+        (void)y;
+        return false;
+    }
     virtual bool Event_DragEnter(DragItem& item, int action) {
         return DragEnter.Raise(item, action);
     }
