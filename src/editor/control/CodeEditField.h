@@ -53,6 +53,7 @@
 #include <vector>
 
 class CaretBlinker;
+class LineGeometry;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
 class UndoManager;
@@ -297,16 +298,31 @@ public:
     bool IsValidRange(int64_t offset, int64_t length);
 
     // ---- Layout and mapping (CodeEditFieldMapping.cpp).
-    // The character offset at a point of the control.
+    // The character offset nearest to a point of the control (a point above
+    // or below the lines maps to the lines there, clamped to the text); -1
+    // without lines.
     int64_t CharPosAtXY(int x, int y);
-    // The absolute offset in the line at the text-coordinate pixel x, never
-    // past the end of the line's text.
+    // The absolute offset in the line at the text-coordinate pixel x (from
+    // textLeft), the boundary nearest to x, never past the line's text.
     int64_t offsetForXPos(const TextLinePtr& line, int x);
+    // The x of the offset from textLeft (the line's visual indent included).
+    double XposForOffset(const TextLinePtr& line, int64_t offset);
+    // x: the offset's left edge in the control; y: the bottom of its line's
+    // band. A line outside the table leaves both unchanged.
     void XYAtCharPos(int64_t offset, int64_t line, double& x, double& y);
     // Scrolls so that the line and the character at the offset are visible.
     void ViewToCharPos(int64_t line, int64_t offset);
+    void ViewToCharPos(int64_t offset);
     // The screen position of the editor's top-left corner.
     void getFieldXY(double& x, double& y);
+    // MaxVisibleLines, plus the hidden lines with folding on.
+    int64_t visibleAndHiddenLines();
+    // The width of the gutter's fold strip (0 with folding off).
+    int64_t FoldingOffset();
+    // The x at which every line's text starts (before its visual indent).
+    int64_t textLeft();
+    // The prefix widths of lines, kept until a line changes.
+    LineGeometry& lineGeometry();
 
     // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
     void HighlightOpeningBlock(const std::string& bracket, int64_t offset);
@@ -400,6 +416,10 @@ public:
     void SelectLine(int64_t line, bool repaint);
     // The steps of a focus loss (Event_LostFocus runs them too).
     void loseFocus();
+    // Gesture state the mapping and the caret read (set by the mouse handlers).
+    bool Dragging = false;
+    int64_t DragTextPos = 0;
+    DataRangePtr DragTextSelection;
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
     bool fetchAutocompleteOptions();
@@ -436,7 +456,16 @@ public:
                        const std::shared_ptr<ScrollBar>& vertical);
     void CalculateMaxHorizontalSB();
     void CalculateMaxVerticalSB();
+    // Sets both scroll positions, each clamped to its range.
     void changeScrollValues(int64_t x, int64_t y);
+    // The largest scroll positions: pixels sideways, visible lines down.
+    int64_t maxScrollX();
+    int64_t maxScrollY();
+    // Scroll the view only; caret and selection stay.
+    void PageUp();
+    void PageDown();
+    void ScrollHome();
+    void ScrollEnd();
     // The line table's notices (the events of the same names go to the owner).
     void HandleLineCountChanged(int64_t count);
     void HandleMaxLineLengthChanged(int64_t lineIndex);
@@ -531,4 +560,7 @@ private:
     int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
+
+    // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
+    std::shared_ptr<LineGeometry> mLineGeometry;
 };

@@ -62,50 +62,88 @@ void CodeEditField::SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
     verticalSB = vertical;
 }
 
+int64_t CodeEditField::maxScrollX() {
+    const int64_t m =
+        int64_t(lastLongestLinePixels + double(LineNumOffset()) + double(RightScrollMargin)) -
+        Width();
+    return std::max<int64_t>(0, m);
+}
+
+int64_t CodeEditField::maxScrollY() {
+    LineManagerPtr table = lines();
+    int64_t m = table->Count() - MaxVisibleLines();
+    if (mEnablelinefoldings)
+        m -= table->invisibleLines();
+    return std::max<int64_t>(0, m);
+}
+
 void CodeEditField::CalculateMaxHorizontalSB() {
     if (!horizontalSB)
         return;
-    const int64_t r =
-        int64_t(lastLongestLinePixels + double(LineNumOffset()) + double(RightScrollMargin)) -
-        Width();
-    horizontalSB->SetEnabled(r >= 1);
-    horizontalSB->SetMaximum(r >= 1 ? r : 0);
-    horizontalSB->SetPageStep(r >= 1 ? Width() : 0);
+    const int64_t m = maxScrollX();
+    horizontalSB->SetEnabled(m > 0);
+    horizontalSB->SetMaximum(m);
+    horizontalSB->SetPageStep(m > 0 ? Width() : 0);
     horizontalSB->SetLineStep(8);
 }
 
 void CodeEditField::CalculateMaxVerticalSB() {
     if (!verticalSB)
         return;
-    int64_t maximum = lines()->Count() - MaxVisibleLines();
-    if (mEnablelinefoldings)
-        maximum -= lines()->invisibleLines();
-    verticalSB->SetMaximum(std::max<int64_t>(0, maximum));
+    // Kept at 0 or more: the platform's bar would drag its minimum along.
+    verticalSB->SetMaximum(maxScrollY());
     verticalSB->SetPageStep(std::max<int64_t>(0, MaxVisibleLines() - 1));
 }
 
 void CodeEditField::changeScrollValues(int64_t x, int64_t y) {
+    lines(); // makes the text storage and with it the caret blinker
     if (caretBlinker)
         caretBlinker->Reset();
-    bool changed = false;
-    x = std::max<int64_t>(0, x);
+    bool set = false, missingBar = false;
     if (x != mScrollPositionX) {
-        mScrollPositionX = x;
+        const int64_t nx = std::clamp<int64_t>(x, 0, maxScrollX());
+        if (nx != mScrollPositionX)
+            InvalidateAllLines();
+        mScrollPositionX = nx;
         if (horizontalSB)
-            horizontalSB->SetValue(x);
+            horizontalSB->SetValue(nx);
+        else
+            missingBar = true;
         HorizontalScrollValueChanged.Raise();
-        changed = true;
+        set = true;
     }
-    y = std::clamp<int64_t>(y, 0, std::max<int64_t>(0, lines()->Count() - 1));
     if (y != mscrollPosition) {
-        mscrollPosition = y;
+        const int64_t ny = std::clamp<int64_t>(y, 0, maxScrollY());
+        if (ny != mscrollPosition)
+            InvalidateAllLines();
+        mscrollPosition = ny;
         if (verticalSB)
-            verticalSB->SetValue(y);
+            verticalSB->SetValue(ny);
+        else
+            missingBar = true;
         VerticalScrollValueChanged.Raise();
-        changed = true;
+        set = true;
     }
-    if (changed)
+    if (set)
         ScrollValuesChanged.Raise();
+    if (missingBar)
+        Redraw(false);
+}
+
+void CodeEditField::PageUp() {
+    SetScrollPosition(std::max<int64_t>(mscrollPosition - MaxVisibleLines(), 0));
+}
+
+void CodeEditField::PageDown() {
+    SetScrollPosition(std::min<int64_t>(lines()->Count(), mscrollPosition + MaxVisibleLines()));
+}
+
+void CodeEditField::ScrollHome() {
+    SetScrollPosition(0);
+}
+
+void CodeEditField::ScrollEnd() {
+    SetScrollPosition(lines()->Count());
 }
 
 void CodeEditField::HandleLineCountChanged(int64_t) {
@@ -130,20 +168,6 @@ void CodeEditField::HandleMaxLineLengthChanged(int64_t lineIndex) {
     lastLongestLinePixels = width;
     MaxLineLengthChanged.Raise(width);
     CalculateMaxHorizontalSB();
-}
-
-void CodeEditField::XYAtCharPos(int64_t offset, double& x, double& y) {
-    const int64_t index = LineNumAtCharPos(offset);
-    TextLinePtr line = lines()->getLine(index);
-    if (!line)
-        return;
-    Graphics& g = tmpPicture()->GetGraphics();
-    const double inLine = line->TextWidth(TextStorage().get(), g, false, offset - line->Offset());
-    x = double(int64_t(double(mLeftMarginOffset + LineNumOffset() - mScrollPositionX) + inLine));
-    int64_t row = index;
-    if (mEnablelinefoldings)
-        row = lines()->getNumberOfVisibleLinesUpToLine(index);
-    y = double(row - mscrollPosition) * TextHeight() + TextHeight();
 }
 
 PicturePtr CodeEditField::tmpPicture() {
