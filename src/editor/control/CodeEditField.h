@@ -325,10 +325,37 @@ public:
     LineGeometry& lineGeometry();
 
     // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
+    // A bracket scan reads at most this many characters past its bracket.
+    static constexpr int64_t kMaxBracketScan = 100000;
+    // Whether the text holds one of ()[]{}.
+    bool IsBlockChar(const std::string& text);
+    // The partner of the opening (closing) bracket at offset, nesting
+    // counted among that pair; -1 when none lies within the scan's reach or
+    // bracket is no bracket of that side. partner gets the partner character
+    // (empty for no bracket).
+    int64_t NextBlockChar(const std::string& bracket, int64_t offset, std::string& partner);
+    int64_t PreviousBlockChar(const std::string& bracket, int64_t offset, std::string& partner);
+    // Shows the partner for one pass (an oval in mode 0, else a coloured
+    // band) and raises BlockCharsMatched; a closing bracket without partner
+    // beeps.
     void HighlightOpeningBlock(const std::string& bracket, int64_t offset);
     void HighlightClosingBlock(const std::string& bracket, int64_t offset);
+    // Folds or unfolds the block the line opens or closes; a caret hidden by
+    // the fold moves to the block's first line. Marks lines, no repaint.
     void ToggleLineFold(int64_t line);
+    void FoldBlockAtCaretPos();
+    // Folds every closed block; the caret leaves a block that hides it.
+    void FoldAllLines();
+    void UnfoldAllLines();
+    // The box around the block holding the line, for the fold strip's hover.
     void CreateMouseOverBlockHighlight(int64_t line);
+    // The system beep of an unmatched closing bracket: counted, and passed
+    // to the hook when one is set.
+    int64_t UnmatchedBracketBeeps = 0;
+    std::function<void()> BeepHook;
+    // The partner bracket to paint in a colour for one pass (mode other than 0).
+    CharSelectionPtr MatchingBlockHighlight;
+    std::string blockCharsPattern;
 
     // ---- Keyboard editing (CodeEditFieldKeys.cpp).
     // The owner's KeyDown first; a key it does not take goes to HandleKeyDown.
@@ -470,12 +497,48 @@ public:
     void HandleLineCountChanged(int64_t count);
     void HandleMaxLineLengthChanged(int64_t lineIndex);
     void XYAtCharPos(int64_t offset, double& x, double& y);
+    // The metrics picture: every text measure of the editor is made on it.
     PicturePtr tmpPicture();
+    // Sets the editor's font on g (plain style) and returns a printer over
+    // the editor's own storage and lines.
     std::shared_ptr<CodeEditFieldPrinter> MakePrinter(Graphics& g);
-    // Paints the visible lines (the plain painter of this core).
+    // Repaints a rectangle of the control at once.
+    void private_redraw(int left, int top, int right, int bottom);
+
+    // ---- Bookmarks, line icons, highlighted ranges (CodeEditFieldMarks.cpp).
+    // Bookmarks stay on their line indexes whatever edits do.
+    void AddBookmark(int64_t line);
+    void ClearBookmark(int64_t line);
+    void ClearBookmarks();
+    bool LineHasBookmark(int64_t line);
+    // The bookmarked lines, ascending.
+    std::vector<int64_t> BookmarkList();
+    // The line's gutter icon (none for a line that does not exist).
+    PicturePtr LineIcon(int64_t line);
+    void SetLineIcon(int64_t line, const PicturePtr& picture);
+    void ClearLineIcons();
+    // A coloured band behind the characters (cut at the text's end; merged
+    // with overlapping ranges of its colour); it keeps its colour without
+    // the focus.
+    void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
+    void ClearHighlightedCharacterRanges();
+
+    // ---- The paint pass, gutter and overlays (CodeEditFieldPainting.cpp).
+    // The pass into the kept back buffer; the window serves only to make
+    // pictures suited to it.
+    void drawContents(Graphics& g, Window* window);
     void drawContents(Graphics& g);
+    // The oval around the matching bracket at blockBeginPosX/Y.
+    void PaintHighlightedBlock(Graphics& g);
+    // The caret at pos, drawn on every second pass (the blink phase).
+    void PaintCaret(int64_t pos, Graphics& g, int gutterWidth);
+    PicturePtr mBackBuffer;
+    PicturePtr Gutter;
+    CharSelectionPtr previouslyDrawnSelection;
+    int64_t lastDrawnTopLine = -1;
     bool hasFocus = false;
     double blockBeginPosX = 0;
+    double blockBeginPosY = -1;
     bool cursorIsIbeam = false;
     bool fullRefresh = false;
     bool mRedrawEverything = false;
@@ -563,4 +626,11 @@ private:
 
     // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
     std::shared_ptr<LineGeometry> mLineGeometry;
+    void redrawThreadSafe();
+    void paintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i, double top);
+    void prepareGutter(Graphics& G, Window* window);
+    void paintGutterCell(TextLine& line, int64_t i, double y, double gHeight);
+    void copyWithBlockOutline(Graphics& g);
+    void showBracketPartner(int64_t pos);
+    void moveCaretOutOfHiddenLines(int64_t start);
 };

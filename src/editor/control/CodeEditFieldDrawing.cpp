@@ -1,8 +1,10 @@
-// Repaint requests and a plain painter: the background, the gutter with
-// line numbers, the visible lines in their highlighting colours, the
-// selection, the caret and the frame, with the owner's paint events. The
-// full painter (folding marks, bracket highlights, scroll bars, the
-// right margin, dirty-line marks) replaces drawContents.
+// Repaint scheduling, scrolling and the scroll bars, the metrics picture
+// and the printer entry. Code that changes what the editor shows marks the
+// lines concerned (InvalidateLine, InvalidateAllLines) and asks for a paint
+// with Redraw(false); requests coalesce into one paint of the control, and a
+// request from the highlighter's thread reaches the window through the
+// one-shot repaint timer on the main thread. The paint itself is in
+// CodeEditFieldPainting.cpp.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/control/CodeEditFieldPrinter.h"
@@ -22,11 +24,16 @@ void CodeEditField::Redraw(bool force) {
         return;
     SetIgnoreRepaint(false);
     mRedrawEverything = true;
+    redrawThreadSafe();
+}
+
+void CodeEditField::redrawThreadSafe() {
     if (!Thread::Current()) {
         redrawNow();
         return;
     }
-    // From another thread the repaint goes to the main thread by a timer.
+    // A worker thread never touches the window: a period-0 timer hands the
+    // request to the main thread, and re-arming it keeps one firing pending.
     if (mWindowIsClosing)
         return;
     if (!mRedrawTimer) {
@@ -49,11 +56,18 @@ void CodeEditField::redrawNow() {
 void CodeEditField::RedrawCaret() {
     if (IgnoreRepaint() || mWindowIsClosing)
         return;
-    DataRangePtr visible = VisibleLineRange();
-    if (mCaretline < visible->Offset() || mCaretline > visible->Offset() + visible->Length())
+    int64_t first = mscrollPosition;
+    if (mEnablelinefoldings)
+        first = lines()->getNumberOfLinesNeededToView(mscrollPosition);
+    // Inclusive: the line just below the last one drawn still counts.
+    if (mCaretline < first || mCaretline > first + VisibleLineRange()->Length())
         return;
     mRedrawCaret = true;
-    Refresh(false);
+    redrawThreadSafe();
+}
+
+void CodeEditField::private_redraw(int left, int top, int right, int bottom) {
+    RepaintRectNow(left, top, right - left, bottom - top);
 }
 
 void CodeEditField::SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
@@ -186,113 +200,4 @@ std::shared_ptr<CodeEditFieldPrinter> CodeEditField::MakePrinter(Graphics& g) {
     g.Bold = g.Italic = g.Underline = false;
     return std::make_shared<CodeEditFieldPrinter>(&g, TextStorage(), lines(), mTextColor,
                                                   mDisplayInvisibleCharacters, mIndentVisually);
-}
-
-void CodeEditField::Event_Paint(Graphics& g, const std::vector<Rect>&) {
-    drawContents(g);
-}
-
-void CodeEditField::drawContents(Graphics& g) {
-    if (mWindowIsClosing)
-        return;
-    LinesLock lock(this);
-    ++mPaintCount;
-    LineManagerPtr table = lines();
-    GapBufferPtr storage = TextStorage();
-    const int width = int(g.Width()), height = int(g.Height());
-    const int gutter = int(LineNumOffset());
-    const int lineHeight = int(TextHeight());
-    g.ForeColor = mBackColor;
-    g.FillRect(0, 0, width, height);
-    if (gutter > 0) {
-        g.ForeColor = mGutterBackgroundColor;
-        g.FillRect(0, 0, gutter, height);
-        g.ForeColor = mGutterSeparationLineColor;
-        g.DrawLine(gutter - 1, 0, gutter - 1, height);
-    }
-    g.TextFont = mTextFont;
-    g.TextSize = double(mTextSize);
-    g.Bold = g.Italic = g.Underline = false;
-    const double descent = g.TextHeight() - g.TextAscent();
-    const int textX = gutter + int(mLeftMarginOffset) - int(mScrollPositionX);
-    const int64_t count = table->Count();
-    int64_t drawn = 0;
-    int64_t index = mscrollPosition;
-    int top = 0;
-    for (; index < count && top < height; ++index) {
-        TextLinePtr line = table->getLine(index);
-        if (!line->visible)
-            continue;
-        Color background = mBackColor;
-        if (UseBackgroundColorForLine.IsHandled()) {
-            Color asked = background;
-            if (UseBackgroundColorForLine.Raise(index, asked))
-                background = asked;
-        }
-        g.ForeColor = background;
-        g.FillRect(gutter, top, width - gutter, lineHeight);
-        // The selected part of the line.
-        const int64_t lineStart = line->Offset();
-        const int64_t lineEnd = lineStart + line->Length();
-        const int64_t selFrom = std::max(mSelStart, lineStart);
-        const int64_t selTo = std::min(mSelStart + mSelLength, lineEnd);
-        if (mSelLength > 0 && selFrom < selTo) {
-            const double x1 = line->TextWidth(storage.get(), g, true, selFrom - lineStart);
-            const double x2 = line->TextWidth(storage.get(), g, true, selTo - lineStart);
-            g.ForeColor = mTextselectioncolor;
-            g.FillRect(textX + int(x1), top, std::max(1, int(x2 - x1)), lineHeight);
-        }
-        if (PaintBelowLine.IsHandled())
-            PaintBelowLine.Raise(index, g, gutter, top, width - gutter - 1, lineHeight);
-        Graphics text = g.Clip(gutter, 0, std::max(0, width - gutter), height);
-        line->Paint(storage.get(), text, double(textX - gutter), double(top + lineHeight) - descent,
-                    mTextColor, mDisplayInvisibleCharacters, mSelStart, mSelLength, true,
-                    mIndentVisually);
-        if (PaintAboveLine.IsHandled())
-            PaintAboveLine.Raise(index, g, gutter, top, width - gutter - 1, lineHeight);
-        if (gutter > 0) {
-            Graphics numbers = g.Clip(0, 0, gutter, height);
-            numbers.TextFont = mLinenumberstextfont;
-            numbers.TextSize = double(mLinenumberstextsize);
-            numbers.ForeColor = mLineNumbersColor;
-            const std::string label = std::to_string(index + 1);
-            numbers.DrawString(label, double(gutter - 5) - numbers.StringWidth(label),
-                               double(top + lineHeight) - descent);
-        }
-        if (mBookmarkTable && mBookmarkTable->HasKey(Variant(index))) {
-            PicturePtr mark = UseBookmarkIconForLine.Raise(index);
-            if (!mark)
-                mark = BookmarkImage();
-            if (mark)
-                g.DrawPicture(mark, 1, top);
-        }
-        top += lineHeight;
-        ++drawn;
-    }
-    DataRangePtr visible = VisibleLineRange();
-    visible->SetOffset(mscrollPosition);
-    visible->SetLength(index - mscrollPosition);
-    // The caret: shown on every other blink, only with the focus and no
-    // selection.
-    if ((hasFocus || DragSource) && mSelLength == 0) {
-        CaretState = !CaretState;
-        double x = 0, y = 0;
-        XYAtCharPos(mCaretPos, x, y);
-        if (!CaretState && y > 0) {
-            g.ForeColor = mCaretColor;
-            g.PenWidth = mThickInsertionPoint ? 2 : 1;
-            g.DrawLine(int(x), int(y) - lineHeight, int(x), int(y) - 1);
-            g.PenWidth = 1;
-        }
-    }
-    if (mDrawFrame) {
-        g.ForeColor = mFrameColor;
-        g.DrawRect(0, 0, width, height);
-    }
-    invalidLines()->Clear();
-    fullRefresh = false;
-    mRedrawEverything = false;
-    mRedrawCaret = false;
-    if (PaintOver.IsHandled())
-        PaintOver.Raise(g, gutter);
 }
