@@ -59,6 +59,7 @@
 class CaretBlinker;
 class LineGeometry;
 class CodeEditFieldPrinter;
+class SuggestionWindow;
 class UndoManager;
 class CodeEditField;
 using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
@@ -444,6 +445,8 @@ public:
 
     // ---- Mouse, focus and drag and drop (CodeEditFieldMouse.cpp).
     void SelectLine(int64_t line, bool repaint);
+    // The steps of a focus loss (Event_LostFocus runs them too).
+    void loseFocus();
     // Gesture state the mapping and the caret read (set by the mouse handlers).
     bool Dragging = false;
     int64_t DragTextPos = 0;
@@ -463,6 +466,16 @@ public:
     // The greyed completion drawn after the caret line's text, and where.
     std::string trailingSuggestion;
     double AutocompleteSuggestionInsertionX = 0;
+    // What a completion from the trailing hint inserts.
+    std::string OptionForTrailingSuggestion;
+    // The open completion pop-up, if any; the editor is registered on the
+    // bus for its messages exactly while it is set.
+    std::shared_ptr<SuggestionWindow> currentSuggestionWindow;
+    // The pop-up never takes the keyboard focus: the key-down handler hands
+    // it each key first. True when an open pop-up took the key.
+    bool PassKeyToSuggestionWindow(const std::string& key);
+    // Closes an open pop-up without a message (the editor is closing).
+    void DropSuggestionWindow();
 
     // ---- Repainting and geometry (CodeEditFieldDrawing.cpp).
     void InvalidateLine(int64_t line) override;

@@ -52,6 +52,7 @@ void CodeEditField::Event_Open() {
 }
 
 void CodeEditField::Event_Close() {
+    DropSuggestionWindow();
     MessageBus::UnregisterReceiverFromAll(this);
     if (mRedrawTimer) {
         mRedrawTimer->SetMode(Timer::kModeOff);
