@@ -11,6 +11,51 @@ using GlobalHelpers::BracketIdentifier;
 namespace {
 const char* const kSavepoint = "orvane_view_replace";
 
+// The editor's settings: an editable SQL field with line numbers, without
+// syntax colouring or completion. The editor picks its text size (12 for 0)
+// and the system's selection colour (for 0) when it opens.
+void SetUpEditor(CodeEditField& e) {
+    e.SetIgnoreRepaint(false);
+    e.SetBorder(true);
+    e.SetBorderColor(Color::FromRGB(0x888888));
+    e.SetBackColor(Color::FromRGB(0xFFFFFF));
+    e.SetTextFont("System");
+    e.SetTextSize(0);
+    e.SetTextColor(Color::FromRGB(0x000000));
+    e.SetDisplayLineNumbers(true);
+    e.SetLineNumbersTextFont("System");
+    e.SetLineNumbersTextSize(9);
+    e.SetLineNumbersColor(Color::FromRGB(0x888888));
+    e.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
+    e.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
+    e.SetLeftMarginOffset(4);
+    e.SetTabWidth(4);
+    e.IndentPixels = 16;
+    e.AutoIndentNewLines = true;
+    e.SetIndentVisually(false);
+    e.SetKeepEntireTextIndented(false);
+    e.AutoCloseBrackets = false;
+    e.EnableAutocomplete = false;
+    e.AutocompleteAppliesStandardCase = true;
+    e.HighlightMatchingBrackets = true;
+    e.HighlightMatchingBracketsMode = 0;
+    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
+    e.HighlightBlocksOnMouseOverGutter = true;
+    e.SetEnableLineFoldings(false);
+    e.SetDisplayDirtyLines(false);
+    e.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
+    e.SetDisplayInvisibleCharacters(false);
+    e.SetDisplayRightMarginMarker(false);
+    e.SetRightMarginAtPixel(0);
+    e.RightScrollMargin = 150;
+    e.SetReadOnly(false);
+    e.SetThickInsertionPoint(true);
+    e.ClearHighlightedRangesOnTextChange = true;
+    e.SetCaretColor(Color::FromRGB(0x000000));
+    e.SetTextSelectionColor(Color::FromRGB(0));
+    e.disableReset = false;
+}
+
 bool IsWordByte(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
 }
@@ -84,6 +129,19 @@ std::string ViewEditorWindow::ViewQuery(const std::string& sql) {
 ViewEditorWindow::ViewEditorWindow(DatabaseControllerPtr controller, std::string sql)
     : mDBController(std::move(controller)), mStartSQL(std::move(sql)) {}
 
+// A window dropped without closing still closes its editor, which takes it
+// off the message bus and stops its timers.
+ViewEditorWindow::~ViewEditorWindow() {
+    if (mViewSQLField && !mViewSQLField->mWindowIsClosing)
+        mViewSQLField->Event_Close();
+}
+
+void ViewEditorWindow::Event_Close() {
+    if (mViewSQLField && !mViewSQLField->mWindowIsClosing)
+        mViewSQLField->Event_Close();
+    SchemaDialog::Event_Close();
+}
+
 void ViewEditorWindow::Constructor() {
     SchemaDialog::Constructor();
     mViewSQLField->SetText(mStartSQL);
@@ -113,10 +171,10 @@ void ViewEditorWindow::CreateControls() {
     place(mViewNameField, "ViewNameField", 111, 12, 605, 22, 1);
     mViewNameField->LockRight = true;
 
-    mViewSQLField = std::make_shared<ViewSQLField>();
+    mViewSQLField = std::make_shared<CodeEditField>();
     place(mViewSQLField, "ViewSQLField", 20, 55, 680, 386, 2);
     mViewSQLField->LockRight = mViewSQLField->LockBottom = true;
-    mViewSQLField->SetReadOnly(false);
+    SetUpEditor(*mViewSQLField);
 
     AddOKCancelControl(524, 472, 3);
 
@@ -145,7 +203,7 @@ void ViewEditorWindow::CreateControls() {
         bar->SetPageStep(20);
     }
 
-    ViewSQLField* field = mViewSQLField.get();
+    CodeEditField* field = mViewSQLField.get();
     field->Open = [this, field] { ViewSQLField_Open(*field); };
     ScrollBar* v = mVerticalScroller.get();
     v->ValueChanged = [this, v] { VerticalScroller_ValueChanged(*v); };
@@ -153,7 +211,7 @@ void ViewEditorWindow::CreateControls() {
     h->ValueChanged = [this, h] { HorizontalScroller_ValueChanged(*h); };
 }
 
-void ViewEditorWindow::ViewSQLField_Open(ViewSQLField& sender) {
+void ViewEditorWindow::ViewSQLField_Open(CodeEditField& sender) {
     sender.SetScrollbars(mHorizontalScroller, mVerticalScroller);
 }
 

@@ -13,7 +13,7 @@
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "dialogs/SchemaDialog.h"
-#include "dialogs/ViewSQLField.h"
+#include "editor/control/CodeEditField.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/TextArea.h"
@@ -25,24 +25,26 @@
 class ViewEditorWindow : public SchemaDialog {
 public:
     ViewEditorWindow(DatabaseControllerPtr controller, std::string sql);
+    ~ViewEditorWindow() override;
     const char* ClassName() const override { return "ViewEditorWindow"; }
 
     // The window's construction, then the starting SQL in the SQL field.
     void Constructor() override;
     void Layout() override;
     void CreateControls() override;
+    void Event_Close() override;
 
     // Alter mode for that view.
     void SetView(const DBObjectPtr& view);
 
     std::shared_ptr<::Label> Label1() const { return mLabel1; }
     std::shared_ptr<TextField> ViewNameField() const { return mViewNameField; }
-    std::shared_ptr<ViewSQLField> SQLField() const { return mViewSQLField; }
+    CodeEditFieldPtr ViewSQLField() const { return mViewSQLField; }
     std::shared_ptr<TextArea> ErrorArea() const { return mErrorArea; }
     std::shared_ptr<ScrollBar> VerticalScroller() const { return mVerticalScroller; }
     std::shared_ptr<ScrollBar> HorizontalScroller() const { return mHorizontalScroller; }
 
-    virtual void ViewSQLField_Open(ViewSQLField& sender);
+    virtual void ViewSQLField_Open(CodeEditField& sender);
     void OKCancelControl1_Open(OKCancelControl& sender) override;
     void OKCancelControl1_OKAction(OKCancelControl& sender) override;
     virtual void VerticalScroller_ValueChanged(ScrollBar& sender);
@@ -66,7 +68,7 @@ private:
 
     std::shared_ptr<::Label> mLabel1;
     std::shared_ptr<TextField> mViewNameField;
-    std::shared_ptr<ViewSQLField> mViewSQLField;
+    CodeEditFieldPtr mViewSQLField;
     std::shared_ptr<TextArea> mErrorArea;
     std::shared_ptr<ScrollBar> mVerticalScroller;
     std::shared_ptr<ScrollBar> mHorizontalScroller;

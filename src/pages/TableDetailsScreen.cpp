@@ -3,6 +3,7 @@
 #include "app/MainMenu.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
+#include "editor/highlight/HighlightDefinition.h"
 #include "platform/Exceptions.h"
 #include "platform/Yield.h"
 #include "platform/gui/FileDialogs.h"
@@ -71,6 +72,57 @@ void SetUpGrid(ListboxBase& grid, int columns, const std::string& widths,
     grid.MultilineRows = false;
 }
 
+// The settings both editors of the page get: read-only views of stored SQL,
+// with line numbers and without completion. The editor makes itself
+// focusable and picks its text size (12 for 0) when it opens.
+void SetUpEditor(CodeEditField& e) {
+    e.SetIgnoreRepaint(false);
+    e.SetReadOnly(true);
+    e.EnableAutocomplete = false;
+    e.SetDisplayLineNumbers(true);
+    e.SetLineNumbersColor(Color::FromRGB(0x888888));
+    e.SetLineNumbersTextFont("System");
+    e.SetLineNumbersTextSize(9);
+    e.SetBorder(true);
+    e.SetBorderColor(Color::FromRGB(0x888888));
+    e.SetBackColor(Color::FromRGB(0xFFFFFF));
+    e.SetTextColor(Color::FromRGB(0));
+    e.SetCaretColor(Color::FromRGB(0));
+    e.SetTextSelectionColor(Color::FromRGB(0)); // the system's highlight colour
+    e.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
+    e.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
+    e.HighlightMatchingBrackets = true;
+    e.HighlightMatchingBracketsMode = 0;
+    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
+    e.HighlightBlocksOnMouseOverGutter = true;
+    e.SetEnableLineFoldings(false);
+    e.enableLineFoldingSetting = false;
+    e.AutoIndentNewLines = true;
+    e.AutoCloseBrackets = false;
+    e.AutocompleteAppliesStandardCase = true;
+    e.IndentPixels = 16;
+    e.SetIndentVisually(false);
+    e.SetKeepEntireTextIndented(false);
+    e.SetTabWidth(0); // raised to 1 by the setter
+    e.SetTextFont("System");
+    e.SetTextSize(0);
+    e.SetTextHeight(0);
+    e.SetLeftMarginOffset(4);
+    e.RightScrollMargin = 150;
+    e.SetRightMarginAtPixel(0);
+    e.SetDisplayRightMarginMarker(false);
+    e.SetDisplayInvisibleCharacters(false);
+    e.SetDisplayDirtyLines(false);
+    e.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
+    e.ClearHighlightedRangesOnTextChange = true;
+    e.SetThickInsertionPoint(true);
+    e.disableReset = false;
+    Layout::Apply(e, {{"AllowFocus", Layout::Bool(false)},
+                      {"AllowFocusRing", Layout::Bool(false)},
+                      {"AllowTabs", Layout::Bool(false)},
+                      {"DoubleBuffer", Layout::Bool(false)}});
+}
+
 // The leading number of a text, as the row limit reads it: blanks, a sign,
 // digits, a fraction and an exponent; 0 when the text starts otherwise.
 double LeadingNumber(const std::string& text) {
@@ -97,7 +149,13 @@ TableDetailsScreen::TableDetailsScreen() {
     RaiseOpen();
 }
 
-TableDetailsScreen::~TableDetailsScreen() = default;
+// The editors are closed with the page: that takes them off the message bus
+// and stops their highlighters and timers.
+TableDetailsScreen::~TableDetailsScreen() {
+    for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
+        if (editor && !editor->mWindowIsClosing)
+            editor->Event_Close();
+}
 
 void TableDetailsScreen::CreateControls() {
     mDetailsTab = std::make_shared<TabPanel>();
@@ -122,10 +180,9 @@ void TableDetailsScreen::CreateControls() {
         return ColumnList_CellBackgroundPaint(*mColumnList, g, r, c);
     };
 
-    // The SQL panel's editor stands in a read-only text area with scroll
-    // bars of its own, so it also takes the room of the external bars.
-    mSQLField = Place<TextArea>(tabs, 2, "SQLField", 0, 43, 577, 289, "LTRB");
-    mSQLField->SetReadOnly(true);
+    mSQLField = Place<CodeEditField>(tabs, 2, "SQLField", 0, 43, 550, 269, "LTRB");
+    SetUpEditor(*mSQLField);
+    mSQLField->Open = [this] { SQLField_Open(*mSQLField); };
 
     mTableDataList = Place<ListboxBase>(tabs, 1, "TableDataList", 0, 127, 577, 185, "LTRB");
     SetUpGrid(*mTableDataList, 1, "", {" "}, true, true);
@@ -158,8 +215,8 @@ void TableDetailsScreen::CreateControls() {
     SetUpGrid(*mTriggerList, 1, "", {"Name"}, false, false);
     mTriggerList->Change = [this] { TriggerList_Change(*mTriggerList); };
 
-    mTriggerSQLField = Place<TextArea>(tabs, 4, "TriggerSQLField", 0, 201, 577, 131, "LRB");
-    mTriggerSQLField->SetReadOnly(true);
+    mTriggerSQLField = Place<CodeEditField>(tabs, 4, "TriggerSQLField", 0, 201, 577, 131, "LRB");
+    SetUpEditor(*mTriggerSQLField);
 
     mLimitRowsCheck = Place<CheckBox>(tabs, 1, "LimitRowsCheck", 20, 40, 73, 20, "LT");
     mLimitRowsCheck->SetCaption("Limit to ");
@@ -205,22 +262,31 @@ void TableDetailsScreen::CreateControls() {
         DataActionBar_ActionButtonAction(*mDataActionBar);
     };
 
-    // The external bars belong to the SQL editor; the text area scrolls by
-    // itself, so they stay hidden until the editor takes its place.
+    // The SQL editor's external bars, which the editor keeps in step once
+    // SQLField_Open has handed them over.
     mHorizontalScroller = std::make_shared<ScrollBar>(false);
     mHorizontalScroller->Name = "HorizontalScroller";
-    mHorizontalScroller->SetVisible(false);
     mHorizontalScroller->SetBounds(0, 312, 550, 16);
-    mHorizontalScroller->SetLineStep(1);
-    mHorizontalScroller->SetPageStep(20);
+    mHorizontalScroller->LockTop = false;
+    mHorizontalScroller->LockRight = mHorizontalScroller->LockBottom = true;
     tabs.AddToPanel(mHorizontalScroller, 2);
+    mHorizontalScroller->ValueChanged = [this] {
+        HorizontalScroller_ValueChanged(*mHorizontalScroller);
+    };
     mVerticalScroller = std::make_shared<ScrollBar>(true);
     mVerticalScroller->Name = "VerticalScroller";
-    mVerticalScroller->SetVisible(false);
     mVerticalScroller->SetBounds(550, 43, 16, 269);
-    mVerticalScroller->SetLineStep(1);
-    mVerticalScroller->SetPageStep(20);
+    mVerticalScroller->LockLeft = false;
+    mVerticalScroller->LockRight = mVerticalScroller->LockBottom = true;
     tabs.AddToPanel(mVerticalScroller, 2);
+    mVerticalScroller->ValueChanged = [this] { VerticalScroller_ValueChanged(*mVerticalScroller); };
+    for (ScrollBar* bar : {mHorizontalScroller.get(), mVerticalScroller.get()}) {
+        bar->SetMinimum(0);
+        bar->SetMaximum(0);
+        bar->SetValue(0);
+        bar->SetLineStep(1);
+        bar->SetPageStep(20);
+    }
 
     mEditDataButton = Place<BevelButton>(tabs, 1, "EditDataButton", 112, 101, 80, 22, "LT");
     mEditDataButton->SetCaption("&Edit");
@@ -398,6 +464,29 @@ void TableDetailsScreen::LoadTriggers() {
     mTriggerList->SetListIndex(0);
     if (mTriggerList->ListIndex() < 0)
         mTriggerSQLField->SetText("");
+}
+
+void TableDetailsScreen::SQLField_Open(CodeEditField& editor) {
+    editor.SetScrollbars(mHorizontalScroller, mVerticalScroller);
+    // A definition that cannot be read or does not load leaves the SQL
+    // uncoloured; the page works all the same.
+    std::string text;
+    try {
+        text = Resources::SQLSyntaxDefinition();
+    } catch (const IOException&) {
+        return;
+    }
+    auto definition = std::make_shared<HighlightDefinition>();
+    if (definition->LoadFromXml(text))
+        editor.SetSyntaxDefinition(definition);
+}
+
+void TableDetailsScreen::HorizontalScroller_ValueChanged(ScrollBar& bar) {
+    mSQLField->SetScrollPositionX(bar.Value());
+}
+
+void TableDetailsScreen::VerticalScroller_ValueChanged(ScrollBar& bar) {
+    mSQLField->SetScrollPosition(bar.Value());
 }
 
 void TableDetailsScreen::ColumnList_Open(ListboxBase& list) {

@@ -9,6 +9,11 @@
 // calls Load again when the object is selected again, and ProcessCommand
 // with "Load", "Edit" or "ExportData" (without regard to case).
 //
+// The SQL and trigger panels show the stored statements in read-only
+// editors; the SQL panel's is coloured by the SQL syntax definition and
+// scrolls through the panel's two bars. The page closes both editors when it
+// goes.
+//
 // Rows and keys: each loaded row carries its table row's rowid in its row
 // tag, read through a rowid alias that no column of the table shadows
 // ("rowid", "oid" or "_rowid_"). A row appended in the grid has no tag until
@@ -24,6 +29,7 @@
 // user typed into, so the others get their defaults.
 #include "db/DBObject.h"
 #include "db/StatusTextSink.h"
+#include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/BevelButton.h"
@@ -32,7 +38,6 @@
 #include "platform/gui/PopupMenu.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/TabPanel.h"
-#include "platform/gui/TextArea.h"
 #include "platform/gui/TextField.h"
 #include "widgets/ActionBar.h"
 
@@ -67,11 +72,11 @@ public:
     // The controls.
     std::shared_ptr<TabPanel> DetailsTab() const { return mDetailsTab; }
     ListboxBasePtr ColumnList() const { return mColumnList; }
-    std::shared_ptr<TextArea> SQLField() const { return mSQLField; }
+    CodeEditFieldPtr SQLField() const { return mSQLField; }
     ListboxBasePtr TableDataList() const { return mTableDataList; }
     ListboxBasePtr IndexList() const { return mIndexList; }
     ListboxBasePtr TriggerList() const { return mTriggerList; }
-    std::shared_ptr<TextArea> TriggerSQLField() const { return mTriggerSQLField; }
+    CodeEditFieldPtr TriggerSQLField() const { return mTriggerSQLField; }
     std::shared_ptr<CheckBox> LimitRowsCheck() const { return mLimitRowsCheck; }
     std::shared_ptr<TextField> RowLimitField() const { return mRowLimitField; }
     std::shared_ptr<Label> StaticText1() const { return mStaticText1; }
@@ -90,6 +95,7 @@ public:
     virtual bool ColumnList_CellClick(ListboxBase& list, int64_t row, int column, int x, int y);
     virtual bool ColumnList_CellBackgroundPaint(ListboxBase& list, Graphics& g, int64_t row,
                                                 int column);
+    virtual void SQLField_Open(CodeEditField& editor);
     virtual void TableDataList_CellAction(ListboxBase& list, int64_t row, int column);
     virtual bool TableDataList_CellKeyDown(ListboxBase& list, int64_t row, int column,
                                            const std::string& key);
@@ -109,6 +115,8 @@ public:
     virtual void DataActionBar_RemoveButtonPressed(ActionBar& bar);
     virtual void DataActionBar_AddButtonPressed(ActionBar& bar);
     virtual void DataActionBar_ActionButtonAction(ActionBar& bar);
+    virtual void HorizontalScroller_ValueChanged(ScrollBar& bar);
+    virtual void VerticalScroller_ValueChanged(ScrollBar& bar);
     virtual void EditDataButton_Action(BevelButton& button);
     void Event_EnableMenuItems() override;
 
@@ -153,11 +161,11 @@ private:
 
     std::shared_ptr<TabPanel> mDetailsTab;
     ListboxBasePtr mColumnList;
-    std::shared_ptr<TextArea> mSQLField;
+    CodeEditFieldPtr mSQLField;
     ListboxBasePtr mTableDataList;
     ListboxBasePtr mIndexList;
     ListboxBasePtr mTriggerList;
-    std::shared_ptr<TextArea> mTriggerSQLField;
+    CodeEditFieldPtr mTriggerSQLField;
     std::shared_ptr<CheckBox> mLimitRowsCheck;
     std::shared_ptr<TextField> mRowLimitField;
     std::shared_ptr<Label> mStaticText1;

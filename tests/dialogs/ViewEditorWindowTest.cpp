@@ -55,7 +55,7 @@ TEST_F(ViewEditorTest, CreatesAViewAndCommitsWithAutoCommit) {
     DB().SQLExecute("INSERT INTO t VALUES (2)"); // pending before the dialog
     auto w = Editor("SELECT a FROM t");
     EXPECT_EQ(w->OKCancelControl1()->LeftButton()->Caption(), "Create");
-    EXPECT_EQ(w->SQLField()->Text(), "SELECT a FROM t");
+    EXPECT_EQ(w->ViewSQLField()->Text(), "SELECT a FROM t");
     EXPECT_EQ(w->ViewNameField()->Text(), "");
     EXPECT_FALSE(w->ErrorArea()->Visible());
     w->ViewNameField()->TypeText("my ]view");
@@ -93,19 +93,19 @@ TEST_F(ViewEditorTest, FailuresShowInTheErrorAreaAndKeepTheWindowOpen) {
     EXPECT_EQ(w->ErrorArea()->Text(), "incomplete input");
     // A second failure shows only its own message.
     w->ViewNameField()->TypeText("taken");
-    w->SQLField()->SetText("SELECT a FROM t");
+    w->ViewSQLField()->SetText("SELECT a FROM t");
     PressAction(*w);
     EXPECT_EQ(w->ErrorArea()->Text(), "view [taken] already exists");
     // Only one statement is run: a second one is refused, and nothing ran.
     w->ViewNameField()->TypeText("v");
-    w->SQLField()->SetText("SELECT a FROM t; DROP TABLE t");
+    w->ViewSQLField()->SetText("SELECT a FROM t; DROP TABLE t");
     PressAction(*w);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_FALSE(w->ErrorArea()->Text().empty());
     EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('t', 'v')"), "1");
     EXPECT_EQ(ViewSQL("v"), "");
     // Corrected, it closes.
-    w->SQLField()->SetText("SELECT a FROM t");
+    w->ViewSQLField()->SetText("SELECT a FROM t");
     PressAction(*w);
     EXPECT_FALSE(w->IsOpen());
     EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a FROM t");
@@ -116,11 +116,11 @@ TEST_F(ViewEditorTest, ReplacingAViewKeepsTheOldOneWhenTheNewFails) {
     auto w = Editor("", "select me");
     EXPECT_EQ(w->OKCancelControl1()->LeftButton()->Caption(), "Alter");
     EXPECT_EQ(w->ViewNameField()->Text(), "select me");
-    EXPECT_EQ(w->SQLField()->Text(), "select a FROM t");
+    EXPECT_EQ(w->ViewSQLField()->Text(), "select a FROM t");
 
     // A failing definition: rolled back to the savepoint, the old view is
     // there, the error shows.
-    w->SQLField()->SetText("SELECT nothing FROM t");
+    w->ViewSQLField()->SetText("SELECT nothing FROM t");
     PressAction(*w);
     EXPECT_TRUE(w->IsOpen());
     EXPECT_NE(w->ErrorArea()->Text().find("nothing"), std::string::npos);
@@ -129,7 +129,7 @@ TEST_F(ViewEditorTest, ReplacingAViewKeepsTheOldOneWhenTheNewFails) {
     // A second try that works replaces it (under a new name here: the old
     // name is dropped, the new one created).
     w->ViewNameField()->TypeText("chosen");
-    w->SQLField()->SetText("SELECT b FROM t");
+    w->ViewSQLField()->SetText("SELECT b FROM t");
     PressAction(*w);
     EXPECT_FALSE(w->IsOpen());
     EXPECT_FALSE(w->Cancelled);
@@ -143,13 +143,70 @@ TEST_F(ViewEditorTest, ReplacingWithoutAutoCommitLeavesItPending) {
     PreferencesModule::InitializePrefs();
     PreferencesModule::AppPrefs->Set("AutoCommit", Variant(false));
     auto w = Editor("", "v");
-    w->SQLField()->SetText("SELECT a AS x FROM t");
+    w->ViewSQLField()->SetText("SELECT a AS x FROM t");
     PressAction(*w);
     EXPECT_FALSE(w->IsOpen());
     EXPECT_TRUE(DB().InTransaction());
     EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a AS x FROM t");
     DB().Rollback();
     EXPECT_EQ(ViewSQL("v"), "CREATE VIEW v AS SELECT a FROM t");
+}
+
+TEST_F(ViewEditorTest, TheSQLFieldIsAnEditorWhoseEditsAreWhatCreateSends) {
+    OpenDatabase({"CREATE TABLE t (a, b)"});
+    std::string query = "SELECT a\n  FROM t";
+    for (int i = 0; i < 60; ++i)
+        query += "\n -- line " + std::to_string(i);
+    auto w = Editor(query);
+    CodeEditField& field = *w->ViewSQLField();
+    EXPECT_FALSE(field.ReadOnly());
+    EXPECT_FALSE(field.SyntaxDefinition());
+    EXPECT_FALSE(field.EnableAutocomplete);
+    EXPECT_TRUE(field.DisplayLineNumbers());
+    EXPECT_EQ(field.TabWidth(), 4);
+    EXPECT_EQ(field.TextSize(), 12);
+    EXPECT_EQ(field.Text(), query);
+    EXPECT_FALSE(field.CanUndo()) << "the starting text begins the history";
+
+    // The window's bars drive the editor, and the editor keeps them in step.
+    ScrollBar& vertical = *w->VerticalScroller();
+    EXPECT_TRUE(vertical.Visible());
+    EXPECT_TRUE(w->HorizontalScroller()->Visible());
+    EXPECT_GT(vertical.Maximum(), 0);
+    vertical.SetValue(7);
+    EXPECT_EQ(field.ScrollPosition(), 7);
+    field.SetScrollPosition(3);
+    EXPECT_EQ(vertical.Value(), 3);
+
+    // Edits through the editor's edit path are what CREATE VIEW gets.
+    field.SetSelStart(int64_t(std::string("SELECT a").size()));
+    field.SetSelText(", b");
+    EXPECT_TRUE(field.CanUndo());
+    w->ViewNameField()->TypeText("v");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a, b" + query.substr(8));
+}
+
+TEST_F(ViewEditorTest, TheEditorGoesWithItsWindow) {
+    OpenDatabase({"CREATE TABLE t (a)"});
+    std::weak_ptr<CodeEditField> field;
+    {
+        auto w = Window::New<ViewEditorWindow>(mController, "SELECT a FROM t");
+        w->Show();
+        GuiTest::ProcessEvents();
+        field = w->ViewSQLField();
+        CloseBox(*w);
+    }
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(field.expired());
+    // A window dropped without being closed lets its editor go as well.
+    {
+        auto w = Window::New<ViewEditorWindow>(mController, "SELECT a FROM t");
+        field = w->ViewSQLField();
+    }
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(field.expired());
 }
 
 TEST_F(ViewEditorTest, CancelEscapeAndTheCloseBoxRunNothing) {

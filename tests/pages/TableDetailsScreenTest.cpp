@@ -4,14 +4,41 @@
 // commands and the export.
 #include "pages/TableDetailsScreen.h"
 #include "PagesTestSupport.h"
+#include "app/Resources.h"
+#include "platform/Thread.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
 
+#include <filesystem>
+
 using namespace PagesTest;
 
 namespace {
+
+constexpr uint32_t kKeywordColour = 0x0000C0; // as the shipped SQL definition colours keywords
+
+// Lets the editors' highlighters finish and delivers what they reported.
+void FinishHighlighting() {
+    Cooperative::RunThreadsUntilIdle();
+    while (MessageBus::Queue() && !MessageBus::Queue()->queue.empty())
+        MessageBus::Queue()->Event_Action();
+}
+
+int PixelsOfColour(const PicturePtr& picture, uint32_t rgb) {
+    int n = 0;
+    for (int y = 0; y < picture->Height(); ++y)
+        for (int x = 0; x < picture->Width(); ++x)
+            n += picture->Pixel(x, y).RGB() == rgb;
+    return n;
+}
+
+// The colour of the first highlighted word of the editor's line.
+uint32_t FirstWordColour(CodeEditField& e, int64_t line) {
+    const auto& words = e.lines()->getLine(line)->words;
+    return words.empty() ? 0xFFFFFFFF : words.front()->TextColor.RGB();
+}
 
 struct Page : ShownPage<TableDetailsScreen> {
     SQLiteDatabasePtr db;
@@ -423,6 +450,103 @@ TEST(TableDetailsScreen, ExportDataWritesTheDataGridWhicheverPanelShows) {
     EXPECT_EQ(ReadFile(f), "id\tname\n1\tAnn\n2\tNULL\n");
     p.page->ProcessCommand("RunSQL"); // not a command of this page
     EXPECT_EQ(p.page->DetailsTab()->Value(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsColoured) {
+    std::string columns;
+    for (int i = 0; i < 40; ++i)
+        columns += (i ? ",\n  c" : "\n  c") + std::to_string(i) + " TEXT";
+    Page p("CREATE TABLE t(" + columns +
+           ");"
+           "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END;");
+    p.Open("t");
+    CodeEditField& sql = *p.page->SQLField();
+    CodeEditField& trigger = *p.page->TriggerSQLField();
+    EXPECT_EQ(sql.Text(), p.page->Table()->SQL);
+    EXPECT_EQ(trigger.Text(), "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END");
+    for (CodeEditField* e : {&sql, &trigger}) {
+        EXPECT_TRUE(e->ReadOnly());
+        EXPECT_FALSE(e->EnableAutocomplete);
+        EXPECT_TRUE(e->DisplayLineNumbers());
+        EXPECT_EQ(e->TextSize(), 12); // the layout's 0 becomes the editor's default
+        // Nothing the edit path does changes the stored SQL.
+        const std::string before = e->Text();
+        e->SelectAll();
+        e->SetSelText("DROP TABLE t");
+        e->Insert(0, "x");
+        EXPECT_EQ(e->Text(), before);
+        e->SetSelStart(0);
+    }
+    ASSERT_TRUE(sql.SyntaxDefinition());
+    EXPECT_FALSE(trigger.SyntaxDefinition());
+
+    FinishHighlighting();
+    EXPECT_EQ(FirstWordColour(sql, 0), kKeywordColour); // CREATE
+    p.page->DetailsTab()->SetValue(2);
+    SimulatedInput::ProcessEvents();
+    EXPECT_GT(PixelsOfColour(sql.Snapshot(), kKeywordColour), 10);
+    p.page->DetailsTab()->SetValue(4);
+    SimulatedInput::ProcessEvents();
+    PicturePtr triggerShot = trigger.Snapshot();
+    EXPECT_EQ(PixelsOfColour(triggerShot, kKeywordColour), 0);
+    EXPECT_GT(PixelsOfColour(triggerShot, 0x000000), 10); // its text, in black
+
+    // The SQL panel's own bars: the vertical one scrolls the editor, and the
+    // editor keeps it in step.
+    ScrollBar& vertical = *p.page->VerticalScroller();
+    ScrollBar& horizontal = *p.page->HorizontalScroller();
+    EXPECT_TRUE(vertical.Visible());
+    EXPECT_TRUE(horizontal.Visible());
+    EXPECT_GT(vertical.Maximum(), 0) << "42 lines do not fit";
+    vertical.SetValue(5);
+    EXPECT_EQ(sql.ScrollPosition(), 5);
+    sql.SetScrollPosition(2);
+    EXPECT_EQ(vertical.Value(), 2);
+    horizontal.SetMaximum(100);
+    horizontal.SetValue(30);
+    EXPECT_EQ(sql.ScrollPositionX(), 30);
+    EXPECT_EQ(sql.ScrollPosition(), 2);
+}
+
+// Points the resource loaders at a folder of the test's own for its life.
+struct ResourceFolder {
+    FolderItem folder = TestSupport::NewTempFolder("resources");
+    ResourceFolder() { Resources::SetResourceFolderForTesting(folder); }
+    ~ResourceFolder() { Resources::SetResourceFolderForTesting(FolderItem()); }
+};
+
+TEST(TableDetailsScreen, ASyntaxDefinitionThatDoesNotLoadLeavesTheSQLUncoloured) {
+    for (const char* definition : {"", "<otherRoot version=\"1.0\"/>",
+                                   "<highlightDefinition version=\"2.0\"/>", "<broken"}) {
+        SCOPED_TRACE(definition);
+        ResourceFolder resources;
+        if (*definition) {
+            std::ofstream out(resources.folder.Child("SQL.xmldata").Path());
+            out << definition;
+        }
+        Page p("CREATE TABLE t(a)");
+        p.Open("t");
+        EXPECT_FALSE(p.page->SQLField()->SyntaxDefinition());
+        EXPECT_EQ(p.page->SQLField()->Text(), "CREATE TABLE t(a)");
+    }
+}
+
+TEST(TableDetailsScreen, ThePagesEditorsGoWithThePage) {
+    std::weak_ptr<CodeEditField> sql, trigger;
+    {
+        Page p("CREATE TABLE t(a); CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END;");
+        p.Open("t");
+        sql = p.page->SQLField();
+        trigger = p.page->TriggerSQLField();
+        p.window->RemoveControl(p.page);
+    }
+    FinishHighlighting();
+    EXPECT_TRUE(sql.expired());
+    EXPECT_TRUE(trigger.expired());
 }
 
 } // namespace

@@ -106,9 +106,9 @@ TEST_F(SchemaDialogsTest, AddTableAndAlterTableThroughTheDesigner) {
 TEST_F(SchemaDialogsTest, ViewsThroughTheViewEditor) {
     auto w = Opened(MusicDatabase());
     OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
-        EXPECT_EQ(d.SQLField()->Text(), "");
+        EXPECT_EQ(d.ViewSQLField()->Text(), "");
         d.ViewNameField()->TypeText("Titles");
-        d.SQLField()->SetText("SELECT Title FROM Albums");
+        d.ViewSQLField()->SetText("SELECT Title FROM Albums");
         Press(*d.OKCancelControl1());
     });
     EXPECT_TRUE(w->HandleMenuAction("DatabaseAddView"));
@@ -118,8 +118,8 @@ TEST_F(SchemaDialogsTest, ViewsThroughTheViewEditor) {
     w->SelectTableOrView("Totals", true);
     OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
         EXPECT_EQ(d.ViewNameField()->Text(), "Totals");
-        EXPECT_EQ(d.SQLField()->Text(), "SELECT COUNT(*) AS n FROM Albums");
-        d.SQLField()->SetText("SELECT Nothing FROM Albums");
+        EXPECT_EQ(d.ViewSQLField()->Text(), "SELECT COUNT(*) AS n FROM Albums");
+        d.ViewSQLField()->SetText("SELECT Nothing FROM Albums");
         Press(*d.OKCancelControl1());
         EXPECT_TRUE(d.IsOpen());
         EXPECT_TRUE(d.ErrorArea()->Visible());
@@ -133,7 +133,7 @@ TEST_F(SchemaDialogsTest, ViewsThroughTheViewEditor) {
     RecordingSQLEditorPage::Text = "SELECT Name FROM artists";
     w->AddSQLEditorTab();
     OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
-        EXPECT_EQ(d.SQLField()->Text(), "SELECT Name FROM artists");
+        EXPECT_EQ(d.ViewSQLField()->Text(), "SELECT Name FROM artists");
         EXPECT_EQ(d.OKCancelControl1()->LeftButton()->Caption(), "Create");
         d.ViewNameField()->TypeText("Names");
         Press(*d.OKCancelControl1());
