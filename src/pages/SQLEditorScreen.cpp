@@ -433,7 +433,7 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
         ++count;
         if ((count & 1023) == 0 && StatusText) {
             Clock::time_point now = Clock::now();
-            if (now - lastStatus >= kLoadingStatusInterval) {
+            if (count == 1024 || now - lastStatus >= kLoadingStatusInterval) {
                 lastStatus = now;
                 StatusText->SetText("Loading\u2026 " + std::to_string(count) + " rows");
             }
