@@ -10,6 +10,12 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/Picture.h"
 
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+
 namespace {
 
 class SQLEditorTabTest : public MainWindowTest {
@@ -136,4 +142,30 @@ TEST_F(SQLEditorTabTest, RunAndExplainWaitWhileALongRunLoads) {
     EXPECT_TRUE(menuOffSeen);
     EXPECT_TRUE(w->WinToolbar()->RunSQLButton->Enabled());
     EXPECT_EQ(page->ResultList()->RowCount(), 3000);
+}
+
+// A picture of a main window with a SQL tab, a query and its result, for a
+// person to look at: written when ORVANE_SCREENSHOT names a PNG file.
+TEST_F(SQLEditorTabTest, Screenshot) {
+    const char* path = std::getenv("ORVANE_SCREENSHOT");
+    if (!path)
+        GTEST_SKIP() << "set ORVANE_SCREENSHOT to a PNG file name to take the picture";
+    FolderItem sample = MakeDatabase("Sample.sqlite", {});
+    mApp->OpenSampleDatabase(sample);
+    GuiTest::ProcessEvents();
+    MainWindow* w = Front();
+    ASSERT_NE(w, nullptr);
+    w->SetBounds(40, 40, 1000, 640);
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    page->SetSQLCommand("-- Albums per artist\n"
+                        "SELECT Artist.Name, COUNT(*) AS Albums, 'text' AS Kind, 1.5 AS x\n"
+                        "FROM Artist JOIN Album ON Album.ArtistId = Artist.ArtistId\n"
+                        "GROUP BY Artist.ArtistId ORDER BY Albums DESC LIMIT 12;");
+    page->ProcessCommand("RunSQL");
+    for (int i = 0; i < 20; ++i)
+        GuiTest::ProcessEvents();
+    QImage image = w->NativeWidget()->grab().toImage();
+    ASSERT_TRUE(image.save(QString::fromUtf8(path)));
 }
