@@ -336,8 +336,8 @@ bool SQLEditorScreen::StopRequested(const std::shared_ptr<bool>& alive) const {
     if (!*alive)
         return true;
     if (mRunHadWindow) {
-        Window* window = TrueWindow();
-        if (!window || !window->IsOpen())
+        std::shared_ptr<Object> window = mRunWindow.lock();
+        if (!window || !static_cast<Window&>(*window).IsOpen())
             return true;
     }
     return false;
@@ -352,7 +352,9 @@ void SQLEditorScreen::ShowNoResult() {
 bool SQLEditorScreen::Run(bool explain) {
     std::shared_ptr<bool> alive = mAlive;
     RunGuard guard(*this);
-    mRunHadWindow = TrueWindow() != nullptr;
+    Window* window = TrueWindow();
+    mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
+    mRunHadWindow = !mRunWindow.expired();
     SQLiteDatabasePtr db = SQliteDB();
     std::string sql = SQLCommand();
     if (explain)
@@ -425,9 +427,9 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
             texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
             Cooperative::YieldPoint();
         }
-        // A yield may have run the event loop: the page, its tab or its
-        // window may be gone.
-        if (StopRequested(alive))
+        // A yield may have run the event loop: the page (its tab) may be
+        // gone, or its window closed.
+        if (!*alive || ((count & 63) == 0 && StopRequested(alive)))
             return false;
         grid.AddRow(texts);
         ++count;

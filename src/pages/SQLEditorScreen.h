@@ -132,7 +132,8 @@ private:
     bool mRunning = false;
     // Set to false when the page is released: a run on the stack reads it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
-    // Whether the page stood in a window when its run began.
+    // The window the page stood in when its run began, if any.
+    std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
     static int sRunsInProgress;
 
