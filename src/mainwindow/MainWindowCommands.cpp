@@ -52,9 +52,11 @@ void MainWindow::Event_WindowEnableMenuItems() {
         if (item)
             item->Enabled = true;
     };
-    if (SelectedSQLEditor()) {
-        enable(SQLRunSQL());
-        enable(SQLExplainSQL());
+    if (SQLEditorPage* page = SelectedSQLEditor()) {
+        if (!page->IsRunning()) {
+            enable(SQLRunSQL());
+            enable(SQLExplainSQL());
+        }
         enable(FileOpenSQL());
         enable(FileSave());
     }

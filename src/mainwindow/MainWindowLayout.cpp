@@ -360,8 +360,10 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
     if (Text::EqualsIgnoreCase(tabs.type(index), "SQLEditor")) {
         ControlPtr page = WindowPages::MakeSQLEditorScreen(mDBController);
         place(page);
-        if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get()))
+        if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get())) {
             editor->SetStatusText(MainStatus());
+            editor->RunningChanged = [this] { EnableButtons(); };
+        }
         tabs.SetScreen(index, page);
         return;
     }

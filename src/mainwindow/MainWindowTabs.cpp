@@ -93,10 +93,11 @@ void MainWindow::EnableButtons() {
         toolbar->RunSQLButton->SetEnabled(false);
         list->DeselectAll();
     } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
-        toolbar->RunSQLButton->SetEnabled(true);
+        SQLEditorPage* page = SelectedSQLEditor();
+        toolbar->RunSQLButton->SetEnabled(!page || !page->IsRunning());
         list->DeselectAll();
         mCurrentObject = nullptr;
-        if (SQLEditorPage* page = SelectedSQLEditor())
+        if (page)
             page->SetSQLFieldFocus();
     } else if (Text::EqualsIgnoreCase(type, "Table")) {
         toolbar->RunSQLButton->SetEnabled(false);

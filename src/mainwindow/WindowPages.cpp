@@ -1,6 +1,7 @@
 #include "mainwindow/WindowPages.h"
 
 #include "pages/DatabaseInfoScreen.h"
+#include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 
 namespace {
@@ -29,15 +30,23 @@ public:
     DBObjectPtr Table() const override { return TableDetailsScreen::Table(); }
 };
 
-// The page of a SQL editor tab until the SQL editor exists: an empty page
-// that takes every command and does nothing with it.
-class EmptySQLEditorPage : public ContainerControl, public SQLEditorPage {
+class EditorPage : public SQLEditorScreen, public SQLEditorPage {
 public:
-    const char* ClassName() const override { return "SQLEditorScreen"; }
-    void ProcessCommand(const std::string&) override {}
-    void SetStatusText(const std::shared_ptr<StatusTextSink>&) override {}
-    void SetSQLFieldFocus() override {}
-    std::string SQLCommand() const override { return ""; }
+    EditorPage() {
+        SQLEditorScreen::RunningChanged = [this] {
+            if (SQLEditorPage::RunningChanged)
+                SQLEditorPage::RunningChanged();
+        };
+    }
+    void ProcessCommand(const std::string& command) override {
+        SQLEditorScreen::ProcessCommand(command);
+    }
+    void SetStatusText(const std::shared_ptr<StatusTextSink>& status) override {
+        StatusText = status;
+    }
+    void SetSQLFieldFocus() override { SQLEditorScreen::SetSQLFieldFocus(); }
+    std::string SQLCommand() const override { return SQLEditorScreen::SQLCommand(); }
+    bool IsRunning() const override { return SQLEditorScreen::RunInProgress(); }
 };
 
 } // namespace
@@ -61,7 +70,9 @@ ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db) {
 ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) {
     if (NewSQLEditorScreen)
         return NewSQLEditorScreen(controller);
-    return std::make_shared<EmptySQLEditorPage>();
+    auto page = std::make_shared<EditorPage>();
+    page->Constructor(controller);
+    return page;
 }
 
 } // namespace WindowPages

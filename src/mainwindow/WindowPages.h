@@ -6,10 +6,8 @@
 // commands. A page is a container control that also implements one of the
 // interfaces below.
 //
-// WindowPages::Make* make the pages: the database and table pages of the
-// page library, and for SQL editor tabs the empty page (their page comes
-// with the SQL editor). A maker registered in WindowPages::New* takes the
-// place of the built-in one (tests record what the window asks this way).
+// WindowPages::Make* make the pages of the page library. A maker registered in WindowPages::New*
+// takes the place of the built-in one (tests record what the window asks this way).
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
@@ -58,6 +56,10 @@ public:
     virtual void SetSQLFieldFocus() = 0;
     // The whole text of the page's SQL field.
     virtual std::string SQLCommand() const = 0;
+    // True while a run loads its rows: Run SQL and Explain SQL wait for it.
+    virtual bool IsRunning() const = 0;
+    // Called when a run starts and when it ends.
+    std::function<void()> RunningChanged;
 };
 
 namespace WindowPages {

@@ -113,8 +113,11 @@ void ListboxBase::AddRow(const std::string& text) {
 void ListboxBase::AddRow(const std::vector<std::string>& texts) {
     Listbox::AddRow(texts);
     // The arrays themselves are made on first use (CellTag).
-    mLineArrays.push_back(uint16_t(std::min(ColumnCount(), 0xFFFF)));
-    for (int c = 0; c < ColumnCount(); ++c)
+    const int columns = ColumnCount();
+    mLineArrays.push_back(uint16_t(std::min(columns, 0xFFFF)));
+    // The loop reads nothing of the list: a yield may run the event loop,
+    // and an owner that loads rows may be released there with its grid.
+    for (int c = 0; c < columns; ++c)
         Cooperative::YieldPoint();
 }
 

@@ -436,6 +436,27 @@ RecordSetPtr SQLiteDatabase::SQLSelect(const std::string& sql) {
     return MakeRecordSet(last);
 }
 
+RecordSetPtr SQLiteDatabase::SQLSelectNext(const std::string& sql, size_t& at) {
+    mCore->ClearError();
+    if (!RequireConnection())
+        return nullptr;
+    while (at < sql.size()) {
+        size_t consumed = 0;
+        sqlite3_stmt* stmt = Prepare(sql, at, consumed);
+        if (mCore->error) {
+            at = sql.size();
+            return nullptr;
+        }
+        at += consumed;
+        if (stmt)
+            return MakeRecordSet(stmt);
+        if (consumed == 0)
+            break;
+    }
+    at = sql.size();
+    return nullptr;
+}
+
 RecordSetPtr SQLiteDatabase::SQLSelectOne(const std::string& sql) {
     return SQLSelectBound(sql, {});
 }

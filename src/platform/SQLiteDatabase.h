@@ -124,6 +124,14 @@ public:
     // Runs the statements before the last one, then returns the rows of the
     // last one; none on failure (the error state tells why).
     RecordSetPtr SQLSelect(const std::string& sql) override;
+    // Walks a text of several statements one at a time: prepares the next
+    // statement at or after at, moves at past it, begins a transaction when
+    // it writes (as every statement here does) and returns its record set,
+    // stepped once, so a statement that returns no rows has run when this
+    // returns. None when only blanks, comments or empty statements remain
+    // (the error state clear) or when the statement fails (the error state
+    // set; at then stands at the end of the text).
+    RecordSetPtr SQLSelectNext(const std::string& sql, size_t& at);
     // Like SQLSelect but for exactly one statement, as SQLExecuteOne.
     RecordSetPtr SQLSelectOne(const std::string& sql);
     // Runs one statement with its "?" parameters bound to values.

@@ -59,6 +59,7 @@ public:
     void SetStatusText(const std::shared_ptr<StatusTextSink>&) override {}
     void SetSQLFieldFocus() override { Commands.push_back("focus"); }
     std::string SQLCommand() const override { return Text; }
+    bool IsRunning() const override { return false; }
 };
 
 class MainWindowTest : public testing::Test {

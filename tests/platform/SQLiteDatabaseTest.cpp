@@ -495,3 +495,37 @@ TEST(SQLiteDatabase, EditsNeverReachAnotherRow) {
         EXPECT_EQ(Count(db, "SELECT count(*) FROM t WHERE name = 'n1'"), updated ? 0 : 1) << what;
     }
 }
+
+TEST(SQLiteDatabase, StatementsOneAtATime) {
+    auto db = NewDB();
+    const std::string sql = "CREATE TABLE t(a); ; INSERT INTO t VALUES (1), (2);\n"
+                            "SELECT a FROM t ORDER BY a; -- trailing comment\n";
+    size_t at = 0;
+    RecordSetPtr create = db->SQLSelectNext(sql, at);
+    ASSERT_TRUE(create) << db->ErrorMessage();
+    EXPECT_EQ(create->FieldCount(), 0);
+    EXPECT_TRUE(db->InTransaction()); // a writing statement began one
+    create->Close();
+    RecordSetPtr insert = db->SQLSelectNext(sql, at); // the empty statement is skipped
+    ASSERT_TRUE(insert);
+    EXPECT_EQ(insert->FieldCount(), 0);
+    insert->Close();
+    EXPECT_EQ(db->LastRowID(), 2); // it ran when it was stepped once
+    RecordSetPtr select = db->SQLSelectNext(sql, at);
+    ASSERT_TRUE(select);
+    EXPECT_EQ(select->FieldCount(), 1);
+    EXPECT_EQ(select->IdxField(1).Int64Value(), 1);
+    select->Close();
+    EXPECT_EQ(db->SQLSelectNext(sql, at), nullptr); // only the comment is left
+    EXPECT_FALSE(db->Error());
+    EXPECT_EQ(at, sql.size());
+
+    at = 0;
+    const std::string bad = "INSERT INTO t VALUES (3); SELEC 1; INSERT INTO t VALUES (4)";
+    ASSERT_TRUE(db->SQLSelectNext(bad, at));
+    EXPECT_EQ(db->SQLSelectNext(bad, at), nullptr);
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(at, bad.size()); // nothing after the failure is reached
+    EXPECT_EQ(db->SQLSelectNext(bad, at), nullptr);
+    EXPECT_FALSE(db->Error());
+}

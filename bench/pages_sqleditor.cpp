@@ -1,0 +1,263 @@
+// The SQL editor page running SELECT * over a table of 1,000,000 rows and
+// 5 columns (integers, reals, short texts, NULLs):
+// - from Run until every row is in the grid and the status says
+//   "1000000 rows found", against a baseline that steps the same statement
+//   with the SQLite C API and formats every value for display;
+// - the grid's memory (resident memory before and after the run) against
+//   the total length of the display texts;
+// - the longest gap between event-loop turns while the run loads;
+// - exporting the result as tab-separated text, against writing the same
+//   text in one buffered write loop.
+#include "db/DatabaseController.h"
+#include "db/GlobalHelpers.h"
+#include "pages/SQLEditorScreen.h"
+#include "platform/TestSupport.h"
+#include "platform/Timer.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/SimulatedInput.h"
+#include "platform/gui/Window.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 1000000;
+const char* const kQuery = "SELECT * FROM t";
+
+FolderItem DatabaseFile() {
+    static FolderItem file = [] {
+        FolderItem f = TestSupport::NewTempFolder("bench").Child("million.sqlite");
+        auto db = std::make_shared<SQLiteDatabase>();
+        db->DatabaseFile = f;
+        db->CreateDatabaseFile();
+        db->SQLExecute("CREATE TABLE t(a INTEGER, b REAL, c TEXT, d TEXT, e INTEGER);"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(kRows) +
+                       ") INSERT INTO t SELECT i, i * 0.37 + 0.5, 'Name ' || (i % 5000), "
+                       "CASE WHEN i % 3 = 0 THEN NULL ELSE substr('abcdefghij', 1 + i % 7) END, "
+                       "CASE WHEN i % 5 = 0 THEN NULL ELSE i % 1000 END FROM n;");
+        db->Commit();
+        db->Close();
+        return f;
+    }();
+    return file;
+}
+
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+class LastStatus : public StatusTextSink {
+public:
+    void SetText(const std::string& text) override { Text = text; }
+    std::string Text;
+};
+
+struct Fixture {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<SQLEditorScreen> page = std::make_shared<SQLEditorScreen>();
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    std::shared_ptr<LastStatus> status = std::make_shared<LastStatus>();
+
+    Fixture() {
+        controller->ConnectToSQLite(DatabaseFile());
+        window->SetBounds(20, 20, 800, 600);
+        window->AddControl(page);
+        page->SetBounds(0, 0, 800, 600);
+        window->Show();
+        page->Constructor(controller);
+        page->StatusText = status;
+        page->SetSQLCommand(kQuery);
+        SimulatedInput::ProcessEvents();
+    }
+    ~Fixture() {
+        window->CloseWindow();
+        controller->Close();
+    }
+    void Run(benchmark::State& state) {
+        page->ProcessCommand("RunSQL");
+        if (status->Text != std::to_string(kRows) + " rows found")
+            state.SkipWithError(("unexpected status: " + status->Text).c_str());
+    }
+    void Empty() {
+        page->ResultList()->DeleteAllRows();
+        SimulatedInput::ProcessEvents();
+    }
+};
+
+size_t TextBytes(ListboxBase& grid) {
+    size_t n = 0;
+    for (int64_t r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColumnCount(); ++c)
+            n += grid.CellView(r, c).size();
+    return n;
+}
+
+void BM_StepAndFormatBaseline(benchmark::State& state) {
+    std::string path = DatabaseFile().NativePath();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
+        int columns = sqlite3_column_count(st);
+        bytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                Variant v;
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    v = Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
+                    break;
+                case SQLITE_FLOAT:
+                    v = Variant(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    v = Variant(
+                        std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                    size_t(sqlite3_column_bytes(st, i))));
+                }
+                std::string text = GlobalHelpers::FormatValueForDisplay(v);
+                bytes += text.size();
+                benchmark::DoNotOptimize(text);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    state.counters["text_MB"] = double(bytes) / 1e6;
+}
+
+void BM_RunIntoGrid(benchmark::State& state) {
+    Fixture f;
+    // The longest gap between event-loop turns while the rows load.
+    Timer ticker;
+    ticker.SetPeriod(0);
+    ticker.SetMode(Timer::kModeMultiple);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last;
+    double longestMs = 0;
+    bool loading = false;
+    ticker.Action = [&] {
+        Clock::time_point now = Clock::now();
+        if (loading)
+            longestMs =
+                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.Empty();
+        state.ResumeTiming();
+        last = Clock::now();
+        loading = true;
+        f.Run(state);
+        double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
+        longestMs = std::max(longestMs, tail);
+        loading = false;
+    }
+    ticker.SetMode(Timer::kModeOff);
+    state.counters["rows"] = double(f.page->ResultList()->RowCount());
+    state.counters["longest_gap_ms"] = longestMs;
+}
+
+void BM_GridMemory(benchmark::State& state) {
+    Fixture f;
+    double ratio = 0, grid = 0, text = 0;
+    for (auto _ : state) {
+        f.Empty();
+        size_t before = ResidentBytes();
+        f.Run(state);
+        SimulatedInput::ProcessEvents();
+        size_t after = ResidentBytes();
+        text = double(TextBytes(*f.page->ResultList()));
+        grid = double(after - before);
+        ratio = grid / text;
+    }
+    state.counters["resident_growth_MB"] = grid / 1e6;
+    state.counters["display_text_MB"] = text / 1e6;
+    state.counters["ratio"] = ratio;
+    state.counters["store_MB"] = double(f.page->ResultList()->MemoryUsed()) / 1e6;
+}
+
+Fixture& Loaded() {
+    static Fixture* f = [] {
+        auto* fx = new Fixture(); // kept for both export benchmarks
+        fx->page->ProcessCommand("RunSQL");
+        SimulatedInput::ProcessEvents();
+        return fx;
+    }();
+    return *f;
+}
+
+void BM_ExportGrid(benchmark::State& state) {
+    Fixture& f = Loaded();
+    FolderItem file = TestSupport::NewTempFolder("export").Child("data.txt");
+    for (auto _ : state)
+        f.page->ResultList()->ExportData(file);
+    state.counters["file_MB"] = double(file.Length()) / 1e6;
+}
+
+void BM_ExportBaselineWriteLoop(benchmark::State& state) {
+    Fixture& f = Loaded();
+    ListboxBase& grid = *f.page->ResultList();
+    std::vector<std::string> lines;
+    std::string heading;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        if (c)
+            heading += '\t';
+        heading += grid.Heading(c);
+    }
+    lines.push_back(heading);
+    for (int64_t r = 0; r < grid.RowCount(); ++r) {
+        std::string line;
+        for (int c = 0; c < grid.ColumnCount(); ++c) {
+            if (c)
+                line += '\t';
+            line += grid.CellView(r, c);
+        }
+        lines.push_back(std::move(line));
+    }
+    std::string path = TestSupport::NewTempFolder("export").Child("plain.txt").NativePath();
+    for (auto _ : state) {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::setvbuf(out, nullptr, _IOFBF, size_t(1) << 20);
+        for (const std::string& line : lines) {
+            std::fwrite(line.data(), 1, line.size(), out);
+            std::fputc('\n', out);
+        }
+        std::fclose(out);
+    }
+}
+
+} // namespace
+
+// Memory first: later runs leave freed memory in the allocator, which a new
+// load reuses without growing the resident size.
+BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StepAndFormatBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportBaselineWriteLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

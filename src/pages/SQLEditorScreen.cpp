@@ -1,0 +1,599 @@
+#include "pages/SQLEditorScreen.h"
+
+#include "app/MainMenu.h"
+#include "app/Resources.h"
+#include "db/GlobalHelpers.h"
+#include "db/SchemaHelpers.h"
+#include "platform/Exceptions.h"
+#include "platform/TextOutputStream.h"
+#include "platform/Yield.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Window.h"
+#include "prefs/PreferencesModule.h"
+
+#include <chrono>
+
+int SQLEditorScreen::sRunsInProgress = 0;
+
+namespace {
+
+const char* const kKeywords =
+    "ABORT ACTION ADD AFTER ALL ALTER ANALYZE AND AS ASC ATTACH AUTOINCREMENT BEFORE BEGIN "
+    "BETWEEN BY CASCADE CASE CAST CHECK COLLATE COLUMN COMMIT CONFLICT CONSTRAINT CREATE CROSS "
+    "CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP DATABASE DEFAULT DEFERRABLE DEFERRED DELETE "
+    "DESC DETACH DISTINCT DROP EACH ELSE END ESCAPE EXCEPT EXCLUSIVE EXISTS EXPLAIN FAIL FOR "
+    "FOREIGN FROM FULL GLOB GROUP HAVING IF IGNORE IMMEDIATE IN INDEX INDEXED INITIALLY INNER "
+    "INSERT INSTEAD INTERSECT INTO IS ISNULL JOIN KEY LEFT LIKE LIMIT MATCH NATURAL NO NOT "
+    "NOTNULL NULL OF OFFSET ON OR ORDER OUTER PLAN PRAGMA PRIMARY QUERY RAISE REFERENCES REGEXP "
+    "REINDEX RELEASE RENAME REPLACE RESTRICT RIGHT ROLLBACK ROW SAVEPOINT SELECT SET TABLE TEMP "
+    "TEMPORARY THEN TO TRANSACTION TRIGGER UNION UNIQUE UPDATE USING VACUUM VALUES VIEW VIRTUAL "
+    "WHEN WHERE";
+
+constexpr Color kCaretLineColor = Color::FromRGB(0xFFFEE4);
+constexpr Color kCaretLineRuleColor = Color::FromRGB(0xCCCCCC);
+
+// How often a long load writes its row count to the status bar.
+constexpr auto kLoadingStatusInterval = std::chrono::milliseconds(100);
+
+template <class C>
+std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, int left, int top,
+                         int width, int height, const char* locks, int tabIndex) {
+    c->Name = name;
+    std::string l(locks);
+    c->LockLeft = l.find('L') != std::string::npos;
+    c->LockTop = l.find('T') != std::string::npos;
+    c->LockRight = l.find('R') != std::string::npos;
+    c->LockBottom = l.find('B') != std::string::npos;
+    c->SetTabIndex(tabIndex);
+    page.AddControl(c);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+void SetUpScroller(ScrollBar& bar) {
+    bar.SetMinimum(0);
+    bar.SetMaximum(0);
+    bar.SetValue(0);
+    bar.SetLineStep(1);
+    bar.SetPageStep(20);
+}
+
+} // namespace
+
+// Marks a run as started for its life: the page's flag, the count of all
+// runs, and RunningChanged at both ends (at the end only while the page is
+// still there).
+class SQLEditorScreen::RunGuard {
+public:
+    explicit RunGuard(SQLEditorScreen& page) : mPage(page), mAlive(page.mAlive) {
+        ++sRunsInProgress;
+        mPage.mRunning = true;
+        mPage.RunningChanged.Raise();
+    }
+    ~RunGuard() {
+        --sRunsInProgress;
+        if (!*mAlive)
+            return;
+        mPage.mRunning = false;
+        try {
+            mPage.RunningChanged.Raise();
+        } catch (...) {
+            // A destructor must not throw; the owner's handler only updates
+            // its buttons.
+        }
+    }
+    RunGuard(const RunGuard&) = delete;
+    RunGuard& operator=(const RunGuard&) = delete;
+
+private:
+    SQLEditorScreen& mPage;
+    std::shared_ptr<bool> mAlive;
+};
+
+SQLEditorScreen::SQLEditorScreen() {
+    SetBounds(0, 0, 556, 376);
+    LockLeft = LockTop = LockRight = LockBottom = true;
+    SetTabStop(false);
+    CreateControls();
+    RaiseOpen();
+}
+
+SQLEditorScreen::~SQLEditorScreen() {
+    *mAlive = false;
+    if (mSetFocusTimer)
+        mSetFocusTimer->SetMode(Timer::kModeOff);
+    // Stops the editor's highlighter and timers before it goes.
+    if (mSQLField)
+        mSQLField->Event_Close();
+}
+
+void SQLEditorScreen::CreateControls() {
+    mResultList =
+        Place(*this, std::make_shared<ListboxBase>(), "ResultList", 0, 164, 556, 212, "LTRB", 0);
+    ListboxBase& grid = *mResultList;
+    grid.SetColumnCount(1);
+    grid.SetHasHeading(true);
+    grid.SetHeading(0, " ");
+    grid.AlternateHighlight = true;
+    grid.HighlightSelectedCell = true;
+    grid.MultilineRows = false;
+    grid.SetColumnsResizable(true);
+    grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(true));
+    grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
+    grid.ApplySetting("Border", Layout::Bool(true));
+
+    mSQLField =
+        Place(*this, std::make_shared<CodeEditField>(), "SQLField", 0, 0, 538, 136, "LTR", 2);
+    CodeEditField& field = *mSQLField;
+    field.SetBorder(true);
+    field.SetBorderColor(Color::FromRGB(0x888888));
+    field.SetBackColor(Color::FromRGB(0xFFFFFF));
+    field.SetDisplayLineNumbers(true);
+    field.SetLineNumbersTextFont("System");
+    field.SetLineNumbersTextSize(9);
+    field.SetLineNumbersColor(Color::FromRGB(0x888888));
+    field.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
+    field.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
+    field.SetLeftMarginOffset(4);
+    field.EnableAutocomplete = true;
+    field.AutocompleteAppliesStandardCase = true;
+    field.AutoCloseBrackets = false;
+    field.AutoIndentNewLines = true;
+    field.ClearHighlightedRangesOnTextChange = true;
+    field.HighlightMatchingBrackets = true;
+    field.HighlightMatchingBracketsMode = 1;
+    field.BracketHighlightColor = Color::FromRGB(0x000000);
+    field.HighlightBlocksOnMouseOverGutter = true;
+    field.SetEnableLineFoldings(false);
+    field.SetDisplayDirtyLines(false);
+    field.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
+    field.SetDisplayInvisibleCharacters(false);
+    field.SetDisplayRightMarginMarker(false);
+    field.SetRightMarginAtPixel(0);
+    field.RightScrollMargin = 150;
+    field.IndentPixels = 16;
+    field.SetIndentVisually(false);
+    field.SetKeepEntireTextIndented(false);
+    field.SetReadOnly(false);
+    field.SetTabWidth(0);
+    field.SetTextFont("System");
+    field.SetTextColor(Color::FromRGB(0x000000));
+    field.SetCaretColor(Color::FromRGB(0x000000));
+    field.SetTextSelectionColor(Color::FromRGB(0));
+    field.SetThickInsertionPoint(true);
+    // The Edit menu on the editor: each item carries out the editor's own
+    // operation (a read-only editor changes nothing).
+    field.BindMenuHandler("EditClear", [&field] {
+        field.SetSelText("");
+        return true;
+    });
+    field.BindMenuHandler("EditCopy", [&field] {
+        field.Copy();
+        return true;
+    });
+    field.BindMenuHandler("EditCut", [&field] {
+        field.Copy();
+        field.SetSelText("");
+        return true;
+    });
+    field.BindMenuHandler("EditPaste", [&field] {
+        field.Paste();
+        return true;
+    });
+    field.BindMenuHandler("EditSelectAll", [&field] {
+        field.SelectAll();
+        return true;
+    });
+    field.Open = [this] { SQLField_Open(*mSQLField); };
+    field.ShouldTriggerAutocomplete = [this](const std::string& key, bool hasOptions) {
+        return SQLField_ShouldTriggerAutocomplete(*mSQLField, key, hasOptions);
+    };
+    field.UseBackgroundColorForLine = [this](int64_t line, Color& color) {
+        return SQLField_UseBackgroundColorForLine(*mSQLField, line, color);
+    };
+    field.PaintBelowLine = [this](int64_t line, Graphics& g, int x, int y, int w, int h) {
+        SQLField_PaintBelowLine(*mSQLField, line, g, x, y, w, h);
+    };
+    field.KeyDown = [this](const std::string& key) { return SQLField_KeyDown(*mSQLField, key); };
+    field.AutocompleteOptionsForPrefix = [this](const std::string& prefix) {
+        return SQLField_AutocompleteOptionsForPrefix(*mSQLField, prefix);
+    };
+
+    mVerticalScroller = Place(*this, std::make_shared<ScrollBar>(true), "VerticalScroller", 538, 0,
+                              16, 136, "TR", 3);
+    SetUpScroller(*mVerticalScroller);
+    mVerticalScroller->ValueChanged = [this] { VerticalScroller_ValueChanged(*mVerticalScroller); };
+
+    mHorizontalScroller = Place(*this, std::make_shared<ScrollBar>(false), "HorizontalScroller", 0,
+                                136, 536, 16, "LR", 4);
+    SetUpScroller(*mHorizontalScroller);
+    mHorizontalScroller->ValueChanged = [this] {
+        HorizontalScroller_ValueChanged(*mHorizontalScroller);
+    };
+
+    mSetFocusTimer = std::make_shared<Timer>();
+    mSetFocusTimer->SetPeriod(300);
+    mSetFocusTimer->SetEnabled(true);
+    mSetFocusTimer->SetMode(Timer::kModeOff);
+    mSetFocusTimer->Action = [this] { SetFocusTimer_Action(*mSetFocusTimer); };
+}
+
+// ---- the main window's calls
+
+void SQLEditorScreen::Constructor(DatabaseControllerPtr controller) {
+    if (!controller)
+        throw NilObjectException("The SQL editor needs a database controller.");
+    mDBController = std::move(controller);
+    PopulateAutocompleteWords();
+}
+
+void SQLEditorScreen::ProcessCommand(const std::string& command) {
+    auto is = [&](const char* name) { return Text::EqualsIgnoreCase(command, name); };
+    if (is("RunSQL")) {
+        RunSQL(false);
+    } else if (is("Commit")) {
+        Commit();
+    } else if (is("Rollback")) {
+        Rollback();
+    } else if (is("ExplainSQL")) {
+        RunSQL(true);
+    } else if (is("SaveSQL")) {
+        SaveSQL();
+    } else if (is("OpenSQL")) {
+        OpenSQL();
+    } else if (is("ExportData")) {
+        SaveAsDialog dialog;
+        dialog.SuggestedFileName = "data.txt";
+        FolderItem file = dialog.ShowModalWithin(TrueWindow());
+        if (file.IsValid())
+            mResultList->ExportData(file);
+    }
+}
+
+void SQLEditorScreen::SetSQLFieldFocus() {
+    mSetFocusTimer->SetEnabled(true);
+    mSetFocusTimer->SetMode(Timer::kModeSingle);
+}
+
+std::string SQLEditorScreen::SQLCommand() const {
+    return mSQLField->Text();
+}
+
+void SQLEditorScreen::SetSQLCommand(const std::string& text) {
+    mSQLField->SetText(text);
+}
+
+SQLiteDatabasePtr SQLEditorScreen::SQliteDB() const {
+    return mDBController ? mDBController->SQLiteDB() : nullptr;
+}
+
+void SQLEditorScreen::Event_EnableMenuItems() {
+    if (mResultList->RowCount() > 0) {
+        try {
+            if (MenuItemPtr item = FileExportData())
+                item->Enabled = true;
+        } catch (const NilObjectException&) {
+            // No application menu bar (a page shown on its own).
+        }
+    }
+    ContainerControl::Event_EnableMenuItems();
+}
+
+void SQLEditorScreen::Event_Open() {
+    SetSQLFieldFocus();
+    ContainerControl::Event_Open();
+}
+
+// ---- commit, rollback, reporting
+
+void SQLEditorScreen::Commit() {
+    SQLiteDatabasePtr db = SQliteDB();
+    if (!db)
+        return;
+    db->Commit();
+    CheckForDBError();
+}
+
+void SQLEditorScreen::Rollback() {
+    SQLiteDatabasePtr db = SQliteDB();
+    if (!db)
+        return;
+    db->Rollback();
+    CheckForDBError();
+}
+
+void SQLEditorScreen::CheckForDBError() {
+    if (SQLiteDatabasePtr db = SQliteDB())
+        SchemaHelpers::ReportDatabaseError(db, StatusText.get());
+}
+
+bool SQLEditorScreen::AutoCommit() const {
+    if (!PreferencesModule::AppPrefs)
+        return true;
+    try {
+        return PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue();
+    } catch (const PreferencesModule::PreferenceNotFoundException&) {
+        return true;
+    }
+}
+
+// ---- running SQL
+
+void SQLEditorScreen::RunSQL(bool explain) {
+    // A run started from the event loop of another run's load would hold
+    // that one until it ended: it is refused instead.
+    if (RunInProgress())
+        return;
+    mResultList->Clear();
+    if (!SQliteDB())
+        return;
+    Run(explain);
+}
+
+bool SQLEditorScreen::StopRequested(const std::shared_ptr<bool>& alive) const {
+    if (!*alive)
+        return true;
+    if (mRunHadWindow) {
+        std::shared_ptr<Object> window = mRunWindow.lock();
+        if (!window || !static_cast<Window&>(*window).IsOpen())
+            return true;
+    }
+    return false;
+}
+
+void SQLEditorScreen::ShowNoResult() {
+    mResultList->DeleteAllRows();
+    mResultList->SetColumnCount(1);
+    mResultList->SetHeading(0, "n/a");
+}
+
+bool SQLEditorScreen::Run(bool explain) {
+    std::shared_ptr<bool> alive = mAlive;
+    RunGuard guard(*this);
+    Window* window = TrueWindow();
+    mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
+    mRunHadWindow = !mRunWindow.expired();
+    SQLiteDatabasePtr db = SQliteDB();
+    std::string sql = SQLCommand();
+    if (explain)
+        sql = "EXPLAIN " + sql;
+
+    size_t at = 0;
+    bool ranAny = false;
+    bool shownColumns = false;
+    int64_t rows = 0;
+    while (at < sql.size()) {
+        size_t start = at;
+        RecordSetPtr rs = db->SQLSelectNext(sql, at);
+        // One more attempt for an operation the engine could not do at
+        // that moment.
+        if (!rs && db->Error() &&
+            Text::FindIgnoreCase(db->ErrorMessage(), "Operaton cannot be") != std::string::npos) {
+            at = start;
+            rs = db->SQLSelectNext(sql, at);
+        }
+        if (!rs)
+            break;
+        ranAny = true;
+        if (rs->FieldCount() > 0 || !shownColumns) {
+            if (!LoadRows(*rs, alive))
+                return false;
+            shownColumns = shownColumns || rs->FieldCount() > 0;
+            rows = mResultList->RowCount();
+        }
+        rs->Close();
+        if (db->Error() || explain)
+            break;
+    }
+    if (StopRequested(alive))
+        return *alive;
+
+    bool failed = SchemaHelpers::ReportDatabaseError(db, StatusText.get());
+    if (failed || !ranAny) {
+        ShowNoResult();
+        return true;
+    }
+    if (StatusText) {
+        if (rows == 0)
+            StatusText->SetText("No rows found");
+        else
+            StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
+    }
+    if (AutoCommit())
+        db->Commit();
+    return true;
+}
+
+bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive) {
+    ListboxBase& grid = *mResultList;
+    grid.DeleteAllRows();
+    const int fields = rs.FieldCount();
+    grid.SetColumnCount(fields);
+    std::string widths;
+    for (int i = 1; i <= fields; ++i) {
+        grid.SetHeading(i - 1, rs.ColumnName(i));
+        widths += (i > 1 ? ",100" : "100");
+    }
+    grid.SetColumnWidths(widths);
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastStatus = Clock::now();
+    std::vector<std::string> texts(static_cast<size_t>(fields));
+    int64_t count = 0;
+    while (!rs.IsEOF()) {
+        for (int j = 1; j <= fields; ++j) {
+            texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
+            Cooperative::YieldPoint();
+        }
+        // A yield may have run the event loop: the page (its tab) may be
+        // gone, or its window closed.
+        if (!*alive || ((count & 63) == 0 && StopRequested(alive)))
+            return false;
+        grid.AddRow(texts);
+        ++count;
+        if ((count & 1023) == 0 && StatusText) {
+            Clock::time_point now = Clock::now();
+            if (count == 1024 || now - lastStatus >= kLoadingStatusInterval) {
+                lastStatus = now;
+                StatusText->SetText("Loading\u2026 " + std::to_string(count) + " rows");
+            }
+        }
+        rs.MoveNext();
+        Cooperative::YieldPoint();
+    }
+    return !StopRequested(alive);
+}
+
+// ---- the editor's events
+
+void SQLEditorScreen::SQLField_Open(CodeEditField& field) {
+    field.SetScrollbars(mHorizontalScroller, mVerticalScroller);
+    auto definition = std::make_shared<HighlightDefinition>();
+    if (definition->LoadFromXml(Resources::SQLSyntaxDefinition())) {
+        field.SetSyntaxDefinition(definition);
+        field.EnableAutocomplete = true;
+    }
+}
+
+bool SQLEditorScreen::SQLField_ShouldTriggerAutocomplete(CodeEditField&, const std::string& key,
+                                                         bool hasOptions) {
+    return key == std::string(1, Keys::Tab) && hasOptions && !Keyboard::AltKey();
+}
+
+bool SQLEditorScreen::SQLField_UseBackgroundColorForLine(CodeEditField& field, int64_t lineIndex,
+                                                         Color& lineBackgroundColor) {
+    if (lineIndex == field.CaretLine())
+        lineBackgroundColor = kCaretLineColor;
+    return true;
+}
+
+void SQLEditorScreen::SQLField_PaintBelowLine(CodeEditField& field, int64_t lineIndex, Graphics& g,
+                                              int x, int y, int width, int height) {
+    if (lineIndex != field.CaretLine())
+        return;
+    g.ForeColor = kCaretLineRuleColor;
+    g.DrawLine(x, y + height - 1, x + width, y + height - 1);
+    g.DrawLine(x, y, x + width, y);
+}
+
+bool SQLEditorScreen::SQLField_KeyDown(CodeEditField&, const std::string& key) {
+    if (key == std::string(1, Keys::Return) && Keyboard::ControlKey()) {
+        RunSQL(false);
+        return true;
+    }
+    if (StatusText)
+        StatusText->SetText("");
+    return false;
+}
+
+AutocompleteOptionsPtr
+SQLEditorScreen::SQLField_AutocompleteOptionsForPrefix(CodeEditField&, const std::string& prefix) {
+    auto options = std::make_shared<AutocompleteOptions>();
+    options->Prefix = prefix;
+    options->Options = GetWords(prefix);
+    options->LongestCommonPrefix = "";
+    return options;
+}
+
+void SQLEditorScreen::VerticalScroller_ValueChanged(ScrollBar& bar) {
+    mSQLField->SetScrollPosition(bar.Value());
+}
+
+void SQLEditorScreen::HorizontalScroller_ValueChanged(ScrollBar& bar) {
+    mSQLField->SetScrollPositionX(bar.Value());
+}
+
+void SQLEditorScreen::SetFocusTimer_Action(Timer&) {
+    mSQLField->SetFocus();
+}
+
+// ---- completion words
+
+void SQLEditorScreen::PopulateAutocompleteWords() {
+    mAutocompleteWords.clear();
+    for (const std::string& word : Text::Split(kKeywords, " "))
+        AddAutocompleteWord(word);
+    SQLiteDatabasePtr db = SQliteDB();
+    if (!db)
+        return;
+    auto objects = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding());
+    if (!objects)
+        return;
+    for (const DBObjectPtr& object : *objects) {
+        if (Text::EqualsIgnoreCase(object->Type, "table")) {
+            AddAutocompleteWord(object->Name);
+            auto columns = SchemaHelpers::GetTableColumns(db, object->Name);
+            if (columns) {
+                for (const DBColumnPtr& column : *columns) {
+                    AddAutocompleteWord(object->Name + "." + column->Name);
+                    AddAutocompleteWord(column->Name);
+                    Cooperative::YieldPoint();
+                }
+            }
+        } else if (Text::EqualsIgnoreCase(object->Type, "view") ||
+                   Text::EqualsIgnoreCase(object->Type, "trigger")) {
+            AddAutocompleteWord(object->Name);
+        }
+        Cooperative::YieldPoint();
+    }
+}
+
+void SQLEditorScreen::AddAutocompleteWord(const std::string& word) {
+    mAutocompleteWords.insert(Word{Text::FoldCase(word), word});
+}
+
+std::vector<std::string> SQLEditorScreen::GetWords(const std::string& prefix) const {
+    std::vector<std::string> result;
+    const std::string key = Text::FoldCase(prefix);
+    for (auto it = mAutocompleteWords.lower_bound(Word{key, std::string()});
+         it != mAutocompleteWords.end() && it->key.compare(0, key.size(), key) == 0; ++it)
+        result.push_back(it->word);
+    return result;
+}
+
+std::vector<std::string> SQLEditorScreen::AutocompleteWords() const {
+    std::vector<std::string> words;
+    words.reserve(mAutocompleteWords.size());
+    for (const Word& w : mAutocompleteWords)
+        words.push_back(w.word);
+    return words;
+}
+
+// ---- script files
+
+void SQLEditorScreen::OpenSQL() {
+    OpenDialog dialog;
+    FolderItem file = dialog.ShowModalWithin(TrueWindow());
+    if (!file.IsValid())
+        return;
+    std::string bytes;
+    if (!Files::ReadAll(file, bytes))
+        return;
+    // A byte-order mark is no part of the SQL.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (!Text::IsValidUtf8(bytes)) {
+        MessageBox::Show("The file \"" + file.Name() +
+                         "\" is not a UTF-8 text file and was not opened.");
+        return;
+    }
+    mSQLField->SetText(bytes);
+}
+
+void SQLEditorScreen::SaveSQL() {
+    SaveAsDialog dialog;
+    dialog.Title = "Save SQL to file";
+    dialog.SuggestedFileName = "SQLCommand.sql";
+    FolderItem file = dialog.ShowModalWithin(TrueWindow());
+    if (!file.IsValid())
+        return;
+    try {
+        std::unique_ptr<TextOutputStream> out = TextOutputStream::Create(file);
+        out->WriteLine(SQLCommand());
+        out->Close();
+    } catch (const IOException& e) {
+        MessageBox::Show("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());
+    }
+}

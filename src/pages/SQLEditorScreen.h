@@ -1,0 +1,146 @@
+#pragma once
+// SQLEditorScreen: the page of a "SQLEditor" tab. A SQL editor (SQLField,
+// with its two scroll bars) above a result grid (ResultList); the outcome of
+// each run goes to the main window's status bar (StatusText).
+//
+// The main window makes the page, calls Constructor with its database
+// controller, embeds it, sets StatusText and gives it its bounds; then it
+// sends page commands through ProcessCommand and calls SetSQLFieldFocus.
+//
+// Running: the editor text (UTF-8, unchanged) runs statement by statement on
+// the controller's connection. The grid shows the rows of the last statement
+// that returns columns; the first failing statement stops the run, and its
+// error code and message go to the status bar. Explain runs "EXPLAIN " and
+// the first statement only, so nothing is carried out by an explanation.
+//
+// Big results: rows go into the grid's compact store as whole rows; the load
+// yields to the event loop (about every 20 ms), shows "Loading… N rows" and
+// keeps the window answering. While a run loads, no other run starts (in
+// this page or any other: a run started inside another would freeze it), and
+// IsRunning is true; RunningChanged is raised when a run starts and ends. A
+// page released during its run (its tab or window closed) stops the run at
+// the next row and touches nothing of itself afterwards.
+//
+// Completion words: the SQL keywords and the database's table, column
+// ("table.column" too), view and trigger names, read once when the page is
+// made, kept in a set ordered without regard to case (words that differ
+// only in case are separate entries), so a prefix is found by a binary
+// search.
+#include "db/DatabaseController.h"
+#include "db/StatusTextSink.h"
+#include "editor/control/CodeEditField.h"
+#include "pages/ListboxBase.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/Timer.h"
+#include "platform/gui/ScrollBar.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class SQLEditorScreen : public ContainerControl {
+public:
+    // Makes the page's controls and raises their Open events.
+    SQLEditorScreen();
+    ~SQLEditorScreen() override;
+    const char* ClassName() const override { return "SQLEditorScreen"; }
+
+    // The main window's calls.
+    virtual void Constructor(DatabaseControllerPtr controller);
+    // "RunSQL", "Commit", "Rollback", "ExplainSQL", "SaveSQL", "OpenSQL",
+    // "ExportData" (without regard to case); other strings are ignored.
+    virtual void ProcessCommand(const std::string& command);
+    // Focuses the editor 300 ms from now.
+    virtual void SetSQLFieldFocus();
+    std::shared_ptr<StatusTextSink> StatusText;
+
+    // The editor's whole text, UTF-8.
+    std::string SQLCommand() const;
+    void SetSQLCommand(const std::string& text);
+    // The controller's SQLite connection, read afresh each time.
+    SQLiteDatabasePtr SQliteDB() const;
+
+    // The controls.
+    ListboxBasePtr ResultList() const { return mResultList; }
+    CodeEditFieldPtr SQLField() const { return mSQLField; }
+    std::shared_ptr<ScrollBar> VerticalScroller() const { return mVerticalScroller; }
+    std::shared_ptr<ScrollBar> HorizontalScroller() const { return mHorizontalScroller; }
+    std::shared_ptr<Timer> SetFocusTimer() const { return mSetFocusTimer; }
+
+    // Handlers, bound to the controls' events.
+    virtual void SQLField_Open(CodeEditField& field);
+    virtual bool SQLField_ShouldTriggerAutocomplete(CodeEditField& field, const std::string& key,
+                                                    bool hasOptions);
+    virtual bool SQLField_UseBackgroundColorForLine(CodeEditField& field, int64_t lineIndex,
+                                                    Color& lineBackgroundColor);
+    virtual void SQLField_PaintBelowLine(CodeEditField& field, int64_t lineIndex, Graphics& g,
+                                         int x, int y, int width, int height);
+    virtual bool SQLField_KeyDown(CodeEditField& field, const std::string& key);
+    virtual AutocompleteOptionsPtr SQLField_AutocompleteOptionsForPrefix(CodeEditField& field,
+                                                                         const std::string& prefix);
+    virtual void VerticalScroller_ValueChanged(ScrollBar& bar);
+    virtual void HorizontalScroller_ValueChanged(ScrollBar& bar);
+    virtual void SetFocusTimer_Action(Timer& timer);
+    void Event_EnableMenuItems() override;
+    void Event_Open() override;
+
+    // Runs the editor text (explain: its first statement behind "EXPLAIN ").
+    void RunSQL(bool explain);
+    void Commit();
+    void Rollback();
+    void CheckForDBError();
+    void OpenSQL();
+    void SaveSQL();
+
+    // Completion words.
+    void PopulateAutocompleteWords();
+    void AddAutocompleteWord(const std::string& word);
+    // The words that begin with the prefix (compared without regard to
+    // case), in the list's order.
+    std::vector<std::string> GetWords(const std::string& prefix) const;
+    // The whole list, in order.
+    std::vector<std::string> AutocompleteWords() const;
+
+    // True while a run of this page loads its rows.
+    bool IsRunning() const { return mRunning; }
+    // True while any page's run loads.
+    static bool RunInProgress() { return sRunsInProgress > 0; }
+    Event<void()> RunningChanged;
+
+private:
+    struct Word {
+        std::string key; // the word with its case folded
+        std::string word;
+        bool operator<(const Word& o) const { return key != o.key ? key < o.key : word < o.word; }
+    };
+    class RunGuard;
+
+    void CreateControls();
+    // The run itself; false when the page was released meanwhile (nothing
+    // of the page may be touched then).
+    bool Run(bool explain);
+    // Loads the cursor's rows into the grid; false when the page was
+    // released or its window closed meanwhile.
+    bool LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive);
+    bool StopRequested(const std::shared_ptr<bool>& alive) const;
+    void ShowNoResult();
+    bool AutoCommit() const;
+
+    DatabaseControllerPtr mDBController;
+    std::set<Word> mAutocompleteWords;
+    bool mRunning = false;
+    // Set to false when the page is released: a run on the stack reads it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    // The window the page stood in when its run began, if any.
+    std::weak_ptr<Object> mRunWindow;
+    bool mRunHadWindow = false;
+    static int sRunsInProgress;
+
+    ListboxBasePtr mResultList;
+    CodeEditFieldPtr mSQLField;
+    std::shared_ptr<ScrollBar> mVerticalScroller;
+    std::shared_ptr<ScrollBar> mHorizontalScroller;
+    std::shared_ptr<Timer> mSetFocusTimer;
+};
+using SQLEditorScreenPtr = std::shared_ptr<SQLEditorScreen>;

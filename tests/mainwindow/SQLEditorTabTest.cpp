@@ -1,0 +1,171 @@
+// SQL editor tabs with the real page: the program driven in process from
+// the sample database through a query to the restored tab, the SQL menu's
+// commands on the page, and the Run buttons while a long run loads.
+#include "MainWindowFixture.h"
+
+#include "app/MainMenu.h"
+#include "pages/SQLEditorScreen.h"
+#include "platform/Timer.h"
+#include "platform/Yield.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/Picture.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace {
+
+class SQLEditorTabTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        WindowPages::NewSQLEditorScreen = nullptr; // the real page
+    }
+
+    static std::shared_ptr<SQLEditorScreen> CurrentEditor(MainWindow& w) {
+        auto tabs = w.Tabs();
+        return std::dynamic_pointer_cast<SQLEditorScreen>(tabs->Screen(tabs->value()));
+    }
+
+    static MainWindow* Front() { return dynamic_cast<MainWindow*>(Window::FrontWindow()); }
+};
+
+} // namespace
+
+TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
+    FolderItem sample = MakeDatabase("Sample.sqlite", {});
+    mApp->OpenSampleDatabase(sample);
+    GuiTest::ProcessEvents();
+    MainWindow* w = Front();
+    ASSERT_NE(w, nullptr);
+
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLAddSQLEditor"));
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 1");
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->GetWords("Artist.").size(), 1u) << "the sample's columns are offered";
+
+    CodeEditField& field = *page->SQLField();
+    field.SetText("SELECT ArtistId, Name FROM Artist WHERE ArtistId <= 3 ORDER BY ArtistId");
+    field.SetFocus();
+    GuiTest::ProcessEvents();
+    SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
+    ListboxBase& grid = *page->ResultList();
+    ASSERT_EQ(grid.ColumnCount(), 2);
+    EXPECT_EQ(grid.Heading(0), "ArtistId");
+    EXPECT_EQ(grid.Heading(1), "Name");
+    ASSERT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.Cell(0, 0), "1");
+    EXPECT_FALSE(grid.Cell(0, 1).empty());
+    EXPECT_EQ(w->MainStatus()->Text(), "3 rows found");
+
+    // File > Export Data is enabled now that the grid has rows.
+    bool exportEnabled = false;
+    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "FileMenu"))
+        if (e.name == "FileExportData")
+            exportEnabled = e.enabled;
+    EXPECT_TRUE(exportEnabled);
+
+    page.reset();
+    w->CloseWindow(true);
+    GuiTest::ProcessEvents();
+
+    mApp->Event_OpenDocument(sample);
+    GuiTest::ProcessEvents();
+    MainWindow* again = Front();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Captions(*again), (std::vector<std::string>{"Database", "SQL Editor 1"}));
+    EXPECT_EQ(CurrentCaption(*again), "SQL Editor 1");
+    EXPECT_TRUE(CurrentEditor(*again));
+    again->CloseWindow(true);
+}
+
+TEST_F(SQLEditorTabTest, TheSQLMenuDrivesThePage) {
+    auto w = Opened(MusicDatabase());
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    page->SetSQLCommand("SELECT Title FROM Albums");
+
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLRunSQL"));
+    EXPECT_EQ(page->ResultList()->RowCount(), 1);
+    EXPECT_EQ(w->MainStatus()->Text(), "1 row found");
+
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLExplainSQL"));
+    EXPECT_EQ(page->ResultList()->Heading(1), "opcode");
+
+    // File > Save SQL and Open SQL reach the page's script files.
+    FolderItem script = mData.Child("saved.sql");
+    FileDialogs::BeginScript({script});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileSave"));
+    page->SetSQLCommand("");
+    FileDialogs::BeginScript({script});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileOpenSQL"));
+    EXPECT_EQ(page->SQLCommand(), "SELECT Title FROM Albums\n");
+}
+
+TEST_F(SQLEditorTabTest, RunAndExplainWaitWhileALongRunLoads) {
+    auto w =
+        Opened(MakeDatabase("big.db", {"CREATE TABLE big(a)",
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                       "FROM n WHERE i < 3000) INSERT INTO big SELECT i FROM n"}));
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    page->SetSQLCommand("SELECT * FROM big");
+    EXPECT_TRUE(w->WinToolbar()->RunSQLButton->Enabled());
+
+    bool buttonOffSeen = false, menuOffSeen = false;
+    int turns = 0;
+    Timer every;
+    every.SetPeriod(0);
+    every.Action = [&] {
+        if (++turns != 20)
+            return;
+        buttonOffSeen = !w->WinToolbar()->RunSQLButton->Enabled();
+        MenuItemPtr run = w->SQLRunSQL(), explain = w->SQLExplainSQL();
+        run->Enabled = explain->Enabled = false;
+        w->Event_WindowEnableMenuItems();
+        menuOffSeen = !run->Enabled && !explain->Enabled;
+    };
+    every.SetMode(Timer::kModeMultiple);
+    Cooperative::SetEveryYieldDueForTesting(true);
+    w->HandleMenuAction("SQLRunSQL");
+    Cooperative::SetEveryYieldDueForTesting(false);
+    every.SetMode(Timer::kModeOff);
+
+    EXPECT_GE(turns, 20);
+    EXPECT_TRUE(buttonOffSeen);
+    EXPECT_TRUE(menuOffSeen);
+    EXPECT_TRUE(w->WinToolbar()->RunSQLButton->Enabled());
+    EXPECT_EQ(page->ResultList()->RowCount(), 3000);
+}
+
+// A picture of a main window with a SQL tab, a query and its result, for a
+// person to look at: written when ORVANE_SCREENSHOT names a PNG file.
+TEST_F(SQLEditorTabTest, Screenshot) {
+    const char* path = std::getenv("ORVANE_SCREENSHOT");
+    if (!path)
+        GTEST_SKIP() << "set ORVANE_SCREENSHOT to a PNG file name to take the picture";
+    FolderItem sample = MakeDatabase("Sample.sqlite", {});
+    mApp->OpenSampleDatabase(sample);
+    GuiTest::ProcessEvents();
+    MainWindow* w = Front();
+    ASSERT_NE(w, nullptr);
+    w->SetBounds(40, 40, 1000, 640);
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    page->SetSQLCommand("-- Albums per artist\n"
+                        "SELECT Artist.Name, COUNT(*) AS Albums, 'text' AS Kind, 1.5 AS x\n"
+                        "FROM Artist JOIN Album ON Album.ArtistId = Artist.ArtistId\n"
+                        "GROUP BY Artist.ArtistId ORDER BY Albums DESC LIMIT 12;");
+    page->ProcessCommand("RunSQL");
+    for (int i = 0; i < 20; ++i)
+        GuiTest::ProcessEvents();
+    QImage image = w->NativeWidget()->grab().toImage();
+    ASSERT_TRUE(image.save(QString::fromUtf8(path)));
+}

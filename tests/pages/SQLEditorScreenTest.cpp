@@ -1,0 +1,520 @@
+// The SQL editor page on real database files: runs and their grid and status
+// shapes, several statements, AutoCommit, the key wiring through the real
+// dispatch, the page commands, script files, completion words, and a long
+// load that keeps the event loop turning and stops when the page goes.
+#include "pages/SQLEditorScreen.h"
+
+#include "PagesTestSupport.h"
+#include "platform/Ticks.h"
+#include "platform/Timer.h"
+#include "platform/Yield.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/MessageBox.h"
+#include "platform/gui/Picture.h"
+#include "support/Unprivileged.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace PagesTest;
+
+namespace {
+
+const char* const kShop = "CREATE TABLE Customers (CustomerId INTEGER PRIMARY KEY, Name TEXT);"
+                          "INSERT INTO Customers VALUES (1, 'Ann'), (2, NULL);"
+                          "CREATE VIEW Totals AS SELECT COUNT(*) AS n FROM Customers;"
+                          "CREATE INDEX IdxName ON Customers (Name);";
+
+struct EditorFixture {
+    FolderItem file;
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    ShownPage<SQLEditorScreen> shown{600, 400};
+    std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
+
+    explicit EditorFixture(const std::string& script = kShop) {
+        SQLiteDatabasePtr seed = NewDatabase(script);
+        file = seed->DatabaseFile;
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(file));
+        page().Constructor(controller);
+        page().StatusText = status;
+    }
+    ~EditorFixture() { controller->Close(); }
+    SQLEditorScreen& page() { return *shown.page; }
+    ListboxBase& grid() { return *shown.page->ResultList(); }
+    SQLiteDatabasePtr db() { return controller->SQLiteDB(); }
+
+    void Run(const std::string& sql, const char* command = "RunSQL") {
+        page().SetSQLCommand(sql);
+        page().ProcessCommand(command);
+    }
+    std::vector<std::string> Headings() {
+        std::vector<std::string> out;
+        for (int c = 0; c < grid().ColumnCount(); ++c)
+            out.push_back(grid().Heading(c));
+        return out;
+    }
+    std::vector<std::string> Rows() {
+        std::vector<std::string> out;
+        for (int64_t r = 0; r < grid().RowCount(); ++r)
+            out.push_back(Text::Join(grid().RowTexts(r), "|"));
+        return out;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST(SQLEditorScreen, RunShowsRowsOrTheOutcome) {
+    struct Case {
+        const char* sql;
+        Strings headings;
+        Strings rows;
+        std::string status;
+    } cases[] = {
+        {"SELECT CustomerId, Name FROM Customers ORDER BY 1",
+         {"CustomerId", "Name"},
+         {"1|Ann", "2|NULL"},
+         "2 rows found"},
+        {"SELECT Name AS who, 2.5 * CustomerId FROM Customers WHERE CustomerId = 1",
+         {"who", "2.5 * CustomerId"},
+         {"Ann|2.5"},
+         "1 row found"},
+        {"SELECT Name FROM Customers WHERE 0", {"Name"}, {}, "No rows found"},
+        {"SELEC 1", {"n/a"}, {}, "1: near \"SELEC\": syntax error"},
+        {"SELECT nosuch FROM Customers", {"n/a"}, {}, "1: no such column: nosuch"},
+        {"  -- only a comment\n", {"n/a"}, {}, "Command completed successfully"},
+        {"UPDATE Customers SET Name = 'Bo' WHERE CustomerId = 2", {}, {}, "No rows found"},
+        {"SELECT 'Grüße, 東京' AS t", {"t"}, {"Grüße, 東京"}, "1 row found"},
+    };
+    EditorFixture f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        f.Run(c.sql);
+        EXPECT_EQ(f.Headings(), c.headings);
+        EXPECT_EQ(f.Rows(), c.rows);
+        EXPECT_EQ(f.status->Last(), c.status);
+    }
+    EXPECT_EQ(Scalar(f.db(), "SELECT Name FROM Customers WHERE CustomerId = 2"), "Bo");
+
+    // Every column gets 100 pixels; a failed run keeps the widths it found.
+    f.Run("SELECT 1 AS a, 2 AS b, 3 AS c");
+    EXPECT_EQ(f.grid().ColumnWidths(), "100,100,100");
+    f.Run("SELEC");
+    EXPECT_EQ(f.grid().ColumnCount(), 1);
+    EXPECT_EQ(f.grid().ColumnWidth(0), "100");
+}
+
+TEST(SQLEditorScreen, SeveralStatementsRunInTurnAndAFailureStopsThem) {
+    EditorFixture f;
+    // The grid shows the last statement that returns columns.
+    f.Run("INSERT INTO Customers VALUES (3, 'Cy');\n"
+          "SELECT Name FROM Customers ORDER BY CustomerId;\n"
+          "UPDATE Customers SET Name = 'Di' WHERE CustomerId = 3; ; -- done\n");
+    EXPECT_EQ(f.Headings(), Strings{"Name"});
+    EXPECT_EQ(f.Rows(), (Strings{"Ann", "NULL", "Cy"}));
+    EXPECT_EQ(f.status->Last(), "3 rows found");
+    EXPECT_EQ(Scalar(f.db(), "SELECT Name FROM Customers WHERE CustomerId = 3"), "Di");
+
+    // A failing middle statement: the first ran, the last did not, and the
+    // status names the failure.
+    f.Run("INSERT INTO Customers VALUES (4, 'Ed');"
+          "INSERT INTO Customers VALUES (1, 'dup');"
+          "INSERT INTO Customers VALUES (5, 'Flo');");
+    EXPECT_EQ(f.status->Last(), "19: UNIQUE constraint failed: Customers.CustomerId");
+    EXPECT_EQ(f.Headings(), Strings{"n/a"});
+    EXPECT_EQ(Scalar(f.db(), "SELECT group_concat(CustomerId) FROM Customers"), "1,2,3,4");
+    // Nothing is committed after a failure: the first insert waits.
+    EXPECT_TRUE(f.db()->InTransaction());
+    f.page().ProcessCommand("Rollback");
+    EXPECT_EQ(f.status->Last(), "Command completed successfully");
+    EXPECT_EQ(Scalar(f.db(), "SELECT COUNT(*) FROM Customers"), "3");
+}
+
+TEST(SQLEditorScreen, ExplainDescribesTheFirstStatementAndRunsNothing) {
+    EditorFixture f;
+    f.Run("SELECT * FROM Customers; DELETE FROM Customers", "explainsql");
+    ASSERT_GE(f.grid().ColumnCount(), 2);
+    EXPECT_EQ(f.grid().Heading(0), "addr");
+    EXPECT_EQ(f.grid().Heading(1), "opcode");
+    EXPECT_GT(f.grid().RowCount(), 2);
+    EXPECT_EQ(Scalar(f.db(), "SELECT COUNT(*) FROM Customers"), "2");
+    f.Run("DELETE FROM Customers", "ExplainSQL");
+    EXPECT_EQ(Scalar(f.db(), "SELECT COUNT(*) FROM Customers"), "2");
+    EXPECT_FALSE(f.db()->InTransaction());
+}
+
+TEST(SQLEditorScreen, AutoCommitDecidesWhetherARunIsCommitted) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        AutoCommitSetting setting(on);
+        EditorFixture f;
+        f.Run("INSERT INTO Customers VALUES (7, 'Gus')");
+        EXPECT_EQ(f.db()->InTransaction(), !on);
+        if (!on) {
+            f.page().ProcessCommand("COMMIT");
+            EXPECT_FALSE(f.db()->InTransaction());
+            EXPECT_EQ(f.status->Last(), "Command completed successfully");
+        }
+        // Committed either way: a second connection sees the row.
+        auto other = std::make_shared<SQLiteDatabase>();
+        other->DatabaseFile = f.file;
+        ASSERT_TRUE(other->Connect());
+        EXPECT_EQ(Scalar(other, "SELECT Name FROM Customers WHERE CustomerId = 7"), "Gus");
+        other->Close();
+    }
+}
+
+TEST(SQLEditorScreen, PageCommandsAreMatchedWithoutCaseAndOthersIgnored) {
+    EditorFixture f;
+    f.page().SetSQLCommand("SELECT 1 AS one");
+    for (const char* ignored : {"Run SQL", "", "Refresh", "Load"}) {
+        f.page().ProcessCommand(ignored);
+        EXPECT_EQ(f.grid().RowCount(), 0) << ignored;
+        EXPECT_TRUE(f.status->Texts.empty()) << ignored;
+    }
+    f.page().ProcessCommand("rUnSqL");
+    EXPECT_EQ(f.Rows(), Strings{"1"});
+
+    // Export: cancelled, nothing is written; with a file, the grid is.
+    FolderItem out = TestSupport::NewTempFolder("export").Child("data.txt");
+    FileDialogs::BeginScript({FolderItem(), out});
+    f.page().ProcessCommand("ExportData");
+    EXPECT_FALSE(out.Exists());
+    f.page().ProcessCommand("exportdata");
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "data.txt");
+    FileDialogs::EndScript();
+    EXPECT_EQ(ReadFile(out), "one\n1\n");
+
+    // Without a connection behind the controller: Commit and Rollback do
+    // nothing, a run only empties the grid, and the words are the keywords.
+    ShownPage<SQLEditorScreen> lone;
+    auto status = std::make_shared<RecordingSink>();
+    lone.page->Constructor(std::make_shared<DatabaseController>());
+    lone.page->StatusText = status;
+    lone.page->SetSQLCommand("SELECT 1");
+    for (const char* command : {"Commit", "Rollback", "RunSQL"})
+        lone.page->ProcessCommand(command);
+    EXPECT_TRUE(status->Texts.empty());
+    EXPECT_EQ(lone.page->ResultList()->RowCount(), 0);
+    EXPECT_EQ(lone.page->AutocompleteWords().size(), 121u);
+}
+
+TEST(SQLEditorScreen, CtrlReturnRunsAndOtherKeysClearTheStatus) {
+    EditorFixture f;
+    CodeEditField& field = *f.page().SQLField();
+    f.page().SetSQLCommand("SELECT Name FROM Customers");
+    field.SetFocus();
+    SimulatedInput::ProcessEvents();
+    SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
+    EXPECT_EQ(f.Rows(), (Strings{"Ann", "NULL"}));
+    EXPECT_EQ(f.status->Last(), "2 rows found");
+    EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers");
+
+    // Any other key, Return alone and the arrows included, clears it.
+    for (const char key : {Keys::Return, Keys::Left, 'x'}) {
+        f.status->Texts.clear();
+        SimulatedInput::Key(field, std::string(1, key));
+        EXPECT_EQ(f.status->Texts, Strings{""}) << int(key);
+    }
+    EXPECT_EQ(f.grid().RowCount(), 2);
+}
+
+TEST(SQLEditorScreen, CompletionWordsAndCandidates) {
+    EditorFixture f(std::string(kShop) +
+                    "CREATE TABLE Orders (id INTEGER, [select] TEXT);"
+                    "CREATE TABLE Items (id INTEGER, qty INTEGER);"
+                    "CREATE TRIGGER OnOrder AFTER INSERT ON Orders BEGIN SELECT 1; END;");
+    Strings words = f.page().AutocompleteWords();
+    // 121 keywords; Customers and Orders with their two columns, Items with
+    // its two (id shared with Orders), the view and the trigger; no index.
+    EXPECT_EQ(words.size(), 121u + 5 + 5 + 4 + 1 + 1);
+    EXPECT_TRUE(std::is_sorted(words.begin(), words.end(), [](auto& a, auto& b) {
+        return Text::FoldCase(a) < Text::FoldCase(b);
+    }));
+    EXPECT_EQ(std::count(words.begin(), words.end(), "id"), 1);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "IdxName"), 0);
+
+    struct Case {
+        const char* prefix;
+        Strings words;
+    } cases[] = {
+        {"cust", {"CustomerId", "Customers", "Customers.CustomerId", "Customers.Name"}},
+        {"CUST", {"CustomerId", "Customers", "Customers.CustomerId", "Customers.Name"}},
+        {"Customers.N", {"Customers.Name"}},
+        {"cons", {"CONSTRAINT"}},
+        {"sele", {"SELECT", "select"}},
+        {"orders.", {"Orders.id", "Orders.select"}},
+        {"tot", {"Totals"}},
+        {"onor", {"OnOrder"}},
+        {"zzz", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.page().GetWords(c.prefix), c.words) << c.prefix;
+        AutocompleteOptionsPtr options =
+            f.page().SQLField_AutocompleteOptionsForPrefix(*f.page().SQLField(), c.prefix);
+        ASSERT_TRUE(options);
+        EXPECT_EQ(options->Prefix, c.prefix);
+        EXPECT_EQ(options->Options, c.words);
+        EXPECT_EQ(options->LongestCommonPrefix, "");
+    }
+
+    // Only Tab with candidates, and without Alt, opens the pop-up.
+    CodeEditField& field = *f.page().SQLField();
+    const std::string tab(1, Keys::Tab);
+    EXPECT_TRUE(f.page().SQLField_ShouldTriggerAutocomplete(field, tab, true));
+    EXPECT_FALSE(f.page().SQLField_ShouldTriggerAutocomplete(field, tab, false));
+    EXPECT_FALSE(f.page().SQLField_ShouldTriggerAutocomplete(field, "a", true));
+
+    // A table made afterwards is not offered by this page, but by a new one.
+    f.Run("CREATE TABLE Later (x)");
+    EXPECT_TRUE(f.page().GetWords("later").empty());
+    ShownPage<SQLEditorScreen> second;
+    second.page->Constructor(f.controller);
+    EXPECT_EQ(second.page->GetWords("later"), (Strings{"Later", "Later.x"}));
+}
+
+TEST(SQLEditorScreen, TheCaretLineIsTintedAndRuled) {
+    EditorFixture f;
+    CodeEditField& field = *f.page().SQLField();
+    field.SetText("SELECT 1\nFROM x\n");
+    field.SetCaretPos(10);
+    ASSERT_EQ(field.CaretLine(), 1);
+    for (int64_t line : {0, 1, 2}) {
+        Color color = field.BackColor();
+        EXPECT_TRUE(f.page().SQLField_UseBackgroundColorForLine(field, line, color));
+        EXPECT_EQ(color.RGB(), line == 1 ? 0xFFFEE4u : 0xFFFFFFu) << line;
+    }
+    for (int64_t line : {0, 1}) {
+        PicturePtr picture = std::make_shared<Picture>(40, 20);
+        Graphics& g = picture->GetGraphics();
+        g.ForeColor = Color::FromRGB(0xFFFFFF);
+        g.FillRect(0, 0, 40, 20);
+        f.page().SQLField_PaintBelowLine(field, line, g, 5, 2, 30, 16);
+        const uint32_t expected = line == 1 ? 0xCCCCCCu : 0xFFFFFFu;
+        EXPECT_EQ(picture->Pixel(10, 2).RGB(), expected) << line;  // top rule
+        EXPECT_EQ(picture->Pixel(10, 17).RGB(), expected) << line; // bottom rule
+        EXPECT_EQ(picture->Pixel(10, 9).RGB(), 0xFFFFFFu) << line;
+        EXPECT_EQ(picture->Pixel(3, 2).RGB(), 0xFFFFFFu) << line; // the gutter
+    }
+}
+
+TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusWaits) {
+    EditorFixture f;
+    SQLEditorScreen& page = f.page();
+    page.SetBounds(0, 0, 556, 376);
+    page.SetBounds(0, 0, 656, 476);
+    EXPECT_EQ(page.SQLField()->Width(), 638);
+    EXPECT_EQ(page.SQLField()->Height(), 136);
+    EXPECT_EQ(page.VerticalScroller()->Left(), 638);
+    EXPECT_EQ(page.HorizontalScroller()->Width(), 636);
+    EXPECT_EQ(page.HorizontalScroller()->Top(), 136);
+    EXPECT_EQ(page.ResultList()->Top(), 164);
+    EXPECT_EQ(page.ResultList()->Height(), 312);
+
+    // The scroll bars drive the editor.
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "SELECT " + std::to_string(i) + ";\n";
+    page.SetSQLCommand(text);
+    page.VerticalScroller()->SetValue(10);
+    EXPECT_EQ(page.SQLField()->ScrollPosition(), 10);
+
+    Ticks::SetVirtualTimeForTesting(true);
+    f.shown.window->SetFocus();
+    page.ResultList()->SetFocus();
+    page.SetSQLFieldFocus();
+    Ticks::AdvanceVirtualTime(299);
+    EXPECT_FALSE(page.SQLField()->HasFocus());
+    Ticks::AdvanceVirtualTime(1);
+    SimulatedInput::ProcessEvents();
+    EXPECT_TRUE(page.SQLField()->HasFocus());
+    Ticks::SetVirtualTimeForTesting(false);
+}
+
+TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
+    EditorFixture f;
+    FolderItem folder = TestSupport::NewTempFolder("scripts");
+    FolderItem script = folder.Child("query.sql");
+    const std::string sql = "SELECT 'Ελληνικά', '日本語' -- ünïcode\nFROM Customers;";
+    MessageBox::BeginScript();
+
+    // Save, then open into an emptied editor: the same text and one line end.
+    f.page().SetSQLCommand(sql);
+    FileDialogs::BeginScript({FolderItem(), script});
+    f.page().ProcessCommand("SaveSQL");
+    EXPECT_FALSE(script.Exists()); // cancelled
+    f.page().ProcessCommand("SaveSQL");
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[1].title, "Save SQL to file");
+    EXPECT_EQ(FileDialogs::ShownDialogs()[1].suggestedFileName, "SQLCommand.sql");
+    EXPECT_EQ(ReadFile(script), sql + "\n");
+    f.page().SetSQLCommand("");
+    f.status->Texts.clear();
+    FileDialogs::BeginScript({script});
+    f.page().ProcessCommand("OpenSQL");
+    EXPECT_EQ(f.page().SQLCommand(), sql + "\n");
+    EXPECT_TRUE(f.status->Texts.empty()) << "opening runs nothing and reports nothing";
+    EXPECT_EQ(f.grid().RowCount(), 0);
+
+    // Saving an empty editor writes one line end; over an old file, it
+    // replaces the whole file.
+    f.page().SetSQLCommand("");
+    FileDialogs::BeginScript({script});
+    f.page().ProcessCommand("SaveSQL");
+    EXPECT_EQ(ReadFile(script), "\n");
+
+    // Bytes that are not UTF-8 are refused with a message; a missing file
+    // is ignored; the editor keeps its text either way.
+    FolderItem latin = folder.Child("latin1.sql");
+    ASSERT_TRUE(Files::WriteAtomically(latin, "SELECT 'caf\xE9'"));
+    f.page().SetSQLCommand("kept");
+    FileDialogs::BeginScript({latin, folder.Child("missing.sql")});
+    f.page().ProcessCommand("OpenSQL");
+    f.page().ProcessCommand("OpenSQL");
+    EXPECT_EQ(f.page().SQLCommand(), "kept");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The file \"latin1.sql\" is not a UTF-8 text file and was not opened.");
+
+    FileDialogs::EndScript();
+    MessageBox::EndScript();
+}
+
+TEST(SQLEditorScreen, ASaveIntoAFolderWithoutWriteAccessIsReported) {
+    // Permission bits do not stop root: as root, the test runs again as an
+    // unprivileged user.
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
+    EditorFixture f;
+    f.page().SetSQLCommand("SELECT 1");
+    FolderItem locked = TestSupport::NewTempFolder("locked");
+    ASSERT_EQ(chmod(locked.NativePath().c_str(), 0500), 0);
+    MessageBox::BeginScript();
+    FileDialogs::BeginScript({locked.Child("out.sql")});
+    f.page().ProcessCommand("SaveSQL");
+    FileDialogs::EndScript();
+    chmod(locked.NativePath().c_str(), 0700);
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    const std::string message = MessageBox::ShownMessages()[0].message;
+    MessageBox::EndScript();
+    EXPECT_EQ(message.rfind("The SQL could not be saved to \"out.sql\".", 0), 0u) << message;
+    EXPECT_FALSE(locked.Child("out.sql").Exists());
+}
+
+namespace {
+// A table of n rows for the long-load tests.
+std::string ManyRows(int n) {
+    return "CREATE TABLE big(a INTEGER, b TEXT, c REAL, d TEXT, e INTEGER);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(n) +
+           ") INSERT INTO big SELECT i, 'Name ' || i, i * 0.5, NULL, i % 7 FROM n;";
+}
+
+// A timer of period 0 fires at every event-loop turn; every yield point
+// turns the loop while the test runs.
+struct EveryTurn {
+    Timer timer;
+    explicit EveryTurn(std::function<void()> action) {
+        Cooperative::SetEveryYieldDueForTesting(true);
+        timer.SetPeriod(0);
+        timer.Action = std::move(action);
+        timer.SetMode(Timer::kModeMultiple);
+    }
+    ~EveryTurn() {
+        timer.SetMode(Timer::kModeOff);
+        Cooperative::SetEveryYieldDueForTesting(false);
+    }
+};
+} // namespace
+
+TEST(SQLEditorScreen, ALongLoadTurnsTheEventLoopAndAdmitsNoSecondRun) {
+    EditorFixture f(ManyRows(3000));
+    int turns = 0;
+    bool runningSeen = false;
+    int changes = 0;
+    f.page().RunningChanged = [&] { ++changes; };
+    {
+        EveryTurn every([&] {
+            ++turns;
+            runningSeen = runningSeen || (f.page().IsRunning() && SQLEditorScreen::RunInProgress());
+            // A second run, here or from another page, is refused.
+            f.page().ProcessCommand("RunSQL");
+            f.page().RunSQL(true);
+        });
+        f.Run("SELECT * FROM big");
+    }
+    EXPECT_GT(turns, 100);
+    EXPECT_TRUE(runningSeen);
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(f.page().IsRunning());
+    EXPECT_FALSE(SQLEditorScreen::RunInProgress());
+    EXPECT_EQ(f.grid().RowCount(), 3000);
+    EXPECT_EQ(f.Rows()[2999], "3000|Name 3000|1500|NULL|4");
+    EXPECT_EQ(f.status->Last(), "3000 rows found");
+    EXPECT_EQ(f.status->Texts[0], "Loading\u2026 1024 rows");
+}
+
+TEST(SQLEditorScreen, ALoadStopsWhenItsPageOrWindowGoes) {
+    SQLiteDatabasePtr seed = NewDatabase(ManyRows(3000));
+    FolderItem file = seed->DatabaseFile;
+    seed->Close();
+    auto controller = std::make_shared<DatabaseController>();
+    ASSERT_TRUE(controller->ConnectToSQLite(file));
+
+    // The tab closes: the page is released in the middle of its run.
+    {
+        auto window = std::make_shared<Window>();
+        window->SetBounds(30, 30, 600, 400);
+        auto page = std::make_shared<SQLEditorScreen>();
+        window->AddControl(page);
+        window->Show();
+        page->Constructor(controller);
+        page->StatusText = std::make_shared<RecordingSink>();
+        page->SetSQLCommand("SELECT * FROM big");
+        SQLEditorScreen* raw = page.get();
+        int turns = 0;
+        {
+            EveryTurn every([&] {
+                if (++turns == 50 && page) {
+                    window->RemoveControl(page);
+                    page.reset();
+                }
+            });
+            raw->RunSQL(false);
+        }
+        EXPECT_FALSE(page);
+        EXPECT_FALSE(SQLEditorScreen::RunInProgress());
+        window->CloseWindow();
+    }
+
+    // The window closes: the run stops and reports nothing more.
+    {
+        ShownPage<SQLEditorScreen> shown;
+        auto status = std::make_shared<RecordingSink>();
+        shown.page->Constructor(controller);
+        shown.page->StatusText = status;
+        shown.page->SetSQLCommand("SELECT * FROM big");
+        int turns = 0;
+        {
+            EveryTurn every([&] {
+                if (++turns == 50)
+                    shown.window->CloseWindow();
+            });
+            shown.page->RunSQL(false);
+        }
+        EXPECT_LT(shown.page->ResultList()->RowCount(), 3000);
+        EXPECT_TRUE(status->Texts.empty() || status->Last().rfind("Loading", 0) == 0)
+            << status->Last();
+        EXPECT_FALSE(shown.page->IsRunning());
+    }
+    controller->Close();
+}
