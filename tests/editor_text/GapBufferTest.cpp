@@ -1,6 +1,7 @@
 // The gap buffer and its 32-bit storage: growth and gap moves with the
 // worked sizes, reads around the gap, bounds, encodings.
 #include "editor/text/GapBuffer.h"
+#include "editor/text/CodePoints.h"
 #include "editor/text/MemoryBlockStorageWide.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,50 @@ TEST(GapBufferTest, CharactersAboveTheBasicPlaneCountOnce) {
     b.insert(2, "\xF0\x90\x8D\x88");
     EXPECT_EQ(b.getText(1, 2), "\xF0\x9F\x98\x80\xF0\x90\x8D\x88");
     EXPECT_EQ(b.CharAt(2), char32_t(0x10348));
+}
+
+// setText decodes in pieces of 8192 bytes: sequences (whole, cut short or
+// malformed) and CR LF pairs at every place around a piece's end come out
+// as one decoding of the whole text would give them, and so does the line
+// split made on the way.
+TEST(GapBufferTest, TextsLongerThanAPieceDecodeAndSplitAsAWhole) {
+    const std::string tails[] = {"\xF0\x9F\x98\x80"
+                                 "b",
+                                 "\xE2\x82\r\nc", "\x80\x80\x80\x80\xC3", "\r\n\r", "\xC3\xA9\r"};
+    GapBuffer b;
+    for (const std::string& tail : tails) {
+        for (size_t before = 8185; before <= 8193; ++before) {
+            const std::string text = std::string(before, 'a') + tail + "\nz" + tail;
+            b.setText(text);
+            const std::u32string whole = CodePoints::Decode(text);
+            ASSERT_EQ(CodePoints::Decode(b.getText(0, b.Length())), whole) << before;
+            LineSplit split, expected;
+            expected.Add(whole.data(), whole.size());
+            expected.Finish();
+            ASSERT_TRUE(b.TakeLineSplit(split));
+            EXPECT_EQ(split.lengths, expected.lengths) << before;
+            EXPECT_EQ(split.delimiters, expected.delimiters) << before;
+            EXPECT_EQ(split.first, expected.first);
+            EXPECT_FALSE(b.TakeLineSplit(split)); // taken
+        }
+    }
+}
+
+TEST(GapBufferTest, AnEditDropsTheSplitOfSetText) {
+    GapBuffer b;
+    LineSplit split;
+    b.setText("a\nb");
+    EXPECT_THROW(b.insert(9, "x"), OutOfBoundsException); // changes nothing
+    EXPECT_TRUE(b.TakeLineSplit(split));
+    b.setText("a\nb");
+    b.insert(1, "\n");
+    EXPECT_FALSE(b.TakeLineSplit(split));
+    b.setText("a\nb");
+    EXPECT_TRUE(b.remove(0, 1));
+    EXPECT_FALSE(b.TakeLineSplit(split));
+    b.setText("");
+    ASSERT_TRUE(b.TakeLineSplit(split));
+    EXPECT_EQ(split.lengths, std::vector<int64_t>{0});
 }
 
 TEST(WideStorageTest, ReadWriteCopy) {

@@ -30,6 +30,51 @@ TEST_F(TextFixture, SplitsEveryLineEndForm) {
     }
 }
 
+// A text split in two pieces at every place, and one character at a time,
+// splits as the whole text does.
+TEST(LineSplitTest, PiecesSplitAsTheWholeText) {
+    const std::u32string texts[] = {U"",     U"abc",        U"a\r\nb",    U"\r\r\n", U"\r",
+                                    U"\n\r", U"ab\r\n\r\n", U"x\ry\nz\r", U"\r\n",   U"\r\r"};
+    for (const std::u32string& text : texts) {
+        LineSplit whole;
+        whole.Add(text.data(), text.size());
+        whole.Finish();
+        std::vector<int64_t> expected;
+        for (const LineTuple& line : ExpectedLines(text))
+            expected.push_back(std::get<1>(line));
+        EXPECT_EQ(whole.lengths, expected);
+        for (size_t cut = 0; cut <= text.size(); ++cut) {
+            LineSplit two;
+            two.Add(text.data(), cut);
+            two.Add(text.data() + cut, text.size() - cut);
+            two.Finish();
+            EXPECT_EQ(two.lengths, whole.lengths) << cut;
+            EXPECT_EQ(two.delimiters, whole.delimiters) << cut;
+            EXPECT_EQ(two.first, whole.first) << cut;
+        }
+        LineSplit single;
+        for (char32_t c : text)
+            single.Add(&c, 1);
+        single.Finish();
+        EXPECT_EQ(single.lengths, whole.lengths);
+        EXPECT_EQ(single.delimiters, whole.delimiters);
+    }
+}
+
+TEST_F(TextFixture, AnEditBetweenTheTwoSetTextsIsSeen) {
+    // The table's first split comes from the storage's setText unless the
+    // storage was edited in between.
+    storage->setText("a\nb\nc");
+    storage->insert(1, "\r\r");
+    table->setText(storage->Length());
+    EXPECT_EQ(Lines(), ExpectedLines(U"a\r\r\nb\nc"));
+    storage->setText("a\nb\nc");
+    table->setText(storage->Length());
+    EXPECT_EQ(Lines(), ExpectedLines(U"a\nb\nc"));
+    table->setText(storage->Length()); // split again: the storage's is taken
+    EXPECT_EQ(Lines(), ExpectedLines(U"a\nb\nc"));
+}
+
 TEST_F(TextFixture, LineEndingKeptForATextWithoutDelimiter) {
     Load("a\nb");
     EXPECT_EQ(table->lineEnding, "\n");

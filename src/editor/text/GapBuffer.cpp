@@ -70,6 +70,7 @@ void GapBuffer::ensureBufferSize(int64_t n) {
 void GapBuffer::replace(int64_t offset, int64_t length, std::string_view text) {
     std::u32string chars = CodePoints::Decode(text);
     checkBounds(offset);
+    mSplitValid = false;
     placeGap(offset);
     const int64_t n = int64_t(chars.size());
     ensureBufferSize(n);
@@ -94,9 +95,28 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
         converted = Text::ConvertEncoding(text, encoding, TextEncoding::UTF8);
         text = converted;
     }
-    // Decoded straight into the storage: at most one code point per byte.
+    // Decoded straight into the storage (at most one code point per byte),
+    // a piece at a time, each split into lines while it is in the cache.
+    // Pieces end before a byte that continues no sequence, or after three
+    // that do: no sequence can span such a cut, so the pieces decode as the
+    // whole text would.
+    constexpr size_t kPiece = 8192;
     buffer->SetSize(int64_t(text.size()));
-    size_t n = CodePoints::Decode(text, buffer->Data());
+    char32_t* out = buffer->Data();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    mSplit.Clear();
+    size_t n = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = std::min(text.size(), pos + kPiece);
+        for (int back = 0; back < 3 && end < text.size() && (bytes[end] & 0xC0) == 0x80; ++back)
+            --end;
+        const size_t m = CodePoints::Decode(text.substr(pos, end - pos), out + n);
+        mSplit.Add(out + n, m);
+        n += m;
+        pos = end;
+    }
+    mSplit.Finish();
+    mSplitValid = true;
     buffer->SetSize(int64_t(n));
     gapStart = int64_t(n) / 2;
     mgapEnd = gapStart;
@@ -119,6 +139,14 @@ const char32_t* GapBuffer::Chars(int64_t offset, int64_t length, std::u32string&
     std::memcpy(scratch.data(), data + offset, size_t(before) * 4);
     std::memcpy(scratch.data() + before, data + mgapEnd, size_t(count - before) * 4);
     return scratch.data();
+}
+
+bool GapBuffer::TakeLineSplit(LineSplit& split) {
+    if (!mSplitValid)
+        return false;
+    std::swap(split, mSplit);
+    mSplitValid = false;
+    return true;
 }
 
 char32_t GapBuffer::CharAt(int64_t index) const {

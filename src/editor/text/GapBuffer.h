@@ -14,10 +14,16 @@
 // 1/8 and 1/2 of it), so a large text grows by a factor and typing into it
 // reallocates only now and then. Moving the gap is one memmove.
 //
+// setText decodes the text a piece at a time and splits each piece into
+// lines while it is fresh in the cache (see LineSplit); the line table takes
+// that split for its own first split of the whole text, which then needs no
+// second pass over the text. Any edit drops it.
+//
 // Strings in and out are UTF-8; the line model reads code points directly.
 // Offsets outside the text raise OutOfBoundsException where noted; reads
 // past the end are cut at the end.
 #include "editor/text/IBufferStorage.h"
+#include "editor/text/LineSplit.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
@@ -67,6 +73,10 @@ public:
     char32_t CharAt(int64_t index) const;
     const char32_t* Chars(int64_t offset, int64_t length, std::u32string& scratch,
                           int64_t& count) const;
+    // The line split of the whole text made by the last setText: swapped
+    // into split (which gives its room in exchange) when no edit came
+    // since, and then gone; false, with split untouched, when there is none.
+    bool TakeLineSplit(LineSplit& split);
 
 protected:
     // Raises unless 0 <= index <= Length.
@@ -82,5 +92,7 @@ protected:
     std::unique_ptr<IBufferStorage> buffer;
     int64_t gapStart = 0;
     int64_t mgapEnd = 0;
+    LineSplit mSplit;
+    bool mSplitValid = false;
 };
 using GapBufferPtr = std::shared_ptr<GapBuffer>;

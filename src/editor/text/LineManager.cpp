@@ -7,11 +7,6 @@
 #include "editor/text/MessageBus.h"
 
 #include <algorithm>
-#include <bit>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 LineManager::LineManager(const GapBufferPtr& storage, int64_t tabWidth) : TextStorage(storage) {
     needsLongestRescan = false;
@@ -251,65 +246,27 @@ void LineManager::rescanLengths() {
 
 // --- Splitting ------------------------------------------------------------
 
-namespace {
-// The position of the first CR or LF in text[i, n), or n. Sixteen code
-// points are tested at a time where the vector unit allows.
-size_t NextBreak(const char32_t* text, size_t i, size_t n) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi32(int('\r'));
-    const __m128i lf = _mm_set1_epi32(int('\n'));
-    auto hits = [&](size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        return _mm_or_si128(_mm_cmpeq_epi32(v, cr), _mm_cmpeq_epi32(v, lf));
-    };
-    for (; i + 16 <= n; i += 16) {
-        // The four lane masks packed into one byte per code point, in order.
-        const __m128i low = _mm_packs_epi32(hits(i), hits(i + 4));
-        const __m128i high = _mm_packs_epi32(hits(i + 8), hits(i + 12));
-        const auto mask = unsigned(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
-        if (mask)
-            return i + size_t(std::countr_zero(mask));
-    }
-#endif
-    while (i < n && text[i] != U'\r' && text[i] != U'\n')
-        ++i;
-    return i;
-}
-} // namespace
-
-void LineManager::SplitText(const char32_t* text, size_t n, std::vector<int64_t>& lengths,
-                            std::vector<uint8_t>& delimiters) {
-    char first = 0; // the first delimiter met: 'r', 'n' or 'p' (CR LF)
-    if (n > 0) {
-        size_t start = 0;
-        for (size_t i = NextBreak(text, 0, n); i < n; i = NextBreak(text, i, n)) {
-            uint8_t delimiter = 1;
-            if (text[i] == U'\r' && i + 1 < n && text[i + 1] == U'\n')
-                delimiter = 2;
-            if (!first)
-                first = delimiter == 2 ? 'p' : (text[i] == U'\r' ? 'r' : 'n');
-            i += delimiter;
-            lengths.push_back(int64_t(i - start));
-            delimiters.push_back(delimiter);
-            start = i;
-        }
-        lengths.push_back(int64_t(n - start));
-        delimiters.push_back(0);
-    }
+void LineManager::TakeLineEnding(const LineSplit& split) {
     static const std::string kCR("\r"), kLF("\n"), kCRLF("\r\n");
-    if (first == 'p' || (!first && lineEnding.empty()))
+    if (split.first == LineSplit::kCRLF || (split.first == LineSplit::kNone && lineEnding.empty()))
         lineEnding = kCRLF;
-    else if (first == 'r')
+    else if (split.first == LineSplit::kCR)
         lineEnding = kCR;
-    else if (first == 'n')
+    else if (split.first == LineSplit::kLF)
         lineEnding = kLF;
 }
 
 void LineManager::FindLineLengths(std::u32string_view text, std::vector<int64_t>& lengths,
                                   std::vector<int64_t>& delimiterLengths) {
-    std::vector<uint8_t> delimiters;
-    SplitText(text.data(), text.size(), lengths, delimiters);
-    delimiterLengths.insert(delimiterLengths.end(), delimiters.begin(), delimiters.end());
+    LineSplit split;
+    if (!text.empty()) {
+        split.Add(text.data(), text.size());
+        split.Finish();
+    }
+    TakeLineEnding(split);
+    lengths.insert(lengths.end(), split.lengths.begin(), split.lengths.end());
+    delimiterLengths.insert(delimiterLengths.end(), split.delimiters.begin(),
+                            split.delimiters.end());
 }
 
 int64_t LineManager::createLines(int64_t startLine, int64_t offset, int64_t length, int64_t indent,
@@ -321,17 +278,21 @@ int64_t LineManager::createLines(int64_t startLine, int64_t offset, int64_t leng
 int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int64_t length,
                                          int64_t indent, int64_t isContinuedFromLine,
                                          bool markDirty, int64_t shiftAfter) {
-    int64_t count = 0;
-    const char32_t* chars = TextStorage ? TextStorage->Chars(offset, length, mScratch, count) : U"";
-    std::vector<int64_t>& lengths = mSplitLengths;
-    std::vector<uint8_t>& delimiters = mSplitDelimiters;
-    lengths.clear();
-    delimiters.clear();
-    SplitText(chars, size_t(count), lengths, delimiters);
-    if (lengths.empty()) {
-        lengths.push_back(0);
-        delimiters.push_back(0);
+    // The whole text of an empty table was split already when the storage
+    // decoded it (unless it was edited since).
+    const bool whole = Count() == 0 && offset == 0 && TextStorage &&
+                       length >= TextStorage->Length() && TextStorage->TakeLineSplit(mSplit);
+    if (!whole) {
+        int64_t count = 0;
+        const char32_t* chars =
+            TextStorage ? TextStorage->Chars(offset, length, mScratch, count) : U"";
+        mSplit.Clear();
+        mSplit.Add(chars, size_t(count));
+        mSplit.Finish();
     }
+    TakeLineEnding(mSplit);
+    const std::vector<int64_t>& lengths = mSplit.lengths;
+    const std::vector<uint8_t>& delimiters = mSplit.delimiters;
     const int64_t countBefore = Count();
     const int64_t at = std::clamp<int64_t>(startLine, 0, countBefore);
     const bool linesFollow = startLine < countBefore;

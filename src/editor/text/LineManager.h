@@ -41,6 +41,7 @@
 //
 // The table takes no lock: its callers hold the editor's LinesLock.
 #include "editor/text/GapBuffer.h"
+#include "editor/text/LineSplit.h"
 #include "editor/text/TextLine.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dictionary.h"
@@ -173,10 +174,9 @@ private:
         const TextLine* line = Made(index);
         return !line || line->visible;
     }
-    // Splits text into line lengths and delimiter lengths (appended), and
-    // sets lineEnding to the first delimiter met (kept when there is none).
-    void SplitText(const char32_t* text, size_t n, std::vector<int64_t>& lengths,
-                   std::vector<uint8_t>& delimiters);
+    // Sets lineEnding to the first delimiter of a split (kept when there is
+    // none; CR LF when there is none and it is empty).
+    void TakeLineEnding(const LineSplit& split);
 
     // Line array maintenance: keeps the arrays, the made lines' owner and
     // index, and the offset step.
@@ -216,7 +216,6 @@ private:
     int64_t mStepLine = 0;
     int64_t mStepDelta = 0;
     std::u32string mScratch;
-    std::vector<int64_t> mSplitLengths;
-    std::vector<uint8_t> mSplitDelimiters;
+    LineSplit mSplit;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;
