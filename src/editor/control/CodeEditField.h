@@ -57,6 +57,7 @@
 #include <vector>
 
 class CaretBlinker;
+class LineGeometry;
 class CodeEditFieldPrinter;
 class UndoManager;
 class CodeEditField;
@@ -300,22 +301,64 @@ public:
     bool IsValidRange(int64_t offset, int64_t length);
 
     // ---- Layout and mapping (CodeEditFieldMapping.cpp).
-    // The character offset at a point of the control.
+    // The character offset nearest to a point of the control (a point above
+    // or below the lines maps to the lines there, clamped to the text); -1
+    // without lines.
     int64_t CharPosAtXY(int x, int y);
-    // The absolute offset in the line at the text-coordinate pixel x, never
-    // past the end of the line's text.
+    // The absolute offset in the line at the text-coordinate pixel x (from
+    // textLeft), the boundary nearest to x, never past the line's text.
     int64_t offsetForXPos(const TextLinePtr& line, int x);
+    // The x of the offset from textLeft (the line's visual indent included).
+    double XposForOffset(const TextLinePtr& line, int64_t offset);
+    // x: the offset's left edge in the control; y: the bottom of its line's
+    // band. A line outside the table leaves both unchanged.
     void XYAtCharPos(int64_t offset, int64_t line, double& x, double& y);
     // Scrolls so that the line and the character at the offset are visible.
     void ViewToCharPos(int64_t line, int64_t offset);
+    void ViewToCharPos(int64_t offset);
     // The screen position of the editor's top-left corner.
     void getFieldXY(double& x, double& y);
+    // MaxVisibleLines, plus the hidden lines with folding on.
+    int64_t visibleAndHiddenLines();
+    // The width of the gutter's fold strip (0 with folding off).
+    int64_t FoldingOffset();
+    // The x at which every line's text starts (before its visual indent).
+    int64_t textLeft();
+    // The prefix widths of lines, kept until a line changes.
+    LineGeometry& lineGeometry();
 
     // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
+    // A bracket scan reads at most this many characters past its bracket.
+    static constexpr int64_t kMaxBracketScan = 100000;
+    // Whether the text holds one of ()[]{}.
+    bool IsBlockChar(const std::string& text);
+    // The partner of the opening (closing) bracket at offset, nesting
+    // counted among that pair; -1 when none lies within the scan's reach or
+    // bracket is no bracket of that side. partner gets the partner character
+    // (empty for no bracket).
+    int64_t NextBlockChar(const std::string& bracket, int64_t offset, std::string& partner);
+    int64_t PreviousBlockChar(const std::string& bracket, int64_t offset, std::string& partner);
+    // Shows the partner for one pass (an oval in mode 0, else a coloured
+    // band) and raises BlockCharsMatched; a closing bracket without partner
+    // beeps.
     void HighlightOpeningBlock(const std::string& bracket, int64_t offset);
     void HighlightClosingBlock(const std::string& bracket, int64_t offset);
+    // Folds or unfolds the block the line opens or closes; a caret hidden by
+    // the fold moves to the block's first line. Marks lines, no repaint.
     void ToggleLineFold(int64_t line);
+    void FoldBlockAtCaretPos();
+    // Folds every closed block; the caret leaves a block that hides it.
+    void FoldAllLines();
+    void UnfoldAllLines();
+    // The box around the block holding the line, for the fold strip's hover.
     void CreateMouseOverBlockHighlight(int64_t line);
+    // The system beep of an unmatched closing bracket: counted, and passed
+    // to the hook when one is set.
+    int64_t UnmatchedBracketBeeps = 0;
+    std::function<void()> BeepHook;
+    // The partner bracket to paint in a colour for one pass (mode other than 0).
+    CharSelectionPtr MatchingBlockHighlight;
+    std::string blockCharsPattern;
 
     // ---- Keyboard editing (CodeEditFieldKeys.cpp).
     // The owner's KeyDown first; a key it does not take goes to HandleKeyDown.
@@ -401,6 +444,10 @@ public:
 
     // ---- Mouse, focus and drag and drop (CodeEditFieldMouse.cpp).
     void SelectLine(int64_t line, bool repaint);
+    // Gesture state the mapping and the caret read (set by the mouse handlers).
+    bool Dragging = false;
+    int64_t DragTextPos = 0;
+    DataRangePtr DragTextSelection;
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
     bool fetchAutocompleteOptions();
@@ -427,17 +474,62 @@ public:
                        const std::shared_ptr<ScrollBar>& vertical);
     void CalculateMaxHorizontalSB();
     void CalculateMaxVerticalSB();
+    // Sets both scroll positions, each clamped to its range.
     void changeScrollValues(int64_t x, int64_t y);
+    // The largest scroll positions: pixels sideways, visible lines down.
+    int64_t maxScrollX();
+    int64_t maxScrollY();
+    // Scroll the view only; caret and selection stay.
+    void PageUp();
+    void PageDown();
+    void ScrollHome();
+    void ScrollEnd();
     // The line table's notices (the events of the same names go to the owner).
     void HandleLineCountChanged(int64_t count);
     void HandleMaxLineLengthChanged(int64_t lineIndex);
     void XYAtCharPos(int64_t offset, double& x, double& y);
+    // The metrics picture: every text measure of the editor is made on it.
     PicturePtr tmpPicture();
+    // Sets the editor's font on g (plain style) and returns a printer over
+    // the editor's own storage and lines.
     std::shared_ptr<CodeEditFieldPrinter> MakePrinter(Graphics& g);
-    // Paints the visible lines (the plain painter of this core).
+    // Repaints a rectangle of the control at once.
+    void private_redraw(int left, int top, int right, int bottom);
+
+    // ---- Bookmarks, line icons, highlighted ranges (CodeEditFieldMarks.cpp).
+    // Bookmarks stay on their line indexes whatever edits do.
+    void AddBookmark(int64_t line);
+    void ClearBookmark(int64_t line);
+    void ClearBookmarks();
+    bool LineHasBookmark(int64_t line);
+    // The bookmarked lines, ascending.
+    std::vector<int64_t> BookmarkList();
+    // The line's gutter icon (none for a line that does not exist).
+    PicturePtr LineIcon(int64_t line);
+    void SetLineIcon(int64_t line, const PicturePtr& picture);
+    void ClearLineIcons();
+    // A coloured band behind the characters (cut at the text's end; merged
+    // with overlapping ranges of its colour); it keeps its colour without
+    // the focus.
+    void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
+    void ClearHighlightedCharacterRanges();
+
+    // ---- The paint pass, gutter and overlays (CodeEditFieldPainting.cpp).
+    // The pass into the kept back buffer; the window serves only to make
+    // pictures suited to it.
+    void drawContents(Graphics& g, Window* window);
     void drawContents(Graphics& g);
+    // The oval around the matching bracket at blockBeginPosX/Y.
+    void PaintHighlightedBlock(Graphics& g);
+    // The caret at pos, drawn on every second pass (the blink phase).
+    void PaintCaret(int64_t pos, Graphics& g, int gutterWidth);
+    PicturePtr mBackBuffer;
+    PicturePtr Gutter;
+    CharSelectionPtr previouslyDrawnSelection;
+    int64_t lastDrawnTopLine = -1;
     bool hasFocus = false;
     double blockBeginPosX = 0;
+    double blockBeginPosY = -1;
     bool cursorIsIbeam = false;
     bool fullRefresh = false;
     bool mRedrawEverything = false;
@@ -522,4 +614,14 @@ private:
     int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
+
+    // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
+    std::shared_ptr<LineGeometry> mLineGeometry;
+    void redrawThreadSafe();
+    void paintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i, double top);
+    void prepareGutter(Graphics& G, Window* window);
+    void paintGutterCell(TextLine& line, int64_t i, double y, double gHeight);
+    void copyWithBlockOutline(Graphics& g);
+    void showBracketPartner(int64_t pos);
+    void moveCaretOutOfHiddenLines(int64_t start);
 };

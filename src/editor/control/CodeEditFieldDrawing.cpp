@@ -1,8 +1,10 @@
-// Repaint requests and a plain painter: the background, the gutter with
-// line numbers, the visible lines in their highlighting colours, the
-// selection, the caret and the frame, with the owner's paint events. The
-// full painter (folding marks, bracket highlights, scroll bars, the
-// right margin, dirty-line marks) replaces drawContents.
+// Repaint scheduling, scrolling and the scroll bars, the metrics picture
+// and the printer entry. Code that changes what the editor shows marks the
+// lines concerned (InvalidateLine, InvalidateAllLines) and asks for a paint
+// with Redraw(false); requests coalesce into one paint of the control, and a
+// request from the highlighter's thread reaches the window through the
+// one-shot repaint timer on the main thread. The paint itself is in
+// CodeEditFieldPainting.cpp.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/control/CodeEditFieldPrinter.h"
@@ -11,10 +13,9 @@
 #include <algorithm>
 
 void CodeEditField::InvalidateLine(int64_t line) {
-    if (line < 0)
-        fullRefresh = true;
-    else
-        invalidLines()->SetValue(Variant(line), Variant(true));
+    // A negative index stands for every line (its key is kept all the same).
+    fullRefresh = fullRefresh || line < 0;
+    invalidLines()->SetValue(Variant(line), Variant(true));
 }
 
 void CodeEditField::Redraw(bool force) {
@@ -22,11 +23,16 @@ void CodeEditField::Redraw(bool force) {
         return;
     SetIgnoreRepaint(false);
     mRedrawEverything = true;
+    redrawThreadSafe();
+}
+
+void CodeEditField::redrawThreadSafe() {
     if (!Thread::Current()) {
         redrawNow();
         return;
     }
-    // From another thread the repaint goes to the main thread by a timer.
+    // A worker thread never touches the window: a period-0 timer hands the
+    // request to the main thread, and re-arming it keeps one firing pending.
     if (mWindowIsClosing)
         return;
     if (!mRedrawTimer) {
@@ -49,11 +55,18 @@ void CodeEditField::redrawNow() {
 void CodeEditField::RedrawCaret() {
     if (IgnoreRepaint() || mWindowIsClosing)
         return;
-    DataRangePtr visible = VisibleLineRange();
-    if (mCaretline < visible->Offset() || mCaretline > visible->Offset() + visible->Length())
+    int64_t first = mscrollPosition;
+    if (mEnablelinefoldings)
+        first = lines()->getNumberOfLinesNeededToView(mscrollPosition);
+    // Inclusive: the line just below the last one drawn still counts.
+    if (mCaretline < first || mCaretline > first + VisibleLineRange()->Length())
         return;
     mRedrawCaret = true;
-    Refresh(false);
+    redrawThreadSafe();
+}
+
+void CodeEditField::private_redraw(int left, int top, int right, int bottom) {
+    RepaintRectNow(left, top, right - left, bottom - top);
 }
 
 void CodeEditField::SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
@@ -62,50 +75,88 @@ void CodeEditField::SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
     verticalSB = vertical;
 }
 
+int64_t CodeEditField::maxScrollX() {
+    const int64_t m =
+        int64_t(lastLongestLinePixels + double(LineNumOffset()) + double(RightScrollMargin)) -
+        Width();
+    return std::max<int64_t>(0, m);
+}
+
+int64_t CodeEditField::maxScrollY() {
+    LineManagerPtr table = lines();
+    int64_t m = table->Count() - MaxVisibleLines();
+    if (mEnablelinefoldings)
+        m -= table->invisibleLines();
+    return std::max<int64_t>(0, m);
+}
+
 void CodeEditField::CalculateMaxHorizontalSB() {
     if (!horizontalSB)
         return;
-    const int64_t r =
-        int64_t(lastLongestLinePixels + double(LineNumOffset()) + double(RightScrollMargin)) -
-        Width();
-    horizontalSB->SetEnabled(r >= 1);
-    horizontalSB->SetMaximum(r >= 1 ? r : 0);
-    horizontalSB->SetPageStep(r >= 1 ? Width() : 0);
+    const int64_t m = maxScrollX();
+    horizontalSB->SetEnabled(m > 0);
+    horizontalSB->SetMaximum(m);
+    horizontalSB->SetPageStep(m > 0 ? Width() : 0);
     horizontalSB->SetLineStep(8);
 }
 
 void CodeEditField::CalculateMaxVerticalSB() {
     if (!verticalSB)
         return;
-    int64_t maximum = lines()->Count() - MaxVisibleLines();
-    if (mEnablelinefoldings)
-        maximum -= lines()->invisibleLines();
-    verticalSB->SetMaximum(std::max<int64_t>(0, maximum));
+    // Kept at 0 or more: the platform's bar would drag its minimum along.
+    verticalSB->SetMaximum(maxScrollY());
     verticalSB->SetPageStep(std::max<int64_t>(0, MaxVisibleLines() - 1));
 }
 
 void CodeEditField::changeScrollValues(int64_t x, int64_t y) {
+    lines(); // makes the text storage and with it the caret blinker
     if (caretBlinker)
         caretBlinker->Reset();
-    bool changed = false;
-    x = std::max<int64_t>(0, x);
+    bool set = false, missingBar = false;
     if (x != mScrollPositionX) {
-        mScrollPositionX = x;
+        const int64_t nx = std::clamp<int64_t>(x, 0, maxScrollX());
+        if (nx != mScrollPositionX)
+            InvalidateAllLines();
+        mScrollPositionX = nx;
         if (horizontalSB)
-            horizontalSB->SetValue(x);
+            horizontalSB->SetValue(nx);
+        else
+            missingBar = true;
         HorizontalScrollValueChanged.Raise();
-        changed = true;
+        set = true;
     }
-    y = std::clamp<int64_t>(y, 0, std::max<int64_t>(0, lines()->Count() - 1));
     if (y != mscrollPosition) {
-        mscrollPosition = y;
+        const int64_t ny = std::clamp<int64_t>(y, 0, maxScrollY());
+        if (ny != mscrollPosition)
+            InvalidateAllLines();
+        mscrollPosition = ny;
         if (verticalSB)
-            verticalSB->SetValue(y);
+            verticalSB->SetValue(ny);
+        else
+            missingBar = true;
         VerticalScrollValueChanged.Raise();
-        changed = true;
+        set = true;
     }
-    if (changed)
+    if (set)
         ScrollValuesChanged.Raise();
+    if (missingBar)
+        Redraw(false);
+}
+
+void CodeEditField::PageUp() {
+    SetScrollPosition(std::max<int64_t>(mscrollPosition - MaxVisibleLines(), 0));
+}
+
+void CodeEditField::PageDown() {
+    SetScrollPosition(std::min<int64_t>(lines()->Count(), mscrollPosition + MaxVisibleLines()));
+}
+
+void CodeEditField::ScrollHome() {
+    SetScrollPosition(0);
+}
+
+void CodeEditField::ScrollEnd() {
+    SetScrollPosition(lines()->Count());
 }
 
 void CodeEditField::HandleLineCountChanged(int64_t) {
@@ -132,20 +183,6 @@ void CodeEditField::HandleMaxLineLengthChanged(int64_t lineIndex) {
     CalculateMaxHorizontalSB();
 }
 
-void CodeEditField::XYAtCharPos(int64_t offset, double& x, double& y) {
-    const int64_t index = LineNumAtCharPos(offset);
-    TextLinePtr line = lines()->getLine(index);
-    if (!line)
-        return;
-    Graphics& g = tmpPicture()->GetGraphics();
-    const double inLine = line->TextWidth(TextStorage().get(), g, false, offset - line->Offset());
-    x = double(int64_t(double(mLeftMarginOffset + LineNumOffset() - mScrollPositionX) + inLine));
-    int64_t row = index;
-    if (mEnablelinefoldings)
-        row = lines()->getNumberOfVisibleLinesUpToLine(index);
-    y = double(row - mscrollPosition) * TextHeight() + TextHeight();
-}
-
 PicturePtr CodeEditField::tmpPicture() {
     if (!sharedTmpPicture)
         sharedTmpPicture = std::make_shared<Picture>(2, 2);
@@ -162,113 +199,4 @@ std::shared_ptr<CodeEditFieldPrinter> CodeEditField::MakePrinter(Graphics& g) {
     g.Bold = g.Italic = g.Underline = false;
     return std::make_shared<CodeEditFieldPrinter>(&g, TextStorage(), lines(), mTextColor,
                                                   mDisplayInvisibleCharacters, mIndentVisually);
-}
-
-void CodeEditField::Event_Paint(Graphics& g, const std::vector<Rect>&) {
-    drawContents(g);
-}
-
-void CodeEditField::drawContents(Graphics& g) {
-    if (mWindowIsClosing)
-        return;
-    LinesLock lock(this);
-    ++mPaintCount;
-    LineManagerPtr table = lines();
-    GapBufferPtr storage = TextStorage();
-    const int width = int(g.Width()), height = int(g.Height());
-    const int gutter = int(LineNumOffset());
-    const int lineHeight = int(TextHeight());
-    g.ForeColor = mBackColor;
-    g.FillRect(0, 0, width, height);
-    if (gutter > 0) {
-        g.ForeColor = mGutterBackgroundColor;
-        g.FillRect(0, 0, gutter, height);
-        g.ForeColor = mGutterSeparationLineColor;
-        g.DrawLine(gutter - 1, 0, gutter - 1, height);
-    }
-    g.TextFont = mTextFont;
-    g.TextSize = double(mTextSize);
-    g.Bold = g.Italic = g.Underline = false;
-    const double descent = g.TextHeight() - g.TextAscent();
-    const int textX = gutter + int(mLeftMarginOffset) - int(mScrollPositionX);
-    const int64_t count = table->Count();
-    int64_t drawn = 0;
-    int64_t index = mscrollPosition;
-    int top = 0;
-    for (; index < count && top < height; ++index) {
-        TextLinePtr line = table->getLine(index);
-        if (!line->visible)
-            continue;
-        Color background = mBackColor;
-        if (UseBackgroundColorForLine.IsHandled()) {
-            Color asked = background;
-            if (UseBackgroundColorForLine.Raise(index, asked))
-                background = asked;
-        }
-        g.ForeColor = background;
-        g.FillRect(gutter, top, width - gutter, lineHeight);
-        // The selected part of the line.
-        const int64_t lineStart = line->Offset();
-        const int64_t lineEnd = lineStart + line->Length();
-        const int64_t selFrom = std::max(mSelStart, lineStart);
-        const int64_t selTo = std::min(mSelStart + mSelLength, lineEnd);
-        if (mSelLength > 0 && selFrom < selTo) {
-            const double x1 = line->TextWidth(storage.get(), g, true, selFrom - lineStart);
-            const double x2 = line->TextWidth(storage.get(), g, true, selTo - lineStart);
-            g.ForeColor = mTextselectioncolor;
-            g.FillRect(textX + int(x1), top, std::max(1, int(x2 - x1)), lineHeight);
-        }
-        if (PaintBelowLine.IsHandled())
-            PaintBelowLine.Raise(index, g, gutter, top, width - gutter - 1, lineHeight);
-        Graphics text = g.Clip(gutter, 0, std::max(0, width - gutter), height);
-        line->Paint(storage.get(), text, double(textX - gutter), double(top + lineHeight) - descent,
-                    mTextColor, mDisplayInvisibleCharacters, mSelStart, mSelLength, true,
-                    mIndentVisually);
-        if (PaintAboveLine.IsHandled())
-            PaintAboveLine.Raise(index, g, gutter, top, width - gutter - 1, lineHeight);
-        if (gutter > 0) {
-            Graphics numbers = g.Clip(0, 0, gutter, height);
-            numbers.TextFont = mLinenumberstextfont;
-            numbers.TextSize = double(mLinenumberstextsize);
-            numbers.ForeColor = mLineNumbersColor;
-            const std::string label = std::to_string(index + 1);
-            numbers.DrawString(label, double(gutter - 5) - numbers.StringWidth(label),
-                               double(top + lineHeight) - descent);
-        }
-        if (mBookmarkTable && mBookmarkTable->HasKey(Variant(index))) {
-            PicturePtr mark = UseBookmarkIconForLine.Raise(index);
-            if (!mark)
-                mark = BookmarkImage();
-            if (mark)
-                g.DrawPicture(mark, 1, top);
-        }
-        top += lineHeight;
-        ++drawn;
-    }
-    DataRangePtr visible = VisibleLineRange();
-    visible->SetOffset(mscrollPosition);
-    visible->SetLength(index - mscrollPosition);
-    // The caret: shown on every other blink, only with the focus and no
-    // selection.
-    if ((hasFocus || DragSource) && mSelLength == 0) {
-        CaretState = !CaretState;
-        double x = 0, y = 0;
-        XYAtCharPos(mCaretPos, x, y);
-        if (!CaretState && y > 0) {
-            g.ForeColor = mCaretColor;
-            g.PenWidth = mThickInsertionPoint ? 2 : 1;
-            g.DrawLine(int(x), int(y) - lineHeight, int(x), int(y) - 1);
-            g.PenWidth = 1;
-        }
-    }
-    if (mDrawFrame) {
-        g.ForeColor = mFrameColor;
-        g.DrawRect(0, 0, width, height);
-    }
-    invalidLines()->Clear();
-    fullRefresh = false;
-    mRedrawEverything = false;
-    mRedrawCaret = false;
-    if (PaintOver.IsHandled())
-        PaintOver.Raise(g, gutter);
 }

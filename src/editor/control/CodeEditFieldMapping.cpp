@@ -1,36 +1,149 @@
 // Mapping between characters and pixels, and scrolling a position into view.
+//
+// Every line's text starts at textLeft = LeftMarginOffset + LineNumOffset -
+// ScrollPositionX (plus its visual indent); the line of visible index v
+// fills the band from (v - ScrollPosition) * TextHeight to that plus
+// TextHeight. Widths are measured on the metrics picture through the line
+// geometry cache, so a query costs a binary search, not a walk of the line.
 #include "editor/control/CodeEditField.h"
+#include "editor/control/LineGeometry.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
-int64_t CodeEditField::CharPosAtXY(int x, int y) {
-    const double height = std::max(1.0, TextHeight());
-    const int64_t line = std::clamp<int64_t>(mscrollPosition + int64_t(std::floor(y / height)), 0,
-                                             std::max<int64_t>(0, LineCount() - 1));
-    const TextLinePtr l = lines()->getLine(line);
-    if (!l)
-        return 0;
-    return offsetForXPos(l, x - int(mLeftMarginOffset + LineNumOffset() - mScrollPositionX));
+LineGeometry& CodeEditField::lineGeometry() {
+    if (!mLineGeometry)
+        mLineGeometry = std::make_shared<LineGeometry>();
+    return *mLineGeometry;
+}
+
+double CodeEditField::XposForOffset(const TextLinePtr& line, int64_t offset) {
+    if (!line)
+        throw NilObjectException();
+    Graphics& g = tmpPicture()->GetGraphics();
+    const LineGeometry::Setting setting{mDisplayInvisibleCharacters, mTabwidth};
+    const double w = lineGeometry().XAt(line, *TextStorage(), g, setting, offset - line->Offset());
+    return double(float(w + double(line->VisualIndent(mIndentVisually))));
 }
 
 int64_t CodeEditField::offsetForXPos(const TextLinePtr& line, int x) {
     if (!line)
-        return 0;
-    (void)x;
-    return line->Offset();
+        throw NilObjectException();
+    const GapBuffer& storage = *TextStorage();
+    Graphics& g = tmpPicture()->GetGraphics();
+    const LineGeometry::Setting setting{mDisplayInvisibleCharacters, mTabwidth};
+    LineGeometry& geometry = lineGeometry();
+    const double u = double(std::max<int64_t>(0, x - line->VisualIndent(mIndentVisually)));
+    int64_t s = line->Length();
+    const int64_t k = geometry.SegmentAt(line, storage, g, setting, u);
+    const TextSegmentPtr seg = k >= 0 ? line->words[size_t(k)] : nullptr;
+    const int64_t start = seg ? seg->Offset() : 0;
+    if (seg && seg->Type == TextSegment::kTypePlaceholder) {
+        if (Dragging) {
+            // The nearer end of the placeholder.
+            const double left = std::trunc(geometry.XAt(line, storage, g, setting, start));
+            const double width = geometry.XAt(line, storage, g, setting, start + seg->Length()) -
+                                 geometry.XAt(line, storage, g, setting, start);
+            s = u >= left + width / 2 ? start + seg->Length() : start;
+        } else {
+            s = start + seg->Length() / 2;
+        }
+    } else {
+        const int64_t i = geometry.FirstBoundaryReaching(line, storage, g, setting, start, u);
+        if (i >= 0) {
+            const double v = std::trunc(geometry.XAt(line, storage, g, setting, i));
+            const std::string c = line->CharToDisplayAt(&storage, std::max<int64_t>(i - 1, 0),
+                                                        mDisplayInvisibleCharacters);
+            if (seg) {
+                g.Bold = seg->Bold;
+                g.Italic = seg->Italic;
+                g.Underline = seg->Underline;
+            }
+            const double cw = std::trunc(g.StringWidth(c));
+            s = v - cw / 2 > u ? std::max<int64_t>(i - 1, 0) : i;
+        }
+    }
+    return std::min(s, line->Length() - line->delimiterLength) + line->Offset();
 }
 
-void CodeEditField::XYAtCharPos(int64_t offset, int64_t line, double& x, double& y) {
-    (void)line;
-    XYAtCharPos(offset, x, y);
+void CodeEditField::XYAtCharPos(int64_t offset, double& x, double& y) {
+    XYAtCharPos(offset, lines()->getLineNumberForOffset(offset, 0), x, y);
+}
+
+void CodeEditField::XYAtCharPos(int64_t offset, int64_t lineNumber, double& x, double& y) {
+    LineManagerPtr table = lines();
+    TextLinePtr line = table->getLine(lineNumber);
+    if (!line)
+        return;
+    const int64_t v =
+        mEnablelinefoldings ? table->getNumberOfVisibleLinesUpToLine(lineNumber) : lineNumber;
+    const double height = TextHeight();
+    const double top = std::trunc(double(v - mscrollPosition) * height);
+    x = std::trunc(double(textLeft()) + XposForOffset(line, offset));
+    y = top + height;
+}
+
+int64_t CodeEditField::CharPosAtXY(int x, int y) {
+    LineManagerPtr table = lines();
+    const double height = TextHeight();
+    int64_t v = int64_t(std::floor((height * double(mscrollPosition) + double(y)) / height));
+    v = std::min<int64_t>(std::max<int64_t>(v, 0), table->Count() - 1);
+    const int64_t lineNumber = mEnablelinefoldings ? table->getNumberOfLinesNeededToView(v) : v;
+    TextLinePtr line = table->getLine(lineNumber);
+    if (!line)
+        return -1;
+    return offsetForXPos(line, x - int(textLeft()));
+}
+
+int64_t CodeEditField::visibleAndHiddenLines() {
+    const int64_t visible = MaxVisibleLines();
+    return mEnablelinefoldings ? visible + lines()->invisibleLines() : visible;
+}
+
+void CodeEditField::ViewToCharPos(int64_t offset) {
+    ViewToCharPos(lines()->getLineNumberForOffset(offset, 0), offset);
 }
 
 void CodeEditField::ViewToCharPos(int64_t line, int64_t offset) {
-    (void)line;
-    (void)offset;
+    int64_t newY = mscrollPosition;
+    int64_t newX = mScrollPositionX;
+    // With folding the line is placed by its row: hidden lines take none.
+    LineManagerPtr table = lines();
+    int64_t row = line;
+    if (mEnablelinefoldings && table->getLine(line))
+        row = table->getNumberOfVisibleLinesUpToLine(line);
+    if (row < mscrollPosition) {
+        newY = row;
+    } else {
+        const int64_t c = MaxVisibleLines() - 1;
+        if (c > 0 && mscrollPosition < row - c)
+            newY = row - c;
+    }
+    double x = double(LineNumOffset()), y = 0;
+    XYAtCharPos(offset, line, x, y);
+    if (x < double(LineNumOffset()) || x >= double(Width()))
+        newX = int64_t(double(mScrollPositionX) + x - double(Width() - RightScrollMargin));
+    changeScrollValues(newX, newY);
 }
 
 void CodeEditField::getFieldXY(double& x, double& y) {
-    x = Left();
-    y = Top();
+    if (!TrueWindow())
+        throw NilObjectException();
+    int sx = 0, sy = 0;
+    LocalToScreen(0, 0, sx, sy);
+    x = sx;
+    y = sy;
+}
+
+int64_t CodeEditField::FoldingOffset() {
+    if (!mEnablelinefoldings)
+        return 0;
+    PicturePtr marker = BlockStartImage();
+    return (marker ? marker->Width() : 0) + 2;
+}
+
+int64_t CodeEditField::textLeft() {
+    return mLeftMarginOffset + LineNumOffset() - mScrollPositionX;
 }

@@ -1,20 +1,229 @@
-// Bracket and block matching, folding commands and the block highlight.
+// Bracket and block matching, the folding commands and the mouse-over block
+// highlight.
+//
+// The bracket scans read the text storage in place, chunk by chunk, and
+// count nesting among the two characters of one pair only (colouring is
+// ignored: brackets in strings and comments count). A scan gives up after
+// kMaxBracketScan characters, so a keystroke in a large script never reads
+// megabytes; a partner farther away counts as missing.
 #include "editor/control/CodeEditField.h"
+#include "editor/text/LinesLock.h"
 
-void CodeEditField::HighlightOpeningBlock(const std::string& bracket, int64_t offset) {
-    (void)bracket;
-    (void)offset;
+#include <algorithm>
+
+namespace {
+constexpr int64_t kChunk = 4096;
+const char* const kOpening = "([{";
+const char* const kClosing = ")]}";
+const char* const kBlockCharsPattern = "[\\(\\)\\[\\]\\{\\}]";
+
+// The index of c in the pair string, or -1.
+int PairIndex(const char* pairs, const std::string& c) {
+    if (c.size() != 1)
+        return -1;
+    for (int i = 0; i < 3; ++i)
+        if (pairs[i] == c[0])
+            return i;
+    return -1;
+}
+} // namespace
+
+bool CodeEditField::IsBlockChar(const std::string& text) {
+    // The character class of the six brackets, each escaped.
+    if (blockCharsPattern.empty())
+        blockCharsPattern = std::string(kBlockCharsPattern);
+    return text.find_first_of("()[]{}") != std::string::npos;
+}
+
+int64_t CodeEditField::NextBlockChar(const std::string& bracket, int64_t offset,
+                                     std::string& partner) {
+    partner.clear();
+    const int i = PairIndex(kOpening, bracket);
+    if (i < 0)
+        return -1;
+    partner = std::string(1, kClosing[i]);
+    const char32_t open = char32_t(kOpening[i]), close = char32_t(kClosing[i]);
+    const GapBuffer& storage = *TextStorage();
+    const int64_t end = std::min(storage.Length(), offset + 1 + kMaxBracketScan);
+    std::u32string scratch;
+    int64_t depth = 0;
+    for (int64_t at = offset + 1; at < end; at += kChunk) {
+        int64_t count = 0;
+        const char32_t* chars = storage.Chars(at, std::min(kChunk, end - at), scratch, count);
+        for (int64_t k = 0; k < count; ++k) {
+            if (chars[k] == close) {
+                if (depth == 0)
+                    return at + k;
+                --depth;
+            } else if (chars[k] == open) {
+                ++depth;
+            }
+        }
+    }
+    return -1;
+}
+
+int64_t CodeEditField::PreviousBlockChar(const std::string& bracket, int64_t offset,
+                                         std::string& partner) {
+    partner.clear();
+    const int i = PairIndex(kClosing, bracket);
+    if (i < 0)
+        return -1;
+    partner = std::string(1, kOpening[i]);
+    const char32_t open = char32_t(kOpening[i]), close = char32_t(kClosing[i]);
+    const GapBuffer& storage = *TextStorage();
+    const int64_t stop = std::max<int64_t>(0, offset - kMaxBracketScan);
+    std::u32string scratch;
+    int64_t depth = 0;
+    for (int64_t to = std::min(offset, storage.Length()); to > stop; to -= kChunk) {
+        const int64_t from = std::max(stop, to - kChunk);
+        int64_t count = 0;
+        const char32_t* chars = storage.Chars(from, to - from, scratch, count);
+        for (int64_t k = count - 1; k >= 0; --k) {
+            if (chars[k] == open) {
+                if (depth == 0)
+                    return from + k;
+                --depth;
+            } else if (chars[k] == close) {
+                ++depth;
+            }
+        }
+    }
+    return -1;
+}
+
+void CodeEditField::showBracketPartner(int64_t pos) {
+    if (HighlightMatchingBracketsMode == 0) {
+        XYAtCharPos(pos, blockBeginPosX, blockBeginPosY);
+        return;
+    }
+    const int64_t line = LineNumAtCharPos(pos);
+    // A colour of 0 stands for the default highlight, not for black.
+    const Color colour =
+        BracketHighlightColor.RGB() == 0 ? Color::FromRGB(0xFFFF00) : BracketHighlightColor;
+    MatchingBlockHighlight = std::make_shared<CharSelection>(pos, 1, line, line, colour);
+    InvalidateLine(line);
 }
 
 void CodeEditField::HighlightClosingBlock(const std::string& bracket, int64_t offset) {
-    (void)bracket;
-    (void)offset;
+    std::string partner;
+    const int64_t pos = NextBlockChar(bracket, offset, partner);
+    if (pos < 0)
+        return;
+    showBracketPartner(pos);
+    BlockCharsMatched.Raise(bracket, offset, partner, pos);
+}
+
+void CodeEditField::HighlightOpeningBlock(const std::string& bracket, int64_t offset) {
+    std::string partner;
+    const int64_t pos = PreviousBlockChar(bracket, offset, partner);
+    if (pos < 0) {
+        ++UnmatchedBracketBeeps;
+        if (BeepHook)
+            BeepHook();
+        return;
+    }
+    showBracketPartner(pos);
+    BlockCharsMatched.Raise(partner, pos, bracket, offset);
+}
+
+// ---- Folding.
+
+void CodeEditField::moveCaretOutOfHiddenLines(int64_t start) {
+    LineManagerPtr table = lines();
+    TextLinePtr caretLine = table->getLine(table->getLineNumberForOffset(mCaretPos, 0));
+    if (caretLine && !caretLine->visible)
+        if (TextLinePtr first = table->getLine(start))
+            changeSelection(first->Offset(), 0, false);
 }
 
 void CodeEditField::ToggleLineFold(int64_t line) {
-    (void)line;
+    if (!mEnablelinefoldings)
+        return;
+    LinesLock lock(this);
+    const int64_t start = lines()->toggleLineFolding(line);
+    if (start < 0) {
+        InvalidateLine(line);
+        return;
+    }
+    moveCaretOutOfHiddenLines(start);
+    InvalidateAllLines();
 }
 
+void CodeEditField::FoldBlockAtCaretPos() {
+    if (!mEnablelinefoldings)
+        return;
+    const int64_t start = OpeningBlockLineForLine(mCaretline);
+    if (start >= 0)
+        ToggleLineFold(start);
+    Redraw(false);
+}
+
+void CodeEditField::FoldAllLines() {
+    if (!mEnablelinefoldings)
+        return;
+    {
+        LinesLock lock(this);
+        LineManagerPtr table = lines();
+        table->foldAll();
+        // The caret never stays hidden: it goes to the start of the
+        // outermost folded block that hides it.
+        const int64_t caretLine = table->getLineNumberForOffset(mCaretPos, 0);
+        TextLinePtr l = table->getLine(caretLine);
+        if (l && !l->visible) {
+            int64_t start = caretLine;
+            while (start > 0 && !table->getLine(start)->visible)
+                --start;
+            moveCaretOutOfHiddenLines(start);
+        }
+    }
+    Redraw(false);
+}
+
+void CodeEditField::UnfoldAllLines() {
+    if (!mEnablelinefoldings)
+        return;
+    {
+        LinesLock lock(this);
+        lines()->unfoldAll();
+    }
+    Redraw(false);
+}
+
+// ---- The block under the mouse.
+
 void CodeEditField::CreateMouseOverBlockHighlight(int64_t line) {
-    (void)line;
+    LineManagerPtr table = lines();
+    TextLinePtr t = table->getLine(line);
+    if (!t)
+        return;
+    const int64_t start = t->isBlockStart(nullptr) ? line : OpeningBlockLineForLine(line);
+    if (start < 0)
+        return;
+    TextLinePtr s = table->getLine(start);
+    if (!s)
+        return;
+    double x1 = 0, y1 = 0;
+    XYAtCharPos(s->Offset(), start, x1, y1);
+    const int64_t end = table->nextBlockEndLine(start, false);
+    if (end < 0)
+        return;
+    TextLinePtr e = table->getLine(end);
+    if (!e)
+        return;
+    double x2 = 0, y2 = 0;
+    XYAtCharPos(e->Offset(), end, x2, y2);
+    const double height = TextHeight();
+    const double y = y1 - height - 2, h = (y2 - y1) + height + 4;
+    if (MouseOverBlock && MouseOverBlock->Value(Variant("y")).DoubleValue() == y &&
+        MouseOverBlock->Value(Variant("h")).DoubleValue() == h)
+        return;
+    MouseOverBlock = Dictionary::Create();
+    MouseOverBlock->SetValue(Variant("startLine"), Variant(start));
+    MouseOverBlock->SetValue(Variant("x"), Variant(mLeftMarginOffset - 3));
+    MouseOverBlock->SetValue(Variant("y"), Variant(y));
+    MouseOverBlock->SetValue(Variant("w"),
+                             Variant(int64_t(Width()) - LineNumOffset() - mLeftMarginOffset));
+    MouseOverBlock->SetValue(Variant("h"), Variant(h));
+    Redraw(false);
 }

@@ -67,7 +67,7 @@ DocumentSymbolPtr CodeEditField::SymbolAtLine(int64_t line) {
 int64_t CodeEditField::OpeningBlockLineForLine(int64_t line) {
     LineManagerPtr table = lines();
     const int64_t start = table->previousBlockStartLine(line, true);
-    if (start > 0)
+    if (start >= 0)
         return start;
     TextLinePtr l = table->getLine(line);
     if (l && l->isBlockStart(nullptr))

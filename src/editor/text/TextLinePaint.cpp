@@ -128,10 +128,19 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
         const int64_t start = lineStart + seg.Offset();
         g.ForeColor = glyph;
         const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
+        if (!textLike && !drawLeadingWhitespace && !seenText)
+            continue;
+        // Outside the visible band a segment measured already is only
+        // stepped over, so a long line costs little more than its visible part.
+        if (seg.Width >= 0 && !FontDiffers(seg, font, size) && showInvisible == displayInvisible &&
+            (x + seg.Width < 0 || x >= areaWidth)) {
+            seenText = seenText || textLike;
+            x += seg.Width;
+            Width += seg.Width;
+            continue;
+        }
         std::string s;
         if (!textLike) {
-            if (!drawLeadingWhitespace && !seenText)
-                continue;
             if (seg.Type == kTypeSpace)
                 s = " ";
             else if (seg.Type == kTypeTab)
