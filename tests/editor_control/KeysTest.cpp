@@ -275,3 +275,29 @@ TEST(EditorKeys, AutoClosedBracketsLeaveTheCaretBetween) {
     e.Type("[");
     EXPECT_EQ(e->Text(), "[");
 }
+
+TEST(EditorKeys, VerticalMovesKeepTheDesiredColumnAndSkipFoldedLines) {
+    KeyEditor e("abcdefgh\nab\nabcdefgh");
+    e->changeSelection(6, 0, false);
+    e.Key(Keys::Right); // a horizontal move sets the column: 7
+    e.Key(Keys::Down);
+    EXPECT_EQ(e->CaretPos(), 11); // the short line's end
+    e.Key(Keys::Down);
+    EXPECT_EQ(e->CaretPos(), 19); // back at column 7
+    e.Key(Keys::Up, true);        // Shift: from the anchor up
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{11, 8, 19}));
+
+    // A folded block: Down from its start line lands below it.
+    KeyEditor f("BEGIN\nx\ny\nEND\nz");
+    f->SetSyntaxDefinition(LoadSqlDefinition());
+    f->ReindentText();
+    f->SetEnableLineFoldings(true);
+    f->ToggleLineFold(0);
+    ASSERT_FALSE(f->lines()->getLine(1)->visible);
+    f->changeSelection(0, 0, false);
+    f.Key(Keys::Down);
+    EXPECT_TRUE(f->lines()->getLine(f->CaretLine())->visible);
+    EXPECT_GT(f->CaretLine(), 2);
+    f.Key(Keys::Up);
+    EXPECT_EQ(f->CaretLine(), 0);
+}
