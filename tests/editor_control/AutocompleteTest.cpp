@@ -300,3 +300,68 @@ TEST(EditorAutocomplete, ThePopupsSizeFollowsItsCandidatesAndTheScreen) {
     EXPECT_EQ(popup->Width(), wide);
     Screen::SetScreensForTesting({});
 }
+
+TEST(EditorAutocomplete, CompletingWithTheKeyboardThroughTheRealDispatch) {
+    WindowEditor e("");
+    e.CompleteFrom({"SELECT", "SELF", "FROM"});
+    e->ShouldTriggerAutocomplete = [](const std::string& key, bool hasOptions) {
+        return key == std::string(1, Keys::Tab) && hasOptions;
+    };
+    e.Type("se");
+    EXPECT_EQ(e->trailingSuggestion, kEllipsis) << "several candidates at the line's end";
+    EXPECT_TRUE(e.Key(Keys::Tab));
+    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsVisible());
+    EXPECT_EQ(WindowEditor::Rows(*popup), (std::vector<std::string>{"SELECT", "SELF"}));
+    EXPECT_EQ(e->Text(), "se") << "the Tab that opened it types nothing";
+    EXPECT_TRUE(e->HasFocus());
+
+    // Arrow keys move in the list and leave the caret alone.
+    e.Key(Keys::Down);
+    EXPECT_EQ(popup->optionList()->ListIndex(), 1);
+    e.Key(Keys::Up);
+    EXPECT_EQ(popup->optionList()->ListIndex(), 0);
+    e.Key(Keys::Left);
+    EXPECT_EQ(e->CaretPos(), 2);
+
+    // Typing goes on in the editor; the list follows the word.
+    e.Key(Keys::Down);
+    e.Type("l");
+    EXPECT_EQ(e->Text(), "sel");
+    EXPECT_EQ(popup->optionList()->ListIndex(), 0) << "reloaded: the first row again";
+    e.Type("e");
+    EXPECT_EQ(WindowEditor::Rows(*popup), std::vector<std::string>{"SELECT"});
+    EXPECT_TRUE(e->HasFocus());
+    e.Key(Keys::Return);
+    EXPECT_EQ(e->Text(), "SELECT");
+    EXPECT_EQ(e->CaretPos(), 6);
+    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    WindowEditor::LetTimersRun();
+    EXPECT_FALSE(popup->IsVisible());
+    EXPECT_TRUE(e->HasFocus());
+
+    // One candidate at the line's end: Tab completes from the hint at once.
+    e.Type(" fr");
+    EXPECT_EQ(e->trailingSuggestion, "OM");
+    e.Key(Keys::Tab);
+    EXPECT_EQ(e->Text(), "SELECT FROM");
+    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+
+    // Escape closes the list and keeps the text; a letter after which
+    // nothing matches closes it with the letter typed.
+    e.Type(" se");
+    e.Key(Keys::Tab);
+    ASSERT_NE(e->currentSuggestionWindow, nullptr);
+    e.Key(Keys::Escape);
+    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->Text(), "SELECT FROM se");
+    e.Key(Keys::Tab);
+    ASSERT_NE(e->currentSuggestionWindow, nullptr);
+    e.Type("x");
+    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->Text(), "SELECT FROM sex");
+    EXPECT_TRUE(e->HasFocus());
+    WindowEditor::LetTimersRun();
+    EXPECT_TRUE(Window::PopupList().empty());
+}

@@ -86,6 +86,33 @@ struct WindowEditor {
             rows.push_back(w.optionList()->Cell(r, 0));
         return rows;
     }
+    // A point on the character boundary at offset, in the middle of its
+    // line's band.
+    struct Point {
+        int x, y;
+    };
+    Point At(int64_t offset) const {
+        double x = 0, y = 0;
+        editor->XYAtCharPos(offset, editor->LineNumAtCharPos(offset), x, y);
+        return {int(x), int(y - editor->TextHeight() / 2)};
+    }
+    // A click (press and release) at the boundary of offset, dx pixels right.
+    void ClickAt(int64_t offset, int dx = 0) {
+        const Point p = At(offset);
+        SimulatedInput::Click(*editor, p.x + dx, p.y);
+    }
+    bool Key(const std::string& key, bool shift = false) {
+        return SimulatedInput::Key(*editor, key, shift);
+    }
+    bool Key(char code, bool shift = false) { return Key(std::string(1, code), shift); }
+    void Type(const std::string& text) {
+        for (char c : text)
+            Key(std::string(1, c));
+    }
+    // Selection as (start, length, caret).
+    std::vector<int64_t> Sel() const {
+        return {editor->SelStart(), editor->SelLength(), editor->CaretPos()};
+    }
     // Lets the pop-up's closing timer run.
     static void LetTimersRun() {
         Ticks::AdvanceVirtualTime(20);

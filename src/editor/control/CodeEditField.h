@@ -447,6 +447,38 @@ public:
     bool Dragging = false;
     int64_t DragTextPos = 0;
     DataRangePtr DragTextSelection;
+    bool Event_MouseDown(int x, int y) override;
+    void Event_MouseDrag(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    void Event_MouseMove(int x, int y) override;
+    void Event_MouseExit() override;
+    bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
+    bool Event_DragEnter(DragItem& item, int action) override;
+    bool Event_DragOver(int x, int y, DragItem& item, int action) override;
+    void Event_DropObject(DragItem& item, int action) override;
+    // Double and triple clicks, from the releases over the text.
+    bool checkDoubleClick(int x, int y);
+    bool checkTripleClick(int x, int y);
+    void handleDoubleClick();
+    void handleTripleClick();
+    // The selection follows a drag: whole lines from selectedLine while a
+    // press in the gutter is dragged over the gutter, else from the caret.
+    void HandleDragOnGutter(int x, int y);
+    // Scrolling while a drag is beyond the control's edges.
+    void HandleVerticalMouseDrag(int x, int y);
+    void HandleHorizontalMouseDrag(int x, int y);
+    // Starts the platform's drag of the selected text.
+    void HandleTextDrag(int x, int y);
+    // The picture that sizes a text drag: the selection's first 200
+    // characters as drawn.
+    PicturePtr SelectedTextDragImage();
+    bool DragTextOnDrag = false;
+    int64_t selectedLine = -1;
+    int lastMouseDownX = 0, lastMouseDownY = 0;
+    int lastMouseUpX = 0, lastMouseUpY = 0;
+    int64_t lastClickTicks = 0;
+    bool isDoubleClick = false;
+    int64_t lastDragTicks = 0;
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
     bool fetchAutocompleteOptions();
@@ -473,6 +505,15 @@ public:
     // Closes an open pop-up without a message (the editor is closing).
     void DropSuggestionWindow();
 
+private:
+    // Mouse helpers (CodeEditFieldMouse.cpp).
+    bool InFoldStrip(int x);
+    int64_t LineAtPoint(int x, int y);
+    void ClearMouseOverBlock();
+    // Ends a text drag out of this editor (the drag's state and its caret).
+    void EndTextDrag();
+
+public:
     // ---- Repainting and geometry (CodeEditFieldDrawing.cpp).
     void InvalidateLine(int64_t line) override;
     void InvalidateAllLines() { InvalidateLine(-1); }

@@ -43,6 +43,9 @@ void CodeEditField::Event_Open() {
     cursorIsIbeam = true;
     SetAcceptFocus(true);
     AcceptTabs = true;
+    // Dropped text, and dropped object ids (whose text alone is used).
+    AcceptTextDrop();
+    AcceptRawDataDrop("objectID");
     CalculateMaxVerticalSB();
     CalculateMaxHorizontalSB();
     enableBlinker(hasFocus && mSelLength == 0);
