@@ -13,7 +13,11 @@
 //   CodeEditFieldDrawing.cpp     repaint requests and the painter
 //   CodeEditFieldMapping.cpp     characters to pixels and back, scrolling into view
 //   CodeEditFieldMatching.cpp    brackets, blocks and folding
-//   CodeEditFieldKeys.cpp        keyboard editing, indentation, clipboard
+//   CodeEditFieldKeys.cpp        key handling, deletion, Edit menu, clipboard
+//   CodeEditFieldCaret.cpp       caret movement by keys
+//   CodeEditFieldScanning.cpp    character classes and scans
+//   CodeEditFieldIndentation.cpp indentation by the block rules
+//   CodeEditFieldFind.cpp        find and placeholder navigation
 //   CodeEditFieldMouse.cpp       focus, clicks, drags, drag and drop
 //   CodeEditFieldAutocomplete.cpp  completion of the word at the caret
 //
@@ -47,6 +51,7 @@
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/ScrollBar.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -282,13 +287,17 @@ public:
                          int64_t eventID, bool keepSelection, bool noBracketMatch);
     void private_remove(int64_t offset, int64_t length, bool moveCaret);
     void Insert(int64_t offset, const std::string& text);
-    void Replace(int64_t offset, int64_t length, const std::string& text, bool keepSelection);
+    void Replace(int64_t offset, int64_t length, const std::string& text, bool markChanged);
+    // Replaces the range in storage and line table only: no record, no
+    // selection change, no event.
+    void internalReplace(int64_t offset, int64_t length, const std::string& text);
     void HandleTextChanged();
     void SelectAll();
     void enableBlinker(bool on);
     void updateDesiredColumn(int64_t offset);
-    void ReindentText() {}
-    int64_t desiredColumnCharPos = -1;
+    int64_t desiredColumnCharPos = 0;
+    // Whether offset and length name a range inside the text.
+    bool IsValidRange(int64_t offset, int64_t length);
 
     // ---- Layout and mapping (CodeEditFieldMapping.cpp).
     // The character offset at a point of the control.
@@ -309,16 +318,86 @@ public:
     void CreateMouseOverBlockHighlight(int64_t line);
 
     // ---- Keyboard editing (CodeEditFieldKeys.cpp).
+    // The owner's KeyDown first; a key it does not take goes to HandleKeyDown.
+    bool Event_KeyDown(const std::string& key) override;
+    // Enables the Edit menu's items while the editor has the focus.
+    void Event_EnableMenuItems() override;
+    // The owner's ConstructContextualMenu first; then Cut, Copy, Paste,
+    // Delete and Select All, copied from the menu bar.
+    bool Event_ConstructContextualMenu(const MenuItemPtr& base, int x, int y) override;
+    // The Edit-menu commands (bound by item name when the editor is made).
+    bool _EditClear_Action();
+    bool _EditCopy_Action();
+    bool _EditCut_Action();
+    bool _EditPaste_Action();
+    bool _EditSelectAll_Action();
+    // The menu bar's item of that name, or none.
+    MenuItemPtr EditMenuItem(const std::string& name) const;
     // Carries out one key's action; false leaves the key to the framework.
     bool HandleKeyDown(const std::string& key);
+    // Backspace (forward false) or Delete at the caret or over the selection.
+    void DeleteChars(bool forward);
     // CaretPos minus the caret line's offset (0 without a caret line).
     int64_t CaretColumn();
+    // The system beep, counted per editor for tests.
+    void SystemBeep();
+    int64_t BeepCount() const { return mBeepCount; }
+    // Binds the Edit-menu commands to their item names (the constructor).
+    void BindEditMenuHandlers();
+    // Brings the line's block and indentation state up to date with its
+    // text; true when the line now ends a block.
+    bool RefreshBlockState(int64_t line);
+
+    // Caret movement; Shift (and Alt for the horizontal moves) is read from
+    // the keyboard state.
+    void moveCaretLeft(bool toLineStart);
+    void moveCaretRight(bool toLineEnd);
+    void moveCaretUp(bool byPage, bool toTextStart);
+    void moveCaretDown(bool byPage, bool toTextEnd);
+    // The pixel x, in the text's own coordinates, that vertical moves aim at.
+    int64_t caretDesiredColumn();
+    // Shows the partner of the bracket right of the caret.
+    void BracketCheck();
+
+    // Character classes and scans over the text (positions are gaps).
+    virtual bool matchesRegex(const std::string& pattern, const std::string& text);
+    virtual bool IsAlpha(const std::string& character);
+    virtual bool IsWhitespace(const std::string& character);
+    virtual int64_t nextAlpha(int64_t position);
+    virtual int64_t nextNonAlpha(int64_t position);
+    virtual int64_t nextCharInSet(int64_t position, const std::string& pattern);
+    virtual int64_t nextNonWhitespace(int64_t position, int64_t limit);
+    virtual int64_t previousAlpha(int64_t position);
+    virtual int64_t previousNonAlpha(int64_t position);
+    virtual int64_t previousNonWhitespace(int64_t position);
+    virtual int64_t previousCharInSet(int64_t position, const std::string& pattern);
+    virtual int64_t previousLineDelimiter(int64_t position);
+    static std::string Reverse(const std::string& s);
+    // Every line of s without its leading white space, joined by CR LF.
+    static std::string LTrimLines(const std::string& s);
+
+    // Indentation.
     // Re-indents one line by the syntax definition's block rules; true when
     // the line changed.
     bool private_indentline(int64_t line, bool flag, Variant& state);
     std::string indentStr(int64_t n);
+    void ReindentText();
+    void ReindentText(int64_t firstLine, int64_t lastLine);
+    // Re-indents the lines edits marked, while KeepEntireTextIndented is on.
+    void updateIndentation();
+    // Adds (indent true) or removes one leading tab on each line of the range.
+    void IndentLines(int64_t firstLine, int64_t lastLine, bool indent);
+
+    // Clipboard.
     void Copy();
     void Paste();
+
+    // Find: the match of text (taken literally) at or after startOffset
+    // (negative: the selection's end) is selected; its offset, or -1.
+    int64_t Find(const std::string& text, bool ignoreCase, bool wrapAround, bool redraw,
+                 int64_t startOffset);
+    // Selects the next placeholder after the caret, wrapping to the top.
+    void SelectNextPlaceholder();
 
     // ---- Mouse, focus and drag and drop (CodeEditFieldMouse.cpp).
     void SelectLine(int64_t line, bool repaint);
@@ -381,6 +460,9 @@ private:
     // Takes one step back (or forward) in the edit history, then reports the
     // selection and the change and repaints.
     void StepHistory(bool redo);
+    // Brings the stored selection and caret back inside the text after an
+    // edit that shortened it under them.
+    void ClampSelection();
 
     // Backing fields.
     Color mBackColor;
@@ -437,6 +519,7 @@ private:
     bool loadingDocument = false;
     AutocompleteOptionsPtr mCurrentAutocompleteOptions;
     int64_t mPaintCount = 0;
+    int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
 };

@@ -45,34 +45,67 @@ private:
 };
 } // namespace
 
+namespace {
+bool IsBracket(const std::string& text) {
+    return text.size() == 1 && std::string("([{)]}").find(text[0]) != std::string::npos;
+}
+} // namespace
+
+bool CodeEditField::IsValidRange(int64_t offset, int64_t length) {
+    return offset >= 0 && length >= 0 && offset + length <= TextLength();
+}
+
+void CodeEditField::ClampSelection() {
+    const int64_t textLength = TextLength();
+    if (mSelStart + mSelLength <= textLength && mCaretPos <= textLength)
+        return;
+    mSelStart = std::min(mSelStart, textLength);
+    mSelLength = std::clamp<int64_t>(mSelLength, 0, textLength - mSelStart);
+    if (mCaretPos < mSelStart || mCaretPos > mSelStart + mSelLength)
+        mCaretPos = mSelStart;
+    mCaretline = std::max<int64_t>(0, LineNumAtCharPos(mCaretPos));
+}
+
 void CodeEditField::private_replace(int64_t offset, int64_t length, const std::string& text,
                                     bool lineFlag, int64_t eventID, bool keepSelection,
                                     bool noBracketMatch) {
-    (void)noBracketMatch;
     if (mReadOnly)
         return;
     const bool replaying = IsUndoing();
     std::string replaced, inserted;
     {
         LinesLock lock(this);
+        // A range outside the text changes nothing and leaves no record.
+        if (!IsValidRange(offset, length))
+            return;
         LineManagerPtr table = lines();
         GapBufferPtr storage = TextStorage();
         // A replay puts back exactly what was recorded.
         inserted = replaying ? text : ConvertLineEnds(text, table->lineEnding);
         replaced = storage->getText(offset, length);
-        const int64_t replacedLength = int64_t(Text::Length(replaced));
-        UndoMgr()->Push(std::make_shared<UndoableReplace>(
-            Self(), offset, replacedLength, replaced, inserted,
-            table->getAttributesOfLinesInRange(offset, replacedLength), mCaretPos,
-            eventID < 0 ? CurrentEventID : eventID));
-        storage->replace(offset, replacedLength, inserted);
-        table->replace(offset, replacedLength, inserted, lineFlag);
+        UndoMgr()->Push(
+            std::make_shared<UndoableReplace>(Self(), offset, length, replaced, inserted,
+                                              table->getAttributesOfLinesInRange(offset, length),
+                                              mCaretPos, eventID < 0 ? CurrentEventID : eventID));
+        storage->replace(offset, length, inserted);
+        table->replace(offset, length, inserted, lineFlag);
         const int64_t insertedLength = int64_t(Text::Length(inserted));
         if (!keepSelection) {
             changeSelection(offset + insertedLength, 0, false);
-        } else if (mSelStart >= offset + replacedLength) {
-            changeSelection(mSelStart + insertedLength - replacedLength, mSelLength, false);
+        } else if (insertedLength != length) {
+            // Both ends past the unchanged prefix of the range move with the
+            // change; an end exactly at the limit moves too.
+            const int64_t diff = insertedLength - length;
+            const int64_t limit = offset + std::min(insertedLength, length);
+            int64_t start = mSelStart;
+            int64_t end = start + mSelLength;
+            if (end >= limit)
+                end = std::max(offset, end + diff);
+            if (start >= limit)
+                start = std::max(offset, start + diff);
+            changeSelection(start, std::max<int64_t>(0, end - start), false);
         }
+        ClampSelection();
     }
     Highlight();
     if (replaying)
@@ -81,28 +114,52 @@ void CodeEditField::private_replace(int64_t offset, int64_t length, const std::s
     if (!replaced.empty())
         TextRemoved.Raise(offset, replaced);
     TextInserted.Raise(offset, inserted);
+    if (noBracketMatch || !HighlightMatchingBrackets || !IsBracket(inserted))
+        return;
+    if (std::string(")]}").find(inserted[0]) != std::string::npos)
+        HighlightOpeningBlock(inserted, offset);
+    else
+        HighlightClosingBlock(inserted, offset);
 }
 
 void CodeEditField::private_remove(int64_t offset, int64_t length, bool moveCaret) {
-    if (mReadOnly || length == 0)
-        return;
     LinesLock lock(this);
+    if (mReadOnly) {
+        SystemBeep();
+        return;
+    }
+    if (length <= 0 || offset < 0 || offset >= TextLength())
+        return;
     LineManagerPtr table = lines();
     GapBufferPtr storage = TextStorage();
+    length = std::min(length, TextLength() - offset);
     const std::string removed = storage->getText(offset, length);
-    const int64_t removedLength = int64_t(Text::Length(removed));
-    auto attrs = table->getAttributesOfLinesInRange(offset, removedLength);
+    auto attrs = table->getAttributesOfLinesInRange(offset, length);
     const int64_t caretBefore = mCaretPos;
-    if (!storage->remove(offset, removedLength))
+    if (!storage->remove(offset, length))
         return;
-    TextRemoved.Raise(offset, removed);
+    // The record goes first, so that edits made by a TextRemoved handler
+    // are taken back before this one; the line table follows the storage
+    // before any handler can look at it.
     UndoMgr()->Push(std::make_shared<UndoableDelete>(
-        Self(), offset, removedLength, removed, std::move(attrs), caretBefore, CurrentEventID));
-    table->remove(offset, removedLength);
+        Self(), offset, length, removed, std::move(attrs), caretBefore, CurrentEventID));
+    table->remove(offset, length);
+    TextRemoved.Raise(offset, removed);
     if (moveCaret)
-        changeSelection(mSelStart - removedLength, 0, false);
+        changeSelection(mSelStart - length, 0, false);
+    ClampSelection();
     Highlight();
     HandleTextChanged();
+}
+
+void CodeEditField::internalReplace(int64_t offset, int64_t length, const std::string& text) {
+    LinesLock lock(this);
+    if (mReadOnly || !IsValidRange(offset, length))
+        return;
+    const std::string put = (text == "\r" || text == "\x03") ? lines()->lineEnding : text;
+    TextStorage()->replace(offset, length, put);
+    lines()->replace(offset, length, put, false);
+    ClampSelection();
 }
 
 void CodeEditField::Insert(int64_t offset, const std::string& text) {
@@ -110,8 +167,8 @@ void CodeEditField::Insert(int64_t offset, const std::string& text) {
 }
 
 void CodeEditField::Replace(int64_t offset, int64_t length, const std::string& text,
-                            bool keepSelection) {
-    private_replace(offset, length, text, true, -1, keepSelection, false);
+                            bool markChanged) {
+    private_replace(offset, length, text, markChanged, -1, false, false);
 }
 
 void CodeEditField::HandleTextChanged() {
@@ -120,22 +177,135 @@ void CodeEditField::HandleTextChanged() {
     TextChanged.Raise();
 }
 
+namespace {
+// The line's text end: its offset plus its length less its delimiter.
+int64_t TextEnd(const TextLinePtr& line) {
+    return line->Offset() + line->Length() - line->delimiterLength;
+}
+} // namespace
+
 void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoubleClick) {
-    (void)fromDoubleClick;
+    const int64_t oldStart = mSelStart;
+    const int64_t oldLength = mSelLength;
+    if (start == oldStart && length == oldLength)
+        return;
+    if (length < 0) {
+        start += length;
+        length = -length;
+    }
+    LineManagerPtr table = lines();
     const int64_t textLength = TextLength();
     start = std::clamp<int64_t>(start, 0, textLength);
+    if (start + length > textLength)
+        length = textLength - start;
+
+    int64_t index = table->getLineNumberForOffset(start, 0);
+    TextLinePtr line = table->getLine(index);
+
+    // Off lines hidden in folded blocks.
+    if (mEnablelinefoldings) {
+        if (start != oldStart && index != mCaretline && line && !line->visible) {
+            const int64_t to = start > oldStart ? table->nextVisibleLine(index)
+                                                : table->previousVisibleLine(index);
+            if (TextLinePtr target = table->getLine(to)) {
+                start = offsetForXPos(target, int(caretDesiredColumn()));
+                index = to;
+                line = target;
+                if (length > 0)
+                    length = oldStart + oldLength - start;
+            }
+        } else if (length > 0 && length != oldLength) {
+            int64_t endIndex = table->getLineNumberForOffset(start + length, 0);
+            TextLinePtr endLine = table->getLine(endIndex);
+            if (endLine && !endLine->visible) {
+                endIndex = length > oldLength ? table->nextVisibleLine(endIndex)
+                                              : table->previousVisibleLine(endIndex);
+                if (TextLinePtr target = table->getLine(endIndex))
+                    length = offsetForXPos(target, int(caretDesiredColumn())) - start;
+            }
+        }
+    }
+
+    // Never between the two characters of a CR LF.
+    if (line && start > TextEnd(line)) {
+        start = start > oldStart ? line->Offset() + line->Length() : TextEnd(line);
+        index = table->getLineNumberForOffset(start, 0);
+        line = table->getLine(index);
+    }
+
+    // One end that stepped into a placeholder goes to its far side.
+    auto lineStart = [&](const TextLinePtr& l) { return l ? l->Offset() : 0; };
+    TextPlaceholderPtr selected;
+    if (start != oldStart && line) {
+        if (TextPlaceholderPtr p = line->PlaceholderForOffset(start)) {
+            const int64_t pStart = lineStart(line) + p->Offset();
+            if (length == 0) {
+                start = pStart;
+                length = p->Length();
+                selected = p;
+            } else if (start > oldStart) {
+                start = pStart + p->Length();
+                length = length - p->Length() + 1;
+            } else {
+                start = pStart;
+                length = length + p->Length() - 1;
+            }
+        }
+    } else if (start == oldStart && length != oldLength) {
+        const int64_t end = start + length;
+        TextLinePtr endLine = table->getLine(table->getLineNumberForOffset(end, 0));
+        if (TextPlaceholderPtr p = endLine ? endLine->PlaceholderForOffset(end) : nullptr) {
+            if (length < oldLength)
+                length = std::max<int64_t>(length - p->Length() + 1, 0);
+            else
+                length = length + p->Length() - 1;
+        }
+    }
+
+    // The rules above are made for steps of one character or line; a larger
+    // jump can overshoot, so the invariants are enforced once more.
+    if (length < 0) {
+        start += length;
+        length = -length;
+    }
+    start = std::clamp<int64_t>(start, 0, textLength);
     length = std::clamp<int64_t>(length, 0, textLength - start);
-    if (start == mSelStart && length == mSelLength && mCaretPos == start + length)
-        return;
+    if (index != table->getLineNumberForOffset(start, 0)) {
+        index = table->getLineNumberForOffset(start, 0);
+        line = table->getLine(index);
+    }
+
     mSelStart = start;
     mSelLength = length;
-    mCaretPos = start + length;
-    mCaretline = std::max<int64_t>(0, LineNumAtCharPos(mCaretPos));
+    if (length == 0 || mCaretPos < start || mCaretPos > start + length) {
+        if (index != mCaretline) {
+            InvalidateLine(mCaretline);
+            mCaretline = std::max<int64_t>(0, index);
+        }
+        mCaretPos = start;
+        ViewToCharPos(mCaretline, mCaretPos);
+    }
     enableBlinker(length == 0 && hasFocus);
-    if (IsUndoing() || !SelChanged.IsHandled())
-        return;
-    const int64_t startLine = std::max<int64_t>(0, LineNumAtCharPos(start));
-    SelChanged.Raise(startLine + 1, start - LineOffset(startLine), length);
+
+    if (!IsUndoing()) {
+        if (line && SelChanged.IsHandled())
+            SelChanged.Raise(index + 1, start - line->Offset(), length);
+        if (selected && line && PlaceholderSelected.IsHandled()) {
+            const std::string label =
+                selected->textRange
+                    ? TextStorage()->getText(line->Offset() + selected->textRange->Offset(),
+                                             selected->textRange->Length())
+                    : std::string();
+            PlaceholderSelected.Raise(label, index, line, selected, fromDoubleClick);
+        }
+    }
+
+    if (length == 0 && EnableAutocomplete) {
+        trailingSuggestion.clear();
+        if (line && mCaretPos == TextEnd(line))
+            AutocompleteEOL();
+        InvalidateLine(mCaretline);
+    }
 }
 
 void CodeEditField::SelectAll() {
@@ -152,11 +322,6 @@ void CodeEditField::enableBlinker(bool on) {
         caretBlinker->SetMode(Timer::kModeOff);
         CaretState = false;
     }
-}
-
-void CodeEditField::updateDesiredColumn(int64_t offset) {
-    if (lines()->Count() >= 1)
-        desiredColumnCharPos = offset < 0 ? mCaretPos : offset;
 }
 
 // ---- Undo.

@@ -1,9 +1,264 @@
-// Keyboard editing: keys, caret movement, indentation and the clipboard.
+// Keyboard editing: the key-down handler, the key dispatcher and deletion,
+// the Edit-menu commands, the contextual menu and the clipboard.
+//
+// One key is one repaint: HandleKeyDown raises the repaint suppression
+// counter on entry and lowers it on every way out, so the edits, caret
+// moves and selection changes of a key end in a single Redraw.
+#include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/UndoManager.h"
+#include "platform/Text.h"
+#include "platform/Ticks.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Beep.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/Window.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int64_t kUndoGroupTicks = 180;
+const std::string kOpeningBrackets = "([{";
+const std::string kClosingBrackets = ")]}";
+
+// One level of repaint suppression, given back however the scope ends
+// unless the owner gives it back itself first.
+class KeySuppression {
+public:
+    explicit KeySuppression(CodeEditField& e) : mEditor(e) { mEditor.SetIgnoreRepaint(true); }
+    ~KeySuppression() { Release(); }
+    void Release() {
+        if (!mReleased)
+            mEditor.SetIgnoreRepaint(false);
+        mReleased = true;
+    }
+    KeySuppression(const KeySuppression&) = delete;
+    KeySuppression& operator=(const KeySuppression&) = delete;
+
+private:
+    CodeEditField& mEditor;
+    bool mReleased = false;
+};
+
+std::string Translate(std::string s, char from, char to) {
+    std::replace(s.begin(), s.end(), from, to);
+    return s;
+}
+} // namespace
+
+// ---- The key-down handler.
+
+bool CodeEditField::Event_KeyDown(const std::string& key) {
+    if (KeyDown.Raise(key)) {
+        Redraw(false);
+        return true;
+    }
+    if (caretBlinker)
+        caretBlinker->Reset();
+    return HandleKeyDown(key);
+}
+
+void CodeEditField::SystemBeep() {
+    ++mBeepCount;
+    SystemSound::Beep();
+}
 
 bool CodeEditField::HandleKeyDown(const std::string& key) {
-    (void)key;
-    return false;
+    KeySuppression quiet(*this);
+    const int code = key.empty() ? 0 : int(static_cast<unsigned char>(key[0]));
+    const bool alt = Keyboard::AltKey();
+    const bool ctrl = Keyboard::ControlKey();
+
+    auto finish = [&] {
+        if (MouseOverBlock)
+            CreateMouseOverBlockHighlight(mCaretline);
+        quiet.Release();
+        Redraw(false);
+        return true;
+    };
+
+    switch (code) {
+    case Keys::Backspace:
+    case Keys::Delete:
+        if (typing || CurrentEventID == 0 || CurrentEventID + kUndoGroupTicks < Ticks::Now())
+            CurrentEventID = Ticks::Now();
+        typing = false;
+        DeleteChars(code == Keys::Delete);
+        updateDesiredColumn(-1);
+        return finish();
+    case Keys::Left:
+        CurrentEventID = 0;
+        moveCaretLeft(ctrl);
+        return finish();
+    case Keys::Right:
+        CurrentEventID = 0;
+        moveCaretRight(ctrl);
+        return finish();
+    case Keys::Up:
+        CurrentEventID = 0;
+        moveCaretUp(alt, ctrl);
+        return finish();
+    case Keys::Down:
+        CurrentEventID = 0;
+        moveCaretDown(alt, ctrl);
+        return finish();
+    case Keys::PageUp:
+        moveCaretUp(true, ctrl);
+        return finish();
+    case Keys::PageDown:
+        moveCaretDown(true, ctrl);
+        return finish();
+    case Keys::Home:
+        if (ctrl)
+            moveCaretUp(false, true);
+        else
+            moveCaretLeft(true);
+        return finish();
+    case Keys::End:
+        if (ctrl)
+            moveCaretDown(false, true);
+        else
+            moveCaretRight(true);
+        return finish();
+    default:
+        break;
+    }
+
+    // A printable key with Ctrl held is a shortcut that no menu took: it
+    // types nothing (the platform reports Ctrl+S as "s", not as a control
+    // character).
+    if (ctrl && !alt && code >= 32 && code != Keys::Delete) {
+        quiet.Release();
+        return false;
+    }
+
+    if (EnableAutocomplete && ShouldTriggerAutocomplete.IsHandled()) {
+        const bool hasOptions = fetchAutocompleteOptions();
+        if (ShouldTriggerAutocomplete.Raise(key, hasOptions)) {
+            AutocompleteManual();
+            return finish();
+        }
+    }
+
+    if (code <= 31 && code != Keys::Return && code != Keys::Enter) {
+        const bool tabTyped = code == Keys::Tab && !mKeepEntireTextIndented && !mIndentVisually;
+        if (!tabTyped) {
+            quiet.Release();
+            return false;
+        }
+    }
+
+    if (!typing || CurrentEventID == 0 || CurrentEventID + kUndoGroupTicks < Ticks::Now())
+        CurrentEventID = Ticks::Now();
+    typing = true;
+
+    if (mSelLength > 0) {
+        if (!mKeepEntireTextIndented && code == Keys::Tab)
+            IndentLines(LineNumAtCharPos(mSelStart), LineNumAtCharPos(mSelStart + mSelLength),
+                        !Keyboard::ShiftKey());
+        else
+            private_replace(mSelStart, mSelLength, key, true, -1, false, false);
+    } else {
+        std::string typed = key;
+        bool partnerAdded = false;
+        if (AutoCloseBrackets && key.size() == 1) {
+            const size_t at = kOpeningBrackets.find(key[0]);
+            if (at != std::string::npos) {
+                typed += kClosingBrackets[at];
+                partnerAdded = true;
+            }
+        }
+        Insert(mSelStart, typed);
+        if (partnerAdded)
+            SetCaretPos(mCaretPos - 1);
+    }
+
+    if (AutoIndentNewLines && !mIndentVisually && SyntaxDefinition()) {
+        const bool lineBreak = code == Keys::Return || code == Keys::Enter;
+        if (lineBreak) {
+            // The line the break was typed on may have become a block start
+            // since it was last indented: its state is brought up to date
+            // first, so that the new line is indented under it.
+            RefreshBlockState(mCaretline - 1);
+            Variant carry;
+            if (private_indentline(mCaretline, false, carry))
+                InvalidateLine(mCaretline);
+        } else if (RefreshBlockState(mCaretline)) {
+            // A block end typed on the line: its leading white space is
+            // replaced by the block's indentation (it never piles up over
+            // further keys).
+            Variant carry;
+            if (private_indentline(mCaretline, true, carry))
+                InvalidateLine(mCaretline);
+        }
+    }
+    updateDesiredColumn(-1);
+    return finish();
+}
+
+// ---- Deletion.
+
+void CodeEditField::DeleteChars(bool forward) {
+    const bool alt = Keyboard::AltKey();
+    LineManagerPtr table = lines();
+    GapBufferPtr storage = TextStorage();
+    if (TextLinePtr line = table->getLine(mCaretline); line && line->HasPlaceholders()) {
+        if (TextPlaceholderPtr p =
+                line->PlaceholderForOffset(forward ? mCaretPos + 1 : mCaretPos - 1))
+            changeSelection(line->Offset() + p->Offset(), p->Length(), false);
+    }
+    if (mSelLength >= 1) {
+        private_replace(mSelStart, mSelLength, "", true, -1, false, false);
+        return;
+    }
+    int64_t count = 1;
+    if (!forward) {
+        if (alt)
+            count = mCaretPos - previousNonAlpha(mCaretPos);
+    } else {
+        if (TextLength() <= mCaretPos)
+            return;
+        if (alt)
+            count = nextNonAlpha(mCaretPos) - mCaretPos;
+    }
+    if (!mIndentVisually && mKeepEntireTextIndented) {
+        const int64_t column = CaretColumn();
+        const std::string lineText = GetLine(mCaretline);
+        const std::u32string chars = Text::Utf8ToUtf32(lineText);
+        const std::string left =
+            Text::Utf32ToUtf8(chars.substr(0, size_t(std::min<int64_t>(column, chars.size()))));
+        if (Text::Trim(left).empty()) {
+            if (!forward) {
+                count = mCaretPos - previousLineDelimiter(mCaretPos) + 1;
+            } else if (size_t(column) < chars.size()) {
+                const std::string next = Text::Utf32ToUtf8(chars.substr(size_t(column), 1));
+                if (next != LineDelimiter() && next != "\r" && next != "\n" &&
+                    Text::Trim(next).empty()) {
+                    SystemBeep();
+                    return;
+                }
+            }
+        }
+    }
+    // A CR LF goes whole: neither end of the removal stops between its two
+    // characters.
+    int64_t start = forward ? mSelStart : mSelStart - count;
+    int64_t end = forward ? mSelStart + count : mSelStart;
+    const int64_t textLength = TextLength();
+    auto splitsCrLf = [&](int64_t at) {
+        return at > 0 && at < textLength && storage->CharAt(at - 1) == U'\r' &&
+               storage->CharAt(at) == U'\n';
+    };
+    if (start >= 0 && splitsCrLf(start))
+        --start;
+    if (end <= textLength && splitsCrLf(end))
+        ++end;
+    count = end - start;
+    if (forward)
+        private_remove(start, count, false);
+    else
+        private_remove(start, count, true);
 }
 
 int64_t CodeEditField::CaretColumn() {
@@ -11,19 +266,110 @@ int64_t CodeEditField::CaretColumn() {
     return line ? mCaretPos - line->Offset() : 0;
 }
 
-bool CodeEditField::private_indentline(int64_t line, bool flag, Variant& state) {
-    (void)line;
-    (void)flag;
-    (void)state;
-    return false;
+// ---- The Edit menu and the contextual menu.
+
+void CodeEditField::BindEditMenuHandlers() {
+    BindMenuHandler("EditClear", [this] { return _EditClear_Action(); });
+    BindMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
+    BindMenuHandler("EditCut", [this] { return _EditCut_Action(); });
+    BindMenuHandler("EditPaste", [this] { return _EditPaste_Action(); });
+    BindMenuHandler("EditSelectAll", [this] { return _EditSelectAll_Action(); });
 }
 
-std::string CodeEditField::indentStr(int64_t n) {
-    if (mIndentString.empty())
-        mIndentString.assign(256, '\t');
-    return mIndentString.substr(0, size_t(std::clamp<int64_t>(n, 0, 256)));
+MenuItemPtr CodeEditField::EditMenuItem(const std::string& name) const {
+    if (Application* app = Application::Instance(); app && app->MenuBar())
+        if (MenuItemPtr item = app->MenuBar()->FindItem(name))
+            return item;
+    if (Window* w = TrueWindow(); w && w->MenuBar())
+        return w->MenuBar()->FindItem(name);
+    return nullptr;
 }
 
-void CodeEditField::Copy() {}
+void CodeEditField::Event_EnableMenuItems() {
+    // The enabling pass reaches every control of the window: only the
+    // editor with the focus speaks for the Edit menu.
+    if (!hasFocus) {
+        EnableMenuItems.Raise();
+        return;
+    }
+    MenuItemPtr copy = EditMenuItem("EditCopy");
+    const bool selected = mSelLength > 0;
+    if (copy)
+        copy->Enabled = selected;
+    for (const char* name : {"EditClear", "EditCut"})
+        if (MenuItemPtr item = EditMenuItem(name))
+            item->Enabled = copy ? copy->Enabled : selected;
+    if (MenuItemPtr all = EditMenuItem("EditSelectAll"); all && TextLength() > 0)
+        all->Enabled = true;
+    if (MenuItemPtr paste = EditMenuItem("EditPaste"))
+        paste->Enabled = Clipboard::HasText();
+    EnableMenuItems.Raise();
+}
 
-void CodeEditField::Paste() {}
+bool CodeEditField::Event_ConstructContextualMenu(const MenuItemPtr& base, int x, int y) {
+    if (ConstructContextualMenu.Raise(base, x, y))
+        return true;
+    auto separator = [] { return MenuItem::Create("-"); };
+    if (base->Count() > 0)
+        base->Append(separator());
+    for (const char* name : {"EditCut", "EditCopy", "EditPaste", "EditClear"})
+        if (MenuItemPtr item = EditMenuItem(name))
+            base->Append(item->Clone());
+    base->Append(separator());
+    if (MenuItemPtr all = EditMenuItem("EditSelectAll"))
+        base->Append(all->Clone());
+    return true;
+}
+
+bool CodeEditField::_EditClear_Action() {
+    SetSelText("");
+    Redraw(false);
+    return true;
+}
+
+bool CodeEditField::_EditCopy_Action() {
+    Copy();
+    return true;
+}
+
+bool CodeEditField::_EditCut_Action() {
+    // Line ends leave as the editor holds them (Copy alone writes CR LF).
+    Clipboard::SetText(Translate(SelText(), '\x01', '\0'));
+    SetSelText("");
+    Redraw(false);
+    return true;
+}
+
+bool CodeEditField::_EditPaste_Action() {
+    Paste();
+    return true;
+}
+
+bool CodeEditField::_EditSelectAll_Action() {
+    SelectAll();
+    Redraw(false);
+    return true;
+}
+
+// ---- Clipboard.
+
+void CodeEditField::Copy() {
+    if (mSelLength == 0)
+        return;
+    std::string t = Translate(SelText(), '\x01', '\0');
+    const std::string delimiter = LineDelimiter();
+    if (!delimiter.empty() && delimiter != "\r\n")
+        t = Text::ReplaceAll(t, delimiter, "\r\n");
+    Clipboard::SetText(t);
+}
+
+void CodeEditField::Paste() {
+    if (!Clipboard::HasText())
+        return;
+    std::string s = Clipboard::Text();
+    if (mIndentVisually)
+        s = LTrimLines(s);
+    SetSelText(Translate(std::move(s), '\0', '\x01'));
+    InvalidateAllLines();
+    Redraw(false);
+}

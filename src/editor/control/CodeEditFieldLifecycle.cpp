@@ -16,6 +16,7 @@ CodeEditField* CodeEditField::DragSource = nullptr;
 
 CodeEditField::CodeEditField() {
     SetIgnoreRepaint(true);
+    BindEditMenuHandlers();
 }
 
 CodeEditField::~CodeEditField() {

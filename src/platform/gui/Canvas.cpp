@@ -9,9 +9,16 @@
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -67,6 +74,19 @@ struct Canvas::Native {
         c.mContextualClick = e->button() == Qt::RightButton;
         c.mPressClaimed =
             Guard::RunGuardedResult<bool>([&] { return c.Event_MouseDown(x, y); }, false);
+        if (c.mContextualClick && !c.mPressClaimed) {
+            // The menu takes the release: the press ends here.
+            c.mPressActive = false;
+            Guard::RunGuarded([&] {
+                MenuItemPtr base = MenuItem::Create();
+                if (c.Event_ConstructContextualMenu(base, x, y) && base->Count() > 0) {
+                    int sx = 0, sy = 0;
+                    c.LocalToScreen(x, y, sx, sy);
+                    base->PopUp(sx, sy);
+                }
+            });
+            return;
+        }
         if (doubleClick)
             Guard::RunGuarded([&] { c.Event_DoubleClick(x, y); });
     }
@@ -127,6 +147,87 @@ struct Canvas::Native {
             Guard::RunGuarded([&] { c.Event_KeyUp(key); });
     }
 
+    // The item a drop event brings: the program's own drag item when the
+    // drag is one of ours, else a view of the engine's data.
+    struct Dropped {
+        std::unique_ptr<DragItem> borrowed;
+        DragItem* item = nullptr;
+        explicit Dropped(const QDropEvent* e) {
+            DragItem* current = DragItem::Current();
+            if (current && current->NativeData() == e->mimeData()) {
+                item = current;
+            } else {
+                borrowed = DragItem::Borrowing(e->mimeData());
+                item = borrowed.get();
+            }
+            item->DropLeft = int(e->position().x());
+            item->DropTop = int(e->position().y());
+        }
+    };
+
+    static int ActionOf(const QDropEvent* e) {
+        switch (e->proposedAction()) {
+        case Qt::CopyAction:
+            return DragItem::kActionCopy;
+        case Qt::MoveAction:
+            return DragItem::kActionMove;
+        default:
+            return DragItem::kActionDefault;
+        }
+    }
+
+    static void DragEnter(Canvas& c, QDragEnterEvent* e) {
+        Dropped d(e);
+        if (!c.AcceptsDropOf(*d.item)) {
+            e->ignore();
+            return;
+        }
+        bool refused = Guard::RunGuardedResult<bool>(
+            [&] { return c.Event_DragEnter(*d.item, ActionOf(e)); }, true);
+        if (refused)
+            e->ignore();
+        else
+            e->acceptProposedAction();
+    }
+
+    static void DragMove(Canvas& c, QDragMoveEvent* e) {
+        Dropped d(e);
+        if (!c.AcceptsDropOf(*d.item)) {
+            e->ignore();
+            return;
+        }
+        bool refused = Guard::RunGuardedResult<bool>(
+            [&] {
+                return c.Event_DragOver(d.item->DropLeft, d.item->DropTop, *d.item, ActionOf(e));
+            },
+            true);
+        if (refused)
+            e->ignore();
+        else
+            e->acceptProposedAction();
+    }
+
+    static void DragLeave(Canvas& c) {
+        // The engine does not say what left; the program's own drag is known.
+        DragItem* current = DragItem::Current();
+        std::unique_ptr<DragItem> none;
+        if (!current) {
+            none = std::make_unique<DragItem>();
+            current = none.get();
+        }
+        Guard::RunGuarded([&] { c.Event_DragExit(*current, DragItem::kActionDefault); });
+    }
+
+    static void Drop(Canvas& c, QDropEvent* e) {
+        Dropped d(e);
+        if (!c.AcceptsDropOf(*d.item)) {
+            e->ignore();
+            return;
+        }
+        e->acceptProposedAction();
+        Guard::RunGuarded([&] { c.Event_DropObject(*d.item, ActionOf(e)); });
+    }
+
     static void InputMethod(Canvas& c, QInputMethodEvent* e) {
         std::string text = QtSupport::FromQ(e->commitString());
         if (!text.empty())
@@ -177,6 +278,28 @@ protected:
         if (mOwner)
             Canvas::Native::KeyRelease(*mOwner, e);
         e->ignore();
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (mOwner)
+            Canvas::Native::DragEnter(*mOwner, e);
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (mOwner)
+            Canvas::Native::DragMove(*mOwner, e);
+        else
+            e->ignore();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override {
+        if (mOwner)
+            Canvas::Native::DragLeave(*mOwner);
+    }
+    void dropEvent(QDropEvent* e) override {
+        if (mOwner)
+            Canvas::Native::Drop(*mOwner, e);
+        else
+            e->ignore();
     }
     void inputMethodEvent(QInputMethodEvent* e) override {
         if (mOwner)
@@ -240,6 +363,34 @@ void Canvas::SetAcceptFocus(bool accept) {
         w->setFocusPolicy(accept ? Qt::StrongFocus : Qt::NoFocus);
         w->setAttribute(Qt::WA_InputMethodEnabled, accept);
     }
+}
+
+void Canvas::AcceptTextDrop() {
+    mAcceptsText = true;
+    if (QWidget* w = NativeWidget())
+        w->setAcceptDrops(true);
+}
+
+void Canvas::AcceptRawDataDrop(const std::string& type) {
+    if (std::find(mAcceptedRawTypes.begin(), mAcceptedRawTypes.end(), type) ==
+        mAcceptedRawTypes.end())
+        mAcceptedRawTypes.push_back(type);
+    if (QWidget* w = NativeWidget())
+        w->setAcceptDrops(true);
+}
+
+bool Canvas::AcceptsDropOf(const DragItem& item) const {
+    if (mAcceptsText && item.TextAvailable())
+        return true;
+    for (const std::string& type : mAcceptedRawTypes)
+        if (item.RawDataAvailable(type))
+            return true;
+    return false;
+}
+
+void Canvas::NativePressEndedByDrag() {
+    mPressActive = false;
+    mPressClaimed = false;
 }
 
 bool Canvas::ApplySetting(const std::string& name, const Layout::Value& value) {

@@ -20,11 +20,20 @@
 //   for together), so a caret blink redraws its band only. RepaintNow paints
 //   at once, before it returns. A repaint asked for while the control paints is done once,
 //   right after that paint: painting never re-enters itself.
+// - Drops: a canvas that accepts dropped text (AcceptTextDrop) or raw data
+//   of a type (AcceptRawDataDrop) gets DragEnter when a drag carrying such
+//   data comes over it, DragOver at every move over it, DragExit when the
+//   drag leaves without a drop, and DropObject when the item is dropped
+//   (the item's DropLeft and DropTop give the point). DragEnter and
+//   DragOver return True to refuse the drag (there, or at that point).
+//   A press that starts a drag (DragItem::Drag) gets no MouseUp.
 // Every handler runs guarded: an exception goes to the application's
 // unhandled-exception handler, never into the GUI engine.
 #include "platform/gui/Control.h"
+#include "platform/gui/DragItem.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/MenuItem.h"
 #include "platform/gui/Picture.h"
 #include "platform/gui/Rect.h"
 
@@ -61,6 +70,10 @@ public:
     Event<void(const std::string& key)> KeyUp;
     Event<void()> GotFocus;
     Event<void()> LostFocus;
+    Event<bool(DragItem& item, int action)> DragEnter;
+    Event<bool(int x, int y, DragItem& item, int action)> DragOver;
+    Event<void(DragItem& item, int action)> DragExit;
+    Event<void(DragItem& item, int action)> DropObject;
 
     virtual void Event_Paint(Graphics& g, const std::vector<Rect>& areas) { Paint.Raise(g, areas); }
     virtual bool Event_MouseDown(int x, int y) { return MouseDown.Raise(x, y); }
@@ -77,6 +90,29 @@ public:
     virtual void Event_KeyUp(const std::string& key) { KeyUp.Raise(key); }
     virtual void Event_GotFocus() { GotFocus.Raise(); }
     virtual void Event_LostFocus() { LostFocus.Raise(); }
+    // A contextual click that MouseDown did not claim: fill base and answer
+    // True to show it as a pop-up; the chosen item is dispatched as a menu
+    // choice (its Action, then the handlers named after it).
+    virtual bool Event_ConstructContextualMenu(const MenuItemPtr& base, int x, int y) {
+        (void)base;
+        (void)x;
+        (void)y;
+        return false;
+    }
+    virtual bool Event_DragEnter(DragItem& item, int action) {
+        return DragEnter.Raise(item, action);
+    }
+    virtual bool Event_DragOver(int x, int y, DragItem& item, int action) {
+        return DragOver.Raise(x, y, item, action);
+    }
+    virtual void Event_DragExit(DragItem& item, int action) { DragExit.Raise(item, action); }
+    virtual void Event_DropObject(DragItem& item, int action) { DropObject.Raise(item, action); }
+
+    // The kinds of dropped data the canvas takes (none at first).
+    void AcceptTextDrop();
+    void AcceptRawDataDrop(const std::string& type);
+    // Whether a drag carrying this item's data is one the canvas takes.
+    bool AcceptsDropOf(const DragItem& item) const;
 
     // Layout settings: EraseBackground, Transparent, AllowFocus, AllowTabs;
     // DoubleBuffer and AllowFocusRing are accepted and have no effect here.
@@ -105,6 +141,8 @@ public:
 
     // For the platform's implementation: the engine reports these.
     struct Native;
+    // The press in progress ended with a drag that it started.
+    void NativePressEndedByDrag();
 
 protected:
     // The platform's paint of the control, before any event: the default
@@ -124,4 +162,6 @@ private:
     bool mPressClaimed = false;
     int mPressButton = 0;
     int mWheelX = 0, mWheelY = 0;
+    bool mAcceptsText = false;
+    std::vector<std::string> mAcceptedRawTypes;
 };

@@ -6,10 +6,15 @@
 #include "platform/gui/QtSupport.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -18,6 +23,8 @@ namespace SimulatedInput {
 namespace {
 Qt::MouseButtons gHeld;
 Qt::MouseButton gPressed = Qt::NoButton;
+Qt::KeyboardModifiers gModifiers = Qt::NoModifier;
+QPointer<QWidget> gDragOver; // the widget a simulated drag is over
 
 void SendMouse(Control& c, QEvent::Type type, int x, int y, Qt::MouseButton button) {
     QWidget* w = c.NativeWidget();
@@ -25,7 +32,7 @@ void SendMouse(Control& c, QEvent::Type type, int x, int y, Qt::MouseButton butt
         return;
     QPointF local(x, y);
     QPointF global = w->mapToGlobal(local);
-    QMouseEvent e(type, local, global, button, gHeld, Qt::NoModifier);
+    QMouseEvent e(type, local, global, button, gHeld, gModifiers);
     QApplication::sendEvent(w, &e);
 }
 
@@ -136,6 +143,66 @@ void InputMethodText(Control& c, const std::string& text) {
     QInputMethodEvent e;
     e.setCommitString(QtSupport::ToQ(text));
     QApplication::sendEvent(w, &e);
+}
+
+HeldModifiers::HeldModifiers(bool shift, bool ctrl, bool alt) {
+    gModifiers = Qt::NoModifier;
+    if (shift)
+        gModifiers |= Qt::ShiftModifier;
+    if (ctrl)
+        gModifiers |= Qt::ControlModifier;
+    if (alt)
+        gModifiers |= Qt::AltModifier;
+}
+
+HeldModifiers::~HeldModifiers() {
+    gModifiers = Qt::NoModifier;
+}
+
+void DragAway() {
+    if (QWidget* old = gDragOver.data()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(old, &leave);
+    }
+    gDragOver = nullptr;
+}
+
+bool DragTo(Control& c, int x, int y, DragItem& item) {
+    QWidget* w = c.NativeWidget();
+    if (!w)
+        return false;
+    const QPoint p(x, y);
+    if (gDragOver.data() != w) {
+        DragAway();
+        gDragOver = w;
+        if (!w->acceptDrops())
+            return false;
+        QDragEnterEvent enter(p, Qt::CopyAction, item.NativeData(), Qt::LeftButton, gModifiers);
+        enter.setAccepted(false);
+        QApplication::sendEvent(w, &enter);
+        if (!enter.isAccepted())
+            return false;
+    } else if (!w->acceptDrops()) {
+        return false;
+    }
+    QDragMoveEvent move(p, Qt::CopyAction, item.NativeData(), Qt::LeftButton, gModifiers);
+    move.setAccepted(false);
+    QApplication::sendEvent(w, &move);
+    return move.isAccepted();
+}
+
+bool DropAt(Control& c, int x, int y, DragItem& item) {
+    bool accepted = DragTo(c, x, y, item);
+    QWidget* w = c.NativeWidget();
+    if (!w || !accepted) {
+        DragAway();
+        return false;
+    }
+    gDragOver = nullptr;
+    QDropEvent drop(QPointF(x, y), Qt::CopyAction, item.NativeData(), Qt::LeftButton, gModifiers);
+    drop.setAccepted(false);
+    QApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
 }
 
 void ProcessEvents() {

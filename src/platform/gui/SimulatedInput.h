@@ -3,6 +3,7 @@
 // engine widget, so that they take the same path as a user's. Positions are
 // in the control's own pixels. Nothing here waits for a person.
 #include "platform/gui/Control.h"
+#include "platform/gui/DragItem.h"
 
 #include <string>
 
@@ -34,6 +35,29 @@ bool Key(Control& control, const std::string& key, bool shift = false, bool ctrl
 bool KeyCombination(Control& control, const std::string& keys);
 // Text committed by an input method to the control.
 void InputMethodText(Control& control, const std::string& text);
+// Modifier keys held during the mouse events sent while the object lives
+// (a Shift-click is a click inside a HeldModifiers(true)).
+class HeldModifiers {
+public:
+    explicit HeldModifiers(bool shift, bool ctrl = false, bool alt = false);
+    ~HeldModifiers();
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+};
+// Drag and drop through the engine's drag events (enter, move, leave,
+// drop), as a user's drag delivers them to the controls under the pointer.
+// The item is the one the program is dragging (handed to the drag script,
+// see DragItem::SetDragScriptForTesting) or one made with DragItem() for a
+// drag from another program. The action offered is a copy.
+// Moves the drag to a point of the control: a leave for the control it was
+// over before, an enter when it comes onto this one, then the move. True
+// when the control accepts the drag at that point.
+bool DragTo(Control& control, int x, int y, DragItem& item);
+// Moves the drag off the control it is over.
+void DragAway();
+// Moves the drag to the point and drops it there. True when the control
+// took the drop.
+bool DropAt(Control& control, int x, int y, DragItem& item);
 // Runs the events that are due (deferred paints, timers) and returns; the
 // same as GuiTest::ProcessEvents.
 void ProcessEvents();

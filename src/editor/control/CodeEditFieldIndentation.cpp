@@ -1,0 +1,203 @@
+// Indentation by the syntax definition's block and line-continuation rules.
+//
+// Stored mode (IndentVisually off): a line's indent counts levels and is
+// written into the text as leading tabs. Visual mode: the text keeps no
+// leading white space and the indent counts pixels that painting adds.
+//
+// The edits made here go through the edit funnel without marking lines
+// for indentation or as changed, keep the selection (shifted over the
+// change) and show no bracket partner; each operation opens an undo group
+// first when none is open, so one Undo takes all of its edits back.
+#include "editor/control/CodeEditField.h"
+#include "editor/highlight/HighlightDefinition.h"
+#include "platform/Ticks.h"
+#include "platform/Yield.h"
+
+namespace {
+// The number of leading spaces and tabs of s.
+size_t LeadingWhitespace(const std::string& s) {
+    size_t w = 0;
+    while (w < s.size() && (s[w] == ' ' || s[w] == '\t' || s[w] == '\f' || s[w] == '\v'))
+        ++w;
+    return w;
+}
+} // namespace
+
+std::string CodeEditField::indentStr(int64_t n) {
+    if (mIndentString.empty()) {
+        mIndentString = "\t";
+        for (int i = 0; i < 8; ++i)
+            mIndentString += mIndentString;
+    }
+    return mIndentString.substr(0, size_t(std::clamp<int64_t>(n, 0, 256)));
+}
+
+// The line's text without its delimiter.
+static std::string LineTextOf(CodeEditField& e, const TextLinePtr& line) {
+    std::string s = e.TextStorage()->getText(line->Offset(), line->Length());
+    const std::string delimiter = e.LineDelimiter();
+    if (line->delimiterLength > 0 && s.size() >= size_t(line->delimiterLength))
+        s.resize(s.size() - size_t(line->delimiterLength));
+    else if (!delimiter.empty() && s.size() >= delimiter.size() &&
+             s.compare(s.size() - delimiter.size(), delimiter.size(), delimiter) == 0)
+        s.resize(s.size() - delimiter.size());
+    return s;
+}
+
+bool CodeEditField::RefreshBlockState(int64_t line) {
+    TextLinePtr T = lines()->getLine(line);
+    if (!T || !mSyntaxDefinition)
+        return false;
+    const std::string s = LineTextOf(*this, T);
+    T->UpdateIndentationState(mSyntaxDefinition.get(), T->IndentationStateIn(),
+                              s.substr(LeadingWhitespace(s)));
+    return T->isBlockEnd(nullptr);
+}
+
+bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) {
+    LineManagerPtr table = lines();
+    TextLinePtr T = table->getLine(n);
+    if (!T)
+        return true;
+    if (!mSyntaxDefinition) {
+        T->setIndent(0);
+        return false;
+    }
+    if (CurrentEventID <= 0)
+        CurrentEventID = Ticks::Now();
+    bool changed = false;
+    const bool wasDirty = T->isDirty;
+    std::string s = LineTextOf(*this, T);
+    size_t w = LeadingWhitespace(s);
+    std::string t = s.substr(w);
+
+    if (replace && w >= 1 && mIndentVisually) {
+        private_replace(T->Offset(), int64_t(w), "", false, CurrentEventID, true, true);
+        T = table->getLine(n);
+        if (!T)
+            return true;
+        s = t;
+        w = 0;
+        changed = true;
+    }
+
+    const std::string stateIn = state.IsNil() ? T->IndentationStateIn() : state.StringValue();
+    T->UpdateIndentationState(mSyntaxDefinition.get(), stateIn, t);
+    if (T->ChangedIndentStateAndReset())
+        changed = true;
+    state = Variant(T->IndentationStateOut());
+
+    int64_t target = 0;
+    if (T->isBlockEnd(nullptr)) {
+        int64_t b = table->previousBlockStartLine(n, false);
+        if (b < 0)
+            b = std::max<int64_t>(0, n - 1);
+        if (TextLinePtr B = table->getLine(b))
+            target = B->indent();
+    } else if (TextLinePtr P = table->getLine(n - 1)) {
+        const int64_t k =
+            mSyntaxDefinition->IsLineContinuation(TextStorage()->getText(P->Offset(), P->Length()));
+        TextLinePtr R = P;
+        int64_t added = 0;
+        if (k >= 1 && P->isContinuedFromLine >= 0) {
+            T->isContinuedFromLine = P->isContinuedFromLine;
+        } else if (k >= 1) {
+            T->isContinuedFromLine = n - 1;
+            added = k;
+        } else if (P->isContinuedFromLine < 0) {
+            added = P->blockIndentation();
+            T->isContinuedFromLine = -1;
+        } else {
+            R = table->getLine(P->isContinuedFromLine);
+            T->isContinuedFromLine = -1;
+        }
+        const int64_t unit = mIndentVisually ? IndentPixels : 1;
+        target = R ? R->indent() + added * unit : 0;
+    }
+    if (target != T->indent() || T->NeedsIndentation) {
+        T->setIndent(target);
+        changed = true;
+    }
+    if (mIndentVisually) {
+        T->isDirty = wasDirty;
+        return changed;
+    }
+    const std::string old = s.substr(0, w);
+    const std::string fresh = replace ? indentStr(T->indent()) : indentStr(T->indent()) + old;
+    if (fresh == old)
+        return changed;
+    private_replace(T->Offset(), int64_t(w), fresh, false, CurrentEventID, true, true);
+    if (TextLinePtr after = table->getLine(n))
+        after->isDirty = wasDirty;
+    return true;
+}
+
+void CodeEditField::ReindentText() {
+    ReindentText(0, LineCount() - 1);
+}
+
+void CodeEditField::ReindentText(int64_t firstLine, int64_t lastLine) {
+    LinesLock lock(this);
+    if (CurrentEventID <= 0)
+        CurrentEventID = Ticks::Now();
+    SetIgnoreRepaint(true);
+    bool any = false;
+    {
+        Variant carry;
+        LineManagerPtr table = lines();
+        for (int64_t n = firstLine; n <= lastLine; ++n) {
+            if (private_indentline(n, true, carry)) {
+                InvalidateLine(n);
+                any = true;
+            }
+            table->LineIsIndented(n);
+            Cooperative::YieldPoint();
+        }
+    }
+    SetIgnoreRepaint(false);
+    if (any)
+        Highlight();
+}
+
+void CodeEditField::updateIndentation() {
+    if (!mKeepEntireTextIndented)
+        return;
+    LinesLock lock(this);
+    const bool replace = !mIndentVisually;
+    LineManagerPtr table = lines();
+    Variant carry;
+    for (int64_t n = table->FirstLineForIndentation(); n < table->Count(); ++n) {
+        const bool changed = private_indentline(n, replace, carry);
+        if (!changed && table->LastLineForIndentation() < n)
+            break;
+        if (replace)
+            InvalidateLine(n);
+        Cooperative::YieldPoint();
+    }
+    table->IndentationFinished();
+}
+
+void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
+    LinesLock lock(this);
+    if (CurrentEventID <= 0)
+        CurrentEventID = Ticks::Now();
+    SetIgnoreRepaint(true);
+    bool seen = false;
+    LineManagerPtr table = lines();
+    for (int64_t n = firstLine; n <= lastLine; ++n) {
+        TextLinePtr T = table->getLine(n);
+        if (!T)
+            continue;
+        if (indent)
+            private_replace(T->Offset(), 0, "\t", false, CurrentEventID, true, true);
+        else if (TextStorage()->getCharAt(T->Offset()) == "\t")
+            private_replace(T->Offset(), 1, "", false, CurrentEventID, true, true);
+        if (TextLinePtr after = table->getLine(n))
+            after->isDirty = true;
+        seen = true;
+        Cooperative::YieldPoint();
+    }
+    SetIgnoreRepaint(false);
+    if (seen)
+        Highlight();
+}
