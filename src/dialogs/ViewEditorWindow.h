@@ -10,6 +10,11 @@
 //
 // The query of an existing view is taken from its stored statement by
 // tokens: what follows the first AS at the top level after the view's name.
+//
+// The SQL field is an editable source-code editor without syntax colouring,
+// driven by the window's two scroll bars. Its text goes to the database with
+// LF line ends (the editor may end lines with CR, which would not end a "--"
+// comment).
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "dialogs/SchemaDialog.h"

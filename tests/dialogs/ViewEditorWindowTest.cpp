@@ -3,6 +3,9 @@
 // preference, and the ways of closing.
 #include "dialogs/ViewEditorWindow.h"
 #include "DialogTestSupport.h"
+#include "app/MainMenu.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/Keys.h"
 #include "prefs/PreferencesModule.h"
 
 namespace {
@@ -186,6 +189,47 @@ TEST_F(ViewEditorTest, TheSQLFieldIsAnEditorWhoseEditsAreWhatCreateSends) {
     PressAction(*w);
     EXPECT_FALSE(w->IsOpen());
     EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a, b" + query.substr(8));
+}
+
+// The editor ends the lines of a new text with CR, but the database ends a
+// "--" comment only at LF: the query goes to the database with LF line
+// ends, so a comment never swallows the lines after it.
+TEST_F(ViewEditorTest, TypedQueryWithTheEditMenuThroughTheRealDispatch) {
+    OpenDatabase({"CREATE TABLE t (a, b)", "INSERT INTO t VALUES (1, 2), (3, 4)"});
+    auto w = Window::New<ViewEditorWindow>(mController, "");
+    w->SetMenuBar(MainMenu::SharedInstance());
+    Shown(w);
+    w->ViewNameField()->TypeText("typed");
+    CodeEditField& field = *w->ViewSQLField();
+    field.SetFocus();
+    GuiTest::ProcessEvents();
+    auto type = [&](const std::string& text) {
+        for (char c : text)
+            SimulatedInput::Key(field, std::string(1, c));
+    };
+    auto newLine = [&] { SimulatedInput::Key(field, std::string(1, Keys::Return)); };
+    type("SELECT b -- the second column");
+    // Return in the editor is a new line, not the default button.
+    newLine();
+    EXPECT_TRUE(w->IsOpen());
+    type("FROM t");
+    newLine();
+    type("WHERE a > 1");
+    const std::string typed = "SELECT b -- the second column\rFROM t\rWHERE a > 1";
+    EXPECT_EQ(field.Text(), typed);
+    // Edit > Select All, Cut and Paste by their shortcuts.
+    SimulatedInput::Key(field, "a", false, true);
+    SimulatedInput::Key(field, "x", false, true);
+    EXPECT_EQ(field.Text(), "");
+    EXPECT_EQ(Clipboard::Text(), typed);
+    SimulatedInput::Key(field, "v", false, true);
+    EXPECT_EQ(field.Text(), typed);
+    EXPECT_TRUE(w->IsOpen());
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(ViewSQL("typed"),
+              "CREATE VIEW [typed] AS SELECT b -- the second column\nFROM t\nWHERE a > 1");
+    EXPECT_EQ(Value("SELECT group_concat(b) FROM typed"), "4");
 }
 
 TEST_F(ViewEditorTest, TheEditorGoesWithItsWindow) {

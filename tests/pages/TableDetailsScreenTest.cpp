@@ -4,9 +4,11 @@
 // commands and the export.
 #include "pages/TableDetailsScreen.h"
 #include "PagesTestSupport.h"
+#include "app/MainMenu.h"
 #include "app/Resources.h"
 #include "platform/Thread.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
@@ -483,6 +485,20 @@ TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsCol
     }
     ASSERT_TRUE(sql.SyntaxDefinition());
     EXPECT_FALSE(trigger.SyntaxDefinition());
+    // Keys and the Edit menu through the real dispatch: nothing is typed,
+    // Cut only copies, Paste changes nothing.
+    p.window->SetMenuBar(MainMenu::SharedInstance());
+    p.page->DetailsTab()->SetValue(4);
+    trigger.SetFocus();
+    SimulatedInput::ProcessEvents();
+    for (const char* key : {"x", "\r", "\b"})
+        SimulatedInput::Key(trigger, key);
+    SimulatedInput::Key(trigger, "a", false, true);
+    SimulatedInput::Key(trigger, "x", false, true);
+    EXPECT_EQ(Clipboard::Text(), trigger.Text());
+    SimulatedInput::Key(trigger, "v", false, true);
+    EXPECT_EQ(trigger.Text(), "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END");
+    trigger.SetSelStart(0);
 
     FinishHighlighting();
     EXPECT_EQ(FirstWordColour(sql, 0), kKeywordColour); // CREATE
