@@ -163,29 +163,12 @@ void SQLEditorScreen::CreateControls() {
     field.SetCaretColor(Color::FromRGB(0x000000));
     field.SetTextSelectionColor(Color::FromRGB(0));
     field.SetThickInsertionPoint(true);
-    // The Edit menu on the editor: each item carries out the editor's own
-    // operation (a read-only editor changes nothing).
-    field.BindMenuHandler("EditClear", [&field] {
-        field.SetSelText("");
-        return true;
-    });
-    field.BindMenuHandler("EditCopy", [&field] {
-        field.Copy();
-        return true;
-    });
-    field.BindMenuHandler("EditCut", [&field] {
-        field.Copy();
-        field.SetSelText("");
-        return true;
-    });
-    field.BindMenuHandler("EditPaste", [&field] {
-        field.Paste();
-        return true;
-    });
-    field.BindMenuHandler("EditSelectAll", [&field] {
-        field.SelectAll();
-        return true;
-    });
+    // The Edit menu on the editor, each item to the editor's own handler.
+    field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
+    field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });
+    field.BindMenuHandler("EditCut", [&field] { return field._EditCut_Action(); });
+    field.BindMenuHandler("EditPaste", [&field] { return field._EditPaste_Action(); });
+    field.BindMenuHandler("EditSelectAll", [&field] { return field._EditSelectAll_Action(); });
     field.Open = [this] { SQLField_Open(*mSQLField); };
     field.ShouldTriggerAutocomplete = [this](const std::string& key, bool hasOptions) {
         return SQLField_ShouldTriggerAutocomplete(*mSQLField, key, hasOptions);

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -48,10 +49,20 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
     ASSERT_TRUE(page);
     EXPECT_GT(page->GetWords("Artist.").size(), 1u) << "the sample's columns are offered";
 
+    // The editor has the focus shortly after the tab opens; the query is
+    // typed key by key.
     CodeEditField& field = *page->SQLField();
-    field.SetText("SELECT ArtistId, Name FROM Artist WHERE ArtistId <= 3 ORDER BY ArtistId");
-    field.SetFocus();
-    GuiTest::ProcessEvents();
+    for (int i = 0; i < 100 && !field.HasFocus(); ++i) {
+        ++mClock;
+        GuiTest::ProcessEvents();
+    }
+    if (!field.HasFocus())
+        field.SetFocus();
+    const std::string query = "SELECT ArtistId, Name FROM Artist WHERE ArtistId <= 3";
+    for (char c : query)
+        SimulatedInput::Key(field, std::string(1, c),
+                            std::isupper(static_cast<unsigned char>(c)) != 0);
+    EXPECT_EQ(page->SQLCommand(), query);
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
     ListboxBase& grid = *page->ResultList();
     ASSERT_EQ(grid.ColumnCount(), 2);
