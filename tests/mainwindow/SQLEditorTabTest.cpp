@@ -155,6 +155,42 @@ TEST_F(SQLEditorTabTest, RunAndExplainWaitWhileALongRunLoads) {
     EXPECT_EQ(page->ResultList()->RowCount(), 3000);
 }
 
+TEST_F(SQLEditorTabTest, ClosingTheTabOrTheWindowStopsALongRun) {
+    FolderItem file =
+        MakeDatabase("big.db", {"CREATE TABLE big(a)",
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                "FROM n WHERE i < 3000) INSERT INTO big SELECT i FROM n"});
+    for (const char* command : {"FileCloseTab", "FileCloseWindow"}) {
+        SCOPED_TRACE(command);
+        auto w = Opened(file);
+        w->AddSQLEditorTab();
+        std::weak_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+        ASSERT_FALSE(page.expired());
+        page.lock()->SetSQLCommand("SELECT * FROM big");
+        int turns = 0;
+        Timer every;
+        every.SetPeriod(0);
+        every.Action = [&] {
+            if (++turns == 20)
+                w->HandleMenuAction(command);
+        };
+        every.SetMode(Timer::kModeMultiple);
+        Cooperative::SetEveryYieldDueForTesting(true);
+        w->HandleMenuAction("SQLRunSQL");
+        Cooperative::SetEveryYieldDueForTesting(false);
+        every.SetMode(Timer::kModeOff);
+        EXPECT_GE(turns, 20);
+        EXPECT_FALSE(SQLEditorScreen::RunInProgress());
+        EXPECT_NE(w->MainStatus()->Text(), "3000 rows found");
+        if (std::string(command) == "FileCloseTab") {
+            EXPECT_TRUE(page.expired()) << "the closed tab's page is gone";
+            EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+        } else {
+            EXPECT_FALSE(w->IsOpen());
+        }
+    }
+}
+
 // A picture of a main window with a SQL tab, a query and its result, for a
 // person to look at: written when ORVANE_SCREENSHOT names a PNG file.
 TEST_F(SQLEditorTabTest, Screenshot) {
