@@ -406,10 +406,10 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
     std::vector<std::string> texts(static_cast<size_t>(fields));
     int64_t count = 0;
     while (!rs.IsEOF()) {
-        for (int j = 1; j <= fields; ++j) {
+        // The yield points (one per row here, one per cell in the grid)
+        // turn the event loop by time, about every 20 ms.
+        for (int j = 1; j <= fields; ++j)
             texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
-            Cooperative::YieldPoint();
-        }
         // A yield may have run the event loop: the page (its tab) may be
         // gone, or its window closed.
         if (!*alive || ((count & 63) == 0 && StopRequested(alive)))
