@@ -163,29 +163,12 @@ void SQLEditorScreen::CreateControls() {
     field.SetCaretColor(Color::FromRGB(0x000000));
     field.SetTextSelectionColor(Color::FromRGB(0));
     field.SetThickInsertionPoint(true);
-    // The Edit menu on the editor: each item carries out the editor's own
-    // operation (a read-only editor changes nothing).
-    field.BindMenuHandler("EditClear", [&field] {
-        field.SetSelText("");
-        return true;
-    });
-    field.BindMenuHandler("EditCopy", [&field] {
-        field.Copy();
-        return true;
-    });
-    field.BindMenuHandler("EditCut", [&field] {
-        field.Copy();
-        field.SetSelText("");
-        return true;
-    });
-    field.BindMenuHandler("EditPaste", [&field] {
-        field.Paste();
-        return true;
-    });
-    field.BindMenuHandler("EditSelectAll", [&field] {
-        field.SelectAll();
-        return true;
-    });
+    // The Edit menu on the editor, each item to the editor's own handler.
+    field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
+    field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });
+    field.BindMenuHandler("EditCut", [&field] { return field._EditCut_Action(); });
+    field.BindMenuHandler("EditPaste", [&field] { return field._EditPaste_Action(); });
+    field.BindMenuHandler("EditSelectAll", [&field] { return field._EditSelectAll_Action(); });
     field.Open = [this] { SQLField_Open(*mSQLField); };
     field.ShouldTriggerAutocomplete = [this](const std::string& key, bool hasOptions) {
         return SQLField_ShouldTriggerAutocomplete(*mSQLField, key, hasOptions);
@@ -423,10 +406,10 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
     std::vector<std::string> texts(static_cast<size_t>(fields));
     int64_t count = 0;
     while (!rs.IsEOF()) {
-        for (int j = 1; j <= fields; ++j) {
+        // The yield points (one per row here, one per cell in the grid)
+        // turn the event loop by time, about every 20 ms.
+        for (int j = 1; j <= fields; ++j)
             texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
-            Cooperative::YieldPoint();
-        }
         // A yield may have run the event loop: the page (its tab) may be
         // gone, or its window closed.
         if (!*alive || ((count & 63) == 0 && StopRequested(alive)))

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace {
@@ -48,10 +49,20 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
     ASSERT_TRUE(page);
     EXPECT_GT(page->GetWords("Artist.").size(), 1u) << "the sample's columns are offered";
 
+    // The editor has the focus shortly after the tab opens; the query is
+    // typed key by key.
     CodeEditField& field = *page->SQLField();
-    field.SetText("SELECT ArtistId, Name FROM Artist WHERE ArtistId <= 3 ORDER BY ArtistId");
-    field.SetFocus();
-    GuiTest::ProcessEvents();
+    for (int i = 0; i < 100 && !field.HasFocus(); ++i) {
+        ++mClock;
+        GuiTest::ProcessEvents();
+    }
+    if (!field.HasFocus())
+        field.SetFocus();
+    const std::string query = "SELECT ArtistId, Name FROM Artist WHERE ArtistId <= 3";
+    for (char c : query)
+        SimulatedInput::Key(field, std::string(1, c),
+                            std::isupper(static_cast<unsigned char>(c)) != 0);
+    EXPECT_EQ(page->SQLCommand(), query);
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
     ListboxBase& grid = *page->ResultList();
     ASSERT_EQ(grid.ColumnCount(), 2);
@@ -142,6 +153,42 @@ TEST_F(SQLEditorTabTest, RunAndExplainWaitWhileALongRunLoads) {
     EXPECT_TRUE(menuOffSeen);
     EXPECT_TRUE(w->WinToolbar()->RunSQLButton->Enabled());
     EXPECT_EQ(page->ResultList()->RowCount(), 3000);
+}
+
+TEST_F(SQLEditorTabTest, ClosingTheTabOrTheWindowStopsALongRun) {
+    FolderItem file =
+        MakeDatabase("big.db", {"CREATE TABLE big(a)",
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                "FROM n WHERE i < 3000) INSERT INTO big SELECT i FROM n"});
+    for (const char* command : {"FileCloseTab", "FileCloseWindow"}) {
+        SCOPED_TRACE(command);
+        auto w = Opened(file);
+        w->AddSQLEditorTab();
+        std::weak_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+        ASSERT_FALSE(page.expired());
+        page.lock()->SetSQLCommand("SELECT * FROM big");
+        int turns = 0;
+        Timer every;
+        every.SetPeriod(0);
+        every.Action = [&] {
+            if (++turns == 20)
+                w->HandleMenuAction(command);
+        };
+        every.SetMode(Timer::kModeMultiple);
+        Cooperative::SetEveryYieldDueForTesting(true);
+        w->HandleMenuAction("SQLRunSQL");
+        Cooperative::SetEveryYieldDueForTesting(false);
+        every.SetMode(Timer::kModeOff);
+        EXPECT_GE(turns, 20);
+        EXPECT_FALSE(SQLEditorScreen::RunInProgress());
+        EXPECT_NE(w->MainStatus()->Text(), "3000 rows found");
+        if (std::string(command) == "FileCloseTab") {
+            EXPECT_TRUE(page.expired()) << "the closed tab's page is gone";
+            EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+        } else {
+            EXPECT_FALSE(w->IsOpen());
+        }
+    }
 }
 
 // A picture of a main window with a SQL tab, a query and its result, for a

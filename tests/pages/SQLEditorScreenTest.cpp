@@ -14,6 +14,7 @@
 #include "platform/gui/Picture.h"
 #include "support/Unprivileged.h"
 
+#include <cctype>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,13 @@ struct EditorFixture {
 };
 
 using Strings = std::vector<std::string>;
+
+// Types the text key by key through the real dispatch.
+void TypeKeys(Control& control, const std::string& text) {
+    for (char c : text)
+        SimulatedInput::Key(control, std::string(1, c),
+                            std::isupper(static_cast<unsigned char>(c)));
+}
 
 } // namespace
 
@@ -206,20 +214,24 @@ TEST(SQLEditorScreen, PageCommandsAreMatchedWithoutCaseAndOthersIgnored) {
 TEST(SQLEditorScreen, CtrlReturnRunsAndOtherKeysClearTheStatus) {
     EditorFixture f;
     CodeEditField& field = *f.page().SQLField();
-    f.page().SetSQLCommand("SELECT Name FROM Customers");
     field.SetFocus();
     SimulatedInput::ProcessEvents();
+    TypeKeys(field, "SELECT Name FROM Customers");
+    EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers");
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
     EXPECT_EQ(f.Rows(), (Strings{"Ann", "NULL"}));
     EXPECT_EQ(f.status->Last(), "2 rows found");
-    EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers");
+    EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers") << "no line break";
 
-    // Any other key, Return alone and the arrows included, clears it.
+    // Any other key, Return alone and the arrows included, clears it and
+    // goes on to the editor.
     for (const char key : {Keys::Return, Keys::Left, 'x'}) {
         f.status->Texts.clear();
         SimulatedInput::Key(field, std::string(1, key));
         EXPECT_EQ(f.status->Texts, Strings{""}) << int(key);
     }
+    // Return broke the line, Left went back before the break, x went there.
+    EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customersx" + field.LineDelimiter());
     EXPECT_EQ(f.grid().RowCount(), 2);
 }
 
