@@ -462,6 +462,7 @@ TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsCol
     std::string columns;
     for (int i = 0; i < 40; ++i)
         columns += (i ? ",\n  c" : "\n  c") + std::to_string(i) + " TEXT";
+    columns += ",\n  " + std::string(300, 'w') + " TEXT"; // wider than the field
     Page p("CREATE TABLE t(" + columns +
            ");"
            "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END;");
@@ -517,12 +518,12 @@ TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsCol
     ScrollBar& horizontal = *p.page->HorizontalScroller();
     EXPECT_TRUE(vertical.Visible());
     EXPECT_TRUE(horizontal.Visible());
-    EXPECT_GT(vertical.Maximum(), 0) << "42 lines do not fit";
+    EXPECT_GT(vertical.Maximum(), 0) << "43 lines do not fit";
     vertical.SetValue(5);
     EXPECT_EQ(sql.ScrollPosition(), 5);
     sql.SetScrollPosition(2);
     EXPECT_EQ(vertical.Value(), 2);
-    horizontal.SetMaximum(100);
+    EXPECT_GT(horizontal.Maximum(), 30) << "the long line does not fit";
     horizontal.SetValue(30);
     EXPECT_EQ(sql.ScrollPositionX(), 30);
     EXPECT_EQ(sql.ScrollPosition(), 2);
