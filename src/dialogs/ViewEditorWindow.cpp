@@ -56,16 +56,6 @@ void SetUpEditor(CodeEditField& e) {
     e.disableReset = false;
 }
 
-// The editor ends the lines of a text it started with CR, but the database
-// ends a "--" comment only at LF: a lone CR becomes LF, so that a comment
-// never swallows the lines after it. CR LF stays as it is.
-std::string WithLFLineEnds(std::string sql) {
-    for (size_t i = 0; i < sql.size(); ++i)
-        if (sql[i] == '\r' && (i + 1 == sql.size() || sql[i + 1] != '\n'))
-            sql[i] = '\n';
-    return sql;
-}
-
 bool IsWordByte(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
 }
@@ -272,7 +262,7 @@ bool ViewEditorWindow::CreateView(bool alter) {
     }
     const std::string name = BracketIdentifier(mViewNameField->Text());
     const std::string create =
-        "CREATE VIEW " + name + " AS " + WithLFLineEnds(mViewSQLField->Text());
+        "CREATE VIEW " + name + " AS " + Text::LoneCRToLF(mViewSQLField->Text());
     if (!alter) {
         if (!db->SQLExecuteOne(create)) {
             ShowError(db->ErrorMessage());

@@ -339,7 +339,9 @@ bool SQLEditorScreen::Run(bool explain) {
     mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
     mRunHadWindow = !mRunWindow.expired();
     SQLiteDatabasePtr db = SQliteDB();
-    std::string sql = SQLCommand();
+    // Lone CRs, the editor's line ends, become LF: the database ends a "--"
+    // comment only at LF.
+    std::string sql = Text::LoneCRToLF(SQLCommand());
     if (explain)
         sql = "EXPLAIN " + sql;
 
@@ -574,7 +576,7 @@ void SQLEditorScreen::SaveSQL() {
         return;
     try {
         std::unique_ptr<TextOutputStream> out = TextOutputStream::Create(file);
-        out->WriteLine(SQLCommand());
+        out->WriteLine(Text::LoneCRToLF(SQLCommand())); // LF line ends, as scripts have
         out->Close();
     } catch (const IOException& e) {
         MessageBox::Show("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());

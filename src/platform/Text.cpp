@@ -463,4 +463,11 @@ std::string DecodeBase64(std::string_view in) {
     return out;
 }
 
+std::string LoneCRToLF(std::string s) {
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '\r' && (i + 1 == s.size() || s[i + 1] != '\n'))
+            s[i] = '\n';
+    return s;
+}
+
 } // namespace Text

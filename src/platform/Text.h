@@ -55,6 +55,10 @@ std::string ReplaceAll(std::string_view s, std::string_view what, std::string_vi
 std::vector<std::string> Split(std::string_view s, std::string_view separator);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
 std::string Trim(std::string_view s);
+// Every lone CR turned into LF (CR LF stays): the editor ends its lines with
+// CR, but SQLite ends a "--" comment only at LF, so SQL from the editor goes
+// to the database through this.
+std::string LoneCRToLF(std::string s);
 
 // Base64 with no line breaks; Decode skips white space and stops at bad input.
 std::string EncodeBase64(std::string_view bytes);

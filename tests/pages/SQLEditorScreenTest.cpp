@@ -96,6 +96,8 @@ TEST(SQLEditorScreen, RunShowsRowsOrTheOutcome) {
         {"  -- only a comment\n", {"n/a"}, {}, "Command completed successfully"},
         {"UPDATE Customers SET Name = 'Bo' WHERE CustomerId = 2", {}, {}, "No rows found"},
         {"SELECT 'Grüße, 東京' AS t", {"t"}, {"Grüße, 東京"}, "1 row found"},
+        // A comment ends at its line's end, whatever the editor ends lines with.
+        {"SELECT 1 AS a -- the first\n, 2 AS b", {"a", "b"}, {"1|2"}, "1 row found"},
     };
     EditorFixture f;
     for (const Case& c : cases) {
