@@ -151,6 +151,13 @@ TableDetailsScreen::TableDetailsScreen() {
 
 // The editors are closed with the page: that takes them off the message bus
 // and stops their highlighters and timers.
+// A load yields to the event loop, where the tab (and with it the last
+// reference to the page) may close: every function that loads, and every
+// entry that calls one, holds the page until it returns.
+std::shared_ptr<const Object> TableDetailsScreen::KeepAlive() const {
+    return weak_from_this().lock();
+}
+
 TableDetailsScreen::~TableDetailsScreen() {
     for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
         if (editor && !editor->mWindowIsClosing)
@@ -305,6 +312,7 @@ bool TableDetailsScreen::IsView() const {
 }
 
 void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>* objects) {
+    const auto keepAlive = KeepAlive();
     mTable = table;
     mHasDBObjects = objects != nullptr;
     mDBObjects = objects ? *objects : std::vector<DBObjectPtr>();
@@ -358,6 +366,7 @@ void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObje
 }
 
 void TableDetailsScreen::ProcessCommand(const std::string& command) {
+    const auto keepAlive = KeepAlive();
     SetFocus();
     if (Text::EqualsIgnoreCase(command, "Load")) {
         LoadData();
@@ -404,6 +413,7 @@ bool TableDetailsScreen::AutoCommit() const {
 // ------------------------------------------------------------------ structure
 
 void TableDetailsScreen::LoadColumns() {
+    const auto keepAlive = KeepAlive();
     std::string chosenColumn = mColumnMenu->Text();
     mColumnList->DeleteAllRows();
     mColumnMenu->DeleteAllRows();
@@ -439,6 +449,7 @@ void TableDetailsScreen::LoadColumns() {
 }
 
 void TableDetailsScreen::LoadIndexes() {
+    const auto keepAlive = KeepAlive();
     mIndexList->DeleteAllRows();
     for (const DBIndexPtr& index : mTable->Indexes().value_or(std::vector<DBIndexPtr>())) {
         mIndexList->AddRow(index->Name);
@@ -451,6 +462,7 @@ void TableDetailsScreen::LoadIndexes() {
 }
 
 void TableDetailsScreen::LoadTriggers() {
+    const auto keepAlive = KeepAlive();
     mTriggerList->DeleteAllRows();
     if (mHasDBObjects)
         for (const DBObjectPtr& object : mDBObjects) {
@@ -557,6 +569,7 @@ std::string TableDetailsScreen::DataQuery() const {
 }
 
 void TableDetailsScreen::LoadData() {
+    const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     grid.EndEditing(true);
     grid.SetListIndex(-1);
@@ -625,6 +638,7 @@ void TableDetailsScreen::FilterCheck_Action(CheckBox& box) {
 }
 
 void TableDetailsScreen::LoadDataButton_Action(BevelButton&) {
+    const auto keepAlive = KeepAlive();
     LoadData();
 }
 
@@ -719,6 +733,7 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
 }
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
+    const auto keepAlive = KeepAlive();
     // The pending row is inserted when the user moves on to another row;
     // selecting the pending row itself (Return in one of its cells) is not
     // leaving it, and its other cells may still be typed.
@@ -728,6 +743,7 @@ void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
 }
 
 void TableDetailsScreen::InsertPendingRow() {
+    const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = mSaveRow;
     if (!mSqliteDB || row < 0 || row >= grid.RowCount() || grid.HasRowTag(row)) {
@@ -784,6 +800,7 @@ void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
 }
 
 void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
+    const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = grid.ListIndex();
     if (row < 0 || mReadOnly || !mSqliteDB)

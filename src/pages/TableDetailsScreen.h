@@ -124,6 +124,7 @@ public:
     std::string DataQuery() const;
 
 private:
+    std::shared_ptr<const Object> KeepAlive() const;
     void CreateControls();
     void EditData();
     void LoadColumns();

@@ -5,6 +5,8 @@
 #include "db/StatusTextSink.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/TestSupport.h"
+#include "platform/Timer.h"
+#include "platform/Yield.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -66,6 +69,22 @@ template <class Page> struct ShownPage {
         SimulatedInput::ProcessEvents();
     }
     ~ShownPage() { window->CloseWindow(); }
+};
+
+// A timer of period 0 fires at every event-loop turn; every yield point
+// turns the loop while the test runs.
+struct EveryTurn {
+    Timer timer;
+    explicit EveryTurn(std::function<void()> action) {
+        Cooperative::SetEveryYieldDueForTesting(true);
+        timer.SetPeriod(0);
+        timer.Action = std::move(action);
+        timer.SetMode(Timer::kModeMultiple);
+    }
+    ~EveryTurn() {
+        timer.SetMode(Timer::kModeOff);
+        Cooperative::SetEveryYieldDueForTesting(false);
+    }
 };
 
 // Sets the AutoCommit preference for the life of the object.

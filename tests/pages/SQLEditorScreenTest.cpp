@@ -433,21 +433,6 @@ std::string ManyRows(int n) {
            ") INSERT INTO big SELECT i, 'Name ' || i, i * 0.5, NULL, i % 7 FROM n;";
 }
 
-// A timer of period 0 fires at every event-loop turn; every yield point
-// turns the loop while the test runs.
-struct EveryTurn {
-    Timer timer;
-    explicit EveryTurn(std::function<void()> action) {
-        Cooperative::SetEveryYieldDueForTesting(true);
-        timer.SetPeriod(0);
-        timer.Action = std::move(action);
-        timer.SetMode(Timer::kModeMultiple);
-    }
-    ~EveryTurn() {
-        timer.SetMode(Timer::kModeOff);
-        Cooperative::SetEveryYieldDueForTesting(false);
-    }
-};
 } // namespace
 
 TEST(SQLEditorScreen, ALongLoadTurnsTheEventLoopAndAdmitsNoSecondRun) {

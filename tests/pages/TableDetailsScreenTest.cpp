@@ -567,3 +567,31 @@ TEST(TableDetailsScreen, ThePagesEditorsGoWithThePage) {
 }
 
 } // namespace
+
+// The row load yields to the event loop, where the tab may close and drop
+// the page: the load runs to its end on a page that stays whole until then.
+TEST(TableDetailsScreen, ATabClosedDuringTheRowLoadLeavesNothingDangling) {
+    Page p("CREATE TABLE big(a INTEGER, b TEXT);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+           " INSERT INTO big SELECT i, 'row ' || i FROM n;");
+    p.objects = SchemaHelpers::GetSchemaObjects(p.db, TextEncoding::UTF8).value_or(p.objects);
+    DBObjectPtr big;
+    for (auto& o : p.objects)
+        if (o->Name == "big")
+            big = o;
+    ASSERT_TRUE(big);
+    std::weak_ptr<TableDetailsScreen> watch = p.page;
+    TableDetailsScreen* raw = p.page.get();
+    int turns = 0;
+    {
+        EveryTurn every([&] {
+            if (++turns == 50 && p.page) {
+                p.window->RemoveControl(p.page);
+                p.page.reset();
+            }
+        });
+        raw->Load(big, &p.objects);
+    }
+    EXPECT_GE(turns, 50);
+    EXPECT_TRUE(watch.expired());
+}
