@@ -3,6 +3,7 @@
 #include "editor/text/CodePoints.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/NamedPictures.h"
 
 #include <algorithm>
 
@@ -60,9 +61,8 @@ PicturePtr FoldedTrailMarker() {
     if (cache)
         return cache;
     const std::string name = "blockFoldedTrailMarker.png";
-    PicturePtr strip = Loader()
-                           ? Loader()(name)
-                           : Picture::Open(FolderItem::FromPath(ORVANE_RESOURCE_DIR).Child(name));
+    // By default from the program's named data files, wherever it is installed.
+    PicturePtr strip = Loader() ? Loader()(name) : NamedResources::LoadPicture(name);
     cache = PictureFromMaskStrip(strip);
     return cache;
 }

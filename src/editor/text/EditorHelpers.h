@@ -33,8 +33,8 @@ inline TextEncoding UTF8Encoding() {
 // The picture of a text drag: left as the platform draws it.
 inline void SetDragPicture(Object* /*dragItem*/, const PicturePtr& /*picture*/) {}
 
-// Loads a picture resource by name. The default looks in the resource
-// folder of the build; the program installs its own named resources.
+// Loads a picture resource by name (tests may set their own). The default
+// reads the program's named data files.
 using PictureLoader = std::function<PicturePtr(const std::string& name)>;
 void SetPictureLoader(PictureLoader loader);
 } // namespace EditorHelpers
