@@ -83,6 +83,12 @@ TEST(EditorPaint, BookmarksIconsAndFoldMarkersSitInTheirGutterColumns) {
             changed += Px(folded, x, y) != Px(shot, x, y) ? 1 : 0;
     EXPECT_GT(changed, 2);
     EXPECT_EQ(CountColour(folded, 0x00AA00, 0, h, 6, 2 * h), 36); // line 3 now on row 1
+    // Without the owner's picture: the shipped bookmark.
+    e->UseBookmarkIconForLine = nullptr;
+    e->InvalidateAllLines();
+    PicturePtr plain = e->Snapshot();
+    ASSERT_TRUE(CodeEditField::BookmarkImage());
+    EXPECT_GT(Others(plain, kGutter, 0, CodeEditField::BookmarkImage()->Width(), h, h), 10);
 }
 
 TEST(EditorPaint, SelectionBandFocusedAndUnfocusedAndEndingAtALineStart) {
@@ -223,4 +229,22 @@ TEST(EditorPaint, FoldedBlockShowsItsClosingLineAfterTheMarker) {
     // Row 1 shows "next".
     EXPECT_GT(Others(shot, 0xFFFFFF, 0, 400, h, h), 5);
     EXPECT_EQ(e->VisibleLineRange()->Length(), 4);
+}
+
+TEST(EditorPaint, TrailingSuggestionOnlyOnTheCaretLineWithoutASelection) {
+    MonoEditor e(300, 4);
+    e->SetText("SEL\nnext");
+    e->SetCaretPos(3);
+    double x = 0, y = 0;
+    e->XYAtCharPos(3, x, y);
+    e->trailingSuggestion = "ECT";
+    e->AutocompleteSuggestionInsertionX = x;
+    const int h = e.LineHeight();
+    PicturePtr shot = e->Snapshot();
+    EXPECT_GT(CountColour(shot, 0xAAAAAA, int(x), 0, 300, h), 5);
+    EXPECT_EQ(CountColour(shot, 0xAAAAAA, 0, h, 300, 4 * h), 0);
+    e->SetSelStart(0);
+    e->SetSelLength(2);
+    e->InvalidateAllLines();
+    EXPECT_EQ(CountColour(e->Snapshot(), 0xAAAAAA, int(x) + 1, 0, 300, h), 0);
 }

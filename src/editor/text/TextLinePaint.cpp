@@ -58,7 +58,10 @@ Color GlyphColor() {
 }
 
 bool FontDiffers(const TextSegment& s, const std::string& font, int64_t size) {
-    return !Text::EqualsIgnoreCase(s.lastFont, font) || s.lastSize != size;
+    // The exact comparison first: it decides nearly every call, cheaply.
+    if (s.lastSize != size)
+        return true;
+    return s.lastFont != font && !Text::EqualsIgnoreCase(s.lastFont, font);
 }
 
 } // namespace
