@@ -248,3 +248,40 @@ TEST(EditorPaint, TrailingSuggestionOnlyOnTheCaretLineWithoutASelection) {
     e->InvalidateAllLines();
     EXPECT_EQ(CountColour(e->Snapshot(), 0xAAAAAA, int(x) + 1, 0, 300, h), 0);
 }
+
+TEST(EditorPaint, ALongLineDrawsTheSameFromItsCheckpointsAsWalkedWhole) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "ab" + std::to_string(i % 10) + " ";
+    text += "\nsecond";
+    auto shotAt = [&](MonoEditor& e, int64_t scrollX) {
+        e->changeScrollValues(scrollX, 0);
+        e->InvalidateAllLines();
+        return e->Snapshot();
+    };
+    auto same = [](const PicturePtr& a, const PicturePtr& b) {
+        for (int y = 0; y < a->Height(); ++y)
+            for (int x = 0; x < a->Width(); ++x)
+                if (a->Pixel(x, y) != b->Pixel(x, y))
+                    return false;
+        return true;
+    };
+    MonoEditor kept(300, 3);
+    kept->SetText(text);
+    kept->lastLongestLinePixels = 1e6; // room to scroll
+    shotAt(kept, 0);
+    for (int64_t scrollX : {40000, 12345, 70000, 3}) {
+        PicturePtr hinted = shotAt(kept, scrollX);
+        MonoEditor fresh(300, 3);
+        fresh->SetText(text);
+        fresh->lastLongestLinePixels = 1e6;
+        EXPECT_TRUE(same(hinted, shotAt(fresh, scrollX))) << scrollX;
+    }
+    // After an edit the line is walked whole again.
+    kept->Insert(5, "zz");
+    PicturePtr edited = shotAt(kept, 12345);
+    MonoEditor fresh(300, 3);
+    fresh->SetText(kept->Text());
+    fresh->lastLongestLinePixels = 1e6;
+    EXPECT_TRUE(same(edited, shotAt(fresh, 12345)));
+}
