@@ -60,12 +60,17 @@ struct Editor {
     static void Highlight() { Cooperative::RunThreadsUntilIdle(100000000); }
 };
 
+// The 100 lines of the big script around line 100,000, so that line 10 of
+// the small text is line 100,000 of the big one: the same content on screen.
 std::string SmallScript() {
-    const std::string& big = SqlScriptGenerator::Cached(SqlScriptGenerator::kLines1MB);
-    size_t end = 0;
+    const std::string& big = SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB);
+    size_t start = 0;
+    for (int64_t i = 0; i < kBigLine - kSmallLine; ++i)
+        start = big.find('\n', start) + 1;
+    size_t end = start;
     for (int i = 0; i < 100; ++i)
         end = big.find('\n', end) + 1;
-    return big.substr(0, end - 1);
+    return big.substr(start, end - 1 - start);
 }
 
 const std::string& TextFor(int64_t big) {
@@ -80,8 +85,10 @@ void BM_FullPaint(benchmark::State& state) {
     state.counters["lines"] = double(e.editor->LineCount());
 }
 
-// One character typed, then taken back, at the first line on screen: the
-// edit funnel, highlighting of the changed line, and the repaint.
+// One character typed, then taken back, near the top of the screen: the
+// edit funnel, highlighting of the changed line, and the repaint. With
+// range(1) below 2 the figure stops early, to show where the time goes:
+// 0 the edit alone, 1 the edit and its highlighting.
 void BM_KeystrokeUntilRepaint(benchmark::State& state) {
     Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
     const int64_t at = e.editor->CharPosAtLineNum(e.editor->ScrollPosition() + 3) + 5;
@@ -92,7 +99,11 @@ void BM_KeystrokeUntilRepaint(benchmark::State& state) {
         else
             e.editor->Insert(at, "x");
         typed = !typed;
+        if (state.range(1) < 1)
+            continue;
         Editor::Highlight();
+        if (state.range(1) < 2)
+            continue;
         e.Paint(false);
     }
 }
@@ -147,7 +158,14 @@ void BM_LongLineClickToCaret(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeUntilRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeUntilRepaint)
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(
     benchmark::kMicrosecond);
 BENCHMARK(BM_LongLinePaint)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);

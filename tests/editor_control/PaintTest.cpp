@@ -83,6 +83,12 @@ TEST(EditorPaint, BookmarksIconsAndFoldMarkersSitInTheirGutterColumns) {
             changed += Px(folded, x, y) != Px(shot, x, y) ? 1 : 0;
     EXPECT_GT(changed, 2);
     EXPECT_EQ(CountColour(folded, 0x00AA00, 0, h, 6, 2 * h), 36); // line 3 now on row 1
+    // Without the owner's picture: the shipped bookmark.
+    e->UseBookmarkIconForLine = nullptr;
+    e->InvalidateAllLines();
+    PicturePtr plain = e->Snapshot();
+    ASSERT_TRUE(CodeEditField::BookmarkImage());
+    EXPECT_GT(Others(plain, kGutter, 0, CodeEditField::BookmarkImage()->Width(), h, h), 10);
 }
 
 TEST(EditorPaint, SelectionBandFocusedAndUnfocusedAndEndingAtALineStart) {
@@ -223,4 +229,59 @@ TEST(EditorPaint, FoldedBlockShowsItsClosingLineAfterTheMarker) {
     // Row 1 shows "next".
     EXPECT_GT(Others(shot, 0xFFFFFF, 0, 400, h, h), 5);
     EXPECT_EQ(e->VisibleLineRange()->Length(), 4);
+}
+
+TEST(EditorPaint, TrailingSuggestionOnlyOnTheCaretLineWithoutASelection) {
+    MonoEditor e(300, 4);
+    e->SetText("SEL\nnext");
+    e->SetCaretPos(3);
+    double x = 0, y = 0;
+    e->XYAtCharPos(3, x, y);
+    e->trailingSuggestion = "ECT";
+    e->AutocompleteSuggestionInsertionX = x;
+    const int h = e.LineHeight();
+    PicturePtr shot = e->Snapshot();
+    EXPECT_GT(CountColour(shot, 0xAAAAAA, int(x), 0, 300, h), 5);
+    EXPECT_EQ(CountColour(shot, 0xAAAAAA, 0, h, 300, 4 * h), 0);
+    e->SetSelStart(0);
+    e->SetSelLength(2);
+    e->InvalidateAllLines();
+    EXPECT_EQ(CountColour(e->Snapshot(), 0xAAAAAA, int(x) + 1, 0, 300, h), 0);
+}
+
+TEST(EditorPaint, ALongLineDrawsTheSameFromItsCheckpointsAsWalkedWhole) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "ab" + std::to_string(i % 10) + " ";
+    text += "\nsecond";
+    auto shotAt = [&](MonoEditor& e, int64_t scrollX) {
+        e->changeScrollValues(scrollX, 0);
+        e->InvalidateAllLines();
+        return e->Snapshot();
+    };
+    auto same = [](const PicturePtr& a, const PicturePtr& b) {
+        for (int y = 0; y < a->Height(); ++y)
+            for (int x = 0; x < a->Width(); ++x)
+                if (a->Pixel(x, y) != b->Pixel(x, y))
+                    return false;
+        return true;
+    };
+    MonoEditor kept(300, 3);
+    kept->SetText(text);
+    kept->lastLongestLinePixels = 1e6; // room to scroll
+    shotAt(kept, 0);
+    for (int64_t scrollX : {40000, 12345, 70000, 3}) {
+        PicturePtr hinted = shotAt(kept, scrollX);
+        MonoEditor fresh(300, 3);
+        fresh->SetText(text);
+        fresh->lastLongestLinePixels = 1e6;
+        EXPECT_TRUE(same(hinted, shotAt(fresh, scrollX))) << scrollX;
+    }
+    // After an edit the line is walked whole again.
+    kept->Insert(5, "zz");
+    PicturePtr edited = shotAt(kept, 12345);
+    MonoEditor fresh(300, 3);
+    fresh->SetText(kept->Text());
+    fresh->lastLongestLinePixels = 1e6;
+    EXPECT_TRUE(same(edited, shotAt(fresh, 12345)));
 }

@@ -9,7 +9,9 @@ namespace {
 constexpr size_t kMaxCachedLines = 512;
 
 bool FontDiffers(const TextSegment& s, const std::string& font, double size) {
-    return !Text::EqualsIgnoreCase(s.lastFont, font) || s.lastSize != int64_t(size);
+    if (s.lastSize != int64_t(size))
+        return true;
+    return s.lastFont != font && !Text::EqualsIgnoreCase(s.lastFont, font);
 }
 
 // What the segment shows when measured (as the line's own TextWidth does).

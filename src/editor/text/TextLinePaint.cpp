@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -57,8 +58,33 @@ Color GlyphColor() {
     return EditorHelpers::DarkerColor(SystemColors::Highlight(), 50);
 }
 
+// Where a long line's segments start, every kHintStep segments, from its
+// last complete paint: a later paint of the same line (same segments, length
+// and font) starts its walk at the last checkpoint left of the visible band
+// and stops at its right edge, instead of stepping over every segment of a
+// line of 100,000 characters. Kept per line object; a hint holds the line's
+// end segments, so another line cannot take over its address unnoticed.
+struct PaintHint {
+    TextSegmentPtr first, last;
+    size_t count = 0;
+    int64_t length = 0;
+    std::string font;
+    int64_t size = 0;
+    bool invisible = false;
+    std::vector<double> starts; // x of segment k * kHintStep from the text start
+    std::vector<bool> seen;     // a text segment lies before that one
+    double total = 0;
+};
+constexpr size_t kHintStep = 128;
+constexpr size_t kHintMinSegments = 1024;
+constexpr size_t kMaxHints = 256;
+std::unordered_map<const TextLine*, PaintHint> gPaintHints;
+
 bool FontDiffers(const TextSegment& s, const std::string& font, int64_t size) {
-    return !Text::EqualsIgnoreCase(s.lastFont, font) || s.lastSize != size;
+    // The exact comparison first: it decides nearly every call, cheaply.
+    if (s.lastSize != size)
+        return true;
+    return s.lastFont != font && !Text::EqualsIgnoreCase(s.lastFont, font);
 }
 
 } // namespace
@@ -111,8 +137,50 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
     const int64_t size = int64_t(g.TextSize);
     const double ascent = g.TextAscent(), height = g.TextHeight();
     const double areaWidth = g.Width(), areaHeight = g.Height();
-    for (const TextSegmentPtr& segment : words) {
-        TextSegment& seg = *segment;
+    const double origin = x;
+    size_t begin = 0;
+    PaintHint* hint = nullptr;
+    bool recording = false;
+    if (drawLeadingWhitespace && words.size() >= kHintMinSegments) {
+        auto it = gPaintHints.find(this);
+        if (it != gPaintHints.end()) {
+            PaintHint& h = it->second;
+            if (h.count == words.size() && h.first == words.front() && h.last == words.back() &&
+                h.length == Length() && h.size == size && h.font == font &&
+                h.invisible == displayInvisible && showInvisible == displayInvisible)
+                hint = &h;
+            else
+                gPaintHints.erase(it);
+        }
+        if (hint) {
+            // The last checkpoint that still lies left of the band.
+            size_t k = 0;
+            while (k + 1 < hint->starts.size() && x + hint->starts[k + 1] < 0)
+                ++k;
+            begin = k * kHintStep;
+            x += hint->starts[k];
+            Width = hint->starts[k];
+            seenText = hint->seen[k];
+        } else {
+            if (gPaintHints.size() >= kMaxHints)
+                gPaintHints.clear();
+            recording = true;
+        }
+    }
+    std::vector<double> starts;
+    std::vector<bool> seen;
+    for (size_t index = begin; index < words.size(); ++index) {
+        if (recording && index % kHintStep == 0) {
+            starts.push_back(x - origin);
+            seen.push_back(seenText);
+        }
+        if (hint && x >= areaWidth) {
+            // Nothing further is visible: the rest is known.
+            x = origin + hint->total;
+            Width = hint->total;
+            break;
+        }
+        TextSegment& seg = *words[index];
         const int64_t start = lineStart + seg.Offset();
         g.ForeColor = glyph;
         const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
@@ -174,6 +242,19 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
         Width += seg.Width;
         seg.lastFont = font;
         seg.lastSize = size;
+    }
+    if (recording) {
+        PaintHint& h = gPaintHints[this];
+        h.first = words.front();
+        h.last = words.back();
+        h.count = words.size();
+        h.length = Length();
+        h.font = font;
+        h.size = size;
+        h.invisible = displayInvisible;
+        h.starts = std::move(starts);
+        h.seen = std::move(seen);
+        h.total = Width;
     }
     if (folded) {
         if (PicturePtr marker = EditorHelpers::FoldedTrailMarker())
