@@ -61,6 +61,10 @@ void SuggestionWindow::CreateControls() {
 
 void SuggestionWindow::ApplySize() {
     SetBounds(Left(), Top(), mWidth, mHeight);
+    // The list fills the window (set here: a hidden window's children do
+    // not follow its size).
+    if (mOptionList)
+        mOptionList->SetBounds(0, 0, mWidth, mHeight);
 }
 
 PicturePtr SuggestionWindow::MeasuringPicture() {
