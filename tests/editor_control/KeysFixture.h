@@ -73,8 +73,10 @@ struct KeyEditor {
     KeyEditor& operator=(const KeyEditor&) = delete;
     KeysProbeField* operator->() const { return editor.get(); }
 
-    // One key through the window's dispatch (menu shortcuts first).
+    // One key through the window's dispatch (menu shortcuts first); each
+    // key takes one tick, as a fast typist's would.
     bool Key(const std::string& key, bool shift = false, bool ctrl = false, bool alt = false) {
+        ++ticks;
         return SimulatedInput::Key(*editor, key, shift, ctrl, alt);
     }
     bool Key(char code, bool shift = false, bool ctrl = false, bool alt = false) {
@@ -85,7 +87,10 @@ struct KeyEditor {
         for (char c : text)
             Key(c == '\n' ? std::string(1, Keys::Return) : std::string(1, c));
     }
-    bool Shortcut(const std::string& keys) { return SimulatedInput::KeyCombination(*editor, keys); }
+    bool Shortcut(const std::string& keys) {
+        ++ticks;
+        return SimulatedInput::KeyCombination(*editor, keys);
+    }
     // Selection as (start, length, caret).
     std::vector<int64_t> Sel() const {
         return {editor->SelStart(), editor->SelLength(), editor->CaretPos()};

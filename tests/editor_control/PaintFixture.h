@@ -9,15 +9,16 @@
 #include <cmath>
 #include <string>
 
-// Runs the block markers of the SQL definition over every line, carrying
-// the indentation state from line to line.
+// Runs the block markers of the SQL definition over every line (without
+// its leading blanks), carrying the indentation state from line to line.
 inline void MarkBlocks(CodeEditField& e) {
     HighlightDefinitionPtr def = LoadSqlDefinition();
     LineManagerPtr table = e.lines();
     std::string state;
     for (int64_t i = 0; i < table->Count(); ++i) {
         TextLinePtr line = table->getLine(i);
-        const std::string text = e.TextStorage()->getText(line->Offset(), line->Length());
+        std::string text = e.TextStorage()->getText(line->Offset(), line->Length());
+        text.erase(0, text.find_first_not_of(" \t")); // what indentation sees
         line->UpdateIndentationState(def.get(), state, text);
         state = line->IndentationStateOut();
     }

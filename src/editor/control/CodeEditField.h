@@ -13,7 +13,11 @@
 //   CodeEditFieldDrawing.cpp     repaint requests and the painter
 //   CodeEditFieldMapping.cpp     characters to pixels and back, scrolling into view
 //   CodeEditFieldMatching.cpp    brackets, blocks and folding
-//   CodeEditFieldKeys.cpp        keyboard editing, indentation, clipboard
+//   CodeEditFieldKeys.cpp        key handling, deletion, Edit menu, clipboard
+//   CodeEditFieldCaret.cpp       caret movement by keys
+//   CodeEditFieldScanning.cpp    character classes and scans
+//   CodeEditFieldIndentation.cpp indentation by the block rules
+//   CodeEditFieldFind.cpp        find and placeholder navigation
 //   CodeEditFieldMouse.cpp       focus, clicks, drags, drag and drop
 //   CodeEditFieldAutocomplete.cpp  completion of the word at the caret
 //

@@ -13,10 +13,9 @@
 #include <algorithm>
 
 void CodeEditField::InvalidateLine(int64_t line) {
-    if (line < 0)
-        fullRefresh = true;
-    else
-        invalidLines()->SetValue(Variant(line), Variant(true));
+    // A negative index stands for every line (its key is kept all the same).
+    fullRefresh = fullRefresh || line < 0;
+    invalidLines()->SetValue(Variant(line), Variant(true));
 }
 
 void CodeEditField::Redraw(bool force) {

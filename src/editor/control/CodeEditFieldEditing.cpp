@@ -278,10 +278,9 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
     mSelStart = start;
     mSelLength = length;
     if (length == 0 || mCaretPos < start || mCaretPos > start + length) {
-        if (index != mCaretline) {
-            InvalidateLine(mCaretline);
-            mCaretline = std::max<int64_t>(0, index);
-        }
+        // The caret is drawn over the kept buffer for one pass, so the old
+        // caret line needs no repaint of its own.
+        mCaretline = std::max<int64_t>(0, index);
         mCaretPos = start;
         ViewToCharPos(mCaretline, mCaretPos);
     }

@@ -24,24 +24,14 @@ size_t LeadingWhitespace(const std::string& s) {
 } // namespace
 
 std::string CodeEditField::indentStr(int64_t n) {
-    if (mIndentString.empty()) {
-        mIndentString = "\t";
-        for (int i = 0; i < 8; ++i)
-            mIndentString += mIndentString;
-    }
+    if (mIndentString.empty())
+        mIndentString.assign(256, '\t');
     return mIndentString.substr(0, size_t(std::clamp<int64_t>(n, 0, 256)));
 }
 
 // The line's text without its delimiter.
 static std::string LineTextOf(CodeEditField& e, const TextLinePtr& line) {
-    std::string s = e.TextStorage()->getText(line->Offset(), line->Length());
-    const std::string delimiter = e.LineDelimiter();
-    if (line->delimiterLength > 0 && s.size() >= size_t(line->delimiterLength))
-        s.resize(s.size() - size_t(line->delimiterLength));
-    else if (!delimiter.empty() && s.size() >= delimiter.size() &&
-             s.compare(s.size() - delimiter.size(), delimiter.size(), delimiter) == 0)
-        s.resize(s.size() - delimiter.size());
-    return s;
+    return e.TextStorage()->getText(line->Offset(), line->Length() - line->delimiterLength);
 }
 
 bool CodeEditField::RefreshBlockState(int64_t line) {

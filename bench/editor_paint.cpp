@@ -1,0 +1,162 @@
+// Layout and painting of the editor control: the cost of a paint, of a
+// keystroke until its repaint, of scrolling and of long lines should follow
+// what is visible, not the size of the text. Each figure comes in pairs:
+// the 10 MB script of 200,000 lines (highlighted) at line 100,000 against a
+// 100-line text at line 10, and a 100,000-character line against a
+// 100-character one. The editor is 1000 x 800 with line numbers.
+#include "editor/control/CodeEditField.h"
+#include "editor/highlight/HighlightDefinition.h"
+#include "platform/NamedResources.h"
+#include "platform/Thread.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "support/SqlScriptGenerator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int64_t kBigLine = 100000, kSmallLine = 10;
+
+HighlightDefinitionPtr Sql() {
+    static HighlightDefinitionPtr definition = [] {
+        auto d = std::make_shared<HighlightDefinition>();
+        d->LoadFromXml(NamedResources::LoadText("SQL.xmldata"));
+        return d;
+    }();
+    return definition;
+}
+
+// An opened, highlighted editor holding text, scrolled to line `top`.
+struct Editor {
+    CodeEditFieldPtr editor = std::make_shared<CodeEditField>();
+    PicturePtr screen = std::make_shared<Picture>(1000, 800);
+
+    Editor(const std::string& text, int64_t top) {
+        editor->SetBounds(0, 0, 1000, 800);
+        editor->SetIgnoreRepaint(false);
+        editor->SetBackColor(Color::FromRGB(0xFFFFFF));
+        editor->SetTextFont("Monospace");
+        editor->SetTextSize(12);
+        editor->SetDisplayLineNumbers(true);
+        editor->SetLeftMarginOffset(4);
+        editor->Event_Open();
+        editor->SetSyntaxDefinition(Sql());
+        editor->SetText(text);
+        editor->Event_GotFocus();
+        Cooperative::RunThreadsUntilIdle(100000000);
+        editor->changeScrollValues(0, top);
+        Paint(true);
+    }
+    ~Editor() { editor->Event_Close(); }
+    void Paint(bool everything) {
+        if (everything)
+            editor->InvalidateAllLines();
+        editor->drawContents(screen->GetGraphics());
+    }
+    // Highlighting what the last edit changed.
+    static void Highlight() { Cooperative::RunThreadsUntilIdle(100000000); }
+};
+
+std::string SmallScript() {
+    const std::string& big = SqlScriptGenerator::Cached(SqlScriptGenerator::kLines1MB);
+    size_t end = 0;
+    for (int i = 0; i < 100; ++i)
+        end = big.find('\n', end) + 1;
+    return big.substr(0, end - 1);
+}
+
+const std::string& TextFor(int64_t big) {
+    static const std::string small = SmallScript();
+    return big ? SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB) : small;
+}
+
+void BM_FullPaint(benchmark::State& state) {
+    Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
+    for (auto _ : state)
+        e.Paint(true);
+    state.counters["lines"] = double(e.editor->LineCount());
+}
+
+// One character typed, then taken back, at the first line on screen: the
+// edit funnel, highlighting of the changed line, and the repaint.
+void BM_KeystrokeUntilRepaint(benchmark::State& state) {
+    Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
+    const int64_t at = e.editor->CharPosAtLineNum(e.editor->ScrollPosition() + 3) + 5;
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            e.editor->private_remove(at, 1, true);
+        else
+            e.editor->Insert(at, "x");
+        typed = !typed;
+        Editor::Highlight();
+        e.Paint(false);
+    }
+}
+
+// Down by a page (range 1) or a line, and back, each followed by its paint.
+void BM_Scroll(benchmark::State& state) {
+    Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
+    const int64_t top = e.editor->ScrollPosition();
+    const int64_t step = state.range(1) ? e.editor->MaxVisibleLines() : 1;
+    bool down = true;
+    for (auto _ : state) {
+        e.editor->SetScrollPosition(down ? top + step : top);
+        down = !down;
+        e.Paint(false);
+    }
+}
+
+std::string LongLineText(int64_t length) {
+    std::string line;
+    while (int64_t(line.size()) < length)
+        line += "SELECT a, 'b' ";
+    line.resize(size_t(length));
+    return "-- a long line\n" + line + "\nSELECT 1;\n";
+}
+
+// A paint with a long line across the view, scrolled into its middle.
+void BM_LongLinePaint(benchmark::State& state) {
+    Editor e(LongLineText(state.range(0)), 0);
+    e.editor->changeScrollValues(int64_t(e.editor->maxScrollX() / 2), 0);
+    e.Paint(true);
+    for (auto _ : state)
+        e.Paint(true);
+    state.counters["scrolledX"] = double(e.editor->ScrollPositionX());
+}
+
+// A click on the long line turned into a caret position (two places taken
+// in turn, so that the caret moves each time).
+void BM_LongLineClickToCaret(benchmark::State& state) {
+    Editor e(LongLineText(state.range(0)), 0);
+    e.editor->changeScrollValues(int64_t(e.editor->maxScrollX() / 2), 0);
+    e.Paint(true);
+    const int y = int(e.editor->TextHeight() * 1.5);
+    bool left = true;
+    for (auto _ : state) {
+        const int64_t pos = e.editor->CharPosAtXY(left ? 300 : 700, y);
+        e.editor->SetCaretPos(pos);
+        left = !left;
+        benchmark::DoNotOptimize(pos);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeUntilRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(
+    benchmark::kMicrosecond);
+BENCHMARK(BM_LongLinePaint)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineClickToCaret)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
