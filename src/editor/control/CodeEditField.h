@@ -353,10 +353,6 @@ public:
     void UnfoldAllLines();
     // The box around the block holding the line, for the fold strip's hover.
     void CreateMouseOverBlockHighlight(int64_t line);
-    // The system beep of an unmatched closing bracket: counted, and passed
-    // to the hook when one is set.
-    int64_t UnmatchedBracketBeeps = 0;
-    std::function<void()> BeepHook;
     // The partner bracket to paint in a colour for one pass (mode other than 0).
     CharSelectionPtr MatchingBlockHighlight;
     std::string blockCharsPattern;
