@@ -219,5 +219,6 @@ void SuggestionWindow::StartTimer() {
 }
 
 void SuggestionWindow::Timer1_Action() {
-    CloseWindow();
+    if (IsOpen()) // the application may have closed it already
+        CloseWindow();
 }
