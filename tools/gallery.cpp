@@ -63,28 +63,85 @@ const char* const kSampleScript =
     "UPDATE customer_totals SET total = round(total, 2) WHERE country LIKE 'U%';\n"
     "SELECT * FROM customer_totals; -- done\n";
 
-// An SQL editor page: the editor control holding a highlighted script.
-std::shared_ptr<CodeEditField> SqlEditorPage() {
+// Puts the block marks of the syntax definition on the editor's lines, as
+// its indentation does, so that the fold strip has blocks to show.
+void MarkBlocks(CodeEditField& editor, const HighlightDefinitionPtr& definition) {
+    LineManagerPtr table = editor.lines();
+    std::string state;
+    for (int64_t i = 0; i < table->Count(); ++i) {
+        TextLinePtr line = table->getLine(i);
+        std::string text = editor.Text(line->Offset(), line->Length());
+        text.erase(0, text.find_first_not_of(" \t"));
+        line->UpdateIndentationState(definition.get(), state, text);
+        state = line->IndentationStateOut();
+    }
+    editor.InvalidateAllLines();
+    editor.Redraw(false);
+}
+
+// An editor in the SQL page's style holding a highlighted script.
+std::shared_ptr<CodeEditField> SqlEditor(const std::string& text, Color background) {
     auto editor = std::make_shared<CodeEditField>();
     editor->SetIgnoreRepaint(false);
     editor->SetTextFont("Monospace");
     editor->SetTextSize(12);
-    editor->SetBackColor(Color::FromRGB(0xFFFFFF));
+    editor->SetBackColor(background);
     editor->SetTextColor(Color::FromRGB(0x000000));
+    editor->SetCaretColor(Color::FromRGB(0x000000));
+    editor->SetTextSelectionColor(Color::FromRGB(0xB5D5FF));
     editor->SetGutterBackgroundColor(Color::FromRGB(0xF0F0F0));
     editor->SetGutterSeparationLineColor(Color::FromRGB(0xC8C8C8));
     editor->SetLineNumbersColor(Color::FromRGB(0x888888));
     editor->SetDisplayLineNumbers(true);
     editor->SetLeftMarginOffset(4);
+    editor->SetEnableLineFoldings(true);
     std::weak_ptr<CodeEditField> weak = editor;
     editor->Open = [weak] {
         auto e = weak.lock();
         auto definition = std::make_shared<HighlightDefinition>();
-        if (e && definition->LoadFromXml(NamedResources::LoadText("SQL.xmldata")))
+        if (e && definition->LoadFromXml(NamedResources::LoadText("SQL.xmldata"))) {
             e->SetSyntaxDefinition(definition);
+            MarkBlocks(*e, definition);
+        }
     };
-    editor->SetText(kSampleScript);
+    editor->SetText(text);
     return editor;
+}
+
+// An SQL editor page: the script's editor, with the focus and its caret, a
+// bookmark and a folded block, over a second editor showing a selection.
+std::shared_ptr<Canvas> SqlEditorPage() {
+    auto page = std::make_shared<Canvas>();
+    page->LockRight = page->LockBottom = true;
+    page->Paint = [](Graphics& g, const std::vector<Rect>&) {
+        g.ForeColor = Color::FromRGB(0xE8E8E8);
+        g.FillRect(0, 0, int(g.Width()), int(g.Height()));
+    };
+    auto script = SqlEditor(kSampleScript, Color::FromRGB(0xFFFFFF));
+    script->SetBounds(0, 0, 557, 330);
+    script->LockRight = true;
+    script->AddBookmark(8);
+    script->SetCaretPos(script->CharPosAtLineNum(13) + 6);
+    auto view = SqlEditor("CREATE VIEW top_customers AS\n"
+                          "SELECT country, total\n"
+                          "  FROM customer_totals\n"
+                          " WHERE total > 100;\n",
+                          Color::FromRGB(0xFFFFFF));
+    view->SetBounds(0, 334, 557, 116);
+    view->LockRight = view->LockBottom = true;
+    view->SetSelStart(view->CharPosAtLineNum(1) + 7);
+    view->SetSelLength(14);
+    std::weak_ptr<CodeEditField> weakScript = script;
+    page->Open = [weakScript] {
+        if (auto s = weakScript.lock()) {
+            s->SetFocus();
+            s->ToggleLineFold(1);
+            s->Redraw(false);
+        }
+    };
+    page->AddControl(script);
+    page->AddControl(view);
+    return page;
 }
 
 struct Gallery {

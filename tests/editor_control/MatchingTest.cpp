@@ -93,9 +93,10 @@ TEST(EditorBrackets, ShowingAPartnerByOvalOrColourAndTellingTheOwner) {
     EXPECT_EQ(CountColour(e->Snapshot(), 0xFFFF00, 0, 0, 300, h), 0);
     // A closing bracket without partner beeps; an opening one is silent.
     e->SetText(")(");
+    const int64_t beeps = e->BeepCount();
     e->HighlightOpeningBlock(")", 0);
     e->HighlightClosingBlock("(", 1);
-    EXPECT_EQ(e->UnmatchedBracketBeeps, 1);
+    EXPECT_EQ(e->BeepCount(), beeps + 1);
     EXPECT_EQ(log.size(), 2u);
 }
 

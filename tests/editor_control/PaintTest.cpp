@@ -188,8 +188,11 @@ TEST(EditorPaint, APassRepaintsOnlyInvalidAndSelectedLinesFromTheKeptBuffer) {
     painted.clear();
     e->SetSelStart(e->CharPosAtLineNum(3));
     e->SetSelLength(4);
-    e->Snapshot();
-    EXPECT_EQ(painted, (std::vector<int64_t>{3, 4}));
+    e->Snapshot(); // the selection's lines (and the old caret line, marked by the move)
+    for (int64_t line : {3, 4})
+        EXPECT_NE(std::find(painted.begin(), painted.end(), line), painted.end()) << line;
+    for (int64_t line : {1, 2})
+        EXPECT_EQ(std::find(painted.begin(), painted.end(), line), painted.end()) << line;
     painted.clear();
     e->SetCaretPos(0);
     e->Snapshot(); // the old selection's lines once more

@@ -101,15 +101,17 @@ TEST_F(DrawingTest, PaintMeasuresEverySegmentAndKeepsTheTotal) {
     EXPECT_EQ(line->TextWidth(storage.get(), G(), false, -1), double(line->TotalWidth()));
 }
 
-TEST_F(DrawingTest, SelectedCharactersAreWhite) {
+TEST_F(DrawingTest, SelectedCharactersKeepTheirColourOverTheSelectionBand) {
+    // The editor paints the band behind; the text stays readable on it
+    // whatever the band's colour (also the dimmed one of an unfocused editor).
     TextLinePtr line = Line("WWWW");
     G().ForeColor = Color(0, 0, 0);
     G().FillRect(0, 0, 400, 30);
     PaintLine(line, 2, 2);
     const int half = 10 + int(G().StringWidth("WW"));
-    EXPECT_TRUE(AnyPixel(*picture, half, 10 + line->TotalWidth(), Color(255, 255, 255)));
-    EXPECT_FALSE(AnyPixel(*picture, 0, half - 2, Color(255, 255, 255)));
+    EXPECT_FALSE(AnyPixel(*picture, 0, 10 + line->TotalWidth(), Color(255, 255, 255)));
     EXPECT_TRUE(AnyPixel(*picture, 0, half, Color(200, 0, 0)));
+    EXPECT_TRUE(AnyPixel(*picture, half, 10 + line->TotalWidth(), Color(200, 0, 0)));
 }
 
 TEST_F(DrawingTest, LeadingWhitespaceAndInvisibleCharacters) {

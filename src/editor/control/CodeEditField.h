@@ -59,6 +59,7 @@
 class CaretBlinker;
 class LineGeometry;
 class CodeEditFieldPrinter;
+class SuggestionWindow;
 class UndoManager;
 class CodeEditField;
 using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
@@ -352,10 +353,6 @@ public:
     void UnfoldAllLines();
     // The box around the block holding the line, for the fold strip's hover.
     void CreateMouseOverBlockHighlight(int64_t line);
-    // The system beep of an unmatched closing bracket: counted, and passed
-    // to the hook when one is set.
-    int64_t UnmatchedBracketBeeps = 0;
-    std::function<void()> BeepHook;
     // The partner bracket to paint in a colour for one pass (mode other than 0).
     CharSelectionPtr MatchingBlockHighlight;
     std::string blockCharsPattern;
@@ -444,10 +441,44 @@ public:
 
     // ---- Mouse, focus and drag and drop (CodeEditFieldMouse.cpp).
     void SelectLine(int64_t line, bool repaint);
+    // The steps of a focus loss (Event_LostFocus runs them too).
+    void loseFocus();
     // Gesture state the mapping and the caret read (set by the mouse handlers).
     bool Dragging = false;
     int64_t DragTextPos = 0;
     DataRangePtr DragTextSelection;
+    bool Event_MouseDown(int x, int y) override;
+    void Event_MouseDrag(int x, int y) override;
+    void Event_MouseUp(int x, int y) override;
+    void Event_MouseMove(int x, int y) override;
+    void Event_MouseExit() override;
+    bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
+    bool Event_DragEnter(DragItem& item, int action) override;
+    bool Event_DragOver(int x, int y, DragItem& item, int action) override;
+    void Event_DropObject(DragItem& item, int action) override;
+    // Double and triple clicks, from the releases over the text.
+    bool checkDoubleClick(int x, int y);
+    bool checkTripleClick(int x, int y);
+    void handleDoubleClick();
+    void handleTripleClick();
+    // The selection follows a drag: whole lines from selectedLine while a
+    // press in the gutter is dragged over the gutter, else from the caret.
+    void HandleDragOnGutter(int x, int y);
+    // Scrolling while a drag is beyond the control's edges.
+    void HandleVerticalMouseDrag(int x, int y);
+    void HandleHorizontalMouseDrag(int x, int y);
+    // Starts the platform's drag of the selected text.
+    void HandleTextDrag(int x, int y);
+    // The picture that sizes a text drag: the selection's first 200
+    // characters as drawn.
+    PicturePtr SelectedTextDragImage();
+    bool DragTextOnDrag = false;
+    int64_t selectedLine = -1;
+    int lastMouseDownX = 0, lastMouseDownY = 0;
+    int lastMouseUpX = 0, lastMouseUpY = 0;
+    int64_t lastClickTicks = 0;
+    bool isDoubleClick = false;
+    int64_t lastDragTicks = 0;
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
     bool fetchAutocompleteOptions();
@@ -463,7 +494,26 @@ public:
     // The greyed completion drawn after the caret line's text, and where.
     std::string trailingSuggestion;
     double AutocompleteSuggestionInsertionX = 0;
+    // What a completion from the trailing hint inserts.
+    std::string OptionForTrailingSuggestion;
+    // The open completion pop-up, if any; the editor is registered on the
+    // bus for its messages exactly while it is set.
+    std::shared_ptr<SuggestionWindow> currentSuggestionWindow;
+    // The pop-up never takes the keyboard focus: the key-down handler hands
+    // it each key first. True when an open pop-up took the key.
+    bool PassKeyToSuggestionWindow(const std::string& key);
+    // Closes an open pop-up without a message (the editor is closing).
+    void DropSuggestionWindow();
 
+private:
+    // Mouse helpers (CodeEditFieldMouse.cpp).
+    bool InFoldStrip(int x);
+    int64_t LineAtPoint(int x, int y);
+    void ClearMouseOverBlock();
+    // Ends a text drag out of this editor (the drag's state and its caret).
+    void EndTextDrag();
+
+public:
     // ---- Repainting and geometry (CodeEditFieldDrawing.cpp).
     void InvalidateLine(int64_t line) override;
     void InvalidateAllLines() { InvalidateLine(-1); }

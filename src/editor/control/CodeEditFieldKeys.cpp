@@ -50,6 +50,11 @@ std::string Translate(std::string s, char from, char to) {
 // ---- The key-down handler.
 
 bool CodeEditField::Event_KeyDown(const std::string& key) {
+    // An open completion pop-up takes the keys first: it never holds the focus.
+    if (PassKeyToSuggestionWindow(key)) {
+        Redraw(false);
+        return true;
+    }
     if (KeyDown.Raise(key)) {
         Redraw(false);
         return true;

@@ -43,6 +43,9 @@ void CodeEditField::Event_Open() {
     cursorIsIbeam = true;
     SetAcceptFocus(true);
     AcceptTabs = true;
+    // Dropped text, and dropped object ids (whose text alone is used).
+    AcceptTextDrop();
+    AcceptRawDataDrop("objectID");
     CalculateMaxVerticalSB();
     CalculateMaxHorizontalSB();
     enableBlinker(hasFocus && mSelLength == 0);
@@ -52,6 +55,7 @@ void CodeEditField::Event_Open() {
 }
 
 void CodeEditField::Event_Close() {
+    DropSuggestionWindow();
     MessageBus::UnregisterReceiverFromAll(this);
     if (mRedrawTimer) {
         mRedrawTimer->SetMode(Timer::kModeOff);

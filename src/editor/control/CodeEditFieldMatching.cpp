@@ -118,9 +118,7 @@ void CodeEditField::HighlightOpeningBlock(const std::string& bracket, int64_t of
     std::string partner;
     const int64_t pos = PreviousBlockChar(bracket, offset, partner);
     if (pos < 0) {
-        ++UnmatchedBracketBeeps;
-        if (BeepHook)
-            BeepHook();
+        SystemBeep();
         return;
     }
     showBracketPartner(pos);

@@ -2,6 +2,7 @@
 // does with the notices of its line table and its highlighter, and the
 // upkeep of the document's symbol set.
 #include "editor/control/CodeEditField.h"
+#include "editor/control/SuggestionWindow.h"
 #include "platform/Yield.h"
 
 void CodeEditField::SetSyntaxDefinition(const HighlightDefinitionPtr& definition) {
@@ -118,7 +119,25 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
             break;
         }
     }
-    // The completion pop-up's messages belong to the input handling.
+    // The completion pop-up: heard only while it is the editor's open one.
+    if (currentSuggestionWindow && sender == currentSuggestionWindow.get()) {
+        switch (kind) {
+        case SuggestionWindow::kMsgCancel:
+            AutocompleteCancelled(m->Info(Message::kInfoArg).BooleanValue());
+            break;
+        case SuggestionWindow::kMsgRequestOptions:
+            m->AddInfo(Message::kInfoArg2, Variant(CurrentAutocompleteOptions()));
+            break;
+        case SuggestionWindow::kMsgKeyTyped:
+            HandleKeyDown(m->Info(Message::kInfoArg).StringValue());
+            break;
+        case SuggestionWindow::kMsgSubmit:
+            AutocompleteOptionSelected(m->Info(Message::kInfoArg).StringValue());
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void CodeEditField::LineHighlighted(int64_t line) {

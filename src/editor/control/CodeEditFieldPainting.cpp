@@ -41,6 +41,7 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
     if (mWindowIsClosing)
         return;
     LinesLock lock(this);
+    updateIndentation();
     if (g.Height() <= 0 || g.Width() <= 0)
         return;
     ++mPaintCount;

@@ -53,18 +53,6 @@ std::string StoredText(const GapBuffer* storage, int64_t offset, int64_t length,
     return out;
 }
 
-// Byte length of the first n characters of a UTF-8 string.
-size_t PrefixBytes(const std::string& s, int64_t n) {
-    size_t i = 0;
-    while (i < s.size() && n > 0) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-            ++i;
-        --n;
-    }
-    return i;
-}
-
 Color GlyphColor() {
     return EditorHelpers::DarkerColor(SystemColors::Highlight(), 50);
 }
@@ -180,29 +168,7 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
                 g.DrawRoundRect(left, top, w, h, corner, corner);
                 g.ForeColor = label;
             }
-            if (selLength > 0 && selStart < start + seg.Length() && start < selStart + selLength) {
-                const int64_t before = std::max<int64_t>(0, selStart - start);
-                const int64_t count = selLength - std::max<int64_t>(0, start - selStart);
-                const size_t b1 = PrefixBytes(s, before);
-                const size_t b2 = b1 + PrefixBytes(s.substr(b1), count);
-                const std::string head = s.substr(0, b1), middle = s.substr(b1, b2 - b1);
-                const std::string rest = s.substr(b2);
-                const Color current = g.ForeColor;
-                double w1 = 0;
-                if (!head.empty()) {
-                    g.DrawString(head, x, y);
-                    w1 = g.StringWidth(head);
-                }
-                g.ForeColor = Color(0xFF, 0xFF, 0xFF);
-                g.DrawString(middle, x + w1, y);
-                if (!rest.empty()) {
-                    const double w2 = g.StringWidth(head + middle);
-                    g.ForeColor = current;
-                    g.DrawString(rest, x + w2, y);
-                }
-            } else {
-                g.DrawString(s, x, y);
-            }
+            g.DrawString(s, x, y);
         }
         x += seg.Width;
         Width += seg.Width;

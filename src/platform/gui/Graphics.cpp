@@ -468,6 +468,15 @@ double Graphics::StringWidth(const std::string& text) const {
     return Font().metrics.horizontalAdvance(QtSupport::ToQ(text));
 }
 
+double Graphics::StringHeight(const std::string& text, double wrapWidth) const {
+    const FontEntry& font = Font();
+    if (text.empty() || wrapWidth <= 0)
+        return font.height;
+    const auto lines = WrapLines(QtSupport::ToQ(text), font.metrics, wrapWidth);
+    const double n = double(std::max<qsizetype>(1, lines.size()));
+    return font.height + (n - 1) * font.lineSpacing;
+}
+
 double Graphics::TextHeight() const {
     return Font().height;
 }

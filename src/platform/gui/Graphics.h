@@ -110,6 +110,9 @@ public:
     void DrawString(const std::string& text, double x, double y, double wrapWidth = 0,
                     bool condense = false);
     double StringWidth(const std::string& text) const;
+    // The height of the text as DrawString lays it out wrapped at wrapWidth
+    // (one line when wrapWidth <= 0): its lines times the line spacing.
+    double StringHeight(const std::string& text, double wrapWidth) const;
     double TextHeight() const;
     double TextAscent() const;
 
