@@ -166,6 +166,8 @@ TEST(EditorAutocomplete, ThePopupListsTheCandidatesUnderTheCaretAndTalksOverTheB
               (std::vector<std::string>{"CUSTOMERS", "CUSTOMER_ID", "CURRENT_DATE"}));
     EXPECT_EQ(popup->optionList()->ListIndex(), 0);
     EXPECT_EQ(popup->Height(), 3 * SuggestionWindow::kRowHeight + 4);
+    EXPECT_EQ(popup->optionList()->Height(), popup->Height()) << "the list fills it";
+    EXPECT_EQ(popup->optionList()->Width(), popup->Width());
     EXPECT_GE(popup->Width(), 120);
     double x = 0, y = 0, fx = 0, fy = 0;
     e->XYAtCharPos(16, 0, x, y);

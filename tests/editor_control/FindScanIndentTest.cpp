@@ -151,3 +151,26 @@ TEST(EditorKeysRandom, RandomKeysKeepTextLinesAndSelectionConsistent) {
         e->Redo();
     EXPECT_EQ(e->Text(), end);
 }
+
+TEST(EditorIndent, AWhollyIndentedTextGuardsItsLeadingWhiteSpace) {
+    KeyEditor e("a\n\t\tb");
+    e->SetKeepEntireTextIndented(true);
+    e->changeSelection(2, 0, false);
+    e.Key(Keys::Delete); // more white space follows: refused
+    EXPECT_EQ(e->Text(), "a\n\t\tb");
+    EXPECT_EQ(e->BeepCount(), 1);
+    EXPECT_FALSE(e->HandleKeyDown(std::string(1, Keys::Tab)));
+    e->changeSelection(4, 0, false);
+    e.Key(Keys::Backspace); // the tabs and the line break before them
+    EXPECT_EQ(e->Text(), "ab");
+    EXPECT_EQ(e->CaretPos(), 1);
+}
+
+TEST(EditorIndent, PastingUnderVisualIndentationDropsLeadingWhiteSpace) {
+    KeyEditor e("");
+    e->SetIndentVisually(true);
+    Clipboard::SetText("\tone\n\t\ttwo");
+    e->Paste();
+    const std::string d = e->LineDelimiter();
+    EXPECT_EQ(e->Text(), "one" + d + "two");
+}

@@ -289,3 +289,34 @@ TEST(EditorMouse, DroppedTextFromElsewhereIsCopiedInWithNulTranslated) {
     EXPECT_EQ(e->Text(), "dragone x\x01ytwo");
     other->Event_Close();
 }
+
+TEST(EditorMouse, ThePointerShapeTheFoldStripAndSelectLinesLimits) {
+    WindowEditor e("begin\n  x\nend\n", 400, 200);
+    e->SetDisplayLineNumbers(true);
+    const int gutter = int(e->LineNumOffset());
+    int exits = 0;
+    std::vector<int64_t> clicked;
+    e->MouseExit = [&] { ++exits; };
+    e->GutterClicked = [&](int64_t line, int, int) { clicked.push_back(line); };
+    SimulatedInput::MouseMove(*e.editor, gutter, 5);
+    EXPECT_FALSE(e->cursorIsIbeam) << "the gutter's edge shows the arrow";
+    SimulatedInput::MouseMove(*e.editor, gutter + 1, 5);
+    EXPECT_TRUE(e->cursorIsIbeam);
+    SimulatedInput::MouseExit(*e.editor);
+    EXPECT_EQ(exits, 1);
+
+    // With folding on, a press in the fold strip is no gutter click.
+    e->SetEnableLineFoldings(true);
+    const int strip = int(e->LineNumOffset()) - 2;
+    SimulatedInput::Click(*e.editor, strip, 5);
+    EXPECT_TRUE(clicked.empty());
+    SimulatedInput::Click(*e.editor, 1, 5);
+    EXPECT_EQ(clicked, std::vector<int64_t>{0});
+
+    const int64_t beeps = SystemSound::BeepCount();
+    e->changeSelection(1, 0, false);
+    e->SelectLine(-1, false);
+    e->SelectLine(e->LineCount(), false);
+    EXPECT_EQ(SystemSound::BeepCount(), beeps + 2);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{1, 0, 1}));
+}

@@ -61,6 +61,10 @@ void SuggestionWindow::CreateControls() {
 
 void SuggestionWindow::ApplySize() {
     SetBounds(Left(), Top(), mWidth, mHeight);
+    // The list fills the window (set here: a hidden window's children do
+    // not follow its size).
+    if (mOptionList)
+        mOptionList->SetBounds(0, 0, mWidth, mHeight);
 }
 
 PicturePtr SuggestionWindow::MeasuringPicture() {
@@ -215,5 +219,6 @@ void SuggestionWindow::StartTimer() {
 }
 
 void SuggestionWindow::Timer1_Action() {
-    CloseWindow();
+    if (IsOpen()) // the application may have closed it already
+        CloseWindow();
 }
