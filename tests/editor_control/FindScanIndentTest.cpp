@@ -174,3 +174,16 @@ TEST(EditorIndent, PastingUnderVisualIndentationDropsLeadingWhiteSpace) {
     const std::string d = e->LineDelimiter();
     EXPECT_EQ(e->Text(), "one" + d + "two");
 }
+
+TEST(EditorFind, AMatchInAFoldedBlockUnfoldsIt) {
+    KeyEditor e("BEGIN\nneedle\nEND\nz");
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    e->ReindentText();
+    e->SetEnableLineFoldings(true);
+    e->ToggleLineFold(0);
+    ASSERT_FALSE(e->lines()->getLine(1)->visible);
+    const int64_t at = e->Find("needle", false, false, true, 0);
+    EXPECT_EQ(at, e->CharPosAtLineNum(1) + 1); // after the tab of the indented line
+    EXPECT_TRUE(e->lines()->getLine(1)->visible);
+    EXPECT_EQ(e->SelLength(), 6);
+}
