@@ -550,6 +550,7 @@ std::vector<std::string> SQLEditorScreen::AutocompleteWords() const {
 
 void SQLEditorScreen::OpenSQL() {
     OpenDialog dialog;
+    dialog.Filter = "SQL";
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
         return;
@@ -570,6 +571,7 @@ void SQLEditorScreen::OpenSQL() {
 void SQLEditorScreen::SaveSQL() {
     SaveAsDialog dialog;
     dialog.Title = "Save SQL to file";
+    dialog.PromptText = "Select a file to save your SQL";
     dialog.SuggestedFileName = "SQLCommand.sql";
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())

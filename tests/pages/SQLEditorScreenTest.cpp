@@ -364,6 +364,7 @@ TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
     f.page().ProcessCommand("SaveSQL");
     ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].title, "Save SQL to file");
+    EXPECT_EQ(FileDialogs::ShownDialogs()[1].prompt, "Select a file to save your SQL");
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].suggestedFileName, "SQLCommand.sql");
     EXPECT_EQ(ReadFile(script), sql + "\n");
     f.page().SetSQLCommand("");
@@ -371,6 +372,7 @@ TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
     FileDialogs::BeginScript({script});
     f.page().ProcessCommand("OpenSQL");
     EXPECT_EQ(f.page().SQLCommand(), sql + "\n");
+    EXPECT_EQ(FileDialogs::ShownDialogs().at(0).filter, "SQL");
     EXPECT_TRUE(f.status->Texts.empty()) << "opening runs nothing and reports nothing";
     EXPECT_EQ(f.grid().RowCount(), 0);
 

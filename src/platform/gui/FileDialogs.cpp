@@ -1,5 +1,7 @@
 #include "platform/gui/FileDialogs.h"
 
+#include "platform/Text.h"
+#include "platform/gui/FileType.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
@@ -23,10 +25,13 @@ FolderItem Answer(Shown s) {
     return f;
 }
 
-FolderItem Run(Shown::Kind kind, const std::string& title, const std::string& suggested,
-               const FolderItem& folder, Window* parent) {
+FolderItem Run(Shown s, const FolderItem& folder) {
+    const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
-        return Answer({kind, title, suggested, parent});
+        return Answer(std::move(s));
+    Window* parent = s.parent;
+    const std::string& title = s.title;
+    const std::string& suggested = s.suggestedFileName;
     QFileDialog dialog(parent ? parent->NativeWidget() : nullptr, QtSupport::ToQ(title));
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     if (folder.IsValid())
@@ -34,11 +39,21 @@ FolderItem Run(Shown::Kind kind, const std::string& title, const std::string& su
     if (kind == Shown::Kind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
+        QStringList filters;
+        for (const std::string& f : NameFilters(s.filter))
+            filters << QtSupport::ToQ(f);
+        if (!filters.isEmpty())
+            dialog.setNameFilters(filters);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!suggested.empty())
             dialog.selectFile(QtSupport::ToQ(suggested));
+        if (!s.prompt.empty()) {
+            // The prompt stands in the dialog itself, not in a native one.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setLabelText(QFileDialog::FileName, QtSupport::ToQ(s.prompt));
+        }
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return FolderItem();
@@ -60,6 +75,27 @@ void EndScript() {
 bool IsScripted() {
     return gScripted;
 }
+
+std::vector<std::string> NameFilters(const std::string& filter) {
+    std::vector<std::string> out;
+    for (const std::string& raw : Text::Split(filter, ";")) {
+        const std::string name = Text::Trim(raw);
+        for (const FileTypePtr& type : FileType::Registered()) {
+            if (!type || name.empty() || !Text::EqualsIgnoreCase(type->Name, name))
+                continue;
+            std::string patterns;
+            for (const std::string& ext : Text::Split(type->Extensions, ";")) {
+                const std::string e = Text::Trim(ext);
+                if (!e.empty())
+                    patterns += (patterns.empty() ? "*" : " *") + e;
+            }
+            if (!patterns.empty())
+                out.push_back(type->Name + " (" + patterns + ")");
+            break;
+        }
+    }
+    return out;
+}
 const std::vector<Shown>& ShownDialogs() {
     return gShown;
 }
@@ -72,7 +108,7 @@ FolderItem OpenDialog::ShowModal() {
 }
 
 FolderItem OpenDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run(Shown::Kind::Open, Title, "", InitialFolder, parent);
+    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent}, InitialFolder);
 }
 
 FolderItem SaveAsDialog::ShowModal() {
@@ -80,5 +116,6 @@ FolderItem SaveAsDialog::ShowModal() {
 }
 
 FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run(Shown::Kind::Save, Title, SuggestedFileName, InitialFolder, parent);
+    return FileDialogs::Run({Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent},
+                            InitialFolder);
 }

@@ -16,6 +16,9 @@ class OpenDialog {
 public:
     std::string Title;
     FolderItem InitialFolder;
+    // The names of registered file types (see FileType.h), separated by ";":
+    // the dialog lists the files of those types. Empty: every file.
+    std::string Filter;
     // Modal to the whole application.
     FolderItem ShowModal();
     // Modal within the parent window (to the application when none).
@@ -26,6 +29,8 @@ class SaveAsDialog {
 public:
     std::string Title;
     std::string SuggestedFileName;
+    // The line the dialog shows beside the file name.
+    std::string PromptText;
     FolderItem InitialFolder;
     FolderItem ShowModal();
     FolderItem ShowModalWithin(Window* parent);
@@ -36,11 +41,16 @@ struct Shown {
     enum class Kind { Open, Save } kind;
     std::string title;
     std::string suggestedFileName;
+    std::string filter;
+    std::string prompt;
     // The window the dialog was modal within, or none.
     Window* parent = nullptr;
 };
 void BeginScript(std::vector<FolderItem> answers = {});
 void EndScript();
 bool IsScripted();
+// The dialog's name filters for a filter of file type names: one per
+// registered type named ("SQL (*.sql)"); unknown names are left out.
+std::vector<std::string> NameFilters(const std::string& filter);
 const std::vector<Shown>& ShownDialogs();
 } // namespace FileDialogs

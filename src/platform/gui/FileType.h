@@ -3,7 +3,7 @@
 // codes, identifier). Registering keeps the type in the process's registry;
 // this platform has no system-wide registry of its own (the desktop entry
 // installed with the program declares the MIME types), so nothing else
-// happens, and no dialog filters by the registered types.
+// happens. An open dialog's filter names registered types.
 #include <memory>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "platform/gui/Application.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/FileType.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Label.h"
@@ -258,6 +259,17 @@ TEST(AppPlatform, QuitItemToolbarAndSeams) {
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "Untitled1.sqlite");
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].parent, w.get());
     FileDialogs::EndScript();
+
+    // An open dialog's filter names registered file types.
+    for (auto [name, extensions] : {std::pair{"Script x", ".sqlx"}, {"Pair x", ".px; .qx"}}) {
+        auto type = std::make_shared<FileType>();
+        type->Name = name;
+        type->Extensions = extensions;
+        FileType::Register(type);
+    }
+    EXPECT_EQ(FileDialogs::NameFilters("script X; nosuch;Pair x"),
+              (std::vector<std::string>{"Script x (*.sqlx)", "Pair x (*.px *.qx)"}));
+    EXPECT_TRUE(FileDialogs::NameFilters("").empty());
 
     Screen s;
     s.Width = 1920;
