@@ -92,6 +92,8 @@ void BM_FullPaint(benchmark::State& state) {
 void BM_KeystrokeUntilRepaint(benchmark::State& state) {
     Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
     const int64_t at = e.editor->CharPosAtLineNum(e.editor->ScrollPosition() + 3) + 5;
+    int64_t painted = 0;
+    e.editor->PaintBelowLine = [&](int64_t, Graphics&, int, int, int, int) { ++painted; };
     bool typed = false;
     for (auto _ : state) {
         if (typed)
@@ -106,6 +108,8 @@ void BM_KeystrokeUntilRepaint(benchmark::State& state) {
             continue;
         e.Paint(false);
     }
+    state.counters["linesPainted"] =
+        benchmark::Counter(double(painted), benchmark::Counter::kAvgIterations);
 }
 
 // Down by a page (range 1) or a line, and back, each followed by its paint.

@@ -162,7 +162,11 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
         G.FillRect(gutterWidth, int(y), width - gutterWidth, int(std::ceil(G.Height() - y)));
     }
 
-    invalidLines()->Clear();
+    // A fresh table rather than a cleared one: a table that once held every
+    // line of a large text (after loading it) would keep its size, and
+    // clearing it would cost that much on every pass.
+    if (mInvalidLines && mInvalidLines->Count() > 0)
+        mInvalidLines = Dictionary::Create();
     fullRefresh = false;
     previouslyDrawnSelection = sel;
     if (MatchingBlockHighlight) {
