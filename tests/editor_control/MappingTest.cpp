@@ -4,6 +4,7 @@
 #include "PaintFixture.h"
 #include "editor/control/LineGeometry.h"
 
+#include <QWidget>
 #include <cmath>
 
 namespace {
@@ -248,4 +249,19 @@ TEST(EditorScrolling, ViewToCharPosBringsTheOffsetIntoView) {
     EXPECT_EQ(e->ScrollPositionX(), int64_t(before) - (200 - 150));
     e->ViewToCharPos(e->CharPosAtLineNum(31));
     EXPECT_EQ(e->ScrollPositionX(), 0); // back to the left end
+}
+
+// An input method's candidate window goes below the caret: the canvas
+// answers Qt's question with the caret's band.
+TEST(EditorMapping, TheInputMethodIsToldWhereTheCaretIs) {
+    MonoEditor e(300, 10);
+    e->SetText("select\nfrom t");
+    e->SetCaretPos(e->CharPosAtLineNum(1) + 4);
+    double x = 0, y = 0;
+    e->XYAtCharPos(e->CaretPos(), x, y);
+    const QRect r = e->NativeWidget()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_EQ(r.left(), int(x));
+    EXPECT_EQ(r.top(), int(y) - e.LineHeight());
+    EXPECT_EQ(r.height(), e.LineHeight());
+    EXPECT_GT(r.left(), int(4 * e.CharWidth()) - 1);
 }

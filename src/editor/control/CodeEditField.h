@@ -319,6 +319,8 @@ public:
     void ViewToCharPos(int64_t offset);
     // The screen position of the editor's top-left corner.
     void getFieldXY(double& x, double& y);
+    // The caret's band, where an input method places its candidate window.
+    Rect InputCaretRect() override;
     // MaxVisibleLines, plus the hidden lines with folding on.
     int64_t visibleAndHiddenLines();
     // The width of the gutter's fold strip (0 with folding off).

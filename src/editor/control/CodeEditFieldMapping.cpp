@@ -147,3 +147,10 @@ int64_t CodeEditField::FoldingOffset() {
 int64_t CodeEditField::textLeft() {
     return mLeftMarginOffset + LineNumOffset() - mScrollPositionX;
 }
+
+Rect CodeEditField::InputCaretRect() {
+    double x = 0, y = 0;
+    XYAtCharPos(mCaretPos, x, y);
+    const double height = TextHeight();
+    return Rect{x, std::max(0.0, y - height), 1, height};
+}

@@ -307,12 +307,17 @@ protected:
         e->accept();
     }
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
-        // The input method's window goes below the caret's band, which the
-        // canvas does not know: the control's top-left corner stands in.
+        // The input method's window goes below the control's caret.
         if (query == Qt::ImEnabled)
             return mOwner && mOwner->AcceptFocus();
-        if (query == Qt::ImCursorRectangle)
-            return QRect(0, 0, 1, height());
+        if (query == Qt::ImCursorRectangle) {
+            if (!mOwner)
+                return QRect(0, 0, 1, height());
+            Rect r;
+            Guard::RunGuarded([&] { r = mOwner->InputCaretRect(); });
+            return QRect(int(r.Left), int(r.Top), std::max(1, int(r.Width)),
+                         std::max(1, int(r.Height)));
+        }
         return QWidget::inputMethodQuery(query);
     }
     void enterEvent(QEnterEvent*) override {

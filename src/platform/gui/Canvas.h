@@ -90,6 +90,10 @@ public:
     virtual void Event_KeyUp(const std::string& key) { KeyUp.Raise(key); }
     virtual void Event_GotFocus() { GotFocus.Raise(); }
     virtual void Event_LostFocus() { LostFocus.Raise(); }
+    // Where text typed through an input method goes, in the control's own
+    // pixels: the input method places its candidate window below it. The
+    // default is the control's left edge.
+    virtual Rect InputCaretRect() { return Rect{0, 0, 1, double(Height())}; }
     // A contextual click that MouseDown did not claim: fill base and answer
     // True to show it as a pop-up; the chosen item is dispatched as a menu
     // choice (its Action, then the handlers named after it).
