@@ -245,13 +245,7 @@ void ViewEditorWindow::ShowError(const std::string& message) {
 }
 
 bool ViewEditorWindow::AutoCommit() {
-    if (!PreferencesModule::AppPrefs)
-        return true;
-    try {
-        return PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue();
-    } catch (const PreferencesModule::PreferenceNotFoundException&) {
-        return true;
-    }
+    return PreferencesModule::AutoCommit();
 }
 
 bool ViewEditorWindow::CreateView(bool alter) {

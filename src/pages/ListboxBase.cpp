@@ -5,6 +5,7 @@
 #include "platform/TextOutputStream.h"
 #include "platform/Yield.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 
 #include <cmath>
@@ -174,6 +175,14 @@ void ListboxBase::RemoveRow(int64_t row) {
 void ListboxBase::DeleteAllRows() {
     std::vector<uint16_t>().swap(mLineArrays);
     Listbox::DeleteAllRows();
+}
+
+void ListboxBase::ExportDataAskingForFile() {
+    SaveAsDialog dialog;
+    dialog.SuggestedFileName = "data.txt";
+    FolderItem file = dialog.ShowModalWithin(TrueWindow());
+    if (file.IsValid())
+        ExportData(file);
 }
 
 void ListboxBase::ExportData(const FolderItem& file) {

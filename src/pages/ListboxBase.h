@@ -53,6 +53,8 @@ public:
     // Writes the headings and rows as tab-separated text (nothing for an
     // invalid file). Errors are shown in a message box; nothing is thrown.
     virtual void ExportData(const FolderItem& file);
+    // Asks for a file (suggesting "data.txt") and exports into it.
+    void ExportDataAskingForFile();
 
     Variant CellTag(int64_t row, int column) override;
     void RemoveRow(int64_t row) override;

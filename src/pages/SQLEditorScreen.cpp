@@ -227,11 +227,7 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     } else if (is("OpenSQL")) {
         OpenSQL();
     } else if (is("ExportData")) {
-        SaveAsDialog dialog;
-        dialog.SuggestedFileName = "data.txt";
-        FolderItem file = dialog.ShowModalWithin(TrueWindow());
-        if (file.IsValid())
-            mResultList->ExportData(file);
+        mResultList->ExportDataAskingForFile();
     }
 }
 
@@ -293,13 +289,7 @@ void SQLEditorScreen::CheckForDBError() {
 }
 
 bool SQLEditorScreen::AutoCommit() const {
-    if (!PreferencesModule::AppPrefs)
-        return true;
-    try {
-        return PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue();
-    } catch (const PreferencesModule::PreferenceNotFoundException&) {
-        return true;
-    }
+    return PreferencesModule::AutoCommit();
 }
 
 // ---- running SQL

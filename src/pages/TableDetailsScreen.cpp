@@ -6,7 +6,6 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/Exceptions.h"
 #include "platform/Yield.h"
-#include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
 
@@ -375,11 +374,7 @@ void TableDetailsScreen::ProcessCommand(const std::string& command) {
         mDetailsTab->SetValue(1);
         EditData();
     } else if (Text::EqualsIgnoreCase(command, "ExportData")) {
-        SaveAsDialog dialog;
-        dialog.SuggestedFileName = "data.txt";
-        FolderItem file = dialog.ShowModalWithin(TrueWindow());
-        if (file.IsValid())
-            mTableDataList->ExportData(file);
+        mTableDataList->ExportDataAskingForFile();
     }
 }
 
@@ -401,13 +396,7 @@ void TableDetailsScreen::SetStatus(const std::string& text) {
 }
 
 bool TableDetailsScreen::AutoCommit() const {
-    if (!PreferencesModule::AppPrefs)
-        return true;
-    try {
-        return PreferencesModule::AppPrefs->Get("AutoCommit").BooleanValue();
-    } catch (const PreferencesModule::PreferenceNotFoundException&) {
-        return true;
-    }
+    return PreferencesModule::AutoCommit();
 }
 
 // ------------------------------------------------------------------ structure

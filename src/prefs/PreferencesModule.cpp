@@ -10,6 +10,16 @@ FolderItem Prefs::mPreferencesFile;
 bool Prefs::mFileUnreadable = false;
 std::shared_ptr<Prefs> AppPrefs;
 
+bool AutoCommit() {
+    if (!AppPrefs)
+        return true;
+    try {
+        return AppPrefs->Get("AutoCommit").BooleanValue();
+    } catch (const PreferenceNotFoundException&) {
+        return true;
+    }
+}
+
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)
     : RuntimeException("Preference value '" + name + "' does not exist.") {}
 

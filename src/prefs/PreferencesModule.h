@@ -84,4 +84,8 @@ extern std::shared_ptr<Prefs> AppPrefs;
 // Makes a new preferences object and stores it in AppPrefs.
 void InitializePrefs();
 
+// The "AutoCommit" preference: whether a change is committed as soon as it
+// succeeded. On while there are no preferences or the preference is unset.
+bool AutoCommit();
+
 } // namespace PreferencesModule
