@@ -12,21 +12,13 @@
 #include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 namespace {
-
-HighlightDefinitionPtr Sql() {
-    static HighlightDefinitionPtr definition = [] {
-        auto d = std::make_shared<HighlightDefinition>();
-        d->LoadFromXml(NamedResources::LoadText("SQL.xmldata"));
-        return d;
-    }();
-    return definition;
-}
 
 CodeEditFieldPtr NewEditor(bool withDefinition) {
     auto editor = std::make_shared<CodeEditField>();

@@ -11,6 +11,7 @@
 #include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,15 +20,6 @@
 namespace {
 
 constexpr int64_t kBigLine = 100000, kSmallLine = 10;
-
-HighlightDefinitionPtr Sql() {
-    static HighlightDefinitionPtr definition = [] {
-        auto d = std::make_shared<HighlightDefinition>();
-        d->LoadFromXml(NamedResources::LoadText("SQL.xmldata"));
-        return d;
-    }();
-    return definition;
-}
 
 // An opened, highlighted editor holding text, scrolled to line `top`.
 struct Editor {

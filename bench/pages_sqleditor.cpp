@@ -17,6 +17,7 @@
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 
+#include "support/StepAndFormat.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -109,35 +110,8 @@ void BM_StepAndFormatBaseline(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     size_t bytes = 0;
-    for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
-        int columns = sqlite3_column_count(st);
-        bytes = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) {
-                Variant v;
-                switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER:
-                    v = Variant(static_cast<long long>(sqlite3_column_int64(st, i)));
-                    break;
-                case SQLITE_FLOAT:
-                    v = Variant(sqlite3_column_double(st, i));
-                    break;
-                case SQLITE_NULL:
-                    break;
-                default:
-                    v = Variant(
-                        std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                    size_t(sqlite3_column_bytes(st, i))));
-                }
-                std::string text = GlobalHelpers::FormatValueForDisplay(v);
-                bytes += text.size();
-                benchmark::DoNotOptimize(text);
-            }
-        }
-        sqlite3_finalize(st);
-    }
+    for (auto _ : state)
+        bytes = StepAndFormat(db, kQuery, 0);
     sqlite3_close(db);
     state.counters["text_MB"] = double(bytes) / 1e6;
 }
