@@ -2,7 +2,7 @@
 
 namespace {
 // The block state of every line, as the indentation code keeps it.
-void MarkBlocks(CodeEditField& e) {
+void MarkLineBlocks(CodeEditField& e) {
     std::string state;
     for (int64_t i = 0; i < e.LineCount(); ++i) {
         TextLinePtr line = e.lines()->getLine(i);
@@ -34,7 +34,7 @@ TEST(EditorSymbols, DocumentSymbolsAndTheSymbolGoverningALine) {
                "END;\n"                                          // 7
                "select 2;");                                     // 8: outside every block
     e.FinishHighlighting();
-    MarkBlocks(*e.editor);
+    MarkLineBlocks(*e.editor);
     auto all = e->DocumentSymbols();
     ASSERT_TRUE(all);
     ASSERT_EQ(all->size(), 3u);
