@@ -11,7 +11,7 @@ using namespace Layout;
 
 namespace {
 
-std::shared_ptr<SqliteHelpWindow>& TheInstance() {
+std::shared_ptr<SqliteHelpWindow>& TheHelpWindow() {
     static std::shared_ptr<SqliteHelpWindow> instance;
     return instance;
 }
@@ -171,7 +171,7 @@ void SqliteHelpWindow::LoadPage(const std::string& address) {
 }
 
 std::shared_ptr<SqliteHelpWindow> SqliteHelpWindow::Instance() {
-    std::shared_ptr<SqliteHelpWindow>& instance = TheInstance();
+    std::shared_ptr<SqliteHelpWindow>& instance = TheHelpWindow();
     if (!instance || !instance->IsOpen())
         instance = Window::New<SqliteHelpWindow>();
     return instance;
@@ -182,9 +182,9 @@ void SqliteHelpWindow::RegisterService() {
 }
 
 void SqliteHelpWindow::ForgetInstanceForTesting() {
-    if (TheInstance())
-        TheInstance()->CloseWindow(true);
-    TheInstance().reset();
+    if (TheHelpWindow())
+        TheHelpWindow()->CloseWindow(true);
+    TheHelpWindow().reset();
 }
 
 void SqliteHelpWindow::SetDocumentationSiteForTesting(const std::string& site) {

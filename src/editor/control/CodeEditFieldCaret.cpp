@@ -5,15 +5,13 @@
 // is held. Every change goes through changeSelection, which keeps the caret
 // where it is as long as the new selection still contains it.
 #include "editor/control/CodeEditField.h"
+#include "editor/control/LineEnds.h"
 #include "platform/gui/Keys.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
-int64_t TextEnd(const TextLinePtr& line) {
-    return line->Offset() + line->Length() - line->delimiterLength;
-}
 int64_t LineEnd(const TextLinePtr& line) {
     return line->Offset() + line->Length();
 }
@@ -104,7 +102,7 @@ void CodeEditField::moveCaretRight(bool toLineEnd) {
         int64_t step = 1;
         if (toLineEnd) {
             if (TextLinePtr T = table->getLine(table->getLineNumberForOffset(S, 0)))
-                step = TextEnd(T) - S;
+                step = LineTextEnd(T) - S;
         } else if (alt) {
             step = nextNonAlpha(S) - S;
         }
@@ -115,7 +113,7 @@ void CodeEditField::moveCaretRight(bool toLineEnd) {
         if (toLineEnd) {
             const int64_t i = table->getLineNumberForOffset(S, 0);
             if (TextLinePtr T = table->getLine(i); T && S < LineEnd(T))
-                changeSelection(TextEnd(T), C - TextEnd(T), false);
+                changeSelection(LineTextEnd(T), C - LineTextEnd(T), false);
             ViewToCharPos(i, mSelStart);
         } else if (alt) {
             const int64_t p = nextNonAlpha(S);
@@ -129,7 +127,7 @@ void CodeEditField::moveCaretRight(bool toLineEnd) {
         if (toLineEnd) {
             const int64_t i = table->getLineNumberForOffset(S + L, 0);
             if (TextLinePtr T = table->getLine(i); T && S + L < LineEnd(T))
-                changeSelection(S, TextEnd(T) - S, false);
+                changeSelection(S, LineTextEnd(T) - S, false);
             ViewToCharPos(i, mSelStart + mSelLength);
         } else if (alt) {
             const int64_t p = nextNonAlpha(S + L);
@@ -184,7 +182,7 @@ void CodeEditField::moveCaretDown(bool byPage, bool toTextEnd) {
     } else {
         i = std::max<int64_t>(0, count - 1);
         if (TextLinePtr last = table->getLine(i))
-            target = TextEnd(last);
+            target = LineTextEnd(last);
     }
     if (Keyboard::ShiftKey())
         changeSelection(std::min(C, target), std::abs(target - C), false);

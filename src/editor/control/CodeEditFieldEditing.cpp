@@ -4,6 +4,7 @@
 // and completion handling build on these.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/LineEnds.h"
 #include "editor/control/UndoManager.h"
 #include "platform/Text.h"
 
@@ -177,13 +178,6 @@ void CodeEditField::HandleTextChanged() {
     TextChanged.Raise();
 }
 
-namespace {
-// The line's text end: its offset plus its length less its delimiter.
-int64_t TextEnd(const TextLinePtr& line) {
-    return line->Offset() + line->Length() - line->delimiterLength;
-}
-} // namespace
-
 void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoubleClick) {
     const int64_t oldStart = mSelStart;
     const int64_t oldLength = mSelLength;
@@ -227,8 +221,8 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
     }
 
     // Never between the two characters of a CR LF.
-    if (line && start > TextEnd(line)) {
-        start = start > oldStart ? line->Offset() + line->Length() : TextEnd(line);
+    if (line && start > LineTextEnd(line)) {
+        start = start > oldStart ? line->Offset() + line->Length() : LineTextEnd(line);
         index = table->getLineNumberForOffset(start, 0);
         line = table->getLine(index);
     }
@@ -301,7 +295,7 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
 
     if (length == 0 && EnableAutocomplete) {
         trailingSuggestion.clear();
-        if (line && mCaretPos == TextEnd(line))
+        if (line && mCaretPos == LineTextEnd(line))
             AutocompleteEOL();
         InvalidateLine(mCaretline);
     }
