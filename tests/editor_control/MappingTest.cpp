@@ -265,3 +265,17 @@ TEST(EditorMapping, TheInputMethodIsToldWhereTheCaretIs) {
     EXPECT_EQ(r.height(), e.LineHeight());
     EXPECT_GT(r.left(), int(4 * e.CharWidth()) - 1);
 }
+
+// A new editor's line table holds its one empty line before any text was
+// set, so typing into it makes lines the painter can draw.
+TEST(EditorMapping, ANewEditorTypedIntoHasItsLines) {
+    for (bool opened : {false, true}) {
+        auto e = std::make_shared<CodeEditField>();
+        if (opened)
+            e->Event_Open();
+        e->Insert(0, "SELECT 1");
+        EXPECT_EQ(e->lines()->Count(), 1) << opened;
+        EXPECT_EQ(e->LineCount(), 1) << opened;
+        e->Event_Close();
+    }
+}

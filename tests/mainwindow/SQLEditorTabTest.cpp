@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <QImage>
+#include <QWidget>
 #include <cctype>
 #include <cstdlib>
 
@@ -63,6 +65,17 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
         SimulatedInput::Key(field, std::string(1, c),
                             std::isupper(static_cast<unsigned char>(c)) != 0);
     EXPECT_EQ(page->SQLCommand(), query);
+    {
+        // The typed query is drawn on the screen (a grab runs the real paint).
+        GuiTest::ProcessEvents();
+        QImage img = field.NativeWidget()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 100)
+                    ++dark;
+        EXPECT_GT(dark, 20) << "no text drawn";
+    }
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
     ListboxBase& grid = *page->ResultList();
     ASSERT_EQ(grid.ColumnCount(), 2);

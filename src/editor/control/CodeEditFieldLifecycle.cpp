@@ -130,9 +130,14 @@ LineManagerPtr CodeEditField::lines() {
         GapBufferPtr storage = TextStorage();
         mLines = std::make_shared<LineManager>(storage, mTabwidth);
         // A closed editor stays off the bus: the registry would keep it alive.
-        if (!mWindowIsClosing)
+        if (!mWindowIsClosing) {
+            // The table starts with the lines of the text as it stands (one
+            // empty line for no text): an edit only updates lines it finds,
+            // so a table left without lines would never get any.
+            mLines->setText(storage->Length());
             MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
                                          Variant(ObjectPtr(mLines)));
+        }
     }
     return mLines;
 }
