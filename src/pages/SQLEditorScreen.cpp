@@ -127,6 +127,8 @@ void SQLEditorScreen::CreateControls() {
     mSQLField =
         Place(*this, std::make_shared<CodeEditField>(), "SQLField", 0, 0, 538, 136, "LTR", 2);
     CodeEditField& field = *mSQLField;
+    // A new editor holds its repaints back until its owner has set it up.
+    field.SetIgnoreRepaint(false);
     field.SetBorder(true);
     field.SetBorderColor(Color::FromRGB(0x888888));
     field.SetBackColor(Color::FromRGB(0xFFFFFF));

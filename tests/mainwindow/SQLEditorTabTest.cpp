@@ -75,6 +75,12 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
                 if (qGray(img.pixel(x, y)) < 100)
                     ++dark;
         EXPECT_GT(dark, 20) << "no text drawn";
+        // A typed key asks for a paint of its own.
+        const int64_t paints = field.PaintCount();
+        SimulatedInput::Key(field, "x");
+        GuiTest::ProcessEvents();
+        EXPECT_GT(field.PaintCount(), paints);
+        SimulatedInput::Key(field, std::string(1, Keys::Backspace));
     }
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
     ListboxBase& grid = *page->ResultList();
