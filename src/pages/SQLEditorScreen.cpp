@@ -102,6 +102,13 @@ SQLEditorScreen::SQLEditorScreen() {
 
 SQLEditorScreen::~SQLEditorScreen() {
     *mAlive = false;
+    // A run still going on ends here: the kill unwinds its thread at once
+    // (a statement inside its step is interrupted and undone), before any
+    // control of the page goes.
+    if (mRunThread) {
+        mRunThread->Kill();
+        mRunThread.reset();
+    }
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
     // Stops the editor's highlighter and timers before it goes.
@@ -218,6 +225,9 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     auto is = [&](const char* name) { return Text::EqualsIgnoreCase(command, name); };
     if (is("RunSQL")) {
         RunSQL(false);
+    } else if (mRunning && (is("Commit") || is("Rollback") || is("ExportData"))) {
+        // They would act on the run's connection, or on rows still loading.
+        return;
     } else if (is("Commit")) {
         Commit();
     } else if (is("Rollback")) {
@@ -251,7 +261,7 @@ SQLiteDatabasePtr SQLEditorScreen::SQliteDB() const {
 }
 
 void SQLEditorScreen::Event_EnableMenuItems() {
-    if (mResultList->RowCount() > 0) {
+    if (mResultList->RowCount() > 0 && !mRunning) {
         try {
             if (MenuItemPtr item = FileExportData())
                 item->Enabled = true;
@@ -304,7 +314,18 @@ void SQLEditorScreen::RunSQL(bool explain) {
     mResultList->Clear();
     if (!SQliteDB())
         return;
-    Run(explain);
+    // The run is marked at once, so the commands that conflict with it are
+    // off before this handler returns; the thread's body releases the mark.
+    auto guard = std::make_shared<RunGuard>(*this);
+    Window* window = TrueWindow();
+    mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
+    mRunHadWindow = !mRunWindow.expired();
+    mRunThread = std::make_shared<Thread>();
+    mRunThread->RunEvent = [this, explain, guard]() mutable {
+        std::shared_ptr<RunGuard> held = std::move(guard);
+        Run(explain);
+    };
+    mRunThread->Run();
 }
 
 bool SQLEditorScreen::StopRequested(const std::shared_ptr<bool>& alive) const {
@@ -326,10 +347,6 @@ void SQLEditorScreen::ShowNoResult() {
 
 bool SQLEditorScreen::Run(bool explain) {
     std::shared_ptr<bool> alive = mAlive;
-    RunGuard guard(*this);
-    Window* window = TrueWindow();
-    mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
-    mRunHadWindow = !mRunWindow.expired();
     SQLiteDatabasePtr db = SQliteDB();
     // Lone CRs, the editor's line ends, become LF: the database ends a "--"
     // comment only at LF.
@@ -401,11 +418,10 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
     int64_t count = 0;
     while (!rs.IsEOF()) {
         // The yield points (one per row here, one per cell in the grid)
-        // turn the event loop by time, about every 20 ms.
+        // give the window its turn by time.
         for (int j = 1; j <= fields; ++j)
             texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
-        // A yield may have run the event loop: the page (its tab) may be
-        // gone, or its window closed.
+        // The window may have been closed at a yield.
         if (!*alive || ((count & 63) == 0 && StopRequested(alive)))
             return false;
         grid.AddRow(texts);

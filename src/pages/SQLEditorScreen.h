@@ -13,13 +13,18 @@
 // error code and message go to the status bar. Explain runs "EXPLAIN " and
 // the first statement only, so nothing is carried out by an explanation.
 //
-// Big results: rows go into the grid's compact store as whole rows; the load
-// yields to the event loop (about every 20 ms), shows "Loading… N rows" and
-// keeps the window answering. While a run loads, no other run starts (in
-// this page or any other: a run started inside another would freeze it), and
-// IsRunning is true; RunningChanged is raised when a run starts and ends. A
-// page released during its run (its tab or window closed) stops the run at
-// the next row and touches nothing of itself afterwards.
+// A run goes on on a cooperative thread of its own (RunThread): RunSQL
+// starts it and returns, so the handler that asked for it (a key, a menu or
+// toolbar command) ends at once and the window keeps answering. Rows go into
+// the grid's compact store as whole rows; the load shows "Loading… N rows".
+// A single long statement yields from inside its step (the connection's
+// progress handler). While a run goes on, no other run starts (in this page
+// or any other: they share connections), Commit, Rollback and Export Data of
+// the page do nothing, and IsRunning is true; RunningChanged is raised when
+// a run starts and ends. A window closed during the run stops it at the next
+// row; a page released during its run (its tab or window closed, or the
+// program quitting) kills the thread, which interrupts a statement in its
+// step (what it changed is undone) and touches nothing of the page.
 //
 // Completion words: the SQL keywords and the database's table, column
 // ("table.column" too), view and trigger names, read once when the page is
@@ -31,6 +36,7 @@
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/ScrollBar.h"
 
@@ -102,8 +108,10 @@ public:
     // The whole list, in order.
     std::vector<std::string> AutocompleteWords() const;
 
-    // True while a run of this page loads its rows.
+    // True while a run of this page goes on.
     bool IsRunning() const { return mRunning; }
+    // The thread of the last run (none before the first).
+    ThreadPtr RunThread() const { return mRunThread; }
     // True while any page's run loads.
     static bool RunInProgress() { return sRunsInProgress > 0; }
     Event<void()> RunningChanged;
@@ -135,6 +143,7 @@ private:
     // The window the page stood in when its run began, if any.
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
+    ThreadPtr mRunThread;
     static int sRunsInProgress;
 
     ListboxBasePtr mResultList;

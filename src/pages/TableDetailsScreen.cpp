@@ -158,6 +158,7 @@ std::shared_ptr<const Object> TableDetailsScreen::KeepAlive() const {
 }
 
 TableDetailsScreen::~TableDetailsScreen() {
+    StopLoad();
     for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
         if (editor && !editor->mWindowIsClosing)
             editor->Event_Close();
@@ -347,12 +348,13 @@ void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObje
         readOnlyReason = "no rowid";
     }
     mReadOnly = !readOnlyReason.empty();
+    mReadOnlyReason = readOnlyReason;
 
     LoadColumns();
     if (!IsView())
         LoadIndexes();
     LoadTriggers();
-    LoadData();
+    LoadData(true);
     if (IsView())
         mViewSeen = true;
     bool editable = !mReadOnly && !mViewSeen;
@@ -360,8 +362,6 @@ void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObje
     mDataActionBar->hasActionMenu = editable;
     mDataActionBar->hasAddButton = editable;
     mDataActionBar->hasRemovebutton = editable;
-    if (mReadOnly && !mDataStatus.empty())
-        SetStatus(mDataStatus + " (read-only: " + readOnlyReason + ")");
 }
 
 void TableDetailsScreen::ProcessCommand(const std::string& command) {
@@ -374,12 +374,13 @@ void TableDetailsScreen::ProcessCommand(const std::string& command) {
         mDetailsTab->SetValue(1);
         EditData();
     } else if (Text::EqualsIgnoreCase(command, "ExportData")) {
-        mTableDataList->ExportDataAskingForFile();
+        if (!IsLoading())
+            mTableDataList->ExportDataAskingForFile();
     }
 }
 
 void TableDetailsScreen::Event_EnableMenuItems() {
-    if (mDetailsTab->Value() == 1) {
+    if (mDetailsTab->Value() == 1 && !IsLoading()) {
         try {
             if (MenuItemPtr item = FileExportData())
                 item->Enabled = true;
@@ -557,8 +558,17 @@ std::string TableDetailsScreen::DataQuery() const {
            limit;
 }
 
-void TableDetailsScreen::LoadData() {
+void TableDetailsScreen::StopLoad() {
+    if (mLoadThread) {
+        // Unwinds the load at once (its record set finalizes).
+        mLoadThread->Kill();
+        mLoadThread.reset();
+    }
+}
+
+void TableDetailsScreen::LoadData(bool noteReadOnly) {
     const auto keepAlive = KeepAlive();
+    StopLoad();
     ListboxBase& grid = *mTableDataList;
     grid.EndEditing(true);
     grid.SetListIndex(-1);
@@ -569,6 +579,15 @@ void TableDetailsScreen::LoadData() {
     grid.DeleteAllRows();
     if (!mSqliteDB || !mTable)
         return;
+    // The page owns the thread and kills it before it goes, so the body
+    // holds no reference to the page.
+    mLoadThread = std::make_shared<Thread>();
+    mLoadThread->RunEvent = [this, noteReadOnly] { LoadRows(noteReadOnly); };
+    mLoadThread->Run();
+}
+
+void TableDetailsScreen::LoadRows(bool noteReadOnly) {
+    ListboxBase& grid = *mTableDataList;
     RecordSetPtr rs = mSqliteDB->SQLSelectOne(DataQuery());
     if (!rs || mSqliteDB->Error()) {
         SetStatus(std::to_string(mSqliteDB->ErrorCode()) + ": " + mSqliteDB->ErrorMessage());
@@ -604,6 +623,8 @@ void TableDetailsScreen::LoadData() {
     int64_t c = grid.RowCount();
     mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
     SetStatus(mDataStatus);
+    if (mReadOnly && noteReadOnly)
+        SetStatus(mDataStatus + " (read-only: " + mReadOnlyReason + ")");
 }
 
 void TableDetailsScreen::LimitRowsCheck_Action(CheckBox& box) {
@@ -647,7 +668,7 @@ void TableDetailsScreen::EditDataButton_Action(BevelButton&) {
 }
 
 void TableDetailsScreen::EditData() {
-    if (IsView() || mReadOnly)
+    if (IsView() || mReadOnly || IsLoading())
         return;
     ListboxBase& grid = *mTableDataList;
     // A cell that is no longer there (after a reload) opens nothing.
@@ -781,7 +802,7 @@ void TableDetailsScreen::DataActionBar_ActionButtonAction(ActionBar& bar) {
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
-    if (mReadOnly || IsView())
+    if (mReadOnly || IsView() || IsLoading())
         return;
     ListboxBase& grid = *mTableDataList;
     grid.AddRow(std::string());
@@ -792,7 +813,7 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = grid.ListIndex();
-    if (row < 0 || mReadOnly || !mSqliteDB)
+    if (row < 0 || mReadOnly || !mSqliteDB || IsLoading())
         return;
     if (!grid.HasRowTag(row)) {
         // Never saved: it leaves the grid only.

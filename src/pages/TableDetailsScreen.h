@@ -21,6 +21,13 @@
 // shadow all three aliases are shown read-only (with a note in the status
 // bar): their rows load, and nothing edits, inserts or deletes them.
 //
+// Loading rows: the query and its rows run on a cooperative thread of the
+// page (LoadThread): the handler that asked for them (Load, the Load
+// button, a selection in the main window) returns at once and the window
+// keeps answering. While rows load (IsLoading), editing, adding, removing
+// and exporting rows do nothing; a new load stops the one before; closing
+// the tab kills the thread before any control of the page goes.
+//
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type. A cell is written only when its text
 // differs exactly from the text it had when its editing began; the update
@@ -32,6 +39,7 @@
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Thread.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/Label.h"
@@ -122,13 +130,22 @@ public:
 
     // The row loading query as the current settings make it.
     std::string DataQuery() const;
+    // True while the data grid's rows load.
+    bool IsLoading() const {
+        return mLoadThread && mLoadThread->State() != Thread::ThreadStates::NotRunning;
+    }
 
 private:
     std::shared_ptr<const Object> KeepAlive() const;
     void CreateControls();
     void EditData();
     void LoadColumns();
-    void LoadData();
+    // Starts the load of the data grid's rows; noteReadOnly adds why the
+    // rows are read-only to its closing status.
+    void LoadData(bool noteReadOnly = false);
+    // The load's body, on its thread.
+    void LoadRows(bool noteReadOnly);
+    void StopLoad();
     void LoadIndexes();
     void LoadTriggers();
     // Opens a cell of the data grid, remembering its text for the
@@ -155,6 +172,9 @@ private:
     bool mReadOnly = false;
     bool mViewSeen = false;
     std::string mRowIDAlias;
+    // Why the rows are read-only (empty when they are not).
+    std::string mReadOnlyReason;
+    ThreadPtr mLoadThread;
     // The row count text of the last successful load.
     std::string mDataStatus;
     // Per row not yet in the table: the columns the user typed into.

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Thread.h"
+#include "platform/Yield.h"
 
 #include <cstdio>
 
@@ -19,7 +20,14 @@ void SetUnhandledExceptionHandler(UnhandledHandler h) {
 
 bool RunGuarded(const std::function<void()>& f) {
     try {
-        f();
+        if (Thread::Current()) {
+            f();
+        } else {
+            // A handler on the main thread: its yield points must not
+            // dispatch further input inside it.
+            Cooperative::NoEventLoopTurns noTurns;
+            f();
+        }
         return true;
     } catch (const ThreadEndException&) {
         // A killed thread unwinding through a guarded call: not an error,

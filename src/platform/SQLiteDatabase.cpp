@@ -2,6 +2,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/Thread.h"
+#include "platform/Yield.h"
 
 #include <sqlite3.h>
 
@@ -22,6 +24,13 @@ void Database::Core::SetError(int code, const std::string& message) {
     error = true;
     errorCode = code;
     errorMessage = message;
+}
+
+bool Database::Core::Busy() {
+    if (yieldingSteps == 0)
+        return false;
+    SetError(SQLITE_BUSY, "The database is busy: a statement is still running");
+    return true;
 }
 
 void Database::Core::SetErrorFromDB(int code) {
@@ -227,9 +236,37 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
     return true;
 }
 
+// How many virtual machine steps a statement runs between two calls of the
+// progress handler: a few microseconds of work.
+constexpr int kProgressSteps = 1000;
+
 } // namespace
 
 // ---------------------------------------------------------------- connection
+
+// A long single statement on a cooperative thread yields from inside its
+// step, so the window goes on painting and answering. A killed thread's
+// yield raises ThreadEndException, which must not cross SQLite's frames: it
+// interrupts the statement instead (the next yield point after the step
+// raises it again). On the main thread nothing yields here: a handler must
+// not turn the event loop.
+int SQLiteDatabase::ProgressYield(void* data) {
+    Thread* thread = Thread::Current();
+    if (!thread)
+        return 0;
+    auto* core = static_cast<Core*>(data);
+    ++core->yieldingSteps;
+    core->yieldingThread = thread->weak_from_this();
+    int stop = 0;
+    try {
+        Cooperative::YieldPoint();
+    } catch (const ThreadEndException&) {
+        stop = 1;
+    }
+    if (--core->yieldingSteps == 0)
+        core->yieldingThread.reset();
+    return stop;
+}
 
 SQLiteDatabase::~SQLiteDatabase() {
     Close();
@@ -268,6 +305,7 @@ bool SQLiteDatabase::Open(int flags) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_progress_handler(db, kProgressSteps, &ProgressYield, mCore.get());
     // Reading the schema proves the file is a database (and not encrypted or
     // damaged at its header) before anyone relies on the connection.
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -291,6 +329,13 @@ bool SQLiteDatabase::CreateDatabaseFile() {
 void SQLiteDatabase::Close() {
     if (!mCore->db)
         return;
+    // A statement suspended inside its step is stopped and its thread
+    // unwound first: its frames still use the connection.
+    if (mCore->yieldingSteps > 0 && !Thread::Current()) {
+        sqlite3_interrupt(mCore->db);
+        if (auto thread = std::dynamic_pointer_cast<Thread>(mCore->yieldingThread.lock()))
+            thread->Kill();
+    }
     std::set<RecordSet*> open = mCore->open;
     for (RecordSet* rs : open)
         rs->Finalize();
@@ -300,7 +345,7 @@ void SQLiteDatabase::Close() {
 
 bool SQLiteDatabase::RequireConnection() {
     if (mCore->db)
-        return true;
+        return !mCore->Busy();
     mCore->SetError(SQLITE_MISUSE, "The database is not connected");
     return false;
 }
@@ -519,7 +564,7 @@ bool SQLiteDatabase::SQLExecuteBound(const std::string& sql, const std::vector<V
 
 void SQLiteDatabase::Commit() {
     mCore->ClearError();
-    if (!mCore->db || sqlite3_get_autocommit(mCore->db))
+    if (!mCore->db || sqlite3_get_autocommit(mCore->db) || mCore->Busy())
         return;
     int rc = sqlite3_exec(mCore->db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
@@ -528,11 +573,16 @@ void SQLiteDatabase::Commit() {
 
 void SQLiteDatabase::Rollback() {
     mCore->ClearError();
-    if (!mCore->db || sqlite3_get_autocommit(mCore->db))
+    if (!mCore->db || sqlite3_get_autocommit(mCore->db) || mCore->Busy())
         return;
     int rc = sqlite3_exec(mCore->db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         mCore->SetErrorFromDB(rc);
+}
+
+void SQLiteDatabase::Interrupt() {
+    if (mCore->db)
+        sqlite3_interrupt(mCore->db);
 }
 
 bool SQLiteDatabase::InTransaction() const {
@@ -620,6 +670,10 @@ void RecordSet::MoveNext() {
     if (mInMemory) {
         if (++mRow >= mRows.size())
             mEOF = true;
+        return;
+    }
+    if (mCore->Busy()) {
+        mEOF = true;
         return;
     }
     int rc = sqlite3_step(mStmt);

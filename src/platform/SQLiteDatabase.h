@@ -57,6 +57,13 @@ protected:
         int errorCode = 0;
         std::string errorMessage;
         std::set<RecordSet*> open;
+        // While a statement of a cooperative thread has given up control
+        // inside its step (the progress handler's yield), the connection is
+        // busy: no other context may use it, and that thread is the one to
+        // stop before the connection closes.
+        int yieldingSteps = 0;
+        std::weak_ptr<Object> yieldingThread;
+        bool Busy();
         void ClearError();
         void SetError(int code, const std::string& message);
         void SetErrorFromDB(int code);
@@ -141,6 +148,12 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const;
+    // Stops the statement that runs now (sqlite3_interrupt): it ends with
+    // SQLITE_INTERRUPT and what it changed is undone.
+    void Interrupt();
+    // Whether a statement of a cooperative thread is in the middle of its
+    // step; every other use of the connection fails with SQLITE_BUSY then.
+    bool IsBusy() const { return mCore->yieldingSteps > 0; }
 
     int64_t LastRowID() const;
     // One row per column of the table, in table order: ColumnName (text),
@@ -167,6 +180,8 @@ private:
     RecordSetPtr MakeRecordSet(sqlite3_stmt* stmt);
     bool Bind(sqlite3_stmt* stmt, const std::vector<Variant>& params);
     bool RequireConnection();
+    // The progress handler: a cooperative thread's statement yields.
+    static int ProgressYield(void* core);
 };
 using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
 

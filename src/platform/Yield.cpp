@@ -16,6 +16,10 @@ NoEventLoopTurns::~NoEventLoopTurns() {
     --Detail::gNoTurns;
 }
 
+bool InHandler() {
+    return Detail::gNoTurns > 0;
+}
+
 void SetEveryYieldDueForTesting(bool on) {
     Detail::gEveryYieldDue = on;
     // Off starts a fresh main-thread slice.

@@ -9,9 +9,23 @@
 //   - Inside a cooperative thread it switches back to the scheduler once the
 //     thread's time slice is over (and raises ThreadEndException in a killed
 //     thread: every yield point of a killed thread raises it).
-//   - On the main thread it turns the event loop when about 20 ms have
-//     passed since the event loop last ran, so the window keeps answering;
-//     the event loop in turn gives the cooperative threads their slices.
+//   - On the main thread, outside any handler, it turns the event loop when
+//     about 20 ms have passed since the event loop last ran; the event loop
+//     in turn gives the cooperative threads their slices.
+//
+// The rule of the main thread: while a handler that the event loop
+// dispatched runs (a key, mouse, drop or focus event, a menu or toolbar
+// command, a timer action, a paint; every call that the platform makes into
+// program code through Guard::RunGuarded), no other input event, command or
+// timer action is dispatched. A main-thread yield point inside a handler
+// therefore does not turn the event loop and runs no thread: it only starts
+// the main thread's next slice. Input that arrives meanwhile waits in the
+// engine's queue and is handled after the handler returns, in the order it
+// came. (A turn inside key handling would handle the next key inside the
+// previous one, which then stores its stale caret and offset.) Work that must
+// keep the window answering runs on a cooperative Thread that its handler
+// starts and returns; only explicit nested loops (modal windows, dialogs,
+// menus, tick waits) run events while a handler waits for them.
 #include <cstdint>
 #include <ctime>
 
@@ -40,8 +54,9 @@ inline void YieldPoint() {
 }
 
 // While one of these exists, yield points on the main thread do not turn the
-// event loop (the threads still switch). Paint dispatch holds one: the GUI
-// engine cannot paint again while it paints.
+// event loop (the threads still switch). Every guarded dispatch on the main
+// thread holds one (see the rule above), paint dispatch too: the GUI engine
+// cannot paint again while it paints.
 class NoEventLoopTurns {
 public:
     NoEventLoopTurns();
@@ -54,4 +69,8 @@ public:
 // the main thread turns the event loop at each one), so tests can follow
 // the interleaving step by step without depending on the clock.
 void SetEveryYieldDueForTesting(bool on);
+
+// Whether the main thread is inside a handler (a NoEventLoopTurns is held):
+// its yield points do not turn the event loop.
+bool InHandler();
 } // namespace Cooperative

@@ -10,6 +10,8 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/Picture.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -34,6 +36,13 @@ protected:
     }
 
     static MainWindow* Front() { return dynamic_cast<MainWindow*>(Window::FrontWindow()); }
+
+    // A run goes on on its page's thread, which the event loop's turns drive.
+    static void WaitForRuns() {
+        for (int i = 0; i < 20000000 && SQLEditorScreen::RunInProgress(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        GuiTest::ProcessEvents();
+    }
 };
 
 } // namespace
@@ -83,6 +92,7 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
         SimulatedInput::Key(field, std::string(1, Keys::Backspace));
     }
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
+    WaitForRuns();
     ListboxBase& grid = *page->ResultList();
     ASSERT_EQ(grid.ColumnCount(), 2);
     EXPECT_EQ(grid.Heading(0), "ArtistId");
@@ -121,10 +131,12 @@ TEST_F(SQLEditorTabTest, TheSQLMenuDrivesThePage) {
     page->SetSQLCommand("SELECT Title FROM Albums");
 
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLRunSQL"));
+    WaitForRuns();
     EXPECT_EQ(page->ResultList()->RowCount(), 1);
     EXPECT_EQ(w->MainStatus()->Text(), "1 row found");
 
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLExplainSQL"));
+    WaitForRuns();
     EXPECT_EQ(page->ResultList()->Heading(1), "opcode");
 
     // File > Save SQL and Open SQL reach the page's script files.
@@ -164,6 +176,7 @@ TEST_F(SQLEditorTabTest, RunAndExplainWaitWhileALongRunLoads) {
     every.SetMode(Timer::kModeMultiple);
     Cooperative::SetEveryYieldDueForTesting(true);
     w->HandleMenuAction("SQLRunSQL");
+    WaitForRuns();
     Cooperative::SetEveryYieldDueForTesting(false);
     every.SetMode(Timer::kModeOff);
 
@@ -196,6 +209,7 @@ TEST_F(SQLEditorTabTest, ClosingTheTabOrTheWindowStopsALongRun) {
         every.SetMode(Timer::kModeMultiple);
         Cooperative::SetEveryYieldDueForTesting(true);
         w->HandleMenuAction("SQLRunSQL");
+        WaitForRuns();
         Cooperative::SetEveryYieldDueForTesting(false);
         every.SetMode(Timer::kModeOff);
         EXPECT_GE(turns, 20);
@@ -230,6 +244,7 @@ TEST_F(SQLEditorTabTest, Screenshot) {
                         "FROM Artist JOIN Album ON Album.ArtistId = Artist.ArtistId\n"
                         "GROUP BY Artist.ArtistId ORDER BY Albums DESC LIMIT 12;");
     page->ProcessCommand("RunSQL");
+    WaitForRuns();
     for (int i = 0; i < 20; ++i)
         GuiTest::ProcessEvents();
     QImage image = w->NativeWidget()->grab().toImage();

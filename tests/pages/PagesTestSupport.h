@@ -11,6 +11,9 @@
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -86,6 +89,14 @@ struct EveryTurn {
         Cooperative::SetEveryYieldDueForTesting(false);
     }
 };
+
+// Turns the event loop while the condition holds: a page's run or load goes
+// on on its thread, which the loop's turns drive.
+inline void LoopWhile(const std::function<bool()>& busy) {
+    for (int i = 0; i < 20000000 && busy(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    SimulatedInput::ProcessEvents();
+}
 
 // Sets the AutoCommit preference for the life of the object.
 struct AutoCommitSetting {

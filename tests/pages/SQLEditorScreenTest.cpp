@@ -49,6 +49,10 @@ struct EditorFixture {
     void Run(const std::string& sql, const char* command = "RunSQL") {
         page().SetSQLCommand(sql);
         page().ProcessCommand(command);
+        WaitForRun();
+    }
+    void WaitForRun() {
+        LoopWhile([this] { return page().IsRunning(); });
     }
     std::vector<std::string> Headings() {
         std::vector<std::string> out;
@@ -186,6 +190,7 @@ TEST(SQLEditorScreen, PageCommandsAreMatchedWithoutCaseAndOthersIgnored) {
         EXPECT_TRUE(f.status->Texts.empty()) << ignored;
     }
     f.page().ProcessCommand("rUnSqL");
+    f.WaitForRun();
     EXPECT_EQ(f.Rows(), Strings{"1"});
 
     // Export: cancelled, nothing is written; with a file, the grid is.
@@ -221,6 +226,7 @@ TEST(SQLEditorScreen, CtrlReturnRunsAndOtherKeysClearTheStatus) {
     TypeKeys(field, "SELECT Name FROM Customers");
     EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers");
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
+    f.WaitForRun();
     EXPECT_EQ(f.Rows(), (Strings{"Ann", "NULL"}));
     EXPECT_EQ(f.status->Last(), "2 rows found");
     EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers") << "no line break";
@@ -448,8 +454,10 @@ TEST(SQLEditorScreen, ALongLoadTurnsTheEventLoopAndAdmitsNoSecondRun) {
             ++turns;
             runningSeen = runningSeen || (f.page().IsRunning() && SQLEditorScreen::RunInProgress());
             // A second run, here or from another page, is refused.
-            f.page().ProcessCommand("RunSQL");
-            f.page().RunSQL(true);
+            if (f.page().IsRunning()) {
+                f.page().ProcessCommand("RunSQL");
+                f.page().RunSQL(true);
+            }
         });
         f.Run("SELECT * FROM big");
     }
@@ -491,6 +499,7 @@ TEST(SQLEditorScreen, ALoadStopsWhenItsPageOrWindowGoes) {
                 }
             });
             raw->RunSQL(false);
+            LoopWhile([] { return SQLEditorScreen::RunInProgress(); });
         }
         EXPECT_FALSE(page);
         EXPECT_FALSE(SQLEditorScreen::RunInProgress());
@@ -511,6 +520,7 @@ TEST(SQLEditorScreen, ALoadStopsWhenItsPageOrWindowGoes) {
                     shown.window->CloseWindow();
             });
             shown.page->RunSQL(false);
+            LoopWhile([&] { return shown.page->IsRunning(); });
         }
         EXPECT_LT(shown.page->ResultList()->RowCount(), 3000);
         EXPECT_TRUE(status->Texts.empty() || status->Last().rfind("Loading", 0) == 0)

@@ -59,10 +59,14 @@ struct Page : ShownPage<TableDetailsScreen> {
         for (auto& o : objects)
             if (o->Name == name) {
                 page->Load(o, &objects);
-                SimulatedInput::ProcessEvents();
+                WaitForLoad();
                 return;
             }
         FAIL() << "no object " << name;
+    }
+    // The rows load on the page's thread.
+    void WaitForLoad() {
+        LoopWhile([this] { return page->IsLoading(); });
     }
     ListboxBase& Grid() { return *page->TableDataList(); }
     std::vector<std::string> Headings() {
@@ -169,19 +173,23 @@ TEST(TableDetailsScreen, LoadsRowsWithTheLimitAndReportsTheCount) {
     }
     p.page->RowLimitField()->SetText("1");
     p.page->ProcessCommand("LOAD");
+    p.WaitForLoad();
     EXPECT_EQ(p.status->Last(), "1 row");
     p.page->LimitRowsCheck()->SetValue(false);
     p.page->ProcessCommand("load");
+    p.WaitForLoad();
     EXPECT_EQ(p.Grid().RowCount(), 61);
     EXPECT_EQ(p.Grid().RowTag(60).Int64Value(), 5000000000LL);
     // A widened column keeps its width across loads.
     p.Grid().SetColumnWidth(1, "250");
     p.page->ProcessCommand("Load");
+    p.WaitForLoad();
     EXPECT_EQ(p.Grid().ColumnWidth(1), "250");
     // A load that fails says why and keeps the headings.
     p.db->SQLExecute("DROP TABLE [Order s]");
     p.db->Commit();
     p.page->ProcessCommand("Load");
+    p.WaitForLoad();
     EXPECT_EQ(p.Grid().RowCount(), 0);
     EXPECT_EQ(p.Headings(), (std::vector<std::string>{"id", "name"}));
     EXPECT_EQ(p.status->Last(), "1: no such table: Order s");
@@ -200,18 +208,21 @@ TEST(TableDetailsScreen, FilterEscapesItsValueAndStartsOnTheFirstColumn) {
     EXPECT_EQ(p.page->DataQuery(),
               "SELECT rowid, * FROM [people] WHERE [name] LIKE '%O''Br%' LIMIT 50");
     p.page->ProcessCommand("Load");
+    p.WaitForLoad();
     ASSERT_EQ(p.Grid().RowCount(), 1);
     EXPECT_EQ(p.Grid().Cell(0, 0), "O'Brien");
     // An empty value on "city" matches every row whose city is not NULL.
     p.page->ColumnMenu()->SetListIndex(1);
     p.page->FilterValueField()->SetText("");
     p.page->ProcessCommand("Load");
+    p.WaitForLoad();
     EXPECT_EQ(p.Grid().RowCount(), 2);
     p.Open("people"); // a reload keeps the chosen column
     EXPECT_EQ(p.page->ColumnMenu()->Text(), "city");
     GuiTest::Click(*p.page->FilterCheck());
     EXPECT_FALSE(p.page->FilterValueField()->Enabled());
     p.page->ProcessCommand("Load");
+    p.WaitForLoad();
     EXPECT_EQ(p.Grid().RowCount(), 3);
 }
 
@@ -334,6 +345,7 @@ TEST(TableDetailsScreen, TabWalksTheCellsAndEachComparesWithItsOwnText) {
     p.page->RowLimitField()->SetText("1");
     ListboxTest::ClickCell(p.Grid(), 1, 1);
     p.page->ProcessCommand("Load");
+    p.WaitForLoad();
     p.page->ProcessCommand("Edit");
     EXPECT_FALSE(p.Grid().IsEditing());
 }
@@ -390,6 +402,7 @@ TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {
     p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM d"), "3");
     p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
     EXPECT_EQ(MessageBox::ShownMessages()[1].message,
               "Are you sure you want to delete the selected row?");
@@ -568,8 +581,8 @@ TEST(TableDetailsScreen, ThePagesEditorsGoWithThePage) {
 
 } // namespace
 
-// The row load yields to the event loop, where the tab may close and drop
-// the page: the load runs to its end on a page that stays whole until then.
+// The rows load on a thread while the event loop runs, where the tab may
+// close and drop the page: the load stops with it and leaves nothing behind.
 TEST(TableDetailsScreen, ATabClosedDuringTheRowLoadLeavesNothingDangling) {
     Page p("CREATE TABLE big(a INTEGER, b TEXT);"
            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
@@ -591,6 +604,10 @@ TEST(TableDetailsScreen, ATabClosedDuringTheRowLoadLeavesNothingDangling) {
             }
         });
         raw->Load(big, &p.objects);
+        LoopWhile([&] {
+            auto page = watch.lock();
+            return page && page->IsLoading();
+        });
     }
     EXPECT_GE(turns, 50);
     EXPECT_TRUE(watch.expired());

@@ -368,7 +368,9 @@ class ListDelegate;
 
 struct Listbox::Native {
     Listbox* owner = nullptr;
-    ListView* view = nullptr;
+    // Guarded: the view goes with its widget tree, which the engine may
+    // delete before the list (a tab closed while its page is still held).
+    QPointer<ListView> view;
     ListModel* model = nullptr;
     ListDelegate* delegate = nullptr;
     int columns = 1;
@@ -777,7 +779,7 @@ Listbox::Listbox()
 Listbox::~Listbox() {
     // The view and its helpers go with the widget, which Control deletes;
     // they must not call back into a half-destroyed list.
-    if (auto* v = mNative->view) {
+    if (ListView* v = mNative->view) {
         v->selectionModel()->disconnect(v);
         v->horizontalHeader()->disconnect(v);
     }

@@ -1,0 +1,223 @@
+# End-to-end harness: the built program under its own X server, driven by
+# real window-system events (XTest, through xdotool). A case is a bash
+# script that sources this file:
+#
+#   . "$(dirname "$0")/e2e.sh"
+#   e2e_setup                      # own X server and a private home
+#   e2e_make_db "$E2E_TMP/t.db" "CREATE TABLE t(x); INSERT INTO t VALUES(1);"
+#   e2e_start "$E2E_TMP/t.db"      # starts the program, waits for its window
+#   e2e_key ctrl+shift+e           # a new SQL editor
+#   e2e_type "SELECT 1;"           # typed with no delay between keys
+#   e2e_save_sql "$E2E_TMP/out.sql"
+#   e2e_expect_file "$E2E_TMP/out.sql" "SELECT 1;"
+#   e2e_done                       # quits the program, passes the case
+#
+# Environment: ORVANE_BIN is the program (the build sets it); E2E_KEEP=1
+# keeps the case's folder. Each case gets its own X server (Xvfb picks a
+# free display), so cases run in parallel. Everything ends when the script
+# exits: the program, then the X server, then the folder.
+set -u
+
+E2E_PID=""
+E2E_XVFB_PID=""
+E2E_WIN=""
+E2E_NAME="$(basename "${0%.sh}")"
+
+e2e_log() { echo "[$E2E_NAME $(date +%H:%M:%S.%N | cut -c1-12)] $*" >&2; }
+
+e2e_fail() {
+    e2e_log "FAIL: $*"
+    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        local w
+        for w in $(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null); do
+            e2e_log "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
+        done
+    fi
+    if [ -n "$E2E_PID" ] && [ -f "$E2E_TMP/program.log" ]; then
+        e2e_log "program output:"
+        tail -n 40 "$E2E_TMP/program.log" >&2
+    fi
+    exit 1
+}
+
+e2e_cleanup() {
+    if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+        kill "$E2E_PID" 2>/dev/null
+        sleep 0.2
+        kill -9 "$E2E_PID" 2>/dev/null
+    fi
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+    fi
+    if [ "${E2E_KEEP:-0}" != "1" ] && [ -n "${E2E_TMP:-}" ]; then
+        rm -rf "$E2E_TMP"
+    fi
+}
+
+# Polls a command until it succeeds or the time (seconds, default 10) is up.
+e2e_wait_until() {
+    local timeout="$1"
+    shift
+    local end=$(($(date +%s%N) + ${timeout%.*} * 1000000000))
+    while ! "$@"; do
+        [ "$(date +%s%N)" -lt "$end" ] || return 1
+        sleep 0.02
+    done
+}
+
+# A private folder, home and data folder; an X server of the case's own.
+e2e_setup() {
+    command -v xdotool >/dev/null || e2e_fail "xdotool is missing: run scripts/install-deps"
+    command -v Xvfb >/dev/null || e2e_fail "Xvfb is missing: run scripts/install-deps"
+    command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is missing: run scripts/install-deps"
+    [ -x "${ORVANE_BIN:-}" ] || e2e_fail "ORVANE_BIN does not name the program"
+    E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/orvane-e2e.XXXXXX")"
+    trap e2e_cleanup EXIT
+    mkdir -p "$E2E_TMP/home" "$E2E_TMP/data" "$E2E_TMP/config" "$E2E_TMP/runtime"
+    chmod 700 "$E2E_TMP/runtime"
+    export HOME="$E2E_TMP/home" XDG_DATA_HOME="$E2E_TMP/data" XDG_CONFIG_HOME="$E2E_TMP/config"
+    export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+    unset WAYLAND_DISPLAY
+    export QT_QPA_PLATFORM=xcb
+    # Xvfb writes the display number it took to the descriptor it is given.
+    local fifo="$E2E_TMP/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    local number=""
+    read -r -t 20 number <"$fifo" || e2e_fail "the X server did not start"
+    export DISPLAY=":$number"
+    e2e_log "X server on $DISPLAY, folder $E2E_TMP"
+}
+
+# Makes a database file from SQL, with the sqlite3 shell.
+e2e_make_db() {
+    local file="$1" sql="$2"
+    rm -f "$file"
+    printf '%s\n' "$sql" | sqlite3 -batch -bail "$file" || e2e_fail "could not make $file"
+}
+
+# The program's visible top-level window with a title that matches a
+# pattern (default: any).
+e2e_find_window() {
+    local pattern="${1:-.}"
+    xdotool search --onlyvisible --pid "$E2E_PID" --name "$pattern" 2>/dev/null | tail -n 1
+}
+
+# Waits for a visible window of the program whose title matches, and gives
+# it the keyboard focus (there is no window manager to do that).
+e2e_wait_window() {
+    local pattern="${1:-.}" timeout="${2:-20}"
+    local found=""
+    local end=$(($(date +%s) + timeout))
+    while [ -z "$found" ]; do
+        kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended before its window showed"
+        [ "$(date +%s)" -le "$end" ] || e2e_fail "no window matching '$pattern' within ${timeout}s"
+        found="$(e2e_find_window "$pattern")"
+        [ -n "$found" ] || sleep 0.05
+    done
+    E2E_WIN="$found"
+    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || xdotool windowfocus "$E2E_WIN"
+    e2e_log "window $E2E_WIN: $(xdotool getwindowname "$E2E_WIN")"
+}
+
+# Starts the program with its arguments (a database file, usually) and waits
+# for its main window.
+e2e_start() {
+    "$ORVANE_BIN" "$@" >"$E2E_TMP/program.log" 2>&1 &
+    E2E_PID=$!
+    e2e_wait_window "${E2E_WINDOW_PATTERN:-.}"
+    # The window's first paint and the editor's set-up go first.
+    sleep "${E2E_SETTLE:-0.5}"
+}
+
+e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null; }
+
+e2e_require_alive() {
+    e2e_alive || {
+        wait "$E2E_PID" 2>/dev/null
+        e2e_fail "the program ended (status $?) $*"
+    }
+}
+
+# Types text at the focused window, with the given delay between keys in
+# milliseconds (default 0: as fast as the X server takes them). A line end
+# in the text is a press of Return.
+e2e_type() {
+    local text="$1" delay="${2:-0}"
+    local line first=1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [ "$first" -eq 1 ] || xdotool key --clearmodifiers --delay "$delay" Return
+        first=0
+        [ -z "$line" ] || xdotool type --clearmodifiers --delay "$delay" -- "$line"
+    done <<<"$text"
+}
+
+# Presses keys (xdotool names: Return, ctrl+s, ctrl+shift+e, ...), no delay.
+e2e_key() {
+    xdotool key --clearmodifiers --delay 0 "$@"
+}
+
+# Opens a new SQL editor tab (SQL > New SQL Editor) and waits until its
+# editor has the keyboard focus, which it takes 300 ms after it opens.
+e2e_new_sql_editor() {
+    e2e_key ctrl+shift+e
+    sleep 0.6
+}
+
+# Saves the focused SQL editor's text through File > Save SQL (Ctrl+S),
+# typing the path into the save dialog, and waits for the file.
+e2e_save_sql() {
+    local file="$1"
+    rm -f "$file"
+    e2e_key ctrl+s
+    local dialog=""
+    local end=$(($(date +%s) + 10))
+    while [ -z "$dialog" ]; do
+        e2e_require_alive "while the save dialog opened"
+        [ "$(date +%s)" -le "$end" ] || e2e_fail "the save dialog did not show"
+        dialog="$(e2e_find_window "Save SQL")"
+        [ -n "$dialog" ] || sleep 0.05
+    done
+    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+    sleep 0.2
+    # The file name field has the focus, with the suggested name selected.
+    e2e_key ctrl+a
+    e2e_type "$file"
+    e2e_key Return
+    e2e_wait_until 10 test -s "$file" || e2e_fail "no file saved at $file"
+    # The main window takes the focus back.
+    e2e_wait_until 5 e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
+    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+}
+
+# Whether a window is no longer shown.
+e2e_dialog_gone() {
+    ! xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null | grep -qx "$1"
+}
+
+# Compares a file with the expected text (the file's last line end is
+# not part of the comparison).
+e2e_expect_file() {
+    local file="$1" expected="$2"
+    local got
+    got="$(cat "$file")"
+    if [ "$got" != "$expected" ]; then
+        e2e_log "expected: $(printf '%q' "$expected")"
+        e2e_log "got:      $(printf '%q' "$got")"
+        return 1
+    fi
+}
+
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Quits the program (closing its windows) and passes the case.
+e2e_done() {
+    if e2e_alive; then
+        kill "$E2E_PID" 2>/dev/null
+        e2e_wait_until 5 bash -c "! kill -0 $E2E_PID 2>/dev/null" || kill -9 "$E2E_PID" 2>/dev/null
+    fi
+    e2e_log "passed"
+    exit 0
+}
