@@ -301,3 +301,35 @@ TEST(EditorKeys, VerticalMovesKeepTheDesiredColumnAndSkipFoldedLines) {
     f.Key(Keys::Up);
     EXPECT_EQ(f->CaretLine(), 0);
 }
+
+TEST(EditorKeys, NoSelectionEndsBetweenTheTwoCharactersOfACrLf) {
+    // Shift+Right at a line end takes the CR LF whole, so Backspace and
+    // Delete remove both characters.
+    for (char key : {Keys::Backspace, Keys::Delete}) {
+        KeyEditor e("ab\r\ncd");
+        e->changeSelection(2, 0, false);
+        e.Key(Keys::Right, true);
+        EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 2, 2}));
+        e.Key(key);
+        EXPECT_EQ(e->Text(), "abcd") << int(key);
+        // Shift+Left gives the pair back whole.
+        e->SetText("ab\r\ncd");
+        e->changeSelection(2, 0, false);
+        e.Key(Keys::Right, true);
+        e.Key(Keys::Left, true);
+        EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 0, 2}));
+    }
+    // Shift+Left at a line start: the anchor stays and the next step goes on.
+    KeyEditor e("ab\r\ncd");
+    e->changeSelection(4, 0, false);
+    e.Key(Keys::Left, true);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 2, 4}));
+    e.Key(Keys::Left, true);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{1, 3, 4}));
+    e.Key(Keys::Right, true);
+    e.Key(Keys::Right, true);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{4, 0, 4}));
+    e.Key(Keys::Left, true);
+    e.Key(Keys::Backspace);
+    EXPECT_EQ(e->Text(), "abcd");
+}
