@@ -333,3 +333,29 @@ TEST(EditorKeys, NoSelectionEndsBetweenTheTwoCharactersOfACrLf) {
     e.Key(Keys::Backspace);
     EXPECT_EQ(e->Text(), "abcd");
 }
+
+TEST(EditorKeys, LoadedLinesKeepTheirIndentationUnderTheBlockRules) {
+    KeyEditor e;
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    e->SetText("BEGIN\n\tBEGIN\n\t\tSELECT 1;\n\tEND;\nEND;");
+    // Typing on the loaded inner END; keeps it at its block's level.
+    e->changeSelection(30, 0, false); // after "\tEND;"
+    e.Type(" x");
+    EXPECT_EQ(e->GetLine(3), "\tEND; x\n");
+    EXPECT_EQ(e->GetLine(4), "END;");
+    // Return after a loaded indented BEGIN goes one level in from it.
+    e->SetText("SELECT 0;\n\tBEGIN");
+    e->changeSelection(e->TextLength(), 0, false);
+    e.Type("\nx");
+    EXPECT_EQ(e->GetLine(2), "\t\tx");
+    // The same after the text came back by undo and redo.
+    e->SelectAll();
+    Clipboard::SetText("BEGIN\n    BEGIN\n        SELECT 1;\n    END;\nEND;");
+    e.Shortcut("Ctrl+V");
+    e->Undo();
+    e->Redo();
+    const int64_t innerEnd = e->CharPosAtLineNum(3) + 8; // after "    END;"
+    e->changeSelection(innerEnd, 0, false);
+    e.Type(" y");
+    EXPECT_EQ(e->GetLine(3), "\tEND; y\n");
+}

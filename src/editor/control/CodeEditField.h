@@ -389,6 +389,15 @@ public:
     // Brings the line's block and indentation state up to date with its
     // text; true when the line now ends a block.
     bool RefreshBlockState(int64_t line);
+    // The line of the block start that the block end on `line` closes, or -1.
+    // Lines before it that never had their block state (a loaded text, one
+    // put back by undo) get it on the way.
+    int64_t BlockStartOf(int64_t line);
+    // The indent the line really has: in stored mode worked out from its
+    // leading white space (a tab is a level, so are TabWidth spaces) and kept
+    // on the line, since a loaded line was never indented here; in visual
+    // mode the indent that painting adds.
+    int64_t ActualIndent(const TextLinePtr& line);
 
     // Caret movement; Shift (and Alt for the horizontal moves) is read from
     // the keyboard state.
