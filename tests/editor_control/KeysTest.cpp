@@ -359,3 +359,35 @@ TEST(EditorKeys, LoadedLinesKeepTheirIndentationUnderTheBlockRules) {
     e.Type(" y");
     EXPECT_EQ(e->GetLine(3), "\tEND; y\n");
 }
+
+TEST(EditorKeys, UndoAndRedoByTheirKeysAndTheEditMenu) {
+    KeyEditor e;
+    MenuItemPtr undo = e.bar->FindItem("EditUndo");
+    auto undoEnabled = [&] {
+        MenuBar::EnableMenuItems(*e.bar, e.window.get());
+        return undo->Enabled;
+    };
+    EXPECT_FALSE(undoEnabled());
+    e.Type("SELECT 1;");
+    EXPECT_TRUE(undoEnabled());
+    e.Shortcut("Ctrl+Z");
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_FALSE(undoEnabled()) << "nothing left to undo";
+    e.Shortcut("Ctrl+Shift+Z");
+    EXPECT_EQ(e->Text(), "SELECT 1;");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*e.window, "EditMenu", "EditUndo"));
+    EXPECT_EQ(e->Text(), "");
+    e.Shortcut("Ctrl+Y");
+    EXPECT_EQ(e->Text(), "SELECT 1;");
+    // A typing group ends at a history step: what is typed after a redo
+    // is a step of its own.
+    e.Type("x");
+    e.Shortcut("Ctrl+Z");
+    EXPECT_EQ(e->Text(), "SELECT 1;");
+    // A read-only editor undoes nothing and offers no Undo.
+    e.Type("ab");
+    e->SetReadOnly(true);
+    EXPECT_FALSE(undoEnabled());
+    e.Shortcut("Ctrl+Z");
+    EXPECT_EQ(e->Text(), "SELECT 1;ab");
+}
