@@ -103,6 +103,23 @@ void MainMenu::BuildMenu(const char* menuName) {
     }
 }
 
+void MainMenu::AssignSharedKeys(MenuItem& bar, bool sqlPageInFront) {
+    static const struct {
+        const char* key;
+        const char* onSqlPage;
+        const char* elsewhere;
+    } kShared[] = {{"Ctrl+R", "SQLRunSQL", "DatabaseRefresh"},
+                   {"Ctrl+Shift+O", "FileOpenSQL", "TablesOpenTableDetails"}};
+    for (const auto& s : kShared) {
+        MenuItemPtr sql = bar.FindItem(s.onSqlPage);
+        MenuItemPtr other = bar.FindItem(s.elsewhere);
+        if (!sql || !other)
+            continue;
+        sql->KeyboardShortcut = sqlPageInFront ? s.key : "";
+        other->KeyboardShortcut = sqlPageInFront ? "" : s.key;
+    }
+}
+
 void MainMenu::FileMenu() {
     BuildMenu("FileMenu");
 }

@@ -32,6 +32,14 @@ public:
     virtual void WindowMenu();
     virtual void HelpMenu();
 
+    // The keys that two items of the bar declare go to one of them, by what
+    // is in front: a SQL page takes Ctrl+R for Run SQL and Ctrl+Shift+O for
+    // Open SQL, anything else Refresh and Show Details. The other item of a
+    // pair shows no key. Each enabling pass starts from "anything else"; a
+    // window with a SQL page in front says so in its pass.
+    static void AssignSharedKeys(MenuItem& bar, bool sqlPageInFront);
+    void Event_EnablingPass() override { AssignSharedKeys(*this, false); }
+
 private:
     void BuildMenu(const char* menuName);
 };

@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/App.h"
+#include "app/MainMenu.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "widgets/SourceListFolder.h"
@@ -52,6 +53,8 @@ void MainWindow::Event_WindowEnableMenuItems() {
         if (item)
             item->Enabled = true;
     };
+    if (MenuItemPtr bar = MenuBar())
+        MainMenu::AssignSharedKeys(*bar, SelectedSQLEditor() != nullptr);
     if (SQLEditorPage* page = SelectedSQLEditor()) {
         if (!page->IsRunning()) {
             enable(SQLRunSQL());

@@ -98,6 +98,18 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
     std::vector<const Expected*> seen;
     size_t index = 0, separators = 0, entries = 0;
     ASSERT_EQ(bar->Count(), 8u);
+    // The keys two items declare: a SQL page in front gives them to Run SQL
+    // and Open SQL, anything else to Refresh and Show Details.
+    auto keyOf = [&](const char* name) { return bar->FindItem(name)->KeyboardShortcut; };
+    MainMenu::AssignSharedKeys(*bar, true);
+    EXPECT_EQ(keyOf("SQLRunSQL"), "Ctrl+R");
+    EXPECT_EQ(keyOf("FileOpenSQL"), "Ctrl+Shift+O");
+    EXPECT_EQ(keyOf("DatabaseRefresh"), "");
+    EXPECT_EQ(keyOf("TablesOpenTableDetails"), "");
+    MainMenu::AssignSharedKeys(*bar, false);
+    EXPECT_EQ(keyOf("SQLRunSQL"), "");
+    EXPECT_EQ(keyOf("FileOpenSQL"), "");
+    const std::map<std::string, std::string> elsewhere = {{"SQLRunSQL", ""}, {"FileOpenSQL", ""}};
     for (size_t m = 0; m < bar->Count(); ++m) {
         MenuItemPtr menu = bar->Item(m);
         std::vector<MenuItemPtr> items = {menu};
@@ -109,7 +121,9 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
             SCOPED_TRACE(x.name);
             EXPECT_EQ(item->Name, x.name);
             EXPECT_EQ(item->Text, x.caption);
-            EXPECT_EQ(item->KeyboardShortcut, x.shortcut);
+            auto other = elsewhere.find(x.name);
+            EXPECT_EQ(item->KeyboardShortcut,
+                      other == elsewhere.end() ? std::string(x.shortcut) : other->second);
             EXPECT_EQ(item->AutoEnable, x.autoEnable);
             EXPECT_TRUE(item->Visible);
             EXPECT_STREQ(item->ClassName(), x.kind);
@@ -145,12 +159,13 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands) {
     ASSERT_TRUE(Start());
     auto chooser = mApp->mStartupWindow;
     std::map<std::string, bool> enabled;
-    std::map<std::string, std::string> shortcut;
+    std::map<std::string, std::string> shortcut, shown;
     for (const char* menu : {"FileMenu", "EditMenu", "DatabaseMenu", "TablesMenu", "SQLMenu",
                              "ToolsMenu", "WindowMenu", "HelpMenu"})
         for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*chooser, menu)) {
             enabled[e.name] = e.enabled;
             shortcut[e.name] = e.shortcut;
+            shown[e.name] = e.shown;
         }
     for (const char* name : kNotAutoEnabled)
         EXPECT_FALSE(enabled[name]) << name;
@@ -166,6 +181,9 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands) {
         EXPECT_FALSE(enabled[name]) << name;
     EXPECT_EQ(shortcut["SQLCommit"], "Ctrl++");
     EXPECT_EQ(shortcut["SQLRollback"], "Ctrl+-");
+    EXPECT_EQ(shown["SQLCommit"], "Ctrl+Plus");
+    EXPECT_EQ(shown["SQLRollback"], "Ctrl+Minus");
+    EXPECT_EQ(shown["HelpSQLiteSQLReference"], "Ctrl+?");
     EXPECT_EQ(shortcut["HelpSQLiteSQLReference"], "Ctrl+?");
     EXPECT_EQ(shortcut["TablesOpenTableDetails"], "Ctrl+Shift+O");
 
@@ -206,6 +224,8 @@ TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables) {
     std::vector<std::string> ran;
     bool editorTab = false, tableSelected = false;
     w->EnableMenuItems = [&] {
+        // As the main window does: a SQL page in front takes the shared keys.
+        MainMenu::AssignSharedKeys(*w->MenuBar(), editorTab);
         w->MenuBar()->FindItem("SQLRunSQL")->Enabled = editorTab;
         w->MenuBar()->FindItem("FileOpenSQL")->Enabled = editorTab;
         w->MenuBar()->FindItem("TablesOpenTableDetails")->Enabled = tableSelected;

@@ -4,6 +4,7 @@
 #include "dialogs/ViewEditorWindow.h"
 #include "DialogTestSupport.h"
 #include "app/MainMenu.h"
+#include "platform/Ticks.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keys.h"
 #include "prefs/PreferencesModule.h"
@@ -230,6 +231,46 @@ TEST_F(ViewEditorTest, TypedQueryWithTheEditMenuThroughTheRealDispatch) {
     EXPECT_EQ(ViewSQL("typed"),
               "CREATE VIEW [typed] AS SELECT b -- the second column\nFROM t\nWHERE a > 1");
     EXPECT_EQ(Value("SELECT group_concat(b) FROM typed"), "4");
+}
+
+// The window as the program makes it has no menu bar: the editor's own
+// keys cut, copy, paste, select all, undo and redo.
+TEST_F(ViewEditorTest, TheEditingKeysWorkInTheQueryFieldOfAWindowWithoutAMenuBar) {
+    OpenDatabase({"CREATE TABLE t (a)"});
+    auto w = Editor("");
+    ASSERT_EQ(w->MenuBar(), nullptr);
+    CodeEditField& field = *w->ViewSQLField();
+    field.SetFocus();
+    GuiTest::ProcessEvents();
+    // Keys well apart, so that each edit is an undo step of its own.
+    int64_t ticks = 1000;
+    Ticks::SetClockForTesting([&] { return ticks; });
+    auto keys = [&](const std::string& combination) {
+        ticks += 200;
+        SimulatedInput::KeyCombination(field, combination);
+    };
+    Clipboard::SetText("SELECT a FROM t");
+    keys("Ctrl+V");
+    EXPECT_EQ(field.Text(), "SELECT a FROM t");
+    keys("Ctrl+Z");
+    EXPECT_EQ(field.Text(), "");
+    keys("Ctrl+Y");
+    EXPECT_EQ(field.Text(), "SELECT a FROM t");
+    keys("Ctrl+A");
+    EXPECT_EQ(field.SelLength(), field.TextLength());
+    keys("Ctrl+X");
+    EXPECT_EQ(field.Text(), "");
+    keys("Ctrl+Shift+Z");
+    EXPECT_EQ(field.Text(), "") << "nothing to redo after a new edit";
+    keys("Ctrl+Z");
+    EXPECT_EQ(field.Text(), "SELECT a FROM t");
+    field.SetSelStart(0);
+    field.SetSelLength(6);
+    Clipboard::SetText("");
+    keys("Ctrl+C");
+    EXPECT_EQ(Clipboard::Text(), "SELECT");
+    EXPECT_TRUE(w->IsOpen());
+    Ticks::SetClockForTesting(nullptr);
 }
 
 TEST_F(ViewEditorTest, TheEditorGoesWithItsWindow) {

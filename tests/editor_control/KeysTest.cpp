@@ -301,3 +301,93 @@ TEST(EditorKeys, VerticalMovesKeepTheDesiredColumnAndSkipFoldedLines) {
     f.Key(Keys::Up);
     EXPECT_EQ(f->CaretLine(), 0);
 }
+
+TEST(EditorKeys, NoSelectionEndsBetweenTheTwoCharactersOfACrLf) {
+    // Shift+Right at a line end takes the CR LF whole, so Backspace and
+    // Delete remove both characters.
+    for (char key : {Keys::Backspace, Keys::Delete}) {
+        KeyEditor e("ab\r\ncd");
+        e->changeSelection(2, 0, false);
+        e.Key(Keys::Right, true);
+        EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 2, 2}));
+        e.Key(key);
+        EXPECT_EQ(e->Text(), "abcd") << int(key);
+        // Shift+Left gives the pair back whole.
+        e->SetText("ab\r\ncd");
+        e->changeSelection(2, 0, false);
+        e.Key(Keys::Right, true);
+        e.Key(Keys::Left, true);
+        EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 0, 2}));
+    }
+    // Shift+Left at a line start: the anchor stays and the next step goes on.
+    KeyEditor e("ab\r\ncd");
+    e->changeSelection(4, 0, false);
+    e.Key(Keys::Left, true);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 2, 4}));
+    e.Key(Keys::Left, true);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{1, 3, 4}));
+    e.Key(Keys::Right, true);
+    e.Key(Keys::Right, true);
+    EXPECT_EQ(e.Sel(), (std::vector<int64_t>{4, 0, 4}));
+    e.Key(Keys::Left, true);
+    e.Key(Keys::Backspace);
+    EXPECT_EQ(e->Text(), "abcd");
+}
+
+TEST(EditorKeys, LoadedLinesKeepTheirIndentationUnderTheBlockRules) {
+    KeyEditor e;
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    e->SetText("BEGIN\n\tBEGIN\n\t\tSELECT 1;\n\tEND;\nEND;");
+    // Typing on the loaded inner END; keeps it at its block's level.
+    e->changeSelection(30, 0, false); // after "\tEND;"
+    e.Type(" x");
+    EXPECT_EQ(e->GetLine(3), "\tEND; x\n");
+    EXPECT_EQ(e->GetLine(4), "END;");
+    // Return after a loaded indented BEGIN goes one level in from it.
+    e->SetText("SELECT 0;\n\tBEGIN");
+    e->changeSelection(e->TextLength(), 0, false);
+    e.Type("\nx");
+    EXPECT_EQ(e->GetLine(2), "\t\tx");
+    // The same after the text came back by undo and redo.
+    e->SelectAll();
+    Clipboard::SetText("BEGIN\n    BEGIN\n        SELECT 1;\n    END;\nEND;");
+    e.Shortcut("Ctrl+V");
+    e->Undo();
+    e->Redo();
+    const int64_t innerEnd = e->CharPosAtLineNum(3) + 8; // after "    END;"
+    e->changeSelection(innerEnd, 0, false);
+    e.Type(" y");
+    EXPECT_EQ(e->GetLine(3), "\tEND; y\n");
+}
+
+TEST(EditorKeys, UndoAndRedoByTheirKeysAndTheEditMenu) {
+    KeyEditor e;
+    MenuItemPtr undo = e.bar->FindItem("EditUndo");
+    auto undoEnabled = [&] {
+        MenuBar::EnableMenuItems(*e.bar, e.window.get());
+        return undo->Enabled;
+    };
+    EXPECT_FALSE(undoEnabled());
+    e.Type("SELECT 1;");
+    EXPECT_TRUE(undoEnabled());
+    e.Shortcut("Ctrl+Z");
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_FALSE(undoEnabled()) << "nothing left to undo";
+    e.Shortcut("Ctrl+Shift+Z");
+    EXPECT_EQ(e->Text(), "SELECT 1;");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*e.window, "EditMenu", "EditUndo"));
+    EXPECT_EQ(e->Text(), "");
+    e.Shortcut("Ctrl+Y");
+    EXPECT_EQ(e->Text(), "SELECT 1;");
+    // A typing group ends at a history step: what is typed after a redo
+    // is a step of its own.
+    e.Type("x");
+    e.Shortcut("Ctrl+Z");
+    EXPECT_EQ(e->Text(), "SELECT 1;");
+    // A read-only editor undoes nothing and offers no Undo.
+    e.Type("ab");
+    e->SetReadOnly(true);
+    EXPECT_FALSE(undoEnabled());
+    e.Shortcut("Ctrl+Z");
+    EXPECT_EQ(e->Text(), "SELECT 1;ab");
+}

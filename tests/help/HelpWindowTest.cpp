@@ -6,6 +6,10 @@
 #include "app/AppServices.h"
 #include "help/SqliteHelpWindow.h"
 #include "platform/gui/HtmlViewer.h"
+#include "platform/gui/Screen.h"
+
+#include <QRect>
+#include <QWidget>
 
 using Route = HttpTestServer::Route;
 
@@ -77,6 +81,24 @@ TEST_F(HelpWindowTest, OneWindowOpensOnTheHomePageOverHttpsAndOnlyHidesWhenClose
     EXPECT_NE(viewer->PageText().find("Pragma statements"), std::string::npos);
     // Quitting closes it for good.
     EXPECT_TRUE(w->CloseWindow(true));
+}
+
+// Its frame (menu bar and toolbar above the page) opens inside the screen's
+// available area, below a panel at the top.
+TEST_F(HelpWindowTest, TheWindowOpensWhollyOnTheScreen) {
+    Screen screen;
+    screen.Width = screen.AvailableWidth = 1280;
+    screen.Height = 1024;
+    screen.AvailableTop = 27;
+    screen.AvailableHeight = 997;
+    Screen::SetScreensForTesting({screen});
+    auto w = SqliteHelpWindow::Instance();
+    Settle(*w->SqliteHtmlViewer());
+    const QRect frame = w->NativeWidget()->frameGeometry();
+    Screen::SetScreensForTesting({});
+    EXPECT_TRUE(QRect(0, 27, 1280, 997).contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(w->Top(), 27);
 }
 
 TEST_F(HelpWindowTest, TheViewerKeepsToHttpsOnItsHostAndSaysWhyAPageIsMissing) {

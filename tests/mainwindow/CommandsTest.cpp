@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -399,4 +400,85 @@ TEST_F(MainWindowTest, DesignerLaunchesStopBeforeTheDialogUntilOneIsThereAndFoll
     EXPECT_EQ(calls[4].dialog + " " + calls[4].object + "|" + calls[4].sql, "view |SELECT 1;\n");
     EXPECT_EQ(Names(*w, 0),
               (std::vector<std::string>{"Albums", "Albums2", "Customers", "Fresh", "artists"}));
+}
+
+// Every key of the menu bar reaches one item in each context of the window:
+// a key that two items declare goes to the one the page in front gives it,
+// and while that one is disabled the key does nothing rather than reach the
+// other.
+TEST_F(MainWindowTest, EachKeyOfTheMenuBarReachesOneCommandInEachContext) {
+    using V = std::vector<std::string>;
+    FolderItem file = MusicDatabase();
+    auto w = Opened(file);
+    auto walk = [&](const char* context) {
+        SCOPED_TRACE(context);
+        MenuItemPtr bar = w->MenuBar();
+        MenuBar::EnableMenuItems(*bar, w.get());
+        std::map<std::string, V> byKey;
+        std::function<void(MenuItem&)> visit = [&](MenuItem& menu) {
+            for (size_t i = 0; i < menu.Count(); ++i) {
+                MenuItemPtr item = menu.Item(i);
+                const std::string key = MenuBar::NormalizeShortcut(item->KeyboardShortcut);
+                if (item->Visible && !key.empty())
+                    byKey[key].push_back(item->Name);
+                visit(*item);
+            }
+        };
+        visit(*bar);
+        for (const auto& [key, names] : byKey) {
+            std::string all;
+            for (const std::string& n : names)
+                all += " " + n;
+            EXPECT_EQ(names.size(), 1u) << key << " is bound to" << all;
+        }
+        return byKey;
+    };
+    auto addTable = [&](const std::string& name) {
+        SQLiteDatabase other;
+        other.DatabaseFile = file;
+        ASSERT_TRUE(other.Connect());
+        other.SQLExecute("CREATE TABLE " + name + " (x)");
+        other.Commit();
+        other.Close();
+    };
+    auto listed = [&](const std::string& name) {
+        V names = Names(*w, 0);
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+
+    w->SelectTableOrView("Albums", false);
+    auto keys = walk("the database page");
+    EXPECT_EQ(keys["Ctrl+R"], V{"DatabaseRefresh"});
+    EXPECT_EQ(keys["Ctrl+Shift+O"], V{"TablesOpenTableDetails"});
+    addTable("Zebra");
+    GuiTest::PressKeys(*w, "Ctrl+R");
+    EXPECT_TRUE(listed("Zebra")) << "Ctrl+R refreshes the database";
+
+    w->ShowTableDetails(false);
+    walk("a table page");
+
+    w->AddSQLEditorTab();
+    keys = walk("a SQL page");
+    EXPECT_EQ(keys["Ctrl+R"], V{"SQLRunSQL"});
+    EXPECT_EQ(keys["Ctrl+Shift+O"], V{"FileOpenSQL"});
+    RecordingSQLEditorPage::Commands.clear();
+    GuiTest::PressKeys(*w, "Ctrl+R");
+    EXPECT_EQ(RecordingSQLEditorPage::Commands, V{"RunSQL"});
+    // The menus show the key on its one item only.
+    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "DatabaseMenu"))
+        if (e.name == "DatabaseRefresh" || e.name == "TablesOpenTableDetails")
+            EXPECT_EQ(e.shortcut, "") << e.name;
+    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "SQLMenu"))
+        if (e.name == "SQLRunSQL")
+            EXPECT_EQ(e.shortcut, "Ctrl+R");
+
+    // While the page runs its SQL, Ctrl+R neither runs it again nor
+    // refreshes the database under it.
+    RecordingSQLEditorPage::Running = true;
+    RecordingSQLEditorPage::Commands.clear();
+    addTable("Yak");
+    GuiTest::PressKeys(*w, "Ctrl+R");
+    EXPECT_TRUE(RecordingSQLEditorPage::Commands.empty());
+    EXPECT_FALSE(listed("Yak"));
+    RecordingSQLEditorPage::Running = false;
 }

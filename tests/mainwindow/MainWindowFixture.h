@@ -53,13 +53,14 @@ class RecordingSQLEditorPage : public ContainerControl, public SQLEditorPage {
 public:
     static inline std::vector<std::string> Commands;
     static inline std::string Text;
+    static inline bool Running = false;
 
     const char* ClassName() const override { return "RecordingSQLEditorPage"; }
     void ProcessCommand(const std::string& command) override { Commands.push_back(command); }
     void SetStatusText(const std::shared_ptr<StatusTextSink>&) override {}
     void SetSQLFieldFocus() override { Commands.push_back("focus"); }
     std::string SQLCommand() const override { return Text; }
-    bool IsRunning() const override { return false; }
+    bool IsRunning() const override { return Running; }
 };
 
 class MainWindowTest : public testing::Test {
@@ -100,6 +101,7 @@ protected:
         RecordingTablePage::Commands.clear();
         RecordingSQLEditorPage::Commands.clear();
         RecordingSQLEditorPage::Text.clear();
+        RecordingSQLEditorPage::Running = false;
         WindowPages::NewTableDetailsScreen = [](const SQLiteDatabasePtr&) {
             return std::make_shared<RecordingTablePage>();
         };

@@ -250,3 +250,48 @@ TEST_F(SQLEditorTabTest, Screenshot) {
     QImage image = w->NativeWidget()->grab().toImage();
     ASSERT_TRUE(image.save(QString::fromUtf8(path)));
 }
+
+TEST_F(SQLEditorTabTest, UndoAndRedoInTheSQLEditorByKeysAndTheEditMenu) {
+    auto w = Opened(MusicDatabase());
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    CodeEditField& field = *page->SQLField();
+    field.SetFocus();
+    GuiTest::ProcessEvents();
+    auto undoEnabled = [&] {
+        for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu"))
+            if (e.name == "EditUndo")
+                return e.enabled;
+        ADD_FAILURE() << "no Undo in the Edit menu";
+        return false;
+    };
+    EXPECT_FALSE(undoEnabled());
+    for (char c : std::string("SELECT 1;"))
+        SimulatedInput::Key(field, std::string(1, c),
+                            std::isupper(static_cast<unsigned char>(c)) != 0);
+    EXPECT_EQ(page->SQLCommand(), "SELECT 1;");
+    EXPECT_TRUE(undoEnabled());
+    // Each Ctrl+Z takes one step back (completion may have split the typing
+    // into steps) until nothing is left to undo.
+    auto text = [&] { return page->SQLCommand(); };
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Z"));
+    EXPECT_LT(text().size(), 9u);
+    EXPECT_EQ(std::string("SELECT 1;").rfind(text(), 0), 0u) << text();
+    for (int i = 0; i < 9 && undoEnabled(); ++i)
+        GuiTest::PressKeys(*w, "Ctrl+Z");
+    EXPECT_EQ(text(), "");
+    EXPECT_FALSE(undoEnabled());
+    // Both redo keys go forward again.
+    for (int i = 0; i < 9 && text() != "SELECT 1;"; ++i)
+        GuiTest::PressKeys(*w, i % 2 ? "Ctrl+Y" : "Ctrl+Shift+Z");
+    EXPECT_EQ(text(), "SELECT 1;");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditUndo"));
+    EXPECT_LT(text().size(), 9u);
+    GuiTest::PressKeys(*w, "Ctrl+Y");
+    EXPECT_EQ(text(), "SELECT 1;");
+    // With the focus away from the editor Undo is not offered.
+    w->DBSourceList()->SetFocus();
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(undoEnabled());
+}

@@ -368,6 +368,7 @@ public:
     // Delete and Select All, copied from the menu bar.
     bool Event_ConstructContextualMenu(const MenuItemPtr& base, int x, int y) override;
     // The Edit-menu commands (bound by item name when the editor is made).
+    bool _EditUndo_Action();
     bool _EditClear_Action();
     bool _EditCopy_Action();
     bool _EditCut_Action();
@@ -377,6 +378,11 @@ public:
     MenuItemPtr EditMenuItem(const std::string& name) const;
     // Carries out one key's action; false leaves the key to the framework.
     bool HandleKeyDown(const std::string& key);
+    // The editing keys that work in every editor, with or without a menu
+    // bar that holds them: Ctrl+X, C, V, A and Z, and the redo keys
+    // Ctrl+Shift+Z and Ctrl+Y. The key as HandleKeyDown gets it with Ctrl
+    // held; false for any other key.
+    bool HandleEditingShortcut(const std::string& key);
     // Backspace (forward false) or Delete at the caret or over the selection.
     void DeleteChars(bool forward);
     // CaretPos minus the caret line's offset (0 without a caret line).
@@ -389,6 +395,15 @@ public:
     // Brings the line's block and indentation state up to date with its
     // text; true when the line now ends a block.
     bool RefreshBlockState(int64_t line);
+    // The line of the block start that the block end on `line` closes, or -1.
+    // Lines before it that never had their block state (a loaded text, one
+    // put back by undo) get it on the way.
+    int64_t BlockStartOf(int64_t line);
+    // The indent the line really has: in stored mode worked out from its
+    // leading white space (a tab is a level, so are TabWidth spaces) and kept
+    // on the line, since a loaded line was never indented here; in visual
+    // mode the indent that painting adds.
+    int64_t ActualIndent(const TextLinePtr& line);
 
     // Caret movement; Shift (and Alt for the horizontal moves) is read from
     // the keyboard state.

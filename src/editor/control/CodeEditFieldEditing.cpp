@@ -220,11 +220,23 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
         }
     }
 
-    // Never between the two characters of a CR LF.
+    // Neither end lies between the two characters of a CR LF: an end that
+    // moved there goes on the way it moved, and the other end stays.
     if (line && start > LineTextEnd(line)) {
+        const int64_t end = start + length;
         start = start > oldStart ? line->Offset() + line->Length() : LineTextEnd(line);
+        if (length > 0)
+            length = std::max<int64_t>(0, end - start);
         index = table->getLineNumberForOffset(start, 0);
         line = table->getLine(index);
+    }
+    if (length > 0) {
+        const int64_t end = start + length;
+        const TextLinePtr endLine = table->getLine(table->getLineNumberForOffset(end, 0));
+        if (endLine && end > LineTextEnd(endLine) && end < endLine->Offset() + endLine->Length())
+            length = (end > oldStart + oldLength ? endLine->Offset() + endLine->Length()
+                                                 : LineTextEnd(endLine)) -
+                     start;
     }
 
     // One end that stepped into a placeholder goes to its far side.

@@ -44,6 +44,58 @@ bool CodeEditField::RefreshBlockState(int64_t line) {
     return T->isBlockEnd(nullptr);
 }
 
+int64_t CodeEditField::BlockStartOf(int64_t line) {
+    LineManagerPtr table = lines();
+    TextLinePtr end = table->getLine(line);
+    if (!end || !end->isBlockEnd(nullptr))
+        return -1;
+    const BlockRulePtr rule = end->BlockEndRule();
+    int64_t depth = 0;
+    for (int64_t i = line - 1; i >= 0; --i) {
+        TextLinePtr p = table->getLine(i);
+        if (!p)
+            continue;
+        if (!p->HasBlockState())
+            RefreshBlockState(i);
+        const bool f = p->isBlockStart(rule);
+        const bool g = p->isBlockEnd(rule);
+        if (depth == 0 && f)
+            return i;
+        if (g && !f)
+            ++depth;
+        else if (f && !g)
+            --depth;
+    }
+    return -1;
+}
+
+int64_t CodeEditField::ActualIndent(const TextLinePtr& line) {
+    if (!line)
+        return 0;
+    if (mIndentVisually)
+        return line->indent();
+    const std::string s = LineTextOf(*this, line);
+    const int64_t tab = std::max<int64_t>(1, mTabwidth);
+    int64_t levels = 0, spaces = 0;
+    for (char c : s) {
+        if (c == '\t') {
+            ++levels;
+            spaces = 0;
+        } else if (c == ' ') {
+            if (++spaces == tab) {
+                ++levels;
+                spaces = 0;
+            }
+        } else {
+            break;
+        }
+    }
+    // A line waiting for its indentation keeps that mark.
+    if (levels != line->indent() && !line->NeedsIndentation)
+        line->setIndent(levels);
+    return levels;
+}
+
 bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) {
     LineManagerPtr table = lines();
     TextLinePtr T = table->getLine(n);
@@ -79,11 +131,11 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
 
     int64_t target = 0;
     if (T->isBlockEnd(nullptr)) {
-        int64_t b = table->previousBlockStartLine(n, false);
+        int64_t b = BlockStartOf(n);
         if (b < 0)
             b = std::max<int64_t>(0, n - 1);
         if (TextLinePtr B = table->getLine(b))
-            target = B->indent();
+            target = ActualIndent(B);
     } else if (TextLinePtr P = table->getLine(n - 1)) {
         const int64_t k =
             mSyntaxDefinition->IsLineContinuation(TextStorage()->getText(P->Offset(), P->Length()));
@@ -102,7 +154,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
             T->isContinuedFromLine = -1;
         }
         const int64_t unit = mIndentVisually ? IndentPixels : 1;
-        target = R ? R->indent() + added * unit : 0;
+        target = R ? ActualIndent(R) + added * unit : 0;
     }
     if (target != T->indent() || T->NeedsIndentation) {
         T->setIndent(target);

@@ -16,6 +16,7 @@
 #include "platform/gui/Window.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 constexpr int64_t kUndoGroupTicks = 180;
@@ -130,10 +131,12 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         break;
     }
 
-    // A printable key with Ctrl held is a shortcut that no menu took: it
-    // types nothing (the platform reports Ctrl+S as "s", not as a control
-    // character).
+    // A printable key with Ctrl held is a shortcut that no menu took: the
+    // editor's own editing keys act, any other types nothing (the platform
+    // reports Ctrl+S as "s", not as a control character).
     if (ctrl && !alt && code >= 32 && code != Keys::Delete) {
+        if (HandleEditingShortcut(key))
+            return finish();
         quiet.Release();
         return false;
     }
@@ -273,7 +276,47 @@ int64_t CodeEditField::CaretColumn() {
 
 // ---- The Edit menu and the contextual menu.
 
+bool CodeEditField::HandleEditingShortcut(const std::string& key) {
+    if (key.size() != 1)
+        return false;
+    const char c = char(std::tolower(static_cast<unsigned char>(key[0])));
+    const bool shift = Keyboard::ShiftKey();
+    if ((c == 'z' && shift) || (c == 'y' && !shift)) {
+        // A history step ends the typing group: the next key starts one.
+        CurrentEventID = 0;
+        if (!mReadOnly && CanRedo())
+            Redo();
+        return true;
+    }
+    if (shift)
+        return false;
+    switch (c) {
+    case 'z':
+        CurrentEventID = 0;
+        if (!mReadOnly && CanUndo())
+            Undo();
+        return true;
+    case 'x':
+        if (!mReadOnly && mSelLength > 0)
+            _EditCut_Action();
+        return true;
+    case 'c':
+        Copy();
+        return true;
+    case 'v':
+        if (!mReadOnly)
+            Paste();
+        return true;
+    case 'a':
+        SelectAll();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CodeEditField::BindEditMenuHandlers() {
+    BindMenuHandler("EditUndo", [this] { return _EditUndo_Action(); });
     BindMenuHandler("EditClear", [this] { return _EditClear_Action(); });
     BindMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
     BindMenuHandler("EditCut", [this] { return _EditCut_Action(); });
@@ -308,6 +351,8 @@ void CodeEditField::Event_EnableMenuItems() {
         all->Enabled = true;
     if (MenuItemPtr paste = EditMenuItem("EditPaste"))
         paste->Enabled = Clipboard::HasText();
+    if (MenuItemPtr undo = EditMenuItem("EditUndo"))
+        undo->Enabled = !mReadOnly && CanUndo();
     EnableMenuItems.Raise();
 }
 
@@ -323,6 +368,13 @@ bool CodeEditField::Event_ConstructContextualMenu(const MenuItemPtr& base, int x
     base->Append(separator());
     if (MenuItemPtr all = EditMenuItem("EditSelectAll"))
         base->Append(all->Clone());
+    return true;
+}
+
+bool CodeEditField::_EditUndo_Action() {
+    CurrentEventID = 0;
+    if (!mReadOnly && CanUndo())
+        Undo();
     return true;
 }
 

@@ -100,6 +100,8 @@ public:
     virtual BlockRulePtr BlockEndRule() const { return mBlock ? mBlock->endRule : nullptr; }
     virtual int64_t VisualIndent(bool indentVisually) const { return indentVisually ? mIndent : 0; }
     int64_t blockIndentation() const { return mBlock ? mBlock->blockIndent : 0; }
+    // Whether an indentation pass has given the line its block state yet.
+    bool HasBlockState() const { return mBlock != nullptr; }
     const std::string& IndentationStateIn() const;
     const std::string& IndentationStateOut() const;
 

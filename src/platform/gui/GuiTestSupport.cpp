@@ -49,7 +49,12 @@ std::string ShortcutColumn(const QString& text) {
     int tab = text.indexOf('\t');
     if (tab < 0)
         return std::string();
-    QKeySequence seq = QKeySequence::fromString(text.mid(tab + 1), QKeySequence::NativeText);
+    QString keys = text.mid(tab + 1);
+    // The plus and minus keys are shown by name.
+    for (const char* name : {"Plus", "Minus"})
+        if (keys.endsWith(QLatin1String("+") + QLatin1String(name)))
+            keys = keys.left(keys.size() - int(qstrlen(name))) + (name[0] == 'P' ? "+" : "-");
+    QKeySequence seq = QKeySequence::fromString(keys, QKeySequence::NativeText);
     return QtSupport::FromQ(seq.toString(QKeySequence::PortableText));
 }
 
@@ -76,6 +81,7 @@ std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName) {
         int tab = text.indexOf('\t');
         e.text = QtSupport::FromQ(tab < 0 ? text : text.left(tab));
         e.shortcut = ShortcutColumn(text);
+        e.shown = tab < 0 ? std::string() : QtSupport::FromQ(text.mid(tab + 1));
         e.enabled = a->isEnabled();
         e.separator = a->isSeparator();
         e.submenu = a->menu() != nullptr;

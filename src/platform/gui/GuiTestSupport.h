@@ -22,6 +22,7 @@ struct MenuEntry {
     std::string name;     // the item's Name
     std::string text;     // the caption, "&" mnemonic included
     std::string shortcut; // the shortcut column, in portable form ("Ctrl+Shift+O")
+    std::string shown;    // the shortcut column as the menu shows it ("Ctrl+Plus")
     bool enabled = false;
     bool separator = false;
     bool submenu = false;

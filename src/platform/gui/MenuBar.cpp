@@ -80,6 +80,8 @@ bool ReachableAndEnabled(const MenuItemPtr& item) {
 
 void MenuBar::EnableMenuItems(MenuItem& bar, Window* front) {
     ResetStates(bar, FocusChain(front), front);
+    if (auto* b = dynamic_cast<MenuBar*>(&bar))
+        b->Event_EnablingPass();
     if (front)
         front->RaiseEnableMenuItems();
 }
@@ -106,11 +108,10 @@ MenuItemPtr MenuBar::ItemForShortcut(MenuItem& bar, const std::string& shortcut,
     std::string wanted = NormalizeShortcut(shortcut);
     if (wanted.empty())
         return nullptr;
+    // The pass goes first: its handlers may give a key to an item.
+    EnableMenuItems(bar, front);
     std::vector<MenuItemPtr> candidates;
     Collect(bar, wanted, candidates);
-    if (candidates.empty())
-        return nullptr;
-    EnableMenuItems(bar, front);
     MenuItemPtr byDefault;
     for (const MenuItemPtr& c : candidates) {
         if (!ReachableAndEnabled(c))
@@ -184,7 +185,15 @@ QString ActionText(const MenuItem& item) {
     std::string sc = MenuBar::NormalizeShortcut(item.KeyboardShortcut);
     if (!sc.empty()) {
         QKeySequence seq = QKeySequence::fromString(QtSupport::ToQ(sc), QKeySequence::PortableText);
-        text += "\t" + seq.toString(QKeySequence::NativeText);
+        QString keys = seq.toString(QKeySequence::NativeText);
+        // The engine writes the plus and minus keys as the bare signs
+        // ("Ctrl++"); the desktop names them.
+        const int key = seq[0].key();
+        if ((key == Qt::Key_Plus || key == Qt::Key_Minus) && !keys.isEmpty()) {
+            keys.chop(1);
+            keys += key == Qt::Key_Plus ? "Plus" : "Minus";
+        }
+        text += "\t" + keys;
     }
     return text;
 }

@@ -19,12 +19,15 @@
 // application; the first that returns True ends the dispatch.
 //
 // Shortcuts. One dispatcher for the whole program matches each key press
-// against the front window's bar after an enabling pass. When several
+// against the front window's bar after an enabling pass (whose handlers may
+// change the items' shortcuts, so a key can go to one item by context; the
+// menus show the keys as that pass left them). When several
 // enabled items share the shortcut, an item enabled by a handler in this
 // pass (AutoEnable False) goes before one enabled by default, and then menu
 // order decides; so a shared shortcut never goes dead while any of its items
 // is enabled. Shortcut texts join modifier names and the key with "+"
-// ("Ctrl+Shift+O", "Ctrl++", "Ctrl+?"); "Cmd" stands for "Ctrl".
+// ("Ctrl+Shift+O", "Ctrl++", "Ctrl+?"); "Cmd" stands for "Ctrl". Menus show
+// the plus and minus keys by name ("Ctrl+Plus").
 #include "platform/gui/MenuItem.h"
 
 #include <string>
@@ -38,6 +41,10 @@ public:
 
     // The enabling pass over the bar's tree for the front window (may be none).
     static void EnableMenuItems(MenuItem& bar, Window* front);
+    // Called on the bar at the start of each of its enabling passes, once
+    // its items took their default states and before the window's handlers
+    // run: a bar whose shortcuts go by context puts them back here.
+    virtual void Event_EnablingPass() {}
     // Runs a chosen item as described above. True when the command was handled.
     static bool Dispatch(const MenuItemPtr& item, Window* front);
     // The enabled item of the bar with that shortcut for the front window,

@@ -7,6 +7,7 @@
 #include "platform/gui/MenuBridge.h"
 #include "platform/gui/PushButton.h"
 #include "platform/gui/QtSupport.h"
+#include "platform/gui/Screen.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -352,18 +353,27 @@ void Window::Forget() {
 }
 
 void Window::Show() {
+    QWidget* w = NativeWidget();
+    const bool opening = !w->isVisible();
+    const Window* parent = nullptr;
+    if (QWidget* owner = w->parentWidget())
+        if (Control* c = Control::FromNativeWidget(owner->window()))
+            parent = c->TrueWindow();
+    if (!parent && FrontWindow() != this)
+        parent = FrontWindow();
     OpenOnce();
     mOpen = true;
     mClosed = false;
     BringToFront();
     SetVisible(true);
     mShowing = true;
-    QWidget* w = NativeWidget();
     w->show();
     if (mHasPending) {
         mHasPending = false;
         SetBounds(mPending[0], mPending[1], mPending[2], mPending[3]);
     }
+    if (opening && mKind != Kind::Popup)
+        KeepOnScreen(parent);
     mShowing = false;
     // The headless platform cannot raise windows (and says so each time).
     if (QGuiApplication::platformName() != "offscreen")
@@ -374,6 +384,39 @@ void Window::Show() {
     mReportedHeight = Height();
     mReportedLeft = Left();
     mReportedTop = Top();
+}
+
+void Window::KeepOnScreen(const Window* parent) {
+    QWidget* w = NativeWidget();
+    const QRect frame = w->frameGeometry();
+    auto holds = [](const Screen& s, const QPoint& p) {
+        return QRect(s.Left, s.Top, s.Width, s.Height).contains(p);
+    };
+    const QPoint anchor = parent && parent->NativeWidget()
+                              ? parent->NativeWidget()->frameGeometry().center()
+                              : frame.center();
+    const size_t count = Screen::Count();
+    if (count == 0)
+        return;
+    Screen target = Screen::At(0);
+    for (size_t i = 0; i < count; ++i)
+        if (holds(Screen::At(i), anchor)) {
+            target = Screen::At(i);
+            break;
+        }
+    const QRect area(target.AvailableLeft, target.AvailableTop, target.AvailableWidth,
+                     target.AvailableHeight);
+    if (area.isEmpty() || area.contains(frame))
+        return;
+    // A frame larger than the area gives up the difference from its content.
+    const int width = std::min(frame.width(), area.width());
+    const int height = std::min(frame.height(), area.height());
+    if (width != frame.width() || height != frame.height())
+        w->resize(std::max(1, w->width() - (frame.width() - width)),
+                  std::max(1, w->height() - (frame.height() - height)));
+    const int x = std::clamp(frame.x(), area.left(), area.left() + area.width() - width);
+    const int y = std::clamp(frame.y(), area.top(), area.top() + area.height() - height);
+    w->move(x, y);
 }
 
 void Window::Hide() {

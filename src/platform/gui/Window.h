@@ -1,7 +1,8 @@
 #pragma once
 // Window: a top-level window (document, modal or pop-up). It is a control
 // whose children fill its content area; Width and Height are the content
-// area's, Left and Top the screen position of that content area.
+// area's, Left and Top the screen position of that content area. A window
+// that opens (is shown while hidden) is kept wholly on one screen.
 //
 // Lifetime: a window that is shown is kept alive by the platform's window
 // list until it closes; the list is ordered front to back. When the
@@ -144,6 +145,11 @@ public:
 private:
     void BringToFront();
     void Forget();
+    // Moves (and if need be shrinks) the frame of a window that opens so
+    // that it lies wholly in the available area of the screen that holds
+    // its parent (a modal window's owner, else the window in front when it
+    // opens), or of the screen that holds its own centre, or of the first.
+    void KeepOnScreen(const Window* parent);
 
     Kind mKind;
     bool mOpen = false;

@@ -2,9 +2,13 @@
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Screen.h"
 #include "platform/gui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <QRect>
+#include <QWidget>
 
 TEST(GuiBase, ChildrenFollowTheirEdgeLocks) {
     auto w = std::make_shared<Window>();
@@ -95,4 +99,65 @@ TEST(GuiBase, GuardAndMessageSeam) {
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
     EXPECT_EQ(MessageBox::ShownMessages()[1].message, "Done");
     MessageBox::EndScript();
+}
+
+// A window opens wholly inside the available area of the screen that holds
+// the window in front (its parent), or of the first screen: its frame is
+// moved, and shrunk when it is larger than the area.
+TEST(GuiBase, AWindowOpensWhollyOnTheScreenOfItsParent) {
+    Screen first;
+    first.Width = 1000;
+    first.Height = 800;
+    first.AvailableTop = 30;
+    first.AvailableWidth = 1000;
+    first.AvailableHeight = 770;
+    Screen second = first;
+    second.Left = second.AvailableLeft = 1000;
+    second.AvailableTop = 0;
+    second.AvailableHeight = 760;
+    Screen::SetScreensForTesting({first, second});
+    auto frameOf = [](Window& w) {
+        QRect f = w.NativeWidget()->frameGeometry();
+        return std::vector<int>{f.x(), f.y(), f.width(), f.height()};
+    };
+
+    auto within = [](const std::vector<int>& f, const Screen& s) {
+        return QRect(s.AvailableLeft, s.AvailableTop, s.AvailableWidth, s.AvailableHeight)
+            .contains(QRect(f[0], f[1], f[2], f[3]));
+    };
+
+    // Above the screen's top, as a window placed by its content area was.
+    auto lone = std::make_shared<Window>();
+    lone->SetBounds(-40, -25, 300, 200);
+    lone->Show();
+    std::vector<int> f = frameOf(*lone);
+    EXPECT_TRUE(within(f, first));
+    EXPECT_EQ(f[0], 0);
+    EXPECT_EQ(f[1], 30);
+    EXPECT_EQ(lone->Width(), 300);
+    lone->CloseWindow();
+
+    // The parent on the second screen: the window opens there, shrunk to
+    // the area's height, at its right edge.
+    auto parent = std::make_shared<Window>();
+    parent->SetBounds(1200, 100, 400, 300);
+    parent->Show();
+    auto child = std::make_shared<Window>();
+    child->SetBounds(1900, 500, 300, 900);
+    child->Show();
+    f = frameOf(*child);
+    EXPECT_TRUE(within(f, second));
+    EXPECT_EQ(f[0] + f[2], 2000);
+    EXPECT_EQ(f[1], 0);
+    EXPECT_EQ(f[3], 760);
+    EXPECT_EQ(child->Width(), 300);
+    // A window already wholly on the screen stays where it was put.
+    auto inside = std::make_shared<Window>();
+    inside->SetBounds(1100, 50, 200, 100);
+    inside->Show();
+    EXPECT_EQ(inside->Left(), 1100);
+    EXPECT_EQ(inside->Top(), 50);
+    for (auto& w : {inside, child, parent})
+        w->CloseWindow();
+    Screen::SetScreensForTesting({});
 }
