@@ -60,7 +60,9 @@ xdotool windowfocus --sync "$window"
 # SQL > New SQL Editor; the statement typed, then run with Ctrl+Return.
 xdotool key --clearmodifiers ctrl+shift+e
 sleep 1
-xdotool type --delay 5 "insert into t values (1.5); select * from t"
+# Typed at a steady pace: this run is about the locale, not about keys
+# that arrive faster than the window handles them.
+xdotool type --delay 40 "insert into t values (1.5); select * from t"
 xdotool key --clearmodifiers ctrl+Return
 sleep 1
 # Database > Commit.

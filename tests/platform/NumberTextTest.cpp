@@ -1,8 +1,10 @@
-// The number helpers give the same texts and values under the C locale, a
-// locale with a decimal comma (de_DE) and one with a dotted and a dotless i
-// (tr_TR), whichever locale the process and the C++ library are set to.
+// The number helpers, dates and case rules give the same texts and values
+// under the C locale, a locale with a decimal comma (de_DE) and one with a
+// dotted and a dotless i (tr_TR), whichever locale the process and the C++
+// library are set to.
 #include "platform/NumberText.h"
 #include "platform/Date.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -168,5 +170,29 @@ TEST(NumberText, DateTextsAreTheSameInEveryLocale) {
                 EXPECT_EQ(d.SQLDate(), std::string(c.sql).substr(0, 10));
             }
         }
+    }
+}
+
+TEST(NumberText, CaseRulesDoNotFollowTheTurkishLocale) {
+    // Under tr_TR the C library's upper case of "i" is not "I"; the
+    // program's case rules are the locale-free Unicode ones everywhere.
+    EachLocale locales;
+    for (const char* name : kLocales) {
+        if (!locales.Use(name))
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Text::EqualsIgnoreCase("insert", "INSERT"));
+        EXPECT_TRUE(Text::EqualsIgnoreCase("Limit", "lImIt"));
+        EXPECT_EQ(Text::CompareIgnoreCase("like", "LIKE"), 0);
+        EXPECT_EQ(Text::Uppercase("insert into"), "INSERT INTO");
+        EXPECT_EQ(Text::Lowercase("INSERT INTO"), "insert into");
+        EXPECT_EQ(Text::FoldCase("LIMIT"), "limit");
+        EXPECT_TRUE(Text::StartsWith("Index.db", "INDEX", true));
+        EXPECT_EQ(Text::FindIgnoreCase("select * from t where x LIKE 'i%'", "like"), 24u);
+        // Beyond ASCII: the dotted capital I folds as Unicode says, not as
+        // the locale's dotless pair would.
+        EXPECT_TRUE(Text::EqualsIgnoreCase("\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89"));
+        EXPECT_FALSE(Text::EqualsIgnoreCase("\xC4\xB1", "I")); // dotless i is not "I"
+        EXPECT_EQ(Text::Uppercase("d\xC3\xA9j\xC3\xA0 insert"), "D\xC3\x89J\xC3\x80 INSERT");
     }
 }
