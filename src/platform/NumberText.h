@@ -17,8 +17,8 @@ namespace NumberText {
 
 // A double as text. decimals < 0 gives the shortest text that reads back to
 // the same double ("2.5", "-0.5", "1e-16", "1234567.5"); decimals >= 0 gives
-// fixed notation with exactly that many decimals, rounded to nearest. A
-// value that is not finite gives "inf", "-inf" or "nan".
+// fixed notation with exactly that many decimals (at most 60), rounded to
+// nearest. A value that is not finite gives "inf", "-inf" or "nan".
 std::string Format(double value, int decimals = -1);
 
 // An integer as its decimal digits, "-" before a negative one.
