@@ -22,7 +22,7 @@ ASAN_ENV   := ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1
 
-.PHONY: all build run test test-fast test-asan format-check format bench fuzz tools install clean
+.PHONY: all build run test test-fast test-locales test-asan format-check format bench fuzz tools install clean
 
 all: build
 
@@ -37,13 +37,25 @@ build: $(BUILD)/build.ninja
 run: build
 	./$(BUILD)/orvane
 
-# The full suite: the format check, a normal build and its tests, then the
-# same suite under ASan and UBSan.
-test: format-check test-fast test-asan
+# The full suite: the format check, a normal build and its tests, the same
+# tests under other locales, then the suite under ASan and UBSan.
+test: format-check test-fast test-locales test-asan
 
 test-fast: build
 	@echo "Test order seed: $(SEED)"
 	cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The normal build's tests again under a locale with a decimal comma and one
+# whose "i" and "I" are not each other's case (scripts/install-deps generates
+# both): the suites take their locale from the environment, as the program
+# does. The locale end-to-end test tries both locales itself.
+TEST_LOCALES ?= de_DE.UTF-8 tr_TR.UTF-8
+test-locales: build
+	@for loc in $(TEST_LOCALES); do \
+		echo "Tests under $$loc"; \
+		(cd $(BUILD) && LANG=$$loc LC_ALL=$$loc $(TEST_ENV) \
+			ctest --output-on-failure -j $(JOBS) -LE locale_e2e) || exit 1; \
+	done
 
 $(ASAN_BUILD)/build.ninja:
 	$(CMAKE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TOOLS=OFF

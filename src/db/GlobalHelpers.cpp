@@ -1,6 +1,7 @@
 #include "db/GlobalHelpers.h"
 
-#include <charconv>
+#include "platform/NumberText.h"
+
 #include <cmath>
 
 namespace GlobalHelpers {
@@ -38,9 +39,7 @@ std::string ConvertFromEncoding(const std::string& text, TextEncoding encoding) 
 namespace {
 
 std::string IntegerText(int64_t v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return NumberText::Format(v);
 }
 
 // Four decimals as a signed 64-bit count of ten-thousandths, halves away
@@ -55,20 +54,17 @@ std::string DoubleText(double d) {
     double whole = std::trunc(d);
     int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
     uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
-    char buf[32];
-    char* p = buf;
-    if (count < 0)
-        *p++ = '-';
-    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
+    std::string out = count < 0 ? "-" : "";
+    out += NumberText::Format(magnitude / 10000);
     unsigned fraction = unsigned(magnitude % 10000);
     if (fraction) {
-        *p++ = '.';
+        out += '.';
         for (unsigned unit = 1000; fraction; unit /= 10) {
-            *p++ = char('0' + fraction / unit);
+            out += char('0' + fraction / unit);
             fraction %= unit;
         }
     }
-    return std::string(buf, p);
+    return out;
 }
 
 } // namespace

@@ -3,12 +3,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/Resources.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "widgets/SourceListTitle.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -16,12 +15,9 @@ namespace {
 // skipped, the longest leading number taken, 0 when there is none.
 double TrailingNumber(const std::string& caption) {
     std::string tail = caption.size() > 2 ? caption.substr(caption.size() - 2) : caption;
-    size_t i = 0;
-    while (i < tail.size() && std::isspace(static_cast<unsigned char>(tail[i])))
-        ++i;
-    char* end = nullptr;
-    double v = std::strtod(tail.c_str() + i, &end);
-    return end == tail.c_str() + i ? 0 : v;
+    double v = 0;
+    NumberText::Parse(tail, v);
+    return v;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "pages/DatabaseInfoScreen.h"
 
+#include "platform/NumberText.h"
 #include "platform/Yield.h"
-
-#include <cstdio>
 
 namespace {
 constexpr Color kGroupHeaderColor = Color(153, 153, 153);
@@ -187,9 +186,8 @@ std::string GetSQLiteVersion(const SQLiteDatabasePtr& db) {
 
 std::string FormatMegabytes(uint64_t bytes) {
     double mb = double(bytes) / 1024.0 / 1024.0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", mb);
-    std::string digits(buf);
+    // Two decimals after a "." in every locale: the grouping below looks for it.
+    std::string digits = NumberText::Format(mb, 2);
     size_t point = digits.find('.');
     std::string whole = digits.substr(0, point);
     std::string grouped;

@@ -5,6 +5,7 @@
 #include "db/GlobalHelpers.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 #include "platform/Yield.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -125,16 +126,8 @@ void SetUpEditor(CodeEditField& e) {
 // The leading number of a text, as the row limit reads it: blanks, a sign,
 // digits, a fraction and an exponent; 0 when the text starts otherwise.
 double LeadingNumber(const std::string& text) {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    double d = std::strtod(s, &end);
-    if (end == s || std::isnan(d))
-        return 0;
-    // strtod also reads "inf", "nan" and hexadecimal forms: only decimal
-    // numbers count here.
-    for (const char* p = s; p < end; ++p)
-        if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E')
-            return 0;
+    double d = 0;
+    NumberText::Parse(text, d);
     return d;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/TestSupport.h"
 
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -13,6 +14,10 @@ std::atomic<int> gCounter{0};
 
 void InitForTests(int&, char**) {
     setenv("LC_ALL", "C.UTF-8", 0);
+    // Every suite runs under the environment's locale, as the program does
+    // (the GUI library sets it from the environment at start-up), so a run
+    // with LC_ALL set tries the whole program under that locale.
+    std::setlocale(LC_ALL, "");
     // Text in the bundled faces, unhinted (the fonts' test mode).
     setenv("ORVANE_TEST_FONT_DIR", "/usr/share/fonts/truetype/dejavu", 0);
     char tmpl[] = "/tmp/orvane-test-XXXXXX";

@@ -1,6 +1,7 @@
 #include "platform/Variant.h"
 
 #include "platform/Dictionary.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -30,33 +31,27 @@ std::string DoubleToText(double d) {
         return "NaN";
     if (std::isinf(d))
         return d < 0 ? "-INF" : "INF";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d);
-    return std::string(buf, r.ptr);
+    return NumberText::Format(d);
 }
 
+// Both read the whole text (blanks around it aside); the infinities and NaN
+// as DoubleToText writes them read back.
 bool TextToDouble(const std::string& s, double& out) {
     std::string t = Text::Trim(s);
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+')
-        ++b;
-    if (b == e)
+    double d = 0;
+    if (t.empty() || NumberText::Parse(t, d, true) != t.size())
         return false;
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e;
+    out = d;
+    return true;
 }
 
 bool TextToInt64(const std::string& s, int64_t& out) {
     std::string t = Text::Trim(s);
-    const char* b = t.data();
-    const char* e = b + t.size();
-    if (b != e && *b == '+')
-        ++b;
-    if (b == e)
+    int64_t i = 0;
+    if (t.empty() || NumberText::Parse(t, i) != t.size())
         return false;
-    auto r = std::from_chars(b, e, out);
-    return r.ec == std::errc() && r.ptr == e;
+    out = i;
+    return true;
 }
 
 bool Variant::IsNumeric() const {
@@ -109,7 +104,8 @@ int64_t Variant::Int64Value() const {
         if (TextToDouble(s, d))
             return ClampToInt64(d);
         // A leading number, as "12abc", reads as its number.
-        return ClampToInt64(std::strtod(s.c_str(), nullptr));
+        NumberText::Parse(s, d);
+        return ClampToInt64(d);
     }
     default:
         return 0;
@@ -130,7 +126,8 @@ double Variant::DoubleValue() const {
         double d;
         if (TextToDouble(std::get<std::string>(mValue), d))
             return d;
-        return std::strtod(std::get<std::string>(mValue).c_str(), nullptr);
+        NumberText::Parse(std::get<std::string>(mValue), d);
+        return d;
     }
     default:
         return double(Int64Value());
@@ -177,9 +174,12 @@ std::string Variant::StringValue() const {
     case Type::Boolean:
         return std::get<bool>(mValue) ? "True" : "False";
     case Type::Color: {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "&h%06X", unsigned(std::get<::Color>(mValue).RGB()));
-        return buf;
+        // "&h" and six upper-case hexadecimal digits.
+        char buf[8];
+        auto r =
+            std::to_chars(buf, buf + sizeof buf, std::get<::Color>(mValue).RGB() & 0xFFFFFF, 16);
+        std::string hex(buf, r.ptr);
+        return "&h" + std::string(6 - hex.size(), '0') + Text::Uppercase(hex);
     }
     case Type::Data:
         return std::get<DataBlock>(mValue).Bytes;
@@ -343,11 +343,10 @@ std::string Variant::HashKey() const {
     case Type::FolderItem:
         return Tagged('f', std::get<::FolderItem>(mValue).NativePath());
     default: {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "o%p", (const void*)ObjectValue().get());
+        // The object's identity: its address.
         if (GetType() == Type::Array)
-            std::snprintf(buf, sizeof buf, "a%p", (const void*)std::get<ArrayPtr>(mValue).get());
-        return buf;
+            return Tagged('a', NumberText::Format(uintptr_t(std::get<ArrayPtr>(mValue).get())));
+        return Tagged('o', NumberText::Format(uintptr_t(ObjectValue().get())));
     }
     }
 }

@@ -1,6 +1,7 @@
 #include "prefs/XMLDictionary.h"
 
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -53,19 +54,11 @@ std::string_view LeadingNumberSpan(std::string_view s) {
     return s.substr(0, i);
 }
 
+// Too large for a double gives the infinity of its sign; too small, zero.
 double ParseSpan(std::string_view span) {
-    if (!span.empty() && span[0] == '+')
-        span.remove_prefix(1);
     double d = 0;
-    auto r = std::from_chars(span.data(), span.data() + span.size(), d);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large for a double: the infinity of its sign; too small: zero.
-        bool neg = !span.empty() && span[0] == '-';
-        size_t e = span.find_first_of("eE");
-        bool tiny = e != std::string_view::npos && span.find('-', e) != std::string_view::npos;
-        return tiny ? 0.0 : (neg ? -HUGE_VAL : HUGE_VAL);
-    }
-    return r.ec == std::errc() ? d : 0.0;
+    NumberText::Parse(span, d);
+    return d;
 }
 
 // Reals as the writer writes the ones that are not finite.
@@ -87,12 +80,8 @@ bool NonFinite(const std::string& text, double& out) {
 // digits on the way back.
 int64_t LeadingInteger(const std::string& text) {
     std::string_view span = LeadingNumberSpan(text);
-    std::string_view digits = span;
-    if (!digits.empty() && digits[0] == '+')
-        digits.remove_prefix(1);
     int64_t i = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), i);
-    if (!digits.empty() && r.ec == std::errc() && r.ptr == digits.data() + digits.size())
+    if (!span.empty() && NumberText::Parse(span, i) == span.size())
         return i;
     return ClampToInt64(ParseSpan(span));
 }

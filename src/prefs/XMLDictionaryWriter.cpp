@@ -1,6 +1,7 @@
 #include "prefs/XMLDictionary.h"
 
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <charconv>
@@ -62,9 +63,7 @@ void AppendBase64(XmlNode element, const std::string& bytes, size_t depth) {
 } // namespace
 
 std::string IntegerText(int64_t value) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
+    return NumberText::Format(value);
 }
 
 std::string RealText(double value) {
@@ -72,11 +71,8 @@ std::string RealText(double value) {
         return "NaN";
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
-    // Fixed notation rounded to 15 places; to_chars ignores the locale.
-    std::vector<char> buf(400);
-    auto r = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
-                           std::chars_format::fixed, 15);
-    std::string digits(buf.data(), r.ptr);
+    // Fixed notation rounded to 15 places.
+    std::string digits = NumberText::Format(std::fabs(value), 15);
     size_t dot = digits.find('.');
     std::string whole = digits.substr(0, dot);
     std::string frac = digits.substr(dot + 1);

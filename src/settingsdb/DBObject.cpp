@@ -2,13 +2,13 @@
 
 #include "db/GlobalHelpers.h"
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
 #include "settingsdb/DBObjectFactory.h"
 #include "settingsdb/Messages.h"
 #include "settingsdb/VantorExceptions.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace Vantor {
@@ -37,9 +37,7 @@ std::string NumberText(double d) {
 // A time stamp with up to five decimals, "." as decimal mark in every
 // locale, and no trailing zeros or separator.
 std::string FiveDecimals(double d) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 5);
-    std::string s(buf, r.ptr);
+    std::string s = NumberText::Format(d, 5);
     if (s.find('.') != std::string::npos) {
         while (!s.empty() && s.back() == '0')
             s.pop_back();

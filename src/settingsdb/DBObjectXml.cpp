@@ -6,13 +6,13 @@
 #include "settingsdb/DBObject.h"
 
 #include "platform/Exceptions.h"
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
 #include "settingsdb/DBObjectFactory.h"
 #include "settingsdb/Messages.h"
 #include "settingsdb/VantorExceptions.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -50,15 +50,9 @@ bool CheckName(const std::string& name) {
 // The number at the start of a text ("." as decimal mark in every locale);
 // 0 when the text does not start with one.
 double LeadingNumber(const std::string& text) {
-    const char* b = text.data();
-    const char* e = b + text.size();
-    while (b != e && (*b == ' ' || *b == '\t' || *b == '\r' || *b == '\n'))
-        ++b;
-    if (b != e && *b == '+')
-        ++b;
     double d = 0;
-    auto r = std::from_chars(b, e, d);
-    return r.ec == std::errc() ? d : 0;
+    NumberText::Parse(text, d, true);
+    return d;
 }
 
 double StoredNumber(const Variant& value) {

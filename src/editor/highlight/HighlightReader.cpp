@@ -10,6 +10,7 @@
 // load with False; nothing is thrown to the caller.
 #include "editor/highlight/HighlightDefinition.h"
 
+#include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <cstdlib>
@@ -55,7 +56,9 @@ double ReadNumber(const std::string& text) {
     }
     if (!any)
         return 0;
-    return std::strtod(text.substr(i, j - i).c_str(), nullptr);
+    double value = 0;
+    NumberText::Parse(std::string_view(text).substr(i, j - i), value);
+    return value;
 }
 
 bool YN2Bool(const std::string& text) {
