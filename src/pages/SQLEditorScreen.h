@@ -12,6 +12,10 @@
 // that returns columns; the first failing statement stops the run, and its
 // error code and message go to the status bar. Explain runs "EXPLAIN " and
 // the first statement only, so nothing is carried out by an explanation.
+// With AutoCommit on a run is one unit, committed when it succeeds and
+// rolled back whole when a statement fails (the status bar says so after
+// the error); with it off, what ran before the failing statement stays in
+// the open transaction.
 //
 // Big results: rows go into the grid's compact store as whole rows; the load
 // yields to the event loop (about every 20 ms), shows "Loading… N rows" and
