@@ -8,9 +8,27 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+// A field that holds a tab, a line end or a double quote goes between double
+// quotes with its quotes doubled, as spreadsheet programs read tab-separated
+// text; any other field is written as it is.
+void AppendField(std::string& out, std::string_view field) {
+    if (field.find_first_of("\t\r\n\"") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char ch : field) {
+        if (ch == '"')
+            out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
 constexpr Color kAlternateRowColor = Color::FromRGB(0xEDF3FE);
 // The shadow colour of three-dimensional control edges.
 constexpr Color kDarkBevelColor = Color::FromRGB(0xA0A0A0);
@@ -90,7 +108,7 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
 
 bool ListboxBase::_EditCopy_Action() {
     if (HighlightSelectedCell && mLastRow >= 0 && mLastColumn >= 0) {
-        Clipboard::SetText(Listbox::Cell(mLastRow, int(mLastColumn)));
+        Clipboard::SetText(FullCell(mLastRow, int(mLastColumn)));
         return true;
     }
     int64_t row = ListIndex();
@@ -100,7 +118,7 @@ bool ListboxBase::_EditCopy_Action() {
     for (int c = 0; c < ColumnCount(); ++c) {
         if (c > 0)
             text += '\t';
-        text += Listbox::Cell(row, c);
+        text += FullCell(row, c);
         Cooperative::YieldPoint();
     }
     Clipboard::SetText(text);
@@ -111,8 +129,89 @@ void ListboxBase::AddRow(const std::string& text) {
     AddRow(std::vector<std::string>{text});
 }
 
+std::string ListboxBase::DisplayText(std::string_view text) {
+    if (text.size() <= DisplayTextLimit)
+        return std::string(text);
+    // Back off to the first byte of a UTF-8 sequence, so no character is
+    // split.
+    size_t end = DisplayTextLimit;
+    for (int back = 0; back < 3 && end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80; ++back)
+        --end;
+    std::string out(text.substr(0, end));
+    out += "\u2026";
+    return out;
+}
+
+bool ListboxBase::IsCut(int64_t row, int column) const {
+    auto it = mCutCells.find(row);
+    return it != mCutCells.end() && it->second.count(column) > 0;
+}
+
+std::string ListboxBase::FullCell(int64_t row, int column) {
+    auto it = mCutCells.find(row);
+    if (it != mCutCells.end() && column < ColumnCount()) {
+        auto c = it->second.find(column);
+        if (c != it->second.end()) {
+            if (!c->second.empty())
+                return c->second;
+            std::string text;
+            if (CellFullText.Raise(row, column, text))
+                return text;
+        }
+    }
+    return Listbox::Cell(row, column);
+}
+
+std::string ListboxBase::EditText(int64_t row, int column) {
+    return FullCell(row, column);
+}
+
+void ListboxBase::NoteCut(int64_t row, int column, const std::string& text, bool keep) {
+    mCutCells[row][column] = keep ? text : std::string();
+}
+
+void ListboxBase::SetCutCell(int64_t row, int column, const std::string& text, bool keep) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
+        return;
+    auto it = mCutCells.find(row);
+    if (it != mCutCells.end()) {
+        it->second.erase(column);
+        if (it->second.empty())
+            mCutCells.erase(it);
+    }
+    if (text.size() <= DisplayTextLimit) {
+        SetCell(row, column, text);
+        return;
+    }
+    SetCell(row, column, DisplayText(text));
+    NoteCut(row, column, text, keep);
+}
+
+void ListboxBase::Event_CellAction(int64_t row, int column) {
+    // The edit stored its whole text; the owner's handler reads it through
+    // FullCell, so the copy is kept whatever KeepFullTexts says.
+    if (CellView(row, column).size() > DisplayTextLimit || IsCut(row, column))
+        SetCutCell(row, column, Listbox::Cell(row, column), true);
+    Listbox::Event_CellAction(row, column);
+}
+
 void ListboxBase::AddRow(const std::vector<std::string>& texts) {
-    Listbox::AddRow(texts);
+    const int shownColumns = ColumnCount();
+    size_t longest = 0;
+    for (size_t i = 0; i < texts.size() && i < size_t(shownColumns); ++i)
+        longest = std::max(longest, texts[i].size());
+    if (longest <= DisplayTextLimit) {
+        Listbox::AddRow(texts);
+    } else {
+        std::vector<std::string> shown;
+        shown.reserve(texts.size());
+        for (const std::string& t : texts)
+            shown.push_back(DisplayText(t));
+        Listbox::AddRow(shown);
+        for (size_t i = 0; i < texts.size() && i < size_t(shownColumns); ++i)
+            if (texts[i].size() > DisplayTextLimit)
+                NoteCut(LastIndex(), int(i), texts[i], KeepFullTexts);
+    }
     // The arrays themselves are made on first use (CellTag).
     const int columns = ColumnCount();
     mLineArrays.push_back(uint16_t(std::min(columns, 0xFFFF)));
@@ -134,7 +233,7 @@ void ListboxBase::AddRowValues(const std::vector<std::string>* values) {
 
 void ListboxBase::Cell(int64_t row, int64_t column, int64_t slot, const std::string& text) {
     if (!MultilineRows) {
-        SetCell(row, int(column), text);
+        SetCutCell(row, int(column), text, KeepFullTexts);
         return;
     }
     ArrayPtr lines = CellTag(row, int(column)).ArrayValue();
@@ -169,11 +268,19 @@ int ListboxBase::LineArrayColumns(int64_t row) const {
 void ListboxBase::RemoveRow(int64_t row) {
     if (row >= 0 && row < int64_t(mLineArrays.size()))
         mLineArrays.erase(mLineArrays.begin() + row);
-    Listbox::RemoveRow(row);
+    Listbox::RemoveRow(row); // ends an open edit first, at the old indexes
+    if (row < 0 || mCutCells.empty())
+        return;
+    std::map<int64_t, std::map<int, std::string>> moved;
+    for (auto& [r, cells] : mCutCells)
+        if (r != row)
+            moved.emplace(r > row ? r - 1 : r, std::move(cells));
+    mCutCells.swap(moved);
 }
 
 void ListboxBase::DeleteAllRows() {
     std::vector<uint16_t>().swap(mLineArrays);
+    mCutCells.clear();
     Listbox::DeleteAllRows();
 }
 
@@ -204,7 +311,7 @@ void ListboxBase::ExportData(const FolderItem& file) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 block += '\t';
-            block += Heading(c);
+            AppendField(block, Heading(c));
             Cooperative::YieldPoint();
         }
         block += end;
@@ -213,7 +320,10 @@ void ListboxBase::ExportData(const FolderItem& file) {
             for (int c = 0; c < columns; ++c) {
                 if (c > 0)
                     block += '\t';
-                block += CellView(r, c);
+                if (IsCut(r, c))
+                    AppendField(block, FullCell(r, c));
+                else
+                    AppendField(block, CellView(r, c));
                 Cooperative::YieldPoint();
             }
             block += end;

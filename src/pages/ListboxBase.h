@@ -9,11 +9,23 @@
 // 3 are the lines a three-line cell shows). The arrays are made when a cell
 // tag is first read, so a million rows cost no arrays until they are used;
 // to the program every such cell holds its own array from the start.
+//
+// Display texts: a cell shows at most DisplayTextLimit bytes of its text,
+// cut at a character boundary and followed by an ellipsis, so that a value
+// of many megabytes never reaches measuring and drawing. Texts given through
+// AddRow and Cell are cut so; FullCell gives the whole text of such a cell,
+// and Edit > Copy, the export and an opened cell's editor use it. The whole
+// text comes from the grid's own copy, made for every text cut while
+// KeepFullTexts is on and for every text an edit ends with, else from the
+// owner's answer to CellFullText (a page that reads the value from its
+// database again when it is needed).
 #include "platform/FolderItem.h"
 #include "platform/gui/Listbox.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ListboxBase : public Listbox {
@@ -27,7 +39,18 @@ public:
     int64_t mLastColumn = -1;
     int64_t mLastRow = -1;
 
+    static constexpr size_t DisplayTextLimit = 4000;
+    bool KeepFullTexts = true;
+    // The text a cell shows for a text: the text itself, or its cut form.
+    static std::string DisplayText(std::string_view text);
+    // The whole text of a cell (its display text unless that was cut).
+    std::string FullCell(int64_t row, int column);
+    bool IsCut(int64_t row, int column) const;
+
     // The events the base raises to the owner after its own handling.
+    // CellFullText: the whole text of a cut cell that the grid keeps no copy
+    // of; True when the owner has put it into text.
+    Event<bool(int64_t row, int column, std::string& text)> CellFullText;
     Event<bool(Graphics& g, int64_t row, int column)> CellBackgroundPaint;
     Event<bool(int64_t row, int column, int x, int y)> CellClick;
     Event<bool(Graphics& g, int64_t row, int column, int x, int y)> CellTextPaint;
@@ -51,7 +74,9 @@ public:
     // Forgets the clicked cell and removes every row.
     virtual void Clear();
     // Writes the headings and rows as tab-separated text (nothing for an
-    // invalid file). Errors are shown in a message box; nothing is thrown.
+    // invalid file), each cell's whole text. A field that holds a tab, a line
+    // end or a double quote is written between double quotes with its quotes
+    // doubled. Errors are shown in a message box; nothing is thrown.
     virtual void ExportData(const FolderItem& file);
     // Asks for a file (suggesting "data.txt") and exports into it.
     void ExportDataAskingForFile();
@@ -59,6 +84,10 @@ public:
     Variant CellTag(int64_t row, int column) override;
     void RemoveRow(int64_t row) override;
     void DeleteAllRows() override;
+    std::string EditText(int64_t row, int column) override;
+    // An edit's text is cut for display, its copy kept, before the owner
+    // hears of it.
+    void Event_CellAction(int64_t row, int column) override;
 
     // The columns that got line arrays when the row was added.
     int LineArrayColumns(int64_t row) const;
@@ -68,6 +97,14 @@ public:
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
 private:
+    // Sets the cell's display text for text, noting a cut and keeping the
+    // whole text when keep is on.
+    void SetCutCell(int64_t row, int column, const std::string& text, bool keep);
+    void NoteCut(int64_t row, int column, const std::string& text, bool keep);
+
     std::vector<uint16_t> mLineArrays;
+    // The cut cells by row, then column: the whole text, or empty text when
+    // no copy is kept (a cut text is never empty).
+    std::map<int64_t, std::map<int, std::string>> mCutCells;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;

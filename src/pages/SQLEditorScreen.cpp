@@ -14,6 +14,7 @@
 #include "prefs/PreferencesModule.h"
 
 #include <chrono>
+#include <optional>
 
 int SQLEditorScreen::sRunsInProgress = 0;
 
@@ -354,6 +355,13 @@ bool SQLEditorScreen::Run(bool explain) {
     if (explain)
         sql = "EXPLAIN " + sql;
 
+    // With AutoCommit on a run is one unit: when a statement fails, nothing
+    // of what the run did stays in the file. With it off, the statements
+    // before the failing one stay in the user's transaction.
+    std::optional<SQLiteSavepoint> unit;
+    if (AutoCommit())
+        unit.emplace(*db);
+
     size_t at = 0;
     bool ranAny = false;
     bool shownColumns = false;
@@ -385,10 +393,17 @@ bool SQLEditorScreen::Run(bool explain) {
         return *alive;
 
     bool failed = SchemaHelpers::ReportDatabaseError(db, StatusText.get());
+    if (failed && unit && unit->Undo()) {
+        if (StatusText)
+            StatusText->SetText(std::to_string(db->ErrorCode()) + ": " + db->ErrorMessage() +
+                                " (rolled back)");
+    }
     if (failed || !ranAny) {
         ShowNoResult();
         return true;
     }
+    if (unit)
+        unit->Keep();
     if (StatusText) {
         if (rows == 0)
             StatusText->SetText("No rows found");

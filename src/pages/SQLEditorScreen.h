@@ -12,6 +12,10 @@
 // that returns columns; the first failing statement stops the run, and its
 // error code and message go to the status bar. Explain runs "EXPLAIN " and
 // the first statement only, so nothing is carried out by an explanation.
+// With AutoCommit on a run is one unit, committed when it succeeds and
+// rolled back whole when a statement fails (the status bar says so after
+// the error); with it off, what ran before the failing statement stays in
+// the open transaction.
 //
 // A run goes on on a cooperative thread of its own (RunThread): RunSQL
 // starts it and returns, so the handler that asked for it (a key, a menu or

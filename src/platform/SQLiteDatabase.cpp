@@ -635,6 +635,65 @@ bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord
     return SQLExecuteBound(sql, values);
 }
 
+// ---------------------------------------------------------------- savepoint
+
+namespace {
+const char* const kUnitSavepoint = "orvane_unit";
+
+bool ExecQuietly(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+} // namespace
+
+SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
+    sqlite3* h = mDB.Handle();
+    if (!h)
+        return;
+    mOpenedTransaction = sqlite3_get_autocommit(h) != 0;
+    mChangesBefore = sqlite3_total_changes64(h);
+    // A savepoint outside a transaction would open one that its release
+    // commits; the transaction comes first so that the release keeps the
+    // work in it.
+    if (mOpenedTransaction && !ExecQuietly(h, "BEGIN"))
+        return;
+    mActive = ExecQuietly(h, std::string("SAVEPOINT ") + kUnitSavepoint);
+    if (!mActive && mOpenedTransaction)
+        ExecQuietly(h, "ROLLBACK");
+}
+
+SQLiteSavepoint::~SQLiteSavepoint() {
+    Keep();
+}
+
+void SQLiteSavepoint::Keep() {
+    if (!mActive)
+        return;
+    mActive = false;
+    sqlite3* h = mDB.Handle();
+    if (h && !sqlite3_get_autocommit(h))
+        ExecQuietly(h, std::string("RELEASE ") + kUnitSavepoint);
+}
+
+bool SQLiteSavepoint::Undo() {
+    if (!mActive)
+        return false;
+    mActive = false;
+    sqlite3* h = mDB.Handle();
+    if (!h || sqlite3_get_autocommit(h))
+        return false;
+    // A transaction of the unit's own that holds a write lock has had
+    // something written in it (a schema change too); inside another
+    // transaction, the changed rows tell.
+    bool changed = mOpenedTransaction ? sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE
+                                      : sqlite3_total_changes64(h) != mChangesBefore;
+    if (mOpenedTransaction)
+        return ExecQuietly(h, "ROLLBACK") && changed;
+    if (!ExecQuietly(h, std::string("ROLLBACK TO ") + kUnitSavepoint))
+        return false;
+    ExecQuietly(h, std::string("RELEASE ") + kUnitSavepoint);
+    return changed;
+}
+
 // ---------------------------------------------------------------- record set
 
 RecordSet::RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, bool hasRow)

@@ -185,6 +185,34 @@ private:
 };
 using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
 
+// A unit of work that reaches the file whole or not at all. Made on a
+// connection, it opens a transaction when none is open and sets a savepoint
+// in it. Keep releases the savepoint: the work stays in the transaction, to
+// be committed or not as the caller decides. Undo rolls the work back to the
+// savepoint and, when the unit opened the transaction, ends that as well, so
+// a failed unit leaves no lock behind. Neither touches the connection's
+// error state, which still tells why the work failed. A unit that is neither
+// kept nor undone is kept when it goes. When the work itself ended the
+// transaction (a COMMIT among a user's statements, a trigger's
+// RAISE(ROLLBACK)) there is nothing left to keep or undo.
+class SQLiteSavepoint {
+public:
+    explicit SQLiteSavepoint(SQLiteDatabase& db);
+    ~SQLiteSavepoint();
+    SQLiteSavepoint(const SQLiteSavepoint&) = delete;
+    SQLiteSavepoint& operator=(const SQLiteSavepoint&) = delete;
+
+    void Keep();
+    // True when the work had changed something that is now undone.
+    bool Undo();
+
+private:
+    SQLiteDatabase& mDB;
+    bool mActive = false;
+    bool mOpenedTransaction = false;
+    int64_t mChangesBefore = 0;
+};
+
 class DatabaseField {
 public:
     DatabaseField(RecordSet* rs, int index) : mRS(rs), mIndex(index) {}

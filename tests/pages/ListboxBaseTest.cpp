@@ -3,6 +3,7 @@
 #include "pages/ListboxBase.h"
 #include "PagesTestSupport.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
 #include <sys/stat.h>
@@ -137,11 +138,135 @@ TEST(ListboxBase, ExportWritesHeadingsAndRowsExactly) {
     g.grid->AddRow({"2", "tab\there", "é"});
     g.grid->SetColumnWidth(2, "0"); // hidden columns are written too
     g.grid->ExportData(f);          // replaces the whole file
-    EXPECT_EQ(ReadFile(f), "id\tname\tnote\n1\tAnn\t\n2\ttab\there\té\n");
+    EXPECT_EQ(ReadFile(f), "id\tname\tnote\n1\tAnn\t\n2\t\"tab\there\"\té\n");
     MessageBox::BeginScript();
     g.grid->ExportData(FolderItem());
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
     MessageBox::EndScript();
+}
+
+// Reads tab-separated text by the spreadsheet quoting rule: a field that
+// starts with a double quote runs to the next lone quote, "" inside it being
+// one quote; lines end at LF outside quotes.
+std::vector<std::vector<std::string>> ReadQuotedTSV(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    size_t i = 0;
+    bool fieldStart = true;
+    while (i < text.size()) {
+        char c = text[i];
+        if (fieldStart && c == '"') {
+            ++i;
+            for (; i < text.size(); ++i) {
+                if (text[i] == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                    rows.back().back() += text[++i];
+                else if (text[i] == '"')
+                    break;
+                else
+                    rows.back().back() += text[i];
+            }
+            ++i;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = false;
+        if (c == '\t') {
+            rows.back().emplace_back();
+            fieldStart = true;
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+            fieldStart = true;
+        } else {
+            rows.back().back() += c;
+        }
+        ++i;
+    }
+    if (rows.back().size() == 1 && rows.back()[0].empty())
+        rows.pop_back(); // after the last line end
+    return rows;
+}
+
+TEST(ListboxBase, ExportQuotesFieldsThatHoldTabsLineEndsOrQuotes) {
+    Grid g(0);
+    const std::vector<std::vector<std::string>> table = {
+        {"plain", "say \"hi\"", "a\tb"},
+        {"two\nlines", "crlf\r\nend", "\"\""},
+        {"", "x\"", "\t"},
+        {"O'Brien", "trailing\r", "é ü"},
+    };
+    g.grid->SetHeading(0, "id");
+    g.grid->SetHeading(1, "the \"name\"");
+    g.grid->SetHeading(2, "tab\there");
+    for (const auto& row : table)
+        g.grid->AddRow(row);
+    FolderItem f = TestSupport::NewTempFolder("export").Child("data.txt");
+    g.grid->ExportData(f);
+    std::string text = ReadFile(f);
+    // Plain fields are written as they are.
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), "id\t\"the \"\"name\"\"\"\t\"tab\there\"\n");
+    EXPECT_NE(text.find("\nplain\t"), std::string::npos);
+    auto rows = ReadQuotedTSV(text);
+    ASSERT_EQ(rows.size(), table.size() + 1);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"id", "the \"name\"", "tab\there"}));
+    for (size_t r = 0; r < table.size(); ++r)
+        EXPECT_EQ(rows[r + 1], table[r]) << "row " << r;
+}
+
+TEST(ListboxBase, HugeTextsShowCutAndCopyAndExportWhole) {
+    Grid g(0);
+    // A character of two bytes straddles the limit: the cut never splits it.
+    std::string huge =
+        std::string(ListboxBase::DisplayTextLimit - 1, 'a') + "\xC3\xA9" + std::string(300000, 'b');
+    g.grid->AddRow({"1", huge, "z"});
+    g.grid->AddRow({"2", "short", ""});
+    std::string shown = g.grid->Listbox::Cell(0, 1);
+    EXPECT_EQ(shown, std::string(ListboxBase::DisplayTextLimit - 1, 'a') + "\u2026");
+    EXPECT_TRUE(g.grid->IsCut(0, 1));
+    EXPECT_FALSE(g.grid->IsCut(0, 2));
+    EXPECT_EQ(g.grid->FullCell(0, 1), huge);
+    EXPECT_EQ(g.grid->FullCell(1, 1), "short");
+    // The grid paints the cut text.
+    PicturePtr pic = ListboxTest::Render(*g.grid);
+    EXPECT_EQ(pic->Width(), 400);
+    // Edit > Copy of the row and of the clicked cell: the whole text.
+    g.grid->SetListIndex(0);
+    g.grid->_EditCopy_Action();
+    EXPECT_EQ(Clipboard::Text(), "1\t" + huge + "\tz");
+    g.grid->HighlightSelectedCell = true;
+    ListboxTest::ClickCell(*g.grid, 0, 1);
+    g.grid->_EditCopy_Action();
+    EXPECT_EQ(Clipboard::Text().size(), huge.size());
+    FolderItem f = TestSupport::NewTempFolder("export").Child("data.txt");
+    g.grid->ExportData(f);
+    EXPECT_EQ(ReadFile(f), "\t\t\n1\t" + huge + "\tz\n2\tshort\t\n");
+    // A cell opened for editing starts with the whole text; what the edit
+    // ends with is kept whole and shown cut.
+    // (Longer than the line editor's own limit of 32767 characters.)
+    const std::string edited = std::string(40000, 'e');
+    g.grid->Cell(1, 2, 1, edited);
+    EXPECT_TRUE(g.grid->IsCut(1, 2));
+    g.grid->EditCell(1, 2);
+    EXPECT_EQ(ListboxTest::EditorText(*g.grid), edited);
+    ListboxTest::PressKey(*g.grid, std::string(1, Keys::End));
+    ListboxTest::PressKey(*g.grid, "c");
+    ListboxTest::PressKey(*g.grid, std::string(1, Keys::Return));
+    EXPECT_EQ(g.grid->FullCell(1, 2), edited + "c");
+    EXPECT_LE(g.grid->Listbox::Cell(1, 2).size(), ListboxBase::DisplayTextLimit + 3);
+    // Rows removed above a cut cell move its whole text with it.
+    g.grid->RemoveRow(0);
+    EXPECT_EQ(g.grid->FullCell(0, 2), edited + "c");
+    EXPECT_EQ(g.grid->FullCell(0, 1), "short");
+    EXPECT_FALSE(g.grid->IsCut(0, 1));
+    // Without a kept copy the owner is asked for the whole text.
+    g.grid->KeepFullTexts = false;
+    g.grid->CellFullText = [&](int64_t row, int column, std::string& text) {
+        text = "from the owner " + std::to_string(row) + "," + std::to_string(column);
+        return true;
+    };
+    g.grid->Cell(0, 2, 1, huge);
+    EXPECT_EQ(g.grid->FullCell(0, 2), "from the owner 0,2");
+    g.grid->Cell(0, 2, 1, "small again");
+    EXPECT_FALSE(g.grid->IsCut(0, 2));
+    EXPECT_EQ(g.grid->FullCell(0, 2), "small again");
 }
 
 TEST(ListboxBase, ExportIntoAFolderThatCannotBeWrittenShowsTheMessageAndLeavesNoFile) {

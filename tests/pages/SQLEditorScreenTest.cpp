@@ -132,19 +132,62 @@ TEST(SQLEditorScreen, SeveralStatementsRunInTurnAndAFailureStopsThem) {
     EXPECT_EQ(f.status->Last(), "3 rows found");
     EXPECT_EQ(Scalar(f.db(), "SELECT Name FROM Customers WHERE CustomerId = 3"), "Di");
 
-    // A failing middle statement: the first ran, the last did not, and the
-    // status names the failure.
+    // A failing middle statement stops the run before the last one, and the
+    // status names the failure. With AutoCommit on the run is one unit:
+    // the first insert is undone with it.
     f.Run("INSERT INTO Customers VALUES (4, 'Ed');"
           "INSERT INTO Customers VALUES (1, 'dup');"
           "INSERT INTO Customers VALUES (5, 'Flo');");
-    EXPECT_EQ(f.status->Last(), "19: UNIQUE constraint failed: Customers.CustomerId");
+    EXPECT_EQ(f.status->Last(), "19: UNIQUE constraint failed: Customers.CustomerId (rolled back)");
     EXPECT_EQ(f.Headings(), Strings{"n/a"});
-    EXPECT_EQ(Scalar(f.db(), "SELECT group_concat(CustomerId) FROM Customers"), "1,2,3,4");
-    // Nothing is committed after a failure: the first insert waits.
-    EXPECT_TRUE(f.db()->InTransaction());
-    f.page().ProcessCommand("Rollback");
-    EXPECT_EQ(f.status->Last(), "Command completed successfully");
-    EXPECT_EQ(Scalar(f.db(), "SELECT COUNT(*) FROM Customers"), "3");
+    EXPECT_EQ(Scalar(f.db(), "SELECT group_concat(CustomerId) FROM Customers"), "1,2,3");
+    EXPECT_FALSE(f.db()->InTransaction());
+}
+
+TEST(SQLEditorScreen, AFailedRunLeavesNothingForALaterCommitWhenAutoCommitIsOn) {
+    const char* const run = "insert into t values(1); insert into nosuch values(1);";
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        AutoCommitSetting setting(on);
+        EditorFixture f("CREATE TABLE t(x); CREATE TABLE u(y);");
+        f.Run(run);
+        EXPECT_EQ(f.status->Last(),
+                  on ? "1: no such table: nosuch (rolled back)" : "1: no such table: nosuch");
+        auto other = std::make_shared<SQLiteDatabase>();
+        other->DatabaseFile = f.file;
+        other->BusyTimeoutMs = 0;
+        ASSERT_TRUE(other->Connect());
+        if (on) {
+            // Nothing is left in the connection and no lock is held.
+            EXPECT_FALSE(f.db()->InTransaction());
+            EXPECT_EQ(Scalar(f.db(), "SELECT count(*) FROM t"), "0");
+            other->SQLExecute("INSERT INTO u VALUES (1)");
+            EXPECT_FALSE(other->Error()) << other->ErrorMessage();
+            other->Commit();
+        } else {
+            // The statements before the failing one stay in the user's
+            // transaction.
+            EXPECT_TRUE(f.db()->InTransaction());
+            EXPECT_EQ(Scalar(f.db(), "SELECT count(*) FROM t"), "1");
+        }
+        // The next successful run commits only itself.
+        f.Run("INSERT INTO u VALUES (2)");
+        if (!on)
+            f.page().ProcessCommand("Rollback");
+        EXPECT_EQ(Scalar(other, "SELECT count(*) FROM t"), "0");
+        EXPECT_EQ(Scalar(other, "SELECT group_concat(y) FROM u"), on ? "1,2" : "NULL");
+        other->Close();
+    }
+    // A statement that fails part-way through its trigger: nothing of it or
+    // of the run stays.
+    EditorFixture f("CREATE TABLE t(x); CREATE TABLE log(m);"
+                    "CREATE TRIGGER tr AFTER INSERT ON t WHEN new.x = 2 BEGIN"
+                    " INSERT INTO log VALUES ('logged'); SELECT RAISE(FAIL, 'refused'); END;");
+    f.Run("INSERT INTO t VALUES (1); INSERT INTO t VALUES (2);");
+    EXPECT_EQ(f.status->Last(), "19: refused (rolled back)");
+    EXPECT_EQ(Scalar(f.db(), "SELECT (SELECT count(*) FROM t) || (SELECT count(*) FROM log)"),
+              "00");
+    EXPECT_FALSE(f.db()->InTransaction());
 }
 
 TEST(SQLEditorScreen, ExplainDescribesTheFirstStatementAndRunsNothing) {

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 // ------------------------------------------------------------------ storage
@@ -459,6 +460,9 @@ public:
                           const QModelIndex& index) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
+        // The editor's own limit (32767 characters) would cut a longer
+        // value short and write the cut text back.
+        e->setMaxLength(std::numeric_limits<int>::max());
         auto* self = const_cast<ListDelegate*>(this);
         self->editor = e;
         self->row = index.row();
@@ -467,7 +471,7 @@ public:
     }
     void setEditorData(QWidget* w, const QModelIndex& index) const override {
         if (auto* e = qobject_cast<QLineEdit*>(w))
-            e->setText(QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column())));
+            e->setText(QtSupport::ToQ(mNative->owner->EditText(index.row(), index.column())));
     }
     void setModelData(QWidget* w, QAbstractItemModel* model,
                       const QModelIndex& index) const override {

@@ -127,6 +127,9 @@ public:
     int EditingColumn() const;
     // Ends the open edit, keeping (true) or dropping its text.
     void EndEditing(bool keep = true);
+    // The text an opened cell's editor starts with: the cell's text here; a
+    // list that shows some cells cut short gives their whole text.
+    virtual std::string EditText(int64_t row, int column) { return Cell(row, column); }
 
     // Layout settings: ColumnCount, ColumnWidths, HasHeading, InitialValue
     // (headings separated by tabs), ColumnsResizable, DefaultRowHeight,
