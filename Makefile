@@ -96,8 +96,9 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 		$$f -max_total_time=$(FUZZ_SECONDS) $$dict $(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 
-# Installs the program, its resources and its desktop entry under the CMake
-# prefix (/usr/local unless configured otherwise); any failure stops it.
+# Installs the program, its resources, its desktop entry, icons, metainfo
+# and manual page under the CMake prefix (/usr/local unless configured
+# otherwise); any failure stops it.
 install: build
 	cmake --install $(BUILD)
 
