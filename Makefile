@@ -102,5 +102,12 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 install: build
 	cmake --install $(BUILD)
 
+# ---- the Debian package ----
+# Made with CPack from the normal build's installed files (nothing is
+# compiled for it), into $(BUILD)/orvane_<version>_<arch>.deb.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TOOLS_BUILD)

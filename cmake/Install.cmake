@@ -1,4 +1,4 @@
-# Installation as a desktop program.
+# Installation as a desktop program, and its Debian package.
 #
 # Under the prefix: the program in bin/, its data files in
 # share/orvane/resources (where it looks for them beside its own folder),
@@ -27,6 +27,31 @@ add_custom_command(OUTPUT "${ORVANE_MAN_PAGE}"
     VERBATIM)
 add_custom_target(orvane_man_page ALL DEPENDS "${ORVANE_MAN_PAGE}")
 install(FILES "${ORVANE_MAN_PAGE}" DESTINATION share/man/man1)
+
+# `cpack` in the build folder (`make package`) makes orvane_<version>_<arch>.deb
+# from the install rules above, under /usr. Its dependencies are those of
+# the shared libraries the program links, as the system's packaging tools
+# find them.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvane)
+# The version the program itself reports.
+set(CPACK_PACKAGE_VERSION 4.4.1)
+set(CPACK_PACKAGE_VENDOR "Caldermont Software")
+set(CPACK_PACKAGE_CONTACT "Caldermont Software <orvane@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Open, create and work with SQLite database files")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Orvane is a desktop program for working with SQLite database files:\n"
+    "open a database or create a new one, browse its tables and views, look at\n"
+    "and edit their rows, design tables and views, and write SQL in a\n"
+    "syntax-highlighting editor.")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/orvane/")
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
 
 if(ORVANE_TESTS AND NOT ORVANE_SANITIZE)
     add_subdirectory(tests/install)
