@@ -108,10 +108,18 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 		$$f -max_total_time=$(FUZZ_SECONDS) $$dict $(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
 	done
 
-# Installs the program, its resources and its desktop entry under the CMake
-# prefix (/usr/local unless configured otherwise); any failure stops it.
+# Installs the program, its resources, its desktop entry, icons, metainfo
+# and manual page under the CMake prefix (/usr/local unless configured
+# otherwise); any failure stops it.
 install: build
 	cmake --install $(BUILD)
+
+# ---- the Debian package ----
+# Made with CPack from the normal build's installed files (nothing is
+# compiled for it), into $(BUILD)/orvane_<version>_<arch>.deb.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TOOLS_BUILD)

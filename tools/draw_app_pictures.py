@@ -416,6 +416,30 @@ def tick(p, size):
 
 # ---- the pictures ----
 
+def program_icon(size):
+    """The program's icon at any size: a database with an orange ring on it.
+
+    Drawn on a 128-unit grid scaled to the size. Below 48 pixels the
+    cylinder has fewer seams and the ring is bolder, so that neither blurs
+    into the other.
+    """
+    p = Picture(size)
+    s = size / 128.0
+    bands = 3 if size >= 48 else (2 if size >= 24 else 1)
+    # The cylinder's outline on whole pixels, so that its sides stay sharp.
+    x0, y0, x1, y1 = (int(v * s + 0.5) for v in (20, 10, 108, 118))
+    database(p, x0, y0, x1, y1, bands=bands)
+    cx, cy = 64 * s, 70 * s
+    if size >= 48:
+        rings = ((26, 15, ORANGE_DARK), (23, 18, ORANGE))
+    else:
+        rings = ((30, 12, ORANGE_DARK), (26, 16, ORANGE))
+    for outer, inner, colour in rings:
+        o, i = outer * s, inner * s
+        p.fill(minus(ellipse(cx, cy, o, o), ellipse(cx, cy, i, i)), everywhere(size), colour)
+    return p
+
+
 def draw_all(out):
     def save(p, name):
         p.save(os.path.join(out, name))
@@ -527,11 +551,7 @@ def draw_all(out):
     tick(p, 16)
     save(p, "tick.png")
 
-    p = Picture(128)
-    database(p, 20, 10, 108, 118, bands=3)
-    p.fill(minus(ellipse(64, 70, 26, 26), ellipse(64, 70, 15, 15)), everywhere(128), ORANGE_DARK)
-    p.fill(minus(ellipse(64, 70, 23, 23), ellipse(64, 70, 18, 18)), everywhere(128), ORANGE)
-    save(p, "orvane.png")
+    save(program_icon(128), "orvane.png")
 
 
 if __name__ == "__main__":
