@@ -22,14 +22,16 @@ ASAN_ENV   := ASAN_OPTIONS=detect_leaks=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1
 
-.PHONY: all build run test test-fast test-locales test-asan format-check format bench fuzz tools install clean
+.PHONY: all build run test test-fast test-locales test-asan format-check format bench fuzz fuzz-smoke tools install clean
 
 all: build
 
 # The tools (the widget gallery) stay out of this build, which the tests use:
-# `make tools` builds them in their own folder.
+# `make tools` builds them in their own folder. The benchmarks are built here
+# too: the tests run each of them once on small inputs (the figures come from
+# `make bench`, in a release build of their own).
 $(BUILD)/build.ninja:
-	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TOOLS=OFF
+	$(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TOOLS=OFF -DORVANE_BENCH=ON
 
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -37,9 +39,10 @@ build: $(BUILD)/build.ninja
 run: build
 	./$(BUILD)/orvane
 
-# The full suite: the format check, a normal build and its tests, the same
-# tests under other locales, then the suite under ASan and UBSan.
-test: format-check test-fast test-locales test-asan
+# The full suite: the format check, a normal build and its tests (with one
+# small run of every benchmark), the same tests under other locales, the
+# suite under ASan and UBSan, then a few seconds of every fuzz target.
+test: format-check test-fast test-locales test-asan fuzz-smoke
 
 test-fast: build
 	@echo "Test order seed: $(SEED)"
@@ -79,9 +82,15 @@ $(BENCH_BUILD)/build.ninja:
 	$(CMAKE) -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF -DORVANE_BENCH=ON \
 		-DORVANE_TOOLS=OFF
 
+# Runs every benchmark, also after one fails, and names the failed ones at
+# the end.
 bench: $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	for b in $(BENCH_BUILD)/bench/bench_*; do QT_QPA_PLATFORM=offscreen $$b || exit 1; done
+	@failed=""; \
+	for b in $(BENCH_BUILD)/bench/bench_*; do \
+		QT_QPA_PLATFORM=offscreen $$b || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
 
 $(TOOLS_BUILD)/build.ninja:
 	$(CMAKE) -S . -B $(TOOLS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANE_TESTS=OFF \
@@ -94,19 +103,19 @@ $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DORVANE_TESTS=OFF -DORVANE_FUZZ=ON -DORVANE_TOOLS=OFF
 
-# Runs every fuzz target for FUZZ_SECONDS seconds each. A target <name> that
-# has committed seeds in fuzz/corpus/<name>/ starts from them, and one with
-# fuzz/<name>.dict uses that dictionary; new inputs go to the build's corpus,
-# never into the source tree.
+# Runs every fuzz target for FUZZ_SECONDS seconds each (scripts/run-fuzzers:
+# committed seeds and dictionaries, leak suppressions, every target run and
+# the failed ones named at the end; corpora, crash inputs and logs stay in the
+# fuzz build folder). fuzz-smoke, part of `make test`, gives each target a few
+# seconds from its seeds.
+FUZZ_SMOKE_SECONDS ?= 5
 fuzz: $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
-		name=$$(basename $$f); name=$${name#fuzz_}; \
-		mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-		seeds=""; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
-		dict=""; [ -f fuzz/$$name.dict ] && dict=-dict=fuzz/$$name.dict; \
-		$$f -max_total_time=$(FUZZ_SECONDS) $$dict $(FUZZ_BUILD)/corpus/$$name $$seeds || exit 1; \
-	done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-smoke: $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # Installs the program, its resources, its desktop entry, icons, metainfo
 # and manual page under the CMake prefix (/usr/local unless configured

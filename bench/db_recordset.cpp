@@ -4,6 +4,7 @@
 #include "db/GlobalHelpers.h"
 #include "platform/SQLiteDatabase.h"
 
+#include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = Smoke::Size(1000000, 1000);
 const char* kSelect = "SELECT id, price, name, note, qty FROM items";
 
 // One database of kRows rows for the whole run: an integer key, a real, a
@@ -126,7 +127,7 @@ void BM_RecordSetFormatted(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainStepAsText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainStepByType)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RecordSetFormatted)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainStepAsText)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
+BENCHMARK(BM_PlainStepByType)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
+BENCHMARK(BM_RecordSetFormatted)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "db/SchemaHelpers.h"
 #include "platform/SQLiteDatabase.h"
 
+#include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -105,21 +106,15 @@ void BM_PlainTableInfo(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_SchemaObjectsOnly)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
+    ->ArgsProduct({Smoke::Sizes({1000, 3000, 10000}, 20)})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_PlainTableInfo)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
+    ->ArgsProduct({Smoke::Sizes({1000, 3000, 10000}, 20)})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_SchemaObjectsAndColumns)
-    ->Arg(1000)
-    ->Arg(3000)
-    ->Arg(10000)
+    ->ArgsProduct({Smoke::Sizes({1000, 3000, 10000}, 20)})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

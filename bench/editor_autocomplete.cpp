@@ -87,7 +87,8 @@ struct TypingEditor {
             };
         }
         // A word being typed at the end of the middle line.
-        const TextLinePtr line = editor->lines()->getLine(100000);
+        const TextLinePtr line =
+            editor->lines()->getLine(int64_t(SqlScriptGenerator::kLines10MB / 2));
         at = line->Offset() + line->Length() - line->delimiterLength;
         editor->SetCaretPos(at);
         editor->Insert(at, " cu");
@@ -146,5 +147,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The completion pop-up is still open: it closes, as at quitting, before
+    // the program's statics go.
+    Window::CloseRemainingWindows();
+    GuiTest::ProcessEvents();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/Smoke.h"
 #include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
@@ -69,8 +70,11 @@ void BM_CloseWhileHighlighting(benchmark::State& state) {
         CodeEditFieldPtr editor = NewEditor();
         editor->SetText(text);
         Cooperative::RunThreadsTurn(); // the run is under way
-        if (!editor->HighLighterTaskBusy())
+        // (The smoke pass's small text may be coloured in that one turn.)
+        if (!editor->HighLighterTaskBusy() && !Smoke::On()) {
             state.SkipWithError("the highlighter was not running");
+            break;
+        }
         LineManagerPtr table = state.range(1) ? editor->lines() : nullptr;
         state.ResumeTiming();
         editor->Event_Close();
@@ -92,10 +96,10 @@ BENCHMARK(BM_StorageSetText)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseWhileHighlighting)
-    ->Args({SqlScriptGenerator::kLines1MB, 0})
-    ->Args({SqlScriptGenerator::kLines10MB, 0})
-    ->Args({SqlScriptGenerator::kLines10MB, 1})
-    ->Iterations(5)
+    ->Args({int64_t(SqlScriptGenerator::kLines1MB), 0})
+    ->Args({int64_t(SqlScriptGenerator::kLines10MB), 0})
+    ->Args({int64_t(SqlScriptGenerator::kLines10MB), 1})
+    ->Iterations(Smoke::Iterations(5))
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

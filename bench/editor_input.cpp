@@ -12,6 +12,7 @@
 #include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/Smoke.h"
 #include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,7 @@ void BM_UndoPaste(benchmark::State& state) {
 BENCHMARK(BM_ReindentText)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
-    ->Iterations(3)
+    ->Iterations(Smoke::Iterations(3))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetText)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAllCopy)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/Smoke.h"
 #include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int64_t kBigLine = 100000, kSmallLine = 10;
+const int64_t kBigLine = int64_t(SqlScriptGenerator::kLines10MB / 2), kSmallLine = 10;
 
 // An opened, highlighted editor holding text, scrolled to line `top`.
 struct Editor {
@@ -164,8 +165,14 @@ BENCHMARK(BM_KeystrokeUntilRepaint)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(
     benchmark::kMicrosecond);
-BENCHMARK(BM_LongLinePaint)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LongLineClickToCaret)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLinePaint)
+    ->Arg(100)
+    ->Arg(Smoke::Size(100000, 1000))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LongLineClickToCaret)
+    ->Arg(100)
+    ->Arg(Smoke::Size(100000, 1000))
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);

@@ -14,6 +14,7 @@
 #include "platform/TestSupport.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -133,9 +134,15 @@ BENCHMARK(BM_DecodeAndFindLineEndsBaseline)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypeOneCharacter)->Args({100, 10})->Args({200000, 100000});
-BENCHMARK(BM_PasteLinesInTheMiddle)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OffsetToLineAndBack)->Args({200000, 10})->Args({200000, 100000});
+BENCHMARK(BM_TypeOneCharacter)
+    ->Args({100, 10})
+    ->Args({int64_t(SqlScriptGenerator::kLines10MB), int64_t(SqlScriptGenerator::kLines10MB / 2)});
+BENCHMARK(BM_PasteLinesInTheMiddle)
+    ->ArgsProduct({Smoke::Sizes({1000, 10000}, 100)})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OffsetToLineAndBack)
+    ->Args({int64_t(SqlScriptGenerator::kLines10MB), 10})
+    ->Args({int64_t(SqlScriptGenerator::kLines10MB), int64_t(SqlScriptGenerator::kLines10MB / 2)});
 
 int main(int argc, char** argv) {
     TestSupport::InitForTests(argc, argv);

@@ -16,6 +16,7 @@
 #include "support/PcreBaseline.h"
 #include "support/SqlScriptGenerator.h"
 
+#include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,7 +25,9 @@
 
 namespace {
 
-constexpr size_t kLines = SqlScriptGenerator::kLines10MB;
+const size_t kLines = SqlScriptGenerator::kLines10MB;
+// The line the edit benchmarks change, in the middle of the script.
+const int64_t kMiddle = int64_t(kLines / 2);
 
 HighlightDefinitionPtr Sql() {
     static HighlightDefinitionPtr definition = [] {
@@ -111,7 +114,9 @@ void BM_BackgroundWholeScript(benchmark::State& state) {
     state.counters["longest_turn_ms"] = longest.LongestWallMs;
     state.counters["longest_turn_cpu_ms"] = longest.LongestCpuMs;
 }
-BENCHMARK(BM_BackgroundWholeScript)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BackgroundWholeScript)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(2));
 
 // The same lines as the line table holds them (with the carriage return the
 // line model appends), the same compiled patterns: the combined expression
@@ -129,7 +134,7 @@ void BM_BaselineWholeScript(benchmark::State& state) {
         benchmark::DoNotOptimize(matches);
     }
 }
-BENCHMARK(BM_BaselineWholeScript)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BaselineWholeScript)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(2));
 
 // One highlighted document, kept for the edit benchmarks.
 struct Highlighted {
@@ -164,7 +169,7 @@ Highlighted& PlainDocument() {
 
 void BM_EditOneLine(benchmark::State& state) {
     Highlighted& doc = Document();
-    const int64_t line = 100000;
+    const int64_t line = kMiddle;
     bool insert = true;
     // The line table's first edit after a load settles its offsets once
     // (tens of milliseconds); that is not what this measures.
@@ -188,7 +193,7 @@ BENCHMARK(BM_EditOneLine)->Unit(benchmark::kMicrosecond);
 
 void BM_CarryDown(benchmark::State& state) {
     Highlighted& doc = PlainDocument();
-    const int64_t open = 100000, close = open + state.range(0);
+    const int64_t open = kMiddle, close = open + state.range(0);
     auto edit = [&](int64_t line, const std::string& text, int64_t remove) {
         LinesLock lock(doc.editor.get());
         const int64_t at = doc.editor->table->getLine(line)->Offset();
@@ -229,7 +234,7 @@ void BM_EditOnly(benchmark::State& state) {
     Highlighted& doc = PlainDocument();
     auto edit = [&](int64_t remove, const std::string& text) {
         LinesLock lock(doc.editor.get());
-        const int64_t at = doc.editor->table->getLine(100000)->Offset();
+        const int64_t at = doc.editor->table->getLine(kMiddle)->Offset();
         doc.editor->storage->replace(at, remove, text);
         doc.editor->table->replace(at, remove, text, true);
     };
@@ -241,13 +246,15 @@ void BM_EditOnly(benchmark::State& state) {
     }
     // The text is as it was; its line is coloured again.
     doc.editor->queue->Clear();
-    doc.editor->queue->AddRange(100000, 1);
+    doc.editor->queue->AddRange(kMiddle, 1);
     doc.h->Run();
     RunUntilDone(*doc.h);
 }
 BENCHMARK(BM_EditOnly)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_CarryDown)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CarryDown)
+    ->ArgsProduct({Smoke::Sizes({10, 100, 1000, 10000}, 10)})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

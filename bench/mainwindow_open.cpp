@@ -15,6 +15,7 @@
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
 
+#include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -30,10 +31,10 @@ FolderItem BigDatabase() {
     SQLiteDatabase db;
     db.DatabaseFile = file;
     db.CreateDatabaseFile();
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < Smoke::Size(10000, 20); ++i)
         db.SQLExecute("CREATE TABLE table_" + std::to_string(i) +
                       " (id INTEGER PRIMARY KEY, name TEXT, value REAL)");
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < Smoke::Size(500, 2); ++i)
         db.SQLExecute("CREATE VIEW view_" + std::to_string(i) + " AS SELECT * FROM table_" +
                       std::to_string(i));
     db.Commit();
@@ -107,14 +108,14 @@ void BM_SourceListPaint(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
 BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceListFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceListPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    TestSupport::InitForTests(argc, argv);
+    GuiTest::InitForTests(argc, argv);
     MessageBox::BeginScript();
     gApp = App::Create();
     PreferencesModule::InitializePrefs();

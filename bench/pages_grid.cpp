@@ -4,7 +4,8 @@
 //   query with the SQLite C API and formats every value for display;
 // - the grid's memory (resident memory before and after the load) against
 //   the total length of the display texts;
-// - the longest gap between event-loop turns while the load runs;
+// - the longest gap between event-loop turns while the load runs, and the
+//   time from Load until the grid first paints a row (the first screen);
 // - painting one screen of rows scrolled to the middle, against the top;
 // - exporting the loaded rows, against writing the same text in one
 //   buffered write loop.
@@ -13,9 +14,11 @@
 #include "pages/TableDetailsScreen.h"
 #include "platform/TestSupport.h"
 #include "platform/Timer.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 
+#include "support/Smoke.h"
 #include "support/StepAndFormat.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -30,7 +33,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = Smoke::Size(1000000, 1000);
 
 FolderItem DatabaseFile() {
     static FolderItem file = [] {
@@ -125,20 +128,37 @@ void BM_LoadIntoGrid(benchmark::State& state) {
                 std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     };
+    // The first paint of a row after Load.
+    Clock::time_point started;
+    double firstScreenMs = 0;
+    bool waiting = false, missed = false;
+    f.page->TableDataList()->CellBackgroundPaint = [&](Graphics&, int64_t, int) {
+        if (waiting) {
+            waiting = false;
+            firstScreenMs =
+                std::max(firstScreenMs,
+                         std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        }
+        return false;
+    };
     for (auto _ : state) {
         f.page->TableDataList()->DeleteAllRows();
         SimulatedInput::ProcessEvents();
-        last = Clock::now();
-        loading = true;
+        last = started = Clock::now();
+        waiting = loading = true;
         f.page->ProcessCommand("Load");
         double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
         longestMs = std::max(longestMs, tail);
         loading = false;
         SimulatedInput::ProcessEvents();
+        missed = missed || waiting;
+        waiting = false;
     }
     ticker.SetMode(Timer::kModeOff);
     state.counters["rows"] = double(f.page->TableDataList()->RowCount());
     state.counters["longest_gap_ms"] = longestMs;
+    // -1: a load ended without painting a row.
+    state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
 }
 
 void BM_GridMemory(benchmark::State& state) {
@@ -231,15 +251,19 @@ void BM_ExportBaselineWriteLoop(benchmark::State& state) {
 // Memory first: later runs leave freed memory in the allocator, which a new
 // load reuses without growing the resident size.
 BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StepAndFormatBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepAndFormatBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_LoadIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_PaintTop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportBaselineWriteLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_ExportBaselineWriteLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 
 int main(int argc, char** argv) {
-    TestSupport::InitForTests(argc, argv);
+    GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

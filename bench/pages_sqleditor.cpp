@@ -5,7 +5,8 @@
 //   with the SQLite C API and formats every value for display;
 // - the grid's memory (resident memory before and after the run) against
 //   the total length of the display texts;
-// - the longest gap between event-loop turns while the run loads;
+// - the longest gap between event-loop turns while the run loads, and the
+//   time from Run until the grid first paints a row (the first screen);
 // - exporting the result as tab-separated text, against writing the same
 //   text in one buffered write loop.
 #include "db/DatabaseController.h"
@@ -17,6 +18,7 @@
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 
+#include "support/Smoke.h"
 #include "support/StepAndFormat.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -31,7 +33,7 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+const int kRows = Smoke::Size(1000000, 1000);
 const char* const kQuery = "SELECT * FROM t";
 
 FolderItem DatabaseFile() {
@@ -133,20 +135,40 @@ void BM_RunIntoGrid(benchmark::State& state) {
                 std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
         last = now;
     };
+    // The first paint of a row after Run.
+    Clock::time_point started;
+    double firstScreenMs = 0;
+    bool waiting = false, missed = false;
+    f.page->ResultList()->CellBackgroundPaint = [&](Graphics&, int64_t, int) {
+        if (waiting) {
+            waiting = false;
+            firstScreenMs =
+                std::max(firstScreenMs,
+                         std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        }
+        return false;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         f.Empty();
         state.ResumeTiming();
-        last = Clock::now();
-        loading = true;
+        last = started = Clock::now();
+        waiting = loading = true;
         f.Run(state);
         double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
         longestMs = std::max(longestMs, tail);
         loading = false;
+        state.PauseTiming();
+        SimulatedInput::ProcessEvents(); // a paint still due
+        missed = missed || waiting;
+        waiting = false;
+        state.ResumeTiming();
     }
     ticker.SetMode(Timer::kModeOff);
     state.counters["rows"] = double(f.page->ResultList()->RowCount());
     state.counters["longest_gap_ms"] = longestMs;
+    // -1: a load ended without painting a row.
+    state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
 }
 
 void BM_GridMemory(benchmark::State& state) {
@@ -223,10 +245,14 @@ void BM_ExportBaselineWriteLoop(benchmark::State& state) {
 // Memory first: later runs leave freed memory in the allocator, which a new
 // load reuses without growing the resident size.
 BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StepAndFormatBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ExportBaselineWriteLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StepAndFormatBaseline)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_ExportBaselineWriteLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 
 int main(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);

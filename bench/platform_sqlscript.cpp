@@ -3,6 +3,7 @@
 // larger run may take at most 11 times the smaller one.
 #include "platform/SQLiteDatabase.h"
 
+#include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -71,17 +72,15 @@ void BM_SqliteExecInsertScript(benchmark::State& state) {
     RunInsertScript(state, false);
 }
 BENCHMARK(BM_SQLExecuteInsertScript)
-    ->Arg(40000)
-    ->Arg(400000)
+    ->ArgsProduct({Smoke::Sizes({40000, 400000}, 100)})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
+    ->Repetitions(Smoke::Size(3, 1))
     ->ReportAggregatesOnly(true)
     ->Complexity(benchmark::oN);
 BENCHMARK(BM_SqliteExecInsertScript)
-    ->Arg(40000)
-    ->Arg(400000)
+    ->ArgsProduct({Smoke::Sizes({40000, 400000}, 100)})
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
+    ->Repetitions(Smoke::Size(3, 1))
     ->ReportAggregatesOnly(true)
     ->Complexity(benchmark::oN);
 

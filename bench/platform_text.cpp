@@ -2,9 +2,9 @@
 // Graphics with prepared text runs, through Graphics with plain strings, and
 // with a raw QPainter and QStaticText, the baseline the first must stay
 // within 1.5 times of. Also the cost of all caret positions of one line.
-#include "platform/TestSupport.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
+#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Picture.h"
 
 #include <QFont>
@@ -142,7 +142,7 @@ BENCHMARK(BM_EditorFrameStrings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CaretPositionsOfALine)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    TestSupport::InitForTests(argc, argv);
+    GuiTest::InitForTests(argc, argv);
     Fonts::SetTestMode(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include "widgets/SourceListScroller.h"
 #include "widgets/SourceListTitle.h"
 
+#include "support/Smoke.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -152,13 +153,23 @@ void BM_ArrowKey(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_FillHidden)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillShown)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillShownDeferred)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Click)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WheelStep)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArrowKey)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FillHidden)
+    ->ArgsProduct({Smoke::Sizes({100, 1000, 10000}, 100)})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillShown)
+    ->ArgsProduct({Smoke::Sizes({100, 1000, 10000}, 100)})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillShownDeferred)
+    ->ArgsProduct({Smoke::Sizes({100, 1000, 10000}, 100)})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Click)->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WheelStep)
+    ->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrowKey)
+    ->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

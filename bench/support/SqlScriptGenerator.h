@@ -4,6 +4,8 @@
 // CR LF-free LF line ends and some non-ASCII text in literals. The same
 // line count and seed always give the same text, so figures compare across
 // runs and across the text, highlighter and editor benchmarks.
+#include "support/Smoke.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -12,9 +14,10 @@
 
 namespace SqlScriptGenerator {
 
-// 200,000 lines make about 10 MB, 20,000 about 1 MB.
-constexpr size_t kLines10MB = 200000;
-constexpr size_t kLines1MB = 20000;
+// 200,000 lines make about 10 MB, 20,000 about 1 MB (a hundredth of each in
+// the smoke pass).
+inline const size_t kLines10MB = Smoke::Size<size_t>(200000, 2000);
+inline const size_t kLines1MB = Smoke::Size<size_t>(20000, 200);
 
 // Joins the parts (plain appends: no temporaries of operator+).
 inline std::string Cat(std::initializer_list<std::string_view> parts) {
