@@ -14,6 +14,9 @@
 #include "platform/Thread.h"
 #include "platform/gui/Keys.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <cctype>
 #include <clocale>
 #include <cstdio>
@@ -103,6 +106,14 @@ protected:
     }
 };
 
+// A table load or a SQL run goes on on its page's thread, which the event
+// loop's turns drive.
+void LoopWhile(const std::function<bool()>& busy) {
+    for (int i = 0; i < 20000000 && busy(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    GuiTest::ProcessEvents();
+}
+
 } // namespace
 
 TEST_F(LocaleEndToEnd, TheMainWindowWorksTheSameUnderEachLocale) {
@@ -134,6 +145,7 @@ TEST_F(LocaleEndToEnd, TheMainWindowWorksTheSameUnderEachLocale) {
         table->LimitRowsCheck()->SetValue(true);
         table->RowLimitField()->SetText("2.9");
         table->ProcessCommand("LOAD");
+        LoopWhile([&] { return table->IsLoading(); });
         EXPECT_EQ(table->TableDataList()->RowCount(), 2);
 
         // A typed insert of 1.5, then the table: 1.5 is in it.
@@ -144,7 +156,7 @@ TEST_F(LocaleEndToEnd, TheMainWindowWorksTheSameUnderEachLocale) {
         field.SetFocus();
         Type(field, "insert into t values (1.5); select * from t");
         SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);
-        GuiTest::ProcessEvents();
+        LoopWhile([] { return SQLEditorScreen::RunInProgress(); });
         ListboxBase& grid = *sql->ResultList();
         std::vector<std::string> column;
         for (int64_t r = 0; r < grid.RowCount(); ++r)
