@@ -51,13 +51,15 @@ test-fast: build
 # The normal build's tests again under a locale with a decimal comma and one
 # whose "i" and "I" are not each other's case (scripts/install-deps generates
 # both): the suites take their locale from the environment, as the program
-# does. The locale end-to-end test tries both locales itself.
+# does. The locale end-to-end test tries both locales itself; the other
+# end-to-end cases, the benchmark smoke runs and the install checks do not
+# depend on the locale and run once.
 TEST_LOCALES ?= de_DE.UTF-8 tr_TR.UTF-8
 test-locales: build
 	@for loc in $(TEST_LOCALES); do \
 		echo "Tests under $$loc"; \
 		(cd $(BUILD) && LANG=$$loc LC_ALL=$$loc $(TEST_ENV) \
-			ctest --output-on-failure -j $(JOBS) -LE locale_e2e) || exit 1; \
+			ctest --output-on-failure -j $(JOBS) -LE '^(locale_e2e|e2e|bench|install)$$') || exit 1; \
 	done
 
 $(ASAN_BUILD)/build.ninja:
