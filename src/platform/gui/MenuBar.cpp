@@ -108,9 +108,15 @@ MenuItemPtr MenuBar::ItemForShortcut(MenuItem& bar, const std::string& shortcut,
     std::string wanted = NormalizeShortcut(shortcut);
     if (wanted.empty())
         return nullptr;
-    // The pass goes first: its handlers may give a key to an item.
-    EnableMenuItems(bar, front);
+    // A key that no item holds needs no pass (the pass may move a key from
+    // one item to another, but holds on to it); after the pass the items
+    // are looked up again.
     std::vector<MenuItemPtr> candidates;
+    Collect(bar, wanted, candidates);
+    if (candidates.empty())
+        return nullptr;
+    EnableMenuItems(bar, front);
+    candidates.clear();
     Collect(bar, wanted, candidates);
     MenuItemPtr byDefault;
     for (const MenuItemPtr& c : candidates) {

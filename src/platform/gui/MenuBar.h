@@ -20,8 +20,9 @@
 //
 // Shortcuts. One dispatcher for the whole program matches each key press
 // against the front window's bar after an enabling pass (whose handlers may
-// change the items' shortcuts, so a key can go to one item by context; the
-// menus show the keys as that pass left them). When several
+// move a shortcut from one item to another, so a key goes to one item by
+// context; the menus show the keys as that pass left them; a key that no
+// item holds is passed on without a pass). When several
 // enabled items share the shortcut, an item enabled by a handler in this
 // pass (AutoEnable False) goes before one enabled by default, and then menu
 // order decides; so a shared shortcut never goes dead while any of its items
