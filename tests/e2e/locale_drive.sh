@@ -59,7 +59,8 @@ done
 xdotool windowfocus --sync "$window"
 # SQL > New SQL Editor; the statement typed, then run with Ctrl+Return.
 xdotool key --clearmodifiers ctrl+shift+e
-sleep 1
+# The new editor takes the focus shortly after its tab opens.
+sleep 2
 # Typed at a steady pace: this run is about the locale, not about keys
 # that arrive faster than the window handles them.
 xdotool type --delay 40 "insert into t values (1.5); select * from t"

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <regex>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -212,19 +213,30 @@ TEST(LocaleProgram, RunsUnderXvfbInEachLocale) {
             db.Commit();
             db.Close();
         }
+        // Other X servers may come and go on the machine: the display number
+        // starts at one of this process's own, and a run whose server could
+        // not be reached is tried again on another.
         const std::string log = folder.Child("driver.log").NativePath();
-        const std::string command = std::string("xvfb-run -a -s '-screen 0 1280x900x24' sh '") +
-                                    ORVANE_LOCALE_DRIVER + "' '" + ORVANE_PROGRAM + "' '" +
-                                    file.NativePath() + "' '" + name + "' '" +
-                                    folder.Child("home").NativePath() + "' >'" + log + "' 2>&1";
-        int status = std::system(command.c_str());
+        int status = -1;
         std::string output;
-        if (FILE* f = std::fopen(log.c_str(), "rb")) {
-            char buf[4096];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-                output.append(buf, n);
-            std::fclose(f);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::string command =
+                "xvfb-run -a -n " + std::to_string(200 + (getpid() * 7 + attempt * 131) % 700) +
+                " -s '-screen 0 1280x900x24' sh '" + ORVANE_LOCALE_DRIVER + "' '" + ORVANE_PROGRAM +
+                "' '" + file.NativePath() + "' '" + name + "' '" +
+                folder.Child("home").NativePath() + "' >'" + log + "' 2>&1";
+            status = std::system(command.c_str());
+            output.clear();
+            if (FILE* f = std::fopen(log.c_str(), "rb")) {
+                char buf[4096];
+                size_t n;
+                while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                    output.append(buf, n);
+                std::fclose(f);
+            }
+            if (output.find("could not connect to display") == std::string::npos &&
+                output.find("Xvfb failed to start") == std::string::npos)
+                break;
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
