@@ -195,7 +195,7 @@ public:
     // Runs the script statement by statement (cut at ";" and a line feed),
     // showing each failure, then reloads the schema.
     void RunScript(const std::string& script);
-    // The schema export's text for the loaded objects.
+    // The schema export's text: the database's objects, tables first.
     std::string SchemaAsSQL() const;
 
     // The object menu of the sidebar for the current object: its captions.
@@ -205,6 +205,11 @@ private:
     void ShowObjectMenu(std::optional<std::pair<int, int>> at);
     void RunObjectMenuChoice(const std::string& caption);
     bool RowIsSelected() const;
+    // Gives the tab of the table or view oldName the caption newName; its
+    // index, or -1 when it has no tab.
+    int64_t RetitleObjectTab(const std::string& oldName, const std::string& newName);
+    // Closes the table and view tabs whose object is no longer loaded.
+    void CloseTabsOfMissingObjects();
     // The text of the integrity check's rows; none when it cannot run.
     std::optional<std::vector<std::string>> IntegrityRows();
 
