@@ -15,7 +15,9 @@ namespace {
 // The last two characters of a caption read as a number: leading blanks
 // skipped, the longest leading number taken, 0 when there is none.
 double TrailingNumber(const std::string& caption) {
-    std::string tail = caption.size() > 2 ? caption.substr(caption.size() - 2) : caption;
+    // Characters, not bytes: a caption may end in letters of several bytes.
+    std::u32string chars = Text::Utf8ToUtf32(caption);
+    std::string tail = Text::Utf32ToUtf8(chars.size() > 2 ? chars.substr(chars.size() - 2) : chars);
     size_t i = 0;
     while (i < tail.size() && std::isspace(static_cast<unsigned char>(tail[i])))
         ++i;

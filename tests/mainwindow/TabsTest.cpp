@@ -92,6 +92,21 @@ TEST_F(MainWindowTest, SQLEditorTabsAreNumberedAfterTheLargestTwoCharacterSuffix
     w->ShowTableDetails(false);
     w->AddSQLEditorTab();
     EXPECT_EQ(CurrentCaption(*w), "SQL Editor 20");
+
+    // Characters, not bytes: the suffix of "Année5é" is "5é", read as 5.
+    struct Case {
+        const char* table;
+        const char* next;
+    } cases[] = {{"Année5é", "SQL Editor 6"}, {"Straße", "SQL Editor 1"}, {"é9é", "SQL Editor 10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto v = Opened(MakeDatabase(std::string(c.next) + ".db",
+                                     {std::string("CREATE TABLE \"") + c.table + "\" (a)"}));
+        v->SelectTableOrView(c.table, false);
+        v->ShowTableDetails(false);
+        v->AddSQLEditorTab();
+        EXPECT_EQ(CurrentCaption(*v), c.next);
+    }
 }
 
 TEST_F(MainWindowTest, TheToolbarAndTheListFollowTheCurrentTab) {
