@@ -114,6 +114,9 @@ public:
                              int64_t index);
     void Tabs_TabChanged(CustomTabPanelTabs& tabs, int64_t index);
     void Tabs_TabRemoved(CustomTabPanelTabs& tabs, int64_t index);
+    // True (keeping the tab) when it is a SQL editor whose unsaved text the
+    // user chose not to give up.
+    bool Tabs_CancelRemoveTab(CustomTabPanelTabs& tabs, int64_t index);
 
     // ---- menus (MainWindowCommands.cpp)
     void AddMenuHandlers();
@@ -185,6 +188,10 @@ public:
     void RenameTable();
     void Rollback();
     SQLEditorPage* SelectedSQLEditor() const;
+    // For the tab at index: True when it may close. A SQL editor holding
+    // unsaved text is shown and the user asked Save / Don't Save / Cancel;
+    // Save closes it only once the text was saved.
+    bool MayCloseSQLEditor(int64_t index);
     TableDetailsPage* SelectedTableEditor() const;
     void SelectTableOrView(const std::string& name, bool isView);
     void SetWindowTitle();

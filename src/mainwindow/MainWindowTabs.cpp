@@ -4,6 +4,7 @@
 
 #include "app/Resources.h"
 #include "platform/Text.h"
+#include "platform/gui/MessageBox.h"
 #include "widgets/SourceListTitle.h"
 
 #include <cctype>
@@ -39,6 +40,25 @@ void MainWindow::AddSQLEditorTab() {
     }
     ++n;
     tabs->appendTab("SQL Editor " + std::to_string(n), Resources::cog1(), true, "SQLEditor");
+}
+
+bool MainWindow::MayCloseSQLEditor(int64_t index) {
+    auto tabs = Tabs();
+    auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(index).get());
+    if (!page || !page->HasUnsavedText())
+        return true;
+    // The tab asked about is the one shown.
+    tabs->SetValue(index);
+    MessageBox::Button answer = MessageBox::Ask(
+        "Do you want to save the SQL in \"" + tabs->caption(index) + "\" before closing it?",
+        "If you don't save it, the SQL typed there is lost.",
+        {MessageBox::Button::Save, MessageBox::Button::DontSave, MessageBox::Button::Cancel},
+        MessageBox::Kind::Caution);
+    if (answer == MessageBox::Button::DontSave)
+        return true;
+    if (answer == MessageBox::Button::Save)
+        return page->SaveText();
+    return false;
 }
 
 void MainWindow::ShowTableDetails(bool onlyIfOpen) {
