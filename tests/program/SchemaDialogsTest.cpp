@@ -202,9 +202,13 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     w->SelectTableOrView("Stock", false);
     w->ShowTableDetails(false);
     GuiTest::ProcessEvents();
+    // The name is typed where the keyboard is: the name field, whose old
+    // name is selected; Return confirms.
     OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
-        d.NameField()->TypeText("Goods");
-        Press(*d.OKCancelControl1());
+        ASSERT_TRUE(d.NameField()->HasFocus());
+        for (char c : std::string("Goods"))
+            SimulatedInput::Key(*d.NameField(), std::string(1, c));
+        SimulatedInput::Key(*d.NameField(), "\r");
     });
     EXPECT_TRUE(w->HandleMenuAction("TablesRenameTable"));
     EXPECT_TRUE(Messages().empty()) << Messages().at(0);
