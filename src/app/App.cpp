@@ -114,8 +114,11 @@ void App::Event_OpenDocument(const FolderItem& file) {
 }
 
 void App::Event_Close() {
-    if (PreferencesModule::AppPrefs)
-        PreferencesModule::AppPrefs->Save();
+    // A save that fails leaves the old file as it was; the user is told,
+    // since what was changed in this run is not kept.
+    if (PreferencesModule::AppPrefs && !PreferencesModule::AppPrefs->Save())
+        MessageBox::Show("The preferences could not be saved to \"" +
+                         PreferencesModule::Prefs::PreferencesFile().NativePath() + "\".");
 }
 
 bool App::Event_UnhandledException(std::exception_ptr) {

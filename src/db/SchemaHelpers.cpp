@@ -75,9 +75,10 @@ std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
     });
 }
 
-std::optional<std::vector<DBObjectPtr>> GetSchemaObjects(const DatabasePtr& db,
-                                                         TextEncoding encoding) {
-    const char* sql = "SELECT * FROM sqlite_master ORDER BY name";
+std::optional<std::vector<DBObjectPtr>>
+GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrder) {
+    const char* sql = creationOrder ? "SELECT * FROM sqlite_master ORDER BY rowid"
+                                    : "SELECT * FROM sqlite_master ORDER BY name";
     return ReadRows<DBObjectPtr>(db, sql, [&db, encoding](RecordSet& rs) {
         // The field hands out the text in the database's own encoding (the
         // stored bytes of a UTF-16 database), so it is converted only here.

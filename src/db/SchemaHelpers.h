@@ -32,10 +32,11 @@ std::optional<std::vector<DBIndexedColumnPtr>> GetIndexColumns(const DatabasePtr
 std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
                                                        const std::string& table);
 // Every row of sqlite_master, ordered by name under binary collation (upper
-// case before lower case). The text fields are read in the given encoding
-// (the controller's DBEncoding) and converted from it to UTF-8 once.
-std::optional<std::vector<DBObjectPtr>> GetSchemaObjects(const DatabasePtr& db,
-                                                         TextEncoding encoding);
+// case before lower case), or, with creationOrder, in the order the database
+// created them (its rowid order). The text fields are read in the given
+// encoding (the controller's DBEncoding) and converted from it to UTF-8 once.
+std::optional<std::vector<DBObjectPtr>>
+GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrder = false);
 // ALTER TABLE old RENAME TO new; True when it succeeded. Reports nothing.
 bool RenameTable(const DatabasePtr& db, const std::string& oldName, const std::string& newName);
 // VACUUM; the caller reports the outcome with ReportDatabaseError.

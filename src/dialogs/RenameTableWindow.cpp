@@ -30,6 +30,10 @@ void RenameTableWindow::SetTableName(const std::string& name) {
     mNameField->SetText(name);
     mNameField->SetSelStart(0);
     mNameField->SetSelLength(int(Text::Length(name)));
+    // What the user types is the new name: the field has the keyboard, not
+    // the first button of the tab order (where typing went nowhere and
+    // Return renamed the table to its own name).
+    mNameField->SetFocus();
     mTableName = name;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // RenameTableWindow: asks for a table's new name. The caller sets TableName
-// to the current name (the field shows it, all selected), shows the dialog
+// to the current name (the field shows it, all selected, and has the
+// keyboard focus), shows the dialog
 // and then reads Cancelled and, when that is False, TableName: the text as
 // typed. The dialog itself checks nothing and runs nothing.
 #include "dialogs/SchemaDialog.h"

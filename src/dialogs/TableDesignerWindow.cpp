@@ -5,6 +5,7 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
+#include <cctype>
 #include <regex>
 #include <vector>
 
@@ -254,7 +255,28 @@ bool TableDesignerWindow::IsWellFormedTypeName(const std::string& type) {
     if (!std::regex_match(type, m, pattern))
         return false;
     // Numbers in parentheses need a type name before them.
-    return m[1].matched || !m[3].matched;
+    if (!m[1].matched)
+        return !m[3].matched;
+    // SQLite reads a type up to the first word that starts or continues a
+    // column constraint; such a word would add a key, a default, a check or
+    // a collation that the designer's own cells do not show.
+    static const char* const constraintWords[] = {
+        "CONSTRAINT", "PRIMARY",       "KEY",        "ASC",        "DESC",     "ON",
+        "CONFLICT",   "AUTOINCREMENT", "NOT",        "NULL",       "UNIQUE",   "CHECK",
+        "DEFAULT",    "COLLATE",       "REFERENCES", "GENERATED",  "ALWAYS",   "AS",
+        "STORED",     "VIRTUAL",       "FOREIGN",    "DEFERRABLE", "INITIALLY"};
+    static const std::regex word(R"([A-Za-z0-9_]+)");
+    const std::string words = m[1].str();
+    for (auto it = std::sregex_iterator(words.begin(), words.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        std::string w = it->str();
+        for (char& c : w)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (const char* k : constraintWords)
+            if (w == k)
+                return false;
+    }
+    return true;
 }
 
 std::string TableDesignerWindow::CreateTableStatement() const {

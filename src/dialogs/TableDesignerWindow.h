@@ -89,7 +89,8 @@ public:
     // The CREATE TABLE statement of the design as it stands.
     std::string CreateTableStatement() const;
     // The column type as it may go into a statement: empty, or words with
-    // at most two signed numbers in parentheses ("VARCHAR(20)").
+    // at most two signed numbers in parentheses ("VARCHAR(20)"), where no
+    // word is one of SQLite's column-constraint keywords.
     static bool IsWellFormedTypeName(const std::string& type);
 
 private:

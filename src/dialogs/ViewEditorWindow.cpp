@@ -266,24 +266,34 @@ bool ViewEditorWindow::CreateView(bool alter) {
         // The drop and the create go together: inside a transaction (so that
         // releasing the savepoint commits nothing by itself) and a savepoint
         // that a failing create rolls back to, which brings the old view
-        // back.
-        if (!db->InTransaction() && !db->SQLExecuteOne("BEGIN")) {
-            ShowError(db->ErrorMessage());
-            return false;
-        }
-        if (!db->SQLExecuteOne(std::string("SAVEPOINT ") + kSavepoint)) {
-            ShowError(db->ErrorMessage());
-            return false;
-        }
-        // A view that is gone already does not stop the new definition.
-        db->SQLExecuteOne("DROP VIEW " + BracketIdentifier(mView->Name));
-        if (!db->SQLExecuteOne(create)) {
+        // back. SQLite accepts a view whose query names what is not there,
+        // so the new view must also answer a query before it replaces the
+        // old one. A transaction opened here for that alone ends with a
+        // failure, so no lock outlives the dialog.
+        const bool ownTransaction = !db->InTransaction();
+        auto fail = [&](bool rollBackToSavepoint) {
             std::string message = db->ErrorMessage();
-            db->SQLExecuteOne(std::string("ROLLBACK TO ") + kSavepoint);
-            db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
+            if (rollBackToSavepoint) {
+                db->SQLExecuteOne(std::string("ROLLBACK TO ") + kSavepoint);
+                db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
+            }
+            if (ownTransaction)
+                db->SQLExecuteOne("ROLLBACK");
             ShowError(message);
             return false;
+        };
+        if (ownTransaction && !db->SQLExecuteOne("BEGIN")) {
+            ShowError(db->ErrorMessage());
+            return false;
         }
+        if (!db->SQLExecuteOne(std::string("SAVEPOINT ") + kSavepoint))
+            return fail(false);
+        // A view that is gone already does not stop the new definition.
+        db->SQLExecuteOne("DROP VIEW " + BracketIdentifier(mView->Name));
+        if (!db->SQLExecuteOne(create))
+            return fail(true);
+        if (!db->SQLSelectOne("SELECT * FROM " + name + " LIMIT 0") || db->Error())
+            return fail(true);
         db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
     }
     if (AutoCommit())

@@ -3,7 +3,9 @@
 // one (alter mode, entered by setting View). The action button runs
 // CREATE VIEW with the name field and the SQL field; in alter mode the old
 // view is dropped first, inside a savepoint, so a CREATE VIEW that fails
-// rolls back to the old view. A failure shows the database's message in the
+// rolls back to the old view, and so does a new view that cannot be queried
+// (SQLite accepts a view on a column that is not there). A failure shows the
+// database's message in the
 // error area and the window stays open; success closes it, committing at
 // once when the "AutoCommit" preference is on (otherwise the change stays in
 // the open transaction like any other statement).

@@ -114,6 +114,9 @@ public:
                              int64_t index);
     void Tabs_TabChanged(CustomTabPanelTabs& tabs, int64_t index);
     void Tabs_TabRemoved(CustomTabPanelTabs& tabs, int64_t index);
+    // True (keeping the tab) when it is a SQL editor whose unsaved text the
+    // user chose not to give up.
+    bool Tabs_CancelRemoveTab(CustomTabPanelTabs& tabs, int64_t index);
 
     // ---- menus (MainWindowCommands.cpp)
     void AddMenuHandlers();
@@ -185,6 +188,10 @@ public:
     void RenameTable();
     void Rollback();
     SQLEditorPage* SelectedSQLEditor() const;
+    // For the tab at index: True when it may close. A SQL editor holding
+    // unsaved text is shown and the user asked Save / Don't Save / Cancel;
+    // Save closes it only once the text was saved.
+    bool MayCloseSQLEditor(int64_t index);
     TableDetailsPage* SelectedTableEditor() const;
     void SelectTableOrView(const std::string& name, bool isView);
     void SetWindowTitle();
@@ -195,7 +202,7 @@ public:
     // Runs the script statement by statement (cut at ";" and a line feed),
     // showing each failure, then reloads the schema.
     void RunScript(const std::string& script);
-    // The schema export's text for the loaded objects.
+    // The schema export's text: the database's objects, tables first.
     std::string SchemaAsSQL() const;
 
     // The object menu of the sidebar for the current object: its captions.
@@ -205,6 +212,11 @@ private:
     void ShowObjectMenu(std::optional<std::pair<int, int>> at);
     void RunObjectMenuChoice(const std::string& caption);
     bool RowIsSelected() const;
+    // Gives the tab of the table or view oldName the caption newName; its
+    // index, or -1 when it has no tab.
+    int64_t RetitleObjectTab(const std::string& oldName, const std::string& newName);
+    // Closes the table and view tabs whose object is no longer loaded.
+    void CloseTabsOfMissingObjects();
     // The text of the integrity check's rows; none when it cannot run.
     std::optional<std::vector<std::string>> IntegrityRows();
 

@@ -245,6 +245,9 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
     if (result.Cancelled)
         return;
     Reload();
+    // A renamed table keeps its tab, which the details below then reload.
+    if (target && target->Name != result.TableName)
+        RetitleObjectTab(target->Name, result.TableName);
     SelectTableOrView(result.TableName, false);
     ShowTableDetails(false);
 }
@@ -252,6 +255,9 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
 void MainWindow::ShowViewDesigner(const DBObjectPtr& view, const std::string& sql) {
     if (!MainWindowDialogs::ViewEditor || !mDBController)
         return;
-    if (MainWindowDialogs::ViewEditor(*this, mDBController, view, sql))
+    if (MainWindowDialogs::ViewEditor(*this, mDBController, view, sql)) {
         Reload();
+        // A view replaced under another name has no tab of its old name.
+        CloseTabsOfMissingObjects();
+    }
 }

@@ -185,6 +185,7 @@ void MainWindow::_CreateControls0() {
     };
     tabs->TabChanged = [this, t](int64_t index) { Tabs_TabChanged(*t, index); };
     tabs->TabRemoved = [this, t](int64_t index) { Tabs_TabRemoved(*t, index); };
+    tabs->CancelRemoveTab = [this, t](int64_t index) { return Tabs_CancelRemoveTab(*t, index); };
 
     auto pages = std::make_shared<PagePanel>();
     pages->Name = "TabPages";
@@ -382,4 +383,8 @@ void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
 
 void MainWindow::Tabs_TabRemoved(CustomTabPanelTabs&, int64_t) {
     EnableButtons();
+}
+
+bool MainWindow::Tabs_CancelRemoveTab(CustomTabPanelTabs&, int64_t index) {
+    return !MayCloseSQLEditor(index);
 }

@@ -168,6 +168,11 @@ void MainWindow::Event_WindowOpen() {
 }
 
 bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
+    // Typed SQL is not dropped unasked; Cancel keeps the window (and stops
+    // a quit).
+    for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
+        if (!MayCloseSQLEditor(i))
+            return true;
     bool other = false;
     for (Window* w : Window::WindowList())
         other = other || (w != this && dynamic_cast<MainWindow*>(w));

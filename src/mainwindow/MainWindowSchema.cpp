@@ -87,8 +87,38 @@ void MainWindow::DropTable() {
                               "Drop " + type, "Dropping a " + type + " cannot be undone.");
     if (answer != MessageBox::Button::OK)
         return;
-    if (mCurrentObject->Drop())
+    if (mCurrentObject->Drop()) {
         Reload();
+        CloseTabsOfMissingObjects();
+    }
+}
+
+int64_t MainWindow::RetitleObjectTab(const std::string& oldName, const std::string& newName) {
+    auto tabs = Tabs();
+    for (int64_t i = 1; i < tabs->tabCount(); ++i) {
+        const std::string type = tabs->type(i);
+        if ((Text::EqualsIgnoreCase(type, "Table") || Text::EqualsIgnoreCase(type, "View")) &&
+            Text::EqualsIgnoreCase(tabs->caption(i), oldName)) {
+            tabs->SetCaption(i, newName);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void MainWindow::CloseTabsOfMissingObjects() {
+    auto tabs = Tabs();
+    for (int64_t i = tabs->tabCount() - 1; i >= 1; --i) {
+        const std::string type = tabs->type(i);
+        if (!Text::EqualsIgnoreCase(type, "Table") && !Text::EqualsIgnoreCase(type, "View"))
+            continue;
+        bool there = false;
+        for (const DBObjectPtr& o : mDBObjects)
+            there = there || (Text::EqualsIgnoreCase(o->Name, tabs->caption(i)) &&
+                              Text::EqualsIgnoreCase(o->Type, type));
+        if (!there)
+            tabs->removeTab(i);
+    }
 }
 
 void MainWindow::RenameTable() {
@@ -106,26 +136,38 @@ void MainWindow::RenameTable() {
         MessageBox::Show("A table needs a name: \"" + oldName + "\" keeps its name.");
         return;
     }
-    if (!SchemaHelpers::RenameTable(SqliteDB(), oldName, *newName))
+    if (!SchemaHelpers::RenameTable(SqliteDB(), oldName, *newName)) {
+        // The table keeps its name; the user is told why.
+        MessageBox::Show("The table \"" + oldName + "\" could not be renamed to \"" + *newName +
+                         "\": " + SqliteDB()->ErrorMessage());
         return;
-    auto tabs = Tabs();
-    for (int64_t i = 1; i < tabs->tabCount(); ++i) {
-        if (Text::EqualsIgnoreCase(tabs->caption(i), oldName)) {
-            tabs->SetCaption(i, *newName);
-            break;
-        }
     }
     Reload();
+    // The table's tab shows it under its new name, with what it now holds.
+    int64_t tab = RetitleObjectTab(oldName, *newName);
+    if (tab < 0)
+        return;
+    for (const DBObjectPtr& o : mDBObjects)
+        if (Text::EqualsIgnoreCase(o->Type, "table") && o->Name == *newName)
+            if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(tab).get()))
+                page->Load(o, mDBObjects);
 }
 
 std::string MainWindow::SchemaAsSQL() const {
-    std::string text;
-    for (const DBObjectPtr& o : mDBObjects) {
+    // Run back into an empty database, the text must create each object
+    // after what it stands on: the tables first, then the indexes, views and
+    // triggers, each group in the order the database created them.
+    std::vector<DBObjectPtr> objects;
+    if (SQLiteDatabasePtr db = SqliteDB())
+        if (auto read = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding(), true))
+            objects = std::move(*read);
+    std::string tables, others;
+    for (const DBObjectPtr& o : objects) {
         if (Text::StartsWith(o->Name, "sqlite_", true))
             continue;
-        text += o->SQL + ";\n";
+        (Text::EqualsIgnoreCase(o->Type, "table") ? tables : others) += o->SQL + ";\n";
     }
-    return text + "\n";
+    return tables + others + "\n";
 }
 
 void MainWindow::ExportSchemaAsSQL() {

@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/gui/MessageBox.h"
 #include "widgets/SourceListTitle.h"
 
 #include <cmath>
@@ -14,7 +15,9 @@ namespace {
 // The last two characters of a caption read as a number: leading blanks
 // skipped, the longest leading number taken, 0 when there is none.
 double TrailingNumber(const std::string& caption) {
-    std::string tail = caption.size() > 2 ? caption.substr(caption.size() - 2) : caption;
+    // Characters, not bytes: a caption may end in letters of several bytes.
+    std::u32string chars = Text::Utf8ToUtf32(caption);
+    std::string tail = Text::Utf32ToUtf8(chars.size() > 2 ? chars.substr(chars.size() - 2) : chars);
     double v = 0;
     NumberText::Parse(tail, v);
     return v;
@@ -33,6 +36,25 @@ void MainWindow::AddSQLEditorTab() {
     }
     ++n;
     tabs->appendTab("SQL Editor " + std::to_string(n), Resources::cog1(), true, "SQLEditor");
+}
+
+bool MainWindow::MayCloseSQLEditor(int64_t index) {
+    auto tabs = Tabs();
+    auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(index).get());
+    if (!page || !page->HasUnsavedText())
+        return true;
+    // The tab asked about is the one shown.
+    tabs->SetValue(index);
+    MessageBox::Button answer = MessageBox::Ask(
+        "Do you want to save the SQL in \"" + tabs->caption(index) + "\" before closing it?",
+        "If you don't save it, the SQL typed there is lost.",
+        {MessageBox::Button::Save, MessageBox::Button::DontSave, MessageBox::Button::Cancel},
+        MessageBox::Kind::Caution);
+    if (answer == MessageBox::Button::DontSave)
+        return true;
+    if (answer == MessageBox::Button::Save)
+        return page->SaveText();
+    return false;
 }
 
 void MainWindow::ShowTableDetails(bool onlyIfOpen) {

@@ -47,6 +47,8 @@ public:
     void SetSQLFieldFocus() override { SQLEditorScreen::SetSQLFieldFocus(); }
     std::string SQLCommand() const override { return SQLEditorScreen::SQLCommand(); }
     bool IsRunning() const override { return SQLEditorScreen::RunInProgress(); }
+    bool HasUnsavedText() const override { return SQLEditorScreen::HasUnsavedText(); }
+    bool SaveText() override { return SQLEditorScreen::SaveSQL(); }
 };
 
 } // namespace

@@ -58,6 +58,11 @@ public:
     virtual std::string SQLCommand() const = 0;
     // True while a run loads its rows: Run SQL and Explain SQL wait for it.
     virtual bool IsRunning() const = 0;
+    // True when the field holds text that was neither opened from nor saved
+    // to a file as it is now (an empty field holds none).
+    virtual bool HasUnsavedText() const { return false; }
+    // Saves the text through the save dialog; False when it was not saved.
+    virtual bool SaveText() { return true; }
     // Called when a run starts and when it ends.
     std::function<void()> RunningChanged;
 };

@@ -589,21 +589,31 @@ void SQLEditorScreen::OpenSQL() {
         return;
     }
     mSQLField->SetText(bytes);
+    mSavedText = SQLCommand();
 }
 
-void SQLEditorScreen::SaveSQL() {
+bool SQLEditorScreen::SaveSQL() {
     SaveAsDialog dialog;
     dialog.Title = "Save SQL to file";
     dialog.PromptText = "Select a file to save your SQL";
     dialog.SuggestedFileName = "SQLCommand.sql";
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
-        return;
+        return false;
+    const std::string text = SQLCommand();
     try {
         std::unique_ptr<TextOutputStream> out = TextOutputStream::Create(file);
-        out->WriteLine(Text::LoneCRToLF(SQLCommand())); // LF line ends, as scripts have
+        out->WriteLine(Text::LoneCRToLF(text)); // LF line ends, as scripts have
         out->Close();
     } catch (const IOException& e) {
         MessageBox::Show("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());
+        return false;
     }
+    mSavedText = text;
+    return true;
+}
+
+bool SQLEditorScreen::HasUnsavedText() const {
+    const std::string text = SQLCommand();
+    return !text.empty() && text != mSavedText;
 }

@@ -101,7 +101,11 @@ public:
     void Rollback();
     void CheckForDBError();
     void OpenSQL();
-    void SaveSQL();
+    // True when the text was written to the file chosen.
+    bool SaveSQL();
+    // True when the field holds text other than what was last opened or
+    // saved (an empty field holds none).
+    bool HasUnsavedText() const;
 
     // Completion words.
     void PopulateAutocompleteWords();
@@ -140,6 +144,8 @@ private:
     bool AutoCommit() const;
 
     DatabaseControllerPtr mDBController;
+    // The text as last opened from or saved to a file.
+    std::string mSavedText;
     std::set<Word> mAutocompleteWords;
     bool mRunning = false;
     // Set to false when the page is released: a run on the stack reads it.

@@ -1,6 +1,7 @@
 #include "platform/HttpClient.h"
 
 #include "platform/Guard.h"
+#include "platform/Ticks.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -55,6 +56,7 @@ struct HttpClient::Impl {
     std::unique_ptr<QFile> file;
     FolderItem fileRef;
     int64_t received = 0;
+    int64_t startedMs = 0;
     std::function<void()> finishedHook;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -65,10 +67,20 @@ struct HttpClient::Impl {
                  " seconds.");
         });
         total.setSingleShot(true);
-        QObject::connect(&total, &QTimer::timeout, &manager, [this] {
-            Fail("The server did not finish within " + std::to_string(owner.TotalTimeoutSeconds) +
-                 " seconds.");
-        });
+        QObject::connect(&total, &QTimer::timeout, &manager, [this] { FailTotal(); });
+    }
+
+    void FailTotal() {
+        Fail("The server did not finish within " + std::to_string(owner.TotalTimeoutSeconds) +
+             " seconds.");
+    }
+
+    // The overall limit on the program's clock, checked as each piece
+    // arrives (a server that keeps trickling is stopped there; the engine
+    // timer stops one that goes quiet).
+    bool PastTotal() const {
+        return owner.TotalTimeoutSeconds > 0 &&
+               Ticks::Milliseconds() - startedMs >= int64_t(owner.TotalTimeoutSeconds) * 1000;
     }
     ~Impl() {
         *alive = false;
@@ -108,6 +120,7 @@ struct HttpClient::Impl {
         fileRef = target;
         received = 0;
         total.stop();
+        startedMs = Ticks::Milliseconds();
         if (owner.TotalTimeoutSeconds > 0)
             total.start(owner.TotalTimeoutSeconds * 1000);
         owner.mLastStatus = 0;
@@ -170,6 +183,10 @@ struct HttpClient::Impl {
             return;
         TouchIdle();
         QByteArray data = reply->readAll();
+        if (PastTotal()) {
+            FailTotal();
+            return;
+        }
         if (FollowingRedirect())
             return;
         if (received + data.size() > owner.MaxBodyBytes) {

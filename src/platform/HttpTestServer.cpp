@@ -94,22 +94,28 @@ struct HttpTestServer::Impl {
             Close(socket);
             return;
         }
-        SendPieces(socket, std::make_shared<std::string>(body), 0, size_t(route.PieceSize));
+        SendPieces(socket, std::make_shared<std::string>(body), 0, size_t(route.PieceSize),
+                   route.BeforePiece);
     }
 
-    void SendPieces(QSslSocket* socket, std::shared_ptr<std::string> body, size_t at,
-                    size_t piece) {
+    void SendPieces(QSslSocket* socket, std::shared_ptr<std::string> body, size_t at, size_t piece,
+                    std::function<void()> before) {
         QPointer<QSslSocket> guard(socket);
         if (at >= body->size()) {
             Close(socket);
             return;
         }
+        if (before) {
+            before();
+            if (!guard)
+                return;
+        }
         size_t n = std::min(piece, body->size() - at);
         socket->write(body->data() + at, qint64(n));
         socket->flush();
-        QTimer::singleShot(5, socket, [this, guard, body, at, n, piece] {
+        QTimer::singleShot(5, socket, [this, guard, body, at, n, piece, before] {
             if (guard)
-                SendPieces(guard, body, at + n, piece);
+                SendPieces(guard, body, at + n, piece, before);
         });
     }
 

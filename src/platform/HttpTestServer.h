@@ -7,6 +7,7 @@
 // it, so a client's synchronous request in the same thread is served while
 // that request waits.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ public:
         bool Silent = false;
         // Sends the body in pieces of this size, one per event-loop turn.
         int64_t PieceSize = 0;
+        // Called before each piece is sent (a test moves its clock here).
+        std::function<void()> BeforePiece = nullptr;
     };
 
     HttpTestServer();

@@ -76,19 +76,23 @@ bool Prefs::Load(const std::string& appName) {
     return loaded;
 }
 
-void Prefs::Save() {
+bool Prefs::Save() {
     if (!mPreferencesFile.IsValid())
-        return;
+        return true;
     if (mFileUnreadable) {
         // A file that did not load (damaged, or written by a newer version)
         // is kept beside the new one rather than replaced by the defaults.
         // When it cannot be moved, it is not written over either.
         if (mPreferencesFile.Exists() &&
             !Files::MoveAside(mPreferencesFile, "unreadable").IsValid())
-            return;
+            return false;
         mFileUnreadable = false;
     }
-    XMLDictionary::WriteFile(mPreferences, mPreferencesFile, false);
+    return XMLDictionary::WriteFile(mPreferences, mPreferencesFile, false);
+}
+
+FolderItem Prefs::PreferencesFile() {
+    return mPreferencesFile;
 }
 
 } // namespace PreferencesModule

@@ -62,8 +62,11 @@ public:
     // nothing. The old file stays whole when the write fails. A file that
     // was there but did not load is first moved aside in its folder as
     // "<name>.unreadable-YYYYMMDD-HHMMSS"; when that fails, nothing is
-    // written, so its bytes are never lost.
-    virtual void Save();
+    // written, so its bytes are never lost. False when nothing was written
+    // (the caller tells the user).
+    virtual bool Save();
+    // The file that Load named (none before Load).
+    static FolderItem PreferencesFile();
     virtual void Set(const std::string& name, const Variant& value);
 
     // prefs("Name") reads; prefs("Name") = value assigns.

@@ -270,13 +270,17 @@ void UpdaterWindow::OKCancelControl1_OKAction(OKCancelControl& sender) {
     socket.IdleTimeoutSeconds = 30;
     // A folder that could not be made fails like a file that cannot be
     // written: the client reports it.
-    socket.GetToFile(mDownloadURL, mDownloadLocation.IsValid()
-                                       ? mDownloadLocation.Child(name)
-                                       : FolderItem::FromPath("/nonexistent/" + name));
+    mDownloadFile = mDownloadLocation.IsValid() ? mDownloadLocation.Child(name)
+                                                : FolderItem::FromPath("/nonexistent/" + name);
+    socket.GetToFile(mDownloadURL, mDownloadFile);
 }
 
 void UpdaterWindow::OKCancelControl1_CancelAction(OKCancelControl&) {
-    DownloadSocket().Disconnect();
+    // A download dropped part-way leaves only a partial file.
+    if (DownloadSocket().IsBusy()) {
+        DownloadSocket().Disconnect();
+        DiscardDownload();
+    }
     CloseWindow();
 }
 
@@ -289,8 +293,15 @@ void UpdaterWindow::DownloadSocket_ReceiveProgress(HttpClient&, int64_t received
 }
 
 void UpdaterWindow::DownloadFailed(const std::string& text) {
+    DiscardDownload();
     DownloadLabel()->SetText(text);
     OKCancelControl1()->SetActionButtonEnabled(true);
+}
+
+void UpdaterWindow::DiscardDownload() {
+    // What a failed, cut-off or unverified download left is no installer.
+    if (mDownloadFile.IsValid() && mDownloadFile.Exists())
+        mDownloadFile.Delete();
 }
 
 void UpdaterWindow::DownloadSocket_Error(HttpClient&, const std::string&) {
@@ -328,10 +339,19 @@ bool UpdaterWindow::LaunchInstaller(const FolderItem& file) {
     fetch.FollowRedirects = false;
     fetch.AllowedHost = AllowedHost();
     fetch.MaxBodyBytes = 1024;
+    // However steadily the server trickles, the window waits no longer.
+    fetch.TotalTimeoutSeconds = 30;
     std::string signature = fetch.Get(mDownloadURL + ".sig", 10);
-    if (fetch.LastStatus() != 200 || !fetch.LastError().empty() ||
+    if (!fetch.LastError().empty()) {
+        // No answer in time (or none at all): the download has failed and
+        // may be tried again.
+        DownloadFailed(kDownloadError(""));
+        return false;
+    }
+    if (fetch.LastStatus() != 200 ||
         !InstallerSignature::Verify(file, signature, InstallerSignature::PublisherKey(),
                                     kMaxInstallerBytes)) {
+        DiscardDownload();
         DownloadLabel()->SetText(kNotVerified());
         return false;
     }

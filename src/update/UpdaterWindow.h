@@ -5,8 +5,10 @@
 // the update server's host, no redirects, capped in size) into a private
 // folder while a progress bar follows; the installer is started only when
 // its detached Ed25519 signature verifies against the publisher's key, and
-// then the program quits. A failed or short download says so and offers
-// Download again; an installer that does not verify is not started.
+// then the program quits. A failed or short download (also one whose
+// signature does not arrive within 30 seconds) says so, is deleted, and
+// Download is offered again; an installer that does not verify is deleted
+// and not started.
 #include "dialogs/OKCancelControl.h"
 #include "platform/FolderItem.h"
 #include "platform/HttpClient.h"
@@ -91,11 +93,14 @@ public:
 private:
     std::string FullVersion() const;
     bool LaunchInstaller(const FolderItem& file);
+    // Says the download failed (deleting what it left) and offers it again.
     void DownloadFailed(const std::string& text);
+    void DiscardDownload();
     std::string AllowedHost() const;
 
     std::string mNewVersion, mChanges, mAppName;
     FolderItem mDownloadLocation;
+    FolderItem mDownloadFile;
     std::string mDownloadURL;
     PicturePtr mLogo;
     bool mUseActualFilename = false;

@@ -16,6 +16,8 @@ namespace {
 // The description is small; anything larger is not one.
 constexpr int64_t kMaxDescriptionBytes = 1024 * 1024;
 constexpr int kTimeoutSeconds = 5;
+// However steadily a server trickles, a check the user asked for ends here.
+constexpr int kManualLimitSeconds = 30;
 
 // An element's content: the value of its first child node.
 std::string Content(const XmlNode& element) {
@@ -75,8 +77,9 @@ void VersionChecker::CheckForNewVersion(bool quiet) {
     };
     FollowRedirects = true;
     MaxBodyBytes = kMaxDescriptionBytes;
-    // At start-up the check may hold the program up by its time-out at most.
-    TotalTimeoutSeconds = quiet ? kTimeoutSeconds : 0;
+    // At start-up the check may hold the program up by its time-out at most;
+    // the one the user asked for (whose window waits) by its own limit.
+    TotalTimeoutSeconds = quiet ? kTimeoutSeconds : kManualLimitSeconds;
     std::string body = Get(mServerAddress + "/Querrin.xml", kTimeoutSeconds);
     if (LastStatus() != 200 || !LastError().empty()) {
         failed();

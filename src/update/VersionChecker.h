@@ -10,7 +10,7 @@
 // not a well-formed description, or one without a node for this program)
 // is not taken for "up to date": unless quiet it says "Unable to check for
 // updates.". The quiet check at start-up shows nothing and waits at most
-// its time-out in all.
+// its time-out in all; the one the user asks for waits at most 30 seconds.
 #include "platform/HttpClient.h"
 #include "platform/gui/Picture.h"
 

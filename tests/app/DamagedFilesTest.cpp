@@ -274,9 +274,13 @@ TEST_F(DamagedFilesTest, ASettingsFolderThatCannotBeWrittenIsNamedAndLeftAlone) 
     EXPECT_FALSE(StartIn([&](const FolderItem& folder) {
         ASSERT_TRUE(Files::WriteAtomically(folder, "a file, not a folder"));
     }));
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{"Unable to create Orvane database file.\n\n\"" +
-                                       Settings().NativePath() + "\" cannot be written."});
+    // The preferences, whose folder this is too, cannot be saved at the
+    // quit either: that is said as well.
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "Unable to create Orvane database file.\n\n\"" +
+                                  Settings().NativePath() + "\" cannot be written.",
+                              "The preferences could not be saved to \"" +
+                                  UserFolder().Child("Orvane.pref").NativePath() + "\"."}));
     EXPECT_TRUE(mRun->HasQuit());
     EXPECT_EQ(mRun->WindowCount(), 0u);
     EXPECT_EQ(Bytes(UserFolder()), "a file, not a folder");
@@ -315,9 +319,13 @@ TEST_F(DamagedFilesTest, ADamagedFileInAFolderThatCannotBeWrittenIsNotMoved) {
             ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
         }));
         chmod(UserFolder().Path().c_str(), 0700);
-        ASSERT_FALSE(Messages().empty());
-        EXPECT_EQ(Messages().back(), "Unable to create Orvane database file.\n\n\"" +
-                                         Settings().NativePath() + "\" cannot be written.");
+        // The last two: the settings file, then the preferences at the quit.
+        const std::vector<std::string> shown = Messages();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[shown.size() - 2], "Unable to create Orvane database file.\n\n\"" +
+                                               Settings().NativePath() + "\" cannot be written.");
+        EXPECT_EQ(shown.back(), "The preferences could not be saved to \"" +
+                                    UserFolder().Child("Orvane.pref").NativePath() + "\".");
         EXPECT_TRUE(mRun->HasQuit());
         EXPECT_TRUE(Matching(UserFolder(), "Orvane Lite.sqlite.").empty());
         EXPECT_EQ(Bytes(Settings()), original);

@@ -1,10 +1,14 @@
 // Start-up, shut-down and the unhandled-exception path of the application.
 #include "AppTestSupport.h"
+#include "support/Unprivileged.h"
 
 #include "app/FileTypes.h"
 #include "platform/Exceptions.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/Guard.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +95,38 @@ TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored)
     EXPECT_TRUE(Messages().empty());
     second->Quit();
     mApp->Register();
+}
+
+TEST_F(AppTest, PreferencesThatCannotBeSavedAreNamedAndTheOldFileStays) {
+    // Permission bits do not stop root: as root, the test runs again as an
+    // unprivileged user.
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
+    PreferencesModule::InitializePrefs();
+    PreferencesModule::AppPrefs->Load("Orvane");
+    PreferencesModule::AppPrefs->Set("Other", "old");
+    ASSERT_TRUE(PreferencesModule::AppPrefs->Save());
+    const FolderItem file = UserFolder().Child("Orvane.pref");
+    std::string before;
+    ASSERT_TRUE(Files::ReadAll(file, before));
+
+    EXPECT_TRUE(Start());
+    PreferencesModule::AppPrefs->Set("Other", "new");
+    // The folder cannot take the new file (as on a full disk).
+    ASSERT_EQ(chmod(UserFolder().Path().c_str(), 0500), 0);
+    EXPECT_TRUE(mApp->Quit());
+    chmod(UserFolder().Path().c_str(), 0700);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(),
+              "The preferences could not be saved to \"" + file.NativePath() + "\".");
+    std::string after;
+    ASSERT_TRUE(Files::ReadAll(file, after));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(AppTest, AnExceptionNobodyCaughtShowsTheFixedMessageSavesAndQuits) {

@@ -101,13 +101,14 @@ TEST_F(TableDesignerTest, CreateTableTextAndTheTableItMakes) {
 
 TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
     OpenDatabase({"CREATE TABLE keep (a)"});
-    const char* const refused[] = {"INT); DROP TABLE keep; --",
-                                   "TEXT DEFAULT 1",
-                                   "(20)",
-                                   "CHAR(1, 2, 3)",
-                                   "1INT",
-                                   "INT -- x",
-                                   "VARCHAR(20"};
+    const char* const refused[] = {"INT); DROP TABLE keep; --", "TEXT DEFAULT 1", "(20)",
+                                   "CHAR(1, 2, 3)", "1INT", "INT -- x", "VARCHAR(20",
+                                   // Constraints the Key, NotNull and Default cells would
+                                   // not show.
+                                   "INTEGER PRIMARY KEY", "TEXT NOT NULL", "TEXT DEFAULT x",
+                                   "TEXT REFERENCES t", "TEXT COLLATE NOCASE", "text unique",
+                                   "INT GENERATED ALWAYS AS (1)", "INT CHECK (1)",
+                                   "INT CONSTRAINT c"};
     for (const char* type : refused) {
         SCOPED_TRACE(type);
         EXPECT_FALSE(TableDesignerWindow::IsWellFormedTypeName(type));
@@ -123,8 +124,9 @@ TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
         EXPECT_EQ(Value("SELECT COUNT(*) FROM sqlite_master"), "1");
         w->CloseWindow();
     }
-    for (const char* type : {"", "INTEGER", "unsigned big int", "VARCHAR (20)", "DECIMAL(10,2)",
-                             "NUMERIC(-5, +3)", "DOUBLE PRECISION"})
+    for (const char* type :
+         {"", "INTEGER", "unsigned big int", "VARCHAR (20)", "DECIMAL(10,2)", "NUMERIC(-5, +3)",
+          "DOUBLE PRECISION", "NATIONAL VARYING CHARACTER(10)", "KEYWORD", "NOTE"})
         EXPECT_TRUE(TableDesignerWindow::IsWellFormedTypeName(type)) << type;
 }
 
@@ -268,12 +270,12 @@ TEST_F(TableDesignerTest, AlterModeRenamesAndAddsColumns) {
     EXPECT_NE(Messages()[0].find("other"), std::string::npos);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM pragma_table_info('people')"), "2");
 
-    // A second added column that the engine refuses (a primary key cannot
-    // be added): the rename and the first column are done and kept.
+    // A second added column that the engine refuses (a name the table has
+    // already): the rename and the first column are done and kept.
     MessageBox::BeginScript();
     w->TableNameField()->TypeText("persons");
-    w->ColumnNameField()->TypeText("uid");
-    w->ColumnTypeCombo()->TypeText("INTEGER UNIQUE");
+    w->ColumnNameField()->TypeText("NAME");
+    w->ColumnTypeCombo()->TypeText("INTEGER");
     GuiTest::Click(*w->AddColumnButton());
     PressAction(*w);
     EXPECT_TRUE(w->IsOpen());

@@ -9,6 +9,8 @@
 #include "platform/gui/Keys.h"
 #include "prefs/PreferencesModule.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class ViewEditorTest : public DialogTest {
@@ -28,6 +30,9 @@ protected:
 
     static void PressAction(ViewEditorWindow& w) {
         GuiTest::Click(*w.OKCancelControl1()->LeftButton());
+    }
+    static void PressCancel(ViewEditorWindow& w) {
+        GuiTest::Click(*w.OKCancelControl1()->RightButton());
     }
 
     std::string ViewSQL(const std::string& name) {
@@ -140,6 +145,54 @@ TEST_F(ViewEditorTest, ReplacingAViewKeepsTheOldOneWhenTheNewFails) {
     EXPECT_EQ(ViewSQL("select me"), "");
     EXPECT_EQ(ViewSQL("chosen"), "CREATE VIEW [chosen] AS SELECT b FROM t");
     EXPECT_FALSE(DB().InTransaction());
+}
+
+TEST_F(ViewEditorTest, AReplacementThatCannotBeQueriedKeepsTheOldViewAndNoLock) {
+    struct Case {
+        const char* label;
+        std::string query;
+        bool pendingBefore;
+    } cases[] = {
+        {"a condition on a missing column", "SELECT a FROM t WHERE nosuch = 1", false},
+        {"a missing table in a join", "SELECT t.a FROM t JOIN gone USING (a)", false},
+        {"a create that fails outright", "SELECT missing FROM t", false},
+        {"the user's own transaction stays", "SELECT a FROM t WHERE nosuch = 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (mController)
+            mController->Close();
+        mFolder.Child("test.db").Delete();
+        OpenDatabase({"CREATE TABLE t (a)", "CREATE VIEW v AS SELECT a FROM t"});
+        if (c.pendingBefore)
+            DB().SQLExecute("INSERT INTO t VALUES (1)");
+        auto w = Editor("", "v");
+        w->ViewSQLField()->SetText(c.query);
+        PressAction(*w);
+        EXPECT_TRUE(w->IsOpen());
+        EXPECT_TRUE(w->ErrorArea()->Visible());
+        EXPECT_NE(w->ErrorArea()->Text().find("no such"), std::string::npos)
+            << w->ErrorArea()->Text();
+        EXPECT_EQ(ViewSQL("v"), "CREATE VIEW v AS SELECT a FROM t");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM v"), c.pendingBefore ? "1" : "0");
+        EXPECT_EQ(DB().InTransaction(), c.pendingBefore);
+        PressCancel(*w);
+
+        // Another program sees the old view and, unless the user's own
+        // transaction is open, can write.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((mFolder.Child("test.db").NativePath()).c_str(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; ROLLBACK", nullptr, nullptr, nullptr),
+                  c.pendingBefore ? SQLITE_BUSY : SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT sql FROM sqlite_schema WHERE name = 'v'", -1, &st,
+                           nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                     "CREATE VIEW v AS SELECT a FROM t");
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+    }
 }
 
 TEST_F(ViewEditorTest, ReplacingWithoutAutoCommitLeavesItPending) {

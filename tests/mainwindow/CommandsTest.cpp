@@ -30,6 +30,31 @@ int64_t Count(const SQLiteDatabasePtr& db, const std::string& sql) {
     return rs && !rs->IsEOF() ? rs->IdxField(1).Int64Value() : -1;
 }
 
+// The file's schema rows (type, name, table, SQL), by name, without the
+// engine's own objects; with script, that script is run into it first.
+std::vector<std::string> SchemaRows(const FolderItem& f, const std::string& script = "") {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(sqlite3_open(f.NativePath().c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    if (!script.empty()) {
+        EXPECT_EQ(sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error ? error : "");
+    }
+    sqlite3_free(error);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT type || '|' || name || '|' || tbl_name || '|' || sql "
+                       "FROM sqlite_schema WHERE name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                       "ORDER BY name",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, TheMenuItemsWithoutAutoEnableFollowThePageAndTheSelection) {
@@ -200,8 +225,8 @@ TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {
     EXPECT_TRUE(w->HandleMenuAction("TablesDropTable"));
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Customers", "artists"}));
     EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Albums'"), 0);
-    // Its tab stays open; the status line is empty after the reload.
-    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Albums"}));
+    // Its tab closes; the status line is empty after the reload.
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database"}));
     EXPECT_EQ(w->MainStatus()->Text(), "");
 
     // A view's confirmation names a view.
@@ -239,7 +264,8 @@ TEST_F(MainWindowTest, RenameRetitlesTheTabAndRefusesEmptyOrUnchangedNames) {
         {"unchanged", "Albums", {"Albums", "Customers", "artists"}, "Albums", 0},
         {"empty", "", {"Albums", "Customers", "artists"}, "Albums", 1},
         {"blank", "  ", {"Albums", "Customers", "artists"}, "Albums", 1},
-        {"taken by another table", "Customers", {"Albums", "Customers", "artists"}, "Albums", 0},
+        // Refused by the database: said so.
+        {"taken by another table", "Customers", {"Albums", "Customers", "artists"}, "Albums", 1},
         {"renamed", "Records", {"Customers", "Records", "artists"}, "Records", 0},
     };
     for (const Case& c : cases) {
@@ -261,7 +287,7 @@ TEST_F(MainWindowTest, RenameRetitlesTheTabAndRefusesEmptyOrUnchangedNames) {
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(MainWindowTest, TheSchemaExportWritesTheLoadedSchemaByNameThroughATemporaryFile) {
+TEST_F(MainWindowTest, TheSchemaExportWritesTablesFirstInCreationOrderThroughATemporaryFile) {
     FolderItem file = MakeDatabase(
         "my.backup.db", {"CREATE TABLE Track (Id INTEGER PRIMARY KEY AUTOINCREMENT, AlbumId)",
                          "CREATE TABLE Album (Id INTEGER PRIMARY KEY, Title TEXT UNIQUE)",
@@ -274,9 +300,9 @@ TEST_F(MainWindowTest, TheSchemaExportWritesTheLoadedSchemaByNameThroughATempora
     ASSERT_EQ(FileDialogs::ShownDialogs().size(), 1u);
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "my.sql");
     EXPECT_EQ(ReadFile(target),
+              "CREATE TABLE Track (Id INTEGER PRIMARY KEY AUTOINCREMENT, AlbumId);\n"
               "CREATE TABLE Album (Id INTEGER PRIMARY KEY, Title TEXT UNIQUE);\n"
               "CREATE INDEX IFK_TrackAlbumId ON Track (AlbumId);\n"
-              "CREATE TABLE Track (Id INTEGER PRIMARY KEY AUTOINCREMENT, AlbumId);\n"
               "\n");
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
 
@@ -301,6 +327,26 @@ TEST_F(MainWindowTest, TheSchemaExportWritesTheLoadedSchemaByNameThroughATempora
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_NE(Messages()[0].find("could not be written"), std::string::npos);
     EXPECT_FALSE(mData.Child("gone").Exists());
+
+    // Objects whose names sort before what they stand on (an index, a view
+    // on a view made after it, a trigger, a table made after a view that
+    // reads it was replaced) run back into an empty database as they were.
+    FolderItem tangled = MakeDatabase(
+        "tangled.db", {"CREATE TABLE Z (a, b)", "CREATE INDEX A_idx ON Z (a)",
+                       "CREATE VIEW V2 AS SELECT a FROM Z", "CREATE VIEW V1 AS SELECT a FROM V2",
+                       "CREATE TABLE Log (x)",
+                       "CREATE TRIGGER B_trg AFTER INSERT ON Z BEGIN INSERT INTO Log VALUES "
+                       "(new.a); END",
+                       "CREATE TABLE Y (c)", "DROP VIEW V2",
+                       "CREATE VIEW V2 AS SELECT c AS a FROM Y", "CREATE TABLE W (c)"});
+    auto t = Opened(tangled);
+    FolderItem tangledSql = mData.Child("tangled.sql");
+    FileDialogs::BeginScript({tangledSql});
+    t->ExportSchemaAsSQL();
+    FolderItem copy = mData.Child("copy.db");
+    std::vector<std::string> original = SchemaRows(tangled);
+    EXPECT_EQ(original.size(), 8u);
+    EXPECT_EQ(SchemaRows(copy, ReadFile(tangledSql)), original);
 
     // An empty schema gives a file of one line end.
     auto empty = Opened(MakeDatabase("empty.db", {}));

@@ -118,7 +118,9 @@ protected:
 
     void TearDown() override {
         // Also the windows never shown: their Window-menu entries go with
-        // them, so the shared menu bar starts the next test as it was.
+        // them, so the shared menu bar starts the next test as it was. Typed
+        // SQL left in an editor is given up.
+        MessageBox::BeginScript(std::vector<MessageBox::Button>(64, MessageBox::Button::DontSave));
         for (auto& w : mWindows)
             w->CloseWindow(true);
         mWindows.clear();

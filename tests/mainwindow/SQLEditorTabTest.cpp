@@ -110,6 +110,7 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
     EXPECT_TRUE(exportEnabled);
 
     page.reset();
+    MessageBox::BeginScript({MessageBox::Button::DontSave});
     w->CloseWindow(true);
     GuiTest::ProcessEvents();
 
@@ -147,6 +148,83 @@ TEST_F(SQLEditorTabTest, TheSQLMenuDrivesThePage) {
     FileDialogs::BeginScript({script});
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileOpenSQL"));
     EXPECT_EQ(page->SQLCommand(), "SELECT Title FROM Albums\n");
+}
+
+TEST_F(SQLEditorTabTest, TypedSQLIsGivenUpOnlyWhenTheUserSaysSo) {
+    using B = MessageBox::Button;
+    auto w = Opened(MusicDatabase());
+    auto typeInto = [](SQLEditorScreen& page, const std::string& text) {
+        page.SQLField()->SetFocus();
+        for (char c : text)
+            SimulatedInput::Key(*page.SQLField(), std::string(1, c));
+    };
+    // An empty editor closes unasked.
+    w->AddSQLEditorTab();
+    MessageBox::BeginScript();
+    EXPECT_TRUE(w->HandleMenuAction("FileCloseTab"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+
+    // Typed text: Cancel keeps the tab and its text.
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    typeInto(*page, "select 1");
+    w->Tabs()->SetValue(0);
+    MessageBox::BeginScript({B::Cancel});
+    w->Tabs()->removeTab(1); // the tab's close box
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Do you want to save the SQL in \"SQL Editor 1\" before closing it?");
+    EXPECT_EQ(MessageBox::ShownMessages()[0].buttons,
+              (std::vector<B>{B::Save, B::DontSave, B::Cancel}));
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "SQL Editor 1"}));
+    EXPECT_EQ(CurrentCaption(*w), "SQL Editor 1") << "the tab asked about is shown";
+    EXPECT_EQ(page->SQLCommand(), "select 1");
+    page.reset(); // a page goes with its tab
+
+    // Save whose dialog is cancelled keeps it too; a saved one closes.
+    MessageBox::BeginScript({B::Save});
+    FileDialogs::BeginScript({FolderItem()});
+    w->HandleMenuAction("FileCloseTab");
+    EXPECT_EQ(Captions(*w).size(), 2u);
+    FolderItem kept = mData.Child("kept.sql");
+    MessageBox::BeginScript({B::Save});
+    FileDialogs::BeginScript({kept});
+    w->HandleMenuAction("FileCloseTab");
+    EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+    std::string bytes;
+    EXPECT_TRUE(Files::ReadAll(kept, bytes));
+    EXPECT_EQ(bytes, "select 1\n");
+
+    // Text saved as it is, or opened from a file and left alone, closes
+    // unasked; Don't Save closes an edited one.
+    w->AddSQLEditorTab();
+    typeInto(*CurrentEditor(*w), "select 2");
+    FileDialogs::BeginScript({mData.Child("two.sql")});
+    w->HandleMenuAction("FileSave");
+    w->AddSQLEditorTab();
+    FileDialogs::BeginScript({kept});
+    w->HandleMenuAction("FileOpenSQL");
+    MessageBox::BeginScript();
+    w->HandleMenuAction("FileCloseTab");
+    w->HandleMenuAction("FileCloseTab");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+
+    // Closing the window or quitting asks for each editor; Cancel keeps
+    // the window open and the program running.
+    w->AddSQLEditorTab();
+    typeInto(*CurrentEditor(*w), "select 3");
+    MessageBox::BeginScript({B::Cancel});
+    EXPECT_FALSE(w->CloseWindow());
+    EXPECT_TRUE(w->IsOpen());
+    MessageBox::BeginScript({B::Cancel});
+    EXPECT_FALSE(mApp->Quit());
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(Messages().size(), 1u);
+    MessageBox::BeginScript({B::DontSave});
+    EXPECT_TRUE(w->CloseWindow());
+    EXPECT_FALSE(w->IsOpen());
 }
 
 TEST_F(SQLEditorTabTest, RunAndExplainWaitWhileALongRunLoads) {
@@ -207,6 +285,7 @@ TEST_F(SQLEditorTabTest, ClosingTheTabOrTheWindowStopsALongRun) {
                 w->HandleMenuAction(command);
         };
         every.SetMode(Timer::kModeMultiple);
+        MessageBox::BeginScript({MessageBox::Button::DontSave});
         Cooperative::SetEveryYieldDueForTesting(true);
         w->HandleMenuAction("SQLRunSQL");
         WaitForRuns();

@@ -5,6 +5,10 @@
 #include "MainWindowFixture.h"
 
 #include "pages/TableDetailsScreen.h"
+#include "platform/gui/Application.h"
+
+#include <csignal>
+#include <sqlite3.h>
 
 TEST_F(MainWindowTest, ClicksAndDoubleClicksOpenAndBringForwardTabsLoadingThePageOnce) {
     auto w = Opened(MusicDatabase());
@@ -92,6 +96,21 @@ TEST_F(MainWindowTest, SQLEditorTabsAreNumberedAfterTheLargestTwoCharacterSuffix
     w->ShowTableDetails(false);
     w->AddSQLEditorTab();
     EXPECT_EQ(CurrentCaption(*w), "SQL Editor 20");
+
+    // Characters, not bytes: the suffix of "Année5é" is "5é", read as 5.
+    struct Case {
+        const char* table;
+        const char* next;
+    } cases[] = {{"Année5é", "SQL Editor 6"}, {"Straße", "SQL Editor 1"}, {"é9é", "SQL Editor 10"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto v = Opened(MakeDatabase(std::string(c.next) + ".db",
+                                     {std::string("CREATE TABLE \"") + c.table + "\" (a)"}));
+        v->SelectTableOrView(c.table, false);
+        v->ShowTableDetails(false);
+        v->AddSQLEditorTab();
+        EXPECT_EQ(CurrentCaption(*v), c.next);
+    }
 }
 
 TEST_F(MainWindowTest, TheToolbarAndTheListFollowTheCurrentTab) {
@@ -274,3 +293,50 @@ TEST_F(MainWindowTest, TableTabsGetTheRealTablePageWhenNothingReplacesIt) {
     EXPECT_EQ(page->Width(), w->TabPages()->Width());
     EXPECT_EQ(page->Height(), w->TabPages()->Height());
 }
+
+namespace {
+
+// Each quit signal in its own test: a quit happens once per application.
+class QuitSignalTest : public MainWindowTest, public testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        std::signal(GetParam(), SIG_DFL);
+        MainWindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_P(QuitSignalTest, AQuitSignalClosesTheWindowsAsExitDoes) {
+    FolderItem file = MusicDatabase();
+    auto w = Opened(file);
+    w->AddSQLEditorTab();
+    w->SqliteDB()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
+    ASSERT_TRUE(w->SqliteDB()->InTransaction());
+    PreferencesModule::AppPrefs->Load("Orvane");
+    PreferencesModule::AppPrefs->Set("Marker", "kept");
+
+    Application::QuitOnSignals();
+    ASSERT_EQ(std::raise(GetParam()), 0);
+    for (int i = 0; i < 100 && !mApp->HasQuit(); ++i)
+        GuiTest::ProcessEvents();
+    EXPECT_TRUE(mApp->HasQuit());
+    EXPECT_FALSE(w->IsOpen());
+    // The tabs are kept for the next open, the window's transaction is
+    // committed, the preferences are saved.
+    EXPECT_EQ(SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"),
+              (std::vector<std::string>{"Database", "SQL Editor 1"}));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Albums", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    std::string prefs;
+    ASSERT_TRUE(Files::ReadAll(PreferencesModule::Prefs::PreferencesFile(), prefs));
+    EXPECT_NE(prefs.find("Marker"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, QuitSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP));

@@ -79,6 +79,8 @@ TEST_F(SchemaDialogsTest, AddTableAndAlterTableThroughTheDesigner) {
     EXPECT_EQ(Value(*w, "SELECT group_concat(name) FROM pragma_table_info('Songs')"), "Id,Title");
     EXPECT_EQ(w->CurrentObject()->Name, "Songs");
     EXPECT_EQ(CurrentCaption(*w), "Songs");
+    // The renamed table's tab is the one retitled; none keeps the old name.
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Songs"}));
 
     // A failing create keeps the designer open; cancelled, nothing changes.
     MessageBox::BeginScript();
@@ -129,6 +131,17 @@ TEST_F(SchemaDialogsTest, ViewsThroughTheViewEditor) {
     EXPECT_EQ(Value(*w, "SELECT sql FROM sqlite_master WHERE name = 'Totals'"),
               "CREATE VIEW Totals AS SELECT COUNT(*) AS n FROM Albums");
 
+    // A view replaced under another name: the old name's tab closes.
+    w->SelectTableOrView("Titles", true);
+    w->ShowTableDetails(false);
+    OnDialog<ViewEditorWindow>([](ViewEditorWindow& d) {
+        d.ViewNameField()->TypeText("Headings");
+        Press(*d.OKCancelControl1());
+    });
+    EXPECT_TRUE(w->HandleMenuAction("TablesAlterTable"));
+    EXPECT_EQ(Names(*w, 1), (std::vector<std::string>{"Headings", "Totals"}));
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database"}));
+
     // Create View from SQL starts with the SQL editor's whole text.
     RecordingSQLEditorPage::Text = "SELECT Name FROM artists";
     w->AddSQLEditorTab();
@@ -139,8 +152,8 @@ TEST_F(SchemaDialogsTest, ViewsThroughTheViewEditor) {
         Press(*d.OKCancelControl1());
     });
     EXPECT_TRUE(w->HandleMenuAction("SQLCreateViewfromSQL"));
-    EXPECT_EQ(Names(*w, 1), (std::vector<std::string>{"Names", "Titles", "Totals"}));
-    EXPECT_EQ(mShown.size(), 3u);
+    EXPECT_EQ(Names(*w, 1), (std::vector<std::string>{"Headings", "Names", "Totals"}));
+    EXPECT_EQ(mShown.size(), 4u);
 }
 
 TEST_F(SchemaDialogsTest, RenameThroughTheRenameDialog) {
@@ -169,3 +182,64 @@ TEST_F(SchemaDialogsTest, RenameThroughTheRenameDialog) {
 }
 
 } // namespace
+
+namespace {
+
+class RealPagesSchemaTest : public SchemaDialogsTest {
+protected:
+    void SetUp() override {
+        SchemaDialogsTest::SetUp();
+        WindowPages::NewTableDetailsScreen = nullptr; // the real table page
+    }
+};
+
+} // namespace
+
+TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
+    FolderItem file = MakeDatabase("stock.db", {"CREATE TABLE Stock (id INTEGER PRIMARY KEY, n)",
+                                                "INSERT INTO Stock VALUES (1, 'a')"});
+    auto w = Opened(file);
+    w->SelectTableOrView("Stock", false);
+    w->ShowTableDetails(false);
+    GuiTest::ProcessEvents();
+    // The name is typed where the keyboard is: the name field, whose old
+    // name is selected; Return confirms.
+    OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
+        ASSERT_TRUE(d.NameField()->HasFocus());
+        for (char c : std::string("Goods"))
+            SimulatedInput::Key(*d.NameField(), std::string(1, c));
+        SimulatedInput::Key(*d.NameField(), "\r");
+    });
+    EXPECT_TRUE(w->HandleMenuAction("TablesRenameTable"));
+    EXPECT_TRUE(Messages().empty()) << Messages().at(0);
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Goods"}));
+    w->Commit();
+    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_EQ(Value(*w, "SELECT group_concat(name) FROM sqlite_master"), "Goods");
+    // The tab shows the table under its new name, read afresh.
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Goods"}));
+    auto* page = dynamic_cast<TableDetailsPage*>(w->Tabs()->Screen(1).get());
+    ASSERT_TRUE(page && page->Table());
+    EXPECT_EQ(page->Table()->Name, "Goods");
+
+    // A name the database refuses: the table keeps it, and the user is told.
+    MessageBox::BeginScript();
+    w->SqliteDB()->SQLExecute("CREATE TABLE Taken (x)");
+    w->Reload();
+    w->SelectTableOrView("Goods", false);
+    OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
+        d.NameField()->TypeText("taken");
+        Press(*d.OKCancelControl1());
+    });
+    w->HandleMenuAction("TablesRenameTable");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("The table \"Goods\" could not be renamed to \"taken\": ", 0), 0u)
+        << Messages()[0];
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Goods"}));
+
+    // Dropped, its tab closes.
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    w->SelectTableOrView("Goods", false);
+    w->DropTable();
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database"}));
+}

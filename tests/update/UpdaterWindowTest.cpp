@@ -3,6 +3,7 @@
 // again, and the signature check that decides whether anything is started.
 #include "UpdateTestSupport.h"
 
+#include "platform/Ticks.h"
 #include "platform/gui/LaunchFile.h"
 #include "update/InstallerSignature.h"
 #include "update/UpdaterWindow.h"
@@ -143,8 +144,39 @@ TEST_F(UpdaterWindowTest, NothingUnverifiedIsStarted) {
         EXPECT_EQ(mLaunched.size(), c.openerAccepts ? 0u : 1u) << c.what;
         EXPECT_EQ(mQuits, 0) << c.what;
         EXPECT_EQ(w->DownloadLabel()->Text(), c.label) << c.what;
+        // An unverified installer is not kept; a verified one stays.
+        EXPECT_EQ(w->DownloadLocation().Child("WindowsInstaller.exe").Exists(), !c.openerAccepts)
+            << c.what;
         w->CloseWindow();
     }
+}
+
+TEST_F(UpdaterWindowTest, ASignatureTricklingPastThirtySecondsFailsTheDownload) {
+    // One byte of the signature per virtual second: the fetch would take
+    // over a minute; it is given up at 30 seconds as a failed download.
+    std::string installer = "MZ installer bytes";
+    mServer.SetRoute("/dl/setup.exe", {200, installer, {}});
+    Route trickle{200, Sign(installer), {}};
+    trickle.PieceSize = 1;
+    int pieces = 0;
+    trickle.BeforePiece = [&pieces] {
+        ++pieces;
+        Ticks::AdvanceVirtualTime(1000);
+    };
+    mServer.SetRoute("/dl/setup.exe.sig", trickle);
+    Ticks::SetVirtualTimeForTesting(true);
+    auto w = MakeWindow(At("/dl/setup.exe"));
+    Download(*w);
+    Ticks::SetVirtualTimeForTesting(false);
+    EXPECT_TRUE(mLaunched.empty());
+    EXPECT_EQ(mQuits, 0);
+    EXPECT_GE(pieces, 30);
+    EXPECT_LE(pieces, 34);
+    EXPECT_EQ(w->DownloadLabel()->Text(), UpdaterWindow::kDownloadError());
+    EXPECT_TRUE(w->OKCancelControl1()->ActionButtonEnabled());
+    EXPECT_TRUE(w->DownloadLocation().Exists());
+    EXPECT_FALSE(w->DownloadLocation().Child("WindowsInstaller.exe").Exists());
+    w->CloseWindow();
 }
 
 TEST_F(UpdaterWindowTest, AFailedOrShortDownloadSaysSoAndOffersDownloadAgain) {
@@ -163,6 +195,8 @@ TEST_F(UpdaterWindowTest, AFailedOrShortDownloadSaysSoAndOffersDownloadAgain) {
         EXPECT_EQ(w->DownloadLabel()->Text(), UpdaterWindow::kDownloadError()) << address;
         EXPECT_TRUE(w->OKCancelControl1()->ActionButtonEnabled()) << address;
         EXPECT_TRUE(mLaunched.empty()) << address;
+        // Nothing of it is left in the download folder.
+        EXPECT_FALSE(w->DownloadLocation().Child("WindowsInstaller.exe").Exists()) << address;
         w->CloseWindow();
     }
     EXPECT_EQ(mQuits, 0);
@@ -190,6 +224,7 @@ TEST_F(UpdaterWindowTest, CancelDropsTheDownloadAndCloses) {
     w->OKCancelControl1()->RightButton()->Push();
     EXPECT_FALSE(w->DownloadSocket().IsBusy());
     EXPECT_FALSE(w->IsOpen());
+    EXPECT_FALSE(w->DownloadLocation().Child("WindowsInstaller.exe").Exists());
 }
 
 TEST_F(UpdaterWindowTest, TheAddressNamesTheFileOnlyWithinTheDownloadFolder) {

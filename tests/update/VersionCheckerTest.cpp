@@ -3,6 +3,7 @@
 // that are not "up to date". The running build is 71 (App::Create).
 #include "UpdateTestSupport.h"
 
+#include "platform/Ticks.h"
 #include "update/UpdaterWindow.h"
 #include "update/VersionChecker.h"
 
@@ -137,6 +138,24 @@ TEST_F(VersionCheckerTest, TheQuietCheckWaitsNoLongerThanItsTimeOut) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(mOffered.empty());
+}
+
+TEST_F(VersionCheckerTest, TheCheckTheUserAskedForGivesUpAfterThirtySeconds) {
+    // One byte per virtual second: the description would take minutes.
+    Route trickle{200, Description(std::string(200, ' ') + Node("Orvane", "99")), {}};
+    trickle.PieceSize = 1;
+    int pieces = 0;
+    trickle.BeforePiece = [&pieces] {
+        ++pieces;
+        Ticks::AdvanceVirtualTime(1000);
+    };
+    Ticks::SetVirtualTimeForTesting(true);
+    Check(trickle, false);
+    Ticks::SetVirtualTimeForTesting(false);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Unable to check for updates."});
+    EXPECT_TRUE(mOffered.empty());
+    EXPECT_GE(pieces, 30);
+    EXPECT_LE(pieces, 34);
 }
 
 TEST(VersionCheckerNumbers, ReadAsTheDescriptionsNumbers) {

@@ -7,10 +7,15 @@
 #include "platform/gui/Window.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 Application* gInstance = nullptr;
@@ -26,7 +31,46 @@ void ReportOnStderr(std::exception_ptr e) {
         std::fprintf(stderr, "unhandled exception\n");
     }
 }
+// The quit signals reach the event loop through a pipe: the handler only
+// writes a byte (all a signal handler may safely do), and the loop reads it
+// and quits as the Exit command does.
+int gQuitSignalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = write(gQuitSignalPipe[1], &byte, 1);
+    errno = saved;
+}
 } // namespace
+
+void Application::QuitOnSignals() {
+    // One pipe and one reader for the process; the handlers are (re)installed.
+    if (gQuitSignalPipe[0] < 0) {
+        if (pipe(gQuitSignalPipe) != 0)
+            return;
+        for (int fd : gQuitSignalPipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+        auto* notifier = new QSocketNotifier(gQuitSignalPipe[0], QSocketNotifier::Read,
+                                             QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, [] {
+            char bytes[64];
+            while (read(gQuitSignalPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            Application* app = Application::Instance();
+            if (app && !app->Quitting())
+                Guard::RunGuarded([app] { app->Quit(); });
+        });
+    }
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+}
 
 Application::Application() = default;
 
@@ -97,6 +141,7 @@ int Application::Run(int argc, char** argv) {
     }
     // The platform's own rule decides when the last window has gone.
     QApplication::setQuitOnLastWindowClosed(false);
+    QuitOnSignals();
     if (Start(argc, argv)) {
         mRunning = true;
         QApplication::exec();

@@ -92,6 +92,11 @@ public:
 
     // Asks the application to quit (see above). True when it quit.
     bool Quit();
+    // From now on SIGTERM, SIGINT and SIGHUP (a session's log-out, Ctrl+C, a
+    // closed terminal) ask the application object to quit, from the event
+    // loop, as the Exit command does. Run calls it; needs the engine's
+    // application object.
+    static void QuitOnSignals();
     bool Quitting() const { return mQuitting; }
     // True once Close has been raised.
     bool HasQuit() const { return mClosed; }

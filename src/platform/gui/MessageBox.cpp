@@ -36,6 +36,10 @@ QMessageBox::StandardButton ToQt(Button b) {
         return QMessageBox::Yes;
     case Button::No:
         return QMessageBox::No;
+    case Button::Save:
+        return QMessageBox::Save;
+    case Button::DontSave:
+        return QMessageBox::Discard;
     }
     return QMessageBox::Ok;
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 namespace MessageBox {
-enum class Button { OK, Cancel, Yes, No };
+// Save and DontSave are the desktop's own pair for a document about to be
+// closed (with Cancel: keep it open).
+enum class Button { OK, Cancel, Yes, No, Save, DontSave };
 enum class Kind { Note, Caution, Stop, Question };
 
 // A message with one OK button.
