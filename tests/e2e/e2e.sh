@@ -159,6 +159,20 @@ e2e_key() {
     xdotool key --clearmodifiers --delay 0 "$@"
 }
 
+# Clicks (left button) at a point given relative to the main window's
+# top-left corner; double=1 makes it a double click.
+e2e_click() {
+    local x="$1" y="$2" repeat=1
+    [ "${3:-0}" != "1" ] || repeat=2
+    xdotool mousemove --window "$E2E_WIN" --sync "$x" "$y" click --repeat "$repeat" --delay 80 1
+}
+
+# Writes a picture of the whole screen (PNG) where ImageMagick and xwd are
+# installed; for looking at a case while writing it.
+e2e_shot() {
+    command -v xwd >/dev/null && xwd -root -silent | convert xwd:- "$1"
+}
+
 # Opens a new SQL editor tab (SQL > New SQL Editor) and waits until its
 # editor has the keyboard focus, which it takes 300 ms after it opens.
 e2e_new_sql_editor() {
@@ -211,6 +225,41 @@ e2e_expect_file() {
 }
 
 e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# How long the program takes to answer a key that opens a window (default
+# Alt+F, the File menu): milliseconds from the press until a second
+# visible window of the program shows (-1 after 10 s). Escape then closes it.
+e2e_answer_ms() {
+    local keys="${1:-alt+f}"
+    local start now shown=""
+    start=$(date +%s%N)
+    xdotool key --clearmodifiers "$keys"
+    while [ -z "$shown" ]; do
+        shown="$(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null |
+            grep -vx "$E2E_WIN" | head -n 1)"
+        now=$(date +%s%N)
+        if [ $(((now - start) / 1000000)) -gt 10000 ]; then
+            echo -1
+            return
+        fi
+    done
+    echo $(((now - start) / 1000000))
+    xdotool windowfocus --sync "$shown" 2>/dev/null || true
+    xdotool key Escape
+    e2e_wait_until 5 e2e_dialog_gone "$shown" || true
+    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+}
+
+# The shortest of several answer times (see e2e_answer_ms): one slow answer
+# can be the machine's, all of them slow is the program's.
+e2e_best_answer_ms() {
+    local tries="${1:-3}" best=-1 t i
+    for i in $(seq 1 "$tries"); do
+        t=$(e2e_answer_ms "${2:-alt+f}")
+        if [ "$t" -ge 0 ] && { [ "$best" -lt 0 ] || [ "$t" -lt "$best" ]; }; then best=$t; fi
+    done
+    echo "$best"
+}
 
 # Quits the program (closing its windows) and passes the case.
 e2e_done() {
