@@ -10,6 +10,7 @@
 // tag is first read, so a million rows cost no arrays until they are used;
 // to the program every such cell holds its own array from the start.
 #include "platform/FolderItem.h"
+#include "platform/Thread.h"
 #include "platform/gui/Listbox.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 class ListboxBase : public Listbox {
 public:
     ListboxBase();
+    // An export still running stops with the grid (its file is not made).
+    ~ListboxBase() override;
     const char* ClassName() const override { return "ListboxBase"; }
 
     bool AlternateHighlight = true;
@@ -53,8 +56,16 @@ public:
     // Writes the headings and rows as tab-separated text (nothing for an
     // invalid file). Errors are shown in a message box; nothing is thrown.
     virtual void ExportData(const FolderItem& file);
-    // Asks for a file (suggesting "data.txt") and exports into it.
+    // Asks for a file (suggesting "data.txt") and exports into it on a
+    // cooperative thread of the grid: the handler that asked returns once
+    // the file is chosen, and the window keeps answering while it is
+    // written. Removing all rows stops an export that is still running
+    // (the file is then not made); removed rows are not written.
     void ExportDataAskingForFile();
+    // True while such an export runs.
+    bool IsExporting() const {
+        return mExportThread && mExportThread->State() != Thread::ThreadStates::NotRunning;
+    }
 
     Variant CellTag(int64_t row, int column) override;
     void RemoveRow(int64_t row) override;
@@ -68,6 +79,8 @@ public:
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
 private:
+    void StopExport();
     std::vector<uint16_t> mLineArrays;
+    ThreadPtr mExportThread;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;
