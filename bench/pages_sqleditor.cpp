@@ -191,8 +191,13 @@ void BM_LongStatementGap(benchmark::State& state) {
         f->page.reset();
         stopMs = std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
         SQLiteDatabasePtr db = f->controller->SQLiteDB();
-        if (RecordSetPtr rs = db->SQLSelect("SELECT count(*) FROM blobs"))
-            rowsLeft = rs->IdxField(1).Int64Value();
+        // The interrupted INSERT undoes its whole transaction, the table's
+        // creation included.
+        rowsLeft = 0;
+        if (RecordSetPtr t = db->SQLSelect("SELECT 1 FROM sqlite_master WHERE name = 'blobs'"))
+            if (!t->IsEOF())
+                if (RecordSetPtr rs = db->SQLSelect("SELECT count(*) FROM blobs"))
+                    rowsLeft = rs->IdxField(1).Int64Value();
         db->SQLExecute("DROP TABLE IF EXISTS blobs");
         db->Commit();
     }
