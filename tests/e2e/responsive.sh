@@ -5,7 +5,8 @@
 # logged next to the idle one; the goal for them (a gap under 50 ms between
 # event-loop turns) is the SQL page benchmark's, not this case's: a shared
 # machine's load moves them by hundreds of milliseconds. Closing the tab of
-# the long statement interrupts it and undoes what it wrote.
+# the long statement interrupts it and undoes what it wrote, and so does
+# quitting while it runs.
 . "$(dirname "$0")/e2e.sh"
 e2e_setup
 e2e_make_db "$E2E_TMP/big.db" "
@@ -48,9 +49,22 @@ check_answers "the 50,000,000-row statement"
 e2e_key ctrl+w
 sleep 0.5
 e2e_require_alive "after closing the long statement's tab"
-# Quit, then look at the file: nothing of the interrupted statement stays.
-kill "$E2E_PID"
+# The same statement again, and the program quits (File > Exit) while it
+# runs: it ends at once and cleanly, and nothing of either statement stays
+# in the file (no journal is left for the next opening to roll back).
+e2e_new_sql_editor
+e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s;"
+e2e_key ctrl+Return
+sleep 0.5
+e2e_key alt+f
+sleep 0.3
+e2e_key x
 e2e_wait_until 10 bash -c "! kill -0 $E2E_PID 2>/dev/null" || e2e_fail "the program did not quit"
+wait "$E2E_PID"
+status=$?
+[ "$status" -eq 0 ] || e2e_fail "the program ended with status $status on quitting"
+[ ! -e "$E2E_TMP/big.db-journal" ] || e2e_fail "a journal was left behind"
 rows=$(sqlite3 "$E2E_TMP/big.db" "SELECT count(*) FROM blobs;")
-[ "$rows" = "0" ] || e2e_fail "the interrupted statement left $rows rows"
-e2e_done
+[ "$rows" = "0" ] || e2e_fail "the interrupted statements left $rows rows"
+e2e_log "passed"
+exit 0
