@@ -18,19 +18,19 @@ LOAD_BUTTON="275 226"    # "Load"
 
 for round in 1 2; do
     e2e_click $TABLE_ITEM
-    sleep 0.3
+    e2e_pause 0.3
     e2e_click $SHOW_TABLE
-    sleep 0.5
+    e2e_pause 0.5
     e2e_click $DATA_TAB
-    sleep 0.3
+    e2e_pause 0.3
     # The check box starts on in a new page: off, so the whole table loads.
     e2e_click $LIMIT_CHECK
-    sleep 0.2
+    e2e_pause 0.2
     e2e_click $LOAD_BUTTON
     sleep "0.$((3 + round * 3))"
     e2e_require_alive "during the load (round $round)"
     e2e_key ctrl+w
-    sleep 0.5
+    e2e_pause 0.5
     e2e_require_alive "after Ctrl+W during the load (round $round)"
 done
 

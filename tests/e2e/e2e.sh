@@ -20,6 +20,11 @@ set -u
 
 E2E_PID=""
 E2E_XVFB_PID=""
+# Pauses for the program to settle (a new editor's focus, a dialog's
+# set-up) are longer under the sanitizers, which slow it several times.
+E2E_PAUSE=1
+[ "${E2E_SANITIZED:-0}" != "1" ] || E2E_PAUSE=4
+e2e_pause() { sleep "$(awk -v s="$1" -v f="$E2E_PAUSE" 'BEGIN { print s * f }')"; }
 E2E_WIN=""
 E2E_NAME="$(basename "${0%.sh}")"
 
@@ -129,7 +134,7 @@ e2e_start() {
     E2E_PID=$!
     e2e_wait_window "${E2E_WINDOW_PATTERN:-.}"
     # The window's first paint and the editor's set-up go first.
-    sleep "${E2E_SETTLE:-0.5}"
+    e2e_pause "${E2E_SETTLE:-0.5}"
 }
 
 e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null; }
@@ -177,7 +182,7 @@ e2e_shot() {
 # editor has the keyboard focus, which it takes 300 ms after it opens.
 e2e_new_sql_editor() {
     e2e_key ctrl+shift+e
-    sleep 0.6
+    e2e_pause 0.6
 }
 
 # Saves the focused SQL editor's text through File > Save SQL (Ctrl+S),
@@ -195,12 +200,12 @@ e2e_save_sql() {
         [ -n "$dialog" ] || sleep 0.05
     done
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.2
+    e2e_pause 0.2
     # The file name field has the focus, with the suggested name selected.
     e2e_key ctrl+a
     e2e_type "$file"
     e2e_key Return
-    e2e_wait_until 10 test -s "$file" || e2e_fail "no file saved at $file"
+    e2e_wait_until 20 test -s "$file" || e2e_fail "no file saved at $file"
     # The main window takes the focus back.
     e2e_wait_until 5 e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true

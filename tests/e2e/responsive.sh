@@ -35,19 +35,19 @@ check_answers() {
 e2e_new_sql_editor
 e2e_type "SELECT * FROM big;"
 e2e_key ctrl+Return
-sleep 0.3
+e2e_pause 0.3
 check_answers "the 1,000,000-row SELECT"
 e2e_require_alive "after the SELECT"
 e2e_key ctrl+w
-sleep 0.3
+e2e_pause 0.3
 
 e2e_new_sql_editor
 e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s;"
 e2e_key ctrl+Return
-sleep 0.3
+e2e_pause 0.3
 check_answers "the 50,000,000-row statement"
 e2e_key ctrl+w
-sleep 0.5
+e2e_pause 0.5
 e2e_require_alive "after closing the long statement's tab"
 # The same statement again, and the program quits (File > Exit) while it
 # runs: it ends at once and cleanly, and nothing of either statement stays
@@ -55,9 +55,9 @@ e2e_require_alive "after closing the long statement's tab"
 e2e_new_sql_editor
 e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s;"
 e2e_key ctrl+Return
-sleep 0.5
+e2e_pause 0.5
 e2e_key alt+f
-sleep 0.3
+e2e_pause 0.3
 e2e_key x
 e2e_wait_until 10 bash -c "! kill -0 $E2E_PID 2>/dev/null" || e2e_fail "the program did not quit"
 wait "$E2E_PID"
