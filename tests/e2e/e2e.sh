@@ -110,6 +110,20 @@ e2e_find_window() {
     xdotool search --onlyvisible --pid "$E2E_PID" --name "$pattern" 2>/dev/null | tail -n 1
 }
 
+# A visible window of the program other than its main window whose title
+# matches a pattern (default: any); empty when there is none. (A search by
+# name alone can answer with the main window.)
+e2e_find_other_window() {
+    local pattern="${1:-.}" w
+    for w in $(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null); do
+        [ "$w" != "$E2E_WIN" ] || continue
+        if xdotool getwindowname "$w" 2>/dev/null | grep -q -- "$pattern"; then
+            echo "$w"
+            return
+        fi
+    done
+}
+
 # Waits for a visible window of the program whose title matches, and gives
 # it the keyboard focus (there is no window manager to do that).
 e2e_wait_window() {
@@ -196,7 +210,7 @@ e2e_save_sql() {
     while [ -z "$dialog" ]; do
         e2e_require_alive "while the save dialog opened"
         [ "$(date +%s)" -le "$end" ] || e2e_fail "the save dialog did not show"
-        dialog="$(e2e_find_window "Save SQL")"
+        dialog="$(e2e_find_other_window "Save SQL")"
         [ -n "$dialog" ] || sleep 0.05
     done
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
@@ -207,7 +221,7 @@ e2e_save_sql() {
     e2e_key Return
     e2e_wait_until 20 test -s "$file" || e2e_fail "no file saved at $file"
     # The main window takes the focus back.
-    e2e_wait_until 5 e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
+    e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
 }
 
