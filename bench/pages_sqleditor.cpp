@@ -7,6 +7,9 @@
 //   the total length of the display texts;
 // - the longest gap between event-loop turns while the run loads, and the
 //   time from Run until the grid first paints a row (the first screen);
+// - the longest gap between event-loop turns while a single long statement
+//   (an INSERT of 50,000,000 random blobs) runs, with the time from closing
+//   its page until the statement has stopped and its writing is undone;
 // - exporting the result as tab-separated text, against writing the same
 //   text in one buffered write loop.
 #include "db/DatabaseController.h"
@@ -20,6 +23,8 @@
 
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -88,8 +93,14 @@ struct Fixture {
         window->CloseWindow();
         controller->Close();
     }
+    // The run goes on on the page's thread, which the event loop drives.
+    void WaitForRun() {
+        while (page && page->IsRunning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     void Run(benchmark::State& state) {
         page->ProcessCommand("RunSQL");
+        WaitForRun();
         if (status->Text != std::to_string(kRows) + " rows found")
             state.SkipWithError(("unexpected status: " + status->Text).c_str());
     }
@@ -171,6 +182,53 @@ void BM_RunIntoGrid(benchmark::State& state) {
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
 }
 
+void BM_LongStatementGap(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    double longestMs = 0, stopMs = 0;
+    int64_t rowsLeft = -1;
+    for (auto _ : state) {
+        auto f = std::make_unique<Fixture>();
+        f->page->SetSQLCommand(
+            "CREATE TABLE IF NOT EXISTS blobs(x);"
+            "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+            "WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s");
+        Timer ticker;
+        ticker.SetPeriod(0);
+        Clock::time_point last = Clock::now();
+        ticker.Action = [&] {
+            Clock::time_point now = Clock::now();
+            longestMs =
+                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        };
+        ticker.SetMode(Timer::kModeMultiple);
+        f->page->ProcessCommand("RunSQL");
+        // Two seconds of the statement (a tenth in the smoke pass), then its
+        // tab closes.
+        Clock::time_point end = Clock::now() + std::chrono::milliseconds(Smoke::Size(2000, 100));
+        while (Clock::now() < end)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ticker.SetMode(Timer::kModeOff);
+        Clock::time_point closing = Clock::now();
+        f->window->RemoveControl(f->page);
+        f->page.reset();
+        stopMs = std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
+        SQLiteDatabasePtr db = f->controller->SQLiteDB();
+        // The interrupted INSERT undoes its whole transaction, the table's
+        // creation included.
+        rowsLeft = 0;
+        if (RecordSetPtr t = db->SQLSelect("SELECT 1 FROM sqlite_master WHERE name = 'blobs'"))
+            if (!t->IsEOF())
+                if (RecordSetPtr rs = db->SQLSelect("SELECT count(*) FROM blobs"))
+                    rowsLeft = rs->IdxField(1).Int64Value();
+        db->SQLExecute("DROP TABLE IF EXISTS blobs");
+        db->Commit();
+    }
+    state.counters["longest_gap_ms"] = longestMs;
+    state.counters["stop_after_close_ms"] = stopMs;
+    state.counters["rows_left"] = double(rowsLeft);
+}
+
 void BM_GridMemory(benchmark::State& state) {
     Fixture f;
     double ratio = 0, grid = 0, text = 0;
@@ -194,6 +252,7 @@ Fixture& Loaded() {
     static Fixture* f = [] {
         auto* fx = new Fixture(); // kept for both export benchmarks
         fx->page->ProcessCommand("RunSQL");
+        fx->WaitForRun();
         SimulatedInput::ProcessEvents();
         return fx;
     }();
@@ -249,6 +308,7 @@ BENCHMARK(BM_StepAndFormatBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_LongStatementGap)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_ExportBaselineWriteLoop)
     ->Unit(benchmark::kMillisecond)

@@ -32,6 +32,7 @@
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "mainwindow/WindowPages.h"
+#include "platform/Thread.h"
 #include "platform/gui/PagePanel.h"
 #include "widgets/ActionBar.h"
 #include "widgets/CustomTabPanelTabs.h"
@@ -82,6 +83,11 @@ public:
 class MainWindow : public WindowBase, public DatabaseWindow, public MainMenuItems<MainWindow> {
 public:
     MainWindow() = default;
+    // A script still running stops with the window.
+    ~MainWindow() override {
+        if (mScriptThread)
+            mScriptThread->Kill();
+    }
     const char* ClassName() const override { return "MainWindow"; }
 
     // Registers the window with the application shell (its main-window
@@ -200,8 +206,16 @@ public:
     void ShowViewDesigner(const DBObjectPtr& view, const std::string& sql);
     void UpdateStatus(const std::string& text);
     // Runs the script statement by statement (cut at ";" and a line feed),
-    // showing each failure, then reloads the schema.
+    // showing each failure, then reloads the schema. The script goes on on a
+    // cooperative thread of the window (the handler that asked returns at
+    // once); a second script waits for none: it stops the first.
     void RunScript(const std::string& script);
+    // The script's body, on its thread.
+    void RunScriptPieces(const std::string& script);
+    // True while a script runs.
+    bool IsRunningScript() const {
+        return mScriptThread && mScriptThread->State() != Thread::ThreadStates::NotRunning;
+    }
     // The schema export's text: the database's objects, tables first.
     std::string SchemaAsSQL() const;
 
@@ -223,6 +237,7 @@ private:
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
     DatabaseControllerPtr mDBController;
+    ThreadPtr mScriptThread;
     ControlPtr mDBInfo;
     std::vector<DBObjectPtr> mDBObjects;
     bool mDisableAutoTabSelect = false;

@@ -8,6 +8,7 @@
 #include "db/SchemaHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/Yield.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 
@@ -198,6 +199,17 @@ void MainWindow::CreateSampleDatabase() {
 void MainWindow::RunScript(const std::string& script) {
     if (!mDBController)
         return;
+    if (mScriptThread)
+        mScriptThread->Kill();
+    // The window owns the thread and kills it before it goes.
+    mScriptThread = std::make_shared<Thread>();
+    mScriptThread->RunEvent = [this, script] { RunScriptPieces(script); };
+    mScriptThread->Run();
+}
+
+void MainWindow::RunScriptPieces(const std::string& script) {
+    if (!mDBController)
+        return;
     size_t start = 0;
     while (start <= script.size()) {
         size_t end = script.find(";\n", start);
@@ -212,6 +224,7 @@ void MainWindow::RunScript(const std::string& script) {
         if (end == std::string::npos)
             break;
         start = end + 2;
+        Cooperative::YieldPoint();
     }
     Reload();
 }

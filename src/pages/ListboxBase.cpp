@@ -278,7 +278,21 @@ void ListboxBase::RemoveRow(int64_t row) {
     mCutCells.swap(moved);
 }
 
+ListboxBase::~ListboxBase() {
+    StopExport();
+}
+
+void ListboxBase::StopExport() {
+    if (mExportThread) {
+        // Unwinds the export at once; its stream goes without renaming its
+        // file into place.
+        mExportThread->Kill();
+        mExportThread.reset();
+    }
+}
+
 void ListboxBase::DeleteAllRows() {
+    StopExport();
     std::vector<uint16_t>().swap(mLineArrays);
     mCutCells.clear();
     Listbox::DeleteAllRows();
@@ -288,8 +302,13 @@ void ListboxBase::ExportDataAskingForFile() {
     SaveAsDialog dialog;
     dialog.SuggestedFileName = "data.txt";
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
-    if (file.IsValid())
-        ExportData(file);
+    if (!file.IsValid())
+        return;
+    StopExport();
+    // The grid owns the thread and kills it before it goes.
+    mExportThread = std::make_shared<Thread>();
+    mExportThread->RunEvent = [this, file] { ExportData(file); };
+    mExportThread->Run();
 }
 
 void ListboxBase::ExportData(const FolderItem& file) {
@@ -315,9 +334,9 @@ void ListboxBase::ExportData(const FolderItem& file) {
             Cooperative::YieldPoint();
         }
         block += end;
-        const int64_t rows = RowCount();
-        for (int64_t r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
+        // Rows removed at a yield are not written.
+        for (int64_t r = 0; r < RowCount(); ++r) {
+            for (int c = 0; c < columns && c < ColumnCount() && r < RowCount(); ++c) {
                 if (c > 0)
                     block += '\t';
                 if (IsCut(r, c))

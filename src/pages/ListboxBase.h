@@ -20,6 +20,7 @@
 // owner's answer to CellFullText (a page that reads the value from its
 // database again when it is needed).
 #include "platform/FolderItem.h"
+#include "platform/Thread.h"
 #include "platform/gui/Listbox.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@
 class ListboxBase : public Listbox {
 public:
     ListboxBase();
+    // An export still running stops with the grid (its file is not made).
+    ~ListboxBase() override;
     const char* ClassName() const override { return "ListboxBase"; }
 
     bool AlternateHighlight = true;
@@ -78,8 +81,16 @@ public:
     // end or a double quote is written between double quotes with its quotes
     // doubled. Errors are shown in a message box; nothing is thrown.
     virtual void ExportData(const FolderItem& file);
-    // Asks for a file (suggesting "data.txt") and exports into it.
+    // Asks for a file (suggesting "data.txt") and exports into it on a
+    // cooperative thread of the grid: the handler that asked returns once
+    // the file is chosen, and the window keeps answering while it is
+    // written. Removing all rows stops an export that is still running
+    // (the file is then not made); removed rows are not written.
     void ExportDataAskingForFile();
+    // True while such an export runs.
+    bool IsExporting() const {
+        return mExportThread && mExportThread->State() != Thread::ThreadStates::NotRunning;
+    }
 
     Variant CellTag(int64_t row, int column) override;
     void RemoveRow(int64_t row) override;
@@ -106,5 +117,7 @@ private:
     // The cut cells by row, then column: the whole text, or empty text when
     // no copy is kept (a cut text is never empty).
     std::map<int64_t, std::map<int, std::string>> mCutCells;
+    void StopExport();
+    ThreadPtr mExportThread;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;

@@ -20,6 +20,11 @@ set -u
 
 E2E_PID=""
 E2E_XVFB_PID=""
+# Pauses for the program to settle (a new editor's focus, a dialog's
+# set-up) are longer under the sanitizers, which slow it several times.
+E2E_PAUSE=1
+[ "${E2E_SANITIZED:-0}" != "1" ] || E2E_PAUSE=4
+e2e_pause() { sleep "$(awk -v s="$1" -v f="$E2E_PAUSE" 'BEGIN { print s * f }')"; }
 E2E_WIN=""
 E2E_NAME="$(basename "${0%.sh}")"
 
@@ -105,6 +110,20 @@ e2e_find_window() {
     xdotool search --onlyvisible --pid "$E2E_PID" --name "$pattern" 2>/dev/null | tail -n 1
 }
 
+# A visible window of the program other than its main window whose title
+# matches a pattern (default: any); empty when there is none. (A search by
+# name alone can answer with the main window.)
+e2e_find_other_window() {
+    local pattern="${1:-.}" w
+    for w in $(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null); do
+        [ "$w" != "$E2E_WIN" ] || continue
+        if xdotool getwindowname "$w" 2>/dev/null | grep -q -- "$pattern"; then
+            echo "$w"
+            return
+        fi
+    done
+}
+
 # Waits for a visible window of the program whose title matches, and gives
 # it the keyboard focus (there is no window manager to do that).
 e2e_wait_window() {
@@ -129,7 +148,7 @@ e2e_start() {
     E2E_PID=$!
     e2e_wait_window "${E2E_WINDOW_PATTERN:-.}"
     # The window's first paint and the editor's set-up go first.
-    sleep "${E2E_SETTLE:-0.5}"
+    e2e_pause "${E2E_SETTLE:-0.5}"
 }
 
 e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null; }
@@ -159,11 +178,25 @@ e2e_key() {
     xdotool key --clearmodifiers --delay 0 "$@"
 }
 
+# Clicks (left button) at a point given relative to the main window's
+# top-left corner; double=1 makes it a double click.
+e2e_click() {
+    local x="$1" y="$2" repeat=1
+    [ "${3:-0}" != "1" ] || repeat=2
+    xdotool mousemove --window "$E2E_WIN" --sync "$x" "$y" click --repeat "$repeat" --delay 80 1
+}
+
+# Writes a picture of the whole screen (PNG) where ImageMagick and xwd are
+# installed; for looking at a case while writing it.
+e2e_shot() {
+    command -v xwd >/dev/null && xwd -root -silent | convert xwd:- "$1"
+}
+
 # Opens a new SQL editor tab (SQL > New SQL Editor) and waits until its
 # editor has the keyboard focus, which it takes 300 ms after it opens.
 e2e_new_sql_editor() {
     e2e_key ctrl+shift+e
-    sleep 0.6
+    e2e_pause 0.6
 }
 
 # Saves the focused SQL editor's text through File > Save SQL (Ctrl+S),
@@ -177,18 +210,18 @@ e2e_save_sql() {
     while [ -z "$dialog" ]; do
         e2e_require_alive "while the save dialog opened"
         [ "$(date +%s)" -le "$end" ] || e2e_fail "the save dialog did not show"
-        dialog="$(e2e_find_window "Save SQL")"
+        dialog="$(e2e_find_other_window "Save SQL")"
         [ -n "$dialog" ] || sleep 0.05
     done
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    sleep 0.2
+    e2e_pause 0.2
     # The file name field has the focus, with the suggested name selected.
     e2e_key ctrl+a
     e2e_type "$file"
     e2e_key Return
-    e2e_wait_until 10 test -s "$file" || e2e_fail "no file saved at $file"
+    e2e_wait_until 20 test -s "$file" || e2e_fail "no file saved at $file"
     # The main window takes the focus back.
-    e2e_wait_until 5 e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
+    e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
 }
 
@@ -211,6 +244,41 @@ e2e_expect_file() {
 }
 
 e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# How long the program takes to answer a key that opens a window (default
+# Alt+F, the File menu): milliseconds from the press until a second
+# visible window of the program shows (-1 after 10 s). Escape then closes it.
+e2e_answer_ms() {
+    local keys="${1:-alt+f}"
+    local start now shown=""
+    start=$(date +%s%N)
+    xdotool key --clearmodifiers "$keys"
+    while [ -z "$shown" ]; do
+        shown="$(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null |
+            grep -vx "$E2E_WIN" | head -n 1)"
+        now=$(date +%s%N)
+        if [ $(((now - start) / 1000000)) -gt 10000 ]; then
+            echo -1
+            return
+        fi
+    done
+    echo $(((now - start) / 1000000))
+    xdotool windowfocus --sync "$shown" 2>/dev/null || true
+    xdotool key Escape
+    e2e_wait_until 5 e2e_dialog_gone "$shown" || true
+    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+}
+
+# The shortest of several answer times (see e2e_answer_ms): one slow answer
+# can be the machine's, all of them slow is the program's.
+e2e_best_answer_ms() {
+    local tries="${1:-3}" best=-1 t i
+    for i in $(seq 1 "$tries"); do
+        t=$(e2e_answer_ms "${2:-alt+f}")
+        if [ "$t" -ge 0 ] && { [ "$best" -lt 0 ] || [ "$t" -lt "$best" ]; }; then best=$t; fi
+    done
+    echo "$best"
+}
 
 # Quits the program (closing its windows) and passes the case.
 e2e_done() {

@@ -383,6 +383,7 @@ TEST_F(MainWindowTest, TheSampleScriptRunsStatementByStatementAndReportsFailures
         auto w = Opened(MakeDatabase("sample" + std::to_string(++n) + ".db", {}));
         w->UpdateStatus("before");
         w->RunScript(c.script);
+        WaitForScript(w.get());
         EXPECT_EQ(Names(*w, 0), c.tables);
         EXPECT_EQ(Messages(), c.messages);
         EXPECT_EQ(w->MainStatus()->Text(), "");

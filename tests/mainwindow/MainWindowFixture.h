@@ -24,6 +24,9 @@
 #include "settingsdb/DBObject.h"
 #include "widgets/SourceListTitle.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -185,6 +188,14 @@ protected:
         w->Show();
         GuiTest::ProcessEvents();
         return w;
+    }
+
+    // A script (the sample database's) runs on the window's thread, which
+    // the event loop's turns drive.
+    static void WaitForScript(MainWindow* w) {
+        for (int i = 0; i < 20000000 && w && w->IsRunningScript(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        GuiTest::ProcessEvents();
     }
 
     // The names under the title at index (0 tables, 1 views).

@@ -158,6 +158,7 @@ TEST_F(MainWindowTest, TheShellOpensDocumentsAndTheSampleDatabaseInMainWindows) 
     GuiTest::ProcessEvents();
     auto* s = dynamic_cast<MainWindow*>(Window::FrontWindow());
     ASSERT_NE(s, nullptr);
+    WaitForScript(s);
     EXPECT_EQ(Names(*s, 0), (std::vector<std::string>{
                                 "Album", "Artist", "Customer", "Employee", "Genre", "Invoice",
                                 "InvoiceLine", "MediaType", "Playlist", "PlaylistTrack", "Track"}));

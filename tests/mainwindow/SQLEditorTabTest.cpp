@@ -53,6 +53,7 @@ TEST_F(SQLEditorTabTest, FromTheSampleDatabaseToAQueryAndBackAfterAReopen) {
     GuiTest::ProcessEvents();
     MainWindow* w = Front();
     ASSERT_NE(w, nullptr);
+    WaitForScript(w);
 
     ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLAddSQLEditor"));
     EXPECT_EQ(CurrentCaption(*w), "SQL Editor 1");
@@ -314,6 +315,7 @@ TEST_F(SQLEditorTabTest, Screenshot) {
     GuiTest::ProcessEvents();
     MainWindow* w = Front();
     ASSERT_NE(w, nullptr);
+    WaitForScript(w);
     w->SetBounds(40, 40, 1000, 640);
     w->AddSQLEditorTab();
     std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);

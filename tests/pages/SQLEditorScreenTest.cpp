@@ -245,6 +245,7 @@ TEST(SQLEditorScreen, PageCommandsAreMatchedWithoutCaseAndOthersIgnored) {
     ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "data.txt");
     FileDialogs::EndScript();
+    LoopWhile([&] { return f.grid().IsExporting(); });
     EXPECT_EQ(ReadFile(out), "one\n1\n");
 
     // Without a connection behind the controller: Commit and Rollback do

@@ -462,6 +462,7 @@ TEST(TableDetailsScreen, ExportDataWritesTheDataGridWhicheverPanelShows) {
     ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "data.txt");
     FileDialogs::EndScript();
+    LoopWhile([&] { return p.Grid().IsExporting(); });
     EXPECT_EQ(ReadFile(f), "id\tname\n1\tAnn\n2\tNULL\n");
     p.page->ProcessCommand("RunSQL"); // not a command of this page
     EXPECT_EQ(p.page->DetailsTab()->Value(), 0);
