@@ -357,9 +357,11 @@ bool SQLEditorScreen::Run(bool explain) {
 
     // With AutoCommit on a run is one unit: when a statement fails, nothing
     // of what the run did stays in the file. With it off, the statements
-    // before the failing one stay in the user's transaction.
+    // before the failing one stay in the user's transaction. A run that
+    // begins a transaction itself manages it: the unit's own would refuse
+    // its BEGIN.
     std::optional<SQLiteSavepoint> unit;
-    if (AutoCommit())
+    if (AutoCommit() && !explain && SQLiteDatabase::LeadingKeyword(sql) != "BEGIN")
         unit.emplace(*db);
 
     size_t at = 0;

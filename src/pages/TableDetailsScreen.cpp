@@ -196,6 +196,9 @@ void TableDetailsScreen::CreateControls() {
         return TableDataList_CellClick(*mTableDataList, r, c, x, y);
     };
     mTableDataList->Change = [this] { TableDataList_Change(*mTableDataList); };
+    mTableDataList->CellFullText = [this](int64_t r, int c, std::string& text) {
+        return TableDataList_CellFullText(*mTableDataList, r, c, text);
+    };
     mTableDataList->DoubleClick = [this] { TableDataList_DoubleClick(*mTableDataList); };
     mTableDataList->ConstructContextualMenu = [this](const MenuItemPtr& base, int x, int y) {
         return TableDataList_ConstructContextualMenu(*mTableDataList, base, x, y);
@@ -342,6 +345,9 @@ void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObje
     }
     mReadOnly = !readOnlyReason.empty();
     mReadOnlyReason = readOnlyReason;
+    // Rows that can be read again by their rowid leave the whole text of a
+    // huge value in the file until it is needed.
+    mTableDataList->KeepFullTexts = mReadOnly;
 
     LoadColumns();
     if (!IsView())
@@ -677,7 +683,7 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
         return;
     // End the open edit first: its comparison needs its own original text.
     grid.EndEditing(true);
-    mOriginalColumnValue = grid.Listbox::Cell(row, column);
+    mOriginalColumnValue = grid.FullCell(row, column);
     mOriginalRow = row;
     mOriginalColumn = column;
     grid.EditCell(row, column);
@@ -705,7 +711,7 @@ void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row
     if (mReadOnly || row < 0 || row >= grid.RowCount())
         return;
     bool known = row == mOriginalRow && column == mOriginalColumn;
-    std::string text = grid.Listbox::Cell(row, column);
+    std::string text = grid.FullCell(row, column);
     bool changed = !known || text != mOriginalColumnValue;
     if (!grid.HasRowTag(row)) {
         if (changed)
@@ -717,20 +723,78 @@ void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row
         WriteCell(row, column);
 }
 
+bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column,
+                                        std::string& text) {
+    if (!mSqliteDB || !mTable || mRowIDAlias.empty())
+        return false;
+    RecordSetPtr rs = mSqliteDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " FROM " +
+                                                    BracketIdentifier(mTable->Name) + " WHERE " +
+                                                    mRowIDAlias + " = ?",
+                                                {Variant(static_cast<long long>(rowid))});
+    if (!rs || rs->IsEOF() || rs->FieldCount() < 1)
+        return false;
+    text = GlobalHelpers::FormatValueForDisplay(rs->IdxField(1).Value());
+    return true;
+}
+
+void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
+    ListboxBase& grid = *mTableDataList;
+    RecordSetPtr rs = mSqliteDB->SQLSelectBound("SELECT " + mRowIDAlias + ", * FROM " +
+                                                    BracketIdentifier(mTable->Name) + " WHERE " +
+                                                    mRowIDAlias + " = ?",
+                                                {Variant(static_cast<long long>(rowid))});
+    if (!rs || rs->IsEOF())
+        return;
+    const int m = std::min({rs->FieldCount(), kMaxFields, grid.ColumnCount() + 1});
+    for (int j = 2; j <= m; ++j)
+        grid.Cell(row, j - 2, 1, GlobalHelpers::FormatValueForDisplay(rs->IdxField(j).Value()));
+}
+
+bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
+                                                    std::string& text) {
+    return grid.HasRowTag(row) &&
+           ReadStoredText(grid.RowTag(row).Int64Value(), grid.Heading(column), text);
+}
+
 void TableDetailsScreen::WriteCell(int64_t row, int column) {
     ListboxBase& grid = *mTableDataList;
     if (!mSqliteDB || mRowIDAlias.empty())
         return;
     std::string name = grid.Heading(column);
+    const int64_t rowid = grid.RowTag(row).Int64Value();
+    // The row's rowid after the write comes back with it: an edit of the
+    // column that aliases the rowid moves the row to another rowid.
     std::string sql = "UPDATE " + BracketIdentifier(mTable->Name) + " SET " +
-                      BracketIdentifier(name) + " = ? WHERE " + mRowIDAlias + " = ?";
-    std::vector<Variant> params{Variant(grid.Listbox::Cell(row, column)),
-                                Variant(static_cast<long long>(grid.RowTag(row).Int64Value()))};
-    if (!mSqliteDB->SQLExecuteBound(sql, params)) {
-        // The grid shows the typed text: say that the table does not hold it.
-        SetStatus("Error updating row: " + mSqliteDB->ErrorMessage());
+                      BracketIdentifier(name) + " = ? WHERE " + mRowIDAlias + " = ? RETURNING " +
+                      mRowIDAlias;
+    std::vector<Variant> params{Variant(grid.FullCell(row, column)),
+                                Variant(static_cast<long long>(rowid))};
+    // The write is a unit of its own: a trigger that fails part-way leaves
+    // nothing of it behind for a later commit.
+    SQLiteSavepoint unit(*mSqliteDB);
+    RecordSetPtr rs = mSqliteDB->SQLSelectBound(sql, params);
+    const bool found = rs && !rs->IsEOF();
+    const int64_t newRowID = found ? rs->IdxField(1).Int64Value() : rowid;
+    if (rs) {
+        while (!rs->IsEOF())
+            rs->MoveNext();
+        rs->Close();
+    }
+    if (mSqliteDB->Error()) {
+        const std::string message = mSqliteDB->ErrorMessage();
+        unit.Undo();
+        SetStatus("Error updating row: " + message);
+        // The cell shows what the table holds, not the rejected text.
+        std::string stored;
+        if (ReadStoredText(rowid, name, stored))
+            grid.Cell(row, column, 1, stored);
+        else if (row == mOriginalRow && column == mOriginalColumn)
+            grid.Cell(row, column, 1, mOriginalColumnValue);
         return;
     }
+    unit.Keep();
+    if (found)
+        grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
     if (AutoCommit())
         mSqliteDB->Commit();
 }
@@ -755,19 +819,28 @@ void TableDetailsScreen::InsertPendingRow() {
     }
     const std::set<int>& typed = mTypedColumns[row];
     DatabaseRecord record;
+    // A typed key goes in as typed; an untyped one is the database's to give.
     for (int i = 0; i <= grid.ColumnCount() - 1; ++i) {
-        std::string name = grid.Heading(i);
-        if (typed.count(i) && !mTable->IsIntegerPrimaryKey(name))
-            record.Column(name, Variant(grid.Listbox::Cell(row, i)));
+        if (typed.count(i))
+            record.Column(grid.Heading(i), Variant(grid.FullCell(row, i)));
         Cooperative::YieldPoint();
     }
+    // The insertion is a unit of its own: a trigger that fails part-way
+    // leaves nothing of it behind for a later commit.
+    SQLiteSavepoint unit(*mSqliteDB);
     if (!mSqliteDB->InsertRecord(mTable->Name, record)) {
-        MessageBox::Show(mTable->Name + " DB Error: " + mSqliteDB->ErrorMessage());
+        const std::string message = mSqliteDB->ErrorMessage();
+        unit.Undo();
+        MessageBox::Show(mTable->Name + " DB Error: " + message);
     } else {
+        const int64_t rowid = mSqliteDB->LastRowID();
+        unit.Keep();
         if (AutoCommit())
             mSqliteDB->Commit();
-        grid.SetRowTag(row, Variant(static_cast<long long>(mSqliteDB->LastRowID())));
+        grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
         mTypedColumns.erase(row);
+        // The row shows what the file holds: the key given, the defaults.
+        ShowStoredRow(row, rowid);
     }
     mSaveRow = -1;
 }

@@ -32,8 +32,12 @@
 // affinity decides the stored type. A cell is written only when its text
 // differs exactly from the text it had when its editing began; the update
 // names its column by the grid's heading and its row by the alias, so it
-// changes that one row or none. An insertion names only the columns the
-// user typed into, so the others get their defaults.
+// changes that one row or none; the row's tag then follows the row, should
+// the edit have changed its rowid. An insertion names only the columns the
+// user typed into (a typed key too), so the others get their defaults; the
+// row then shows what the file holds. Each write and insertion is a unit of
+// its own: when it fails, nothing of it stays in the file and the cell shows
+// the stored value again.
 #include "db/DBObject.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
@@ -109,6 +113,8 @@ public:
                                            const std::string& key);
     virtual bool TableDataList_CellClick(ListboxBase& list, int64_t row, int column, int x, int y);
     virtual void TableDataList_Change(ListboxBase& list);
+    virtual bool TableDataList_CellFullText(ListboxBase& list, int64_t row, int column,
+                                            std::string& text);
     virtual void TableDataList_DoubleClick(ListboxBase& list);
     virtual bool TableDataList_ConstructContextualMenu(ListboxBase& list, const MenuItemPtr& base,
                                                        int x, int y);
@@ -153,6 +159,11 @@ private:
     void OpenCell(int64_t row, int column);
     void InsertPendingRow();
     void WriteCell(int64_t row, int column);
+    // The stored value of a column of the table's row, as the grid shows
+    // values; false when the row cannot be read.
+    bool ReadStoredText(int64_t rowid, const std::string& column, std::string& text);
+    // Puts the table's row into a grid row, as the file holds it.
+    void ShowStoredRow(int64_t row, int64_t rowid);
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
     void ShowDataMenu(int screenX, int screenY);

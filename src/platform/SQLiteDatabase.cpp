@@ -589,6 +589,10 @@ bool SQLiteDatabase::InTransaction() const {
     return mCore->db && !sqlite3_get_autocommit(mCore->db);
 }
 
+std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
+    return FirstKeyword(sql.c_str());
+}
+
 int64_t SQLiteDatabase::LastRowID() const {
     return mCore->db ? sqlite3_last_insert_rowid(mCore->db) : 0;
 }
@@ -670,8 +674,13 @@ void SQLiteSavepoint::Keep() {
         return;
     mActive = false;
     sqlite3* h = mDB.Handle();
-    if (h && !sqlite3_get_autocommit(h))
-        ExecQuietly(h, std::string("RELEASE ") + kUnitSavepoint);
+    if (!h || sqlite3_get_autocommit(h))
+        return;
+    ExecQuietly(h, std::string("RELEASE ") + kUnitSavepoint);
+    // A transaction of the unit's own in which nothing was written would
+    // only hold a read lock: it ends, as if the unit had never been.
+    if (mOpenedTransaction && sqlite3_txn_state(h, nullptr) != SQLITE_TXN_WRITE)
+        ExecQuietly(h, "COMMIT");
 }
 
 bool SQLiteSavepoint::Undo() {

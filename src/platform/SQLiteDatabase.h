@@ -156,6 +156,9 @@ public:
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
 
     int64_t LastRowID() const;
+    // The first keyword of a statement text, upper case, after blanks and
+    // comments.
+    static std::string LeadingKeyword(const std::string& sql);
     // One row per column of the table, in table order: ColumnName (text),
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.
@@ -190,7 +193,8 @@ using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
 // in it. Keep releases the savepoint: the work stays in the transaction, to
 // be committed or not as the caller decides. Undo rolls the work back to the
 // savepoint and, when the unit opened the transaction, ends that as well, so
-// a failed unit leaves no lock behind. Neither touches the connection's
+// a failed unit leaves no lock behind (nor does a kept unit of its own
+// transaction that wrote nothing). Neither touches the connection's
 // error state, which still tells why the work failed. A unit that is neither
 // kept nor undone is kept when it goes. When the work itself ended the
 // transaction (a COMMIT among a user's statements, a trigger's

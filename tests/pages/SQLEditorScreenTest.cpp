@@ -188,6 +188,15 @@ TEST(SQLEditorScreen, AFailedRunLeavesNothingForALaterCommitWhenAutoCommitIsOn) 
     EXPECT_EQ(Scalar(f.db(), "SELECT (SELECT count(*) FROM t) || (SELECT count(*) FROM log)"),
               "00");
     EXPECT_FALSE(f.db()->InTransaction());
+    // A run that begins its own transaction still manages it; runs that
+    // write nothing leave no transaction open.
+    f.Run("BEGIN; INSERT INTO t VALUES (3); COMMIT;");
+    EXPECT_EQ(f.status->Last(), "No rows found");
+    f.Run("-- nothing\n");
+    EXPECT_FALSE(f.db()->InTransaction());
+    f.Run("SELECT count(*) FROM t");
+    EXPECT_EQ(f.Rows(), Strings{"1"});
+    EXPECT_FALSE(f.db()->InTransaction());
 }
 
 TEST(SQLEditorScreen, ExplainDescribesTheFirstStatementAndRunsNothing) {

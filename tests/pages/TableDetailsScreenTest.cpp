@@ -359,8 +359,7 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
     EXPECT_EQ(p.Grid().RowCount(), 2);
     EXPECT_EQ(p.Grid().EditingRow(), 1);
     EXPECT_EQ(p.Grid().EditingColumn(), 0);
-    ListboxTest::TypeText(p.Grid(), "99"); // the key is the database's to give
-    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab)); // the key is left untyped
     ListboxTest::TypeText(p.Grid(), "Zoe");
     ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
     EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM people"), "1"); // not before the row is left
@@ -369,6 +368,8 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
                            " FROM people WHERE name = 'Zoe'"),
               "2 Zoe Paris null");
     EXPECT_EQ(p.Grid().RowTag(1).Int64Value(), 2);
+    // The row shows what the file holds: the key given and the defaults.
+    EXPECT_EQ(p.Grid().RowTexts(1), (std::vector<std::string>{"2", "Zoe", "Paris", "NULL"}));
     p.Edit(1, 3, "5"); // now an existing row: the edit updates it
     EXPECT_EQ(Scalar(p.db, "SELECT n FROM people WHERE id = 2"), "5");
     // A constraint failure shows the message; the row waits untagged.
@@ -390,6 +391,153 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
     EXPECT_EQ(p.Grid().RowCount(), 2);
     EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM people"), "2");
+}
+
+TEST(TableDetailsScreen, ATypedIntegerPrimaryKeyIsInsertedAsTyped) {
+    Page p("CREATE TABLE Invoice(InvoiceId INTEGER PRIMARY KEY, Total REAL, Note TEXT"
+           " DEFAULT 'none');"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 420)"
+           " INSERT INTO Invoice(InvoiceId, Total) SELECT i, i FROM n;");
+    p.page->LimitRowsCheck()->SetValue(false);
+    p.Open("Invoice");
+    ASSERT_EQ(p.Grid().RowCount(), 420);
+    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    ListboxTest::TypeText(p.Grid(), "9999");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+    ListboxTest::TypeText(p.Grid(), "12.5");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    p.Grid().SetListIndex(0);
+    EXPECT_EQ(Scalar(p.db, "SELECT group_concat(Total || ' ' || Note) FROM Invoice"
+                           " WHERE InvoiceId > 420"),
+              "12.5 none");
+    EXPECT_EQ(Scalar(p.db, "SELECT InvoiceId FROM Invoice WHERE InvoiceId > 420"), "9999");
+    EXPECT_EQ(p.Grid().RowTag(420).Int64Value(), 9999);
+    EXPECT_EQ(p.Grid().RowTexts(420), (std::vector<std::string>{"9999", "12.5", "none"}));
+    // A key that is already taken is refused, and nothing is inserted.
+    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    ListboxTest::TypeText(p.Grid(), "7");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    p.Grid().SetListIndex(0);
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "Invoice DB Error: UNIQUE constraint failed: Invoice.InvoiceId");
+    EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM Invoice"), "421");
+    EXPECT_FALSE(p.db->InTransaction());
+}
+
+TEST(TableDetailsScreen, AKeyEditMovesTheRowsTagWithTheRow) {
+    Page p("CREATE TABLE k(id INTEGER PRIMARY KEY, v TEXT); INSERT INTO k VALUES (1,'a'),(2,'b');");
+    p.Open("k");
+    const std::string rows = "SELECT group_concat(id || v, ',') FROM (SELECT * FROM k ORDER BY id)";
+    p.Edit(1, 0, "3");
+    p.Edit(0, 0, "2");
+    EXPECT_EQ(Scalar(p.db, rows), "2a,3b");
+    p.Edit(1, 1, "B2");
+    EXPECT_EQ(Scalar(p.db, rows), "2a,3B2");
+    EXPECT_EQ(p.Grid().RowTag(0).Int64Value(), 2);
+    EXPECT_EQ(p.Grid().RowTag(1).Int64Value(), 3);
+    // Remove deletes the row the grid shows.
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.Grid().SetListIndex(1);
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    EXPECT_EQ(Scalar(p.db, rows), "2a");
+    // A table whose columns take the name rowid is written by another alias.
+    Page q("CREATE TABLE r(rowid TEXT, n INTEGER PRIMARY KEY, w TEXT);"
+           "INSERT INTO r VALUES ('x', 5, 'p'), ('y', 6, 'q');");
+    q.Open("r");
+    ASSERT_EQ(q.page->RowIDAlias(), "oid");
+    q.Edit(0, 1, "60");
+    q.Edit(1, 1, "5");
+    q.Edit(0, 2, "P");
+    EXPECT_EQ(Scalar(q.db, "SELECT group_concat(n || w, ',') FROM (SELECT * FROM r ORDER BY n)"),
+              "5q,60P");
+}
+
+TEST(TableDetailsScreen, AFailedWriteLeavesTheFileAsItWasAndShowsTheStoredValue) {
+    const char* const schema =
+        "CREATE TABLE Track(id INTEGER PRIMARY KEY, Name TEXT UNIQUE);"
+        "CREATE TABLE log(m);"
+        "CREATE TRIGGER tu AFTER UPDATE ON Track WHEN new.Name = 'RockX' BEGIN"
+        " INSERT INTO log VALUES ('update'); SELECT RAISE(FAIL, 'no X please'); END;"
+        "CREATE TRIGGER ti AFTER INSERT ON Track WHEN new.Name = 'PopX' BEGIN"
+        " INSERT INTO log VALUES ('insert'); SELECT RAISE(FAIL, 'no X please'); END;"
+        "INSERT INTO Track VALUES (1, 'Rock'), (2, 'Jazz');";
+    const std::string state = "SELECT (SELECT group_concat(Name) FROM Track) || ' ' ||"
+                              " (SELECT count(*) FROM log)";
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        AutoCommitSetting autoCommit(on);
+        Page p(schema);
+        p.Open("Track");
+        if (!on)
+            p.Edit(1, 1, "Blues"); // waits in the user's transaction
+        p.Edit(0, 1, "RockX");
+        EXPECT_EQ(p.status->Last(), "Error updating row: no X please");
+        EXPECT_EQ(p.Grid().Cell(0, 1), "Rock");
+        EXPECT_EQ(Scalar(p.db, state), on ? "Rock,Jazz 0" : "Rock,Blues 0");
+        EXPECT_EQ(p.db->InTransaction(), !on);
+        // A failed insertion leaves nothing either.
+        p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+        ListboxTest::TypeText(p.Grid(), "PopX");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        p.Grid().SetListIndex(0);
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message, "Track DB Error: no X please");
+        EXPECT_EQ(Scalar(p.db, state), on ? "Rock,Jazz 0" : "Rock,Blues 0");
+        EXPECT_EQ(p.db->InTransaction(), !on);
+        if (on) {
+            // No lock is held: another program can write.
+            auto other = std::make_shared<SQLiteDatabase>();
+            other->DatabaseFile = p.db->DatabaseFile;
+            other->BusyTimeoutMs = 0;
+            ASSERT_TRUE(other->Connect());
+            other->SQLExecute("INSERT INTO log VALUES ('other')");
+            EXPECT_FALSE(other->Error()) << other->ErrorMessage();
+            other->Commit();
+            // The next, unrelated edit commits only itself.
+            p.Edit(1, 1, "Soul");
+            EXPECT_EQ(Scalar(other, state), "Rock,Soul 1");
+            other->Close();
+        } else {
+            p.db->Rollback();
+            EXPECT_EQ(Scalar(p.db, state), "Rock,Jazz 0");
+        }
+    }
+}
+
+TEST(TableDetailsScreen, HugeCellsShowCutAndAreEditedCopiedAndExportedWhole) {
+    Page p("CREATE TABLE big(id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+           "INSERT INTO big VALUES (1, 'é' || printf('%.*c', 100000, 'x'), zeroblob(200000)),"
+           " (2, 'small', x'41');");
+    p.Open("big");
+    ASSERT_EQ(p.Grid().RowCount(), 2);
+    EXPECT_LE(p.Grid().Listbox::Cell(0, 1).size(), ListboxBase::DisplayTextLimit + 3);
+    EXPECT_LE(p.Grid().Listbox::Cell(0, 2).size(), ListboxBase::DisplayTextLimit + 3);
+    EXPECT_EQ(p.Grid().Cell(1, 1), "small");
+    PicturePtr shown = ListboxTest::Render(p.Grid());
+    EXPECT_GT(shown->Width(), 0);
+    // Copying the row gives the whole values, read from the file.
+    p.Grid().SetListIndex(0);
+    p.Grid()._EditCopy_Action();
+    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 2 + 100000 + 1 + 200000u);
+    // Editing opens the whole text; the edit writes the whole text.
+    ListboxTest::ClickCell(p.Grid(), 0, 1);
+    p.page->ProcessCommand("Edit");
+    ASSERT_TRUE(p.Grid().IsEditing());
+    std::string opened = ListboxTest::EditorText(p.Grid());
+    EXPECT_EQ(opened.size(), 2 + 100000u);
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::End));
+    ListboxTest::PressKey(p.Grid(), "y");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    EXPECT_EQ(Scalar(p.db, "SELECT length(t) || substr(t, -2) FROM big WHERE id = 1"), "100002xy");
+    EXPECT_LE(p.Grid().Listbox::Cell(0, 1).size(), ListboxBase::DisplayTextLimit + 3);
+    // Export writes the whole values.
+    FolderItem f = TestSupport::NewTempFolder("export").Child("data.txt");
+    p.Grid().ExportData(f);
+    std::string exported = ReadFile(f);
+    EXPECT_EQ(exported.size(), 7 + 2 + 100003 + 1 + 200000 + 1 + 10u);
+    EXPECT_EQ(exported.substr(exported.size() - 10), "2\tsmall\tA\n");
 }
 
 TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {

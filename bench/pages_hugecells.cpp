@@ -1,0 +1,111 @@
+// The table page's grid on a table of a few rows, one of which holds a
+// 100 MB BLOB and a 200 MB TEXT value:
+// - opening the page (structure, then the rows into the grid);
+// - painting one screen of the grid with those cells in view;
+// - copying the row with the huge values (read again from the file).
+#include "db/SchemaHelpers.h"
+#include "pages/TableDetailsScreen.h"
+#include "platform/TestSupport.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/SimulatedInput.h"
+#include "platform/gui/Window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+FolderItem DatabaseFile() {
+    static FolderItem file = [] {
+        FolderItem f = TestSupport::NewTempFolder("bench").Child("huge.sqlite");
+        auto db = std::make_shared<SQLiteDatabase>();
+        db->DatabaseFile = f;
+        db->CreateDatabaseFile();
+        db->SQLExecute(
+            "CREATE TABLE media(id INTEGER PRIMARY KEY, name TEXT, body TEXT, data BLOB);"
+            "INSERT INTO media VALUES (1, 'small', 'short text', x'00');"
+            "INSERT INTO media VALUES (2, 'huge', printf('%.*c', 200000000, 'x'),"
+            " randomblob(100000000));"
+            "INSERT INTO media VALUES (3, 'after', 'more', x'01');");
+        db->Commit();
+        db->Close();
+        return f;
+    }();
+    return file;
+}
+
+struct Fixture {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<TableDetailsScreen> page = std::make_shared<TableDetailsScreen>();
+    SQLiteDatabasePtr db = std::make_shared<SQLiteDatabase>();
+    std::vector<DBObjectPtr> objects;
+    DBObjectPtr media;
+
+    Fixture() {
+        db->DatabaseFile = DatabaseFile();
+        db->Connect();
+        window->SetBounds(20, 20, 800, 600);
+        window->AddControl(page);
+        page->SetBounds(0, 0, 800, 600);
+        window->Show();
+        page->Constructor(db);
+        page->DetailsTab()->SetValue(1);
+        objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8).value_or(objects);
+        for (auto& o : objects)
+            if (o->Name == "media")
+                media = o;
+        SimulatedInput::ProcessEvents();
+    }
+    ~Fixture() {
+        window->CloseWindow();
+        db->Close();
+    }
+    void Open() {
+        page->Load(media, &objects);
+        SimulatedInput::ProcessEvents();
+    }
+};
+
+void BM_OpenPageWithHugeCells(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state)
+        f.Open();
+    state.counters["rows"] = double(f.page->TableDataList()->RowCount());
+}
+
+void BM_PaintHugeCells(benchmark::State& state) {
+    Fixture f;
+    f.Open();
+    ListboxBase& grid = *f.page->TableDataList();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListboxTest::Render(grid));
+    state.counters["shown_bytes"] = double(grid.CellView(1, 2).size());
+}
+
+void BM_CopyHugeRow(benchmark::State& state) {
+    Fixture f;
+    f.Open();
+    ListboxBase& grid = *f.page->TableDataList();
+    grid.SetListIndex(1);
+    for (auto _ : state)
+        grid._EditCopy_Action();
+    state.counters["copied_MB"] = double(Clipboard::Text().size()) / 1e6;
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenPageWithHugeCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PaintHugeCells)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyHugeRow)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
