@@ -5,6 +5,8 @@
 #include "editor/control/SuggestionWindow.h"
 #include "platform/Yield.h"
 
+#include <algorithm>
+
 void CodeEditField::SetSyntaxDefinition(const HighlightDefinitionPtr& definition) {
     if (definition == mSyntaxDefinition)
         return;
@@ -141,8 +143,17 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
 }
 
 void CodeEditField::LineHighlighted(int64_t line) {
-    InvalidateLine(line);
-    TextLinePtr l = mLines ? mLines->getLine(line) : nullptr;
+    // Only a line on screen (or just below it) needs drawing again; any
+    // other is drawn when it is scrolled to, which redraws every line.
+    const DataRangePtr range = VisibleLineRange();
+    const int64_t first = range->Offset();
+    if (line >= first - 1 && line <= first + std::max(range->Length(), MaxVisibleLines()) + 1)
+        InvalidateLine(line);
+    // A line without its object has no symbols (a line that finds some
+    // gets its object): looking is left to the made lines.
+    if (!mLines || line < 0 || line >= mLines->Count() || !mLines->IsLineMade(line))
+        return;
+    TextLinePtr l = mLines->getLine(line);
     if (!l || !l->LineSymbols || l->LineSymbols->Count() == 0)
         return;
     if (!CurrentDocumentSymbols)
