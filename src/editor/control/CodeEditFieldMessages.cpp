@@ -36,7 +36,13 @@ void CodeEditField::HighlightNow() {
         return;
     if (mHighlighter && mHighlighter->State() != Thread::ThreadStates::NotRunning)
         return;
-    highLighterTask(true)->Run();
+    // The caret's line (the one an edit changed) is coloured here and now,
+    // so the paint that the edit asks for shows it coloured: it is not left
+    // to the thread, whose colouring would ask for a second paint.
+    const LineHighlighterPtr task = highLighterTask(true);
+    if (mSyntaxDefinition && !loadingDocument && modifiedLines()->RemoveLine(mCaretline))
+        task->HighlightLine(mCaretline);
+    task->Run();
 }
 
 LineHighlighterPtr CodeEditField::highLighterTask(bool create) {
