@@ -154,6 +154,8 @@ void BM_FirstKeystrokeAfterText(benchmark::State& state) {
     const bool big = state.range(0) != 0;
     const int64_t top = big ? kBigLine : kSmallLine;
     Editor e(TextFor(state.range(0)), top);
+    int64_t painted = 0;
+    e.editor->PaintBelowLine = [&](int64_t, Graphics&, int, int, int, int) { ++painted; };
     for (auto _ : state) {
         state.PauseTiming();
         e.editor->SetText(TextFor(state.range(0)));
@@ -164,11 +166,13 @@ void BM_FirstKeystrokeAfterText(benchmark::State& state) {
             at = e.editor->CharPosAtLineNum(top + 3) + 5;
         }
         e.Paint(true);
+        painted = 0;
         state.ResumeTiming();
         e.editor->Insert(at, "x");
         Editor::Highlight();
         e.Paint(false);
     }
+    state.counters["linesPainted"] = double(painted);
 }
 
 // Down by a page (range 1) or a line, and back, each followed by its paint.
