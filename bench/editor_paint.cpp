@@ -3,16 +3,21 @@
 // what is visible, not the size of the text. Each figure comes in pairs:
 // the 10 MB script of 200,000 lines (highlighted) at line 100,000 against a
 // 100-line text at line 10, and a 100,000-character line against a
-// 100-character one. The editor is 1000 x 800 with line numbers.
+// 100-character one. The first keystroke after a load has a figure of its
+// own. The editor is 1000 x 800 with line numbers.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
 #include "platform/gui/GuiTestSupport.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/SimulatedInput.h"
+#include "platform/gui/Window.h"
 #include "support/SqlScriptGenerator.h"
 
 #include "support/Smoke.h"
 #include "support/SqlDefinition.h"
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -105,6 +110,72 @@ void BM_KeystrokeUntilRepaint(benchmark::State& state) {
         benchmark::Counter(double(painted), benchmark::Counter::kAvgIterations);
 }
 
+// A key pressed in the editor shown in a window, until the event loop has
+// painted it: the key goes through the window as a user's does, and the
+// loop runs until the highlighter is idle and no paint is pending. Counts
+// the paints per keystroke.
+void BM_KeyInWindowUntilRepainted(benchmark::State& state) {
+    auto window = std::make_shared<Window>();
+    Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
+    window->SetBounds(40, 40, 1000, 800);
+    window->AddControl(e.editor);
+    window->Show();
+    e.editor->SetFocus();
+    e.editor->SetCaretPos(e.editor->CharPosAtLineNum(e.editor->ScrollPosition() + 3) + 5);
+    auto settle = [&] {
+        int64_t painted = e.editor->PaintCount();
+        // Until a pass of the loop finds nothing more to do.
+        for (int i = 0; i < 1000; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents);
+            if (e.editor->HighLighterTaskBusy())
+                continue;
+            if (e.editor->PaintCount() == painted && i > 0)
+                break;
+            painted = e.editor->PaintCount();
+        }
+    };
+    settle();
+    const int64_t before = e.editor->PaintCount();
+    bool typed = false;
+    for (auto _ : state) {
+        SimulatedInput::Key(*e.editor, typed ? std::string(1, Keys::Backspace) : "x");
+        typed = !typed;
+        settle();
+    }
+    state.counters["paints"] = benchmark::Counter(double(e.editor->PaintCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+// The first keystroke after Text, until repainted: each iteration loads the
+// text anew (untimed, highlighting and a paint included), then types one
+// character. range(1) 0 types at the caret, where a load leaves it (the
+// start); 1 scrolls to the benchmark's line first (untimed) and types there,
+// as the keystroke benchmark does.
+void BM_FirstKeystrokeAfterText(benchmark::State& state) {
+    const bool big = state.range(0) != 0;
+    const int64_t top = big ? kBigLine : kSmallLine;
+    Editor e(TextFor(state.range(0)), top);
+    int64_t painted = 0;
+    e.editor->PaintBelowLine = [&](int64_t, Graphics&, int, int, int, int) { ++painted; };
+    for (auto _ : state) {
+        state.PauseTiming();
+        e.editor->SetText(TextFor(state.range(0)));
+        Editor::Highlight();
+        int64_t at = 0;
+        if (state.range(1)) {
+            e.editor->changeScrollValues(0, top);
+            at = e.editor->CharPosAtLineNum(top + 3) + 5;
+        }
+        e.Paint(true);
+        painted = 0;
+        state.ResumeTiming();
+        e.editor->Insert(at, "x");
+        Editor::Highlight();
+        e.Paint(false);
+    }
+    state.counters["linesPainted"] = double(painted);
+}
+
 // Down by a page (range 1) or a line, and back, each followed by its paint.
 void BM_Scroll(benchmark::State& state) {
     Editor e(TextFor(state.range(0)), state.range(0) ? kBigLine : kSmallLine);
@@ -162,6 +233,13 @@ BENCHMARK(BM_KeystrokeUntilRepaint)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyInWindowUntilRepainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstKeystrokeAfterText)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(
     benchmark::kMicrosecond);

@@ -34,6 +34,27 @@ TEST(EditorHighlighting, LoadedTextIsColouredAndCompletionReported) {
     EXPECT_EQ(FirstWordColour(*e.editor, 1), kKeyword);
 }
 
+TEST(EditorHighlighting, ATypedLineIsColouredBeforeTheThreadRuns) {
+    // The paint an edit asks for shows its line coloured: no second paint
+    // waits for the thread.
+    OpenEditor e;
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    e->SetText("selec 1;\nselect 2;");
+    e.FinishHighlighting();
+    EXPECT_NE(FirstWordColour(*e.editor, 0), kKeyword);
+    e->SetSelStart(5);
+    e->SetSelText("t");
+    EXPECT_EQ(FirstWordColour(*e.editor, 0), kKeyword);
+    EXPECT_EQ(e->modifiedLines()->RangeCount(), 0);
+    // A keyword typed away in the line below: coloured plain at once.
+    e->SetSelStart(e->LineOffset(1) + 6);
+    e->SetSelText("x");
+    EXPECT_FALSE(e->lines()->getLine(1)->words.empty());
+    EXPECT_NE(FirstWordColour(*e.editor, 1), kKeyword);
+    e.FinishHighlighting();
+    EXPECT_NE(FirstWordColour(*e.editor, 1), kKeyword);
+}
+
 TEST(EditorHighlighting, DefinitionChangesAndNoDefinition) {
     OpenEditor e;
     int complete = 0;

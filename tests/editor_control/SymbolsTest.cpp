@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <set>
+
 namespace {
 // The block state of every line, as the indentation code keeps it.
 void MarkLineBlocks(CodeEditField& e) {
@@ -84,4 +86,35 @@ TEST(EditorSymbols, EditedLinesLeaveTheSet) {
     e->SetSelText("");
     e.FinishHighlighting();
     EXPECT_EQ(e->SymbolCount(), 0);
+}
+
+TEST(EditorSymbols, ManyLinesLeaveTheSetAtOnce) {
+    // Dropping many lines at once (a removed stretch, a new text) keeps the
+    // lines that stay, in their order.
+    OpenEditor e;
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "CREATE TABLE t" + std::to_string(i) + "(x);\n";
+    e->SetText(text + "select 1;");
+    e.FinishHighlighting();
+    ASSERT_EQ(e->SymbolCount(), 40);
+    e->SetSelStart(e->LineOffset(10));
+    e->SetSelLength(e->LineOffset(20) - e->LineOffset(10));
+    e->SetSelText("");
+    e.FinishHighlighting();
+    EXPECT_EQ(e->SymbolCount(), 30);
+    std::set<std::string> names, expected;
+    const auto symbols = e->DocumentSymbols();
+    ASSERT_TRUE(symbols);
+    for (const auto& s : *symbols)
+        names.insert(s->Name);
+    for (int i = 0; i < 40; ++i)
+        if (i < 10 || i >= 20)
+            expected.insert("CREATE TABLE t" + std::to_string(i));
+    EXPECT_EQ(names, expected);
+    e->SetText("CREATE VIEW v AS SELECT 1;\nselect 2;");
+    e.FinishHighlighting();
+    ASSERT_EQ(e->SymbolCount(), 1);
+    EXPECT_EQ((*e->DocumentSymbols())[0]->Name, "CREATE VIEW v");
 }

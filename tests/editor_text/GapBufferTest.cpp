@@ -22,19 +22,28 @@ TEST(GapBufferTest, NewBufferAndFirstInsert) {
     EXPECT_EQ(b.getText(0, 3), "abc");
 }
 
-TEST(GapBufferTest, SetTextPlacesAnEmptyGapInTheMiddle) {
+TEST(GapBufferTest, SetTextLeavesAGrownGapAtTheStart) {
     GapBuffer b;
-    for (auto [text, gap] :
-         {std::pair<std::string, int64_t>{"0123456789", 5}, {"0123456789A", 5}}) {
+    for (auto [text, gap] : {std::pair<std::string, int64_t>{"0123456789", 256},
+                             {"h\xC3\xA9", 256},
+                             {std::string(100000, 'x'), 12500}}) {
         b.setText(text);
-        EXPECT_EQ(b.StorageSize(), int64_t(text.size()));
-        EXPECT_EQ(b.GapStart(), gap);
-        EXPECT_EQ(b.GapLength(), 0);
+        EXPECT_EQ(b.GapStart(), 0);
+        EXPECT_EQ(b.GapLength(), gap);
+        EXPECT_EQ(b.StorageSize(), gap + b.Length());
         EXPECT_EQ(b.getText(0, b.Length()), text);
     }
+    // The first keystrokes at the start, and then one further on, write into
+    // that gap: the storage is not made anew.
+    const int64_t size = b.StorageSize();
+    b.insert(0, "ab");
+    b.insert(50000, "c");
+    EXPECT_EQ(b.StorageSize(), size);
+    EXPECT_EQ(b.getText(0, 3), "abx");
+    EXPECT_EQ(b.getText(49999, 3), "xcx");
     b.setText("");
     EXPECT_EQ(b.Length(), 0);
-    EXPECT_EQ(b.StorageSize(), 0);
+    EXPECT_EQ(b.GapStart(), 0);
 }
 
 TEST(GapBufferTest, TextWithoutEncodingIsRefused) {

@@ -5,6 +5,10 @@
 #include "editor/control/SuggestionWindow.h"
 #include "platform/Yield.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 void CodeEditField::SetSyntaxDefinition(const HighlightDefinitionPtr& definition) {
     if (definition == mSyntaxDefinition)
         return;
@@ -34,7 +38,20 @@ void CodeEditField::HighlightNow() {
         return;
     if (mHighlighter && mHighlighter->State() != Thread::ThreadStates::NotRunning)
         return;
-    highLighterTask(true)->Run();
+    // The caret's line (the one an edit changed) is coloured here and now,
+    // so the paint that the edit asks for shows it coloured: it is not left
+    // to the thread, whose colouring would ask for a second paint.
+    // When nothing else waits, no thread is started: only the report that
+    // highlighting is done goes out, as a run would send it.
+    const LineHighlighterPtr task = highLighterTask(true);
+    if (mSyntaxDefinition && !loadingDocument && modifiedLines()->RemoveLine(mCaretline)) {
+        task->HighlightLine(mCaretline);
+        if (modifiedLines()->RangeCount() == 0) {
+            task->HighlightingDone();
+            return;
+        }
+    }
+    task->Run();
 }
 
 LineHighlighterPtr CodeEditField::highLighterTask(bool create) {
@@ -141,8 +158,17 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
 }
 
 void CodeEditField::LineHighlighted(int64_t line) {
-    InvalidateLine(line);
-    TextLinePtr l = mLines ? mLines->getLine(line) : nullptr;
+    // Only a line on screen (or just below it) needs drawing again; any
+    // other is drawn when it is scrolled to, which redraws every line.
+    const DataRangePtr range = VisibleLineRange();
+    const int64_t first = range->Offset();
+    if (line >= first - 1 && line <= first + std::max(range->Length(), MaxVisibleLines()) + 1)
+        InvalidateLine(line);
+    // A line without its object has no symbols (a line that finds some
+    // gets its object): looking is left to the made lines.
+    if (!mLines || line < 0 || line >= mLines->Count() || !mLines->IsLineMade(line))
+        return;
+    TextLinePtr l = mLines->getLine(line);
     if (!l || !l->LineSymbols || l->LineSymbols->Count() == 0)
         return;
     if (!CurrentDocumentSymbols)
@@ -155,8 +181,36 @@ void CodeEditField::LineHighlighted(int64_t line) {
 void CodeEditField::LineSymbolsRemoved(const DictionaryPtr& removed) {
     if (!CurrentDocumentSymbols || !removed)
         return;
-    for (const Variant& key : removed->Keys()) {
-        CurrentDocumentSymbols->Remove(key);
-        Cooperative::YieldPoint();
+    if (removed->Count() <= 3) {
+        for (const Variant& key : removed->Keys()) {
+            CurrentDocumentSymbols->Remove(key);
+            Cooperative::YieldPoint();
+        }
+        return;
     }
+    // Many lines at once: the table sends these only for lines it takes
+    // out (a new text, a removed stretch), and the notice arrives queued,
+    // when they have left the table. So the set keeps the lines still in
+    // the table, found in one pass without looking keys up; removing one
+    // key at a time would move the rest of the set for each of them.
+    auto inTable = [this](const Variant& key) {
+        const auto line = std::dynamic_pointer_cast<TextLine>(key.ObjectValue());
+        return line && mLines && line->Owner() == mLines.get();
+    };
+    const size_t count = CurrentDocumentSymbols->Count();
+    size_t i = 0;
+    while (i < count && inTable(CurrentDocumentSymbols->Key(i)))
+        ++i;
+    if (i == count)
+        return;
+    std::vector<std::pair<Variant, Variant>> kept;
+    kept.reserve(count);
+    for (i = 0; i < count; ++i) {
+        const Variant& key = CurrentDocumentSymbols->Key(i);
+        if (inTable(key))
+            kept.emplace_back(key, CurrentDocumentSymbols->ValueAt(i));
+    }
+    CurrentDocumentSymbols->Clear();
+    for (const auto& [key, value] : kept)
+        CurrentDocumentSymbols->SetValue(key, value);
 }

@@ -94,6 +94,10 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
     GapBufferPtr storage = TextStorage();
     storage->setText(text, encoding);
     lines()->setText(storage->Length());
+    // Every line of the old text has gone: so have their symbols (the
+    // table's notice of them comes queued, and then finds nothing to do).
+    if (CurrentDocumentSymbols)
+        CurrentDocumentSymbols->Clear();
     if (lines()->Count() > kMaxLinesForFolding) {
         if (mEnablelinefoldings)
             enableLineFoldingSetting = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 
 namespace HighlightPatterns {
 
@@ -177,6 +178,37 @@ int64_t WrappingGroup(const RegExMatch& match) {
     return -1;
 }
 
+int64_t WrappingGroupIndex(const RegExMatch& match, const std::vector<int64_t>& index) {
+    // Only the wrapping groups are looked at: the groups of the alternatives
+    // before the one that matched took no part, and those inside it are
+    // numbered after its wrapping group, so the first group WrappingGroup
+    // would find is a wrapping group, or none is.
+    const int count = match.SubExpressionCount();
+    const int64_t start = match.SubExpressionStartB(0);
+    const int64_t length = match.SubExpressionLength(0);
+    std::string whole;
+    int64_t firstTakingPart = -1;
+    for (size_t k = 0; k < index.size(); ++k) {
+        const int64_t g = index[k];
+        if (g <= 0 || g >= count)
+            continue;
+        const int i = int(g);
+        if (!match.SubExpressionMatched(i))
+            continue;
+        if (firstTakingPart < 0)
+            firstTakingPart = int64_t(k);
+        if (match.SubExpressionLength(i) != length)
+            continue;
+        if (match.SubExpressionStartB(i) == start)
+            return int64_t(k);
+        if (whole.empty())
+            whole = match.SubExpressionString(0);
+        if (Text::EqualsIgnoreCase(match.SubExpressionString(i), whole))
+            return int64_t(k);
+    }
+    return length == 0 ? firstTakingPart : -1;
+}
+
 HighlightContext::HighlightContext(bool caseSensitive, bool addWhitespaceContext) {
     mScanner.SetOptions(RegExOptions{caseSensitive, true});
     mEnabled = true;
@@ -324,8 +356,7 @@ void HighlightContext::CompileAll() {
 }
 
 int64_t HighlightContext::SubContextForMatch(const RegExMatch& match) const {
-    const int64_t group = WrappingGroup(match);
-    return group < 0 ? -1 : FindGroupIndex(subExpressionIndex, group);
+    return WrappingGroupIndex(match, subExpressionIndex);
 }
 
 void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
@@ -362,10 +393,25 @@ bool HighlightContext::Highlight(const std::u32string& text, int64_t position, i
     std::u32string_view own =
         std::u32string_view(text).substr(size_t(position), size_t(matchLength));
     if (IsBlock()) {
+        // The end is looked for with the searcher's options by an
+        // expression of its own; the searcher goes on after the end as if
+        // it had found it. Left to the searcher itself: a block open from
+        // the line above (at 0, with nothing matched, the searcher has not
+        // searched this text yet) and an empty end match (the searcher then
+        // also knows not to match empty there again).
+        const bool searched = position > 0 || matchLength > 0;
+        if (!mEndSearch || mEndSearch->SearchPattern() != mEndRegex->SearchPattern())
+            mEndSearch = std::make_unique<RegEx>(mEndRegex->SearchPattern(), searcher.Options());
+        mEndSearch->SetOptions(searcher.Options());
         std::optional<RegExMatch> end;
-        {
+        if (searched)
+            end = mEndSearch->Search(text, position + matchLength);
+        if (!searched || (end && end->SubExpressionLength(0) == 0)) {
             PatternGuard guard(searcher, mEndRegex->SearchPattern());
             end = searcher.Search(text, position + matchLength);
+        } else if (end) {
+            searcher.SetSearchStartPosition(end->SubExpressionStartB(0) +
+                                            end->SubExpressionLength(0));
         }
         if (!end) {
             own = std::u32string_view(text).substr(size_t(position));
@@ -383,7 +429,18 @@ bool HighlightContext::Highlight(const std::u32string& text, int64_t position, i
     }
     if (mScanner.SearchPattern() != mSearchPattern)
         mScanner.SetSearchPattern(mSearchPattern);
-    const std::u32string ownText(own);
+    // The context's own text in a buffer of this nesting depth, which keeps
+    // its room from line to line.
+    thread_local std::deque<std::u32string> buffers;
+    thread_local size_t depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    } level;
+    if (buffers.size() < depth)
+        buffers.resize(depth);
+    std::u32string& ownText = buffers[depth - 1];
+    ownText.assign(own);
     int64_t done = 0;
     for (auto m = mScanner.Search(ownText); m; m = mScanner.Search()) {
         const int64_t k = SubContextForMatch(*m);
@@ -402,5 +459,7 @@ bool HighlightContext::Highlight(const std::u32string& text, int64_t position, i
     }
     if (int64_t(ownText.size()) > done)
         MakeRun(sink, base + done, std::u32string_view(ownText).substr(size_t(done)), false);
+    if (ownText.capacity() > (size_t(1) << 16))
+        std::u32string().swap(ownText);
     return open;
 }

@@ -139,6 +139,9 @@ private:
     bool mBold = false;
     bool mEnabled = true;
     std::unique_ptr<RegEx> mEndRegex;
+    // The end expression as the searcher of a block search sees it (its
+    // options), kept so the searcher's own pattern is not swapped out.
+    std::unique_ptr<RegEx> mEndSearch;
     std::string mEntryRegex;
     Color mForeColor;
     bool mHasbackgroundcolor = false;
@@ -162,3 +165,7 @@ private:
 int64_t FindGroupIndex(const std::vector<int64_t>& index, int64_t group);
 // The lowest group (from 1) whose text equals the whole match, or -1.
 int64_t WrappingGroup(const RegExMatch& match);
+// FindGroupIndex(index, WrappingGroup(match)) for a match of an alternation
+// whose alternatives are each wrapped in the groups index names (in
+// increasing order), found by looking at those groups only; -1 for none.
+int64_t WrappingGroupIndex(const RegExMatch& match, const std::vector<int64_t>& index);

@@ -161,8 +161,7 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& text, H
             context = std::move(pending);
             pending.reset();
         } else {
-            const int64_t group = WrappingGroup(*match);
-            const int64_t k = group < 0 ? -1 : FindGroupIndex(subExpressionIndex, group);
+            const int64_t k = WrappingGroupIndex(*match, subExpressionIndex);
             if (k < 0)
                 break;
             context = subContexts[size_t(k)];
@@ -212,7 +211,45 @@ private:
     std::vector<TextPlaceholderPtr>& mPlaceholders;
 };
 
+// Hands the runs to the line model as plain runs with shared styles.
+class RunsSink : public HighlightSink {
+public:
+    explicit RunsSink(LineRuns& runs) : mRuns(runs) {}
+    void AddSegment(const HighlightRun& r) override {
+        mRuns.Add(r.Offset, r.Length,
+                  SegmentStyle{r.Type, r.TextColor, r.BackColor, r.Bold, r.Italic, r.Underline});
+    }
+    void AddPlaceholder(const HighlightRun& r) override {
+        mRuns.AddPlaceholder(std::make_shared<TextPlaceholder>(
+            r.Offset, r.Length, r.LabelOffset, r.LabelLength, r.TextColor, r.BackColor, r.Bold,
+            r.Italic, r.Underline));
+    }
+
+private:
+    LineRuns& mRuns;
+};
+
 } // namespace
+
+HighlightContextPtr HighlightDefinition::HighlightCodePoints(const std::u32string& lineText,
+                                                             LineRuns& runs,
+                                                             const HighlightContextPtr& start) {
+    runs.Clear();
+    RunsSink sink(runs);
+    return Highlight(lineText, sink, start);
+}
+
+DictionaryPtr HighlightDefinition::ScanSymbolsInCodePoints(const std::u32string& lineText) {
+    if (mSymbols.empty())
+        return nullptr;
+    const std::vector<FoundSymbol> found = FindSymbols(lineText);
+    if (found.empty())
+        return nullptr;
+    DictionaryPtr symbols = Dictionary::Create();
+    for (const FoundSymbol& s : found)
+        symbols->SetValue(s.Name, std::make_shared<DocumentSymbol>(s.Name, s.Offset, s.Type));
+    return symbols;
+}
 
 HighlightContextPtr HighlightDefinition::Highlight(const std::string& lineText,
                                                    std::vector<TextSegmentPtr>& segments,

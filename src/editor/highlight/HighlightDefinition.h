@@ -78,6 +78,11 @@ public:
                                   std::vector<TextPlaceholderPtr>& placeholders,
                                   const HighlightContextPtr& startContext) override;
 
+    // The line model's code-point forms: plain runs, symbols.
+    HighlightContextPtr HighlightCodePoints(const std::u32string& lineText, LineRuns& runs,
+                                            const HighlightContextPtr& startContext) override;
+    DictionaryPtr ScanSymbolsInCodePoints(const std::u32string& lineText) override;
+
     // Block and continuation queries (text without line end and leading
     // white space; the state in force at the line's start).
     int64_t IsBlockStart(const std::string& lineText, const std::string& state,

@@ -80,23 +80,26 @@ void LineHighlighter::HighlightLine(int64_t i) {
     const LineManagerPtr lines = mLines.lock();
     if (!lines)
         throw NilObjectException("The editor's line table is gone");
-    const TextLinePtr line = lines->getLine(i);
-    if (!line)
+    if (i < 0 || i >= lines->Count())
         return;
-    const TextLinePtr above = lines->getLine(i - 1);
-    const HighlightContextPtr entry = above ? above->Context : nullptr;
+    // Read and coloured through the table: a line without its object stays
+    // without one (its colours are kept packed in the table).
+    const HighlightContextPtr entry = lines->LineContextAt(i - 1);
     // A line the table made anew (an edit re-split it) has lost the context
     // it ended in: its change is unknown, so the line below is looked at.
-    const bool endKnown = line->highlighted;
-    const HighlightContextPtr oldEnd = line->Context;
+    const bool endKnown = lines->IsLineHighlightedAt(i);
+    const HighlightContextPtr oldEnd = lines->LineContextAt(i);
     const HighlightContextPtr newEnd =
-        line->Highlight(definition.get(), buffer.get(), entry, Color());
+        lines->HighlightLineAt(i, definition.get(), buffer.get(), entry, Color());
 
-    if (folding && (line->isBlockStart(nullptr) || line->folded)) {
-        const TextLinePtr endLine = lines->getLine(lines->nextBlockEndLine(i, true));
-        if (endLine &&
-            (line->folded == endLine->visible || (line->folded && !line->isBlockStart(nullptr))))
-            lines->toggleLineFolding(i);
+    if (folding && lines->IsLineMade(i)) {
+        const TextLinePtr line = lines->getLine(i);
+        if (line->isBlockStart(nullptr) || line->folded) {
+            const TextLinePtr endLine = lines->getLine(lines->nextBlockEndLine(i, true));
+            if (endLine && (line->folded == endLine->visible ||
+                            (line->folded && !line->isBlockStart(nullptr))))
+                lines->toggleLineFolding(i);
+        }
     }
     LineHighlighted(i);
 
@@ -104,6 +107,10 @@ void LineHighlighter::HighlightLine(int64_t i) {
     // context it starts in changed. A line not coloured yet waits in the
     // queue and is coloured there with the context then in force.
     const bool ownThread = Thread::Current() == this;
+    HighlightContextPtr carried = newEnd;
+    bool changed = definition && (!endKnown || newEnd != oldEnd);
+    if (!changed || !lines->IsLineHighlightedAt(i + 1))
+        return;
     const auto deadline = std::chrono::steady_clock::now() + kWalkBudget;
     int64_t lastOnScreen = -1;
     if (!ownThread) {
@@ -111,11 +118,8 @@ void LineHighlighter::HighlightLine(int64_t i) {
         const int64_t first = range ? range->Offset() : 0;
         lastOnScreen = first + std::max(editor->MaxVisibleLines(), range ? range->Length() : 0) + 1;
     }
-    HighlightContextPtr carried = newEnd;
-    bool changed = definition && (!endKnown || newEnd != oldEnd);
     for (int64_t j = i + 1; changed; ++j) {
-        const TextLinePtr next = lines->getLine(j);
-        if (!next || !next->highlighted)
+        if (!lines->IsLineHighlightedAt(j))
             break;
         const bool stop =
             ownThread ? std::chrono::steady_clock::now() >= deadline : j > lastOnScreen;
@@ -125,8 +129,8 @@ void LineHighlighter::HighlightLine(int64_t i) {
                 changedLines->AddRange(j, 1);
             break;
         }
-        const HighlightContextPtr before = next->Context;
-        carried = next->Highlight(definition.get(), buffer.get(), carried, Color());
+        const HighlightContextPtr before = lines->LineContextAt(j);
+        carried = lines->HighlightLineAt(j, definition.get(), buffer.get(), carried, Color());
         LineHighlighted(j);
         changed = carried != before;
     }

@@ -73,6 +73,10 @@ public:
     // nothing for an index outside the line table or once the editor is gone.
     virtual void HighlightLine(int64_t i);
 
+    // Queues the "highlighting done" message, as a run does at its end
+    // (at most one waits at a time).
+    void HighlightingDone();
+
     // None once the editor no longer exists.
     std::shared_ptr<LineHighlighterOwner> owner() const { return mOwner.lock(); }
 
@@ -86,7 +90,6 @@ private:
     void ProcessDirtyLines();
     void LineHighlighted(int64_t line);
     void DoneWithScreenLines();
-    void HighlightingDone();
     void Send(int64_t kind, int64_t line, bool queued);
 
     std::weak_ptr<LineManager> mLines;

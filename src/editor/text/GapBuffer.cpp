@@ -100,9 +100,14 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
     // Pieces end before a byte that continues no sequence, or after three
     // that do: no sequence can span such a cut, so the pieces decode as the
     // whole text would.
+    // The text goes behind a gap as large as a grown one, so the first
+    // edits after a load, at the caret's place at the start, write into it
+    // and never copy the whole text. Gap positions nothing wrote to take
+    // no memory yet.
     constexpr size_t kPiece = 8192;
-    buffer->SetSize(int64_t(text.size()));
-    char32_t* out = buffer->Data();
+    const int64_t gap = std::max<int64_t>(256, int64_t(text.size()) / 8);
+    buffer->SetSize(gap + int64_t(text.size()));
+    char32_t* out = buffer->Data() + gap;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     mSplit.Clear();
     size_t n = 0;
@@ -117,9 +122,9 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
     }
     mSplit.Finish();
     mSplitValid = true;
-    buffer->SetSize(int64_t(n));
-    gapStart = int64_t(n) / 2;
-    mgapEnd = gapStart;
+    buffer->SetSize(gap + int64_t(n));
+    gapStart = 0;
+    mgapEnd = gap;
 }
 
 const char32_t* GapBuffer::Chars(int64_t offset, int64_t length, std::u32string& scratch,

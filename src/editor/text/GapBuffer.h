@@ -14,7 +14,9 @@
 // 1/8 and 1/2 of it), so a large text grows by a factor and typing into it
 // reallocates only now and then. Moving the gap is one memmove.
 //
-// setText decodes the text a piece at a time and splits each piece into
+// setText puts the text behind a gap of the grown size (the first edits
+// after a load, at the start where the caret is, copy nothing), decodes the
+// text a piece at a time and splits each piece into
 // lines while it is fresh in the cache (see LineSplit); the line table takes
 // that split for its own first split of the whole text, which then needs no
 // second pass over the text. Any edit drops it.

@@ -3,6 +3,7 @@
 // library implements it (its HighlightDefinition); the line model keeps the
 // definition's contexts and block rules as opaque objects compared by
 // identity, so it needs nothing else of that library.
+#include "editor/text/LineRuns.h"
 #include "editor/text/TextSegment.h"
 #include "platform/Dictionary.h"
 #include "platform/Variant.h"
@@ -47,5 +48,13 @@ public:
     // The DocumentSymbols found in lineText keyed by name (values are
     // DocumentSymbol objects), or null when there is none.
     virtual DictionaryPtr ScanSymbols(const std::string& lineText) = 0;
+
+    // The same two for a line given as code points, the runs collected in
+    // runs (emptied first). The line model uses these; a definition that
+    // can read code points and hand out plain runs overrides them. By
+    // default they go through the UTF-8 forms above.
+    virtual HighlightContextPtr HighlightCodePoints(const std::u32string& lineText, LineRuns& runs,
+                                                    const HighlightContextPtr& startContext);
+    virtual DictionaryPtr ScanSymbolsInCodePoints(const std::u32string& lineText);
 };
 using IHighlightDefinitionPtr = std::shared_ptr<IHighlightDefinition>;

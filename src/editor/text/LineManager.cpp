@@ -30,6 +30,7 @@ void LineManager::setText(int64_t length) {
 void LineManager::clear() {
     RemoveLineSymbols(0, Count() - 1);
     EraseLines(0, Count());
+    mColours.Clear();
     mStepLine = 0;
     mStepDelta = 0;
     longestLineIndex = -1;
@@ -69,8 +70,63 @@ const TextLinePtr& LineManager::MakeLine(int64_t index, int64_t indent,
     line->isDirty = (mInfo[i] & kInfoDirty) != 0;
     line->mOwner = const_cast<LineManager*>(this);
     line->mIndex = index;
+    std::string packed;
+    if (mColours.Take(i, line->Context, line->highlighted, packed))
+        line->words.SetPacked(std::move(packed));
     mMade[i] = std::move(line);
     return mMade[i];
+}
+
+HighlightContextPtr LineManager::LineContextAt(int64_t index) const {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    if (const TextLine* line = Made(index))
+        return line->Context;
+    return mColours.Context(size_t(index));
+}
+
+bool LineManager::IsLineHighlightedAt(int64_t index) const {
+    if (index < 0 || index >= Count())
+        return false;
+    if (const TextLine* line = Made(index))
+        return line->highlighted;
+    return mColours.Highlighted(size_t(index));
+}
+
+HighlightContextPtr LineManager::HighlightLineAt(int64_t index, IHighlightDefinition* definition,
+                                                 const GapBuffer* storage,
+                                                 const HighlightContextPtr& startContext,
+                                                 Color color) {
+    if (index < 0 || index >= Count())
+        return nullptr;
+    const size_t i = size_t(index);
+    if (TextLine* line = Made(index))
+        return line->Highlight(definition, storage, startContext, color);
+    if (mLengths[i] == 0) {
+        // As an empty line's object: no runs, not coloured, its context kept.
+        if (mColours.Has(i))
+            mColours.Set(i, mColours.Context(i), false, std::string());
+        return nullptr;
+    }
+    if (!definition || !storage)
+        return getLine(index)->Highlight(definition, storage, startContext, color);
+    LineRuns& runs = TextLine::ScratchRuns();
+    DictionaryPtr symbols;
+    const HighlightContextPtr end = TextLine::ColourText(definition, storage, LineOffsetAt(index),
+                                                         mLengths[i], startContext, runs, symbols);
+    if (!runs.Packable() || symbols) {
+        const TextLinePtr& line = MakeLine(index, 0, -1);
+        line->placeholders.clear();
+        line->TakeRuns(runs);
+        line->LineSymbols = symbols;
+        line->Context = end;
+        line->highlighted = true;
+        return end;
+    }
+    runs.Pack(mPacked);
+    mColours.Reserve(size_t(Count()));
+    mColours.Set(i, end, true, mPacked);
+    return end;
 }
 
 void LineManager::SetLineLength(int64_t index, int64_t length) {
@@ -131,6 +187,7 @@ void LineManager::InsertMadeLine(int64_t index, const TextLinePtr& line) {
     mInfo.insert(mInfo.begin() + at,
                  uint8_t(std::clamp<int64_t>(line->delimiterLength, 0, kInfoDelimiter)));
     mMade.insert(mMade.begin() + at, line);
+    mColours.Insert(size_t(index), 1);
     line->mOwner = this;
     line->mIndex = index;
     if (index < mStepLine)
@@ -158,6 +215,7 @@ void LineManager::InsertPlainLines(int64_t index, int64_t offset, const int64_t*
         for (size_t k = 0; k + 1 < n; ++k)
             mInfo[size_t(at) + k] |= kInfoDirty;
     mMade.insert(mMade.begin() + at, n, TextLinePtr());
+    mColours.Insert(size_t(index), n);
     if (index < mStepLine)
         mStepLine += count;
     Renumber(index + count);
@@ -188,6 +246,7 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     mLengths.erase(mLengths.begin() + a, mLengths.begin() + b);
     mInfo.erase(mInfo.begin() + a, mInfo.begin() + b);
     mMade.erase(mMade.begin() + a, mMade.begin() + b);
+    mColours.Erase(size_t(first), size_t(endBefore));
     Renumber(first);
 }
 

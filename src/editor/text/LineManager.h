@@ -41,6 +41,7 @@
 //
 // The table takes no lock: its callers hold the editor's LinesLock.
 #include "editor/text/GapBuffer.h"
+#include "editor/text/LineRuns.h"
 #include "editor/text/LineSplit.h"
 #include "editor/text/TextLine.h"
 #include "platform/CriticalSection.h"
@@ -145,6 +146,20 @@ public:
     // Whether line index has its TextLine object yet.
     bool IsLineMade(int64_t index) const { return bool(mMade[size_t(index)]); }
 
+    // Colouring without making line objects. A line without its object
+    // keeps its colours (packed runs, the context open at its end, whether
+    // it was coloured) in the table, and its object takes them over when it
+    // is made. A line whose colouring brings placeholders or symbols gets
+    // its object.
+    // As TextLine::Highlight for line index (none outside the table).
+    HighlightContextPtr HighlightLineAt(int64_t index, IHighlightDefinition* definition,
+                                        const GapBuffer* storage,
+                                        const HighlightContextPtr& startContext, Color color);
+    // The context open at the end of line index (its Context), and its
+    // highlighted flag; none and false outside the table.
+    HighlightContextPtr LineContextAt(int64_t index) const;
+    bool IsLineHighlightedAt(int64_t index) const;
+
     int64_t currentInvisibleLines = -1;
     std::string lineEnding = "\r";
     // The editor's lock over this table (see LinesLock); none until the
@@ -217,5 +232,8 @@ private:
     int64_t mStepDelta = 0;
     std::u32string mScratch;
     LineSplit mSplit;
+    // The colours of lines without objects, and a buffer for packing them.
+    mutable LineColourTable mColours;
+    std::string mPacked;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;

@@ -66,8 +66,7 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
             const int64_t last = first + f - 1;
             if (f >= 2 && invisibleLines() >= 1)
                 currentInvisibleLines = -1;
-            if (const TextLine* lastLine = Made(last))
-                carried = lastLine->Context;
+            carried = LineContextAt(last);
             const int64_t lastDelimiter = LineDelimiterAt(last);
             SetLineLength(first, lineEnd(last) - LineOffsetAt(first));
             SetLineDelimiter(first, lastDelimiter);

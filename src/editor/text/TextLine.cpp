@@ -59,13 +59,51 @@ HighlightContextPtr TextLine::Highlight(IHighlightDefinition* definition, const 
     }
     if (!storage)
         throw NilObjectException();
-    std::string text = storage->getText(Offset(), Length());
-    Context = definition->Highlight(text + "\r", words, placeholders, startContext);
-    if (!words.empty())
-        words.pop_back();
-    LineSymbols = definition->ScanSymbols(text);
+    LineRuns& runs = ScratchRuns();
+    Context = ColourText(definition, storage, Offset(), Length(), startContext, runs, LineSymbols);
+    TakeRuns(runs);
     highlighted = true;
     return Context;
+}
+
+LineRuns& TextLine::ScratchRuns() {
+    thread_local LineRuns runs;
+    return runs;
+}
+
+HighlightContextPtr TextLine::ColourText(IHighlightDefinition* definition, const GapBuffer* storage,
+                                         int64_t offset, int64_t length,
+                                         const HighlightContextPtr& startContext, LineRuns& runs,
+                                         DictionaryPtr& symbols) {
+    // One buffer per thread: the text is read straight from the storage
+    // into it, and its room is kept for the next line.
+    thread_local std::u32string text;
+    thread_local std::u32string scratch;
+    int64_t count = 0;
+    const char32_t* chars = storage->Chars(offset, length, scratch, count);
+    text.assign(chars, size_t(count));
+    symbols = definition->ScanSymbolsInCodePoints(text);
+    text.push_back(U'\r');
+    const HighlightContextPtr end = definition->HighlightCodePoints(text, runs, startContext);
+    if (!runs.Empty())
+        runs.PopBack();
+    if (text.capacity() > (size_t(1) << 16)) {
+        std::u32string().swap(text);
+        std::u32string().swap(scratch);
+    }
+    return end;
+}
+
+void TextLine::TakeRuns(LineRuns& runs) {
+    if (runs.Packable()) {
+        std::string packed;
+        runs.Pack(packed);
+        words.SetPacked(std::move(packed));
+        return;
+    }
+    words.clear();
+    runs.MakeSegments(words.Items());
+    placeholders = runs.Placeholders;
 }
 
 void TextLine::addWord(const TextSegmentPtr& segment) {
@@ -186,6 +224,9 @@ void TextLine::AdoptLine(const TextLine* other) {
 
 void TextLine::TabWidth(int64_t spaces) {
     mTabChars = spaces > 0 ? spaces : 0;
+    // Packed runs were never measured.
+    if (words.IsPacked())
+        return;
     for (const TextSegmentPtr& s : words) {
         s->Width = -1;
         Cooperative::YieldPoint();

@@ -21,6 +21,7 @@
 #include "editor/text/CharSelection.h"
 #include "editor/text/GapBuffer.h"
 #include "editor/text/IHighlightDefinition.h"
+#include "editor/text/LineRuns.h"
 #include "editor/text/TextLineAttributes.h"
 #include "editor/text/TextSegment.h"
 #include "platform/Dictionary.h"
@@ -130,7 +131,19 @@ public:
     // screen's total).
     double PrintedWidth = 0;
     bool visible = true;
-    std::vector<TextSegmentPtr> words;
+    // The segments; kept packed until something reads them (see LineRuns).
+    SegmentList words;
+
+    // Colours length characters of storage at offset with definition,
+    // starting in startContext: the definition sees the text with one more
+    // CR, whose run is dropped; the symbols are scanned in the text without
+    // it. Answers the context open at the end. No yield point.
+    static HighlightContextPtr ColourText(IHighlightDefinition* definition,
+                                          const GapBuffer* storage, int64_t offset, int64_t length,
+                                          const HighlightContextPtr& startContext, LineRuns& runs,
+                                          DictionaryPtr& symbols);
+    // The runs buffer of the calling thread, for ColourText.
+    static LineRuns& ScratchRuns();
 
 protected:
     void Event_LengthChanged() override;
@@ -138,6 +151,9 @@ protected:
 private:
     friend class LineManager;
     void addWord(const TextSegmentPtr& segment);
+    // Makes runs the line's segments and placeholders (packed when they
+    // can be).
+    void TakeRuns(LineRuns& runs);
     // The label text of a placeholder: its textRange read from the storage.
     std::string PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const;
     // What a segment shows: a space, the tab's spaces, `lineEnd` for the line

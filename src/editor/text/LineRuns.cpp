@@ -1,0 +1,438 @@
+#include "editor/text/LineRuns.h"
+
+#include "editor/text/IHighlightDefinition.h"
+#include "platform/Exceptions.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+// ---- The shared style records ----
+//
+// Records live in blocks that never move, so At reads without a lock; a
+// record is written before the count that publishes it.
+
+namespace {
+
+constexpr size_t kBlockBits = 8;
+constexpr size_t kBlockSize = size_t(1) << kBlockBits;
+constexpr size_t kMaxBlocks = 4096;
+
+struct StyleTable {
+    std::mutex lock;
+    std::unique_ptr<SegmentStyle[]> blocks[kMaxBlocks];
+    std::atomic<size_t> count{0};
+};
+
+StyleTable& Styles() {
+    static StyleTable* table = new StyleTable();
+    return *table;
+}
+
+const SegmentStyle& Record(const StyleTable& t, size_t i) {
+    return t.blocks[i >> kBlockBits][i & (kBlockSize - 1)];
+}
+
+void PutVarint(std::string& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(char(uint8_t(v | 0x80)));
+        v >>= 7;
+    }
+    out.push_back(char(uint8_t(v)));
+}
+
+uint64_t GetVarint(const uint8_t*& p) {
+    uint64_t v = 0;
+    int shift = 0;
+    while (*p & 0x80) {
+        v |= uint64_t(*p++ & 0x7F) << shift;
+        shift += 7;
+    }
+    v |= uint64_t(*p++) << shift;
+    return v;
+}
+
+void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(uint8_t(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(uint8_t(v));
+}
+
+constexpr uint8_t kNextRun = 0xF0;
+constexpr uint8_t kRunAt = 0xF1;
+
+// Calls f(offset, length, style) for each packed run.
+template <typename F> void ForEachRun(const uint8_t* p, size_t count, F&& f) {
+    int64_t offset = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const uint8_t b = *p++;
+        uint64_t style = 0, length = 0;
+        if (b < kNextRun) {
+            style = b >> 4;
+            length = (b & 0x0F) + 1;
+        } else {
+            if (b == kRunAt)
+                offset = int64_t(GetVarint(p));
+            style = GetVarint(p);
+            length = GetVarint(p);
+        }
+        f(offset, int64_t(length), uint32_t(style));
+        offset += int64_t(length);
+    }
+}
+
+TextSegmentPtr MakeSegment(int64_t offset, int64_t length, uint32_t style) {
+    const SegmentStyle& s = SegmentStyles::At(style);
+    return std::make_shared<TextSegment>(offset, length, s.Type, s.TextColor, s.BackColor, s.Bold,
+                                         s.Italic, s.Underline);
+}
+
+} // namespace
+
+uint32_t SegmentStyles::Intern(const SegmentStyle& style) {
+    StyleTable& t = Styles();
+    size_t n = t.count.load(std::memory_order_acquire);
+    for (size_t i = 0; i < n; ++i)
+        if (Record(t, i) == style)
+            return uint32_t(i);
+    std::lock_guard<std::mutex> guard(t.lock);
+    n = t.count.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < n; ++i)
+        if (Record(t, i) == style)
+            return uint32_t(i);
+    if (n >= kMaxBlocks * kBlockSize)
+        throw RuntimeException("Too many segment styles");
+    auto& block = t.blocks[n >> kBlockBits];
+    if (!block)
+        block = std::make_unique<SegmentStyle[]>(kBlockSize);
+    block[n & (kBlockSize - 1)] = style;
+    t.count.store(n + 1, std::memory_order_release);
+    return uint32_t(n);
+}
+
+const SegmentStyle& SegmentStyles::At(uint32_t index) {
+    return Record(Styles(), index);
+}
+
+// ---- LineRuns ----
+
+void LineRuns::Clear() {
+    mRuns.clear();
+    mPlaceholderAt.clear();
+    mObjects.clear();
+    Placeholders.clear();
+    mUsesObjects = false;
+}
+
+void LineRuns::Add(int64_t offset, int64_t length, const SegmentStyle& style) {
+    // The runs of a line take a handful of styles over and over: a small
+    // cache by a hash of the record saves looking them up.
+    const uint32_t hash = style.TextColor.RGB() * 2654435761u ^ style.BackColor.RGB() * 40503u ^
+                          uint32_t(style.Type) * 97u ^ (style.Bold ? 1u : 0u) ^
+                          (style.Italic ? 2u : 0u) ^ (style.Underline ? 4u : 0u);
+    CachedStyle& slot = mStyleCache[(hash ^ (hash >> 15)) % kStyleCacheSize];
+    if (slot.index == UINT32_MAX || !(slot.style == style)) {
+        slot.style = style;
+        slot.index = SegmentStyles::Intern(style);
+    }
+    mRuns.push_back(Run{offset, length, slot.index});
+    if (!mPlaceholderAt.empty())
+        mPlaceholderAt.push_back(int64_t(mRuns.size() - 1));
+}
+
+void LineRuns::AddPlaceholder(const TextPlaceholderPtr& placeholder) {
+    if (mPlaceholderAt.empty())
+        for (size_t k = 0; k < mRuns.size(); ++k)
+            mPlaceholderAt.push_back(int64_t(k));
+    Placeholders.push_back(placeholder);
+    mPlaceholderAt.push_back(-int64_t(Placeholders.size()));
+}
+
+void LineRuns::SetObjects(std::vector<TextSegmentPtr>&& segments) {
+    mObjects = std::move(segments);
+    mRuns.clear();
+    mPlaceholderAt.clear();
+    mUsesObjects = true;
+}
+
+void LineRuns::PopBack() {
+    if (mUsesObjects) {
+        if (!mObjects.empty())
+            mObjects.pop_back();
+        return;
+    }
+    if (mPlaceholderAt.empty()) {
+        if (!mRuns.empty())
+            mRuns.pop_back();
+        return;
+    }
+    const int64_t last = mPlaceholderAt.back();
+    mPlaceholderAt.pop_back();
+    if (last >= 0)
+        mRuns.pop_back();
+    else
+        Placeholders.pop_back();
+}
+
+bool LineRuns::Empty() const {
+    return mUsesObjects ? mObjects.empty() : mRuns.empty() && Placeholders.empty();
+}
+
+void LineRuns::Pack(std::string& out) const {
+    out.clear();
+    if (mRuns.empty())
+        return;
+    PutVarint(out, mRuns.size());
+    int64_t next = 0;
+    for (const Run& r : mRuns) {
+        if (r.Offset != next || r.Length < 0) {
+            out.push_back(char(kRunAt));
+            PutVarint(out, uint64_t(std::max<int64_t>(r.Offset, 0)));
+            PutVarint(out, r.Style);
+            PutVarint(out, uint64_t(std::max<int64_t>(r.Length, 0)));
+        } else if (r.Style < 15 && r.Length >= 1 && r.Length <= 16) {
+            out.push_back(char(uint8_t((r.Style << 4) | uint32_t(r.Length - 1))));
+        } else {
+            out.push_back(char(kNextRun));
+            PutVarint(out, r.Style);
+            PutVarint(out, uint64_t(r.Length));
+        }
+        next = std::max<int64_t>(r.Offset, 0) + std::max<int64_t>(r.Length, 0);
+    }
+}
+
+void LineRuns::MakeSegments(std::vector<TextSegmentPtr>& out) const {
+    if (mUsesObjects) {
+        out.insert(out.end(), mObjects.begin(), mObjects.end());
+        return;
+    }
+    if (mPlaceholderAt.empty()) {
+        out.reserve(out.size() + mRuns.size());
+        for (const Run& r : mRuns)
+            out.push_back(MakeSegment(r.Offset, r.Length, r.Style));
+        return;
+    }
+    out.reserve(out.size() + mPlaceholderAt.size());
+    for (int64_t k : mPlaceholderAt) {
+        if (k >= 0) {
+            const Run& r = mRuns[size_t(k)];
+            out.push_back(MakeSegment(r.Offset, r.Length, r.Style));
+        } else {
+            out.push_back(Placeholders[size_t(-k - 1)]);
+        }
+    }
+}
+
+// ---- Packed runs ----
+
+size_t PackedRuns::Count(const std::string& packed) {
+    if (packed.empty())
+        return 0;
+    const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
+    return size_t(GetVarint(p));
+}
+
+void PackedRuns::Unpack(const std::string& packed, std::vector<TextSegmentPtr>& out) {
+    if (packed.empty())
+        return;
+    const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
+    const size_t count = size_t(GetVarint(p));
+    out.reserve(out.size() + count);
+    ForEachRun(p, count, [&](int64_t offset, int64_t length, uint32_t style) {
+        out.push_back(MakeSegment(offset, length, style));
+    });
+}
+
+// ---- SegmentList ----
+
+void SegmentList::clear() {
+    mItems.clear();
+    mPacked.clear();
+    mPacked.shrink_to_fit();
+    mPackedCount = 0;
+}
+
+void SegmentList::SetPacked(std::string&& packed) {
+    mItems.clear();
+    mItems.shrink_to_fit();
+    mPacked = std::move(packed);
+    mPackedCount = PackedRuns::Count(mPacked);
+    if (mPackedCount == 0)
+        mPacked.clear();
+}
+
+std::string SegmentList::TakePacked() {
+    std::string out;
+    out.swap(mPacked);
+    mPackedCount = 0;
+    return out;
+}
+
+std::vector<TextSegmentPtr>& SegmentList::Items() const {
+    if (!mPacked.empty()) {
+        std::vector<TextSegmentPtr> made;
+        PackedRuns::Unpack(mPacked, made);
+        mItems.insert(mItems.begin(), made.begin(), made.end());
+        std::string().swap(mPacked);
+        mPackedCount = 0;
+    }
+    return mItems;
+}
+
+// ---- The colour table ----
+
+void LineColourTable::Clear() {
+    mAt.clear();
+    mAt.shrink_to_fit();
+    mPool.clear();
+    mPool.shrink_to_fit();
+    mLive = 0;
+    mContexts.clear();
+}
+
+void LineColourTable::Insert(size_t index, size_t count) {
+    // Nothing is kept until the first line is coloured.
+    if (mAt.empty() || count == 0)
+        return;
+    index = std::min(index, mAt.size());
+    mAt.insert(mAt.begin() + std::ptrdiff_t(index), count, 0u);
+}
+
+void LineColourTable::Erase(size_t first, size_t endBefore) {
+    endBefore = std::min(endBefore, mAt.size());
+    if (first >= endBefore)
+        return;
+    for (size_t i = first; i < endBefore; ++i)
+        Drop(i);
+    mAt.erase(mAt.begin() + std::ptrdiff_t(first), mAt.begin() + std::ptrdiff_t(endBefore));
+    if (mLive == 0)
+        mPool.clear();
+}
+
+LineColourTable::Entry LineColourTable::Read(size_t index) const {
+    Entry e;
+    if (!Has(index))
+        return e;
+    const uint8_t* p = mPool.data() + (mAt[index] - 1);
+    const size_t size = size_t(GetVarint(p));
+    const uint8_t* end = p + size;
+    const uint64_t flags = GetVarint(p);
+    e.highlighted = (flags & 1) != 0;
+    e.context = size_t(flags >> 1);
+    e.runs = p;
+    e.runsSize = size_t(end - p);
+    return e;
+}
+
+void LineColourTable::Drop(size_t index) {
+    if (!Has(index))
+        return;
+    const uint8_t* p = mPool.data() + (mAt[index] - 1);
+    const uint8_t* start = p;
+    const size_t size = size_t(GetVarint(p));
+    mLive -= size_t(p - start) + size;
+    mAt[index] = 0;
+}
+
+size_t LineColourTable::ContextIndex(const HighlightContextPtr& context) {
+    if (!context)
+        return 0;
+    for (size_t i = 0; i < mContexts.size(); ++i)
+        if (mContexts[i] == context)
+            return i + 1;
+    mContexts.push_back(context);
+    return mContexts.size();
+}
+
+void LineColourTable::Reserve(size_t lines) {
+    if (mAt.size() < lines)
+        mAt.resize(lines, 0u);
+    // Room for the runs of a whole text of ordinary lines.
+    if (mPool.capacity() == 0)
+        mPool.reserve(lines * 24);
+}
+
+void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
+                          const std::string& packed) {
+    if (mAt.size() <= index)
+        mAt.resize(index + 1, 0u);
+    Drop(index);
+    if (!context && !highlighted && packed.empty())
+        return;
+    const uint64_t flags = (uint64_t(ContextIndex(context)) << 1) | (highlighted ? 1 : 0);
+    size_t flagBytes = 1;
+    for (uint64_t v = flags; v >= 0x80; v >>= 7)
+        ++flagBytes;
+    const size_t payload = flagBytes + packed.size();
+    if (mPool.size() > 4096 && mPool.size() - mLive > mLive)
+        Compact();
+    if (mPool.size() + payload + 10 >= UINT32_MAX)
+        throw RuntimeException("The line colours do not fit their table");
+    const size_t at = mPool.size();
+    PutVarint(mPool, payload);
+    PutVarint(mPool, flags);
+    mPool.insert(mPool.end(), packed.begin(), packed.end());
+    mLive += mPool.size() - at;
+    mAt[index] = uint32_t(at + 1);
+}
+
+bool LineColourTable::Take(size_t index, HighlightContextPtr& context, bool& highlighted,
+                           std::string& packed) {
+    if (!Has(index))
+        return false;
+    const Entry e = Read(index);
+    context = e.context ? mContexts[e.context - 1] : nullptr;
+    highlighted = e.highlighted;
+    packed.assign(reinterpret_cast<const char*>(e.runs), e.runsSize);
+    Drop(index);
+    return true;
+}
+
+bool LineColourTable::Highlighted(size_t index) const {
+    return Has(index) && Read(index).highlighted;
+}
+
+HighlightContextPtr LineColourTable::Context(size_t index) const {
+    if (!Has(index))
+        return nullptr;
+    const Entry e = Read(index);
+    return e.context ? mContexts[e.context - 1] : nullptr;
+}
+
+void LineColourTable::Compact() {
+    std::vector<uint8_t> pool;
+    pool.reserve(mLive + mLive / 4);
+    for (uint32_t& at : mAt) {
+        if (!at)
+            continue;
+        const uint8_t* p = mPool.data() + (at - 1);
+        const uint8_t* start = p;
+        const size_t size = size_t(GetVarint(p));
+        const size_t whole = size_t(p - start) + size;
+        at = uint32_t(pool.size() + 1);
+        pool.insert(pool.end(), start, start + whole);
+    }
+    mPool.swap(pool);
+    mLive = mPool.size();
+}
+
+// ---- The definition's code-point forms, by default ----
+
+HighlightContextPtr IHighlightDefinition::HighlightCodePoints(const std::u32string& lineText,
+                                                              LineRuns& runs,
+                                                              const HighlightContextPtr& start) {
+    runs.Clear();
+    std::vector<TextSegmentPtr> segments;
+    std::vector<TextPlaceholderPtr> placeholders;
+    HighlightContextPtr end = Highlight(Text::Utf32ToUtf8(lineText), segments, placeholders, start);
+    runs.SetObjects(std::move(segments));
+    runs.Placeholders = std::move(placeholders);
+    return end;
+}
+
+DictionaryPtr IHighlightDefinition::ScanSymbolsInCodePoints(const std::u32string& lineText) {
+    return ScanSymbols(Text::Utf32ToUtf8(lineText));
+}

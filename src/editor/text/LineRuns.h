@@ -1,0 +1,184 @@
+#pragma once
+// The compact form of a line's coloured runs, and the list of segments
+// built from it on demand.
+//
+// A highlighted line mostly stays off screen, so its runs are kept packed:
+// a style index and a length per run (the offset follows from the run
+// before), one byte for most runs, in one byte string per line. The style
+// records (kind, colours, font styles) are shared by every line and editor
+// in one table that only grows. Segment objects are made from the packed
+// runs when something asks for a line's words (drawing, measuring, the
+// caret), and then kept until the line is coloured again.
+//
+// Packed runs: a count, then per run one of
+//   b < 0xF0            style b >> 4, length (b & 0xF) + 1, at the offset
+//                        where the run before ended;
+//   0xF0 style length   (varints) at that offset;
+//   0xF1 offset style length (varints) anywhere.
+// Varints are 7 bits a byte, low bits first, the high bit set on all but
+// the last byte.
+#include "editor/text/TextSegment.h"
+#include "platform/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HighlightContext;
+using HighlightContextPtr = std::shared_ptr<HighlightContext>;
+
+// What a run looks like; equal records share one index.
+struct SegmentStyle {
+    int64_t Type = TextSegment::kTypeText;
+    Color TextColor;
+    Color BackColor;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool operator==(const SegmentStyle&) const = default;
+};
+
+namespace SegmentStyles {
+// The index of the record equal to style, added when there is none yet.
+// Safe from any thread.
+uint32_t Intern(const SegmentStyle& style);
+// The record of an index Intern answered.
+const SegmentStyle& At(uint32_t index);
+} // namespace SegmentStyles
+
+// What a definition makes of one line: plain runs (packable) or, from a
+// definition that hands out its own segment objects, those objects; and
+// the placeholders. Reused from line to line so its arrays keep their room.
+class LineRuns {
+public:
+    struct Run {
+        int64_t Offset = 0;
+        int64_t Length = 0;
+        uint32_t Style = 0;
+    };
+
+    void Clear();
+    void Add(int64_t offset, int64_t length, const SegmentStyle& style);
+    // A placeholder: a segment of its own and one of the placeholders.
+    void AddPlaceholder(const TextPlaceholderPtr& placeholder);
+    // Takes over the segment objects a definition made (placeholders are
+    // then only what AddPlaceholder or the caller adds to Placeholders).
+    void SetObjects(std::vector<TextSegmentPtr>&& segments);
+    // Drops the last run or segment.
+    void PopBack();
+    bool Empty() const;
+    // True when the runs can be kept packed: plain runs, no placeholder.
+    bool Packable() const { return !mUsesObjects && Placeholders.empty(); }
+    // The packed runs (see above); Packable must hold.
+    void Pack(std::string& out) const;
+    // Segment objects in order, placeholders included.
+    void MakeSegments(std::vector<TextSegmentPtr>& out) const;
+
+    std::vector<TextPlaceholderPtr> Placeholders;
+
+private:
+    struct CachedStyle {
+        SegmentStyle style;
+        uint32_t index = UINT32_MAX;
+    };
+    static constexpr size_t kStyleCacheSize = 32;
+    CachedStyle mStyleCache[kStyleCacheSize];
+    std::vector<Run> mRuns;
+    // The order of runs and placeholders: -1 - k for placeholder k.
+    std::vector<int64_t> mPlaceholderAt;
+    std::vector<TextSegmentPtr> mObjects;
+    bool mUsesObjects = false;
+};
+
+namespace PackedRuns {
+// The number of runs in a packed string.
+size_t Count(const std::string& packed);
+// Segment objects of the packed runs, appended to out.
+void Unpack(const std::string& packed, std::vector<TextSegmentPtr>& out);
+} // namespace PackedRuns
+
+// A line's segments (TextLine::words): used like a vector of segment
+// pointers. It holds either the objects or the packed runs; any access to
+// an element makes the objects (once) from the packed runs.
+class SegmentList {
+public:
+    using value_type = TextSegmentPtr;
+    using iterator = std::vector<TextSegmentPtr>::iterator;
+    using const_iterator = std::vector<TextSegmentPtr>::const_iterator;
+
+    size_t size() const { return mPacked.empty() ? mItems.size() : mPackedCount; }
+    bool empty() const { return size() == 0; }
+    void clear();
+    void push_back(const TextSegmentPtr& segment) { Items().push_back(segment); }
+    void pop_back() { Items().pop_back(); }
+    TextSegmentPtr& operator[](size_t i) { return Items()[i]; }
+    const TextSegmentPtr& operator[](size_t i) const { return Items()[i]; }
+    TextSegmentPtr& front() { return Items().front(); }
+    const TextSegmentPtr& front() const { return Items().front(); }
+    TextSegmentPtr& back() { return Items().back(); }
+    const TextSegmentPtr& back() const { return Items().back(); }
+    iterator begin() { return Items().begin(); }
+    iterator end() { return Items().end(); }
+    const_iterator begin() const { return Items().begin(); }
+    const_iterator end() const { return Items().end(); }
+
+    // Replaces the segments with packed runs (see PackedRuns).
+    void SetPacked(std::string&& packed);
+    // Whether the segments are still only packed (no objects made).
+    bool IsPacked() const { return !mPacked.empty(); }
+    // The packed runs, moved out (the list is then empty); empty when the
+    // list holds objects.
+    std::string TakePacked();
+    // The objects, made from the packed runs when needed.
+    std::vector<TextSegmentPtr>& Items() const;
+
+private:
+    mutable std::vector<TextSegmentPtr> mItems;
+    mutable std::string mPacked;
+    mutable size_t mPackedCount = 0;
+};
+
+// The colours of the lines of a table that have no line object yet: per
+// line the packed runs, whether it was coloured, and the context open at
+// its end, all in one pool for the whole text. A line coloured again gets
+// a new entry at the pool's end; the pool is compacted when more than half
+// of it is no longer used.
+class LineColourTable {
+public:
+    void Clear();
+    // Lines inserted at index (without colours) or erased.
+    void Insert(size_t index, size_t count);
+    void Erase(size_t first, size_t endBefore);
+    // Makes room for a text of that many lines (before colouring it).
+    void Reserve(size_t lines);
+    // Sets or replaces line index's colours.
+    void Set(size_t index, const HighlightContextPtr& context, bool highlighted,
+             const std::string& packed);
+    // Takes line index's colours out of the table; false when it has none.
+    bool Take(size_t index, HighlightContextPtr& context, bool& highlighted, std::string& packed);
+    bool Has(size_t index) const { return index < mAt.size() && mAt[index] != 0; }
+    bool Highlighted(size_t index) const;
+    HighlightContextPtr Context(size_t index) const;
+    // The bytes of pool the table holds (for tests and benchmarks).
+    size_t PoolSize() const { return mPool.size(); }
+
+private:
+    struct Entry {
+        size_t context = 0;
+        bool highlighted = false;
+        const uint8_t* runs = nullptr;
+        size_t runsSize = 0;
+    };
+    Entry Read(size_t index) const;
+    void Drop(size_t index);
+    void Compact();
+    size_t ContextIndex(const HighlightContextPtr& context);
+
+    // Per line: 0 for none, else 1 + the entry's position in the pool.
+    std::vector<uint32_t> mAt;
+    std::vector<uint8_t> mPool;
+    size_t mLive = 0;
+    // The contexts the entries name (index 1 on; 0 stands for none).
+    std::vector<HighlightContextPtr> mContexts;
+};
