@@ -68,6 +68,14 @@ public:
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;
 
 private:
-    std::vector<uint16_t> mLineArrays;
+    // The columns that got line arrays, in runs: a run holds from its first
+    // row up to the next run's first row (rows added together share one
+    // count, so a million rows cost one entry).
+    struct LineArrayRun {
+        int64_t firstRow;
+        uint16_t columns;
+    };
+    std::vector<LineArrayRun> mLineArrayRuns;
+    int64_t mLineArrayRows = 0;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;
