@@ -132,7 +132,10 @@ void BM_LoadIntoGrid(benchmark::State& state) {
     Clock::time_point started;
     double firstScreenMs = 0;
     bool waiting = false, missed = false;
+    double cellsPainted = 0;
     f.page->TableDataList()->CellBackgroundPaint = [&](Graphics&, int64_t, int) {
+        if (loading)
+            ++cellsPainted;
         if (waiting) {
             waiting = false;
             firstScreenMs =
@@ -159,6 +162,8 @@ void BM_LoadIntoGrid(benchmark::State& state) {
     state.counters["longest_gap_ms"] = longestMs;
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
+    state.counters["cells_painted"] =
+        benchmark::Counter(cellsPainted, benchmark::Counter::kAvgIterations);
 }
 
 void BM_GridMemory(benchmark::State& state) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 // A field that holds a tab, a line end or a double quote goes between double
@@ -213,12 +214,13 @@ void ListboxBase::AddRow(const std::vector<std::string>& texts) {
                 NoteCut(LastIndex(), int(i), texts[i], KeepFullTexts);
     }
     // The arrays themselves are made on first use (CellTag).
-    const int columns = ColumnCount();
-    mLineArrays.push_back(uint16_t(std::min(columns, 0xFFFF)));
-    // The loop reads nothing of the list: a yield may run the event loop,
-    // and an owner that loads rows may be released there with its grid.
-    for (int c = 0; c < columns; ++c)
-        Cooperative::YieldPoint();
+    const auto columns = uint16_t(std::min(ColumnCount(), 0xFFFF));
+    if (mLineArrayRuns.empty() || mLineArrayRuns.back().columns != columns)
+        mLineArrayRuns.push_back({mLineArrayRows, columns});
+    ++mLineArrayRows;
+    // Nothing of the list is read after the yield: it may run the event
+    // loop, and an owner that loads rows may be released there with its grid.
+    Cooperative::YieldPoint();
 }
 
 void ListboxBase::AddRowValues(const std::vector<std::string>* values) {
@@ -253,8 +255,7 @@ void ListboxBase::Clear() {
 
 Variant ListboxBase::CellTag(int64_t row, int column) {
     Variant tag = Listbox::CellTag(row, column);
-    if (!tag.IsNil() || row < 0 || row >= int64_t(mLineArrays.size()) || column < 0 ||
-        column >= mLineArrays[size_t(row)] || column >= ColumnCount())
+    if (!tag.IsNil() || column < 0 || column >= LineArrayColumns(row) || column >= ColumnCount())
         return tag;
     Variant lines(NewLineArray());
     SetCellTag(row, column, lines);
@@ -262,12 +263,33 @@ Variant ListboxBase::CellTag(int64_t row, int column) {
 }
 
 int ListboxBase::LineArrayColumns(int64_t row) const {
-    return row >= 0 && row < int64_t(mLineArrays.size()) ? mLineArrays[size_t(row)] : 0;
+    if (row < 0 || row >= mLineArrayRows)
+        return 0;
+    // The last run that starts at or before the row.
+    auto after =
+        std::upper_bound(mLineArrayRuns.begin(), mLineArrayRuns.end(), row,
+                         [](int64_t r, const LineArrayRun& run) { return r < run.firstRow; });
+    return std::prev(after)->columns;
 }
 
 void ListboxBase::RemoveRow(int64_t row) {
-    if (row >= 0 && row < int64_t(mLineArrays.size()))
-        mLineArrays.erase(mLineArrays.begin() + row);
+    if (row >= 0 && row < mLineArrayRows) {
+        // The runs after the row's start one row earlier; a run left without
+        // rows goes, and two runs of one count that then meet become one.
+        auto after =
+            std::upper_bound(mLineArrayRuns.begin(), mLineArrayRuns.end(), row,
+                             [](int64_t r, const LineArrayRun& run) { return r < run.firstRow; });
+        for (auto it = after; it != mLineArrayRuns.end(); ++it)
+            --it->firstRow;
+        --mLineArrayRows;
+        auto run = std::prev(after);
+        const int64_t end = after == mLineArrayRuns.end() ? mLineArrayRows : after->firstRow;
+        if (run->firstRow == end)
+            after = mLineArrayRuns.erase(run);
+        if (after != mLineArrayRuns.begin() && after != mLineArrayRuns.end() &&
+            std::prev(after)->columns == after->columns)
+            mLineArrayRuns.erase(after);
+    }
     Listbox::RemoveRow(row); // ends an open edit first, at the old indexes
     if (row < 0 || mCutCells.empty())
         return;
@@ -293,7 +315,8 @@ void ListboxBase::StopExport() {
 
 void ListboxBase::DeleteAllRows() {
     StopExport();
-    std::vector<uint16_t>().swap(mLineArrays);
+    std::vector<LineArrayRun>().swap(mLineArrayRuns);
+    mLineArrayRows = 0;
     mCutCells.clear();
     Listbox::DeleteAllRows();
 }

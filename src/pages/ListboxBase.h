@@ -113,11 +113,19 @@ private:
     void SetCutCell(int64_t row, int column, const std::string& text, bool keep);
     void NoteCut(int64_t row, int column, const std::string& text, bool keep);
 
-    std::vector<uint16_t> mLineArrays;
     // The cut cells by row, then column: the whole text, or empty text when
     // no copy is kept (a cut text is never empty).
     std::map<int64_t, std::map<int, std::string>> mCutCells;
     void StopExport();
     ThreadPtr mExportThread;
+    // The columns that got line arrays, in runs: a run holds from its first
+    // row up to the next run's first row (rows added together share one
+    // count, so a million rows cost one entry).
+    struct LineArrayRun {
+        int64_t firstRow;
+        uint16_t columns;
+    };
+    std::vector<LineArrayRun> mLineArrayRuns;
+    int64_t mLineArrayRows = 0;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;

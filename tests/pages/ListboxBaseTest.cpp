@@ -125,6 +125,61 @@ TEST(ListboxBase, EveryAddedCellHasItsOwnLineArray) {
     EXPECT_FALSE(g.grid->Event_CellTextPaint(none, 0, 0, 0, 0));
 }
 
+// Each row keeps the column count it was added with, through removals that
+// take out the last row of a count, join two runs of one count, or empty the
+// grid; the grid answers as a plain list of counts would.
+TEST(ListboxBase, RowsKeepTheColumnCountTheyWereAddedWithThroughRemovals) {
+    Grid g(0);
+    std::vector<int> model;
+    auto add = [&](int columns, int rows) {
+        g.grid->SetColumnCount(columns);
+        for (int i = 0; i < rows; ++i)
+            g.grid->AddRow("x");
+        model.insert(model.end(), size_t(rows), columns);
+    };
+    auto expectModel = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(g.grid->RowCount(), int64_t(model.size()));
+        for (size_t r = 0; r < model.size(); ++r)
+            EXPECT_EQ(g.grid->LineArrayColumns(int64_t(r)), model[r]) << "row " << r;
+        EXPECT_EQ(g.grid->LineArrayColumns(-1), 0);
+        EXPECT_EQ(g.grid->LineArrayColumns(int64_t(model.size())), 0);
+    };
+    add(3, 2);
+    add(4, 1);
+    add(3, 2);
+    add(5, 3);
+    expectModel("added");
+    const struct {
+        int64_t row;
+        const char* step;
+    } removals[] = {
+        {2, "the only row of a count: its neighbours' runs join"},
+        {0, "the first row"},
+        {6, "the last row"},
+        {9, "a row that is not there"},
+        {2, "the last row of a run"},
+        {0, "the first row again"},
+    };
+    for (const auto& r : removals) {
+        g.grid->RemoveRow(r.row);
+        if (r.row < int64_t(model.size()))
+            model.erase(model.begin() + r.row);
+        expectModel(r.step);
+    }
+    while (!model.empty()) {
+        g.grid->RemoveRow(0);
+        model.erase(model.begin());
+    }
+    expectModel("emptied");
+    add(2, 1);
+    expectModel("added after");
+    // A line array exists for the columns the row was added with only.
+    EXPECT_FALSE(g.grid->CellTag(0, 1).IsNil());
+    g.grid->SetColumnCount(3);
+    EXPECT_TRUE(g.grid->CellTag(0, 2).IsNil());
+}
+
 TEST(ListboxBase, ExportWritesHeadingsAndRowsExactly) {
     Grid g(0);
     g.grid->SetHeading(0, "id");

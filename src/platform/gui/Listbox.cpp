@@ -23,9 +23,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
+
+#include <sys/mman.h>
 
 // ------------------------------------------------------------------ storage
 //
@@ -35,10 +40,87 @@
 // chunk and the offset where its texts start, and carries an integer tag
 // inline. Rewriting a row appends a new copy and leaves the old one dead;
 // the store is compacted when more than half of it is dead.
+//
+// For a million rows most of the cost of storing them is the kernel
+// supplying fresh memory, one fault per 4 KB page as it is first written.
+// So the row records sit in blocks that never move (a growing array would
+// copy them all, into fresh memory, each time it doubled), and every block
+// after a list's first, of the records and of the texts, is offered to the
+// kernel for huge pages: one fault per 2 MB. A short list touches only the
+// first pages of its first blocks.
+
+// The blocks are named outside an anonymous namespace: the store, a member
+// of the list, holds them.
+namespace ListboxStorage {
+constexpr size_t kChunkSize = size_t(1) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
+// The chunks after the first.
+constexpr size_t kBigChunkSize = 2 * kHugePage;
+
+struct FreeBlock {
+    void operator()(void* p) const { std::free(p); }
+};
+using Block = std::unique_ptr<char[], FreeBlock>;
+
+// `size` bytes, uninitialised; a size of whole huge pages may be backed by
+// them.
+Block NewBlock(size_t size) {
+    void* p = nullptr;
+    if (size % kHugePage == 0) {
+        p = std::aligned_alloc(kHugePage, size);
+#ifdef MADV_HUGEPAGE
+        if (p)
+            madvise(p, size, MADV_HUGEPAGE);
+#endif
+    } else {
+        p = std::malloc(size);
+    }
+    if (!p)
+        throw std::bad_alloc();
+    return Block(static_cast<char*>(p));
+}
+
+// An array of trivially copyable records in blocks that never move: the
+// first of 64 KB, the others of 2 MB.
+template <class T> class BlockArray {
+    static_assert(std::is_trivially_copyable_v<T>);
+    static constexpr size_t kFirst = (size_t(64) << 10) / sizeof(T);
+    static constexpr size_t kPerBlock = kHugePage / sizeof(T);
+
+public:
+    size_t size() const { return mSize; }
+    size_t capacity() const {
+        return mBlocks.empty() ? 0 : kFirst + (mBlocks.size() - 1) * kPerBlock;
+    }
+    T& operator[](size_t i) {
+        return i < kFirst ? First()[i]
+                          : Of(mBlocks[1 + (i - kFirst) / kPerBlock])[(i - kFirst) % kPerBlock];
+    }
+    const T& operator[](size_t i) const { return const_cast<BlockArray&>(*this)[i]; }
+    void push_back(const T& v) {
+        if (mSize == capacity())
+            mBlocks.push_back(NewBlock(mBlocks.empty() ? kFirst * sizeof(T) : kHugePage));
+        (*this)[mSize++] = v;
+    }
+    void erase(size_t i) {
+        for (; i + 1 < mSize; ++i)
+            (*this)[i] = (*this)[i + 1];
+        --mSize;
+    }
+    void release() {
+        std::vector<Block>().swap(mBlocks);
+        mSize = 0;
+    }
+
+private:
+    static T* Of(const Block& b) { return reinterpret_cast<T*>(b.get()); }
+    T* First() { return Of(mBlocks[0]); }
+    std::vector<Block> mBlocks;
+    size_t mSize = 0;
+};
+} // namespace ListboxStorage
 
 namespace {
-constexpr size_t kChunkSize = size_t(1) << 20;
-
 enum TagKind : uint8_t { kNoTag = 0, kIntTag = 1, kObjectTag = 2 };
 
 void PutVarint(char*& p, size_t v) {
@@ -77,10 +159,10 @@ struct Listbox::Store {
         uint32_t offset = 0;
         int64_t tag = 0;
     };
-    std::vector<Row> rows;
+    ListboxStorage::BlockArray<Row> rows;
     // Tag kinds, one byte per row.
-    std::vector<uint8_t> tagKinds;
-    std::vector<std::unique_ptr<char[]>> chunks;
+    ListboxStorage::BlockArray<uint8_t> tagKinds;
+    std::vector<ListboxStorage::Block> chunks;
     std::vector<size_t> chunkSizes;
     size_t fill = 0; // used bytes of the last chunk
     size_t liveBytes = 0;
@@ -98,8 +180,9 @@ struct Listbox::Store {
 
     char* Reserve(size_t size, uint32_t& chunk, uint32_t& offset) {
         if (chunks.empty() || fill + size > chunkSizes.back()) {
-            size_t cap = std::max(kChunkSize, size);
-            chunks.emplace_back(new char[cap]);
+            size_t cap = std::max(
+                chunks.empty() ? ListboxStorage::kChunkSize : ListboxStorage::kBigChunkSize, size);
+            chunks.push_back(ListboxStorage::NewBlock(cap));
             chunkSizes.push_back(cap);
             fill = 0;
         }
@@ -158,18 +241,19 @@ struct Listbox::Store {
     }
 
     void Append(const std::vector<std::string>& texts, size_t columns) {
-        size_t n = std::min(texts.size(), columns);
-        std::string_view views[64];
-        std::vector<std::string_view> many;
-        std::string_view* v = views;
-        if (n > 64) {
-            many.resize(n);
-            v = many.data();
-        }
+        const size_t n = std::min(texts.size(), columns);
+        size_t size = VarintSize(n);
         for (size_t i = 0; i < n; ++i)
-            v[i] = texts[i];
+            size += VarintSize(texts[i].size()) + texts[i].size();
         Row row;
-        Write(row, v, n);
+        char* p = Reserve(size, row.chunk, row.offset);
+        PutVarint(p, n);
+        for (size_t i = 0; i < n; ++i) {
+            const std::string& t = texts[i];
+            PutVarint(p, t.size());
+            std::memcpy(p, t.data(), t.size());
+            p += t.size();
+        }
         rows.push_back(row);
         tagKinds.push_back(kNoTag);
     }
@@ -189,12 +273,13 @@ struct Listbox::Store {
         Write(row, views.data(), views.size());
         liveBytes -= old;
         deadBytes += old;
-        if (deadBytes > liveBytes && deadBytes > kChunkSize)
+        if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
             Compact();
     }
 
     void Truncate(size_t columns) {
-        for (auto& row : rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            Row& row = rows[r];
             std::vector<std::string_view> texts;
             Read(row, texts);
             if (texts.size() <= columns)
@@ -214,12 +299,13 @@ struct Listbox::Store {
     }
 
     void Compact() {
-        std::vector<std::unique_ptr<char[]>> oldChunks;
+        std::vector<ListboxStorage::Block> oldChunks;
         oldChunks.swap(chunks);
         chunkSizes.clear();
         fill = 0;
         liveBytes = deadBytes = 0;
-        for (auto& row : rows) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            Row& row = rows[r];
             const char* start = oldChunks[row.chunk].get() + row.offset;
             const char* p = start;
             size_t n = GetVarint(p);
@@ -232,9 +318,9 @@ struct Listbox::Store {
     }
 
     void Clear() {
-        std::vector<Row>().swap(rows);
-        std::vector<uint8_t>().swap(tagKinds);
-        std::vector<std::unique_ptr<char[]>>().swap(chunks);
+        rows.release();
+        tagKinds.release();
+        std::vector<ListboxStorage::Block>().swap(chunks);
         std::vector<size_t>().swap(chunkSizes);
         fill = liveBytes = deadBytes = 0;
         objectTags.clear();
@@ -244,8 +330,8 @@ struct Listbox::Store {
     void Remove(int64_t r) {
         liveBytes -= RowSize(rows[size_t(r)]);
         deadBytes += RowSize(rows[size_t(r)]);
-        rows.erase(rows.begin() + r);
-        tagKinds.erase(tagKinds.begin() + r);
+        rows.erase(size_t(r));
+        tagKinds.erase(size_t(r));
         std::unordered_map<int64_t, Variant> tags;
         for (auto& [k, v] : objectTags)
             if (k != r)
@@ -387,6 +473,8 @@ struct Listbox::Native {
 
     void Flush();
     void QueueFlush();
+    // The rows up to the bottom of the view at its scroll position.
+    int64_t RowsToFill() const;
     std::string_view CellView(int64_t row, int column) const {
         return owner->mStore->CellText(owner->mStore->rows[size_t(row)], column);
     }
@@ -613,7 +701,11 @@ protected:
         e->accept();
     }
     void paintEvent(QPaintEvent* e) override {
-        if (mNative)
+        // A paint shows the rows added so far where they would fill the
+        // view. Rows below it wait for the batch: announcing them here would
+        // lay the view out again and paint it once more at the next turn,
+        // so a load would repaint the view at every event-loop turn.
+        if (mNative && mNative->announced < mNative->RowsToFill())
             mNative->Flush();
         QTableView::paintEvent(e);
     }
@@ -679,14 +771,20 @@ void Listbox::Native::Flush() {
     }
 }
 
+int64_t Listbox::Native::RowsToFill() const {
+    const int step = std::max(1, rowHeight);
+    return int64_t(view->verticalScrollBar()->value()) + view->viewport()->height() / step + 1;
+}
+
 void Listbox::Native::QueueFlush() {
     if (flushQueued)
         return;
     flushQueued = true;
     // The first screen of rows shows at once; after that the view hears of
     // new rows a few times a second, which keeps its bookkeeping (per-row
-    // header sections, scroll range) from growing with every event-loop turn.
-    int delay = announced < 200 ? 0 : 150;
+    // header sections, scroll range) from growing with every event-loop turn
+    // and the view from being laid out and painted at every turn.
+    int delay = announced < RowsToFill() ? 0 : 150;
     QTimer::singleShot(delay, model, [this] {
         flushQueued = false;
         Flush();

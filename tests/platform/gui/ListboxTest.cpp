@@ -1,6 +1,7 @@
 // The multi-column list box: its row store, tags, selection, widths, the
 // events a click, a key in an open cell and a paint raise, and editing.
 #include "platform/gui/Listbox.h"
+#include "platform/Yield.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
@@ -70,6 +71,73 @@ TEST(Listbox, RowStoreKeepsTextsTagsAndFollowsRemoval) {
     l.DeleteAllRows();
     EXPECT_EQ(l.RowCount(), 0);
     EXPECT_EQ(l.LastIndex(), -1);
+}
+
+// The store keeps its rows in blocks (the first of them smaller than the
+// rest) and its texts in chunks: rows on both sides of each block's end, and
+// after a removal that moves every later row across them, keep their texts
+// and tags.
+TEST(Listbox, RowsAcrossTheStoresBlocksKeepTextsAndTags) {
+    Listbox l;
+    l.SetColumnCount(2);
+    const int64_t kRows = 140000; // past the first blocks of records, tag kinds and texts
+    for (int64_t r = 0; r < kRows; ++r) {
+        l.AddRow({"row " + std::to_string(r), std::string(size_t(r % 40), 'x')});
+        if (r % 3 == 0)
+            l.SetRowTag(r, Variant(static_cast<long long>(r * 7)));
+    }
+    auto check = [&](int64_t row, int64_t original) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(l.Cell(row, 0), "row " + std::to_string(original));
+        EXPECT_EQ(l.CellView(row, 1), std::string(size_t(original % 40), 'x'));
+        EXPECT_EQ(l.HasRowTag(row), original % 3 == 0);
+        if (original % 3 == 0) {
+            EXPECT_EQ(l.RowTag(row).Int64Value(), original * 7);
+        }
+    };
+    const int64_t samples[] = {0, 4095, 4096, 4097, 65535, 65536, 65537, 131071, 131072, kRows - 1};
+    for (int64_t r : samples)
+        check(r, r);
+    l.RemoveRow(5);
+    EXPECT_EQ(l.RowCount(), kRows - 1);
+    check(4, 4);
+    for (int64_t r : samples)
+        if (r >= 5 && r < kRows - 1)
+            check(r, r + 1);
+    l.SetCell(kRows - 2, 0, "rewritten");
+    EXPECT_EQ(l.Cell(kRows - 2, 0), "rewritten");
+    l.DeleteAllRows();
+    l.AddRow(std::vector<std::string>{"again", "y"});
+    EXPECT_EQ(l.RowTexts(0), (std::vector<std::string>{"again", "y"}));
+    EXPECT_FALSE(l.HasRowTag(0));
+}
+
+// Rows that arrive, a yield to the event loop after each as a load does,
+// once the view shows a full screen wait for their batch: a paint does not
+// announce them, which would lay the view out again and paint it once more
+// at the next turn, for as long as rows come.
+TEST(Listbox, RowsArrivingBelowAFullViewDoNotRepaintItEveryTurn) {
+    ShownList s(1);
+    int paints = 0;
+    s.list->CellBackgroundPaint = [&](Graphics&, int64_t row, int) {
+        if (row == 0)
+            ++paints;
+        return false;
+    };
+    Cooperative::SetEveryYieldDueForTesting(true);
+    for (int r = 0; r < 400; ++r) {
+        s.list->AddRow("row " + std::to_string(r));
+        Cooperative::YieldPoint();
+    }
+    Cooperative::SetEveryYieldDueForTesting(false);
+    // The first screen fills row by row; then only the batches that fall
+    // due repaint it.
+    EXPECT_GT(paints, 0);
+    EXPECT_LT(paints, 60);
+    // Whatever asks the view about the rows gets them all.
+    int x, y, w, h;
+    s.list->CellBounds(399, 0, x, y, w, h);
+    EXPECT_GT(h, 0);
 }
 
 TEST(Listbox, ManyRewritesCompactTheStore) {
