@@ -178,6 +178,13 @@ e2e_key() {
     xdotool key --clearmodifiers --delay 0 "$@"
 }
 
+# Empties the focused editor, so that closing its tab or quitting asks
+# nothing about unsaved SQL.
+e2e_clear_editor() {
+    e2e_key ctrl+a Delete
+    e2e_pause 0.2
+}
+
 # Clicks (left button) at a point given relative to the main window's
 # top-left corner; double=1 makes it a double click.
 e2e_click() {

@@ -70,6 +70,10 @@ sleep 1
 xdotool key --clearmodifiers ctrl+plus
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended while driven"
+# The editor emptied, so that quitting asks nothing about unsaved SQL; then
+# SIGTERM, which quits as File > Exit does.
+xdotool key --clearmodifiers ctrl+a Delete
+sleep 0.5
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit 0

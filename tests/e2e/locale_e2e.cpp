@@ -176,6 +176,8 @@ TEST_F(LocaleEndToEnd, TheMainWindowWorksTheSameUnderEachLocale) {
             EXPECT_EQ(colours[keyword], kKeyword) << keyword;
         EXPECT_NE(colours["x"], kKeyword);
 
+        // Emptied, so that closing the window asks nothing about unsaved SQL.
+        sql->SetSQLCommand("");
         w->CloseWindow(true);
         mWindows.clear();
         GuiTest::ProcessEvents();

@@ -38,6 +38,7 @@ e2e_key ctrl+Return
 e2e_pause 0.3
 check_answers "the 1,000,000-row SELECT"
 e2e_require_alive "after the SELECT"
+e2e_clear_editor
 e2e_key ctrl+w
 e2e_pause 0.3
 
@@ -46,6 +47,7 @@ e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i
 e2e_key ctrl+Return
 e2e_pause 0.3
 check_answers "the 50,000,000-row statement"
+e2e_clear_editor
 e2e_key ctrl+w
 e2e_pause 0.5
 e2e_require_alive "after closing the long statement's tab"
@@ -56,6 +58,7 @@ e2e_new_sql_editor
 e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s;"
 e2e_key ctrl+Return
 e2e_pause 0.5
+e2e_clear_editor
 e2e_key alt+f
 e2e_pause 0.3
 e2e_key x
