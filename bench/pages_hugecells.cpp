@@ -11,6 +11,8 @@
 #include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 
+#include "support/Smoke.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,8 +30,10 @@ FolderItem DatabaseFile() {
         db->SQLExecute(
             "CREATE TABLE media(id INTEGER PRIMARY KEY, name TEXT, body TEXT, data BLOB);"
             "INSERT INTO media VALUES (1, 'small', 'short text', x'00');"
-            "INSERT INTO media VALUES (2, 'huge', printf('%.*c', 200000000, 'x'),"
-            " randomblob(100000000));"
+            "INSERT INTO media VALUES (2, 'huge', printf('%.*c', " +
+            std::to_string(Smoke::Size(200000000, 2000000)) + ", 'x'), randomblob(" +
+            std::to_string(Smoke::Size(100000000, 1000000)) +
+            "));"
             "INSERT INTO media VALUES (3, 'after', 'more', x'01');");
         db->Commit();
         db->Close();
@@ -98,9 +102,11 @@ void BM_CopyHugeRow(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenPageWithHugeCells)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenPageWithHugeCells)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_PaintHugeCells)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyHugeRow)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_CopyHugeRow)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(2));
 
 int main(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
