@@ -20,6 +20,8 @@
 
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -77,6 +79,7 @@ struct Fixture {
         for (auto& o : objects)
             if (o->Name == "items")
                 page->Load(o, &objects);
+        WaitForLoad();
         page->DetailsTab()->SetValue(1);
         page->LimitRowsCheck()->SetValue(false);
         SimulatedInput::ProcessEvents();
@@ -85,8 +88,14 @@ struct Fixture {
         window->CloseWindow();
         db->Close();
     }
+    // The load goes on on the page's thread, which the event loop drives.
+    void WaitForLoad() {
+        while (page && page->IsLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     void LoadAll() {
         page->ProcessCommand("Load");
+        WaitForLoad();
         SimulatedInput::ProcessEvents();
     }
 };
@@ -150,6 +159,7 @@ void BM_LoadIntoGrid(benchmark::State& state) {
         last = started = Clock::now();
         waiting = loading = true;
         f.page->ProcessCommand("Load");
+        f.WaitForLoad();
         double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
         longestMs = std::max(longestMs, tail);
         loading = false;

@@ -13,6 +13,8 @@
 
 #include "support/Smoke.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -68,8 +70,11 @@ struct Fixture {
         window->CloseWindow();
         db->Close();
     }
+    // The rows load on the page's thread, which the event loop drives.
     void Open() {
         page->Load(media, &objects);
+        while (page->IsLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         SimulatedInput::ProcessEvents();
     }
 };
