@@ -5,7 +5,6 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
-#include <cctype>
 #include <regex>
 #include <vector>
 
@@ -269,11 +268,11 @@ bool TableDesignerWindow::IsWellFormedTypeName(const std::string& type) {
     const std::string words = m[1].str();
     for (auto it = std::sregex_iterator(words.begin(), words.end(), word);
          it != std::sregex_iterator(); ++it) {
-        std::string w = it->str();
-        for (char& c : w)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
+        // Compared without regard to case, whatever the process locale says
+        // of "i" and "I".
+        const std::string w = it->str();
         for (const char* k : constraintWords)
-            if (w == k)
+            if (Text::EqualsIgnoreCase(w, k))
                 return false;
     }
     return true;

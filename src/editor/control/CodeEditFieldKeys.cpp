@@ -16,7 +16,6 @@
 #include "platform/gui/Window.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 constexpr int64_t kUndoGroupTicks = 180;
@@ -279,7 +278,8 @@ int64_t CodeEditField::CaretColumn() {
 bool CodeEditField::HandleEditingShortcut(const std::string& key) {
     if (key.size() != 1)
         return false;
-    const char c = char(std::tolower(static_cast<unsigned char>(key[0])));
+    // ASCII lower case: the process locale has no say in which key it is.
+    const char c = key[0] >= 'A' && key[0] <= 'Z' ? char(key[0] - 'A' + 'a') : key[0];
     const bool shift = Keyboard::ShiftKey();
     if ((c == 'z' && shift) || (c == 'y' && !shift)) {
         // A history step ends the typing group: the next key starts one.
