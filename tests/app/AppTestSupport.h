@@ -11,9 +11,7 @@
 #include "app/StartupWindow.h"
 #include "app/WindowBase.h"
 #include "platform/FolderItem.h"
-#include "platform/TestSupport.h"
 #include "platform/gui/FileDialogs.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/ShowURL.h"
@@ -21,6 +19,8 @@
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/Messages.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Real database files for the db tests, made fresh in a private folder.
 #include "platform/SQLiteDatabase.h"
 #include "platform/StatusTextSink.h"
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "db/DatabaseController.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/SimulatedInput.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "platform/Ticks.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MenuBar.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <string>
 #include <vector>

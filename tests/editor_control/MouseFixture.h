@@ -10,9 +10,9 @@
 #include "platform/Ticks.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Keys.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <string>
 #include <vector>

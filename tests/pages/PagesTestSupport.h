@@ -4,12 +4,12 @@
 #include "db/SchemaHelpers.h"
 #include "db/StatusTextSink.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

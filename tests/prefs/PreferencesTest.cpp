@@ -1,7 +1,7 @@
-#include "platform/TestSupport.h"
 #include "prefs/PreferencesModule.h"
 #include "prefs/XMLDictionary.h"
 #include "support/Unprivileged.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 // server on 127.0.0.1 whose certificate only this test's clients trust.
 #include "app/App.h"
 #include "platform/HttpClient.h"
-#include "platform/HttpTestServer.h"
-#include "platform/TestSupport.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShowURL.h"
 #include "prefs/PreferencesModule.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/HttpTestServer.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
