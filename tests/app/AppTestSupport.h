@@ -19,6 +19,7 @@
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/Messages.h"
+#include "support/SettingsCacheReset.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/TestSupport.h"
 
@@ -115,12 +116,8 @@ protected:
         AppServices::NewMainWindow = nullptr;
         MessageBox::EndScript();
         FileDialogs::EndScript();
-        SetShowURLHandlerForTesting(nullptr);
-        MenuItem::SetPopUpChooserForTesting(nullptr);
-        Screen::SetScreensForTesting({});
         Vantor::DBConnection::Default = nullptr;
         Vantor::DBObject::Factory = nullptr;
-        Vantor::DBObject::ClearCacheForTesting();
         Vantor::SetMessageHandler(nullptr);
         PreferencesModule::AppPrefs = nullptr;
     }

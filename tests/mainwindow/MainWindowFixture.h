@@ -19,6 +19,7 @@
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
+#include "support/SettingsCacheReset.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
@@ -141,13 +142,8 @@ protected:
         MainWindowDialogs::ViewEditor = nullptr;
         MessageBox::EndScript();
         FileDialogs::EndScript();
-        MenuItem::SetPopUpChooserForTesting(nullptr);
-        Ticks::SetClockForTesting(nullptr);
-        Ticks::SetWaitHookForTesting(nullptr);
-        Screen::SetScreensForTesting({});
         Vantor::DBConnection::Default = nullptr;
         Vantor::DBObject::Factory = nullptr;
-        Vantor::DBObject::ClearCacheForTesting();
         PreferencesModule::AppPrefs = nullptr;
     }
 

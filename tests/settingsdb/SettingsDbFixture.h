@@ -10,6 +10,7 @@
 #include "settingsdb/Messages.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
+#include "support/SettingsCacheReset.h"
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,6 @@ protected:
     void TearDown() override {
         Vantor::DBConnection::Default.reset();
         Vantor::DBObject::Factory.reset();
-        Vantor::DBObject::ClearCacheForTesting();
         Vantor::SetMessageHandler(nullptr);
     }
 

@@ -9,6 +9,7 @@
 #include "prefs/PreferencesModule.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/HttpTestServer.h"
+#include "testkit/TestHooks.h"
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +43,7 @@ protected:
         mApp->Quit();
         GuiTest::ProcessEvents();
         mApp.reset();
-        HttpClient::SetExtraTrustedCertificatesForTesting("");
         MessageBox::EndScript();
-        SetShowURLHandlerForTesting(nullptr);
         PreferencesModule::AppPrefs = nullptr;
     }
 
