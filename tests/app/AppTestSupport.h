@@ -19,7 +19,9 @@
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/Messages.h"
+#include "support/Desktop.h"
 #include "support/SettingsCacheReset.h"
+#include "support/ShownMessages.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/TestSupport.h"
 
@@ -77,15 +79,8 @@ protected:
     std::vector<std::pair<int, int>> mPopUps;
 
     void SetUp() override {
-        mHome = TestSupport::NewTempFolder("home");
-        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
-        Screen first;
-        first.Width = 1920;
-        first.Height = 1080;
-        first.AvailableTop = 40;
-        first.AvailableWidth = 1920;
-        first.AvailableHeight = 1040;
-        Screen::SetScreensForTesting({first});
+        mHome = TestSupport::UseFreshUserFolder();
+        TestSupport::UseOneScreen(40);
         MessageBox::BeginScript();
         FileDialogs::BeginScript();
         SetShowURLHandlerForTesting([this](const std::string& url) { mURLs.push_back(url); });
@@ -139,10 +134,5 @@ protected:
 
     FolderItem UserFolder() const { return mHome.Child("test_app"); }
 
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : MessageBox::ShownMessages())
-            out.push_back(m.message);
-        return out;
-    }
+    std::vector<std::string> Messages() const { return TestSupport::ShownMessageTexts(); }
 };

@@ -8,6 +8,7 @@
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/MessageBox.h"
+#include "support/ShownMessages.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
@@ -89,12 +90,7 @@ protected:
         return w;
     }
 
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> out;
-        for (const auto& m : MessageBox::ShownMessages())
-            out.push_back(m.message);
-        return out;
-    }
+    static std::vector<std::string> Messages() { return TestSupport::ShownMessageTexts(); }
 
     // The close box, as the engine reports it.
     static void CloseBox(Window& w) {

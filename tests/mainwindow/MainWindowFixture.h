@@ -19,6 +19,7 @@
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
+#include "support/Desktop.h"
 #include "support/SettingsCacheReset.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
@@ -78,15 +79,9 @@ protected:
     int64_t mClock = 0;
 
     void SetUp() override {
-        mHome = TestSupport::NewTempFolder("home");
+        mHome = TestSupport::UseFreshUserFolder();
         mData = TestSupport::NewTempFolder("data");
-        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
-        Screen first;
-        first.Width = 1920;
-        first.Height = 1080;
-        first.AvailableWidth = 1920;
-        first.AvailableHeight = 1080;
-        Screen::SetScreensForTesting({first});
+        TestSupport::UseOneScreen();
         MessageBox::BeginScript();
         FileDialogs::BeginScript();
         MenuItem::SetPopUpChooserForTesting([this](MenuItem& menu, int, int) {

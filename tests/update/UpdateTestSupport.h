@@ -7,6 +7,8 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShowURL.h"
 #include "prefs/PreferencesModule.h"
+#include "support/Desktop.h"
+#include "support/ShownMessages.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/HttpTestServer.h"
 #include "testkit/TestHooks.h"
@@ -28,8 +30,7 @@ protected:
     std::vector<std::string> mURLs;
 
     void SetUp() override {
-        FolderItem home = TestSupport::NewTempFolder("home");
-        setenv("XDG_DATA_HOME", home.NativePath().c_str(), 1);
+        TestSupport::UseFreshUserFolder();
         MessageBox::BeginScript();
         SetShowURLHandlerForTesting([this](const std::string& url) { mURLs.push_back(url); });
         mApp = App::Create();
@@ -61,10 +62,5 @@ protected:
         return true;
     }
 
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> out;
-        for (const auto& m : MessageBox::ShownMessages())
-            out.push_back(m.message);
-        return out;
-    }
+    static std::vector<std::string> Messages() { return TestSupport::ShownMessageTexts(); }
 };
