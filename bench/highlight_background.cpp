@@ -10,7 +10,7 @@
 //   does for a keystroke before the next paint.
 // - BM_CarryDown opens a block comment at line 100,000 that closes N lines
 //   further down and colours until the queue is empty: the time must follow
-//   N, not the size of the text.
+//   N, not the size of the text, and it reports the longest turn as well.
 #include "editor/highlight/LineHighlighter.h"
 #include "platform/Text.h"
 #include "support/PcreBaseline.h"
@@ -204,10 +204,13 @@ void BM_CarryDown(benchmark::State& state) {
     edit(close, "*/ ", 0);
     doc.h->Run();
     RunUntilDone(*doc.h);
+    Turns longest;
     for (auto _ : state) {
         edit(open, "/* ", 0);
         doc.h->Run();
-        RunUntilDone(*doc.h);
+        const Turns t = RunUntilDone(*doc.h);
+        longest.LongestWallMs = std::max(longest.LongestWallMs, t.LongestWallMs);
+        longest.LongestCpuMs = std::max(longest.LongestCpuMs, t.LongestCpuMs);
         state.PauseTiming();
         edit(open, "", 3);
         doc.h->Run();
@@ -217,6 +220,8 @@ void BM_CarryDown(benchmark::State& state) {
     edit(close, "", 3);
     doc.h->Run();
     RunUntilDone(*doc.h);
+    state.counters["longest_turn_ms"] = longest.LongestWallMs;
+    state.counters["longest_turn_cpu_ms"] = longest.LongestCpuMs;
 }
 // A run that finds nothing queued: the fixed cost of starting one.
 void BM_EmptyRun(benchmark::State& state) {

@@ -5,12 +5,12 @@
 #include "db/SchemaHelpers.h"
 
 #include "DBTestSupport.h"
+#include "support/RecordedSqliteSleeps.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,9 +124,11 @@ TEST(BadInput, ReadOnlyDatabase) {
 }
 
 // Another connection holds the database: a statement waits the short busy
-// time-out, then fails with the engine's error; once the other connection
-// lets go, the same statement works.
+// time-out (on SQLite's clock, which the test records instead of sleeping),
+// then fails with the engine's error; once the other connection lets go, the
+// same statement works.
 TEST(BadInput, DatabaseLockedByAnotherConnection) {
+    RecordedSqliteSleeps sleeps;
     FolderItem file = DBTest::NewFile();
     DBTest::NewDatabase("CREATE TABLE t(a)", "", file)->Close();
     sqlite3* other = nullptr;
@@ -143,13 +145,13 @@ TEST(BadInput, DatabaseLockedByAnotherConnection) {
     ASSERT_EQ(
         sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (9)", nullptr, nullptr, nullptr),
         SQLITE_OK);
-    auto start = std::chrono::steady_clock::now();
+    const int64_t start = sleeps.Milliseconds();
     controller.SQLExecute("INSERT INTO t VALUES (1)");
-    auto waited = std::chrono::steady_clock::now() - start;
+    const int64_t waited = sleeps.Milliseconds() - start;
     EXPECT_TRUE(controller.Error());
     EXPECT_EQ(controller.ErrorMessage(), "database is locked");
     EXPECT_EQ(controller.SQLiteDB()->ErrorCode(), SQLITE_BUSY);
-    EXPECT_GE(waited, std::chrono::milliseconds(40));
+    EXPECT_GE(waited, 40);
     DBTest::RecordingSink status;
     EXPECT_TRUE(SchemaHelpers::ReportDatabaseError(controller.SQLiteDB(), &status));
     EXPECT_EQ(status.Texts.back(), "5: database is locked");

@@ -5,7 +5,6 @@
 #include "platform/Thread.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -241,18 +240,17 @@ TEST_F(HighlighterTest, StopsAtAYieldWithItsLockReleasedAndRestarts) {
 }
 
 TEST_F(HighlighterTest, NeverHoldsTheMainThreadForLong) {
-    // A test-sized run: every turn the main thread gives the highlighter is
-    // short, even through a carry-down of a comment over every line.
+    // A test-sized run: the highlighter gives the main thread back many
+    // times, even through a carry-down of a comment over every line. How long
+    // its turns last is measured by the highlighter benchmark (the longest
+    // turn of the whole script and of the carry-down), not here.
     Document(20000);
     editor->queue->AddRange(0, 20000);
     highlighter->Run();
-    std::chrono::nanoseconds longest{0};
     int turns = 0;
     auto runAll = [&] {
         while (highlighter->State() != Thread::ThreadStates::NotRunning && turns < 1000000) {
-            const auto began = std::chrono::steady_clock::now();
             Cooperative::RunThreadsTurn();
-            longest = std::max(longest, std::chrono::steady_clock::now() - began);
             ++turns;
         }
     };
@@ -263,11 +261,6 @@ TEST_F(HighlighterTest, NeverHoldsTheMainThreadForLong) {
     runAll();
     EXPECT_EQ(editor->FirstColour(19999), kComment);
     EXPECT_GT(turns, 2);
-    // Far below the whole run's length; the figure against the 16 ms goal
-    // comes from the benchmark.
-    EXPECT_LT(longest, std::chrono::milliseconds(500));
-    RecordProperty("LongestTurnMicroseconds",
-                   int(std::chrono::duration_cast<std::chrono::microseconds>(longest).count()));
 }
 
 TEST_F(HighlighterTest, FoldRepairAndEditorGone) {

@@ -129,13 +129,17 @@ TEST_F(VersionCheckerTest, AFailedCheckIsNotUpToDateAndTheQuietOneShowsNothing) 
 }
 
 TEST_F(VersionCheckerTest, TheQuietCheckWaitsNoLongerThanItsTimeOut) {
-    // A server that trickles a byte every few milliseconds: the idle
-    // time-out never fires, the quiet check's overall limit does.
+    // A server that trickles a byte every 100 ms of virtual time: the idle
+    // time-out never fires, the quiet check's overall limit does (the whole
+    // description would take minutes).
     Route trickle{200, Description(std::string(4000, ' ') + Node("Orvane", "99")), {}};
     trickle.PieceSize = 1;
-    auto start = std::chrono::steady_clock::now();
+    trickle.BeforePiece = [] { Ticks::AdvanceVirtualTime(100); };
+    Ticks::SetVirtualTimeForTesting(true);
+    const int64_t start = Ticks::Milliseconds();
     Check(trickle, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5900));
+    EXPECT_LT(Ticks::Milliseconds() - start, 5900);
+    Ticks::SetVirtualTimeForTesting(false);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(mOffered.empty());
 }
