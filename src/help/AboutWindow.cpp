@@ -1,7 +1,6 @@
 #include "help/AboutWindow.h"
 
-#include "app/App.h"
-#include "app/AppServices.h"
+#include "app/AppShell.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
@@ -131,7 +130,7 @@ void AboutWindow::AppIcon_Paint(Canvas& canvas, Graphics& g) {
 }
 
 void AboutWindow::VersionLabel_Open(Label& label) {
-    App& app = App::Instance();
+    Application& app = RunningApplication();
     label.SetText("Version " + std::to_string(app.MajorVersion) + "." +
                   std::to_string(app.MinorVersion) + "." + std::to_string(app.BugVersion));
     label.SetText(label.Text() + " BETA");
@@ -153,8 +152,4 @@ std::shared_ptr<AboutWindow> AboutWindow::Instance() {
     auto w = Window::New<AboutWindow>();
     TheInstance() = w;
     return w;
-}
-
-void AboutWindow::RegisterService() {
-    AppServices::AboutWindowInstance = [] { return WindowPtr(Instance()); };
 }

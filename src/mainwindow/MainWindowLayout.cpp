@@ -3,8 +3,7 @@
 // toolbar and the tab strip.
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
-#include "app/AppServices.h"
+#include "app/AppShell.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
@@ -83,10 +82,6 @@ DBObjectPtr TagObject(const Variant& tag) {
 }
 
 } // namespace
-
-void MainWindow::RegisterService() {
-    AppServices::NewMainWindow = [] { return Window::New<MainWindow>(); };
-}
 
 // ---- construction
 
@@ -332,7 +327,7 @@ void MainWindow::WinToolbar_Action(MainToolbar&, const ToolItemPtr& item) {
     else if (is("RollbackButton"))
         Rollback();
     else if (is("SQLiteReferenceButton"))
-        App::Instance().ShowSQLiteReference("");
+        AppShell::Instance().ShowSQLiteReference("");
     else if (is("ShowTableButton"))
         ShowTableDetails(false);
     else if (is("AddTableButton"))
@@ -353,7 +348,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         panel->EmbedInPage(page, int(index), 0, 0, panel->Width(), panel->Height());
     };
     if (index == 0) {
-        mDBInfo = WindowPages::MakeDatabaseInfoScreen();
+        mDBInfo = std::make_shared<DatabaseInfoScreen>();
         place(mDBInfo);
         LoadProperties();
         return;

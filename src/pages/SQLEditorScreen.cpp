@@ -2,6 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "app/SqlEditorStyle.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
 #include "platform/Exceptions.h"
@@ -135,44 +136,11 @@ void SQLEditorScreen::CreateControls() {
     mSQLField =
         Place(*this, std::make_shared<CodeEditField>(), "SQLField", 0, 0, 538, 136, "LTR", 2);
     CodeEditField& field = *mSQLField;
-    // A new editor holds its repaints back until its owner has set it up.
-    field.SetIgnoreRepaint(false);
-    field.SetBorder(true);
-    field.SetBorderColor(Color::FromRGB(0x888888));
-    field.SetBackColor(Color::FromRGB(0xFFFFFF));
-    field.SetDisplayLineNumbers(true);
-    field.SetLineNumbersTextFont("System");
-    field.SetLineNumbersTextSize(9);
-    field.SetLineNumbersColor(Color::FromRGB(0x888888));
-    field.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
-    field.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
-    field.SetLeftMarginOffset(4);
+    ApplySqlEditorStyle(field);
+    field.SetTabWidth(0);
     field.EnableAutocomplete = true;
-    field.AutocompleteAppliesStandardCase = true;
-    field.AutoCloseBrackets = false;
-    field.AutoIndentNewLines = true;
-    field.ClearHighlightedRangesOnTextChange = true;
-    field.HighlightMatchingBrackets = true;
     field.HighlightMatchingBracketsMode = 1;
     field.BracketHighlightColor = Color::FromRGB(0x000000);
-    field.HighlightBlocksOnMouseOverGutter = true;
-    field.SetEnableLineFoldings(false);
-    field.SetDisplayDirtyLines(false);
-    field.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
-    field.SetDisplayInvisibleCharacters(false);
-    field.SetDisplayRightMarginMarker(false);
-    field.SetRightMarginAtPixel(0);
-    field.RightScrollMargin = 150;
-    field.IndentPixels = 16;
-    field.SetIndentVisually(false);
-    field.SetKeepEntireTextIndented(false);
-    field.SetReadOnly(false);
-    field.SetTabWidth(0);
-    field.SetTextFont("System");
-    field.SetTextColor(Color::FromRGB(0x000000));
-    field.SetCaretColor(Color::FromRGB(0x000000));
-    field.SetTextSelectionColor(Color::FromRGB(0));
-    field.SetThickInsertionPoint(true);
     // The Edit menu on the editor, each item to the editor's own handler.
     field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
     field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });

@@ -1,7 +1,7 @@
 #include "update/UpdaterWindow.h"
 
-#include "app/App.h"
 #include "app/AppSettings.h"
+#include "app/AppShell.h"
 #include "platform/Text.h"
 #include "platform/gui/LaunchFile.h"
 #include "update/InstallerSignature.h"
@@ -225,7 +225,7 @@ std::shared_ptr<Label> UpdaterWindow::DownloadLabel() const {
 }
 
 std::string UpdaterWindow::FullVersion() const {
-    App& app = App::Instance();
+    Application& app = RunningApplication();
     return std::to_string(app.MajorVersion) + "." + std::to_string(app.MinorVersion) + "." +
            std::to_string(app.BugVersion) + "." + std::to_string(app.NonReleaseVersion);
 }
@@ -330,7 +330,7 @@ void UpdaterWindow::DownloadSocket_DownloadComplete(HttpClient&, const std::stri
         if (QuitForTesting)
             QuitForTesting();
         else
-            App::Instance().Quit();
+            RunningApplication().Quit();
     }
 }
 

@@ -1,6 +1,5 @@
-#include "app/StartupWindow.h"
+#include "shell/StartupWindow.h"
 
-#include "app/App.h"
 #include "app/DatabaseWindow.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
@@ -8,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
+#include "shell/App.h"
 
 #include <filesystem>
 #include <system_error>
