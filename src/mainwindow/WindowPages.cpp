@@ -9,10 +9,8 @@ namespace {
 // interfaces.
 class TablePage : public TableDetailsScreen, public TableDetailsPage {
 public:
-    // The page keeps the list's address: the window's own list, which
-    // outlives its pages.
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
-        TableDetailsScreen::Load(table, &objects);
+        TableDetailsScreen::Load(table, objects);
     }
     void ProcessCommand(const std::string& command) override {
         TableDetailsScreen::ProcessCommand(command);

@@ -24,7 +24,8 @@
 class TableDetailsPage {
 public:
     virtual ~TableDetailsPage() = default;
-    // Keeps both and fills the page from the object.
+    // Keeps the object and a copy of the list, and fills the page from the
+    // object.
     virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) = 0;
     // "Load", "Edit", "ExportData"; other strings are ignored.
     virtual void ProcessCommand(const std::string& command) = 0;
