@@ -34,6 +34,11 @@ std::function<WindowPtr()>& MainWindowMaker() {
     return maker;
 }
 
+std::function<void(bool quiet)>& UpdateCheck() {
+    static std::function<void(bool quiet)> check;
+    return check;
+}
+
 DatabaseWindow* AsDatabaseWindow(const WindowPtr& w) {
     auto* d = dynamic_cast<DatabaseWindow*>(w.get());
     if (w && !d)
@@ -51,6 +56,10 @@ WindowPtr App::NewMainWindow() {
 
 void App::SetMainWindowMakerForTesting(std::function<WindowPtr()> maker) {
     MainWindowMaker() = std::move(maker);
+}
+
+void App::SetUpdateCheckForTesting(std::function<void(bool quiet)> check) {
+    UpdateCheck() = std::move(check);
 }
 
 App& App::Instance() {
@@ -175,6 +184,10 @@ void App::AddDBObjectsToFactory() {
 }
 
 void App::CheckForUpdates(bool quiet) {
+    if (UpdateCheck()) {
+        UpdateCheck()(quiet);
+        return;
+    }
     auto checker = std::make_shared<VersionChecker>(
         AppSettings::ProductName, AppSettings::UpdateServerAddress, Resources::kservices64());
     checker->CheckForNewVersion(quiet);

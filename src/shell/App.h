@@ -44,6 +44,9 @@ public:
     // Makes the windows that NewMainWindow returns in place of the main
     // window (a stand-in implementing DatabaseWindow); none: the main window.
     static void SetMainWindowMakerForTesting(std::function<WindowPtr()> maker);
+    // Runs in place of the version checker's request when CheckForUpdates
+    // runs (the shell's tests reach no update server); none: the checker.
+    static void SetUpdateCheckForTesting(std::function<void(bool quiet)> check);
 
     // Newest first, at most five, no two with equal paths (letter case
     // ignored).

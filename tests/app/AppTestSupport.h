@@ -73,6 +73,8 @@ protected:
     std::shared_ptr<App> mApp;
     std::vector<std::string> mURLs;
     std::vector<std::pair<int, int>> mPopUps;
+    // The update checks asked for (quiet or not).
+    std::vector<bool> mUpdateChecks;
 
     void SetUp() override {
         mHome = TestSupport::NewTempFolder("home");
@@ -92,6 +94,7 @@ protected:
             return MenuItemPtr();
         });
         FakeMainWindow::Calls.clear();
+        App::SetUpdateCheckForTesting([this](bool quiet) { mUpdateChecks.push_back(quiet); });
         mApp = App::Create();
         // The shared bar outlives each test's App: start each with an empty
         // recent submenu, as a new process has, and with no window listed in
@@ -112,6 +115,7 @@ protected:
             windows->Remove(windows->Count() - 1);
         mApp.reset();
         App::SetMainWindowMakerForTesting(nullptr);
+        App::SetUpdateCheckForTesting(nullptr);
         MessageBox::EndScript();
         FileDialogs::EndScript();
         SetShowURLHandlerForTesting(nullptr);
