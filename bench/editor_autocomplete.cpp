@@ -12,10 +12,10 @@
 #include "editor/control/CodeEditField.h"
 #include "editor/control/SuggestionWindow.h"
 #include "platform/Text.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Window.h"
 #include "support/SqlScriptGenerator.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

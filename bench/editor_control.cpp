@@ -10,8 +10,8 @@
 #include "editor/text/LineManager.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
+#include "testkit/GuiTestSupport.h"
 
 #include "support/Smoke.h"
 #include "support/SqlDefinition.h"

@@ -9,8 +9,8 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
+#include "testkit/GuiTestSupport.h"
 
 #include "support/Smoke.h"
 #include "support/SqlDefinition.h"

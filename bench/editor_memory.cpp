@@ -7,8 +7,8 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "support/SqlScriptGenerator.h"
+#include "testkit/GuiTestSupport.h"
 
 #include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>

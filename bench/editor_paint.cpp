@@ -9,11 +9,11 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Keys.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "support/SqlScriptGenerator.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 
 #include "support/Smoke.h"
 #include "support/SqlDefinition.h"

@@ -11,8 +11,8 @@
 #include "editor/text/GapBuffer.h"
 #include "editor/text/LineManager.h"
 #include "editor/text/MessageBus.h"
-#include "platform/TestSupport.h"
 #include "support/SqlScriptGenerator.h"
+#include "testkit/TestSupport.h"
 
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>

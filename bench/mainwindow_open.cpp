@@ -8,11 +8,11 @@
 #include "db/SchemaHelpers.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
 #include "shell/App.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>

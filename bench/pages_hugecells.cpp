@@ -5,11 +5,11 @@
 // - copying the row with the huge values (read again from the file).
 #include "db/SchemaHelpers.h"
 #include "pages/TableDetailsScreen.h"
-#include "platform/TestSupport.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/GuiTestSupport.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
 
 #include "support/Smoke.h"
 

@@ -4,8 +4,8 @@
 // within 1.5 times of. Also the cost of all caret positions of one line.
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Picture.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -3,9 +3,9 @@
 // arrow key. A paint lays out every row but draws only those on the canvas,
 // so paint, click and wheel at 10,000 rows should stay within 3x of 100.
 #include "platform/gui/Canvas.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 #include "widgets/SourceList.h"
 #include "widgets/SourceListItem.h"
 #include "widgets/SourceListScroller.h"

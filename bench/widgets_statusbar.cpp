@@ -2,9 +2,9 @@
 // benchmark counts the paints of the bar and of a canvas beside it per text
 // change, and the time of a change with its repaint.
 #include "platform/gui/Canvas.h"
-#include "platform/gui/GuiTestSupport.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 #include "widgets/StatusBar.h"
 
 #include <benchmark/benchmark.h>

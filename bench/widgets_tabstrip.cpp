@@ -3,10 +3,10 @@
 // than the number of tabs. The removal slide's tick waits are replaced by a
 // clock that advances at once, so only the work (layout and seven
 // synchronous repaints) is measured.
-#include "platform/gui/GuiTestSupport.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 #include "widgets/CustomTabPanelTabs.h"
 
 #include <benchmark/benchmark.h>

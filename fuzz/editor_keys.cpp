@@ -9,9 +9,9 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Keys.h"
-#include "platform/gui/SimulatedInput.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

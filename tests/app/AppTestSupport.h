@@ -8,9 +8,7 @@
 #include "app/MainMenu.h"
 #include "app/WindowBase.h"
 #include "platform/FolderItem.h"
-#include "platform/TestSupport.h"
 #include "platform/gui/FileDialogs.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/ShowURL.h"
@@ -20,6 +18,11 @@
 #include "settingsdb/Messages.h"
 #include "shell/App.h"
 #include "shell/StartupWindow.h"
+#include "support/Desktop.h"
+#include "support/SettingsCacheReset.h"
+#include "support/ShownMessages.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,15 +80,8 @@ protected:
     std::vector<bool> mUpdateChecks;
 
     void SetUp() override {
-        mHome = TestSupport::NewTempFolder("home");
-        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
-        Screen first;
-        first.Width = 1920;
-        first.Height = 1080;
-        first.AvailableTop = 40;
-        first.AvailableWidth = 1920;
-        first.AvailableHeight = 1040;
-        Screen::SetScreensForTesting({first});
+        mHome = TestSupport::UseFreshUserFolder();
+        TestSupport::UseOneScreen(40);
         MessageBox::BeginScript();
         FileDialogs::BeginScript();
         SetShowURLHandlerForTesting([this](const std::string& url) { mURLs.push_back(url); });
@@ -118,12 +114,8 @@ protected:
         App::SetUpdateCheckForTesting(nullptr);
         MessageBox::EndScript();
         FileDialogs::EndScript();
-        SetShowURLHandlerForTesting(nullptr);
-        MenuItem::SetPopUpChooserForTesting(nullptr);
-        Screen::SetScreensForTesting({});
         Vantor::DBConnection::Default = nullptr;
         Vantor::DBObject::Factory = nullptr;
-        Vantor::DBObject::ClearCacheForTesting();
         Vantor::SetMessageHandler(nullptr);
         PreferencesModule::AppPrefs = nullptr;
     }
@@ -145,10 +137,5 @@ protected:
 
     FolderItem UserFolder() const { return mHome.Child("test_app"); }
 
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> out;
-        for (const auto& m : MessageBox::ShownMessages())
-            out.push_back(m.message);
-        return out;
-    }
+    std::vector<std::string> Messages() const { return TestSupport::ShownMessageTexts(); }
 };

@@ -7,10 +7,11 @@
 #include "db/DatabaseController.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/SimulatedInput.h"
+#include "support/ShownMessages.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,12 +90,7 @@ protected:
         return w;
     }
 
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> out;
-        for (const auto& m : MessageBox::ShownMessages())
-            out.push_back(m.message);
-        return out;
-    }
+    static std::vector<std::string> Messages() { return TestSupport::ShownMessageTexts(); }
 
     // The close box, as the engine reports it.
     static void CloseBox(Window& w) {

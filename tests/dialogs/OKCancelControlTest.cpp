@@ -1,10 +1,10 @@
 // The OK/Cancel button pair: captions, the enabling rule, the events and
 // their order, and the default and cancel keys through a real window.
 #include "dialogs/OKCancelControl.h"
-#include "platform/gui/GuiTestSupport.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
-#include "platform/gui/GuiTestSupport.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

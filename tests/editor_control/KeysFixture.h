@@ -8,8 +8,9 @@
 #include "platform/Ticks.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MenuBar.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "support/EditorInWindow.h"
+#include "testkit/SimulatedInput.h"
 
 #include <string>
 #include <vector>
@@ -33,45 +34,20 @@ inline MenuItemPtr MakeEditorEditMenu() {
     return edit;
 }
 
-// The editor with its selection operation in reach of the tests.
-class KeysProbeField : public CodeEditField {
-public:
-    using CodeEditField::changeSelection;
-};
+using KeysProbeField = EditorProbeField;
 
-struct KeyEditor {
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<KeysProbeField> editor = std::make_shared<KeysProbeField>();
+struct KeyEditor : EditorInWindow {
     MenuItemPtr bar = std::make_shared<MenuBar>();
-    int64_t ticks = 1000;
 
     explicit KeyEditor(const std::string& text = "", int width = 400, int height = 200) {
         Ticks::SetClockForTesting([this] { return ticks; });
         bar->AddMenu(MakeEditorEditMenu());
-        window->SetBounds(40, 40, width, height);
-        window->SetMenuBar(bar);
-        window->AddControl(editor);
-        editor->SetBounds(0, 0, width, height);
-        editor->SetIgnoreRepaint(false);
-        editor->SetBackColor(Color::FromRGB(0xFFFFFF));
-        editor->SetTextFont("DejaVu Sans Mono");
-        editor->Event_Open();
-        editor->SetText(text);
-        window->Show();
-        editor->SetFocus();
-        SimulatedInput::ProcessEvents();
+        Open(text, width, height, bar);
     }
     ~KeyEditor() {
-        if (!editor->mWindowIsClosing)
-            editor->Event_Close();
-        window->CloseWindow();
+        Close();
         Ticks::SetClockForTesting(nullptr);
-        if (MessageBus::Queue())
-            MessageBus::Queue()->queue.clear();
     }
-    KeyEditor(const KeyEditor&) = delete;
-    KeyEditor& operator=(const KeyEditor&) = delete;
-    KeysProbeField* operator->() const { return editor.get(); }
 
     // One key through the window's dispatch (menu shortcuts first); each
     // key takes one tick, as a fast typist's would.
@@ -90,10 +66,6 @@ struct KeyEditor {
     bool Shortcut(const std::string& keys) {
         ++ticks;
         return SimulatedInput::KeyCombination(*editor, keys);
-    }
-    // Selection as (start, length, caret).
-    std::vector<int64_t> Sel() const {
-        return {editor->SelStart(), editor->SelLength(), editor->CaretPos()};
     }
     void Select(int64_t start, int64_t length) {
         editor->SetSelStart(start);

@@ -10,57 +10,33 @@
 #include "platform/Ticks.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Keys.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
+#include "support/EditorInWindow.h"
+#include "testkit/SimulatedInput.h"
 
 #include <string>
 #include <vector>
 
-// The editor with its protected operations in reach of the tests.
-class MouseProbeField : public CodeEditField {
-public:
-    using CodeEditField::changeSelection;
-};
+using MouseProbeField = EditorProbeField;
 
-struct WindowEditor {
-    std::shared_ptr<Window> window = std::make_shared<Window>();
-    std::shared_ptr<MouseProbeField> editor = std::make_shared<MouseProbeField>();
-    int64_t ticks = 1000;
-
+struct WindowEditor : EditorInWindow {
     explicit WindowEditor(const std::string& text = "", int width = 400, int height = 200) {
         Ticks::SetVirtualTimeForTesting(true);
         Ticks::SetClockForTesting([this] { return ticks; });
         Ticks::SetDoubleClickMillisecondsForTesting(500);
-        window->SetBounds(40, 40, width, height);
-        window->AddControl(editor);
-        editor->SetBounds(0, 0, width, height);
-        editor->SetIgnoreRepaint(false);
-        editor->SetBackColor(Color::FromRGB(0xFFFFFF));
-        editor->SetTextFont("DejaVu Sans Mono");
-        editor->Event_Open();
-        editor->SetText(text);
-        window->Show();
-        editor->SetFocus();
-        SimulatedInput::ProcessEvents();
+        Open(text, width, height);
     }
     ~WindowEditor() {
         DragItem::SetDragScriptForTesting(nullptr);
-        if (!editor->mWindowIsClosing)
-            editor->Event_Close();
-        window->CloseWindow();
+        Close();
         // Pop-ups close 10 ms after their last message.
         Ticks::AdvanceVirtualTime(20);
         SimulatedInput::ProcessEvents();
         Ticks::SetDoubleClickMillisecondsForTesting(-1);
         Ticks::SetClockForTesting(nullptr);
         Ticks::SetVirtualTimeForTesting(false);
-        if (MessageBus::Queue())
-            MessageBus::Queue()->queue.clear();
     }
-    WindowEditor(const WindowEditor&) = delete;
-    WindowEditor& operator=(const WindowEditor&) = delete;
-    MouseProbeField* operator->() const { return editor.get(); }
 
     // Completion from a word list, as the SQL editor page completes: the
     // words that begin with the prefix, without regard to case.
@@ -108,10 +84,6 @@ struct WindowEditor {
     void Type(const std::string& text) {
         for (char c : text)
             Key(std::string(1, c));
-    }
-    // Selection as (start, length, caret).
-    std::vector<int64_t> Sel() const {
-        return {editor->SelStart(), editor->SelLength(), editor->CaretPos()};
     }
     // Lets the pop-up's closing timer run.
     static void LetTimersRun() {

@@ -3,8 +3,8 @@
 // monospace font, block marks put on its lines from the SQL definition (as
 // indentation would), a window to paint in, and pixel helpers.
 #include "EditorFixture.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <cmath>
 #include <string>

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "platform/Exceptions.h"
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "SupportHelpers.h"
 
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <sstream>
 

@@ -25,7 +25,6 @@ public:
 class LinesLockTest : public ::testing::Test {
 protected:
     void SetUp() override { Cooperative::SetEveryYieldDueForTesting(true); }
-    void TearDown() override { Cooperative::SetEveryYieldDueForTesting(false); }
 };
 } // namespace
 

@@ -37,7 +37,6 @@ protected:
         MessageBus::UnregisterReceiverFromAll(a.get());
         MessageBus::UnregisterReceiverFromAll(b.get());
         Guard::SetUnhandledExceptionHandler(nullptr);
-        Ticks::SetVirtualTimeForTesting(false);
     }
     MessagePtr Make(int64_t kind) {
         auto m = std::make_shared<Message>(Variant(sender), sender);

@@ -12,6 +12,10 @@
 
 using Route = HttpTestServer::Route;
 
+// The help window's documentation site ends with each test (TestHooks).
+const bool kHelpWindowHooksReset =
+    TestHooks::ResetAfterEachTest([] { SqliteHelpWindow::SetDocumentationSiteForTesting(""); });
+
 namespace {
 Route Page(const std::string& text, const std::string& links = "") {
     return {200,
@@ -33,8 +37,8 @@ protected:
         mServer.SetRoute("/pragma.html", Page("Pragma statements"));
     }
     void TearDown() override {
+        // The window goes before the application does.
         SqliteHelpWindow::ForgetInstanceForTesting();
-        SqliteHelpWindow::SetDocumentationSiteForTesting("");
         HttpsTest::TearDown();
     }
 

@@ -8,19 +8,21 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
 #include "platform/gui/FileDialogs.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "shell/App.h"
 #include "shell/StartupWindow.h"
+#include "support/Desktop.h"
+#include "support/SettingsCacheReset.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
 #include "widgets/SourceListTitle.h"
 
 #include <QCoreApplication>
@@ -76,15 +78,9 @@ protected:
     int64_t mClock = 0;
 
     void SetUp() override {
-        mHome = TestSupport::NewTempFolder("home");
+        mHome = TestSupport::UseFreshUserFolder();
         mData = TestSupport::NewTempFolder("data");
-        setenv("XDG_DATA_HOME", mHome.NativePath().c_str(), 1);
-        Screen first;
-        first.Width = 1920;
-        first.Height = 1080;
-        first.AvailableWidth = 1920;
-        first.AvailableHeight = 1080;
-        Screen::SetScreensForTesting({first});
+        TestSupport::UseOneScreen();
         MessageBox::BeginScript();
         FileDialogs::BeginScript();
         MenuItem::SetPopUpChooserForTesting([this](MenuItem& menu, int, int) {
@@ -138,13 +134,8 @@ protected:
         MainWindowDialogs::ViewEditor = nullptr;
         MessageBox::EndScript();
         FileDialogs::EndScript();
-        MenuItem::SetPopUpChooserForTesting(nullptr);
-        Ticks::SetClockForTesting(nullptr);
-        Ticks::SetWaitHookForTesting(nullptr);
-        Screen::SetScreensForTesting({});
         Vantor::DBConnection::Default = nullptr;
         Vantor::DBObject::Factory = nullptr;
-        Vantor::DBObject::ClearCacheForTesting();
         PreferencesModule::AppPrefs = nullptr;
     }
 

@@ -4,12 +4,13 @@
 #include "db/SchemaHelpers.h"
 #include "db/StatusTextSink.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
+#include "support/TestDatabase.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,25 +26,14 @@
 
 namespace PagesTest {
 
+using TestSupport::RecordingSink;
+
+// A new database file of that name, made from the script (the shared
+// helper, with the pages' argument order).
 inline SQLiteDatabasePtr NewDatabase(const std::string& script,
                                      const std::string& name = "test.sqlite") {
-    auto db = std::make_shared<SQLiteDatabase>();
-    db->DatabaseFile = TestSupport::NewTempFolder("pages").Child(name);
-    EXPECT_TRUE(db->CreateDatabaseFile()) << db->ErrorMessage();
-    if (!script.empty()) {
-        db->SQLExecute(script);
-        EXPECT_FALSE(db->Error()) << db->ErrorMessage();
-    }
-    db->Commit();
-    return db;
+    return TestSupport::NewDatabase(script, "", TestSupport::NewDatabaseFile(name, "pages"));
 }
-
-class RecordingSink : public StatusTextSink {
-public:
-    void SetText(const std::string& text) override { Texts.push_back(text); }
-    std::string Last() const { return Texts.empty() ? std::string() : Texts.back(); }
-    std::vector<std::string> Texts;
-};
 
 // The first value of a query, as text ("<none>" when there is no row).
 inline std::string Scalar(const SQLiteDatabasePtr& db, const std::string& sql) {

@@ -10,8 +10,8 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <filesystem>
 

@@ -3,7 +3,7 @@
 // command line.
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

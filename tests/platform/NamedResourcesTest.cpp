@@ -1,7 +1,7 @@
 // Named resources: the folder rule and the kept texts.
 #include "platform/NamedResources.h"
 #include "platform/Exceptions.h"
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "platform/SQLiteDatabase.h"
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include "platform/Exceptions.h"
 

@@ -30,10 +30,7 @@ protected:
         Guard::SetUnhandledExceptionHandler(
             [this](std::exception_ptr e) { mUnhandled.push_back(e); });
     }
-    void TearDown() override {
-        Cooperative::SetEveryYieldDueForTesting(false);
-        Guard::SetUnhandledExceptionHandler(nullptr);
-    }
+    void TearDown() override { Guard::SetUnhandledExceptionHandler(nullptr); }
 
     static ThreadPtr MakeThread(std::function<void()> body) {
         auto t = std::make_shared<Thread>();

@@ -23,7 +23,6 @@ protected:
         Ticks::SetVirtualTimeForTesting(true);
         mStart = Ticks::Milliseconds();
     }
-    void TearDown() override { Ticks::SetVirtualTimeForTesting(false); }
 
     // The moments (relative to the start) at which a timer fired.
     std::function<void()> Record(std::vector<int64_t>& at) {

@@ -1,5 +1,5 @@
 #include "platform/Xml.h"
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/TestSupport.h"
 #include "prefs/PreferencesModule.h"
 #include "prefs/XMLDictionary.h"
 #include "support/Unprivileged.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +27,7 @@ protected:
         setenv("XDG_DATA_HOME", mData.NativePath().c_str(), 1);
         SetExecutableFileForTesting(FolderItem::FromPath("/opt/orvane/Orvane.bin"));
     }
-    void TearDown() override {
-        setenv("XDG_DATA_HOME", mOldXdg.c_str(), 1);
-        SetExecutableFileForTesting(FolderItem());
-    }
+    void TearDown() override { setenv("XDG_DATA_HOME", mOldXdg.c_str(), 1); }
 
     // What the application's Open event does.
     bool StartApp() {

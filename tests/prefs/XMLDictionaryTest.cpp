@@ -1,7 +1,7 @@
 #include "prefs/XMLDictionary.h"
-#include "platform/TestSupport.h"
 #include "platform/Text.h"
 #include "support/CommaLocale.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,14 @@
 // logging connection as the Default, and the three record classes in the
 // factory.
 #include "platform/FolderItem.h"
-#include "platform/TestSupport.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/DBObjectFactory.h"
 #include "settingsdb/Messages.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
+#include "support/SettingsCacheReset.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,6 @@ protected:
     void TearDown() override {
         Vantor::DBConnection::Default.reset();
         Vantor::DBObject::Factory.reset();
-        Vantor::DBObject::ClearCacheForTesting();
         Vantor::SetMessageHandler(nullptr);
     }
 

@@ -3,13 +3,16 @@
 // per-user folder, scripted message boxes, a new App, and an HTTPS test
 // server on 127.0.0.1 whose certificate only this test's clients trust.
 #include "platform/HttpClient.h"
-#include "platform/HttpTestServer.h"
-#include "platform/TestSupport.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShowURL.h"
 #include "prefs/PreferencesModule.h"
 #include "shell/App.h"
+#include "support/Desktop.h"
+#include "support/ShownMessages.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/HttpTestServer.h"
+#include "testkit/TestHooks.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +30,7 @@ protected:
     std::vector<std::string> mURLs;
 
     void SetUp() override {
-        FolderItem home = TestSupport::NewTempFolder("home");
-        setenv("XDG_DATA_HOME", home.NativePath().c_str(), 1);
+        TestSupport::UseFreshUserFolder();
         MessageBox::BeginScript();
         SetShowURLHandlerForTesting([this](const std::string& url) { mURLs.push_back(url); });
         mApp = App::Create();
@@ -42,9 +44,7 @@ protected:
         mApp->Quit();
         GuiTest::ProcessEvents();
         mApp.reset();
-        HttpClient::SetExtraTrustedCertificatesForTesting("");
         MessageBox::EndScript();
-        SetShowURLHandlerForTesting(nullptr);
         PreferencesModule::AppPrefs = nullptr;
     }
 
@@ -62,10 +62,5 @@ protected:
         return true;
     }
 
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> out;
-        for (const auto& m : MessageBox::ShownMessages())
-            out.push_back(m.message);
-        return out;
-    }
+    static std::vector<std::string> Messages() { return TestSupport::ShownMessageTexts(); }
 };

@@ -13,6 +13,12 @@
 
 using Route = HttpTestServer::Route;
 
+// The update window's hooks end with each test (TestHooks).
+const bool kUpdaterWindowHooksReset = TestHooks::ResetAfterEachTest([] {
+    InstallerSignature::SetPublisherKeyForTesting("");
+    UpdaterWindow::QuitForTesting = nullptr;
+});
+
 class UpdaterWindowTest : public HttpsTest {
 protected:
     unsigned char mPublic[crypto_sign_PUBLICKEYBYTES];
@@ -33,12 +39,6 @@ protected:
             return mOpenerAccepts;
         });
         UpdaterWindow::QuitForTesting = [this] { ++mQuits; };
-    }
-    void TearDown() override {
-        InstallerSignature::SetPublisherKeyForTesting("");
-        SetLaunchFileHandlerForTesting(nullptr);
-        UpdaterWindow::QuitForTesting = nullptr;
-        HttpsTest::TearDown();
     }
 
     std::string Sign(const std::string& bytes) const {

@@ -9,6 +9,10 @@
 
 using Route = HttpTestServer::Route;
 
+// The checker's hook ends with each test (TestHooks).
+const bool kVersionCheckerHooksReset =
+    TestHooks::ResetAfterEachTest([] { VersionChecker::ShowWindowForTesting = nullptr; });
+
 namespace {
 
 std::string Node(const std::string& appName, const std::string& build,
@@ -39,10 +43,6 @@ protected:
             mOffered.push_back(
                 {w.NewVersionText()->Text(), w.ChangesArea()->Text(), w.DownloadHost});
         };
-    }
-    void TearDown() override {
-        VersionChecker::ShowWindowForTesting = nullptr;
-        HttpsTest::TearDown();
     }
 
     void Check(const Route& reply, bool quiet) {

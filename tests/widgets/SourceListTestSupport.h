@@ -4,9 +4,9 @@
 // controlled tick clock, a fixed double-click interval of 500 ms, the list
 // counted as active, and a log of the events the list raises to its owner.
 #include "platform/gui/Canvas.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 #include "widgets/SourceList.h"
 #include "widgets/SourceListDivider.h"
 #include "widgets/SourceListFolder.h"

@@ -1,11 +1,11 @@
 #include "WidgetTestSupport.h"
 #include "platform/Exceptions.h"
 #include "platform/NamedResources.h"
-#include "platform/TestSupport.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/PagePanel.h"
 #include "platform/gui/Ticks.h"
+#include "testkit/TestSupport.h"
 #include "widgets/CustomTabPanelTabs.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // control under test (opened the way the program opens it), and pixel
 // helpers over painted pictures.
 #include "platform/gui/Picture.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <memory>
 

@@ -6,7 +6,6 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/Guard.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/MenuBar.h"
@@ -15,6 +14,7 @@
 #include "platform/gui/Screen.h"
 #include "platform/gui/Toolbar.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "platform/Exceptions.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/PagePanel.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <QWidget>
 

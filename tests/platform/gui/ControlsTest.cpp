@@ -1,16 +1,16 @@
 // The small standard controls: check box, text field, text area, pop-up
 // menu, tab panel, the clipboard and the text output stream.
 #include "platform/Exceptions.h"
-#include "platform/TestSupport.h"
 #include "platform/TextOutputStream.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/gui/TabPanel.h"
 #include "platform/gui/TextArea.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

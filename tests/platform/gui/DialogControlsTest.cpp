@@ -4,11 +4,11 @@
 #include "platform/gui/CheckBoxListbox.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/GroupBox.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/PushButton.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "platform/gui/Graphics.h"
 #include "platform/FolderItem.h"
-#include "platform/TestSupport.h"
 #include "platform/Text.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Picture.h"
+#include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "platform/Yield.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/PushButton.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,9 +4,9 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/KeyTranslation.h"
 #include "platform/gui/MenuItem.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "support/EditMenu.h"
+#include "testkit/SimulatedInput.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -3,8 +3,8 @@
 #include "platform/gui/Listbox.h"
 #include "platform/Yield.h"
 #include "platform/gui/Canvas.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
+#include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // shortcuts keep serving the window under it; quitting closes it.
 #include "platform/gui/Application.h"
 #include "platform/gui/Canvas.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/MenuBar.h"
-#include "platform/gui/SimulatedInput.h"
 #include "platform/gui/Window.h"
 #include "support/EditMenu.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 
 #include <QApplication>
 #include <QWidget>

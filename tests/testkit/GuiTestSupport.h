@@ -14,7 +14,8 @@ namespace GuiTest {
 // Called once from a GUI test program's main before the tests run: the
 // shared test set-up (TestSupport::InitForTests), then the offscreen
 // platform and the engine's application object, which lives until the
-// process ends.
+// process ends. It also registers the resets of the GUI platform's test
+// hooks (TestHooks).
 void InitForTests(int& argc, char** argv);
 
 // One entry of a native menu as the user sees it.

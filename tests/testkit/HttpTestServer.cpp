@@ -1,4 +1,4 @@
-#include "platform/HttpTestServer.h"
+#include "testkit/HttpTestServer.h"
 
 #include <QHostAddress>
 #include <QPointer>

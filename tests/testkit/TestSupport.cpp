@@ -1,4 +1,4 @@
-#include "platform/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #include <atomic>
 #include <clocale>

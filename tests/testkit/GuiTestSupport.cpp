@@ -1,9 +1,18 @@
-#include "platform/gui/GuiTestSupport.h"
+#include "testkit/GuiTestSupport.h"
 
-#include "platform/TestSupport.h"
 #include "platform/Text.h"
+#include "platform/Ticks.h"
+#include "platform/gui/Canvas.h"
+#include "platform/gui/DragItem.h"
 #include "platform/gui/KeyTranslation.h"
+#include "platform/gui/LaunchFile.h"
+#include "platform/gui/MenuItem.h"
 #include "platform/gui/QtSupport.h"
+#include "platform/gui/Screen.h"
+#include "platform/gui/ShowURL.h"
+#include "platform/gui/Ticks.h"
+#include "testkit/TestHooks.h"
+#include "testkit/TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,14 +67,28 @@ std::string ShortcutColumn(const QString& text) {
     return QtSupport::FromQ(seq.toString(QKeySequence::PortableText));
 }
 
+// The GUI platform's hooks, back to the program's own behaviour.
+void ResetGuiHooks() {
+    Window::SetModalHandlerForTesting(nullptr);
+    Screen::SetScreensForTesting({});
+    Canvas::SetActiveForTesting(-1);
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    SetLaunchFileHandlerForTesting(nullptr);
+    DragItem::SetDragScriptForTesting(nullptr);
+    Ticks::SetDoubleClickMillisecondsForTesting(-1);
+    SetShowURLHandlerForTesting(nullptr);
+}
+
 } // namespace
 
 void InitForTests(int& argc, char** argv) {
     TestSupport::InitForTests(argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication* app = nullptr;
-    if (!app)
+    if (!app) {
         app = new QApplication(argc, argv);
+        TestHooks::ResetAfterEachTest(ResetGuiHooks);
+    }
 }
 
 std::vector<MenuEntry> OpenMenu(Window& window, const std::string& menuName) {

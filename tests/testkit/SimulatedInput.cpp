@@ -1,9 +1,9 @@
-#include "platform/gui/SimulatedInput.h"
+#include "testkit/SimulatedInput.h"
 
 #include "platform/gui/Canvas.h"
-#include "platform/gui/GuiTestSupport.h"
 #include "platform/gui/KeyTranslation.h"
 #include "platform/gui/QtSupport.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
