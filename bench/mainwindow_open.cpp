@@ -4,14 +4,13 @@
 // and its parts on their own: the connection, the schema query, filling the
 // source list of a shown window, and one paint of the filled list. The goal
 // is well under 0.9 s for the whole open.
-#include "app/App.h"
-#include "app/AppServices.h"
 #include "db/DatabaseController.h"
 #include "db/SchemaHelpers.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
+#include "shell/App.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/TestSupport.h"
 
@@ -49,7 +48,7 @@ void CloseAll() {
 }
 
 std::shared_ptr<MainWindow> OpenedWindow() {
-    auto w = std::static_pointer_cast<MainWindow>(AppServices::NewMainWindow());
+    auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
     w->OpenDatabase(gFile);
     w->Show();
     GuiTest::ProcessEvents();
@@ -58,7 +57,7 @@ std::shared_ptr<MainWindow> OpenedWindow() {
 
 void BM_OpenUntilPainted(benchmark::State& state) {
     for (auto _ : state) {
-        auto w = std::static_pointer_cast<MainWindow>(AppServices::NewMainWindow());
+        auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
         w->OpenDatabase(gFile);
         w->Show();
         GuiTest::ProcessEvents();
@@ -122,7 +121,6 @@ int main(int argc, char** argv) {
     gApp->InitializePreferenceValues();
     if (!gApp->InitializeVantor())
         return 1;
-    MainWindow::RegisterService();
     gFile = BigDatabase();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

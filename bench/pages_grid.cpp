@@ -78,7 +78,7 @@ struct Fixture {
         objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8).value_or(objects);
         for (auto& o : objects)
             if (o->Name == "items")
-                page->Load(o, &objects);
+                page->Load(o, objects);
         WaitForLoad();
         page->DetailsTab()->SetValue(1);
         page->LimitRowsCheck()->SetValue(false);

@@ -72,7 +72,7 @@ struct Fixture {
     }
     // The rows load on the page's thread, which the event loop drives.
     void Open() {
-        page->Load(media, &objects);
+        page->Load(media, objects);
         while (page->IsLoading())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         SimulatedInput::ProcessEvents();

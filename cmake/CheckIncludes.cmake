@@ -1,8 +1,11 @@
 cmake_minimum_required(VERSION 3.25)
 # Run as: cmake -DSOURCE_DIR=<src> -DMAP=<layering.txt> -P CheckIncludes.cmake
 # Fails when a file of one library includes a header of a library that it
-# does not depend on (an app/ header below the application shell, say).
-# Each line of the map: folder|flat|allowed folders (comma-separated).
+# does not depend on (a shell/ header below the application shell, say), and
+# when a library declares a direct dependency on a library none of whose
+# headers it includes (a link edge that nothing uses).
+# Each line of the map: folder|flat|allowed folders|declared folders (the
+# last two comma-separated; the declared ones may be left out).
 file(STRINGS "${MAP}" lines)
 set(dirs "")
 foreach(line ${lines})
@@ -18,6 +21,13 @@ foreach(line ${lines})
     list(GET parts 1 flat)
     list(GET parts 2 allowed)
     string(REPLACE "," ";" allowed "${allowed}")
+    set(declared "")
+    list(LENGTH parts fields)
+    if(fields GREATER 3)
+        list(GET parts 3 declared)
+        string(REPLACE "," ";" declared "${declared}")
+    endif()
+    set(used "")
     if(flat)
         file(GLOB files "${SOURCE_DIR}/${dir}/*.h" "${SOURCE_DIR}/${dir}/*.cpp")
     else()
@@ -40,6 +50,7 @@ foreach(line ${lines})
             if(owner STREQUAL "")
                 continue()
             endif()
+            list(APPEND used ${owner})
             if(NOT owner IN_LIST allowed)
                 file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
                 message("${rel}: includes \"${header}\", but src/${dir} does not depend on src/${owner}")
@@ -47,9 +58,15 @@ foreach(line ${lines})
             endif()
         endforeach()
     endforeach()
+    foreach(dep ${declared})
+        if(NOT dep IN_LIST used)
+            message("src/${dir} declares a dependency on src/${dep}, but none of its files includes a header of it")
+            math(EXPR failures "${failures} + 1")
+        endif()
+    endforeach()
 endforeach()
 
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} include(s) cross the library graph")
+    message(FATAL_ERROR "${failures} include(s) or dependencies do not follow the library graph")
 endif()
-message("layering: every include follows the library graph")
+message("layering: every include and every declared dependency follows the library graph")

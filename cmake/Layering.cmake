@@ -1,8 +1,10 @@
 # The library graph: each src folder is one library (orvane_library), and a
 # library may include only headers of its own folder and of the libraries it
-# depends on, directly or not. orvane_check_layers() fails the configuration
-# on a cycle between our libraries and writes the map that the include check
-# (CheckIncludes.cmake, run as the test "layering") reads.
+# depends on, directly or not; and each library it declares as a direct
+# dependency must be one whose headers it includes. orvane_check_layers()
+# fails the configuration on a cycle between our libraries and writes the map
+# that the include check (CheckIncludes.cmake, run as the test "layering")
+# reads.
 
 # The libraries that lib depends on, directly or not. stack holds the chain
 # being walked, to name a cycle.
@@ -54,12 +56,19 @@ function(orvane_check_layers)
             list(APPEND allowed ${depdir})
         endforeach()
         list(JOIN allowed "," allowed)
+        get_property(deps GLOBAL PROPERTY ORVANE_DEPS_${lib})
+        set(declared "")
+        foreach(dep ${deps})
+            get_property(depdir GLOBAL PROPERTY ORVANE_DIR_${dep})
+            list(APPEND declared ${depdir})
+        endforeach()
+        list(JOIN declared "," declared)
         if(flat)
             set(flat 1)
         else()
             set(flat 0)
         endif()
-        string(APPEND map "${dir}|${flat}|${allowed}\n")
+        string(APPEND map "${dir}|${flat}|${allowed}|${declared}\n")
     endforeach()
     file(WRITE "${CMAKE_BINARY_DIR}/layering.txt" "${map}")
 endfunction()

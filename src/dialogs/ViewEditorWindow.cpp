@@ -1,5 +1,6 @@
 #include "dialogs/ViewEditorWindow.h"
 
+#include "app/SqlEditorStyle.h"
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 #include "prefs/PreferencesModule.h"
@@ -11,48 +12,16 @@ using GlobalHelpers::BracketIdentifier;
 namespace {
 const char* const kSavepoint = "orvane_view_replace";
 
-// The editor's settings: an editable SQL field with line numbers, without
-// syntax colouring or completion. The editor picks its text size (12 for 0)
-// and the system's selection colour (for 0) when it opens.
+// The editor's settings: the SQL editors' style, without syntax colouring
+// or completion. The editor picks its text size (12 for 0) and the system's
+// selection colour (for 0) when it opens.
 void SetUpEditor(CodeEditField& e) {
-    e.SetIgnoreRepaint(false);
-    e.SetBorder(true);
-    e.SetBorderColor(Color::FromRGB(0x888888));
-    e.SetBackColor(Color::FromRGB(0xFFFFFF));
-    e.SetTextFont("System");
+    ApplySqlEditorStyle(e);
     e.SetTextSize(0);
-    e.SetTextColor(Color::FromRGB(0x000000));
-    e.SetDisplayLineNumbers(true);
-    e.SetLineNumbersTextFont("System");
-    e.SetLineNumbersTextSize(9);
-    e.SetLineNumbersColor(Color::FromRGB(0x888888));
-    e.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
-    e.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
-    e.SetLeftMarginOffset(4);
     e.SetTabWidth(4);
-    e.IndentPixels = 16;
-    e.AutoIndentNewLines = true;
-    e.SetIndentVisually(false);
-    e.SetKeepEntireTextIndented(false);
-    e.AutoCloseBrackets = false;
     e.EnableAutocomplete = false;
-    e.AutocompleteAppliesStandardCase = true;
-    e.HighlightMatchingBrackets = true;
     e.HighlightMatchingBracketsMode = 0;
     e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
-    e.HighlightBlocksOnMouseOverGutter = true;
-    e.SetEnableLineFoldings(false);
-    e.SetDisplayDirtyLines(false);
-    e.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
-    e.SetDisplayInvisibleCharacters(false);
-    e.SetDisplayRightMarginMarker(false);
-    e.SetRightMarginAtPixel(0);
-    e.RightScrollMargin = 150;
-    e.SetReadOnly(false);
-    e.SetThickInsertionPoint(true);
-    e.ClearHighlightedRangesOnTextChange = true;
-    e.SetCaretColor(Color::FromRGB(0x000000));
-    e.SetTextSelectionColor(Color::FromRGB(0));
     e.disableReset = false;
 }
 

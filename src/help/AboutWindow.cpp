@@ -1,7 +1,6 @@
 #include "help/AboutWindow.h"
 
-#include "app/App.h"
-#include "app/AppServices.h"
+#include "app/AppShell.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
@@ -15,10 +14,21 @@ std::weak_ptr<AboutWindow>& TheInstance() {
     return instance;
 }
 
-Block Placed(const std::string& name, int64_t left, int64_t top, int64_t width, int64_t height,
-             int64_t tabIndex) {
-    return {{"Name", Str(name)},         {"Index", Int(kControlIndex)}, {"Left", Int(left)},
-            {"Top", Int(top)},           {"Width", Int(width)},         {"Height", Int(height)},
+struct Bounds {
+    int64_t left, top, width, height;
+};
+
+// The window's column, top to bottom: the icon, the name, the version, the
+// copyright line and the Close button, centred in the window.
+constexpr Bounds kAppIconBounds{118, 14, 64, 64};
+constexpr Bounds kAppNameLabelBounds{20, 90, 261, 20};
+constexpr Bounds kVersionLabelBounds{20, 122, 261, 20};
+constexpr Bounds kCopyrightLabelBounds{20, 168, 261, 20};
+constexpr Bounds kOKButtonBounds{110, 200, 80, 20};
+
+Block Placed(const std::string& name, Bounds at, int64_t tabIndex) {
+    return {{"Name", Str(name)},         {"Index", Int(kControlIndex)}, {"Left", Int(at.left)},
+            {"Top", Int(at.top)},        {"Width", Int(at.width)},      {"Height", Int(at.height)},
             {"LockLeft", Bool(true)},    {"LockTop", Bool(true)},       {"LockRight", Bool(false)},
             {"LockBottom", Bool(false)}, {"TabIndex", Int(tabIndex)},   {"Enabled", Bool(true)},
             {"Visible", Bool(true)}};
@@ -64,7 +74,7 @@ void AboutWindow::CreateControls() {
 void AboutWindow::_CreateControls0() {
     auto ok = std::make_shared<PushButton>();
     Apply(*ok,
-          Placed("OKButton", 110, 200, 80, 20, 0) +
+          Placed("OKButton", kOKButtonBounds, 0) +
               Block{{"Caption", Str("Close")}, {"Default", Bool(true)}, {"Cancel", Bool(false)}});
     AddControl(ok);
     PushButton* okp = ok.get();
@@ -72,7 +82,7 @@ void AboutWindow::_CreateControls0() {
     ok->Open = [this, okp] { OKButton_Open(*okp); };
 
     auto icon = std::make_shared<Canvas>();
-    Apply(*icon, Placed("AppIcon", 118, 14, 64, 64, 1));
+    Apply(*icon, Placed("AppIcon", kAppIconBounds, 1));
     icon->Transparent = true;
     icon->EraseBackground = true;
     AddControl(icon);
@@ -82,18 +92,18 @@ void AboutWindow::_CreateControls0() {
     };
 
     auto name = std::make_shared<Label>();
-    Apply(*name, Placed("AppNameLabel", 20, 90, 261, 20, 2) + CentredLabel("Orvane", 14, true));
+    Apply(*name, Placed("AppNameLabel", kAppNameLabelBounds, 2) + CentredLabel("Orvane", 14, true));
     AddControl(name);
 
     auto version = std::make_shared<Label>();
     Apply(*version,
-          Placed("VersionLabel", 20, 122, 261, 20, 3) + CentredLabel("Version", 11, false));
+          Placed("VersionLabel", kVersionLabelBounds, 3) + CentredLabel("Version", 11, false));
     AddControl(version);
     Label* versionp = version.get();
     version->Open = [this, versionp] { VersionLabel_Open(*versionp); };
 
     auto notice = std::make_shared<Label>();
-    Apply(*notice, Placed("CopyrightLabel", 20, 168, 261, 20, 4) +
+    Apply(*notice, Placed("CopyrightLabel", kCopyrightLabelBounds, 4) +
                        CentredLabel("\xC2\xA9 %Year% Caldermont Software", 11, false));
     AddControl(notice);
     Label* noticep = notice.get();
@@ -131,7 +141,7 @@ void AboutWindow::AppIcon_Paint(Canvas& canvas, Graphics& g) {
 }
 
 void AboutWindow::VersionLabel_Open(Label& label) {
-    App& app = App::Instance();
+    Application& app = RunningApplication();
     label.SetText("Version " + std::to_string(app.MajorVersion) + "." +
                   std::to_string(app.MinorVersion) + "." + std::to_string(app.BugVersion));
     label.SetText(label.Text() + " BETA");
@@ -153,8 +163,4 @@ std::shared_ptr<AboutWindow> AboutWindow::Instance() {
     auto w = Window::New<AboutWindow>();
     TheInstance() = w;
     return w;
-}
-
-void AboutWindow::RegisterService() {
-    AppServices::AboutWindowInstance = [] { return WindowPtr(Instance()); };
 }

@@ -34,7 +34,6 @@ public:
 
     // The open about window, else a new one (not yet shown).
     static std::shared_ptr<AboutWindow> Instance();
-    static void RegisterService();
     // The clock the year range is read from; tests set their own.
     static inline std::function<Date()> Clock;
 };

@@ -1,6 +1,5 @@
 #include "help/SqliteHelpWindow.h"
 
-#include "app/AppServices.h"
 #include "app/AppSettings.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
@@ -175,10 +174,6 @@ std::shared_ptr<SqliteHelpWindow> SqliteHelpWindow::Instance() {
     if (!instance || !instance->IsOpen())
         instance = Window::New<SqliteHelpWindow>();
     return instance;
-}
-
-void SqliteHelpWindow::RegisterService() {
-    AppServices::SqliteHelpWindowInstance = [] { return WindowPtr(Instance()); };
 }
 
 void SqliteHelpWindow::ForgetInstanceForTesting() {

@@ -47,8 +47,6 @@ public:
 
     // The one window: the existing one (shown or hidden), else a new one.
     static std::shared_ptr<SqliteHelpWindow> Instance();
-    // Registers Instance as the application's SQL reference window.
-    static void RegisterService();
     // Tests forget the window between cases, and point the window at a
     // site of their own ("host:port"; "" restores the settings' host).
     static void ForgetInstanceForTesting();

@@ -31,7 +31,9 @@
 #include "app/WindowBase.h"
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
+#include "dialogs/SchemaDialogs.h"
 #include "mainwindow/WindowPages.h"
+#include "pages/DatabaseInfoScreen.h"
 #include "platform/Thread.h"
 #include "platform/gui/PagePanel.h"
 #include "widgets/ActionBar.h"
@@ -48,24 +50,17 @@
 #include <string>
 #include <vector>
 
-// The dialogs the window opens (rename, table designer, view editor) come
-// from the dialog library, which registers them here. While one is not
-// registered, the command that needs it stops before the dialog.
+// The dialogs the window opens (rename, table designer, view editor) are
+// the dialog library's (SchemaDialogs). A test may put a stand-in for one
+// here, which the window then calls in its place; none set: the dialog.
 namespace MainWindowDialogs {
 
-struct TableDesignerResult {
-    bool Cancelled = false;
-    bool DropTable = false;
-    std::string TableName;
-};
-// The rename dialog: the new name, or none when cancelled.
+using TableDesignerResult = SchemaDialogs::TableDesignerResult;
 inline std::function<std::optional<std::string>(Window& parent, const std::string& oldName)>
     RenameTable;
-// The table designer on the controller, for table (none: a new table).
 inline std::function<TableDesignerResult(Window& parent, const DatabaseControllerPtr& controller,
                                          const DBObjectPtr& table)>
     TableDesigner;
-// The view editor; True unless it was cancelled.
 inline std::function<bool(Window& parent, const DatabaseControllerPtr& controller,
                           const DBObjectPtr& view, const std::string& sql)>
     ViewEditor;
@@ -89,10 +84,6 @@ public:
             mScriptThread->Kill();
     }
     const char* ClassName() const override { return "MainWindow"; }
-
-    // Registers the window with the application shell (its main-window
-    // service) and nothing else.
-    static void RegisterService();
 
     // ---- construction (MainWindowLayout.cpp)
     void Layout() override;
@@ -172,7 +163,7 @@ public:
     const DBObjectPtr& CurrentObject() const { return mCurrentObject; }
     const std::vector<DBObjectPtr>& DBObjects() const { return mDBObjects; }
     int64_t DatabaseID() const { return mDatabaseID; }
-    DatabaseInfoPage* DBInfo() const;
+    DatabaseInfoScreen* DBInfo() const { return mDBInfo.get(); }
     const DatabaseControllerPtr& DBController() const { return mDBController; }
     bool DisableAutoTabSelect() const { return mDisableAutoTabSelect; }
 
@@ -238,7 +229,7 @@ private:
     int64_t mDatabaseID = 0;
     DatabaseControllerPtr mDBController;
     ThreadPtr mScriptThread;
-    ControlPtr mDBInfo;
+    DatabaseInfoScreenPtr mDBInfo;
     std::vector<DBObjectPtr> mDBObjects;
     bool mDisableAutoTabSelect = false;
     // How deep the window is inside its own ItemSelected handling.

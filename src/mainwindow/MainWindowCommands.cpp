@@ -2,7 +2,7 @@
 // the table designer and the view editor.
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
+#include "app/AppShell.h"
 #include "app/MainMenu.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
@@ -79,8 +79,8 @@ void MainWindow::Event_WindowEnableMenuItems() {
 
 bool MainWindow::_FileOpen_Action() {
     if (mDBController) {
-        if (App* app = dynamic_cast<App*>(Application::Instance()))
-            app->OpenFile(nullptr);
+        if (AppShell* shell = AppShell::Current())
+            shell->OpenFile(nullptr);
         return true;
     }
     OpenDialog dialog;
@@ -231,13 +231,13 @@ bool MainWindow::_DatabaseIntegrityCheck_Action() {
 // ---- the designers
 
 void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
-    // The designer dialog belongs to the dialog library; until it is
-    // there, the command stops here.
-    if (!MainWindowDialogs::TableDesigner || !mDBController)
+    if (!mDBController)
         return;
     DBObjectPtr target = table && Text::EqualsIgnoreCase(table->Type, "table") ? table : nullptr;
-    MainWindowDialogs::TableDesignerResult result =
-        MainWindowDialogs::TableDesigner(*this, mDBController, target);
+    SchemaDialogs::TableDesignerResult result =
+        MainWindowDialogs::TableDesigner
+            ? MainWindowDialogs::TableDesigner(*this, mDBController, target)
+            : SchemaDialogs::TableDesigner(*this, mDBController, target);
     if (result.DropTable) {
         DropTable();
         return;
@@ -253,9 +253,12 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
 }
 
 void MainWindow::ShowViewDesigner(const DBObjectPtr& view, const std::string& sql) {
-    if (!MainWindowDialogs::ViewEditor || !mDBController)
+    if (!mDBController)
         return;
-    if (MainWindowDialogs::ViewEditor(*this, mDBController, view, sql)) {
+    bool accepted = MainWindowDialogs::ViewEditor
+                        ? MainWindowDialogs::ViewEditor(*this, mDBController, view, sql)
+                        : SchemaDialogs::ViewEditor(*this, mDBController, view, sql);
+    if (accepted) {
         Reload();
         // A view replaced under another name has no tab of its old name.
         CloseTabsOfMissingObjects();

@@ -3,8 +3,7 @@
 // toolbar and the tab strip.
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
-#include "app/AppServices.h"
+#include "app/AppShell.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
@@ -43,19 +42,35 @@ const Block& WindowSettings() {
     return block;
 }
 
-Block Placed(const std::string& name, int64_t left, int64_t top, int64_t width, int64_t height,
-             bool lockLeft, bool lockTop, bool lockRight, bool lockBottom, int64_t tabIndex,
+struct Bounds {
+    int64_t left, top, width, height;
+};
+
+// The controls at the window's design size: the source list down the left
+// with its scroll bar inside it and the action bar under it, and to its
+// right the tab strip over the page panel over the status line.
+constexpr Bounds kSourceListBounds{0, 0, 204, 460};
+constexpr Bounds kSourceListScrollerBounds{158, 20, 16, 420}; // in the source list
+constexpr Bounds kActionBarBounds{0, 459, 204, 22};
+constexpr Bounds kTabsBounds{216, 1, 557, 30};
+constexpr Bounds kTabPagesBounds{216, 31, 557, 450};
+constexpr Bounds kStatusBounds{216, 481, 537, 20};
+
+// A control's stored position: its bounds, the edges it is locked to (the
+// letters "L", "T", "R", "B" in locks), its tab index and parent.
+Block Placed(const std::string& name, Bounds at, const std::string& locks, int64_t tabIndex,
              const std::string& parent = "") {
+    auto locked = [&](char edge) { return locks.find(edge) != std::string::npos; };
     return {{"Name", Str(name)},
             {"Index", Int(kControlIndex)},
-            {"Left", Int(left)},
-            {"Top", Int(top)},
-            {"Width", Int(width)},
-            {"Height", Int(height)},
-            {"LockLeft", Bool(lockLeft)},
-            {"LockTop", Bool(lockTop)},
-            {"LockRight", Bool(lockRight)},
-            {"LockBottom", Bool(lockBottom)},
+            {"Left", Int(at.left)},
+            {"Top", Int(at.top)},
+            {"Width", Int(at.width)},
+            {"Height", Int(at.height)},
+            {"LockLeft", Bool(locked('L'))},
+            {"LockTop", Bool(locked('T'))},
+            {"LockRight", Bool(locked('R'))},
+            {"LockBottom", Bool(locked('B'))},
             {"TabIndex", Int(tabIndex)},
             {"TabPanelIndex", Int(0)},
             {"TabStop", Bool(true)},
@@ -83,10 +98,6 @@ DBObjectPtr TagObject(const Variant& tag) {
 }
 
 } // namespace
-
-void MainWindow::RegisterService() {
-    AppServices::NewMainWindow = [] { return Window::New<MainWindow>(); };
-}
 
 // ---- construction
 
@@ -121,12 +132,11 @@ void MainWindow::_CreateControls0() {
     auto list = std::make_shared<SourceList>();
     list->Name = "DBSourceList";
     AddControl(list);
-    Layout::Apply(*DBSourceList(),
-                  Placed("DBSourceList", 0, 0, 204, 460, true, true, false, true, 4) +
-                      Block{{"RowHeight", Int(20)},
-                            {"ScaleIcon", Bool(false)},
-                            {"cSelectionGradientStart", Int(0)},
-                            {"refreshing", Bool(false)}});
+    Layout::Apply(*DBSourceList(), Placed("DBSourceList", kSourceListBounds, "LTB", 4) +
+                                       Block{{"RowHeight", Int(20)},
+                                             {"ScaleIcon", Bool(false)},
+                                             {"cSelectionGradientStart", Int(0)},
+                                             {"refreshing", Bool(false)}});
     SourceList* l = list.get();
     list->ItemSelected = [this, l](const SourceListItemPtr& item) {
         DBSourceList_ItemSelected(*l, item);
@@ -141,8 +151,8 @@ void MainWindow::_CreateControls0() {
     auto scroller = std::make_shared<SourceListScroller>();
     scroller->Name = "DBSourceListScroller";
     list->AddControl(scroller);
-    Layout::Apply(*DBSourceListScroller(), Placed("DBSourceListScroller", 158, 20, 16, 420, true,
-                                                  true, false, false, 0, "DBSourceList") +
+    Layout::Apply(*DBSourceListScroller(), Placed("DBSourceListScroller", kSourceListScrollerBounds,
+                                                  "LT", 0, "DBSourceList") +
                                                Block{{"Value", Int(0)},
                                                      {"Minimum", Int(0)},
                                                      {"Maximum", Int(100)},
@@ -159,15 +169,14 @@ void MainWindow::_CreateControls0() {
     auto bar = std::make_shared<ActionBar>();
     bar->Name = "DBActionBar";
     AddControl(bar);
-    Layout::Apply(*DBActionBar(),
-                  Placed("DBActionBar", 0, 459, 204, 22, true, false, false, true, 5) +
-                      Block{{"hasAddButton", Bool(true)},
-                            {"hasActionMenu", Bool(true)},
-                            {"hasResizeThumb", Bool(true)},
-                            {"hasRemovebutton", Bool(false)},
-                            {"minimumWidth", Int(100)},
-                            {"maximumWidth", Int(600)},
-                            {"text", Str("")}});
+    Layout::Apply(*DBActionBar(), Placed("DBActionBar", kActionBarBounds, "LB", 5) +
+                                      Block{{"hasAddButton", Bool(true)},
+                                            {"hasActionMenu", Bool(true)},
+                                            {"hasResizeThumb", Bool(true)},
+                                            {"hasRemovebutton", Bool(false)},
+                                            {"minimumWidth", Int(100)},
+                                            {"maximumWidth", Int(600)},
+                                            {"text", Str("")}});
     ActionBar* b = bar.get();
     bar->ActionButtonAction = [this, b] { DBActionBar_ActionButtonAction(*b); };
     bar->AddButtonPressed = [this, b] { DBActionBar_AddButtonPressed(*b); };
@@ -176,7 +185,7 @@ void MainWindow::_CreateControls0() {
     auto tabs = std::make_shared<CustomTabPanelTabs>();
     tabs->Name = "Tabs";
     AddControl(tabs);
-    Layout::Apply(*Tabs(), Placed("Tabs", 216, 1, 557, 30, true, true, true, false, 6) +
+    Layout::Apply(*Tabs(), Placed("Tabs", kTabsBounds, "LTR", 6) +
                                Block{{"Facing", Int(0)}, {"value", Int(0)}});
     CustomTabPanelTabs* t = tabs.get();
     tabs->Open = [this, t] { Tabs_Open(*t); };
@@ -190,18 +199,17 @@ void MainWindow::_CreateControls0() {
     auto pages = std::make_shared<PagePanel>();
     pages->Name = "TabPages";
     AddControl(pages);
-    Layout::Apply(*TabPages(), Placed("TabPages", 216, 31, 557, 450, true, true, true, true, 7) +
-                                   Block{{"Value", Int(0)}});
+    Layout::Apply(*TabPages(),
+                  Placed("TabPages", kTabPagesBounds, "LTRB", 7) + Block{{"Value", Int(0)}});
 
     auto status = std::make_shared<StatusBar>();
     status->Name = "MainStatus";
     AddControl(status);
-    Layout::Apply(*MainStatus(),
-                  Placed("MainStatus", 216, 481, 537, 20, true, false, true, true, 8) +
-                      Block{{"Alignment", Int(0)},
-                            {"DefaultLeft", Int(0)},
-                            {"DefaultHeight", Int(20)},
-                            {"MatchWindowWidth", Bool(true)}});
+    Layout::Apply(*MainStatus(), Placed("MainStatus", kStatusBounds, "LRB", 8) +
+                                     Block{{"Alignment", Int(0)},
+                                           {"DefaultLeft", Int(0)},
+                                           {"DefaultHeight", Int(20)},
+                                           {"MatchWindowWidth", Bool(true)}});
 }
 
 std::shared_ptr<SourceList> MainWindow::DBSourceList() const {
@@ -332,7 +340,7 @@ void MainWindow::WinToolbar_Action(MainToolbar&, const ToolItemPtr& item) {
     else if (is("RollbackButton"))
         Rollback();
     else if (is("SQLiteReferenceButton"))
-        App::Instance().ShowSQLiteReference("");
+        AppShell::Instance().ShowSQLiteReference("");
     else if (is("ShowTableButton"))
         ShowTableDetails(false);
     else if (is("AddTableButton"))
@@ -353,7 +361,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         panel->EmbedInPage(page, int(index), 0, 0, panel->Width(), panel->Height());
     };
     if (index == 0) {
-        mDBInfo = WindowPages::MakeDatabaseInfoScreen();
+        mDBInfo = std::make_shared<DatabaseInfoScreen>();
         place(mDBInfo);
         LoadProperties();
         return;

@@ -3,7 +3,7 @@
 // CancelClose and Close with the saving and restoring of the open tabs.
 #include "mainwindow/MainWindow.h"
 
-#include "app/App.h"
+#include "app/AppShell.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
@@ -14,11 +14,6 @@
 #include "widgets/SourceListTitle.h"
 
 namespace {
-
-// The application object when the program runs one (tests may not).
-App* TheApp() {
-    return dynamic_cast<App*>(Application::Instance());
-}
 
 // Base64 in lines of 76 characters.
 std::string WrappedBase64(const std::string& bytes) {
@@ -60,8 +55,8 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
     mDatabaseID = AddToDatabaseInfo(file);
     OpenTabs();
     EnableButtons();
-    if (App* app = TheApp())
-        app->AddRecentItem(file);
+    if (AppShell* shell = AppShell::Current())
+        shell->AddRecentItem(file);
     return true;
 }
 
@@ -104,14 +99,10 @@ void MainWindow::LoadDBInfo() {
     list->AddTitle(views);
 }
 
-DatabaseInfoPage* MainWindow::DBInfo() const {
-    return dynamic_cast<DatabaseInfoPage*>(mDBInfo.get());
-}
-
 void MainWindow::LoadProperties() {
-    if (DatabaseInfoPage* page = DBInfo()) {
-        page->SetSqliteDB(SqliteDB());
-        page->LoadProperties();
+    if (mDBInfo) {
+        mDBInfo->SqliteDB = SqliteDB();
+        mDBInfo->LoadProperties();
     }
 }
 
@@ -161,8 +152,8 @@ int64_t MainWindow::CountDatabaseWindows() const {
 // ---- window events
 
 void MainWindow::Event_WindowOpen() {
-    if (App* app = TheApp())
-        app->HideStartupWindow();
+    if (AppShell* shell = AppShell::Current())
+        shell->HideStartupWindow();
     EnableButtons();
     SetWindowTitle();
 }
@@ -177,8 +168,8 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
     for (Window* w : Window::WindowList())
         other = other || (w != this && dynamic_cast<MainWindow*>(w));
     if (!other && !appQuitting)
-        if (App* app = TheApp())
-            app->ShowStartupWindow();
+        if (AppShell* shell = AppShell::Current())
+            shell->ShowStartupWindow();
     return false;
 }
 

@@ -125,12 +125,10 @@ void MainWindow::CloseTabsOfMissingObjects() {
 void MainWindow::RenameTable() {
     if (!mCurrentObject || !Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
         return;
-    // The rename dialog belongs to the dialog library; until it is there,
-    // the command stops here.
-    if (!MainWindowDialogs::RenameTable)
-        return;
     const std::string oldName = mCurrentObject->Name;
-    std::optional<std::string> newName = MainWindowDialogs::RenameTable(*this, oldName);
+    std::optional<std::string> newName = MainWindowDialogs::RenameTable
+                                             ? MainWindowDialogs::RenameTable(*this, oldName)
+                                             : SchemaDialogs::RenameTable(*this, oldName);
     if (!newName || *newName == oldName)
         return;
     if (Trimmed(*newName).empty()) {

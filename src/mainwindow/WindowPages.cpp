@@ -1,25 +1,16 @@
 #include "mainwindow/WindowPages.h"
 
-#include "pages/DatabaseInfoScreen.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 
 namespace {
 
-// The page library's pages, seen through the window's interfaces.
-class InfoPage : public DatabaseInfoScreen, public DatabaseInfoPage {
-public:
-    void SetSqliteDB(const SQLiteDatabasePtr& db) override { DatabaseInfoScreen::SqliteDB = db; }
-    SQLiteDatabasePtr ShownDatabase() const override { return DatabaseInfoScreen::SqliteDB; }
-    void LoadProperties() override { DatabaseInfoScreen::LoadProperties(); }
-};
-
+// The page library's table and SQL editor pages, seen through the window's
+// interfaces.
 class TablePage : public TableDetailsScreen, public TableDetailsPage {
 public:
-    // The page keeps the list's address: the window's own list, which
-    // outlives its pages.
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
-        TableDetailsScreen::Load(table, &objects);
+        TableDetailsScreen::Load(table, objects);
     }
     void ProcessCommand(const std::string& command) override {
         TableDetailsScreen::ProcessCommand(command);
@@ -54,12 +45,6 @@ public:
 } // namespace
 
 namespace WindowPages {
-
-ControlPtr MakeDatabaseInfoScreen() {
-    if (NewDatabaseInfoScreen)
-        return NewDatabaseInfoScreen();
-    return std::make_shared<InfoPage>();
-}
 
 ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db) {
     if (NewTableDetailsScreen)

@@ -1,13 +1,14 @@
 #pragma once
 // What the main window asks of the pages in its tabs, and where it gets
-// them. The window talks to a page only through these operations: it hands
-// the database page its connection and has it rebuild its list, hands a
-// table page the object to show and its commands, and a SQL editor page its
-// commands. A page is a container control that also implements one of the
-// interfaces below.
+// them. The database page is the page library's DatabaseInfoScreen, which
+// the window drives directly. A table page and a SQL editor page the window
+// talks to only through the operations below (it hands a table page the
+// object to show and its commands, and a SQL editor page its commands), so
+// that a test can stand in a page that records what it is asked: such a
+// page is a container control that also implements one of the interfaces.
 //
-// WindowPages::Make* make the pages of the page library. A maker registered in WindowPages::New*
-// takes the place of the built-in one (tests record what the window asks this way).
+// WindowPages::Make* make the pages of the page library. A maker set in
+// WindowPages::New* takes the place of the built-in one.
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
@@ -19,22 +20,12 @@
 #include <string>
 #include <vector>
 
-// The page of the fixed "Database" tab.
-class DatabaseInfoPage {
-public:
-    virtual ~DatabaseInfoPage() = default;
-    // The connection whose facts the page shows; none for a blank window.
-    virtual void SetSqliteDB(const SQLiteDatabasePtr& db) = 0;
-    virtual SQLiteDatabasePtr ShownDatabase() const = 0;
-    // Rebuilds the page's list from the connection.
-    virtual void LoadProperties() = 0;
-};
-
 // The page of one table or view.
 class TableDetailsPage {
 public:
     virtual ~TableDetailsPage() = default;
-    // Keeps both and fills the page from the object.
+    // Keeps the object and a copy of the list, and fills the page from the
+    // object.
     virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) = 0;
     // "Load", "Edit", "ExportData"; other strings are ignored.
     virtual void ProcessCommand(const std::string& command) = 0;
@@ -69,14 +60,12 @@ public:
 
 namespace WindowPages {
 
-// Replacements of the three makers; each returns a control implementing the
+// Replacements of the two makers; each returns a control implementing the
 // matching interface.
-inline std::function<ControlPtr()> NewDatabaseInfoScreen;
 inline std::function<ControlPtr(const SQLiteDatabasePtr& db)> NewTableDetailsScreen;
 inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewSQLEditorScreen;
 
-// A page made by the registered maker, else the built-in page.
-ControlPtr MakeDatabaseInfoScreen();
+// A page made by the replacement maker, else the built-in page.
 ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db);
 ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller);
 

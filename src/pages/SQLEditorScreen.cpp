@@ -2,6 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "app/SqlEditorStyle.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
 #include "platform/Exceptions.h"
@@ -38,9 +39,25 @@ constexpr Color kCaretLineRuleColor = Color::FromRGB(0xCCCCCC);
 // How often a long load writes its row count to the status bar.
 constexpr auto kLoadingStatusInterval = std::chrono::milliseconds(100);
 
+struct Bounds {
+    int left, top, width, height;
+};
+
+// The page at its design size and its controls in it: the SQL field at the
+// top with its vertical scroll bar to the right and its horizontal one
+// below, the result grid under them. The page grows with its panel; each
+// control keeps its distances to the edges it is locked to.
+constexpr Bounds kPageBounds{0, 0, 556, 376};
+constexpr Bounds kSQLFieldBounds{0, 0, 538, 136};
+constexpr Bounds kVerticalScrollerBounds{538, 0, 16, 136};
+constexpr Bounds kHorizontalScrollerBounds{0, 136, 536, 16};
+constexpr Bounds kResultListBounds{0, 164, 556, 212};
+
+// Adds the control to the page at its bounds, locked to the edges named in
+// locks ("L", "T", "R", "B").
 template <class C>
-std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, int left, int top,
-                         int width, int height, const char* locks, int tabIndex) {
+std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, Bounds at,
+                         const char* locks, int tabIndex) {
     c->Name = name;
     std::string l(locks);
     c->LockLeft = l.find('L') != std::string::npos;
@@ -49,7 +66,7 @@ std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, 
     c->LockBottom = l.find('B') != std::string::npos;
     c->SetTabIndex(tabIndex);
     page.AddControl(c);
-    c->SetBounds(left, top, width, height);
+    c->SetBounds(at.left, at.top, at.width, at.height);
     return c;
 }
 
@@ -94,7 +111,7 @@ private:
 };
 
 SQLEditorScreen::SQLEditorScreen() {
-    SetBounds(0, 0, 556, 376);
+    SetBounds(kPageBounds.left, kPageBounds.top, kPageBounds.width, kPageBounds.height);
     LockLeft = LockTop = LockRight = LockBottom = true;
     SetTabStop(false);
     CreateControls();
@@ -119,7 +136,7 @@ SQLEditorScreen::~SQLEditorScreen() {
 
 void SQLEditorScreen::CreateControls() {
     mResultList =
-        Place(*this, std::make_shared<ListboxBase>(), "ResultList", 0, 164, 556, 212, "LTRB", 0);
+        Place(*this, std::make_shared<ListboxBase>(), "ResultList", kResultListBounds, "LTRB", 0);
     ListboxBase& grid = *mResultList;
     grid.SetColumnCount(1);
     grid.SetHasHeading(true);
@@ -133,46 +150,13 @@ void SQLEditorScreen::CreateControls() {
     grid.ApplySetting("Border", Layout::Bool(true));
 
     mSQLField =
-        Place(*this, std::make_shared<CodeEditField>(), "SQLField", 0, 0, 538, 136, "LTR", 2);
+        Place(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
     CodeEditField& field = *mSQLField;
-    // A new editor holds its repaints back until its owner has set it up.
-    field.SetIgnoreRepaint(false);
-    field.SetBorder(true);
-    field.SetBorderColor(Color::FromRGB(0x888888));
-    field.SetBackColor(Color::FromRGB(0xFFFFFF));
-    field.SetDisplayLineNumbers(true);
-    field.SetLineNumbersTextFont("System");
-    field.SetLineNumbersTextSize(9);
-    field.SetLineNumbersColor(Color::FromRGB(0x888888));
-    field.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
-    field.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
-    field.SetLeftMarginOffset(4);
+    ApplySqlEditorStyle(field);
+    field.SetTabWidth(0);
     field.EnableAutocomplete = true;
-    field.AutocompleteAppliesStandardCase = true;
-    field.AutoCloseBrackets = false;
-    field.AutoIndentNewLines = true;
-    field.ClearHighlightedRangesOnTextChange = true;
-    field.HighlightMatchingBrackets = true;
     field.HighlightMatchingBracketsMode = 1;
     field.BracketHighlightColor = Color::FromRGB(0x000000);
-    field.HighlightBlocksOnMouseOverGutter = true;
-    field.SetEnableLineFoldings(false);
-    field.SetDisplayDirtyLines(false);
-    field.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
-    field.SetDisplayInvisibleCharacters(false);
-    field.SetDisplayRightMarginMarker(false);
-    field.SetRightMarginAtPixel(0);
-    field.RightScrollMargin = 150;
-    field.IndentPixels = 16;
-    field.SetIndentVisually(false);
-    field.SetKeepEntireTextIndented(false);
-    field.SetReadOnly(false);
-    field.SetTabWidth(0);
-    field.SetTextFont("System");
-    field.SetTextColor(Color::FromRGB(0x000000));
-    field.SetCaretColor(Color::FromRGB(0x000000));
-    field.SetTextSelectionColor(Color::FromRGB(0));
-    field.SetThickInsertionPoint(true);
     // The Edit menu on the editor, each item to the editor's own handler.
     field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
     field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });
@@ -194,13 +178,13 @@ void SQLEditorScreen::CreateControls() {
         return SQLField_AutocompleteOptionsForPrefix(*mSQLField, prefix);
     };
 
-    mVerticalScroller = Place(*this, std::make_shared<ScrollBar>(true), "VerticalScroller", 538, 0,
-                              16, 136, "TR", 3);
+    mVerticalScroller = Place(*this, std::make_shared<ScrollBar>(true), "VerticalScroller",
+                              kVerticalScrollerBounds, "TR", 3);
     SetUpScroller(*mVerticalScroller);
     mVerticalScroller->ValueChanged = [this] { VerticalScroller_ValueChanged(*mVerticalScroller); };
 
-    mHorizontalScroller = Place(*this, std::make_shared<ScrollBar>(false), "HorizontalScroller", 0,
-                                136, 536, 16, "LR", 4);
+    mHorizontalScroller = Place(*this, std::make_shared<ScrollBar>(false), "HorizontalScroller",
+                                kHorizontalScrollerBounds, "LR", 4);
     SetUpScroller(*mHorizontalScroller);
     mHorizontalScroller->ValueChanged = [this] {
         HorizontalScroller_ValueChanged(*mHorizontalScroller);

@@ -307,11 +307,10 @@ bool TableDetailsScreen::IsView() const {
     return mTable && Text::EqualsIgnoreCase(mTable->Type, "view");
 }
 
-void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>* objects) {
+void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
     const auto keepAlive = KeepAlive();
     mTable = table;
-    mHasDBObjects = objects != nullptr;
-    mDBObjects = objects ? *objects : std::vector<DBObjectPtr>();
+    mDBObjects = objects;
     if (!mTable)
         return;
 
@@ -453,15 +452,14 @@ void TableDetailsScreen::LoadIndexes() {
 void TableDetailsScreen::LoadTriggers() {
     const auto keepAlive = KeepAlive();
     mTriggerList->DeleteAllRows();
-    if (mHasDBObjects)
-        for (const DBObjectPtr& object : mDBObjects) {
-            if (object && Text::EqualsIgnoreCase(object->Type, "trigger") &&
-                Text::EqualsIgnoreCase(object->TableName, mTable->Name)) {
-                mTriggerList->AddRow(object->Name);
-                mTriggerList->SetRowTag(mTriggerList->LastIndex(), TagOf(object));
-            }
-            Cooperative::YieldPoint();
+    for (const DBObjectPtr& object : mDBObjects) {
+        if (object && Text::EqualsIgnoreCase(object->Type, "trigger") &&
+            Text::EqualsIgnoreCase(object->TableName, mTable->Name)) {
+            mTriggerList->AddRow(object->Name);
+            mTriggerList->SetRowTag(mTriggerList->LastIndex(), TagOf(object));
         }
+        Cooperative::YieldPoint();
+    }
     mTriggerList->SetListIndex(0);
     if (mTriggerList->ListIndex() < 0)
         mTriggerSQLField->SetText("");

@@ -68,7 +68,8 @@ public:
 
     // The main window's calls.
     virtual void Constructor(SQLiteDatabasePtr db);
-    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>* objects);
+    // Keeps the object and a copy of the list, and fills the page.
+    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
     virtual void ProcessCommand(const std::string& command);
     std::shared_ptr<StatusTextSink> StatusText;
 
@@ -171,7 +172,6 @@ private:
     SQLiteDatabasePtr mSqliteDB;
     DBObjectPtr mTable;
     std::vector<DBObjectPtr> mDBObjects;
-    bool mHasDBObjects = false;
     int64_t mRow = 0;
     int64_t mColumn = 0;
     std::string mOriginalColumnValue;

@@ -1,7 +1,7 @@
 #include "update/UpdaterWindow.h"
 
-#include "app/App.h"
 #include "app/AppSettings.h"
+#include "app/AppShell.h"
 #include "platform/Text.h"
 #include "platform/gui/LaunchFile.h"
 #include "update/InstallerSignature.h"
@@ -21,10 +21,28 @@ std::string ReplaceFirst(std::string text, const std::string& what, const std::s
     return text;
 }
 
-Block Placed(const std::string& name, int64_t left, int64_t top, int64_t width, int64_t height) {
-    return {{"Name", Str(name)},     {"Left", Int(left)},     {"Top", Int(top)},
-            {"Width", Int(width)},   {"Height", Int(height)}, {"LockLeft", Bool(true)},
-            {"LockTop", Bool(true)}, {"Enabled", Bool(true)}, {"Visible", Bool(true)}};
+struct Bounds {
+    int64_t left, top, width, height;
+};
+
+// The icon at the top left, beside it the headline over the two versions
+// (captions, then values); under them the changes, the note about updating
+// later, and the download's note and progress bar.
+constexpr Bounds kAppIconBounds{20, 14, 64, 64};
+constexpr Bounds kUpdateLabelBounds{170, 14, 410, 20};
+constexpr Bounds kYourVersionCaptionBounds{170, 40, 100, 20};
+constexpr Bounds kNewVersionCaptionBounds{170, 63, 100, 20};
+constexpr Bounds kCurrentVersionTextBounds{291, 40, 289, 20};
+constexpr Bounds kNewVersionTextBounds{291, 63, 289, 20};
+constexpr Bounds kChangesAreaBounds{20, 95, 560, 181};
+constexpr Bounds kInfoLabelBounds{20, 281, 560, 18};
+constexpr Bounds kDownloadLabelBounds{20, 302, 356, 30};
+constexpr Bounds kDownloadProgressBounds{20, 337, 356, 20};
+
+Block Placed(const std::string& name, Bounds at) {
+    return {{"Name", Str(name)},      {"Left", Int(at.left)},     {"Top", Int(at.top)},
+            {"Width", Int(at.width)}, {"Height", Int(at.height)}, {"LockLeft", Bool(true)},
+            {"LockTop", Bool(true)},  {"Enabled", Bool(true)},    {"Visible", Bool(true)}};
 }
 
 Block operator+(Block a, const Block& b) {
@@ -100,11 +118,11 @@ void UpdaterWindow::Layout() {
 
 void UpdaterWindow::CreateControls() {
     auto info = std::make_shared<Label>();
-    Apply(*info, Placed("InfoLabel", 20, 281, 560, 18) + LabelText(kUpdateAgain(""), true, 0));
+    Apply(*info, Placed("InfoLabel", kInfoLabelBounds) + LabelText(kUpdateAgain(""), true, 0));
     AddControl(info);
 
     auto changes = std::make_shared<TextArea>();
-    Apply(*changes, Placed("ChangesArea", 20, 95, 560, 181) + Block{{"ReadOnly", Bool(true)}});
+    Apply(*changes, Placed("ChangesArea", kChangesAreaBounds) + Block{{"ReadOnly", Bool(true)}});
     AddControl(changes);
 
     auto buttons = std::make_shared<OKCancelControl>();
@@ -126,27 +144,30 @@ void UpdaterWindow::CreateControls() {
     buttons->Open = [this, b] { OKCancelControl1_Open(*b); };
 
     auto headline = std::make_shared<Label>();
-    Apply(*headline,
-          Placed("UpdateLabel", 170, 14, 410, 20) + LabelText(kUpdateMessage(""), false, 0, true));
+    Apply(*headline, Placed("UpdateLabel", kUpdateLabelBounds) +
+                         LabelText(kUpdateMessage(""), false, 0, true));
     AddControl(headline);
     auto yours = std::make_shared<Label>();
-    Apply(*yours, Placed("StaticText2", 170, 40, 100, 20) + LabelText(kYourVersion(""), false, 3));
+    Apply(*yours,
+          Placed("StaticText2", kYourVersionCaptionBounds) + LabelText(kYourVersion(""), false, 3));
     AddControl(yours);
     auto offered = std::make_shared<Label>();
-    Apply(*offered, Placed("StaticText3", 170, 63, 100, 20) + LabelText(kNewVersion(""), false, 3));
+    Apply(*offered,
+          Placed("StaticText3", kNewVersionCaptionBounds) + LabelText(kNewVersion(""), false, 3));
     AddControl(offered);
     auto current = std::make_shared<Label>();
-    Apply(*current,
-          Placed("CurrentVersionText", 291, 40, 289, 20) + LabelText("Current Version", false, 0));
+    Apply(*current, Placed("CurrentVersionText", kCurrentVersionTextBounds) +
+                        LabelText("Current Version", false, 0));
     AddControl(current);
     Label* c = current.get();
     current->Open = [this, c] { CurrentVersionText_Open(*c); };
     auto newer = std::make_shared<Label>();
-    Apply(*newer, Placed("NewVersionText", 291, 63, 289, 20) + LabelText("NewVersion", false, 0));
+    Apply(*newer,
+          Placed("NewVersionText", kNewVersionTextBounds) + LabelText("NewVersion", false, 0));
     AddControl(newer);
 
     auto icon = std::make_shared<Canvas>();
-    Apply(*icon, Placed("AppIcon", 20, 14, 64, 64));
+    Apply(*icon, Placed("AppIcon", kAppIconBounds));
     icon->Transparent = true;
     AddControl(icon);
     Canvas* ic = icon.get();
@@ -167,13 +188,14 @@ void UpdaterWindow::CreateControls() {
     };
 
     auto progress = std::make_shared<ProgressBar>();
-    Apply(*progress, Placed("DownloadProgress", 20, 337, 356, 20) +
+    Apply(*progress, Placed("DownloadProgress", kDownloadProgressBounds) +
                          Block{{"Maximum", Int(100)}, {"Value", Double(0)}});
     progress->SetVisible(false);
     AddControl(progress);
 
     auto note = std::make_shared<Label>();
-    Apply(*note, Placed("DownloadLabel", 20, 302, 356, 30) + LabelText(kQuitUpdate(""), true, 0));
+    Apply(*note,
+          Placed("DownloadLabel", kDownloadLabelBounds) + LabelText(kQuitUpdate(""), true, 0));
     note->SetVisible(false);
     AddControl(note);
 }
@@ -225,7 +247,7 @@ std::shared_ptr<Label> UpdaterWindow::DownloadLabel() const {
 }
 
 std::string UpdaterWindow::FullVersion() const {
-    App& app = App::Instance();
+    Application& app = RunningApplication();
     return std::to_string(app.MajorVersion) + "." + std::to_string(app.MinorVersion) + "." +
            std::to_string(app.BugVersion) + "." + std::to_string(app.NonReleaseVersion);
 }
@@ -330,7 +352,7 @@ void UpdaterWindow::DownloadSocket_DownloadComplete(HttpClient&, const std::stri
         if (QuitForTesting)
             QuitForTesting();
         else
-            App::Instance().Quit();
+            RunningApplication().Quit();
     }
 }
 

@@ -1,7 +1,6 @@
 #include "update/VersionChecker.h"
 
-#include "app/App.h"
-#include "app/AppServices.h"
+#include "app/AppShell.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
 #include "platform/Xml.h"
@@ -117,7 +116,7 @@ void VersionChecker::CheckForNewVersion(bool quiet) {
             else if (is("Changes"))
                 changes = Content(child);
         }
-        if (int64_t(App::Instance().NonReleaseVersion) < build) {
+        if (int64_t(RunningApplication().NonReleaseVersion) < build) {
             std::string version = std::to_string(major) + "." + std::to_string(minor) + "." +
                                   std::to_string(third) + "." + std::to_string(build);
             auto window =
@@ -135,13 +134,4 @@ void VersionChecker::CheckForNewVersion(bool quiet) {
     }
     if (!matched)
         failed();
-}
-
-void VersionChecker::RegisterService() {
-    AppServices::CheckForNewVersion = [](const std::string& appName,
-                                         const std::string& serverAddress, const PicturePtr& logo,
-                                         bool quiet) {
-        auto checker = std::make_shared<VersionChecker>(appName, serverAddress, logo);
-        checker->CheckForNewVersion(quiet);
-    };
 }

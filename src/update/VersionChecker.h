@@ -45,9 +45,6 @@ public:
     // being shown modally.
     static inline std::function<void(UpdaterWindow&)> ShowWindowForTesting;
 
-    // Registers the check as the application's update check.
-    static void RegisterService();
-
 private:
     std::string mAppName;
     PicturePtr mLogo;

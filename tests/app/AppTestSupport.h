@@ -3,12 +3,9 @@
 // first screen of 1920 x 1080 with a 40-pixel panel along its top, scripted
 // message boxes, file dialogs, pop-ups and web addresses, and a new App
 // made the way the program makes it. FakeMainWindow stands in for the main
-// window, registered through the shell's main-window service.
-#include "app/App.h"
-#include "app/AppServices.h"
+// window: the shell makes it in place of the main window.
 #include "app/DatabaseWindow.h"
 #include "app/MainMenu.h"
-#include "app/StartupWindow.h"
 #include "app/WindowBase.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/FileDialogs.h"
@@ -19,6 +16,8 @@
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/Messages.h"
+#include "shell/App.h"
+#include "shell/StartupWindow.h"
 #include "support/Desktop.h"
 #include "support/SettingsCacheReset.h"
 #include "support/ShownMessages.h"
@@ -77,6 +76,8 @@ protected:
     std::shared_ptr<App> mApp;
     std::vector<std::string> mURLs;
     std::vector<std::pair<int, int>> mPopUps;
+    // The update checks asked for (quiet or not).
+    std::vector<bool> mUpdateChecks;
 
     void SetUp() override {
         mHome = TestSupport::UseFreshUserFolder();
@@ -89,6 +90,7 @@ protected:
             return MenuItemPtr();
         });
         FakeMainWindow::Calls.clear();
+        App::SetUpdateCheckForTesting([this](bool quiet) { mUpdateChecks.push_back(quiet); });
         mApp = App::Create();
         // The shared bar outlives each test's App: start each with an empty
         // recent submenu, as a new process has, and with no window listed in
@@ -108,7 +110,8 @@ protected:
         while (windows->Count() > 0 && windows->Item(windows->Count() - 1)->Name.empty())
             windows->Remove(windows->Count() - 1);
         mApp.reset();
-        AppServices::NewMainWindow = nullptr;
+        App::SetMainWindowMakerForTesting(nullptr);
+        App::SetUpdateCheckForTesting(nullptr);
         MessageBox::EndScript();
         FileDialogs::EndScript();
         Vantor::DBConnection::Default = nullptr;
@@ -129,7 +132,7 @@ protected:
     }
 
     void UseFakeMainWindows() {
-        AppServices::NewMainWindow = [] { return Window::New<FakeMainWindow>(); };
+        App::SetMainWindowMakerForTesting([] { return Window::New<FakeMainWindow>(); });
     }
 
     FolderItem UserFolder() const { return mHome.Child("test_app"); }

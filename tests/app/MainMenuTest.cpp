@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "app/AppSettings.h"
-#include "app/RecentFileMenu.h"
+#include "shell/RecentFileMenu.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands) {
 TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
-    auto w = std::static_pointer_cast<FakeMainWindow>(AppServices::NewMainWindow());
+    auto w = std::static_pointer_cast<FakeMainWindow>(App::NewMainWindow());
     w->Show();
     std::vector<std::string> ran;
     bool editorTab = false, tableSelected = false;

@@ -2,9 +2,9 @@
 // from the settings database, its updates, and what its entries do.
 #include "AppTestSupport.h"
 
-#include "app/RecentFileMenu.h"
 #include "platform/Text.h"
 #include "settingsdb/SettingsRecords.h"
+#include "shell/RecentFileMenu.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(AppTest, ARecentEntryReusesABlankFrontMainWindowOtherwiseOpensANewOne) {
     EXPECT_EQ(mApp->WindowCount(), 3u);
 
     // A blank main window in front takes the file itself.
-    auto blank = std::static_pointer_cast<FakeMainWindow>(AppServices::NewMainWindow());
+    auto blank = std::static_pointer_cast<FakeMainWindow>(App::NewMainWindow());
     blank->Show();
     FakeMainWindow::Calls.clear();
     MenuItemPtr copy = FileOpenRecent()->Clone();

@@ -74,6 +74,13 @@ TEST_F(AppTest, FirstStartCreatesTheSettingsAndShowsTheCentredChooser) {
     EXPECT_NE(saved.find("AutoCommit"), std::string::npos);
 }
 
+TEST_F(AppTest, StartUpChecksForUpdatesQuietlyAndTheFileMenuAsksAloud) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(mUpdateChecks, std::vector<bool>{true});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*mApp->mStartupWindow, "FileMenu", "FileCheckforUpdates"));
+    EXPECT_EQ(mUpdateChecks, (std::vector<bool>{true, false}));
+}
+
 TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored) {
     // A previous run stored AutoCommit False and another value.
     PreferencesModule::InitializePrefs();

@@ -109,7 +109,7 @@ TEST_F(AppTest, CancelHidesTheChooserWhileOtherWindowsAreOpenAndClosesItOtherwis
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto w = mApp->mStartupWindow;
-    auto other = AppServices::NewMainWindow();
+    auto other = App::NewMainWindow();
     other->Show();
     w->Show();
     GuiTest::Click(*w->CancelButton());
@@ -133,7 +133,7 @@ TEST_F(AppTest, CancelHidesTheChooserWhileOtherWindowsAreOpenAndClosesItOtherwis
     EXPECT_EQ(mApp->WindowCount(), 1u);
 
     // Quitting closes it whatever else is open.
-    AppServices::NewMainWindow()->Show();
+    App::NewMainWindow()->Show();
     EXPECT_TRUE(mApp->Quit());
     EXPECT_EQ(mApp->WindowCount(), 0u);
 }
@@ -145,8 +145,7 @@ TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile) {
     ASSERT_TRUE(Files::WriteAtomically(existing, "precious bytes"));
     ASSERT_TRUE(Files::WriteAtomically(folder.Child("old.sqlite-journal"), "stale journal"));
 
-    // Without a main window in the program yet, creating stops after the
-    // file exists: nothing opens.
+    UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto w = mApp->mStartupWindow;
     FileDialogs::BeginScript({fresh});
@@ -157,9 +156,9 @@ TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile) {
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "Untitled1.sqlite");
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].parent, w.get());
     EXPECT_TRUE(IsEmptyDatabase(fresh));
-    EXPECT_EQ(mApp->WindowCount(), 1u);
+    EXPECT_EQ(FakeMainWindow::Calls,
+              (std::vector<std::string>{"OpenDatabase Untitled1.sqlite", "Show"}));
 
-    UseFakeMainWindows();
     struct Case {
         const char* what;
         std::function<void()> press;
@@ -194,7 +193,7 @@ TEST_F(AppTest, CreatingADatabaseAsksForAPlaceAndOpensTheNewFile) {
             if (dynamic_cast<FakeMainWindow*>(mApp->WindowAt(size_t(i))))
                 mApp->WindowAt(size_t(i))->CloseWindow(true);
         for (int i = 0; i < c.mainWindowsBefore; ++i)
-            AppServices::NewMainWindow()->Show();
+            App::NewMainWindow()->Show();
         w->Show();
         FakeMainWindow::Calls.clear();
         FileDialogs::BeginScript(c.answers);

@@ -20,9 +20,9 @@ TEST_F(AppTest, WindowsAreNumberedAndListedInTheWindowMenuWhileOpen) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     int64_t n = WindowBase::WindowCounter;
-    auto a = AppServices::NewMainWindow();
-    auto b = AppServices::NewMainWindow();
-    auto c = AppServices::NewMainWindow();
+    auto a = App::NewMainWindow();
+    auto b = App::NewMainWindow();
+    auto c = App::NewMainWindow();
     auto title = [&](int64_t k) { return "Orvane " + std::to_string(n + k); };
     EXPECT_EQ(a->Title(), title(1));
     EXPECT_EQ(c->Title(), title(3));
@@ -103,7 +103,7 @@ TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea) {
         std::string t = "Orvane " + std::to_string(next);
         for (const auto& [key, value] : c.stored)
             prefs.Set(t + key, value);
-        auto w = AppServices::NewMainWindow();
+        auto w = App::NewMainWindow();
         ASSERT_EQ(w->Title(), t);
         EXPECT_EQ(w->Left(), c.left);
         EXPECT_EQ(w->Top(), c.top);
@@ -116,7 +116,7 @@ TEST_F(AppTest, GeometryIsSavedWhenClosingAndResizingUnderTheCurrentTitle) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());
     auto& prefs = *PreferencesModule::AppPrefs;
-    auto w = AppServices::NewMainWindow();
+    auto w = App::NewMainWindow();
     w->Show();
     const std::string t = w->Title();
 
@@ -147,7 +147,7 @@ TEST_F(AppTest, GeometryIsSavedWhenClosingAndResizingUnderTheCurrentTitle) {
     EXPECT_EQ(prefs.Get("chinook.sqliteHeight").Int64Value(), 650);
 
     // At a left of 0 the position is not saved; the size still is.
-    auto v = AppServices::NewMainWindow();
+    auto v = App::NewMainWindow();
     v->Show();
     v->SetTitle("chinook.sqlite");
     v->SetBounds(0, 200, 880, 610);
@@ -168,7 +168,7 @@ TEST_F(AppTest, AWindowBuiltButNeverShownIsReleasedWithItsEntryAtQuit) {
     size_t before = WindowEntries().size();
     std::weak_ptr<Window> weak;
     {
-        auto hidden = AppServices::NewMainWindow();
+        auto hidden = App::NewMainWindow();
         weak = hidden;
         EXPECT_EQ(WindowEntries().size(), before + 1);
     }

@@ -274,6 +274,13 @@ e2e_answer_ms() {
     xdotool key Escape
     e2e_wait_until 5 e2e_dialog_gone "$shown" || true
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+    # Escape closes a menu opened from the keyboard but leaves the menu bar
+    # in keyboard navigation, where the next keys would open menus; a second
+    # Escape leaves it and gives the keyboard back to the widget that had it.
+    if [ "$keys" = "alt+f" ]; then
+        xdotool key Escape
+        sleep 0.1
+    fi
 }
 
 # The shortest of several answer times (see e2e_answer_ms): one slow answer

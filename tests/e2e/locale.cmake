@@ -5,7 +5,7 @@
 add_executable(test_e2e_locale "${CMAKE_CURRENT_LIST_DIR}/locale_e2e.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/support/GuiTestMain.cpp")
 target_include_directories(test_e2e_locale PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
-target_link_libraries(test_e2e_locale PRIVATE orv_program orvane_testkit GTest::gtest GTest::gmock)
+target_link_libraries(test_e2e_locale PRIVATE orv_shell orvane_testkit GTest::gtest GTest::gmock)
 target_compile_options(test_e2e_locale PRIVATE -O0 -g1)
 add_dependencies(test_e2e_locale orvane)
 target_compile_definitions(test_e2e_locale PRIVATE

@@ -8,13 +8,6 @@
 # the long statement interrupts it and undoes what it wrote, and so does
 # quitting while it runs.
 . "$(dirname "$0")/e2e.sh"
-# Answering in time is a property of the normal build: under the sanitizers
-# the program runs several times slower and the case's time windows do not
-# hold, so it runs in the normal build only.
-if [ "${E2E_SANITIZED:-0}" = "1" ]; then
-    echo "responsive: left out under the sanitizers"
-    exit 0
-fi
 e2e_setup
 e2e_make_db "$E2E_TMP/big.db" "
 CREATE TABLE big(a INTEGER, b TEXT, c REAL);

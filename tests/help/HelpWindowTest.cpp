@@ -3,7 +3,6 @@
 // reference cannot be loaded.
 #include "update/UpdateTestSupport.h"
 
-#include "app/AppServices.h"
 #include "help/SqliteHelpWindow.h"
 #include "platform/gui/HtmlViewer.h"
 #include "platform/gui/Screen.h"

@@ -390,12 +390,8 @@ TEST_F(MainWindowTest, TheSampleScriptRunsStatementByStatementAndReportsFailures
     }
 }
 
-TEST_F(MainWindowTest, DesignerLaunchesStopBeforeTheDialogUntilOneIsThereAndFollowItsResult) {
+TEST_F(MainWindowTest, DesignerLaunchesFollowTheDialogsResult) {
     auto w = Opened(MusicDatabase());
-    // No dialogs yet: the commands are taken and change nothing.
-    for (const char* item : {"TablesAddTable", "DatabaseAddView", "TablesAlterTable"})
-        EXPECT_TRUE(w->HandleMenuAction(item)) << item;
-    EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
 
     struct Call {
         std::string dialog, object, sql;

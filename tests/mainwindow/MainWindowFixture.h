@@ -2,12 +2,9 @@
 // The fixture of the main-window tests: a fresh per-user folder with its
 // preferences and settings database, scripted message boxes, file dialogs
 // and pop-up menus, the application object made the way the program makes
-// it, and the main window registered as the shell's main-window service.
+// it, which makes the main windows.
 // Databases are real files made in a temporary folder. Table pages are
 // recording stand-ins, so the tests see what the window asks of them.
-#include "app/App.h"
-#include "app/AppServices.h"
-#include "app/StartupWindow.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
@@ -19,6 +16,8 @@
 #include "prefs/PreferencesModule.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
+#include "shell/App.h"
+#include "shell/StartupWindow.h"
 #include "support/Desktop.h"
 #include "support/SettingsCacheReset.h"
 #include "testkit/GuiTestSupport.h"
@@ -112,7 +111,6 @@ protected:
         PreferencesModule::InitializePrefs();
         mApp->InitializePreferenceValues();
         ASSERT_TRUE(mApp->InitializeVantor());
-        MainWindow::RegisterService();
     }
 
     void TearDown() override {
@@ -129,7 +127,6 @@ protected:
             mApp->mStartupWindow->CloseWindow(true);
         mApp->mStartupWindow = nullptr;
         mApp.reset();
-        AppServices::NewMainWindow = nullptr;
         WindowPages::NewTableDetailsScreen = nullptr;
         WindowPages::NewSQLEditorScreen = nullptr;
         MainWindowDialogs::RenameTable = nullptr;
@@ -168,7 +165,7 @@ protected:
     }
 
     std::shared_ptr<MainWindow> NewWindow() {
-        auto w = std::static_pointer_cast<MainWindow>(AppServices::NewMainWindow());
+        auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
         mWindows.push_back(w);
         return w;
     }

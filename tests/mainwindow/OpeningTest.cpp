@@ -3,8 +3,8 @@
 // ways into a window (open document, sample database, File > Open).
 #include "MainWindowFixture.h"
 
-#include "app/StartupWindow.h"
 #include "settingsdb/SettingsRecords.h"
+#include "shell/StartupWindow.h"
 
 #include <fstream>
 
@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, ANewWindowIsBlankWithTheDatabaseTabOnlyAndItsControlsLaid
     EXPECT_FALSE(tabs->closeBox(0));
     EXPECT_EQ(tabs->Screen(0), nullptr);
     ASSERT_NE(w->DBInfo(), nullptr);
-    EXPECT_EQ(w->DBInfo()->ShownDatabase(), nullptr);
+    EXPECT_EQ(w->DBInfo()->SqliteDB, nullptr);
     EXPECT_EQ(w->Title(), "Orvane " + std::to_string(WindowBase::WindowCounter));
 
     // The status line spans the window's bottom; the sidebar, the action
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, OpeningListsTablesAndViewsByNameAndRecordsTheFile) {
     EXPECT_EQ(tables->text(), "TABLES");
     EXPECT_TRUE(tables->expanded());
     EXPECT_EQ(w->Title(), "sales.db");
-    EXPECT_EQ(w->DBInfo()->ShownDatabase(), w->SqliteDB());
+    EXPECT_EQ(w->DBInfo()->SqliteDB, w->SqliteDB());
 
     // One DatabaseInfo row, found again by its path on a later open.
     EXPECT_GT(w->DatabaseID(), 0);

@@ -58,7 +58,7 @@ struct Page : ShownPage<TableDetailsScreen> {
         objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8).value_or(objects);
         for (auto& o : objects)
             if (o->Name == name) {
-                page->Load(o, &objects);
+                page->Load(o, objects);
                 WaitForLoad();
                 return;
             }
@@ -752,7 +752,7 @@ TEST(TableDetailsScreen, ATabClosedDuringTheRowLoadLeavesNothingDangling) {
                 p.page.reset();
             }
         });
-        raw->Load(big, &p.objects);
+        raw->Load(big, p.objects);
         LoopWhile([&] {
             auto page = watch.lock();
             return page && page->IsLoading();

@@ -2,11 +2,11 @@
 // The fixture of the update tests (and the help window's): a private
 // per-user folder, scripted message boxes, a new App, and an HTTPS test
 // server on 127.0.0.1 whose certificate only this test's clients trust.
-#include "app/App.h"
 #include "platform/HttpClient.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/ShowURL.h"
 #include "prefs/PreferencesModule.h"
+#include "shell/App.h"
 #include "support/Desktop.h"
 #include "support/ShownMessages.h"
 #include "testkit/GuiTestSupport.h"

@@ -1,6 +1,5 @@
-#include "app/StartupWindow.h"
+#include "shell/StartupWindow.h"
 
-#include "app/App.h"
 #include "app/DatabaseWindow.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
@@ -8,6 +7,7 @@
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
+#include "shell/App.h"
 
 #include <filesystem>
 #include <system_error>
@@ -17,15 +17,29 @@ using namespace Layout;
 
 namespace {
 
+struct Bounds {
+    int64_t left, top, width, height;
+};
+
+// Down the left the two picture buttons (new, sample) over the recent
+// button; to their right a caption for each picture button; along the
+// bottom the Open and Cancel buttons.
+constexpr Bounds kNewDatabaseButtonBounds{20, 14, 128, 128};
+constexpr Bounds kSampleDatabaseButtonBounds{20, 154, 128, 128};
+constexpr Bounds kRecentDatabaseButtonBounds{20, 309, 128, 22};
+constexpr Bounds kNewCaptionBounds{178, 70, 332, 20};
+constexpr Bounds kSampleCaptionBounds{178, 207, 332, 20};
+constexpr Bounds kOpenFileButtonBounds{178, 309, 186, 20};
+constexpr Bounds kCancelButtonBounds{504, 309, 80, 20};
+
 // The settings all seven controls share, then the placement of one.
-Block Placed(const std::string& name, int64_t left, int64_t top, int64_t width, int64_t height,
-             int64_t tabIndex, bool lockedToBottom) {
+Block Placed(const std::string& name, Bounds at, int64_t tabIndex, bool lockedToBottom) {
     return {{"Name", Str(name)},
             {"Index", Int(kControlIndex)},
-            {"Left", Int(left)},
-            {"Top", Int(top)},
-            {"Width", Int(width)},
-            {"Height", Int(height)},
+            {"Left", Int(at.left)},
+            {"Top", Int(at.top)},
+            {"Width", Int(at.width)},
+            {"Height", Int(at.height)},
             {"LockLeft", Bool(true)},
             {"LockTop", Bool(!lockedToBottom)},
             {"LockRight", Bool(false)},
@@ -86,8 +100,8 @@ Block BevelButtonSettings(const std::string& caption) {
 }
 
 // The two picture buttons store their name and index after the geometry.
-Block PictureButton(const std::string& name, int64_t top, int64_t tabIndex) {
-    Block b = Placed(name, 20, top, 128, 128, tabIndex, false);
+Block PictureButton(const std::string& name, Bounds at, int64_t tabIndex) {
+    Block b = Placed(name, at, tabIndex, false);
     std::rotate(b.begin(), b.begin() + 2, b.begin() + 6);
     return b + BevelButtonSettings("");
 }
@@ -133,18 +147,18 @@ const Block& StartupWindow::WindowBlock() {
 const std::vector<StartupWindow::ControlSpec>& StartupWindow::ControlBlocks() {
     using K = ControlSpec::Kind;
     static const std::vector<ControlSpec> specs = {
-        {K::Label, Placed("Label1", 178, 70, 332, 20, 3, false) +
+        {K::Label, Placed("Label1", kNewCaptionBounds, 3, false) +
                        LabelSettings("Create a new empty database")},
-        {K::Label, Placed("Label2", 178, 207, 332, 20, 10, false) +
+        {K::Label, Placed("Label2", kSampleCaptionBounds, 10, false) +
                        LabelSettings("Create a sample database")},
-        {K::PushButton,
-         Placed("CancelButton", 504, 309, 80, 20, 16, false) + PushButtonSettings("Cancel", true)},
-        {K::PushButton, Placed("OpenFileButton", 178, 309, 186, 20, 15, false) +
+        {K::PushButton, Placed("CancelButton", kCancelButtonBounds, 16, false) +
+                            PushButtonSettings("Cancel", true)},
+        {K::PushButton, Placed("OpenFileButton", kOpenFileButtonBounds, 15, false) +
                             PushButtonSettings("Open an Existing File...", false)},
-        {K::BevelButton, Placed("RecentDatabaseButton", 20, 309, 128, 22, 17, true) +
+        {K::BevelButton, Placed("RecentDatabaseButton", kRecentDatabaseButtonBounds, 17, true) +
                              BevelButtonSettings("Open Recent")},
-        {K::BevelButton, PictureButton("NewDatabaseButton", 14, 18)},
-        {K::BevelButton, PictureButton("SampleDatabaseButton", 154, 19)},
+        {K::BevelButton, PictureButton("NewDatabaseButton", kNewDatabaseButtonBounds, 18)},
+        {K::BevelButton, PictureButton("SampleDatabaseButton", kSampleDatabaseButtonBounds, 19)},
     };
     return specs;
 }

@@ -5,7 +5,6 @@
 #include "dialogs/TableDesignerWindow.h"
 #include "dialogs/ViewEditorWindow.h"
 #include "mainwindow/MainWindowFixture.h"
-#include "program/ProgramServices.h"
 
 namespace {
 
@@ -13,10 +12,6 @@ class SchemaDialogsTest : public MainWindowTest {
 protected:
     std::vector<std::string> mShown;
 
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        Program::RegisterSchemaDialogs();
-    }
     void TearDown() override {
         Window::SetModalHandlerForTesting(nullptr);
         MainWindowTest::TearDown();

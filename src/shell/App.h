@@ -10,18 +10,21 @@
 // App also serves the menu commands that work whatever window is in front
 // (new database, open, check for updates, the Help menu), keeps the list of
 // recently opened databases behind File > Open Recent, and owns the start-up
-// window.
+// window. It makes the main windows, and serves the windows' calls to the
+// shell (AppShell).
+#include "app/AppShell.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class StartupWindow;
-class Window;
 
-class App : public Application {
+class App : public Application, public AppShell {
 public:
     App() = default;
     const char* ClassName() const override { return "App"; }
@@ -34,6 +37,16 @@ public:
     // The process: declares the document types, makes the application
     // object and runs it. Returns the exit code.
     static int Main(int argc, char** argv);
+
+    // A new main window, fully constructed (controls built, Open raised,
+    // geometry restored) and not yet shown.
+    static WindowPtr NewMainWindow();
+    // Makes the windows that NewMainWindow returns in place of the main
+    // window (a stand-in implementing DatabaseWindow); none: the main window.
+    static void SetMainWindowMakerForTesting(std::function<WindowPtr()> maker);
+    // Runs in place of the version checker's request when CheckForUpdates
+    // runs (the shell's tests reach no update server); none: the checker.
+    static void SetUpdateCheckForTesting(std::function<void(bool quiet)> check);
 
     // Newest first, at most five, no two with equal paths (letter case
     // ignored).
@@ -55,19 +68,14 @@ public:
     virtual bool _HelpVisitCaldermontSoftware_Action();
     virtual bool _HelpVisitSQLiteSite_Action();
 
-    // Puts the file first in the recent list and rebuilds File > Open Recent.
-    virtual void AddRecentItem(const FolderItem& file);
-    virtual void HideStartupWindow();
-    // Asks for a file (modal within parent, or to the application) and
-    // opens it in a new main window.
-    virtual void OpenFile(Window* parent);
+    void AddRecentItem(const FolderItem& file) override;
+    void HideStartupWindow() override;
+    void OpenFile(Window* parent) override;
     // Opens a newly created, empty database in a new main window and fills
     // it from the sample script.
     virtual void OpenSampleDatabase(const FolderItem& file);
-    virtual void ShowSQLiteReference(const std::string& address);
-    // Makes the start-up window on first use, centres it on the first
-    // screen and shows it.
-    virtual void ShowStartupWindow();
+    void ShowSQLiteReference(const std::string& address) override;
+    void ShowStartupWindow() override;
 
     void AddDBObjectsToFactory();
     void CheckForUpdates(bool quiet);

@@ -1,13 +1,13 @@
-#include "app/App.h"
+#include "shell/App.h"
 
-#include "app/AppServices.h"
 #include "app/AppSettings.h"
 #include "app/DatabaseWindow.h"
 #include "app/FileTypes.h"
 #include "app/MainMenu.h"
-#include "app/RecentFileMenu.h"
 #include "app/Resources.h"
-#include "app/StartupWindow.h"
+#include "help/AboutWindow.h"
+#include "help/SqliteHelpWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
@@ -21,25 +21,46 @@
 #include "settingsdb/SettingsFile.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
+#include "shell/RecentFileMenu.h"
+#include "shell/StartupWindow.h"
+#include "update/VersionChecker.h"
 
 #include <algorithm>
 
 namespace {
 
-// A new main window made through the registered service, or none while no
-// main window is available.
-WindowPtr NewMainWindow() {
-    return AppServices::NewMainWindow ? AppServices::NewMainWindow() : nullptr;
+std::function<WindowPtr()>& MainWindowMaker() {
+    static std::function<WindowPtr()> maker;
+    return maker;
+}
+
+std::function<void(bool quiet)>& UpdateCheck() {
+    static std::function<void(bool quiet)> check;
+    return check;
 }
 
 DatabaseWindow* AsDatabaseWindow(const WindowPtr& w) {
     auto* d = dynamic_cast<DatabaseWindow*>(w.get());
     if (w && !d)
-        throw TypeMismatchException("The main window service made a window of another kind");
+        throw TypeMismatchException("The main window maker made a window of another kind");
     return d;
 }
 
 } // namespace
+
+WindowPtr App::NewMainWindow() {
+    if (MainWindowMaker())
+        return MainWindowMaker()();
+    return Window::New<MainWindow>();
+}
+
+void App::SetMainWindowMakerForTesting(std::function<WindowPtr()> maker) {
+    MainWindowMaker() = std::move(maker);
+}
+
+void App::SetUpdateCheckForTesting(std::function<void(bool quiet)> check) {
+    UpdateCheck() = std::move(check);
+}
 
 App& App::Instance() {
     auto* app = dynamic_cast<App*>(Application::Instance());
@@ -163,11 +184,13 @@ void App::AddDBObjectsToFactory() {
 }
 
 void App::CheckForUpdates(bool quiet) {
-    // The update checker registers itself once it is part of the program.
-    if (!AppServices::CheckForNewVersion)
+    if (UpdateCheck()) {
+        UpdateCheck()(quiet);
         return;
-    AppServices::CheckForNewVersion(AppSettings::ProductName, AppSettings::UpdateServerAddress,
-                                    Resources::kservices64(), quiet);
+    }
+    auto checker = std::make_shared<VersionChecker>(
+        AppSettings::ProductName, AppSettings::UpdateServerAddress, Resources::kservices64());
+    checker->CheckForNewVersion(quiet);
 }
 
 // ---- the start-up window ----
@@ -215,10 +238,7 @@ void App::OpenSampleDatabase(const FolderItem& file) {
 void App::ShowSQLiteReference(const std::string&) {
     // The reference window keeps its own page; it shows the project's home
     // page when it is new.
-    if (!AppServices::SqliteHelpWindowInstance)
-        return;
-    if (WindowPtr w = AppServices::SqliteHelpWindowInstance())
-        w->Show();
+    SqliteHelpWindow::Instance()->Show();
 }
 
 bool App::_FileCheckforUpdates_Action() {
@@ -237,9 +257,7 @@ bool App::_FileOpen_Action() {
 }
 
 bool App::_HelpAboutTarnwick_Action() {
-    if (AppServices::AboutWindowInstance)
-        if (WindowPtr w = AppServices::AboutWindowInstance())
-            w->Show();
+    AboutWindow::Instance()->Show();
     return true;
 }
 

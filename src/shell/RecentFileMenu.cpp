@@ -1,4 +1,4 @@
-#include "app/RecentFileMenu.h"
+#include "shell/RecentFileMenu.h"
 
 #include "app/DatabaseWindow.h"
 #include "platform/gui/Application.h"
