@@ -22,6 +22,7 @@
 #include "support/SettingsCacheReset.h"
 #include "support/ShownMessages.h"
 #include "testkit/GuiTestSupport.h"
+#include "testkit/TestHooks.h"
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,12 @@ public:
     FolderItem mFile;
 };
 
+// The shell's hooks end with each test (TestHooks).
+inline const bool kShellHooksReset = TestHooks::ResetAfterEachTest([] {
+    App::SetMainWindowMakerForTesting(nullptr);
+    App::SetUpdateCheckForTesting(nullptr);
+});
+
 class AppTest : public testing::Test {
 protected:
     // Minimize, Zoom and the separator under them.
@@ -110,8 +117,6 @@ protected:
         while (windows->Count() > 0 && windows->Item(windows->Count() - 1)->Name.empty())
             windows->Remove(windows->Count() - 1);
         mApp.reset();
-        App::SetMainWindowMakerForTesting(nullptr);
-        App::SetUpdateCheckForTesting(nullptr);
         MessageBox::EndScript();
         FileDialogs::EndScript();
         Vantor::DBConnection::Default = nullptr;
