@@ -12,11 +12,6 @@ class SchemaDialogsTest : public MainWindowTest {
 protected:
     std::vector<std::string> mShown;
 
-    void TearDown() override {
-        Window::SetModalHandlerForTesting(nullptr);
-        MainWindowTest::TearDown();
-    }
-
     // Each modal dialog is shown, handed to act, and must be closed by it.
     template <class T> void OnDialog(std::function<void(T&)> act) {
         Window::SetModalHandlerForTesting([this, act](Window& w) {
