@@ -72,12 +72,12 @@ namespace WindowPages {
 // Replacements of the three makers; each returns a control implementing the
 // matching interface.
 inline std::function<ControlPtr()> NewDatabaseInfoScreen;
-inline std::function<ControlPtr(const SQLiteDatabasePtr& db)> NewTableDetailsScreen;
+inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewTableDetailsScreen;
 inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewSQLEditorScreen;
 
 // A page made by the registered maker, else the built-in page.
 ControlPtr MakeDatabaseInfoScreen();
-ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db);
+ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller);
 ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller);
 
 } // namespace WindowPages

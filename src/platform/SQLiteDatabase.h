@@ -70,6 +70,7 @@ protected:
     };
     std::shared_ptr<Core> mCore = std::make_shared<Core>();
     friend class RecordSet;
+    friend class SQLiteValueReader;
 };
 using DatabasePtr = std::shared_ptr<Database>;
 
