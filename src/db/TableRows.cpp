@@ -9,6 +9,10 @@ using GlobalHelpers::BracketIdentifier;
 
 namespace {
 
+// The engine's result code of a value longer than the length limit
+// (SQLITE_TOOBIG).
+constexpr int kTooBig = 18;
+
 bool IsUTF16(TextEncoding e) {
     return e == TextEncoding::UTF16LE || e == TextEncoding::UTF16BE;
 }
@@ -116,42 +120,58 @@ bool TableRows::PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan) {
     return true;
 }
 
-std::string TableRows::SelectionTail(const Selection& selection) const {
-    std::string tail;
+bool TableRows::ByPrefix(const std::vector<ColumnPlan>& plan) {
+    for (const ColumnPlan& c : plan)
+        if (c.byPrefix)
+            return true;
+    return false;
+}
+
+std::string TableRows::SelectionTail(const Selection& selection, bool resume,
+                                     int64_t passed) const {
+    std::string where;
     if (selection.filtered)
-        tail += " WHERE " + BracketIdentifier(selection.filterColumn) + " LIKE ?";
+        where = BracketIdentifier(selection.filterColumn) + " LIKE ?";
+    if (resume)
+        where += (where.empty() ? "" : " AND ") + mRowIDAlias + " > ?";
+    std::string tail = where.empty() ? "" : " WHERE " + where;
     if (selection.limit > 0)
-        tail += " LIMIT " + std::to_string(selection.limit);
+        tail += " LIMIT " + std::to_string(std::max<int64_t>(selection.limit - passed, 1));
     return tail;
 }
 
-std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan,
-                                 const std::string& tail) const {
-    std::string fields;
-    bool anyByPrefix = false;
-    for (const ColumnPlan& c : plan) {
-        std::string name = BracketIdentifier(c.name);
-        fields += ", ";
-        if (c.byPrefix) {
-            // The type, and the value itself unless it is read by prefix.
-            fields += "typeof(" + name + "), CASE WHEN typeof(" + name +
-                      ") IN ('text', 'blob') THEN NULL ELSE " + name + " END";
-            anyByPrefix = true;
-        } else {
-            fields += name;
-        }
-    }
-    if (!anyByPrefix)
-        fields = ", *";
+std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
+                                 bool prefixFields) const {
     // Read-only objects load with no rowid at all.
     const std::string key = IsReadOnly() ? "NULL" : mRowIDAlias;
-    return "SELECT " + key + fields + " FROM " + BracketIdentifier(mName) + tail;
+    std::string table = BracketIdentifier(mName);
+    // A table read by prefix is scanned in rowid order, whatever index
+    // covers its columns, so that a query resumed after a rowid goes on
+    // where the one before stopped.
+    if (ByPrefix(plan))
+        table += " NOT INDEXED";
+    if (!prefixFields || !ByPrefix(plan))
+        return "SELECT " + key + ", * FROM " + table + tail;
+    std::string fields;
+    for (const ColumnPlan& c : plan) {
+        std::string name = BracketIdentifier(c.name);
+        if (!c.byPrefix) {
+            fields += ", " + name;
+            continue;
+        }
+        // Whether the value is text (1) or a BLOB (2), and the value itself
+        // unless it is either (it is then read by prefix).
+        fields += ", CASE typeof(" + name + ") WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 0 END, " +
+                  "CASE WHEN typeof(" + name + ") IN ('text', 'blob') THEN NULL ELSE " + name +
+                  " END";
+    }
+    return "SELECT " + key + fields + " FROM " + table + tail;
 }
 
 std::string TableRows::DataQuery(const Selection& selection, int maxColumns) {
     std::vector<ColumnPlan> plan;
     PlanColumns(maxColumns, plan);
-    return QueryText(plan, SelectionTail(selection));
+    return QueryText(plan, SelectionTail(selection), false);
 }
 
 std::vector<Variant> TableRows::DataQueryParameters(const Selection& selection) const {
@@ -163,30 +183,35 @@ std::vector<Variant> TableRows::DataQueryParameters(const Selection& selection) 
 std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& plan,
                                                 const std::string& tail,
                                                 const std::vector<Variant>& params,
-                                                size_t prefixBytes) {
-    RecordSetPtr rs = mDB->SQLSelectBound(QueryText(plan, tail), params);
+                                                bool prefixFields, size_t prefixBytes) {
+    RecordSetPtr rs;
+    const bool limited = !prefixFields && ByPrefix(plan);
+    if (limited) {
+        SQLiteLengthLimit refuse(*mDB, WholeValueLimit);
+        rs = mDB->SQLSelectBound(QueryText(plan, tail, false), params);
+    } else {
+        rs = mDB->SQLSelectBound(QueryText(plan, tail, prefixFields), params);
+    }
     if (!rs || mDB->Error())
         return nullptr;
     auto rows = std::make_unique<Rows>();
     rows->mOwner = this;
     rows->mRS = rs;
     rows->mPrefixBytes = prefixBytes;
-    bool anyByPrefix = false;
-    for (const ColumnPlan& c : plan)
-        anyByPrefix = anyByPrefix || c.byPrefix;
+    rows->mLimited = limited;
     int field = 2;
     for (const ColumnPlan& c : plan) {
         Rows::Column column;
         column.name = c.name;
         column.field = field;
-        column.byPrefix = anyByPrefix && c.byPrefix;
+        column.byPrefix = prefixFields && c.byPrefix;
         field += column.byPrefix ? 2 : 1;
         if (column.byPrefix)
             column.reader = std::make_unique<SQLiteValueReader>(*mDB, mName, c.name);
         rows->mColumns.push_back(std::move(column));
     }
-    // The "*" of an object without any column read by prefix may name
-    // fewer columns than the probe did, when the object changed between.
+    // A "*" may name fewer columns than the probe did, when the object
+    // changed between.
     while (!rows->mColumns.empty() && rows->mColumns.back().field > rs->FieldCount())
         rows->mColumns.pop_back();
     return rows;
@@ -197,7 +222,32 @@ std::unique_ptr<TableRows::Rows> TableRows::Select(const Selection& selection, s
     std::vector<ColumnPlan> plan;
     if (!PlanColumns(maxColumns, plan))
         return nullptr;
-    return Run(plan, SelectionTail(selection), DataQueryParameters(selection), prefixBytes);
+    const std::vector<Variant> params = DataQueryParameters(selection);
+    std::unique_ptr<Rows> rows = Run(plan, SelectionTail(selection), params, false, prefixBytes);
+    if (!rows && ByPrefix(plan) && mDB->ErrorCode() == kTooBig)
+        // The first row already holds a value too long to load.
+        rows = Run(plan, SelectionTail(selection), params, true, prefixBytes);
+    if (rows) {
+        rows->mSelection = selection;
+        rows->mMaxColumns = maxColumns;
+    }
+    return rows;
+}
+
+bool TableRows::Resume(Rows& rows) {
+    std::vector<ColumnPlan> plan;
+    if (!PlanColumns(rows.mMaxColumns, plan) || !ByPrefix(plan))
+        return false;
+    std::vector<Variant> params = DataQueryParameters(rows.mSelection);
+    params.push_back(Variant(static_cast<long long>(rows.mLastRowID)));
+    std::unique_ptr<Rows> rest = Run(plan, SelectionTail(rows.mSelection, true, rows.mPassed),
+                                     params, true, rows.mPrefixBytes);
+    if (!rest)
+        return false;
+    rows.mRS = rest->mRS;
+    rows.mColumns = std::move(rest->mColumns);
+    rows.mLimited = false;
+    return true;
 }
 
 std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t prefixBytes,
@@ -206,7 +256,7 @@ std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t pref
     if (IsReadOnly() || !PlanColumns(maxColumns, plan))
         return nullptr;
     return Run(plan, " WHERE " + mRowIDAlias + " = ?", {Variant(static_cast<long long>(rowid))},
-               prefixBytes);
+               true, prefixBytes);
 }
 
 bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& value) {
@@ -223,17 +273,39 @@ bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& val
 }
 
 int64_t TableRows::Rows::RowID() {
-    return IsEOF() ? 0 : mRS->IdxField(1).Int64Value();
+    if (!mHaveRowID && !IsEOF()) {
+        mRowID = mRS->IdxField(1).Int64Value();
+        mHaveRowID = true;
+    }
+    return IsEOF() ? 0 : mRowID;
 }
 
 void TableRows::Rows::MoveNext() {
     mCellColumn = -1;
     mCellValue = Variant();
-    if (mRS)
+    if (IsEOF())
+        return;
+    ++mPassed;
+    mLastRowID = RowID();
+    mHaveRowID = false;
+    if (!mLimited) {
         mRS->MoveNext();
+        return;
+    }
+    {
+        SQLiteLengthLimit refuse(*mOwner->mDB, WholeValueLimit);
+        mRS->MoveNext();
+    }
+    // The next row holds a value too long to load: it and the rest are
+    // read by prefix.
+    if (mRS->IsEOF() && mOwner->mDB->ErrorCode() == kTooBig && !mOwner->Resume(*this))
+        mRS.reset();
 }
 
 Variant TableRows::Rows::Value(int column) {
+    // A value the query itself reads comes straight from it.
+    if (!IsEOF() && column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix)
+        return mRS->IdxField(mColumns[size_t(column)].field).Value();
     ReadCell(column);
     return mCellValue;
 }
@@ -256,14 +328,14 @@ void TableRows::Rows::ReadCell(int column) {
         mCellValue = mRS->IdxField(c.field).Value();
         return;
     }
-    const std::string type = mRS->IdxField(c.field).StringValue();
-    if (type != "text" && type != "blob") {
+    const int64_t kind = mRS->IdxField(c.field).Int64Value();
+    if (kind != 1 && kind != 2) {
         mCellValue = mRS->IdxField(c.field + 1).Value();
         return;
     }
     const int64_t rowid = RowID();
     const TextEncoding encoding = mOwner->mEncoding;
-    const bool text = type == "text";
+    const bool text = kind == 1;
     const bool utf16 = text && IsUTF16(encoding);
     // UTF-8 text is read a few bytes further, to end on a whole character;
     // UTF-16 takes up to two bytes per UTF-8 byte, and one more code unit

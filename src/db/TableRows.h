@@ -14,13 +14,18 @@
 // (a LIKE on one column, its pattern bound as a parameter) and the row
 // limit applied; the first field is the rowid (NULL for read-only objects).
 //
-// Shown values: a data query of a table with an alias reads numbers and
-// NULL as they are, and of each text or BLOB value only its first bytes (at
-// least prefixBytes of them, and not many more), never the whole value:
-// a select loads every value it returns whole, which for a value of
-// hundreds of megabytes takes seconds. A value so cut is marked; ReadValue
-// gives the whole one. Read-only objects cannot be read again by rowid,
-// so their values are read whole.
+// Shown values: a select loads every value it returns whole, which for a
+// value of hundreds of megabytes takes seconds, so the rows of a table that
+// can be read again by rowid never load a value of more than
+// WholeValueLimit bytes. They are read with the plain data query while the
+// connection refuses such values; when one turns up, the rest of the rows
+// come from a query that reads numbers and NULL as they are and, of each
+// text or BLOB value, only its first bytes (at least prefixBytes of them,
+// and not many more) through incremental BLOB I/O. A value so cut is
+// marked; ReadValue gives the whole one. The filter still compares whole
+// values. Read-only objects cannot be read again by rowid, and views,
+// virtual tables and tables with generated columns cannot be read by
+// prefix: their values are read whole.
 //
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type. Each update and insertion is a unit of
@@ -60,6 +65,9 @@ public:
         std::string filterText;
     };
 
+    // The most bytes of a value that the rows of a table load whole.
+    static constexpr int WholeValueLimit = 65536;
+
     // The rows of one data query, read forward.
     class Rows {
     public:
@@ -81,7 +89,8 @@ public:
         struct Column {
             std::string name;
             // The fields of the column: its value, or (read by prefix) its
-            // type name then its value when that is not text or a BLOB.
+            // kind (1 text, 2 BLOB, 0 other) then its value unless text or
+            // a BLOB.
             int field = 0;
             bool byPrefix = false;
             std::unique_ptr<SQLiteValueReader> reader;
@@ -92,6 +101,16 @@ public:
         RecordSetPtr mRS;
         std::vector<Column> mColumns;
         size_t mPrefixBytes = 0;
+        int mMaxColumns = 0;
+        // Read by the plain query under the length limit; the rows already
+        // passed, for the query that reads the rest by prefix.
+        bool mLimited = false;
+        Selection mSelection;
+        int64_t mPassed = 0;
+        int64_t mLastRowID = 0;
+        // The current row's rowid, once read.
+        int64_t mRowID = 0;
+        bool mHaveRowID = false;
         // The cell last read, of the current row.
         int mCellColumn = -1;
         Variant mCellValue;
@@ -133,13 +152,27 @@ private:
     // The columns the query shows and how each is read; false when the
     // object cannot be read.
     bool PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan);
-    std::string QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail) const;
-    std::string SelectionTail(const Selection& selection) const;
+    // The plain data query, or the one that reads by prefix when the plan
+    // says so.
+    std::string QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
+                          bool prefixFields) const;
+    // The filter and limit; resuming, only the rows after the rowid and as
+    // many as the limit leaves after passed rows.
+    std::string SelectionTail(const Selection& selection, bool resume = false,
+                              int64_t passed = 0) const;
+    // Runs the query of the plan, the plain one under the length limit
+    // unless prefixFields asks for the one that reads by prefix.
     std::unique_ptr<Rows> Run(const std::vector<ColumnPlan>& plan, const std::string& tail,
-                              const std::vector<Variant>& params, size_t prefixBytes);
+                              const std::vector<Variant>& params, bool prefixFields,
+                              size_t prefixBytes);
+    // The rest of the rows, by prefix, after the rows passed.
+    bool Resume(Rows& rows);
     // Whether values can be read by prefix at all: a rowid table of its own
     // stored rows in a database whose text the reader can decode.
     bool ReadsByPrefix();
+    // Whether the last plan reads by prefix (then its queries scan the
+    // table in rowid order, which a resumed query continues).
+    static bool ByPrefix(const std::vector<ColumnPlan>& plan);
 
     DatabaseControllerPtr mController;
     SQLiteDatabasePtr mDB;

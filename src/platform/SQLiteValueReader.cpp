@@ -48,3 +48,17 @@ std::string SQLiteValueReader::Read(size_t count) {
         return std::string();
     return bytes;
 }
+
+SQLiteLengthLimit::SQLiteLengthLimit(SQLiteDatabase& db, int bytes)
+    : mCore(db.mCore), mHandle(db.Handle()) {
+    if (!mHandle)
+        return;
+    mOld = sqlite3_limit(mHandle, SQLITE_LIMIT_LENGTH, -1);
+    sqlite3_limit(mHandle, SQLITE_LIMIT_LENGTH, std::min(mOld, bytes));
+}
+
+SQLiteLengthLimit::~SQLiteLengthLimit() {
+    // Not on a connection that closed meanwhile.
+    if (mHandle && mCore->db == mHandle)
+        sqlite3_limit(mHandle, SQLITE_LIMIT_LENGTH, mOld);
+}

@@ -48,3 +48,20 @@ private:
     bool mFound = false;
     int64_t mSize = 0;
 };
+
+// While it lives, its connection refuses to load any text or BLOB value
+// longer than the given bytes (or than its own limit, when that is lower):
+// the statement that would load one fails at once with SQLITE_TOOBIG, before
+// it reads the value. It restores the limit it found when it goes.
+class SQLiteLengthLimit {
+public:
+    SQLiteLengthLimit(SQLiteDatabase& db, int bytes);
+    ~SQLiteLengthLimit();
+    SQLiteLengthLimit(const SQLiteLengthLimit&) = delete;
+    SQLiteLengthLimit& operator=(const SQLiteLengthLimit&) = delete;
+
+private:
+    std::shared_ptr<Database::Core> mCore;
+    sqlite3* mHandle;
+    int mOld = 0;
+};

@@ -161,10 +161,8 @@ TEST(TableDetailsScreen, LoadsRowsWithTheLimitAndReportsTheCount) {
            " INSERT INTO [Order s] SELECT i, 'n' || i FROM n;"
            "INSERT INTO [Order s] VALUES (5000000000, 'big');");
     p.Open("Order s");
-    // The key, and of the text column its type and, unless text or a BLOB
-    // (read by prefix), its value.
-    const std::string rows = "SELECT rowid, [id], typeof([name]), CASE WHEN typeof([name]) IN "
-                             "('text', 'blob') THEN NULL ELSE [name] END FROM [Order s]";
+    // The table is scanned in rowid order (a load may go on after a rowid).
+    const std::string rows = "SELECT rowid, * FROM [Order s] NOT INDEXED";
     EXPECT_EQ(p.page->DataQuery(), rows + " LIMIT 50");
     EXPECT_EQ(p.Grid().RowCount(), 50);
     EXPECT_EQ(p.status->Last(), "50 rows");
@@ -217,7 +215,7 @@ TEST(TableDetailsScreen, FilterEscapesItsValueAndStartsOnTheFirstColumn) {
     p.page->FilterValueField()->TypeText("O'Br");
     // The pattern is bound: the value as typed between two per-cent signs.
     const std::string query = p.page->DataQuery();
-    EXPECT_EQ(query.substr(query.find(" FROM ")), " FROM [people] WHERE [name] LIKE ? LIMIT 50");
+    EXPECT_EQ(query, "SELECT rowid, * FROM [people] NOT INDEXED WHERE [name] LIKE ? LIMIT 50");
     ASSERT_EQ(p.page->DataQueryParameters().size(), 1u);
     EXPECT_EQ(p.page->DataQueryParameters()[0].StringValue(), "%O'Br%");
     p.page->ProcessCommand("Load");
