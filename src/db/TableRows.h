@@ -10,7 +10,8 @@
 // whose columns shadow all three have none: their rows are read-only, and
 // ReadOnlyReason says why.
 //
-// The data query: the rows of the object in the engine's order, the filter
+// The data query: the rows of the object in the engine's order (in rowid
+// order for a table read by prefix, below), the filter
 // (a LIKE on one column, its pattern bound as a parameter) and the row
 // limit applied; the first field is the rowid (NULL for read-only objects).
 //

@@ -24,8 +24,9 @@
 // The page shows and forwards: the rows' reading and writing (the alias
 // choice, the data query, updates, insertions, deletions and their units)
 // are TableRows' (src/db). A cell of a text or BLOB value shows its first
-// few thousand bytes; those are all a load reads of it, and the whole value
-// is read again by rowid when it is edited, copied or exported.
+// few thousand bytes; a load reads no value of more than 64 KiB whole, only
+// what its cell shows, and the whole value is read again by rowid when it
+// is edited, copied or exported.
 //
 // Loading rows: the query and its rows run on a cooperative thread of the
 // page (LoadThread): the handler that asked for them (Load, the Load
