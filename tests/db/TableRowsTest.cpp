@@ -144,6 +144,31 @@ TEST(TableRows, ShownValuesAreExactOrAPrefixNeverTheWholeHugeValue) {
     }
 }
 
+// A load that meets a long value reads the rest of the rows by prefix,
+// going on after the last rowid read: every row once, in rowid order, the
+// limit counted across both queries.
+TEST(TableRows, ALoadThatMeetsALongValueGoesOnAfterTheLastRowRead) {
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE t(k TEXT, v); CREATE INDEX kv ON t(k, v);"
+             "INSERT INTO t VALUES ('c', 1), ('a', 2), ('d', zeroblob(100000)), ('b', 4),"
+             " ('e', 5);");
+    TableRows rows(db, "t", "table");
+    auto keys = [&](int64_t limit) {
+        TableRows::Selection s;
+        s.limit = limit;
+        std::vector<std::string> out;
+        auto read = rows.Select(s, kPrefix, 62);
+        EXPECT_TRUE(read) << rows.ErrorMessage();
+        for (; read && !read->IsEOF(); read->MoveNext())
+            out.push_back(read->Value(0).StringValue() + (read->IsCut(1) ? "*" : ""));
+        EXPECT_FALSE(rows.Error()) << rows.ErrorMessage();
+        return out;
+    };
+    EXPECT_EQ(keys(0), (std::vector<std::string>{"c", "a", "d*", "b", "e"}));
+    EXPECT_EQ(keys(4), (std::vector<std::string>{"c", "a", "d*", "b"}));
+    EXPECT_EQ(keys(2), (std::vector<std::string>{"c", "a"}));
+}
+
 // Generated columns move the stored places of the columns after them: such
 // a table's values are read whole and come right.
 TEST(TableRows, TablesWithGeneratedColumnsReadTheirValuesRight) {
