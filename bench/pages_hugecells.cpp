@@ -47,18 +47,19 @@ FolderItem DatabaseFile() {
 struct Fixture {
     std::shared_ptr<Window> window = std::make_shared<Window>();
     std::shared_ptr<TableDetailsScreen> page = std::make_shared<TableDetailsScreen>();
-    SQLiteDatabasePtr db = std::make_shared<SQLiteDatabase>();
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    SQLiteDatabasePtr db;
     std::vector<DBObjectPtr> objects;
     DBObjectPtr media;
 
     Fixture() {
-        db->DatabaseFile = DatabaseFile();
-        db->Connect();
+        controller->ConnectToSQLite(DatabaseFile());
+        db = controller->SQLiteDB();
         window->SetBounds(20, 20, 800, 600);
         window->AddControl(page);
         page->SetBounds(0, 0, 800, 600);
         window->Show();
-        page->Constructor(db);
+        page->Constructor(controller);
         page->DetailsTab()->SetValue(1);
         objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8).value_or(objects);
         for (auto& o : objects)

@@ -376,7 +376,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         tabs.SetScreen(index, page);
         return;
     }
-    ControlPtr page = WindowPages::MakeTableDetailsScreen(SqliteDB());
+    ControlPtr page = WindowPages::MakeTableDetailsScreen(mDBController);
     place(page);
     if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
         details->SetStatusText(MainStatus());

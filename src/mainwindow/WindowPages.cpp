@@ -46,11 +46,11 @@ public:
 
 namespace WindowPages {
 
-ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db) {
+ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) {
     if (NewTableDetailsScreen)
-        return NewTableDetailsScreen(db);
+        return NewTableDetailsScreen(controller);
     auto page = std::make_shared<TablePage>();
-    page->Constructor(db);
+    page->Constructor(controller);
     return page;
 }
 

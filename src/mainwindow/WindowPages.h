@@ -62,11 +62,11 @@ namespace WindowPages {
 
 // Replacements of the two makers; each returns a control implementing the
 // matching interface.
-inline std::function<ControlPtr(const SQLiteDatabasePtr& db)> NewTableDetailsScreen;
+inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewTableDetailsScreen;
 inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewSQLEditorScreen;
 
 // A page made by the replacement maker, else the built-in page.
-ControlPtr MakeTableDetailsScreen(const SQLiteDatabasePtr& db);
+ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller);
 ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller);
 
 } // namespace WindowPages

@@ -34,6 +34,28 @@ constexpr Color kAlternateRowColor = Color::FromRGB(0xEDF3FE);
 // The shadow colour of three-dimensional control edges.
 constexpr Color kDarkBevelColor = Color::FromRGB(0xA0A0A0);
 
+// Three-line cells: the outer lines are grey and the middle one takes the
+// colour its column gives it (the fourth column red, the fifth green, any
+// other black); a selected row draws all three white.
+constexpr Color kSelectedLinesColor = Color::FromRGB(0xFFFFFF);
+constexpr Color kOuterLineColor = Color::FromRGB(0x808080);
+constexpr Color kMiddleLineColor = Color::FromRGB(0x000000);
+struct ColumnLineColor {
+    int column;
+    Color color;
+};
+constexpr ColumnLineColor kMiddleLineColumnColors[] = {
+    {3, Color::FromRGB(0xFF0000)},
+    {4, Color::FromRGB(0x008000)},
+};
+
+Color MiddleLineColor(int column) {
+    for (const ColumnLineColor& c : kMiddleLineColumnColors)
+        if (c.column == column)
+            return c.color;
+    return kMiddleLineColor;
+}
+
 ArrayPtr NewLineArray() {
     return std::make_shared<Array>(4);
 }
@@ -76,10 +98,10 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
     bool right = ColumnAlignment(column) == AlignRight;
     auto place = [&](const std::string& text) { return right ? x - g.StringWidth(text) : x; };
 
-    g.ForeColor = Color::FromRGB(0xFFFFFF);
+    g.ForeColor = kSelectedLinesColor;
     g.TextSize = 10;
     if (!selected)
-        g.ForeColor = Color::FromRGB(0x808080);
+        g.ForeColor = kOuterLineColor;
     std::string one = line(1);
     double offset = 2;
     if (g.StringWidth(one) > g.Width())
@@ -90,16 +112,14 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
     offset = std::trunc(g.TextSize + 4);
     g.TextSize = 14;
     if (!selected)
-        g.ForeColor = column == 3   ? Color::FromRGB(0xFF0000)
-                      : column == 4 ? Color::FromRGB(0x008000)
-                                    : Color::FromRGB(0x000000);
+        g.ForeColor = MiddleLineColor(column);
     std::string two = line(2);
     g.DrawString(two, place(two), g.TextSize + offset);
 
     offset = std::trunc(g.TextSize + offset + 4);
     g.TextSize = 10;
     if (!selected)
-        g.ForeColor = Color::FromRGB(0x808080);
+        g.ForeColor = kOuterLineColor;
     std::string three = line(3);
     g.DrawString(three, place(three), g.TextSize + offset);
 

@@ -13,8 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 
-using GlobalHelpers::BracketIdentifier;
-
 namespace {
 
 // Row tags hold objects of the schema model, which are not platform objects.
@@ -299,8 +297,8 @@ void TableDetailsScreen::CreateControls() {
 
 // ------------------------------------------------------------------ page
 
-void TableDetailsScreen::Constructor(SQLiteDatabasePtr db) {
-    mSqliteDB = std::move(db);
+void TableDetailsScreen::Constructor(DatabaseControllerPtr controller) {
+    mController = std::move(controller);
 }
 
 bool TableDetailsScreen::IsView() const {
@@ -314,36 +312,11 @@ void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObje
     if (!mTable)
         return;
 
-    // Which rowid alias reads and writes the rows, if any.
-    mRowIDAlias.clear();
-    std::string readOnlyReason;
-    if (IsView()) {
-        readOnlyReason = "a view";
-    } else if (Text::EqualsIgnoreCase(mTable->Type, "table") && mSqliteDB) {
-        std::vector<std::string> names;
-        if (RecordSetPtr rs =
-                mSqliteDB->SQLSelectBound("SELECT name FROM pragma_table_xinfo(?)", {mTable->Name}))
-            for (; !rs->IsEOF(); rs->MoveNext())
-                names.push_back(rs->IdxField(1).StringValue());
-        for (const char* alias : {"rowid", "oid", "_rowid_"}) {
-            bool shadowed = false;
-            for (const std::string& n : names)
-                shadowed = shadowed || Text::EqualsIgnoreCase(n, alias);
-            if (shadowed)
-                continue;
-            // A WITHOUT ROWID table answers no alias at all.
-            if (mSqliteDB->SQLSelectOne(std::string("SELECT ") + alias + " FROM " +
-                                        BracketIdentifier(mTable->Name) + " LIMIT 0"))
-                mRowIDAlias = alias;
-            break;
-        }
-        if (mRowIDAlias.empty())
-            readOnlyReason = "no rowid";
-    } else {
-        readOnlyReason = "no rowid";
-    }
-    mReadOnly = !readOnlyReason.empty();
-    mReadOnlyReason = readOnlyReason;
+    // Which rowid alias reads and writes the rows, if any. A load of the
+    // rows before reads through the old object: it stops first.
+    StopLoad();
+    mRows = std::make_shared<TableRows>(mController, mTable->Name, mTable->Type);
+    mReadOnly = mRows->IsReadOnly();
     // Rows that can be read again by their rowid leave the whole text of a
     // huge value in the file until it is needed.
     mTableDataList->KeepFullTexts = mReadOnly;
@@ -537,22 +510,28 @@ void TableDetailsScreen::TriggerList_Change(ListboxBase& list) {
 
 // ------------------------------------------------------------------ rows
 
-std::string TableDetailsScreen::DataQuery() const {
-    std::string limit;
+TableRows::Selection TableDetailsScreen::DataSelection() const {
+    TableRows::Selection selection;
     if (mLimitRowsCheck->Value()) {
         double d = LeadingNumber(mRowLimitField->Text());
         // Beyond the 64-bit range there is no limit to speak of.
         if (d >= 1 && d < 9.2e18)
-            limit = " LIMIT " + std::to_string(int64_t(std::trunc(d)));
+            selection.limit = int64_t(std::trunc(d));
     }
-    std::string filter;
-    if (mFilterCheck->Value())
-        filter = " WHERE " + BracketIdentifier(mColumnMenu->Text()) + " LIKE '%" +
-                 GlobalHelpers::EscapeSingleQuotes(mFilterValueField->Text()) + "%'";
-    // Read-only objects load with no rowid at all.
-    std::string key = mRowIDAlias.empty() ? "NULL" : mRowIDAlias;
-    return "SELECT " + key + ", * FROM " + BracketIdentifier(mTable ? mTable->Name : "") + filter +
-           limit;
+    if (mFilterCheck->Value()) {
+        selection.filtered = true;
+        selection.filterColumn = mColumnMenu->Text();
+        selection.filterText = mFilterValueField->Text();
+    }
+    return selection;
+}
+
+std::string TableDetailsScreen::DataQuery() const {
+    return mRows ? mRows->DataQuery(DataSelection(), kMaxFields - 1) : std::string();
+}
+
+std::vector<Variant> TableDetailsScreen::DataQueryParameters() const {
+    return mRows ? mRows->DataQueryParameters(DataSelection()) : std::vector<Variant>();
 }
 
 void TableDetailsScreen::StopLoad() {
@@ -574,7 +553,7 @@ void TableDetailsScreen::LoadData(bool noteReadOnly) {
     mTypedColumns.clear();
     mDataStatus.clear();
     grid.DeleteAllRows();
-    if (!mSqliteDB || !mTable)
+    if (!mController || !mController->SQLiteDB() || !mTable || !mRows)
         return;
     // The page owns the thread and kills it before it goes, so the body
     // holds no reference to the page.
@@ -585,43 +564,46 @@ void TableDetailsScreen::LoadData(bool noteReadOnly) {
 
 void TableDetailsScreen::LoadRows(bool noteReadOnly) {
     ListboxBase& grid = *mTableDataList;
-    RecordSetPtr rs = mSqliteDB->SQLSelectOne(DataQuery());
-    if (!rs || mSqliteDB->Error()) {
-        SetStatus(std::to_string(mSqliteDB->ErrorCode()) + ": " + mSqliteDB->ErrorMessage());
+    // A value is read up to one byte past what a cell shows: one cut so is
+    // still longer than the grid shows, so the grid cuts it too and asks for
+    // the whole text (CellFullText) only when it is needed.
+    std::unique_ptr<TableRows::Rows> rows =
+        mRows->Select(DataSelection(), ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
+    if (!rows) {
+        SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
     }
-    const int m = std::min(rs->FieldCount(), kMaxFields);
-    grid.SetColumnCount(std::max(0, m - 1));
-    for (int i = 2; i <= m; ++i) {
-        grid.SetHeading(i - 2, rs->ColumnName(i));
-        std::string w = grid.ColumnWidth(i - 2);
+    const int m = rows->ColumnCount();
+    grid.SetColumnCount(m);
+    for (int i = 0; i < m; ++i) {
+        grid.SetHeading(i, rows->ColumnName(i));
+        std::string w = grid.ColumnWidth(i);
         if (w.empty() || w == "1*")
-            grid.SetColumnWidth(i - 2, "100");
+            grid.SetColumnWidth(i, "100");
         Cooperative::YieldPoint();
     }
-    std::vector<std::string> texts(size_t(std::max(0, m - 1)));
-    while (!rs->IsEOF()) {
-        for (int j = 2; j <= m; ++j) {
-            texts[size_t(j - 2)] = GlobalHelpers::FormatValueForDisplay(rs->IdxField(j).Value());
+    std::vector<std::string> texts(static_cast<size_t>(m));
+    while (!rows->IsEOF()) {
+        for (int j = 0; j < m; ++j) {
+            texts[size_t(j)] = GlobalHelpers::FormatValueForDisplay(rows->Value(j));
             Cooperative::YieldPoint();
         }
         grid.AddRow(texts);
         if (!mReadOnly)
-            grid.SetRowTag(grid.LastIndex(),
-                           Variant(static_cast<long long>(rs->IdxField(1).Int64Value())));
-        rs->MoveNext();
+            grid.SetRowTag(grid.LastIndex(), Variant(static_cast<long long>(rows->RowID())));
+        rows->MoveNext();
         Cooperative::YieldPoint();
     }
-    if (mSqliteDB->Error()) {
+    if (mRows->Error()) {
         // A step failed part-way: say so rather than show a short list as whole.
-        SetStatus(std::to_string(mSqliteDB->ErrorCode()) + ": " + mSqliteDB->ErrorMessage());
+        SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
     }
     int64_t c = grid.RowCount();
     mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
     SetStatus(mDataStatus);
     if (mReadOnly && noteReadOnly)
-        SetStatus(mDataStatus + " (read-only: " + mReadOnlyReason + ")");
+        SetStatus(mDataStatus + " (read-only: " + mRows->ReadOnlyReason() + ")");
 }
 
 void TableDetailsScreen::LimitRowsCheck_Action(CheckBox& box) {
@@ -723,29 +705,22 @@ void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row
 
 bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column,
                                         std::string& text) {
-    if (!mSqliteDB || !mTable || mRowIDAlias.empty())
+    Variant value;
+    if (!mRows || !mRows->ReadValue(rowid, column, value))
         return false;
-    RecordSetPtr rs = mSqliteDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " FROM " +
-                                                    BracketIdentifier(mTable->Name) + " WHERE " +
-                                                    mRowIDAlias + " = ?",
-                                                {Variant(static_cast<long long>(rowid))});
-    if (!rs || rs->IsEOF() || rs->FieldCount() < 1)
-        return false;
-    text = GlobalHelpers::FormatValueForDisplay(rs->IdxField(1).Value());
+    text = GlobalHelpers::FormatValueForDisplay(value);
     return true;
 }
 
 void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
     ListboxBase& grid = *mTableDataList;
-    RecordSetPtr rs = mSqliteDB->SQLSelectBound("SELECT " + mRowIDAlias + ", * FROM " +
-                                                    BracketIdentifier(mTable->Name) + " WHERE " +
-                                                    mRowIDAlias + " = ?",
-                                                {Variant(static_cast<long long>(rowid))});
-    if (!rs || rs->IsEOF())
+    std::unique_ptr<TableRows::Rows> rows =
+        mRows->SelectRow(rowid, ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
+    if (!rows || rows->IsEOF())
         return;
-    const int m = std::min({rs->FieldCount(), kMaxFields, grid.ColumnCount() + 1});
-    for (int j = 2; j <= m; ++j)
-        grid.Cell(row, j - 2, 1, GlobalHelpers::FormatValueForDisplay(rs->IdxField(j).Value()));
+    const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
+    for (int j = 0; j < m; ++j)
+        grid.Cell(row, j, 1, GlobalHelpers::FormatValueForDisplay(rows->Value(j)));
 }
 
 bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
@@ -756,32 +731,13 @@ bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t r
 
 void TableDetailsScreen::WriteCell(int64_t row, int column) {
     ListboxBase& grid = *mTableDataList;
-    if (!mSqliteDB || mRowIDAlias.empty())
+    if (!mRows || mRows->IsReadOnly())
         return;
     std::string name = grid.Heading(column);
     const int64_t rowid = grid.RowTag(row).Int64Value();
-    // The row's rowid after the write comes back with it: an edit of the
-    // column that aliases the rowid moves the row to another rowid.
-    std::string sql = "UPDATE " + BracketIdentifier(mTable->Name) + " SET " +
-                      BracketIdentifier(name) + " = ? WHERE " + mRowIDAlias + " = ? RETURNING " +
-                      mRowIDAlias;
-    std::vector<Variant> params{Variant(grid.FullCell(row, column)),
-                                Variant(static_cast<long long>(rowid))};
-    // The write is a unit of its own: a trigger that fails part-way leaves
-    // nothing of it behind for a later commit.
-    SQLiteSavepoint unit(*mSqliteDB);
-    RecordSetPtr rs = mSqliteDB->SQLSelectBound(sql, params);
-    const bool found = rs && !rs->IsEOF();
-    const int64_t newRowID = found ? rs->IdxField(1).Int64Value() : rowid;
-    if (rs) {
-        while (!rs->IsEOF())
-            rs->MoveNext();
-        rs->Close();
-    }
-    if (mSqliteDB->Error()) {
-        const std::string message = mSqliteDB->ErrorMessage();
-        unit.Undo();
-        SetStatus("Error updating row: " + message);
+    int64_t newRowID = rowid;
+    if (!mRows->UpdateCell(rowid, name, Variant(grid.FullCell(row, column)), newRowID)) {
+        SetStatus("Error updating row: " + mRows->ErrorMessage());
         // The cell shows what the table holds, not the rejected text.
         std::string stored;
         if (ReadStoredText(rowid, name, stored))
@@ -790,11 +746,10 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
             grid.Cell(row, column, 1, mOriginalColumnValue);
         return;
     }
-    unit.Keep();
-    if (found)
-        grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+    // The tag follows the row, should the edit have changed its rowid.
+    grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
     if (AutoCommit())
-        mSqliteDB->Commit();
+        mController->Commit();
 }
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
@@ -811,7 +766,7 @@ void TableDetailsScreen::InsertPendingRow() {
     const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = mSaveRow;
-    if (!mSqliteDB || row < 0 || row >= grid.RowCount() || grid.HasRowTag(row)) {
+    if (!mRows || row < 0 || row >= grid.RowCount() || grid.HasRowTag(row)) {
         mSaveRow = -1;
         return;
     }
@@ -823,18 +778,12 @@ void TableDetailsScreen::InsertPendingRow() {
             record.Column(grid.Heading(i), Variant(grid.FullCell(row, i)));
         Cooperative::YieldPoint();
     }
-    // The insertion is a unit of its own: a trigger that fails part-way
-    // leaves nothing of it behind for a later commit.
-    SQLiteSavepoint unit(*mSqliteDB);
-    if (!mSqliteDB->InsertRecord(mTable->Name, record)) {
-        const std::string message = mSqliteDB->ErrorMessage();
-        unit.Undo();
-        MessageBox::Show(mTable->Name + " DB Error: " + message);
+    int64_t rowid = 0;
+    if (!mRows->InsertRow(record, rowid)) {
+        MessageBox::Show(mTable->Name + " DB Error: " + mRows->ErrorMessage());
     } else {
-        const int64_t rowid = mSqliteDB->LastRowID();
-        unit.Keep();
         if (AutoCommit())
-            mSqliteDB->Commit();
+            mController->Commit();
         grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
         mTypedColumns.erase(row);
         // The row shows what the file holds: the key given, the defaults.
@@ -877,7 +826,7 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = grid.ListIndex();
-    if (row < 0 || mReadOnly || !mSqliteDB || IsLoading())
+    if (row < 0 || mReadOnly || !mRows || IsLoading())
         return;
     if (!grid.HasRowTag(row)) {
         // Never saved: it leaves the grid only.
@@ -899,10 +848,8 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     if (MessageBox::AskAction("Are you sure you want to delete the selected row?", "Delete") !=
         MessageBox::Button::OK)
         return;
-    std::string sql =
-        "DELETE FROM " + BracketIdentifier(mTable->Name) + " WHERE " + mRowIDAlias + " = ?";
-    if (!mSqliteDB->SQLExecuteBound(sql, {Variant(static_cast<long long>(rowid))})) {
-        SetStatus("Error deleting row: " + mSqliteDB->ErrorMessage());
+    if (!mRows->DeleteRow(rowid)) {
+        SetStatus("Error deleting row: " + mRows->ErrorMessage());
         return;
     }
     SetStatus("Row deleted");

@@ -4,8 +4,8 @@
 // limit, a column filter and in-place editing), "SQL", "Indexing" and
 // "Triggers".
 //
-// The main window makes the page, calls Constructor with its connection,
-// embeds it, sets StatusText, gives it its bounds and calls Load; later it
+// The main window makes the page, calls Constructor with its database
+// controller, embeds it, sets StatusText, gives it its bounds and calls Load; later it
 // calls Load again when the object is selected again, and ProcessCommand
 // with "Load", "Edit" or "ExportData" (without regard to case).
 //
@@ -20,6 +20,13 @@
 // it is inserted. Views, WITHOUT ROWID tables and tables whose columns
 // shadow all three aliases are shown read-only (with a note in the status
 // bar): their rows load, and nothing edits, inserts or deletes them.
+//
+// The page shows and forwards: the rows' reading and writing (the alias
+// choice, the data query, updates, insertions, deletions and their units)
+// are TableRows' (src/db). A cell of a text or BLOB value shows its first
+// few thousand bytes; a load reads no value of more than 64 KiB whole, only
+// what its cell shows, and the whole value is read again by rowid when it
+// is edited, copied or exported.
 //
 // Loading rows: the query and its rows run on a cooperative thread of the
 // page (LoadThread): the handler that asked for them (Load, the Load
@@ -39,10 +46,11 @@
 // its own: when it fails, nothing of it stays in the file and the cell shows
 // the stored value again.
 #include "db/DBObject.h"
+#include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
+#include "db/TableRows.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
@@ -67,7 +75,7 @@ public:
     const char* ClassName() const override { return "TableDetailsScreen"; }
 
     // The main window's calls.
-    virtual void Constructor(SQLiteDatabasePtr db);
+    virtual void Constructor(DatabaseControllerPtr controller);
     // Keeps the object and a copy of the list, and fills the page.
     virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
     virtual void ProcessCommand(const std::string& command);
@@ -80,7 +88,7 @@ public:
     // or no free rowid alias).
     bool IsReadOnly() const { return mReadOnly; }
     // The alias the rows are read and written by; empty when read-only.
-    std::string RowIDAlias() const { return mRowIDAlias; }
+    std::string RowIDAlias() const { return mRows ? mRows->RowIDAlias() : std::string(); }
 
     // The controls.
     std::shared_ptr<TabPanel> DetailsTab() const { return mDetailsTab; }
@@ -135,8 +143,10 @@ public:
     virtual void EditDataButton_Action(BevelButton& button);
     void Event_EnableMenuItems() override;
 
-    // The row loading query as the current settings make it.
+    // The row loading query as the current settings make it ("?" for the
+    // filter's pattern), and its parameters.
     std::string DataQuery() const;
+    std::vector<Variant> DataQueryParameters() const;
     // True while the data grid's rows load.
     bool IsLoading() const {
         return mLoadThread && mLoadThread->State() != Thread::ThreadStates::NotRunning;
@@ -153,6 +163,8 @@ private:
     // The load's body, on its thread.
     void LoadRows(bool noteReadOnly);
     void StopLoad();
+    // The rows the controls ask for.
+    TableRows::Selection DataSelection() const;
     void LoadIndexes();
     void LoadTriggers();
     // Opens a cell of the data grid, remembering its text for the
@@ -169,7 +181,9 @@ private:
     bool AutoCommit() const;
     void ShowDataMenu(int screenX, int screenY);
 
-    SQLiteDatabasePtr mSqliteDB;
+    DatabaseControllerPtr mController;
+    // The shown object's rows; made anew by each Load.
+    TableRowsPtr mRows;
     DBObjectPtr mTable;
     std::vector<DBObjectPtr> mDBObjects;
     int64_t mRow = 0;
@@ -182,9 +196,6 @@ private:
     int64_t mSaveRow = -1;
     bool mReadOnly = false;
     bool mViewSeen = false;
-    std::string mRowIDAlias;
-    // Why the rows are read-only (empty when they are not).
-    std::string mReadOnlyReason;
     ThreadPtr mLoadThread;
     // The row count text of the last successful load.
     std::string mDataStatus;

@@ -70,6 +70,8 @@ protected:
     };
     std::shared_ptr<Core> mCore = std::make_shared<Core>();
     friend class RecordSet;
+    friend class SQLiteValueReader;
+    friend class SQLiteLengthLimit;
 };
 using DatabasePtr = std::shared_ptr<Database>;
 

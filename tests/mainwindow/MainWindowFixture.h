@@ -100,7 +100,7 @@ protected:
         RecordingSQLEditorPage::Commands.clear();
         RecordingSQLEditorPage::Text.clear();
         RecordingSQLEditorPage::Running = false;
-        WindowPages::NewTableDetailsScreen = [](const SQLiteDatabasePtr&) {
+        WindowPages::NewTableDetailsScreen = [](const DatabaseControllerPtr&) {
             return std::make_shared<RecordingTablePage>();
         };
         WindowPages::NewSQLEditorScreen = [](const DatabaseControllerPtr&) {

@@ -101,6 +101,43 @@ TEST(ListboxBase, EditCopyCopiesTheClickedCellOrTheSelectedRow) {
     EXPECT_EQ(g.grid->RowCount(), 0);
 }
 
+// Three-line cells: the middle line is red in the fourth column, green in
+// the fifth and black in the others; the outer lines are grey.
+TEST(ListboxBase, ThreeLineCellsColourTheirMiddleLineByColumn) {
+    Grid g(0);
+    g.grid->SetColumnCount(5);
+    g.grid->SetColumnWidths("70,70,70,70,70");
+    g.grid->SetRowHeight(48);
+    g.grid->AddRow(std::string());
+    g.grid->MultilineRows = true;
+    for (int c = 0; c < 5; ++c) {
+        g.grid->Cell(0, c, 1, "ii");
+        g.grid->Cell(0, c, 2, "WWW");
+    }
+    PicturePtr pic = ListboxTest::Render(*g.grid);
+    // The count of pixels near each pure colour in the cell.
+    auto inked = [&](int column, uint32_t rgb) {
+        int x, y, w, h, n = 0;
+        g.grid->CellBounds(0, column, x, y, w, h);
+        for (int yy = y; yy < y + h; ++yy)
+            for (int xx = x; xx < x + w; ++xx) {
+                Color p = pic->Pixel(xx, yy);
+                n += std::abs(p.Red - int(rgb >> 16)) < 40 &&
+                     std::abs(p.Green - int((rgb >> 8) & 0xFF)) < 40 &&
+                     std::abs(p.Blue - int(rgb & 0xFF)) < 40;
+            }
+        return n;
+    };
+    const uint32_t red = 0xFF0000, green = 0x008000, black = 0x000000, grey = 0x808080;
+    for (int c = 0; c < 5; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(inked(c, red) > 5, c == 3);
+        EXPECT_EQ(inked(c, green) > 5, c == 4);
+        EXPECT_EQ(inked(c, black) > 5, c != 3 && c != 4);
+        EXPECT_GT(inked(c, grey), 2);
+    }
+}
+
 TEST(ListboxBase, EveryAddedCellHasItsOwnLineArray) {
     Grid g(0);
     g.grid->AddRow("x");

@@ -13,6 +13,8 @@
 #include "platform/gui/MessageBox.h"
 #include "testkit/GuiTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 using namespace PagesTest;
@@ -43,12 +45,17 @@ uint32_t FirstWordColour(CodeEditField& e, int64_t line) {
 }
 
 struct Page : ShownPage<TableDetailsScreen> {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
     SQLiteDatabasePtr db;
     std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
     std::vector<DBObjectPtr> objects;
 
-    explicit Page(const std::string& script) : ShownPage(600, 400), db(NewDatabase(script)) {
-        page->Constructor(db);
+    explicit Page(const std::string& script) : ShownPage(600, 400) {
+        SQLiteDatabasePtr seed = NewDatabase(script);
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+        db = controller->SQLiteDB();
+        page->Constructor(controller);
         page->StatusText = status;
         page->DetailsTab()->SetValue(1);
         MessageBox::BeginScript(); // no box may wait for a person
@@ -154,7 +161,9 @@ TEST(TableDetailsScreen, LoadsRowsWithTheLimitAndReportsTheCount) {
            " INSERT INTO [Order s] SELECT i, 'n' || i FROM n;"
            "INSERT INTO [Order s] VALUES (5000000000, 'big');");
     p.Open("Order s");
-    EXPECT_EQ(p.page->DataQuery(), "SELECT rowid, * FROM [Order s] LIMIT 50");
+    // The table is scanned in rowid order (a load may go on after a rowid).
+    const std::string rows = "SELECT rowid, * FROM [Order s] NOT INDEXED";
+    EXPECT_EQ(p.page->DataQuery(), rows + " LIMIT 50");
     EXPECT_EQ(p.Grid().RowCount(), 50);
     EXPECT_EQ(p.status->Last(), "50 rows");
     EXPECT_EQ(p.Headings(), (std::vector<std::string>{"id", "name"}));
@@ -168,8 +177,7 @@ TEST(TableDetailsScreen, LoadsRowsWithTheLimitAndReportsTheCount) {
          {Case{"0", ""}, Case{"-3", ""}, Case{"", ""}, Case{"abc", ""}, Case{"2.9", " LIMIT 2"},
           Case{"1e30", ""}, Case{" 7rows", " LIMIT 7"}, Case{"inf", ""}}) {
         p.page->RowLimitField()->SetText(c.limit);
-        EXPECT_EQ(p.page->DataQuery(), std::string("SELECT rowid, * FROM [Order s]") + c.clause)
-            << c.limit;
+        EXPECT_EQ(p.page->DataQuery(), rows + c.clause) << c.limit;
     }
     p.page->RowLimitField()->SetText("1");
     p.page->ProcessCommand("LOAD");
@@ -205,8 +213,11 @@ TEST(TableDetailsScreen, FilterEscapesItsValueAndStartsOnTheFirstColumn) {
     EXPECT_TRUE(p.page->FilterValueField()->Enabled());
     EXPECT_EQ(p.Grid().RowCount(), 3); // toggling does not load
     p.page->FilterValueField()->TypeText("O'Br");
-    EXPECT_EQ(p.page->DataQuery(),
-              "SELECT rowid, * FROM [people] WHERE [name] LIKE '%O''Br%' LIMIT 50");
+    // The pattern is bound: the value as typed between two per-cent signs.
+    const std::string query = p.page->DataQuery();
+    EXPECT_EQ(query, "SELECT rowid, * FROM [people] NOT INDEXED WHERE [name] LIKE ? LIMIT 50");
+    ASSERT_EQ(p.page->DataQueryParameters().size(), 1u);
+    EXPECT_EQ(p.page->DataQueryParameters()[0].StringValue(), "%O'Br%");
     p.page->ProcessCommand("Load");
     p.WaitForLoad();
     ASSERT_EQ(p.Grid().RowCount(), 1);
@@ -538,6 +549,30 @@ TEST(TableDetailsScreen, HugeCellsShowCutAndAreEditedCopiedAndExportedWhole) {
     std::string exported = ReadFile(f);
     EXPECT_EQ(exported.size(), 7 + 2 + 100003 + 1 + 200000 + 1 + 10u);
     EXPECT_EQ(exported.substr(exported.size() - 10), "2\tsmall\tA\n");
+}
+
+// A load reads of a text or BLOB value only what its cell shows: with the
+// connection refusing to load any value of more than 50,000 bytes, the page
+// still opens on rows of larger values, and numbers come exact; the whole
+// values are read when they are needed.
+TEST(TableDetailsScreen, LoadingReadsOfAHugeValueOnlyWhatItsCellShows) {
+    Page p("CREATE TABLE big(id INTEGER PRIMARY KEY, t TEXT, b BLOB, n);"
+           "INSERT INTO big VALUES (1, printf('%.*c', 100000, 'x'), zeroblob(200000), 2.5),"
+           " (2, 'small', NULL, 12345678901234567);");
+    sqlite3_limit(p.db->Handle(), SQLITE_LIMIT_LENGTH, 50000);
+    p.Open("big");
+    EXPECT_EQ(p.status->Last(), "2 rows");
+    ASSERT_EQ(p.Grid().RowCount(), 2);
+    EXPECT_TRUE(p.Grid().IsCut(0, 1));
+    EXPECT_TRUE(p.Grid().IsCut(0, 2));
+    EXPECT_EQ(p.Grid().Listbox::Cell(0, 1), std::string(4000, 'x') + "\u2026");
+    EXPECT_EQ(p.Grid().Cell(0, 3), "2.5");
+    EXPECT_EQ(p.Grid().RowTexts(1),
+              (std::vector<std::string>{"2", "small", "NULL", "12345678901234567"}));
+    sqlite3_limit(p.db->Handle(), SQLITE_LIMIT_LENGTH, 1000000000);
+    p.Grid().SetListIndex(0);
+    p.Grid()._EditCopy_Action();
+    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 100000 + 1 + 200000 + 1 + 3u);
 }
 
 TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {

@@ -51,6 +51,9 @@ struct HttpTestServer::Impl {
     QSslServer server;
     std::map<std::string, Route> routes;
     std::vector<std::string> requests;
+    // Set by Stop: no reply goes on, and no route's hook runs, after it (a
+    // hook may touch the test's locals, which are gone by then).
+    bool stopped = false;
 
     void Serve(QSslSocket* socket) {
         auto buffer = std::make_shared<QByteArray>();
@@ -101,6 +104,8 @@ struct HttpTestServer::Impl {
     void SendPieces(QSslSocket* socket, std::shared_ptr<std::string> body, size_t at, size_t piece,
                     std::function<void()> before) {
         QPointer<QSslSocket> guard(socket);
+        if (stopped)
+            return;
         if (at >= body->size()) {
             Close(socket);
             return;
@@ -146,10 +151,12 @@ HttpTestServer::~HttpTestServer() {
 }
 
 bool HttpTestServer::Start() {
+    mImpl->stopped = false;
     return mImpl->server.listen(QHostAddress::LocalHost, 0);
 }
 
 void HttpTestServer::Stop() {
+    mImpl->stopped = true;
     mImpl->server.close();
     for (QSslSocket* s : mImpl->server.findChildren<QSslSocket*>())
         s->abort();

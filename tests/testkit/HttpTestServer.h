@@ -39,6 +39,8 @@ public:
 
     // Starts listening; false when it cannot.
     bool Start();
+    // Stops listening and serving: after it no reply goes on and no route's
+    // BeforePiece runs.
     void Stop();
     int Port() const;
     // "https://127.0.0.1:<port>" (no trailing "/").

@@ -1,0 +1,433 @@
+#include "db/TableRows.h"
+
+#include "db/GlobalHelpers.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+
+using GlobalHelpers::BracketIdentifier;
+
+namespace {
+
+// The engine's result code of a value longer than the length limit
+// (SQLITE_TOOBIG).
+constexpr int kTooBig = 18;
+
+bool IsUTF16(TextEncoding e) {
+    return e == TextEncoding::UTF16LE || e == TextEncoding::UTF16BE;
+}
+
+// The first bytes of a UTF-16 text as UTF-8: whole code units only, and no
+// pair of them split.
+std::string UTF16PrefixAsUTF8(std::string bytes, TextEncoding encoding) {
+    bytes.resize(bytes.size() & ~size_t(1));
+    if (bytes.size() >= 2) {
+        const size_t n = bytes.size();
+        const bool be = encoding == TextEncoding::UTF16BE;
+        const unsigned unit = be ? (uint8_t(bytes[n - 2]) << 8) | uint8_t(bytes[n - 1])
+                                 : (uint8_t(bytes[n - 1]) << 8) | uint8_t(bytes[n - 2]);
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            bytes.resize(n - 2);
+    }
+    return Text::ConvertEncoding(bytes, encoding, TextEncoding::UTF8);
+}
+
+} // namespace
+
+TableRows::TableRows(DatabaseControllerPtr db, std::string name, const std::string& type)
+    : mController(std::move(db)), mName(std::move(name)) {
+    mDB = mController ? mController->SQLiteDB() : nullptr;
+    if (Text::EqualsIgnoreCase(type, "view")) {
+        mReadOnlyReason = "a view";
+        return;
+    }
+    if (Text::EqualsIgnoreCase(type, "table") && mDB) {
+        std::vector<std::string> names;
+        if (RecordSetPtr rs =
+                mDB->SQLSelectBound("SELECT name FROM pragma_table_xinfo(?)", {Variant(mName)}))
+            for (; !rs->IsEOF(); rs->MoveNext())
+                names.push_back(rs->IdxField(1).StringValue());
+        for (const char* alias : {"rowid", "oid", "_rowid_"}) {
+            bool shadowed = false;
+            for (const std::string& n : names)
+                shadowed = shadowed || Text::EqualsIgnoreCase(n, alias);
+            if (shadowed)
+                continue;
+            // A WITHOUT ROWID table answers no alias at all.
+            if (mDB->SQLSelectOne(std::string("SELECT ") + alias + " FROM " +
+                                  BracketIdentifier(mName) + " LIMIT 0"))
+                mRowIDAlias = alias;
+            break;
+        }
+    }
+    if (mRowIDAlias.empty())
+        mReadOnlyReason = "no rowid";
+}
+
+// ------------------------------------------------------------------ reading
+
+bool TableRows::ReadsByPrefix() {
+    if (IsReadOnly() || !mDB)
+        return false;
+    mEncoding = mController->DBEncoding();
+    if (mEncoding != TextEncoding::UTF8 && !IsUTF16(mEncoding))
+        return false;
+    // The query's name must mean the main database's own table: not a
+    // virtual table, and not a temporary table that hides it.
+    RecordSetPtr rs =
+        mDB->SQLSelectBound("SELECT schema, type FROM pragma_table_list(?)", {Variant(mName)});
+    bool own = false;
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+        if (rs->IdxField(1).StringValue() != "main" || rs->IdxField(2).StringValue() != "table")
+            return false;
+        own = true;
+    }
+    return own && !mDB->Error();
+}
+
+bool TableRows::PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan) {
+    plan.clear();
+    if (!mDB)
+        return false;
+    // The columns a "*" names, in its order.
+    RecordSetPtr probe =
+        mDB->SQLSelectOne("SELECT * FROM " + BracketIdentifier(mName) + " LIMIT 0");
+    if (!probe || mDB->Error())
+        return false;
+    const int n = std::min(probe->FieldCount(), std::max(0, maxColumns));
+    for (int i = 1; i <= n; ++i)
+        plan.push_back({probe->ColumnName(i), false});
+    probe.reset();
+    if (!ReadsByPrefix())
+        return true;
+    // Reading by prefix finds a column's value by the column's place among
+    // the table's columns; generated columns (a virtual one stores nothing)
+    // shift those places, so a table with any reads its values whole.
+    RecordSetPtr info =
+        mDB->SQLSelectBound("SELECT hidden FROM pragma_table_xinfo(?)", {Variant(mName)});
+    if (!info || mDB->Error())
+        return true;
+    for (; !info->IsEOF(); info->MoveNext())
+        if (info->IdxField(1).Int64Value() != 0)
+            return true;
+    for (ColumnPlan& c : plan)
+        c.byPrefix = true;
+    // The column that aliases the rowid holds integers only.
+    const std::string key = mDB->RowIDAliasColumn(mName);
+    for (ColumnPlan& c : plan)
+        if (!key.empty() && Text::EqualsIgnoreCase(c.name, key))
+            c.byPrefix = false;
+    return true;
+}
+
+bool TableRows::ByPrefix(const std::vector<ColumnPlan>& plan) {
+    for (const ColumnPlan& c : plan)
+        if (c.byPrefix)
+            return true;
+    return false;
+}
+
+std::string TableRows::SelectionTail(const Selection& selection, bool resume,
+                                     int64_t passed) const {
+    std::string where;
+    if (selection.filtered)
+        where = BracketIdentifier(selection.filterColumn) + " LIKE ?";
+    if (resume)
+        where += (where.empty() ? "" : " AND ") + mRowIDAlias + " > ?";
+    std::string tail = where.empty() ? "" : " WHERE " + where;
+    if (selection.limit > 0)
+        tail += " LIMIT " + std::to_string(std::max<int64_t>(selection.limit - passed, 1));
+    return tail;
+}
+
+std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
+                                 bool prefixFields) const {
+    // Read-only objects load with no rowid at all.
+    const std::string key = IsReadOnly() ? "NULL" : mRowIDAlias;
+    std::string table = BracketIdentifier(mName);
+    // A table read by prefix is scanned in rowid order, whatever index
+    // covers its columns, so that a query resumed after a rowid goes on
+    // where the one before stopped.
+    if (ByPrefix(plan))
+        table += " NOT INDEXED";
+    if (!prefixFields || !ByPrefix(plan))
+        return "SELECT " + key + ", * FROM " + table + tail;
+    std::string fields;
+    for (const ColumnPlan& c : plan) {
+        std::string name = BracketIdentifier(c.name);
+        if (!c.byPrefix) {
+            fields += ", " + name;
+            continue;
+        }
+        // Whether the value is text (1) or a BLOB (2), and the value itself
+        // unless it is either (it is then read by prefix).
+        fields += ", CASE typeof(" + name + ") WHEN 'text' THEN 1 WHEN 'blob' THEN 2 ELSE 0 END, " +
+                  "CASE WHEN typeof(" + name + ") IN ('text', 'blob') THEN NULL ELSE " + name +
+                  " END";
+    }
+    return "SELECT " + key + fields + " FROM " + table + tail;
+}
+
+std::string TableRows::DataQuery(const Selection& selection, int maxColumns) {
+    std::vector<ColumnPlan> plan;
+    PlanColumns(maxColumns, plan);
+    return QueryText(plan, SelectionTail(selection), false);
+}
+
+std::vector<Variant> TableRows::DataQueryParameters(const Selection& selection) const {
+    if (!selection.filtered)
+        return {};
+    return {Variant("%" + selection.filterText + "%")};
+}
+
+std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& plan,
+                                                const std::string& tail,
+                                                const std::vector<Variant>& params,
+                                                bool prefixFields, size_t prefixBytes) {
+    RecordSetPtr rs;
+    const bool limited = !prefixFields && ByPrefix(plan);
+    if (limited) {
+        SQLiteLengthLimit refuse(*mDB, WholeValueLimit);
+        rs = mDB->SQLSelectBound(QueryText(plan, tail, false), params);
+    } else {
+        rs = mDB->SQLSelectBound(QueryText(plan, tail, prefixFields), params);
+    }
+    if (!rs || mDB->Error())
+        return nullptr;
+    auto rows = std::make_unique<Rows>();
+    rows->mOwner = this;
+    rows->mRS = rs;
+    rows->mPrefixBytes = prefixBytes;
+    rows->mLimited = limited;
+    int field = 2;
+    for (const ColumnPlan& c : plan) {
+        Rows::Column column;
+        column.name = c.name;
+        column.field = field;
+        column.byPrefix = prefixFields && c.byPrefix;
+        field += column.byPrefix ? 2 : 1;
+        if (column.byPrefix)
+            column.reader = std::make_unique<SQLiteValueReader>(*mDB, mName, c.name);
+        rows->mColumns.push_back(std::move(column));
+    }
+    // A "*" may name fewer columns than the probe did, when the object
+    // changed between.
+    while (!rows->mColumns.empty() && rows->mColumns.back().field > rs->FieldCount())
+        rows->mColumns.pop_back();
+    return rows;
+}
+
+std::unique_ptr<TableRows::Rows> TableRows::Select(const Selection& selection, size_t prefixBytes,
+                                                   int maxColumns) {
+    std::vector<ColumnPlan> plan;
+    if (!PlanColumns(maxColumns, plan))
+        return nullptr;
+    const std::vector<Variant> params = DataQueryParameters(selection);
+    std::unique_ptr<Rows> rows = Run(plan, SelectionTail(selection), params, false, prefixBytes);
+    if (!rows && ByPrefix(plan) && mDB->ErrorCode() == kTooBig)
+        // The first row already holds a value too long to load.
+        rows = Run(plan, SelectionTail(selection), params, true, prefixBytes);
+    if (rows) {
+        rows->mSelection = selection;
+        rows->mMaxColumns = maxColumns;
+    }
+    return rows;
+}
+
+bool TableRows::Resume(Rows& rows) {
+    std::vector<ColumnPlan> plan;
+    if (!PlanColumns(rows.mMaxColumns, plan) || !ByPrefix(plan))
+        return false;
+    std::vector<Variant> params = DataQueryParameters(rows.mSelection);
+    params.push_back(Variant(static_cast<long long>(rows.mLastRowID)));
+    std::unique_ptr<Rows> rest = Run(plan, SelectionTail(rows.mSelection, true, rows.mPassed),
+                                     params, true, rows.mPrefixBytes);
+    if (!rest)
+        return false;
+    rows.mRS = rest->mRS;
+    rows.mColumns = std::move(rest->mColumns);
+    rows.mLimited = false;
+    return true;
+}
+
+std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t prefixBytes,
+                                                      int maxColumns) {
+    std::vector<ColumnPlan> plan;
+    if (IsReadOnly() || !PlanColumns(maxColumns, plan))
+        return nullptr;
+    return Run(plan, " WHERE " + mRowIDAlias + " = ?", {Variant(static_cast<long long>(rowid))},
+               true, prefixBytes);
+}
+
+bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& value) {
+    if (!mDB || IsReadOnly())
+        return false;
+    RecordSetPtr rs =
+        mDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " FROM " +
+                                BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?",
+                            {Variant(static_cast<long long>(rowid))});
+    if (!rs || rs->IsEOF() || rs->FieldCount() < 1)
+        return false;
+    value = rs->IdxField(1).Value();
+    return true;
+}
+
+int64_t TableRows::Rows::RowID() {
+    if (!mHaveRowID && !IsEOF()) {
+        mRowID = mRS->IdxField(1).Int64Value();
+        mHaveRowID = true;
+    }
+    return IsEOF() ? 0 : mRowID;
+}
+
+void TableRows::Rows::MoveNext() {
+    mCellColumn = -1;
+    mCellValue = Variant();
+    if (IsEOF())
+        return;
+    ++mPassed;
+    mLastRowID = RowID();
+    mHaveRowID = false;
+    if (!mLimited) {
+        mRS->MoveNext();
+        return;
+    }
+    {
+        SQLiteLengthLimit refuse(*mOwner->mDB, WholeValueLimit);
+        mRS->MoveNext();
+    }
+    // The next row holds a value too long to load: it and the rest are
+    // read by prefix.
+    if (mRS->IsEOF() && mOwner->mDB->ErrorCode() == kTooBig && !mOwner->Resume(*this))
+        mRS.reset();
+}
+
+Variant TableRows::Rows::Value(int column) {
+    // A value the query itself reads comes straight from it.
+    if (!IsEOF() && column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix)
+        return mRS->IdxField(mColumns[size_t(column)].field).Value();
+    ReadCell(column);
+    return mCellValue;
+}
+
+bool TableRows::Rows::IsCut(int column) {
+    ReadCell(column);
+    return mCellCut;
+}
+
+void TableRows::Rows::ReadCell(int column) {
+    if (column == mCellColumn)
+        return;
+    mCellColumn = column;
+    mCellValue = Variant();
+    mCellCut = false;
+    if (IsEOF() || column < 0 || column >= ColumnCount())
+        return;
+    Column& c = mColumns[size_t(column)];
+    if (!c.byPrefix) {
+        mCellValue = mRS->IdxField(c.field).Value();
+        return;
+    }
+    const int64_t kind = mRS->IdxField(c.field).Int64Value();
+    if (kind != 1 && kind != 2) {
+        mCellValue = mRS->IdxField(c.field + 1).Value();
+        return;
+    }
+    const int64_t rowid = RowID();
+    const TextEncoding encoding = mOwner->mEncoding;
+    const bool text = kind == 1;
+    const bool utf16 = text && IsUTF16(encoding);
+    // UTF-8 text is read a few bytes further, to end on a whole character;
+    // UTF-16 takes up to two bytes per UTF-8 byte, and one more code unit
+    // makes up for a pair that is not split.
+    const size_t want = !text ? mPrefixBytes : utf16 ? 2 * (mPrefixBytes + 1) : mPrefixBytes + 4;
+    if (c.reader->Seek(rowid)) {
+        std::string bytes = c.reader->Read(want);
+        const size_t size = size_t(c.reader->Size());
+        if (bytes.size() == std::min(want, size)) {
+            mCellCut = size > bytes.size();
+            if (!text) {
+                mCellValue = Variant::FromData(std::move(bytes));
+            } else if (utf16) {
+                mCellValue = Variant(UTF16PrefixAsUTF8(std::move(bytes), encoding));
+            } else {
+                if (mCellCut) {
+                    // End before the first byte that continues a character.
+                    size_t end = mPrefixBytes + 3;
+                    for (int back = 0; back < 3 && (uint8_t(bytes[end]) & 0xC0) == 0x80; ++back)
+                        --end;
+                    bytes.resize(end);
+                }
+                mCellValue = Variant(std::move(bytes));
+            }
+            return;
+        }
+    }
+    // A value that is not stored in the row as it reads (a column added to
+    // the table after the row, whose default it shows) comes whole.
+    mOwner->ReadValue(rowid, c.name, mCellValue);
+}
+
+// ------------------------------------------------------------------ writing
+
+bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
+                           int64_t& newRowID) {
+    newRowID = rowid;
+    if (!mDB || IsReadOnly())
+        return false;
+    // The row's rowid after the write comes back with it.
+    std::string sql = "UPDATE " + BracketIdentifier(mName) + " SET " + BracketIdentifier(column) +
+                      " = ? WHERE " + mRowIDAlias + " = ? RETURNING " + mRowIDAlias;
+    // A trigger that fails part-way leaves nothing of the write behind for
+    // a later commit.
+    SQLiteSavepoint unit(*mDB);
+    RecordSetPtr rs = mDB->SQLSelectBound(sql, {value, Variant(static_cast<long long>(rowid))});
+    if (rs && !rs->IsEOF())
+        newRowID = rs->IdxField(1).Int64Value();
+    if (rs) {
+        while (!rs->IsEOF())
+            rs->MoveNext();
+        rs->Close();
+    }
+    if (mDB->Error()) {
+        newRowID = rowid;
+        unit.Undo();
+        return false;
+    }
+    unit.Keep();
+    return true;
+}
+
+bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
+    rowid = 0;
+    if (!mDB || IsReadOnly())
+        return false;
+    SQLiteSavepoint unit(*mDB);
+    if (!mDB->InsertRecord(mName, record)) {
+        unit.Undo();
+        return false;
+    }
+    rowid = mDB->LastRowID();
+    unit.Keep();
+    return true;
+}
+
+bool TableRows::DeleteRow(int64_t rowid) {
+    if (!mDB || IsReadOnly())
+        return false;
+    return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
+                                    mRowIDAlias + " = ?",
+                                {Variant(static_cast<long long>(rowid))});
+}
+
+bool TableRows::Error() const {
+    return mDB && mDB->Error();
+}
+
+int TableRows::ErrorCode() const {
+    return mDB ? mDB->ErrorCode() : 0;
+}
+
+std::string TableRows::ErrorMessage() const {
+    return mDB ? mDB->ErrorMessage() : std::string();
+}

@@ -1,0 +1,185 @@
+#pragma once
+// TableRows: the rows of one table or view of a user database, as the table
+// page shows and edits them. It chooses the rowid alias the rows are read
+// and written by, builds and runs the data query, reads a cell's whole
+// value again, and updates, inserts and deletes rows. It shows nothing and
+// commits nothing: the caller reports errors and decides about commits.
+//
+// Keys: a row is found by a rowid alias that no column of the table shadows
+// ("rowid", "oid" or "_rowid_"). Views, WITHOUT ROWID tables and tables
+// whose columns shadow all three have none: their rows are read-only, and
+// ReadOnlyReason says why.
+//
+// The data query: the rows of the object in the engine's order (in rowid
+// order for a table read by prefix, below), the filter
+// (a LIKE on one column, its pattern bound as a parameter) and the row
+// limit applied; the first field is the rowid (NULL for read-only objects).
+//
+// Shown values: a select loads every value it returns whole, which for a
+// value of hundreds of megabytes takes seconds, so the rows of a table that
+// can be read again by rowid never load a value of more than
+// WholeValueLimit bytes. They are read with the plain data query while the
+// connection refuses such values; when one turns up, the rest of the rows
+// come from a query that reads numbers and NULL as they are and, of each
+// text or BLOB value, only its first bytes (at least prefixBytes of them,
+// and not many more) through incremental BLOB I/O. A value so cut is
+// marked; ReadValue gives the whole one. The filter still compares whole
+// values. Read-only objects cannot be read again by rowid, and views,
+// virtual tables and tables with generated columns cannot be read by
+// prefix: their values are read whole.
+//
+// Writes: every value goes in as a bound parameter, so the column's
+// affinity decides the stored type. Each update and insertion is a unit of
+// its own (a savepoint): when it fails, nothing of it stays in the file and
+// no lock is left that it took; the error state tells why it failed.
+#include "db/DatabaseController.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/SQLiteValueReader.h"
+#include "platform/Variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TableRows {
+public:
+    // The object of the name and schema type ("table" or "view"); the alias
+    // is chosen here, from what the database says of the object now.
+    TableRows(DatabaseControllerPtr db, std::string name, const std::string& type);
+
+    const std::string& Name() const { return mName; }
+    // The alias the rows are read and written by; empty when read-only.
+    const std::string& RowIDAlias() const { return mRowIDAlias; }
+    bool IsReadOnly() const { return mRowIDAlias.empty(); }
+    // Why the rows are read-only ("a view", "no rowid"); empty when not.
+    const std::string& ReadOnlyReason() const { return mReadOnlyReason; }
+
+    // Which rows the data query reads.
+    struct Selection {
+        // The most rows, or none for 0.
+        int64_t limit = 0;
+        bool filtered = false;
+        // Filter: the column's values that hold the text (LIKE "%text%",
+        // its per-cent signs and underscores acting as wildcards).
+        std::string filterColumn;
+        std::string filterText;
+    };
+
+    // The most bytes of a value that the rows of a table load whole.
+    static constexpr int WholeValueLimit = 65536;
+
+    // The rows of one data query, read forward.
+    class Rows {
+    public:
+        // The object's columns the query shows (at most maxColumns).
+        int ColumnCount() const { return int(mColumns.size()); }
+        std::string ColumnName(int column) const { return mColumns[size_t(column)].name; }
+        // True past the last row, and once a step has failed (the error
+        // state then tells why).
+        bool IsEOF() const { return !mRS || mRS->IsEOF(); }
+        int64_t RowID();
+        // The current row's value of the column, as shown: a text or BLOB
+        // value possibly cut (IsCut).
+        Variant Value(int column);
+        bool IsCut(int column);
+        void MoveNext();
+
+    private:
+        friend class TableRows;
+        struct Column {
+            std::string name;
+            // The fields of the column: its value, or (read by prefix) its
+            // kind (1 text, 2 BLOB, 0 other) then its value unless text or
+            // a BLOB.
+            int field = 0;
+            bool byPrefix = false;
+            std::unique_ptr<SQLiteValueReader> reader;
+        };
+        void ReadCell(int column);
+
+        TableRows* mOwner = nullptr;
+        RecordSetPtr mRS;
+        std::vector<Column> mColumns;
+        size_t mPrefixBytes = 0;
+        int mMaxColumns = 0;
+        // Read by the plain query under the length limit; the rows already
+        // passed, for the query that reads the rest by prefix.
+        bool mLimited = false;
+        Selection mSelection;
+        int64_t mPassed = 0;
+        int64_t mLastRowID = 0;
+        // The current row's rowid, once read.
+        int64_t mRowID = 0;
+        bool mHaveRowID = false;
+        // The cell last read, of the current row.
+        int mCellColumn = -1;
+        Variant mCellValue;
+        bool mCellCut = false;
+    };
+
+    // The data query's text ("?" for the filter's pattern) and parameters.
+    std::string DataQuery(const Selection& selection, int maxColumns);
+    std::vector<Variant> DataQueryParameters(const Selection& selection) const;
+    // Runs the data query; none when it fails (the error state tells why).
+    std::unique_ptr<Rows> Select(const Selection& selection, size_t prefixBytes, int maxColumns);
+    // The one row of the rowid, read as the data query reads rows (none when
+    // it fails; no rows when it is not there).
+    std::unique_ptr<Rows> SelectRow(int64_t rowid, size_t prefixBytes, int maxColumns);
+    // The whole stored value of a column of the row; false when the row or
+    // column cannot be read.
+    bool ReadValue(int64_t rowid, const std::string& column, Variant& value);
+
+    // Sets the column of the row; the row's rowid after the write (an edit
+    // of the column that aliases the rowid moves the row) goes into
+    // newRowID, which keeps rowid when no row was changed.
+    bool UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
+                    int64_t& newRowID);
+    // Inserts a row of the named columns (the others get their defaults);
+    // its rowid goes into rowid.
+    bool InsertRow(const DatabaseRecord& record, int64_t& rowid);
+    bool DeleteRow(int64_t rowid);
+
+    // The error state of the last operation.
+    bool Error() const;
+    int ErrorCode() const;
+    std::string ErrorMessage() const;
+
+private:
+    struct ColumnPlan {
+        std::string name;
+        bool byPrefix = false;
+    };
+    // The columns the query shows and how each is read; false when the
+    // object cannot be read.
+    bool PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan);
+    // The plain data query, or the one that reads by prefix when the plan
+    // says so.
+    std::string QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
+                          bool prefixFields) const;
+    // The filter and limit; resuming, only the rows after the rowid and as
+    // many as the limit leaves after passed rows.
+    std::string SelectionTail(const Selection& selection, bool resume = false,
+                              int64_t passed = 0) const;
+    // Runs the query of the plan, the plain one under the length limit
+    // unless prefixFields asks for the one that reads by prefix.
+    std::unique_ptr<Rows> Run(const std::vector<ColumnPlan>& plan, const std::string& tail,
+                              const std::vector<Variant>& params, bool prefixFields,
+                              size_t prefixBytes);
+    // The rest of the rows, by prefix, after the rows passed.
+    bool Resume(Rows& rows);
+    // Whether values can be read by prefix at all: a rowid table of its own
+    // stored rows in a database whose text the reader can decode.
+    bool ReadsByPrefix();
+    // Whether the last plan reads by prefix (then its queries scan the
+    // table in rowid order, which a resumed query continues).
+    static bool ByPrefix(const std::vector<ColumnPlan>& plan);
+
+    DatabaseControllerPtr mController;
+    SQLiteDatabasePtr mDB;
+    std::string mName;
+    std::string mRowIDAlias;
+    std::string mReadOnlyReason;
+    TextEncoding mEncoding = TextEncoding::UTF8;
+};
+using TableRowsPtr = std::shared_ptr<TableRows>;

@@ -1,0 +1,274 @@
+// The rows of a table on real database files: the alias choice on every key
+// shape, the data query (limit, a bound filter on the whole values), the
+// shown values of every type in every text encoding (of a huge value only
+// its first bytes, proven by a connection that refuses to load any value
+// whole), and writes that are units of their own.
+#include "db/TableRows.h"
+#include "DBTestSupport.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+using namespace DBTest;
+
+namespace {
+
+constexpr size_t kPrefix = 4001;
+
+// A controller on a new file made by the script (pre runs first).
+DatabaseControllerPtr Open(const std::string& script, const std::string& pre = "") {
+    SQLiteDatabasePtr seed = NewDatabase(script, pre);
+    seed->Close();
+    auto controller = std::make_shared<DatabaseController>();
+    EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+    return controller;
+}
+
+std::string Scalar(const DatabaseControllerPtr& db, const std::string& sql) {
+    RecordSetPtr rs = db->SQLSelect(sql);
+    if (!rs || rs->IsEOF())
+        return "<none>";
+    return rs->IdxField(1).IsNull() ? "NULL" : rs->IdxField(1).StringValue();
+}
+
+// The connection refuses to load any value longer than this: a read that
+// loads one whole fails with "string or blob too big".
+void RefuseWholeValuesOver(const DatabaseControllerPtr& db, int bytes) {
+    sqlite3_limit(db->SQLiteDB()->Handle(), SQLITE_LIMIT_LENGTH, bytes);
+}
+
+TEST(TableRows, ChoosesAnAliasNoColumnShadowsOrIsReadOnly) {
+    struct Case {
+        const char* create;
+        const char* type;
+        const char* alias;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE s(name TEXT)", "table", "rowid", ""},
+        {"CREATE TABLE s(id INTEGER PRIMARY KEY, name TEXT)", "table", "rowid", ""},
+        {"CREATE TABLE s(ROWID TEXT, name TEXT)", "table", "oid", ""},
+        {"CREATE TABLE s(rowid, oid, name)", "table", "_rowid_", ""},
+        {"CREATE TABLE s(rowid, oid, _rowid_)", "table", "", "no rowid"},
+        {"CREATE TABLE s(k PRIMARY KEY, v) WITHOUT ROWID", "table", "", "no rowid"},
+        {"CREATE VIEW s AS SELECT 1 AS one", "view", "", "a view"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.create);
+        DatabaseControllerPtr db = Open(std::string(c.create) + ";");
+        TableRows rows(db, "s", c.type);
+        EXPECT_EQ(rows.RowIDAlias(), c.alias);
+        EXPECT_EQ(rows.IsReadOnly(), !*c.alias);
+        EXPECT_EQ(rows.ReadOnlyReason(), c.reason);
+        auto read = rows.Select({}, kPrefix, 62);
+        ASSERT_TRUE(read) << rows.ErrorMessage();
+        db->Close();
+    }
+    // No connection at all: read-only, and nothing runs.
+    TableRows none(nullptr, "s", "table");
+    EXPECT_TRUE(none.IsReadOnly());
+    EXPECT_FALSE(none.Select({}, kPrefix, 62));
+}
+
+// Every kind of value, in each text encoding: numbers and NULL exact and of
+// their type, short texts and BLOBs whole, long ones cut to a prefix of the
+// whole value that splits no character, and no value loaded whole.
+TEST(TableRows, ShownValuesAreExactOrAPrefixNeverTheWholeHugeValue) {
+    const std::string script =
+        "CREATE TABLE v(id INTEGER PRIMARY KEY, x, y);"
+        "INSERT INTO v(x, y) VALUES (9007199254740993, -0.5), (NULL, ''), ('short', x''),"
+        " ('Ω' || printf('%.*c', 4000, 'a'), x'00ff')," // 2 + 4000 bytes in UTF-8
+        " (replace(printf('%.*c', 3000, 'x'), 'x', 'é'), randomblob(4001)),"
+        " (replace(printf('%.*c', 30000, 'x'), 'x', '😀'), randomblob(300000)),"
+        " (printf('%.*c', 100000, 'x') || 'end', zeroblob(100000));"
+        "ALTER TABLE v ADD COLUMN late TEXT DEFAULT 'later';";
+    for (const char* encoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        SCOPED_TRACE(encoding);
+        DatabaseControllerPtr db =
+            Open(script, std::string("PRAGMA encoding = '") + encoding + "'");
+        // The whole values, read before the limit.
+        std::vector<std::vector<Variant>> whole;
+        for (RecordSetPtr rs = db->SQLSelect("SELECT x, y, late FROM v ORDER BY id");
+             rs && !rs->IsEOF(); rs->MoveNext())
+            whole.push_back(
+                {rs->IdxField(1).Value(), rs->IdxField(2).Value(), rs->IdxField(3).Value()});
+        ASSERT_EQ(whole.size(), 7u);
+        RefuseWholeValuesOver(db, 50000);
+        TableRows rows(db, "v", "table");
+        auto read = rows.Select({}, kPrefix, 62);
+        ASSERT_TRUE(read) << rows.ErrorMessage();
+        ASSERT_EQ(read->ColumnCount(), 4);
+        EXPECT_EQ(read->ColumnName(1), "x");
+        size_t r = 0;
+        for (; !read->IsEOF(); read->MoveNext(), ++r) {
+            ASSERT_LT(r, whole.size());
+            EXPECT_EQ(read->RowID(), int64_t(r + 1));
+            EXPECT_EQ(read->Value(0).Int64Value(), int64_t(r + 1));
+            for (int c = 1; c <= 3; ++c) {
+                SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+                const Variant& w = whole[r][size_t(c - 1)];
+                Variant shown = read->Value(c);
+                ASSERT_EQ(shown.GetType(), w.GetType());
+                const std::string s = shown.StringValue(), full = w.StringValue();
+                // What is more than a few prefixes long is cut; what is not
+                // cut comes whole.
+                EXPECT_TRUE(read->IsCut(c) || full.size() <= 4 * kPrefix);
+                if (!read->IsCut(c)) {
+                    EXPECT_EQ(s, full);
+                    continue;
+                }
+                EXPECT_GE(s.size(), kPrefix);
+                EXPECT_LE(s.size(), 3 * kPrefix);
+                EXPECT_EQ(full.compare(0, s.size(), s), 0);
+                EXPECT_TRUE(w.GetType() != Variant::Type::String || s.size() == full.size() ||
+                            (uint8_t(full[s.size()]) & 0xC0) != 0x80);
+            }
+        }
+        EXPECT_EQ(r, whole.size());
+        EXPECT_FALSE(rows.Error()) << rows.ErrorMessage();
+        // The whole value is there when asked for (and the limit is the
+        // engine's again).
+        RefuseWholeValuesOver(db, 1000000000);
+        Variant value;
+        ASSERT_TRUE(rows.ReadValue(7, "x", value));
+        EXPECT_EQ(value.StringValue().size(), 100003u);
+        EXPECT_FALSE(rows.ReadValue(99, "x", value));
+        auto one = rows.SelectRow(6, kPrefix, 62);
+        ASSERT_TRUE(one && !one->IsEOF());
+        EXPECT_TRUE(one->IsCut(2));
+        one->MoveNext();
+        EXPECT_TRUE(one->IsEOF());
+        db->Close();
+    }
+}
+
+// A load that meets a long value reads the rest of the rows by prefix,
+// going on after the last rowid read: every row once, in rowid order, the
+// limit counted across both queries.
+TEST(TableRows, ALoadThatMeetsALongValueGoesOnAfterTheLastRowRead) {
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE t(k TEXT, v); CREATE INDEX kv ON t(k, v);"
+             "INSERT INTO t VALUES ('c', 1), ('a', 2), ('d', zeroblob(100000)), ('b', 4),"
+             " ('e', 5);");
+    TableRows rows(db, "t", "table");
+    auto keys = [&](int64_t limit) {
+        TableRows::Selection s;
+        s.limit = limit;
+        std::vector<std::string> out;
+        auto read = rows.Select(s, kPrefix, 62);
+        EXPECT_TRUE(read) << rows.ErrorMessage();
+        for (; read && !read->IsEOF(); read->MoveNext())
+            out.push_back(read->Value(0).StringValue() + (read->IsCut(1) ? "*" : ""));
+        EXPECT_FALSE(rows.Error()) << rows.ErrorMessage();
+        return out;
+    };
+    EXPECT_EQ(keys(0), (std::vector<std::string>{"c", "a", "d*", "b", "e"}));
+    EXPECT_EQ(keys(4), (std::vector<std::string>{"c", "a", "d*", "b"}));
+    EXPECT_EQ(keys(2), (std::vector<std::string>{"c", "a"}));
+}
+
+// Generated columns move the stored places of the columns after them: such
+// a table's values are read whole and come right.
+TEST(TableRows, TablesWithGeneratedColumnsReadTheirValuesRight) {
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE g(a TEXT, v TEXT GENERATED ALWAYS AS (a || '!') VIRTUAL, c TEXT,"
+             " s TEXT GENERATED ALWAYS AS (c || '?') STORED, d BLOB);"
+             "INSERT INTO g(a, c, d) VALUES ('A', 'C', x'44');");
+    TableRows rows(db, "g", "table");
+    auto read = rows.Select({}, kPrefix, 62);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->ColumnCount(), 5);
+    std::vector<std::string> texts;
+    for (int c = 0; c < 5; ++c)
+        texts.push_back(read->Value(c).StringValue());
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", "A!", "C", "C?", "D"}));
+}
+
+TEST(TableRows, DataQueryBindsTheFilterAndFiltersTheWholeValues) {
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE p(name TEXT, city TEXT);"
+             "INSERT INTO p VALUES ('O''Brien', 'Cork'), ('Ann', NULL), ('O''B%ne', 'x'),"
+             " (printf('%.*c', 100000, 'y') || 'needle', 'far');");
+    TableRows rows(db, "p", "table");
+    auto names = [&](const TableRows::Selection& s) {
+        std::vector<std::string> out;
+        auto read = rows.Select(s, kPrefix, 62);
+        EXPECT_TRUE(read) << rows.ErrorMessage();
+        for (; read && !read->IsEOF(); read->MoveNext())
+            out.push_back(read->Value(1).StringValue());
+        return out;
+    };
+    TableRows::Selection s;
+    s.filtered = true;
+    s.filterColumn = "name";
+    s.filterText = "O'B";
+    EXPECT_EQ(rows.DataQuery(s, 62).find("O'B"), std::string::npos);
+    EXPECT_EQ(rows.DataQueryParameters(s)[0].StringValue(), "%O'B%");
+    EXPECT_EQ(names(s).size(), 2u);
+    s.filterText = "%ne"; // the user's wildcards act as wildcards
+    EXPECT_EQ(names(s).size(), 2u);
+    s.filterText = "x' OR '1'='1"; // a quote ends nothing
+    EXPECT_TRUE(names(s).empty());
+    s.filterText = "needle"; // beyond what any cell shows
+    s.filterColumn = "name";
+    EXPECT_EQ(names(s).size(), 1u);
+    s.filterColumn = "city";
+    s.filterText = "";
+    EXPECT_EQ(names(s), (std::vector<std::string>{"Cork", "x", "far"}));
+    s.limit = 2;
+    EXPECT_EQ(names(s).size(), 2u);
+    s.filterColumn = "nosuch";
+    EXPECT_FALSE(rows.Select(s, kPrefix, 62));
+    EXPECT_EQ(rows.ErrorMessage(), "no such column: nosuch");
+}
+
+// Each write is a unit: a failed one leaves the file as it was and no
+// transaction that it opened; a kept one stays for the caller to commit.
+TEST(TableRows, WritesAreUnitsOfTheirOwn) {
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+             "CREATE TABLE log(x);"
+             "CREATE TRIGGER guard AFTER UPDATE ON t WHEN new.name = 'bad' BEGIN"
+             " INSERT INTO log VALUES (1); SELECT RAISE(FAIL, 'no bad names'); END;"
+             "INSERT INTO t VALUES (1, 'a'), (2, 'b');");
+    SQLiteDatabasePtr file = db->SQLiteDB();
+    TableRows rows(db, "t", "table");
+    int64_t newRowID = 0;
+    EXPECT_FALSE(rows.UpdateCell(1, "name", Variant("bad"), newRowID));
+    EXPECT_EQ(rows.ErrorMessage(), "no bad names");
+    EXPECT_EQ(newRowID, 1);
+    EXPECT_FALSE(file->InTransaction());
+    EXPECT_EQ(Scalar(db, "SELECT group_concat(name) FROM t"), "a,b");
+    EXPECT_EQ(Scalar(db, "SELECT count(*) FROM log"), "0");
+    // A key edit answers the row's new rowid.
+    ASSERT_TRUE(rows.UpdateCell(2, "id", Variant("7"), newRowID));
+    EXPECT_EQ(newRowID, 7);
+    ASSERT_TRUE(rows.UpdateCell(7, "name", Variant("B"), newRowID));
+    EXPECT_EQ(newRowID, 7);
+    EXPECT_TRUE(file->InTransaction()); // the caller commits
+    db->Commit();
+    // A typed key goes in as typed; a failed insertion leaves nothing.
+    DatabaseRecord typed;
+    typed.Column("id", Variant("9999"));
+    typed.Column("name", Variant("z"));
+    int64_t rowid = 0;
+    ASSERT_TRUE(rows.InsertRow(typed, rowid));
+    EXPECT_EQ(rowid, 9999);
+    db->Commit();
+    DatabaseRecord nameless;
+    nameless.Column("id", Variant("5"));
+    EXPECT_FALSE(rows.InsertRow(nameless, rowid));
+    EXPECT_NE(rows.ErrorMessage().find("NOT NULL"), std::string::npos);
+    EXPECT_FALSE(file->InTransaction());
+    ASSERT_TRUE(rows.DeleteRow(1));
+    EXPECT_EQ(Scalar(db, "SELECT group_concat(id || name) FROM t"), "7B,9999z");
+    // Read-only rows write nothing.
+    TableRows view(db, "t", "view");
+    EXPECT_FALSE(view.UpdateCell(7, "name", Variant("x"), newRowID));
+    EXPECT_FALSE(view.DeleteRow(7));
+    EXPECT_EQ(Scalar(db, "SELECT count(*) FROM t"), "2");
+}
+
+} // namespace
