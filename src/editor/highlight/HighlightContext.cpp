@@ -264,6 +264,9 @@ void HighlightContext::addSubContext(const HighlightContextPtr& context) {
     mSearchPattern += '(';
     mSearchPattern += pattern;
     mSearchPattern += ')';
+    // The scanner always holds the pattern (a block search that borrows it
+    // gives it back), so the tokenizer need not compare them.
+    mScanner.SetSearchPattern(mSearchPattern);
     fixSubExpressionCount(pattern);
 }
 
@@ -292,6 +295,7 @@ std::string HighlightContext::EndRegEx() const {
 }
 
 void HighlightContext::SetEndRegEx(const std::string& text) {
+    mEndSearch.reset();
     if (text.empty()) {
         mEndRegex.reset();
         return;
@@ -419,7 +423,7 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
         // searched this text yet) and an empty end match (the searcher then
         // also knows not to match empty there again).
         const bool searched = position > 0 || matchLength > 0;
-        if (!mEndSearch || mEndSearch->SearchPattern() != mEndRegex->SearchPattern())
+        if (!mEndSearch)
             mEndSearch = std::make_unique<RegEx>(mEndRegex->SearchPattern(), searcher.Options());
         mEndSearch->SetOptions(searcher.Options());
         const int64_t from = position + matchLength;
@@ -452,8 +456,6 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
         MakeRun(sink, base, own, true);
         return open;
     }
-    if (mScanner.SearchPattern() != mSearchPattern)
-        mScanner.SetSearchPattern(mSearchPattern);
     // The scanner searches the context's own text in place: as the subject
     // of its search it starts and ends where the text does, as a copy would.
     // A context is never its own descendant, so no deeper level uses this

@@ -19,7 +19,8 @@
 // index rises strictly; mSearchPattern is empty exactly when there are no
 // sub-contexts; with the whitespace context it is sub-context 0. A context is
 // never its own descendant. Contexts are built completely, then only read
-// (the tokenizer only refreshes its scanner's pattern).
+// (the tokenizer only lends its scanner to a block search, which gives the
+// pattern back).
 #include "editor/highlight/HighlightRun.h"
 #include "platform/Regex.h"
 #include "platform/Variant.h"
