@@ -5,7 +5,7 @@
 //   longest turn (the longest the main thread is held) in milliseconds.
 //   BM_BaselineWholeScript runs the same compiled patterns over the same
 //   lines with PCRE2 and nothing else; the highlighter must stay within
-//   three times it.
+//   1.3 times it.
 // - BM_EditOneLine colours one edited line on the main thread, as the editor
 //   does for a keystroke before the next paint.
 // - BM_CarryDown opens a block comment at line 100,000 that closes N lines

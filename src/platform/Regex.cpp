@@ -202,6 +202,13 @@ int64_t RegExMatch::SubExpressionLength(int i) const {
     return SubExpressionMatched(i) ? mGroups[i].second - mGroups[i].first : 0;
 }
 
+std::string RegExMatchView::SubExpressionString(int i) const {
+    if (!SubExpressionMatched(i))
+        return std::string();
+    return Text::Utf32ToUtf8(
+        std::u32string_view(mTarget + mOffsets[2 * i], size_t(SubExpressionLength(i))));
+}
+
 // ---- RegEx ----
 
 RegEx::RegEx() = default;
@@ -350,6 +357,45 @@ std::optional<RegExMatch> RegEx::Run(const std::shared_ptr<Target>& target, int6
     mStart = end;
     mEmptyMatchAt = int64_t(ov[0]) >= end ? end : -1;
     return match;
+}
+
+bool RegEx::RunView(int64_t start, bool notEmptyAtStart) {
+    mMatch.mCount = 0;
+    if (start < 0 || start > int64_t(mView.size()))
+        return false;
+    // The compiled form in use is held by mCurrent and the cache, so a plain
+    // pointer to it serves, without a reference count per match.
+    Compiled* compiled = mCurrent && mCurrent->wide ? mCurrent.get() : GetCompiled(true).get();
+    const char32_t* data = mView.data();
+    const int rc = Pcre<32>::Match(compiled->code32, data, mView.size(), size_t(start),
+                                   notEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0, compiled->data32,
+                                   Pcre<32>::Context());
+    if (rc <= 0)
+        return false;
+    const PCRE2_SIZE* ov = Pcre<32>::Ovector(compiled->data32);
+    static_assert(sizeof(PCRE2_SIZE) == sizeof(size_t) && PCRE2_UNSET == ~size_t(0));
+    mMatch.mOffsets = ov;
+    mMatch.mCount = rc;
+    mMatch.mTarget = data;
+    // As in Run: the search goes on after the end, never before its start.
+    const int64_t end = std::max<int64_t>(int64_t(ov[1]), start);
+    mStart = end;
+    mEmptyMatchAt = int64_t(ov[0]) >= end ? end : -1;
+    return true;
+}
+
+bool RegEx::Find(std::u32string_view target, int64_t start) {
+    mView = target.data() ? target : std::u32string_view(U"", 0);
+    mEmptyMatchAt = -1;
+    return RunView(start, false);
+}
+
+bool RegEx::FindNext() {
+    if (!mView.data()) {
+        mMatch.mCount = 0;
+        return false;
+    }
+    return RunView(mStart, mEmptyMatchAt >= 0 && mEmptyMatchAt == mStart);
 }
 
 std::optional<RegExMatch> RegEx::Search(const std::string& target) {

@@ -18,6 +18,12 @@
 // options, reuses the compiled forms. A pattern that does not compile raises
 // RegExSearchPatternException with the engine's message and offset.
 //
+// Find and FindNext search like Search, for loops that look at many matches:
+// they neither copy the target (a view, which must stay unchanged while its
+// matches are read and searched on) nor make a match object; Match() reads
+// the engine's offsets of the last match in place. Search() continues the
+// last Search, FindNext the last Find; both start from SearchStartPosition.
+//
 // Searches are bounded: a match limit, a depth limit and a heap limit are
 // set, and the JIT runs on a stack of its own on the heap. A search that runs
 // into a limit (a pathological pattern on a long text) ends as no match; it
@@ -30,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,6 +81,33 @@ private:
     std::vector<std::pair<int64_t, int64_t>> mGroups; // start, end; -1 unset
 };
 
+// The last match of a Find, read in place: the same questions as RegExMatch
+// asks, valid until the expression (or a copy of it) searches again.
+class RegExMatchView {
+public:
+    int SubExpressionCount() const { return mCount; }
+    bool SubExpressionMatched(int i) const {
+        return i >= 0 && i < mCount && mOffsets[2 * i] != kUnset;
+    }
+    int64_t SubExpressionStartB(int i) const {
+        return SubExpressionMatched(i) ? int64_t(mOffsets[2 * i]) : -1;
+    }
+    int64_t SubExpressionLength(int i) const {
+        if (!SubExpressionMatched(i) || mOffsets[2 * i + 1] < mOffsets[2 * i])
+            return 0;
+        return int64_t(mOffsets[2 * i + 1] - mOffsets[2 * i]);
+    }
+    // The text of group i as UTF-8; "" for a group that took no part.
+    std::string SubExpressionString(int i) const;
+
+private:
+    friend class RegEx;
+    static constexpr size_t kUnset = ~size_t(0);
+    const size_t* mOffsets = nullptr;
+    int mCount = 0;
+    const char32_t* mTarget = nullptr;
+};
+
 class RegEx {
 public:
     RegEx();
@@ -112,6 +146,14 @@ public:
     // none when nothing was searched yet.
     std::optional<RegExMatch> Search();
 
+    // Searches the view from a code-unit position without copying it;
+    // false when nothing matches (Match() is then empty).
+    bool Find(std::u32string_view target, int64_t start = 0);
+    // Continues in the view of the last Find from SearchStartPosition;
+    // false when nothing was searched with Find yet.
+    bool FindNext();
+    const RegExMatchView& Match() const { return mMatch; }
+
     // The position just after the last match (where Search() goes on).
     int64_t SearchStartPosition() const { return mStart; }
     void SetSearchStartPosition(int64_t position);
@@ -124,6 +166,7 @@ private:
                                   bool notEmptyAtStart);
     // Keeps a copy of the target, reusing the last one's memory when no
     // match refers to it any more.
+    bool RunView(int64_t start, bool notEmptyAtStart);
     template <typename Target>
     static void Remember(std::shared_ptr<Target>& slot, const Target& target);
 
@@ -137,6 +180,9 @@ private:
 
     std::shared_ptr<std::string> mTarget8;
     std::shared_ptr<std::u32string> mTarget32;
+    // The view of the last Find and its last match.
+    std::u32string_view mView;
+    RegExMatchView mMatch;
     int64_t mStart = 0;
     // Position of the last match when it was empty (-1 otherwise): a
     // continued search from there may not match empty again.

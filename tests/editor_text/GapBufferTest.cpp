@@ -1,5 +1,6 @@
 // The gap buffer and its 32-bit storage: growth and gap moves with the
-// worked sizes, reads around the gap, bounds, encodings.
+// worked sizes, reads around the gap, edits across block borders, bounds,
+// encodings.
 #include "editor/text/GapBuffer.h"
 #include "editor/text/CodePoints.h"
 #include "editor/text/MemoryBlockStorageWide.h"
@@ -211,4 +212,87 @@ TEST(WideStorageTest, ReadWriteCopy) {
     big.Copy(big, 0, 2, 8); // overlapping
     EXPECT_EQ(big.StringValue(0, 10), "a\xC3\xA9"
                                       "a\xC3\xA9z34567");
+}
+
+namespace {
+
+// The buffer's text read three ways (whole, in short ranges everywhere,
+// one character at a time) against a plain string.
+void ExpectText(const GapBuffer& b, const std::u32string& expected, const std::string& what) {
+    ASSERT_EQ(b.Length(), int64_t(expected.size())) << what;
+    EXPECT_EQ(b.Length(), b.StorageSize() - b.GapLength()) << what;
+    std::u32string scratch;
+    int64_t count = 0;
+    const char32_t* all = b.Chars(0, b.Length(), scratch, count);
+    ASSERT_EQ(std::u32string(all, size_t(count)), expected) << what;
+    // Overlapping reads, so that every block border lies inside some.
+    for (int64_t from = 0; from < b.Length(); from += 7) {
+        const char32_t* part = b.Chars(from, 9, scratch, count);
+        ASSERT_EQ(std::u32string(part, size_t(count)), expected.substr(size_t(from), 9))
+            << what << " at " << from;
+        ASSERT_EQ(b.CharAt(from), expected[size_t(from)]) << what << " at " << from;
+    }
+    EXPECT_LE(b.BlockCount(), b.Length() / (GapBuffer::kBlock / 2) + 2) << what;
+}
+
+} // namespace
+
+// A text of several blocks through edits at and across the block borders:
+// inserts at a border, inside and at both ends, an insert larger than a
+// block may hold, removals inside one block, across a border, over whole
+// blocks and of everything; each leaves the text a plain string would hold.
+TEST(GapBufferTest, BlocksKeepTheTextThroughEditsAcrossTheirBorders) {
+    const int64_t B = GapBuffer::kBlock;
+    std::u32string model;
+    for (int64_t i = 0; int64_t(model.size()) < 3 * B + B / 2; ++i)
+        model += (i % 7 == 0) ? U'\u00e9' : char32_t(U'a' + i % 26);
+    GapBuffer b;
+    b.setText(CodePoints::Encode(model));
+    EXPECT_GE(b.BlockCount(), 3);
+    ExpectText(b, model, "loaded");
+    struct Edit {
+        const char* what;
+        int64_t offset, length;
+        std::u32string text;
+    } edits[] = {
+        {"insert at a border", B, 0, U"<border>"},
+        {"insert just before a border", B - 1, 0, U"[\u00fc]"},
+        {"insert at the start", 0, 0, U"start"},
+        {"insert at the end", -1, 0, U"end"},
+        {"remove inside a block", B / 2, 100, U""},
+        {"replace across a border", 2 * B - 10, 20, U"across"},
+        {"remove over a whole block", B / 3, 2 * B, U""},
+        {"insert more than a block holds", B + 5, 0, std::u32string(size_t(5 * B), U'x')},
+        {"remove most of the big insert and more", B, 4 * B + 7, U""},
+        {"replace everything", 0, -2, U"short"},
+        {"remove everything", 0, -2, U""},
+        {"insert into the empty buffer", 0, 0, std::u32string(size_t(B + 3), U'y')},
+    };
+    for (const Edit& e : edits) {
+        const int64_t offset = e.offset < 0 ? int64_t(model.size()) : e.offset;
+        const int64_t length = e.length == -2 ? int64_t(model.size()) : e.length;
+        b.replace(offset, length, CodePoints::Encode(e.text));
+        model.replace(size_t(offset), size_t(length), e.text);
+        ExpectText(b, model, e.what);
+        // Typing goes on where the edit ended.
+        b.insert(offset + int64_t(e.text.size()), "k");
+        model.insert(size_t(offset) + e.text.size(), U"k");
+        ExpectText(b, model, std::string(e.what) + ", then a key");
+    }
+}
+
+// The first keystroke after a load finds room in its block wherever it is:
+// nothing is reallocated, and the gap is where the keystroke went.
+TEST(GapBufferTest, AFirstEditAnywhereInALoadedTextWritesIntoRoomItHas) {
+    const int64_t B = GapBuffer::kBlock;
+    const std::string text(size_t(10 * B + 123), 'q');
+    for (int64_t at : {int64_t(0), B, 5 * B + 17, 10 * B, 10 * B + 123}) {
+        GapBuffer b;
+        b.setText(text);
+        const int64_t size = b.StorageSize();
+        b.insert(at, "x");
+        EXPECT_EQ(b.StorageSize(), size) << at;
+        EXPECT_EQ(b.GapStart(), at + 1) << at;
+        EXPECT_EQ(b.getText(at, 2), at < int64_t(text.size()) ? "xq" : "x") << at;
+    }
 }

@@ -128,6 +128,67 @@ TEST(RegEx, EmptyMatchesAlwaysProgress) {
     }
 }
 
+// Find and FindNext read the matches in place: every match and group comes
+// out as the continued Search loop gives it, over a view into a longer text
+// as over a copy of that part, whose start and end the engine treats as the
+// target's.
+TEST(RegEx, FindReadsInPlaceWhatSearchCopies) {
+    struct Case {
+        const char* pattern;
+        std::u32string text;
+        size_t from, length; // the view's part of the text
+    } cases[] = {
+        {"(b+)|(x)?(c)", U"\u00e9 bbb c", 0, 7},
+        {"x*", U"axxb", 0, 4},
+        {"(a)|", U"aba", 0, 3},
+        {"\\bin\\b", U"begin in", 2, 6}, // "gin in": a word starts the view
+        {"(?<=a)b", U"abab", 1, 3},      // nothing before the view
+        {"a\\Kb|c", U"abc", 0, 3},       // \K: the match starts late
+        {"$", U"ab\ncd", 0, 2},
+        {"q", U"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::u32string part = c.text.substr(c.from, c.length);
+        RegEx copied(c.pattern, RegExOptions{true, true});
+        RegEx inPlace(c.pattern, RegExOptions{true, true});
+        const std::u32string_view view = std::u32string_view(c.text).substr(c.from, c.length);
+        auto m = copied.Search(part);
+        bool found = inPlace.Find(view);
+        for (int n = 0; n < 20 && (m || found); ++n) {
+            ASSERT_EQ(bool(m), found) << c.pattern << " match " << n;
+            const RegExMatchView& v = inPlace.Match();
+            ASSERT_EQ(v.SubExpressionCount(), m->SubExpressionCount()) << c.pattern;
+            for (int g = 0; g <= m->SubExpressionCount(); ++g) {
+                EXPECT_EQ(v.SubExpressionMatched(g), m->SubExpressionMatched(g)) << c.pattern;
+                EXPECT_EQ(v.SubExpressionStartB(g), m->SubExpressionStartB(g)) << c.pattern;
+                EXPECT_EQ(v.SubExpressionLength(g), m->SubExpressionLength(g)) << c.pattern;
+                EXPECT_EQ(v.SubExpressionString(g), m->SubExpressionString(g)) << c.pattern;
+            }
+            EXPECT_EQ(inPlace.SearchStartPosition(), copied.SearchStartPosition());
+            m = copied.Search();
+            found = inPlace.FindNext();
+        }
+        EXPECT_FALSE(m) << c.pattern;
+        EXPECT_FALSE(found) << c.pattern;
+        EXPECT_EQ(inPlace.Match().SubExpressionCount(), 0);
+    }
+    // A start outside the view finds nothing; without a Find there is
+    // nothing to continue.
+    RegEx re("a");
+    EXPECT_FALSE(re.Find(U"aa", 3));
+    EXPECT_FALSE(re.Find(U"aa", -1));
+    RegEx fresh("a");
+    EXPECT_FALSE(fresh.FindNext());
+    // Switching the pattern keeps the view and the position, as with Search.
+    ASSERT_TRUE(re.Find(U"a-b-a"));
+    re.SetSearchPattern("b");
+    ASSERT_TRUE(re.FindNext());
+    EXPECT_EQ(re.Match().SubExpressionStartB(0), 2);
+    re.SetSearchPattern("a");
+    ASSERT_TRUE(re.FindNext());
+    EXPECT_EQ(re.Match().SubExpressionStartB(0), 4);
+}
+
 TEST(RegEx, CompileErrorsAndGroupCounts) {
     for (const char* bad : {"(", "a)", "[a", "a{2,1}", "(?<n>a)(?<n>b)", "\\"}) {
         RegEx re(bad);

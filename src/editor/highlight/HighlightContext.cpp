@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 
 namespace HighlightPatterns {
 
@@ -154,7 +153,9 @@ int64_t FindGroupIndex(const std::vector<int64_t>& index, int64_t group) {
     return -1;
 }
 
-int64_t WrappingGroup(const RegExMatch& match) {
+namespace {
+
+template <typename Match> int64_t WrappingGroupOf(const Match& match) {
     const int64_t start = match.SubExpressionStartB(0);
     const int64_t length = match.SubExpressionLength(0);
     std::string whole;
@@ -178,7 +179,8 @@ int64_t WrappingGroup(const RegExMatch& match) {
     return -1;
 }
 
-int64_t WrappingGroupIndex(const RegExMatch& match, const std::vector<int64_t>& index) {
+template <typename Match>
+int64_t WrappingGroupIndexOf(const Match& match, const std::vector<int64_t>& index) {
     // Only the wrapping groups are looked at: the groups of the alternatives
     // before the one that matched took no part, and those inside it are
     // numbered after its wrapping group, so the first group WrappingGroup
@@ -207,6 +209,24 @@ int64_t WrappingGroupIndex(const RegExMatch& match, const std::vector<int64_t>& 
             return int64_t(k);
     }
     return length == 0 ? firstTakingPart : -1;
+}
+
+} // namespace
+
+int64_t WrappingGroup(const RegExMatch& match) {
+    return WrappingGroupOf(match);
+}
+
+int64_t WrappingGroup(const RegExMatchView& match) {
+    return WrappingGroupOf(match);
+}
+
+int64_t WrappingGroupIndex(const RegExMatch& match, const std::vector<int64_t>& index) {
+    return WrappingGroupIndexOf(match, index);
+}
+
+int64_t WrappingGroupIndex(const RegExMatchView& match, const std::vector<int64_t>& index) {
+    return WrappingGroupIndexOf(match, index);
 }
 
 HighlightContext::HighlightContext(bool caseSensitive, bool addWhitespaceContext) {
@@ -244,6 +264,9 @@ void HighlightContext::addSubContext(const HighlightContextPtr& context) {
     mSearchPattern += '(';
     mSearchPattern += pattern;
     mSearchPattern += ')';
+    // The scanner always holds the pattern (a block search that borrows it
+    // gives it back), so the tokenizer need not compare them.
+    mScanner.SetSearchPattern(mSearchPattern);
     fixSubExpressionCount(pattern);
 }
 
@@ -272,6 +295,7 @@ std::string HighlightContext::EndRegEx() const {
 }
 
 void HighlightContext::SetEndRegEx(const std::string& text) {
+    mEndSearch.reset();
     if (text.empty()) {
         mEndRegex.reset();
         return;
@@ -355,7 +379,7 @@ void HighlightContext::CompileAll() {
         c->CompileAll();
 }
 
-int64_t HighlightContext::SubContextForMatch(const RegExMatch& match) const {
+int64_t HighlightContext::SubContextForMatch(const RegExMatchView& match) const {
     return WrappingGroupIndex(match, subExpressionIndex);
 }
 
@@ -387,11 +411,10 @@ private:
 
 } // namespace
 
-bool HighlightContext::Highlight(const std::u32string& text, int64_t position, int64_t matchLength,
+bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int64_t matchLength,
                                  int64_t runBase, RegEx& searcher, HighlightSink& sink) {
     bool open = false;
-    std::u32string_view own =
-        std::u32string_view(text).substr(size_t(position), size_t(matchLength));
+    std::u32string_view own = text.substr(size_t(position), size_t(matchLength));
     if (IsBlock()) {
         // The end is looked for with the searcher's options by an
         // expression of its own; the searcher goes on after the end as if
@@ -400,26 +423,32 @@ bool HighlightContext::Highlight(const std::u32string& text, int64_t position, i
         // searched this text yet) and an empty end match (the searcher then
         // also knows not to match empty there again).
         const bool searched = position > 0 || matchLength > 0;
-        if (!mEndSearch || mEndSearch->SearchPattern() != mEndRegex->SearchPattern())
+        if (!mEndSearch)
             mEndSearch = std::make_unique<RegEx>(mEndRegex->SearchPattern(), searcher.Options());
         mEndSearch->SetOptions(searcher.Options());
-        std::optional<RegExMatch> end;
-        if (searched)
-            end = mEndSearch->Search(text, position + matchLength);
-        if (!searched || (end && end->SubExpressionLength(0) == 0)) {
-            PatternGuard guard(searcher, mEndRegex->SearchPattern());
-            end = searcher.Search(text, position + matchLength);
-        } else if (end) {
-            searcher.SetSearchStartPosition(end->SubExpressionStartB(0) +
-                                            end->SubExpressionLength(0));
+        const int64_t from = position + matchLength;
+        bool found = false;
+        int64_t stop = 0;
+        if (searched && mEndSearch->Find(text, from)) {
+            found = true;
+            const RegExMatchView& end = mEndSearch->Match();
+            stop = end.SubExpressionStartB(0) + end.SubExpressionLength(0);
         }
-        if (!end) {
-            own = std::u32string_view(text).substr(size_t(position));
+        if (!searched || (found && mEndSearch->Match().SubExpressionLength(0) == 0)) {
+            PatternGuard guard(searcher, mEndRegex->SearchPattern());
+            found = searcher.Find(text, from);
+            if (found)
+                stop = searcher.Match().SubExpressionStartB(0) +
+                       searcher.Match().SubExpressionLength(0);
+        } else if (found) {
+            searcher.SetSearchStartPosition(stop);
+        }
+        if (!found) {
+            own = text.substr(size_t(position));
             searcher.SetSearchStartPosition(int64_t(text.size()));
             open = true;
         } else {
-            const int64_t stop = end->SubExpressionStartB(0) + end->SubExpressionLength(0);
-            own = std::u32string_view(text).substr(size_t(position), size_t(stop - position));
+            own = text.substr(size_t(position), size_t(stop - position));
         }
     }
     const int64_t base = runBase + position;
@@ -427,39 +456,28 @@ bool HighlightContext::Highlight(const std::u32string& text, int64_t position, i
         MakeRun(sink, base, own, true);
         return open;
     }
-    if (mScanner.SearchPattern() != mSearchPattern)
-        mScanner.SetSearchPattern(mSearchPattern);
-    // The context's own text in a buffer of this nesting depth, which keeps
-    // its room from line to line.
-    thread_local std::deque<std::u32string> buffers;
-    thread_local size_t depth = 0;
-    struct Depth {
-        Depth() { ++depth; }
-        ~Depth() { --depth; }
-    } level;
-    if (buffers.size() < depth)
-        buffers.resize(depth);
-    std::u32string& ownText = buffers[depth - 1];
-    ownText.assign(own);
+    // The scanner searches the context's own text in place: as the subject
+    // of its search it starts and ends where the text does, as a copy would.
+    // A context is never its own descendant, so no deeper level uses this
+    // scanner while its match is read.
     int64_t done = 0;
-    for (auto m = mScanner.Search(ownText); m; m = mScanner.Search()) {
-        const int64_t k = SubContextForMatch(*m);
+    for (bool found = mScanner.Find(own); found; found = mScanner.FindNext()) {
+        const RegExMatchView& m = mScanner.Match();
+        const int64_t k = SubContextForMatch(m);
         if (k < 0)
             break;
-        const int64_t c = m->SubExpressionStartB(0);
+        const int64_t c = m.SubExpressionStartB(0);
         if (c > done)
-            MakeRun(sink, base + done,
-                    std::u32string_view(ownText).substr(size_t(done), size_t(c - done)), false);
-        const HighlightContextPtr& sub = subContexts[size_t(k)];
-        if (!sub->isPlaceholder)
-            sub->Highlight(ownText, c, m->SubExpressionLength(0), base, mScanner, sink);
+            MakeRun(sink, base + done, own.substr(size_t(done), size_t(c - done)), false);
+        const HighlightContext& sub = *subContexts[size_t(k)];
+        if (!sub.isPlaceholder)
+            subContexts[size_t(k)]->Highlight(own, c, m.SubExpressionLength(0), base, mScanner,
+                                              sink);
         else
-            HighlightStyle::EmitPlaceholder(sink, base, *m, *sub);
+            HighlightStyle::EmitPlaceholder(sink, base, m, sub);
         done = std::max(done, mScanner.SearchStartPosition());
     }
-    if (int64_t(ownText.size()) > done)
-        MakeRun(sink, base + done, std::u32string_view(ownText).substr(size_t(done)), false);
-    if (ownText.capacity() > (size_t(1) << 16))
-        std::u32string().swap(ownText);
+    if (int64_t(own.size()) > done)
+        MakeRun(sink, base + done, own.substr(size_t(done)), false);
     return open;
 }

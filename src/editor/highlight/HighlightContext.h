@@ -19,7 +19,8 @@
 // index rises strictly; mSearchPattern is empty exactly when there are no
 // sub-contexts; with the whitespace context it is sub-context 0. A context is
 // never its own descendant. Contexts are built completely, then only read
-// (the tokenizer only refreshes its scanner's pattern).
+// (the tokenizer only lends its scanner to a block search, which gives the
+// pattern back).
 #include "editor/highlight/HighlightRun.h"
 #include "platform/Regex.h"
 #include "platform/Variant.h"
@@ -79,7 +80,7 @@ public:
     // the match; `searcher` is the caller's expression, which is left after
     // the context's text. True when the context is a block whose end was not
     // found.
-    virtual bool Highlight(const std::u32string& text, int64_t position, int64_t matchLength,
+    virtual bool Highlight(std::u32string_view text, int64_t position, int64_t matchLength,
                            int64_t runBase, RegEx& searcher, HighlightSink& sink);
 
     // Reading and writing definition files.
@@ -130,7 +131,7 @@ private:
     void fixSubExpressionCount(const std::string& pattern);
     std::string subContextPattern();
     // The sub-context whose wrapping group took part in the match, or -1.
-    int64_t SubContextForMatch(const RegExMatch& match) const;
+    int64_t SubContextForMatch(const RegExMatchView& match) const;
     void MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
                  bool leaf) const;
 
@@ -165,7 +166,9 @@ private:
 int64_t FindGroupIndex(const std::vector<int64_t>& index, int64_t group);
 // The lowest group (from 1) whose text equals the whole match, or -1.
 int64_t WrappingGroup(const RegExMatch& match);
+int64_t WrappingGroup(const RegExMatchView& match);
 // FindGroupIndex(index, WrappingGroup(match)) for a match of an alternation
 // whose alternatives are each wrapped in the groups index names (in
 // increasing order), found by looking at those groups only; -1 for none.
 int64_t WrappingGroupIndex(const RegExMatch& match, const std::vector<int64_t>& index);
+int64_t WrappingGroupIndex(const RegExMatchView& match, const std::vector<int64_t>& index);

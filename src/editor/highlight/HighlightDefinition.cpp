@@ -142,47 +142,50 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::string& lineText, 
     return Highlight(Text::Utf8ToUtf32(lineText), sink, startContext);
 }
 
-HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& text, HighlightSink& sink,
+HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineText,
+                                                   HighlightSink& sink,
                                                    const HighlightContextPtr& startContext) {
     const RunStyle plain{_defaultColor, Color(), false, false, false};
+    const std::u32string_view text(lineText);
     RegEx& searcher = mContextRegex;
     // Only a block can be open at a line's start; anything else is ignored,
     // so the search always starts on this line's text.
-    HighlightContextPtr pending = startContext && startContext->IsBlock() ? startContext : nullptr;
-    std::optional<RegExMatch> match;
+    const HighlightContextPtr* pending =
+        startContext && startContext->IsBlock() ? &startContext : nullptr;
+    bool found = false;
     if (!pending)
-        match = searcher.Search(text);
+        found = searcher.Find(text);
     HighlightContextPtr result;
     int64_t done = 0;
-    while (match || pending) {
-        HighlightContextPtr context;
+    while (found || pending) {
+        const HighlightContextPtr* context;
         int64_t position = 0, length = 0;
         if (pending) {
-            context = std::move(pending);
-            pending.reset();
+            context = pending;
+            pending = nullptr;
         } else {
-            const int64_t k = WrappingGroupIndex(*match, subExpressionIndex);
+            const RegExMatchView& match = searcher.Match();
+            const int64_t k = WrappingGroupIndex(match, subExpressionIndex);
             if (k < 0)
                 break;
-            context = subContexts[size_t(k)];
-            position = match->SubExpressionStartB(0);
-            length = match->SubExpressionLength(0);
+            context = &subContexts[size_t(k)];
+            position = match.SubExpressionStartB(0);
+            length = match.SubExpressionLength(0);
         }
         if (position > done)
-            HighlightStyle::EmitText(
-                sink, done, std::u32string_view(text).substr(size_t(done), size_t(position - done)),
-                plain);
-        if (!context->isPlaceholder) {
-            if (context->Highlight(text, position, length, 0, searcher, sink))
-                result = context;
+            HighlightStyle::EmitText(sink, done, text.substr(size_t(done), size_t(position - done)),
+                                     plain);
+        if (!(*context)->isPlaceholder) {
+            if ((*context)->Highlight(text, position, length, 0, searcher, sink))
+                result = *context;
         } else {
-            HighlightStyle::EmitPlaceholder(sink, 0, *match, *context);
+            HighlightStyle::EmitPlaceholder(sink, 0, searcher.Match(), **context);
         }
         done = std::max(done, searcher.SearchStartPosition());
-        match = searcher.Search();
+        found = searcher.FindNext();
     }
     if (int64_t(text.size()) > done)
-        HighlightStyle::EmitText(sink, done, std::u32string_view(text).substr(size_t(done)), plain);
+        HighlightStyle::EmitText(sink, done, text.substr(size_t(done)), plain);
     return result;
 }
 
@@ -292,15 +295,16 @@ std::vector<FoundSymbol> HighlightDefinition::FindSymbols(const std::u32string& 
         return found;
     // No yield point here: a line's colouring and symbols are made in one
     // piece under the lines lock, so a stop never leaves a line half done.
-    for (auto m = mSymbolRegex.Search(text); m; m = mSymbolRegex.Search()) {
-        const int64_t group = WrappingGroup(*m);
+    for (bool hit = mSymbolRegex.Find(text); hit; hit = mSymbolRegex.FindNext()) {
+        const RegExMatchView& m = mSymbolRegex.Match();
+        const int64_t group = WrappingGroup(m);
         const int64_t k = group < 0 ? -1 : FindGroupIndex(symbolIndex, group);
         if (k < 0 || k >= int64_t(mSymbols.size()))
             break;
-        const std::string name = Text::Trim(m->SubExpressionString(0));
+        const std::string name = Text::Trim(m.SubExpressionString(0));
         if (name.empty())
             continue;
-        FoundSymbol symbol{name, m->SubExpressionStartB(0), mSymbols[size_t(k)]->Type()};
+        FoundSymbol symbol{name, m.SubExpressionStartB(0), mSymbols[size_t(k)]->Type()};
         auto same = std::find_if(found.begin(), found.end(), [&](const FoundSymbol& s) {
             return Text::EqualsIgnoreCase(s.Name, name);
         });

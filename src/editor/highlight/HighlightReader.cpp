@@ -6,8 +6,8 @@
 // blockEndMarker (paired in order: one start pending at a time), the
 // lineContinuationMarker, symbols, placeholders and contexts; any other
 // element is passed over. An element whose text is read must have a child
-// node. Every failure, an expression the engine refuses included, ends the
-// load with False; nothing is thrown to the caller.
+// node. Every failure of the file, an expression the engine refuses
+// included, ends the load with False; programming errors are not caught.
 #include "editor/highlight/HighlightDefinition.h"
 
 #include "platform/NumberText.h"
@@ -174,9 +174,14 @@ bool HighlightDefinition::LoadFromXml(const FolderItem& file) {
 }
 
 bool HighlightDefinition::LoadFromXml(const std::string& text) {
+    // A file that breaks the format or holds an expression the engine
+    // refuses ends the load; anything else is a programming error and goes
+    // on to the unhandled-exception handler.
     try {
         return LoadDocument(text);
-    } catch (...) {
+    } catch (const ReadError&) {
+        return false;
+    } catch (const RegExSearchPatternException&) {
         return false;
     }
 }

@@ -62,7 +62,7 @@ void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text,
         EmitText(sink, offset, text, style);
 }
 
-void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatch& match,
+void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& match,
                      const HighlightContext& placeholder) {
     const int64_t length = match.SubExpressionLength(0);
     if (length <= 0)

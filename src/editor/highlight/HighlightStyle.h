@@ -27,6 +27,6 @@ void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text, con
 // A placeholder for a match of the placeholder context: the whole match, its
 // label the last group the match reports; positions are in the searched
 // text, placed at base + position.
-void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatch& match,
+void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& match,
                      const HighlightContext& placeholder);
 } // namespace HighlightStyle

@@ -197,9 +197,9 @@ std::string HighlightDefinition::ToXML() const {
 bool HighlightDefinition::SaveAsXml(const FolderItem& file) {
     if (!file.IsValid())
         return false;
-    try {
-        return Files::WriteAtomically(file, ToXML());
-    } catch (...) {
-        return false;
-    }
+    // A file that cannot be written is reported by WriteAtomically as
+    // false. Nothing else is caught: a thread's stop at one of ToXML's yield
+    // points ends the thread, and programming errors go on to the
+    // unhandled-exception handler.
+    return Files::WriteAtomically(file, ToXML());
 }

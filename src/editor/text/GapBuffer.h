@@ -1,25 +1,37 @@
 #pragma once
-// GapBuffer: the whole text of one editor, as code points in one storage
-// with a movable stretch of free positions (the gap) at the last edit.
+// GapBuffer: the whole text of one editor, as code points in a row of
+// blocks, each a small gap buffer of its own, so that an edit anywhere moves
+// characters inside one block only, never across the whole text.
 //
-// Layout: storage positions [0, gapStart) hold text [0, gapStart); the gap
-// is [gapStart, gapEnd); [gapEnd, Size) holds text [gapStart, Length).
-// Text offset i lives at storage position i below gapStart, else at
-// i + GapLength. 0 <= gapStart <= gapEnd <= Size.
+// Layout: block k holds the text [Starts[k], Starts[k] + length of k), in
+// order and without holes. In a block, storage positions [0, gapStart) hold
+// its first characters, [gapStart, gapEnd) are free (its gap), [gapEnd,
+// size) the rest. 0 <= gapStart <= gapEnd <= size. There is always at least
+// one block; no block is empty unless it is the only one. Every block holds
+// at most kMaxBlock characters after an edit (a larger one is split).
 //
-// Gap sizing: the gap is resized when it is shorter than the text about to
-// be written or than a minimum, and shrunk after it has grown far beyond a
-// maximum. For small texts the minimum is 32, the grown gap 256 and the
-// maximum 256; for large texts all three scale with the text length (1/16,
-// 1/8 and 1/2 of it), so a large text grows by a factor and typing into it
-// reallocates only now and then. Moving the gap is one memmove.
+// The gap of the buffer as its users see it is that of the block of the last
+// edit (GapStart, as a text offset); GapLength counts the free positions of
+// all blocks, so Length = StorageSize - GapLength.
 //
-// setText puts the text behind a gap of the grown size (the first edits
-// after a load, at the start where the caret is, copy nothing), decodes the
-// text a piece at a time and splits each piece into
-// lines while it is fresh in the cache (see LineSplit); the line table takes
-// that split for its own first split of the whole text, which then needs no
-// second pass over the text. Any edit drops it.
+// Gap sizing: a block's gap grows when it is shorter than the text about to
+// be written, to that text's length or to a grown size, whichever is more,
+// and it shrinks after it has grown far beyond a maximum. For small texts the
+// grown gap is 256 and the maximum 256, the shrunk gap 32; for large texts
+// they scale with the text length (1/8, 1/2 and 1/16 of it), the grown gap
+// up to kMaxBlock; so typing into a block reallocates only now and then, and
+// only that block.
+//
+// setText cuts the text into blocks of about kBlock characters and gives
+// them free room of 1/8 of the text (at least 256) between them, in
+// proportion to their length: the first block has its gap at its start, the
+// others at their end. So the first edits after a load, wherever they are,
+// write into room that the block already has, move at most one block's
+// characters and touch no fresh memory beyond a page or two. It decodes the
+// text a piece at a time and splits each piece into lines while it is fresh
+// in the cache (see LineSplit); the line table takes that split for its own
+// first split of the whole text, which then needs no second pass over the
+// text. Any edit drops it.
 //
 // Strings in and out are UTF-8; the line model reads code points directly.
 // Offsets outside the text raise OutOfBoundsException where noted; reads
@@ -33,6 +45,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // setText was given text that carries no encoding.
 class TextHasNoEncodingException : public RuntimeException {
@@ -63,10 +76,16 @@ public:
     // False, with nothing changed, for a bad offset or an empty text.
     bool remove(int64_t offset, int64_t length);
 
-    int64_t Length() const { return buffer->Size() - GapLength(); }
-    int64_t GapLength() const { return mgapEnd - gapStart; }
-    int64_t GapStart() const { return gapStart; }
-    int64_t StorageSize() const { return buffer->Size(); }
+    // Characters in a block that setText makes, and the most a block holds
+    // after an edit.
+    static constexpr int64_t kBlock = 16384;
+    static constexpr int64_t kMaxBlock = 16 * kBlock;
+
+    int64_t Length() const { return mSize - mRoom; }
+    int64_t GapLength() const { return mRoom; }
+    int64_t GapStart() const;
+    int64_t StorageSize() const { return mSize; }
+    int64_t BlockCount() const { return int64_t(mBlocks.size()); }
 
     // Code-point access for the line model. CharAt answers 0 outside the
     // text. Chars answers the characters of the range (cut to the text) as
@@ -81,19 +100,38 @@ public:
     bool TakeLineSplit(LineSplit& split);
 
 protected:
+    struct Block {
+        std::unique_ptr<IBufferStorage> store;
+        // Mirrors of the store's, refreshed whenever it changes.
+        char32_t* data = nullptr;
+        int64_t size = 0;
+        int64_t gapStart = 0;
+        int64_t gapEnd = 0;
+        int64_t Length() const { return size - (gapEnd - gapStart); }
+    };
+
     // Raises unless 0 <= index <= Length.
     void checkBounds(int64_t index) const;
-    // Makes room for n characters in the gap (see the sizing rule above).
-    void ensureBufferSize(int64_t n);
     std::unique_ptr<IBufferStorage> getBufferStorage(int64_t size) const;
-    // Moves the gap to start at text offset position.
-    void placeGap(int64_t position);
-    int64_t gapEnd() const { return mgapEnd; }
-    void setGapEnd(int64_t value);
+    Block MakeBlock(int64_t size) const;
+    // The block holding text offset `offset`; the last block for Length.
+    size_t BlockAt(int64_t offset) const;
+    // Moves block b's gap to start at its position `local`.
+    static void PlaceGap(Block& b, int64_t local);
+    // Makes room for n characters in block k's gap (see the sizing rule).
+    void EnsureRoom(size_t k, int64_t n);
+    // Cuts block k into blocks of kBlock characters with room at their end;
+    // answers the block that holds text offset `keep`.
+    size_t SplitBlock(size_t k, int64_t keep);
+    // Recomputes the block starts and the totals.
+    void Recount();
 
-    std::unique_ptr<IBufferStorage> buffer;
-    int64_t gapStart = 0;
-    int64_t mgapEnd = 0;
+    std::vector<Block> mBlocks;
+    std::vector<int64_t> mStarts;
+    int64_t mSize = 0;
+    int64_t mRoom = 0;
+    // The block of the last edit.
+    size_t mActive = 0;
     LineSplit mSplit;
     bool mSplitValid = false;
 };
