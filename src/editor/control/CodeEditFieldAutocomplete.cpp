@@ -56,7 +56,7 @@ const char* const kEllipsis = "\xE2\x80\xA6"; // U+2026
 TextSegmentPtr CodeEditField::CurrentWord() {
     GapBufferPtr storage = TextStorage();
     const int64_t length = storage->Length();
-    const int64_t caret = std::clamp<int64_t>(mCaretPos, 0, length);
+    const int64_t caret = std::clamp<int64_t>(mSel.caret, 0, length);
     int64_t start = caret;
     while (start > 0 && IsWordCharOrDot(storage->CharAt(start - 1)))
         --start;
@@ -69,7 +69,7 @@ TextSegmentPtr CodeEditField::CurrentWord() {
 bool CodeEditField::fetchAutocompleteOptions() {
     mCurrentAutocompleteOptions = nullptr;
     const TextSegmentPtr word = CurrentWord();
-    if (word->Length() == 0 || mCaretPos == word->Offset())
+    if (word->Length() == 0 || mSel.caret == word->Offset())
         return false;
     const std::string prefix = TextStorage()->getText(word->Offset(), word->Length());
     const std::string trimmed = Text::Trim(prefix);
@@ -109,7 +109,7 @@ void CodeEditField::AutocompleteEOL() {
             kEllipsis;
     }
     double x = 0, y = 0;
-    XYAtCharPos(mCaretPos, mCaretline, x, y);
+    XYAtCharPos(mSel.caret, mSel.caretLine, x, y);
     AutocompleteSuggestionInsertionX = x;
 }
 
@@ -124,7 +124,7 @@ void CodeEditField::AutocompleteManual() {
     if (!mCurrentAutocompleteOptions || mCurrentAutocompleteOptions->Options.empty())
         return;
     double x = 0, y = 0, fieldX = 0, fieldY = 0;
-    XYAtCharPos(mCaretPos, mCaretline, x, y);
+    XYAtCharPos(mSel.caret, mSel.caretLine, x, y);
     getFieldXY(fieldX, fieldY);
     x += fieldX;
     y += fieldY;
@@ -152,7 +152,7 @@ void CodeEditField::AutocompleteManual() {
 
 void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
     if (!option.empty()) {
-        if (mSelLength > 0) {
+        if (mSel.length > 0) {
             SetSelText(option);
         } else if (AutocompleteAppliesStandardCase) {
             // The typed component is replaced, within the current word: the
@@ -167,10 +167,10 @@ void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
             int64_t start = wordEnd - k, end = wordEnd;
             if (k > word->Length() ||
                 !Text::EqualsIgnoreCase(TextStorage()->getText(start, k), component)) {
-                start = std::clamp<int64_t>(mCaretPos - k, word->Offset(), wordEnd);
-                end = std::max(start, std::min(mCaretPos, wordEnd));
+                start = std::clamp<int64_t>(mSel.caret - k, word->Offset(), wordEnd);
+                end = std::max(start, std::min(mSel.caret, wordEnd));
             }
-            private_replace(start, end - start, option, true, -1, false, false);
+            private_replace(start, end - start, option);
         } else {
             const std::string component = mCurrentAutocompleteOptions
                                               ? mCurrentAutocompleteOptions->CurrentPathComponent
@@ -183,11 +183,11 @@ void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
         currentSuggestionWindow = nullptr;
     }
     if (AutoIndentNewLines && !mIndentVisually) {
-        const TextLinePtr line = lines()->getLine(mCaretline);
+        const TextLinePtr line = lines()->getLine(mSel.caretLine);
         if (line && line->isBlockEnd(nullptr)) {
             Variant state;
-            if (private_indentline(mCaretline, false, state))
-                InvalidateLine(mCaretline);
+            if (private_indentline(mSel.caretLine, false, state))
+                InvalidateLine(mSel.caretLine);
         }
     }
     SetFocus();

@@ -6,11 +6,11 @@
 //
 // The edits made here go through the edit funnel without marking lines
 // for indentation or as changed, keep the selection (shifted over the
-// change) and show no bracket partner; each operation opens an undo group
-// first when none is open, so one Undo takes all of its edits back.
+// change) and show no bracket partner; each operation is an edit
+// transaction of the document (nested ones join the outer one), so one
+// Undo takes all of its edits back.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
-#include "platform/Ticks.h"
 #include "platform/Yield.h"
 
 namespace {
@@ -20,6 +20,12 @@ size_t LeadingWhitespace(const std::string& s) {
     while (w < s.size() && (s[w] == ' ' || s[w] == '\t' || s[w] == '\f' || s[w] == '\v'))
         ++w;
     return w;
+}
+
+// How the indentation edits are made (see the notes above).
+EditOptions IndentEdit(int64_t group) {
+    return {
+        .markLinesChanged = false, .eventID = group, .keepSelection = true, .matchBrackets = false};
 }
 } // namespace
 
@@ -105,8 +111,8 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
         T->setIndent(0);
         return false;
     }
-    if (CurrentEventID <= 0)
-        CurrentEventID = Ticks::Now();
+    // One undo group for all of the operation's edits.
+    EditTransaction edit(*mDocument);
     bool changed = false;
     const bool wasDirty = T->isDirty;
     std::string s = LineTextOf(*this, T);
@@ -114,7 +120,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     std::string t = s.substr(w);
 
     if (replace && w >= 1 && mIndentVisually) {
-        private_replace(T->Offset(), int64_t(w), "", false, CurrentEventID, true, true);
+        private_replace(T->Offset(), int64_t(w), "", IndentEdit(CurrentEventID));
         T = table->getLine(n);
         if (!T)
             return true;
@@ -168,7 +174,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     const std::string fresh = replace ? indentStr(T->indent()) : indentStr(T->indent()) + old;
     if (fresh == old)
         return changed;
-    private_replace(T->Offset(), int64_t(w), fresh, false, CurrentEventID, true, true);
+    private_replace(T->Offset(), int64_t(w), fresh, IndentEdit(CurrentEventID));
     if (TextLinePtr after = table->getLine(n))
         after->isDirty = wasDirty;
     return true;
@@ -180,8 +186,8 @@ void CodeEditField::ReindentText() {
 
 void CodeEditField::ReindentText(int64_t firstLine, int64_t lastLine) {
     LinesLock lock(this);
-    if (CurrentEventID <= 0)
-        CurrentEventID = Ticks::Now();
+    // One undo group for all of the operation's edits.
+    EditTransaction edit(*mDocument);
     SetIgnoreRepaint(true);
     bool any = false;
     {
@@ -221,8 +227,8 @@ void CodeEditField::updateIndentation() {
 
 void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
     LinesLock lock(this);
-    if (CurrentEventID <= 0)
-        CurrentEventID = Ticks::Now();
+    // One undo group for all of the operation's edits.
+    EditTransaction edit(*mDocument);
     SetIgnoreRepaint(true);
     bool seen = false;
     LineManagerPtr table = lines();
@@ -231,9 +237,9 @@ void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent
         if (!T)
             continue;
         if (indent)
-            private_replace(T->Offset(), 0, "\t", false, CurrentEventID, true, true);
+            private_replace(T->Offset(), 0, "\t", IndentEdit(CurrentEventID));
         else if (TextStorage()->getCharAt(T->Offset()) == "\t")
-            private_replace(T->Offset(), 1, "", false, CurrentEventID, true, true);
+            private_replace(T->Offset(), 1, "", IndentEdit(CurrentEventID));
         if (TextLinePtr after = table->getLine(n))
             after->isDirty = true;
         seen = true;

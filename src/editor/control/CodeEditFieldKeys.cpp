@@ -6,7 +6,7 @@
 // moves and selection changes of a key end in a single Redraw.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/Text.h"
 #include "platform/Ticks.h"
 #include "platform/gui/Application.h"
@@ -77,7 +77,7 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
 
     auto finish = [&] {
         if (MouseOverBlock)
-            CreateMouseOverBlockHighlight(mCaretline);
+            CreateMouseOverBlockHighlight(mSel.caretLine);
         quiet.Release();
         Redraw(false);
         return true;
@@ -160,12 +160,12 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         CurrentEventID = Ticks::Now();
     typing = true;
 
-    if (mSelLength > 0) {
+    if (mSel.length > 0) {
         if (!mKeepEntireTextIndented && code == Keys::Tab)
-            IndentLines(LineNumAtCharPos(mSelStart), LineNumAtCharPos(mSelStart + mSelLength),
+            IndentLines(LineNumAtCharPos(mSel.start), LineNumAtCharPos(mSel.start + mSel.length),
                         !Keyboard::ShiftKey());
         else
-            private_replace(mSelStart, mSelLength, key, true, -1, false, false);
+            private_replace(mSel.start, mSel.length, key);
     } else {
         std::string typed = key;
         bool partnerAdded = false;
@@ -176,9 +176,9 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
                 partnerAdded = true;
             }
         }
-        Insert(mSelStart, typed);
+        Insert(mSel.start, typed);
         if (partnerAdded)
-            SetCaretPos(mCaretPos - 1);
+            SetCaretPos(mSel.caret - 1);
     }
 
     if (AutoIndentNewLines && !mIndentVisually && SyntaxDefinition()) {
@@ -187,17 +187,17 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
             // The line the break was typed on may have become a block start
             // since it was last indented: its state is brought up to date
             // first, so that the new line is indented under it.
-            RefreshBlockState(mCaretline - 1);
+            RefreshBlockState(mSel.caretLine - 1);
             Variant carry;
-            if (private_indentline(mCaretline, false, carry))
-                InvalidateLine(mCaretline);
-        } else if (RefreshBlockState(mCaretline)) {
+            if (private_indentline(mSel.caretLine, false, carry))
+                InvalidateLine(mSel.caretLine);
+        } else if (RefreshBlockState(mSel.caretLine)) {
             // A block end typed on the line: its leading white space is
             // replaced by the block's indentation (it never piles up over
             // further keys).
             Variant carry;
-            if (private_indentline(mCaretline, true, carry))
-                InvalidateLine(mCaretline);
+            if (private_indentline(mSel.caretLine, true, carry))
+                InvalidateLine(mSel.caretLine);
         }
     }
     updateDesiredColumn(-1);
@@ -210,34 +210,34 @@ void CodeEditField::DeleteChars(bool forward) {
     const bool alt = Keyboard::AltKey();
     LineManagerPtr table = lines();
     GapBufferPtr storage = TextStorage();
-    if (TextLinePtr line = table->getLine(mCaretline); line && line->HasPlaceholders()) {
+    if (TextLinePtr line = table->getLine(mSel.caretLine); line && line->HasPlaceholders()) {
         if (TextPlaceholderPtr p =
-                line->PlaceholderForOffset(forward ? mCaretPos + 1 : mCaretPos - 1))
+                line->PlaceholderForOffset(forward ? mSel.caret + 1 : mSel.caret - 1))
             changeSelection(line->Offset() + p->Offset(), p->Length(), false);
     }
-    if (mSelLength >= 1) {
-        private_replace(mSelStart, mSelLength, "", true, -1, false, false);
+    if (mSel.length >= 1) {
+        private_replace(mSel.start, mSel.length, "");
         return;
     }
     int64_t count = 1;
     if (!forward) {
         if (alt)
-            count = mCaretPos - previousNonAlpha(mCaretPos);
+            count = mSel.caret - previousNonAlpha(mSel.caret);
     } else {
-        if (TextLength() <= mCaretPos)
+        if (TextLength() <= mSel.caret)
             return;
         if (alt)
-            count = nextNonAlpha(mCaretPos) - mCaretPos;
+            count = nextNonAlpha(mSel.caret) - mSel.caret;
     }
     if (!mIndentVisually && mKeepEntireTextIndented) {
         const int64_t column = CaretColumn();
-        const std::string lineText = GetLine(mCaretline);
+        const std::string lineText = GetLine(mSel.caretLine);
         const std::u32string chars = Text::Utf8ToUtf32(lineText);
         const std::string left =
             Text::Utf32ToUtf8(chars.substr(0, size_t(std::min<int64_t>(column, chars.size()))));
         if (Text::Trim(left).empty()) {
             if (!forward) {
-                count = mCaretPos - previousLineDelimiter(mCaretPos) + 1;
+                count = mSel.caret - previousLineDelimiter(mSel.caret) + 1;
             } else if (size_t(column) < chars.size()) {
                 const std::string next = Text::Utf32ToUtf8(chars.substr(size_t(column), 1));
                 if (next != LineDelimiter() && next != "\r" && next != "\n" &&
@@ -250,8 +250,8 @@ void CodeEditField::DeleteChars(bool forward) {
     }
     // A CR LF goes whole: neither end of the removal stops between its two
     // characters.
-    int64_t start = forward ? mSelStart : mSelStart - count;
-    int64_t end = forward ? mSelStart + count : mSelStart;
+    int64_t start = forward ? mSel.start : mSel.start - count;
+    int64_t end = forward ? mSel.start + count : mSel.start;
     const int64_t textLength = TextLength();
     auto splitsCrLf = [&](int64_t at) {
         return at > 0 && at < textLength && storage->CharAt(at - 1) == U'\r' &&
@@ -269,8 +269,8 @@ void CodeEditField::DeleteChars(bool forward) {
 }
 
 int64_t CodeEditField::CaretColumn() {
-    const TextLinePtr line = lines()->getLine(mCaretline);
-    return line ? mCaretPos - line->Offset() : 0;
+    const TextLinePtr line = lines()->getLine(mSel.caretLine);
+    return line ? mSel.caret - line->Offset() : 0;
 }
 
 // ---- The Edit menu and the contextual menu.
@@ -297,7 +297,7 @@ bool CodeEditField::HandleEditingShortcut(const std::string& key) {
             Undo();
         return true;
     case 'x':
-        if (!mReadOnly && mSelLength > 0)
+        if (!mReadOnly && mSel.length > 0)
             _EditCut_Action();
         return true;
     case 'c':
@@ -341,7 +341,7 @@ void CodeEditField::Event_EnableMenuItems() {
         return;
     }
     MenuItemPtr copy = EditMenuItem("EditCopy");
-    const bool selected = mSelLength > 0;
+    const bool selected = mSel.length > 0;
     if (copy)
         copy->Enabled = selected;
     for (const char* name : {"EditClear", "EditCut"})
@@ -411,7 +411,7 @@ bool CodeEditField::_EditSelectAll_Action() {
 // ---- Clipboard.
 
 void CodeEditField::Copy() {
-    if (mSelLength == 0)
+    if (mSel.length == 0)
         return;
     std::string t = Translate(SelText(), '\x01', '\0');
     const std::string delimiter = LineDelimiter();

@@ -150,7 +150,7 @@ int64_t CodeEditField::textLeft() {
 
 Rect CodeEditField::InputCaretRect() {
     double x = 0, y = 0;
-    XYAtCharPos(mCaretPos, x, y);
+    XYAtCharPos(mSel.caret, x, y);
     const double height = TextHeight();
     return Rect{x, std::max(0.0, y - height), 1, height};
 }

@@ -129,7 +129,7 @@ void CodeEditField::HighlightOpeningBlock(const std::string& bracket, int64_t of
 
 void CodeEditField::moveCaretOutOfHiddenLines(int64_t start) {
     LineManagerPtr table = lines();
-    TextLinePtr caretLine = table->getLine(table->getLineNumberForOffset(mCaretPos, 0));
+    TextLinePtr caretLine = table->getLine(table->getLineNumberForOffset(mSel.caret, 0));
     if (caretLine && !caretLine->visible)
         if (TextLinePtr first = table->getLine(start))
             changeSelection(first->Offset(), 0, false);
@@ -151,7 +151,7 @@ void CodeEditField::ToggleLineFold(int64_t line) {
 void CodeEditField::FoldBlockAtCaretPos() {
     if (!mEnablelinefoldings)
         return;
-    const int64_t start = OpeningBlockLineForLine(mCaretline);
+    const int64_t start = OpeningBlockLineForLine(mSel.caretLine);
     if (start >= 0)
         ToggleLineFold(start);
     Redraw(false);
@@ -166,7 +166,7 @@ void CodeEditField::FoldAllLines() {
         table->foldAll();
         // The caret never stays hidden: it goes to the start of the
         // outermost folded block that hides it.
-        const int64_t caretLine = table->getLineNumberForOffset(mCaretPos, 0);
+        const int64_t caretLine = table->getLineNumberForOffset(mSel.caret, 0);
         TextLinePtr l = table->getLine(caretLine);
         if (l && !l->visible) {
             int64_t start = caretLine;

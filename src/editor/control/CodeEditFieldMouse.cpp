@@ -65,7 +65,7 @@ std::string StandInForNul(std::string s) {
 void CodeEditField::Event_GotFocus() {
     hasFocus = true;
     GotFocus.Raise();
-    enableBlinker(mSelLength == 0);
+    enableBlinker(mSel.length == 0);
     Redraw(false);
     sCurrentFocusedField = this;
 }
@@ -115,7 +115,7 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
     Quiet quiet(*this);
     const int64_t pos = std::max<int64_t>(0, CharPosAtXY(x, y));
     if (Keyboard::ShiftKey()) {
-        changeSelection(std::min(pos, mCaretPos), std::llabs(pos - mCaretPos), false);
+        changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
     } else if (x < LineNumOffset()) {
         selectedLine = lines()->getLineNumberForOffset(pos, 0);
         if (InFoldStrip(x)) {
@@ -125,7 +125,7 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
             SelectLine(selectedLine, false);
             GutterClicked.Raise(selectedLine, x, y);
         }
-    } else if (mSelLength > 0 && mSelStart <= pos && pos <= mSelStart + mSelLength) {
+    } else if (mSel.length > 0 && mSel.start <= pos && pos <= mSel.start + mSel.length) {
         DragTextOnDrag = true;
     } else {
         selectedLine = -1;
@@ -257,7 +257,7 @@ bool CodeEditField::checkTripleClick(int x, int y) {
 
 void CodeEditField::handleDoubleClick() {
     GapBufferPtr storage = TextStorage();
-    const int64_t p = mCaretPos;
+    const int64_t p = mSel.caret;
     int64_t q = p;
     std::string c = storage->getCharAt(p);
     if (!c.empty() && IsWhitespace(c)) {
@@ -265,7 +265,7 @@ void CodeEditField::handleDoubleClick() {
         c = storage->getCharAt(q);
     }
     int64_t offset = p, length = 0;
-    const TextLinePtr line = lines()->getLine(mCaretline);
+    const TextLinePtr line = lines()->getLine(mSel.caretLine);
     std::string partner;
     if (line && line->PlaceholderForOffset(p + 1)) {
         offset = p + 1;
@@ -306,7 +306,7 @@ void CodeEditField::handleDoubleClick() {
 }
 
 void CodeEditField::handleTripleClick() {
-    SelectLine(mCaretline, true);
+    SelectLine(mSel.caretLine, true);
 }
 
 void CodeEditField::SelectLine(int64_t line, bool repaint) {
@@ -338,7 +338,7 @@ void CodeEditField::HandleDragOnGutter(int x, int y) {
                         false);
         return;
     }
-    changeSelection(std::min(pos, mCaretPos), std::llabs(pos - mCaretPos), false);
+    changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
 }
 
 void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
@@ -379,7 +379,7 @@ PicturePtr CodeEditField::SelectedTextDragImage() {
 }
 
 void CodeEditField::HandleTextDrag(int x, int y) {
-    DragTextSelection = std::make_shared<DataRange>(mSelStart, mSelLength);
+    DragTextSelection = std::make_shared<DataRange>(mSel.start, mSel.length);
     const PicturePtr pic = SelectedTextDragImage();
     DragItem item(*this, x, y, pic->Width(), pic->Height());
     item.SetText(SelText());
@@ -436,7 +436,7 @@ void CodeEditField::Event_DropObject(DragItem& item, int action) {
     // The inserted text is selected, back from where the insertion left the
     // caret (a read-only editor inserted nothing and keeps its selection).
     if (!mReadOnly)
-        changeSelection(mSelStart, -length, false);
+        changeSelection(mSel.start, -length, false);
     quiet.Release();
     if (!same) {
         DragTextOnDrag = false;
