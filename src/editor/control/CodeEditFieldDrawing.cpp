@@ -7,7 +7,7 @@
 // CodeEditFieldPainting.cpp.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
-#include "editor/control/CodeEditFieldPrinter.h"
+#include "editor/view/CodeEditFieldPrinter.h"
 #include "platform/Thread.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // handles an event.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
-#include "editor/text/EditorHelpers.h"
 #include "editor/text/UndoManager.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/Text.h"
 #include "platform/gui/NamedPictures.h"
 #include "platform/gui/SystemColors.h"

@@ -6,7 +6,7 @@
 // TextHeight. Widths are measured on the metrics picture through the line
 // geometry cache, so a query costs a binary search, not a walk of the line.
 #include "editor/control/CodeEditField.h"
-#include "editor/control/LineGeometry.h"
+#include "editor/view/LineGeometry.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Window.h"
 

@@ -17,7 +17,7 @@
 #include "editor/control/CodeEditField.h"
 #include "editor/control/SuggestionWindow.h"
 #include "editor/text/CodePoints.h"
-#include "editor/text/EditorHelpers.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/Text.h"
 #include "platform/Ticks.h"
 #include "platform/gui/DragItem.h"

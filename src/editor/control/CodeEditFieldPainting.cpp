@@ -15,6 +15,7 @@
 // An exception from any step ends the pass at once with nothing cleared.
 #include "editor/control/CodeEditField.h"
 #include "editor/text/EditorHelpers.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/gui/Window.h"
 
 #include <algorithm>
