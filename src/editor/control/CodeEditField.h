@@ -58,6 +58,8 @@
 #include <vector>
 
 class CaretBlinker;
+class EditorKeyController;
+class EditorMouseController;
 class LineGeometry;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
@@ -296,7 +298,6 @@ public:
     int64_t CurrentUndoEventID() const { return CurrentEventID; }
     // The document's current undo group.
     int64_t& CurrentEventID = mDocument->CurrentEventID;
-    bool typing = false;
 
     // ---- The edit path (CodeEditFieldEditing.cpp).
     void private_replace(int64_t offset, int64_t length, const std::string& text,
@@ -504,12 +505,6 @@ public:
     // characters as drawn.
     PicturePtr SelectedTextDragImage();
     bool DragTextOnDrag = false;
-    int64_t selectedLine = -1;
-    int lastMouseDownX = 0, lastMouseDownY = 0;
-    int lastMouseUpX = 0, lastMouseUpY = 0;
-    int64_t lastClickTicks = 0;
-    bool isDoubleClick = false;
-    int64_t lastDragTicks = 0;
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
     bool fetchAutocompleteOptions();
@@ -706,6 +701,11 @@ private:
     int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
+
+    // The key and mouse controllers: what a key means and how typed keys
+    // group for undo; the mouse gesture between events.
+    std::unique_ptr<EditorKeyController> mKeys;
+    std::unique_ptr<EditorMouseController> mMouse;
 
     // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
     std::shared_ptr<LineGeometry> mLineGeometry;

@@ -6,6 +6,7 @@
 // moves and selection changes of a key end in a single Redraw.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/EditorKeyController.h"
 #include "editor/text/UndoManager.h"
 #include "platform/Text.h"
 #include "platform/Ticks.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int64_t kUndoGroupTicks = 180;
 const std::string kOpeningBrackets = "([{";
 const std::string kClosingBrackets = ")]}";
 
@@ -70,10 +70,13 @@ void CodeEditField::SystemBeep() {
 }
 
 bool CodeEditField::HandleKeyDown(const std::string& key) {
+    using Command = EditorKeyController::Command;
     KeySuppression quiet(*this);
     const int code = key.empty() ? 0 : int(static_cast<unsigned char>(key[0]));
     const bool alt = Keyboard::AltKey();
     const bool ctrl = Keyboard::ControlKey();
+    const Command command =
+        EditorKeyController::Classify(key, ctrl, alt, !mKeepEntireTextIndented && !mIndentVisually);
 
     auto finish = [&] {
         if (MouseOverBlock)
@@ -83,44 +86,42 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         return true;
     };
 
-    switch (code) {
-    case Keys::Backspace:
-    case Keys::Delete:
-        if (typing || CurrentEventID == 0 || CurrentEventID + kUndoGroupTicks < Ticks::Now())
-            CurrentEventID = Ticks::Now();
-        typing = false;
-        DeleteChars(code == Keys::Delete);
+    switch (command) {
+    case Command::DeleteBackward:
+    case Command::DeleteForward:
+        mKeys->StartDeleting();
+        DeleteChars(command == Command::DeleteForward);
         updateDesiredColumn(-1);
         return finish();
-    case Keys::Left:
-        CurrentEventID = 0;
+    case Command::CaretLeft:
+        mKeys->EndRun();
         moveCaretLeft(ctrl);
         return finish();
-    case Keys::Right:
-        CurrentEventID = 0;
+    case Command::CaretRight:
+        mKeys->EndRun();
         moveCaretRight(ctrl);
         return finish();
-    case Keys::Up:
-        CurrentEventID = 0;
+    case Command::CaretUp:
+        mKeys->EndRun();
         moveCaretUp(alt, ctrl);
         return finish();
-    case Keys::Down:
-        CurrentEventID = 0;
+    case Command::CaretDown:
+        mKeys->EndRun();
         moveCaretDown(alt, ctrl);
         return finish();
-    case Keys::PageUp:
+    case Command::PageUp:
         moveCaretUp(true, ctrl);
         return finish();
-    case Keys::PageDown:
+    case Command::PageDown:
         moveCaretDown(true, ctrl);
         return finish();
-    case Keys::Home:
+    case Command::Home:
         if (ctrl)
             moveCaretUp(false, true);
         else
             moveCaretLeft(true);
         return finish();
-    case Keys::End:
+    case Command::End:
         if (ctrl)
             moveCaretDown(false, true);
         else
@@ -130,10 +131,9 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         break;
     }
 
-    // A printable key with Ctrl held is a shortcut that no menu took: the
-    // editor's own editing keys act, any other types nothing (the platform
-    // reports Ctrl+S as "s", not as a control character).
-    if (ctrl && !alt && code >= 32 && code != Keys::Delete) {
+    // A shortcut that no menu took: the editor's own editing keys act, any
+    // other types nothing.
+    if (command == Command::Shortcut) {
         if (HandleEditingShortcut(key))
             return finish();
         quiet.Release();
@@ -148,17 +148,12 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         }
     }
 
-    if (code <= 31 && code != Keys::Return && code != Keys::Enter) {
-        const bool tabTyped = code == Keys::Tab && !mKeepEntireTextIndented && !mIndentVisually;
-        if (!tabTyped) {
-            quiet.Release();
-            return false;
-        }
+    if (command == Command::Ignored) {
+        quiet.Release();
+        return false;
     }
 
-    if (!typing || CurrentEventID == 0 || CurrentEventID + kUndoGroupTicks < Ticks::Now())
-        CurrentEventID = Ticks::Now();
-    typing = true;
+    mKeys->StartTyping();
 
     if (mSel.length > 0) {
         if (!mKeepEntireTextIndented && code == Keys::Tab)
@@ -283,7 +278,7 @@ bool CodeEditField::HandleEditingShortcut(const std::string& key) {
     const bool shift = Keyboard::ShiftKey();
     if ((c == 'z' && shift) || (c == 'y' && !shift)) {
         // A history step ends the typing group: the next key starts one.
-        CurrentEventID = 0;
+        mKeys->EndRun();
         if (!mReadOnly && CanRedo())
             Redo();
         return true;
@@ -292,7 +287,7 @@ bool CodeEditField::HandleEditingShortcut(const std::string& key) {
         return false;
     switch (c) {
     case 'z':
-        CurrentEventID = 0;
+        mKeys->EndRun();
         if (!mReadOnly && CanUndo())
             Undo();
         return true;
@@ -372,7 +367,7 @@ bool CodeEditField::Event_ConstructContextualMenu(const MenuItemPtr& base, int x
 }
 
 bool CodeEditField::_EditUndo_Action() {
-    CurrentEventID = 0;
+    mKeys->EndRun();
     if (!mReadOnly && CanUndo())
         Undo();
     return true;

@@ -3,6 +3,8 @@
 // handles an event.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/EditorKeyController.h"
+#include "editor/control/EditorMouseController.h"
 #include "editor/text/UndoManager.h"
 #include "editor/view/EditorDrawing.h"
 #include "platform/Text.h"
@@ -14,7 +16,10 @@
 CodeEditField* CodeEditField::sCurrentFocusedField = nullptr;
 CodeEditField* CodeEditField::DragSource = nullptr;
 
-CodeEditField::CodeEditField() : mDocument(TextDocument::Create()), mSel(mDocument->selection) {
+CodeEditField::CodeEditField()
+    : mDocument(TextDocument::Create()), mSel(mDocument->selection),
+      mKeys(std::make_unique<EditorKeyController>(*mDocument)),
+      mMouse(std::make_unique<EditorMouseController>()) {
     SetIgnoreRepaint(true);
     BindEditMenuHandlers();
 }

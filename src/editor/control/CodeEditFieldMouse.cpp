@@ -15,6 +15,7 @@
 // no release for the press that started it, so the drag state is cleared
 // there (a drop into this editor has happened by then).
 #include "editor/control/CodeEditField.h"
+#include "editor/control/EditorMouseController.h"
 #include "editor/control/SuggestionWindow.h"
 #include "editor/text/CodePoints.h"
 #include "editor/view/EditorDrawing.h"
@@ -117,30 +118,30 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
     if (Keyboard::ShiftKey()) {
         changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
     } else if (x < LineNumOffset()) {
-        selectedLine = lines()->getLineNumberForOffset(pos, 0);
+        const int64_t line = lines()->getLineNumberForOffset(pos, 0);
+        mMouse->selectedLine = line;
         if (InFoldStrip(x)) {
-            ToggleLineFold(selectedLine);
-            CreateMouseOverBlockHighlight(selectedLine);
+            ToggleLineFold(line);
+            CreateMouseOverBlockHighlight(line);
         } else {
-            SelectLine(selectedLine, false);
-            GutterClicked.Raise(selectedLine, x, y);
+            SelectLine(line, false);
+            GutterClicked.Raise(line, x, y);
         }
     } else if (mSel.length > 0 && mSel.start <= pos && pos <= mSel.start + mSel.length) {
         DragTextOnDrag = true;
     } else {
-        selectedLine = -1;
+        mMouse->selectedLine = -1;
         changeSelection(pos, 0, false);
     }
     updateDesiredColumn(-1);
-    lastMouseDownX = x;
-    lastMouseDownY = y;
+    mMouse->Pressed(x, y);
     quiet.Release();
     Redraw(false);
     return true;
 }
 
 void CodeEditField::Event_MouseDrag(int x, int y) {
-    if (std::abs(lastMouseDownX - x) < 4 && std::abs(lastMouseDownY - y) < 4)
+    if (!mMouse->IsDrag(x, y))
         return;
     Dragging = true;
     if (DragTextOnDrag) {
@@ -162,7 +163,7 @@ void CodeEditField::Event_MouseUp(int x, int y) {
     if (checkTripleClick(x, y) || checkDoubleClick(x, y))
         return;
     MouseUp.Raise(x, y);
-    isDoubleClick = false;
+    mMouse->EndClickSeries();
     if (DragTextOnDrag) {
         DragTextOnDrag = false;
         if (!DragTextSelection)
@@ -224,35 +225,17 @@ bool CodeEditField::Event_MouseWheel(int x, int y, int deltaX, int deltaY) {
 // ---- Click selection.
 
 bool CodeEditField::checkDoubleClick(int x, int y) {
-    const int64_t now = Ticks::Now();
-    bool handled = false;
-    if (now - lastClickTicks <= DoubleClickInterval()) {
-        isDoubleClick = std::abs(x - lastMouseUpX) <= 4 && std::abs(y - lastMouseUpY) <= 4;
-        if (isDoubleClick) {
-            handleDoubleClick();
-            handled = true;
-        }
-    }
-    lastClickTicks = now;
-    lastMouseUpX = x;
-    lastMouseUpY = y;
-    return handled;
+    if (!mMouse->DoubleClick(x, y, Ticks::Now(), DoubleClickInterval()))
+        return false;
+    handleDoubleClick();
+    return true;
 }
 
 bool CodeEditField::checkTripleClick(int x, int y) {
-    if (!isDoubleClick)
+    if (!mMouse->TripleClick(x, y, Ticks::Now(), DoubleClickInterval()))
         return false;
-    const int64_t now = Ticks::Now();
-    bool handled = false;
-    if (now - lastClickTicks <= DoubleClickInterval() && std::abs(x - lastMouseUpX) <= 4 &&
-        std::abs(y - lastMouseUpY) <= 4) {
-        handleTripleClick();
-        handled = true;
-    }
-    lastMouseUpX = x;
-    lastMouseUpY = y;
-    isDoubleClick = false;
-    return handled;
+    handleTripleClick();
+    return true;
 }
 
 void CodeEditField::handleDoubleClick() {
@@ -326,11 +309,12 @@ void CodeEditField::SelectLine(int64_t line, bool repaint) {
 
 void CodeEditField::HandleDragOnGutter(int x, int y) {
     const int64_t pos = std::max<int64_t>(0, CharPosAtXY(x, y));
-    if (selectedLine >= 0 && x < LineNumOffset()) {
+    const int64_t from = mMouse->selectedLine;
+    if (from >= 0 && x < LineNumOffset()) {
         LineManagerPtr table = lines();
         const int64_t l = table->getLineNumberForOffset(pos, 0);
-        const TextLinePtr first = table->getLine(std::min(selectedLine, l));
-        const TextLinePtr last = table->getLine(std::max(selectedLine, l));
+        const TextLinePtr first = table->getLine(std::min(from, l));
+        const TextLinePtr last = table->getLine(std::max(from, l));
         if (!first || !last)
             return;
         changeSelection(first->Offset(),
@@ -347,11 +331,8 @@ void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
         return;
     const int64_t d = y < 0 ? y : y - Height();
     const int64_t rows = int64_t(std::trunc(double(d) / std::max(1.0, TextHeight())));
-    const int64_t now = Ticks::Now();
-    if (lastDragTicks + 5 < now) {
+    if (mMouse->ScrollStepDue(Ticks::Now()))
         changeScrollValues(mScrollPositionX, mscrollPosition + rows);
-        lastDragTicks = now;
-    }
 }
 
 void CodeEditField::HandleHorizontalMouseDrag(int x, int y) {
