@@ -32,9 +32,9 @@
 // and timers, so nothing fires into a closed editor.
 //
 // Positions are characters (code points); lines count from 0.
-#include "editor/control/AutocompleteOptions.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/highlight/LineHighlighter.h"
+#include "editor/text/AutocompleteOptions.h"
 #include "editor/text/CharSelection.h"
 #include "editor/text/DataRange.h"
 #include "editor/text/DocumentSymbol.h"
