@@ -61,6 +61,7 @@ class CaretBlinker;
 class EditorKeyController;
 class EditorMouseController;
 class LineGeometry;
+class LineMapping;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
 class CodeEditField;
@@ -344,6 +345,8 @@ public:
     int64_t textLeft();
     // The prefix widths of lines, kept until a line changes.
     LineGeometry& lineGeometry();
+    // Characters to pixels and back within a line (over lineGeometry).
+    LineMapping& lineMapping();
 
     // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
     // A bracket scan reads at most this many characters past its bracket.
@@ -708,7 +711,7 @@ private:
     std::unique_ptr<EditorMouseController> mMouse;
 
     // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
-    std::shared_ptr<LineGeometry> mLineGeometry;
+    std::shared_ptr<LineMapping> mLineMapping;
     void redrawThreadSafe();
     void paintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i, double top);
     void prepareGutter(Graphics& G, Window* window);
