@@ -2,7 +2,7 @@
 // the trailing hint, inserting a candidate and the pop-up list.
 #include "MouseFixture.h"
 
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/gui/Screen.h"
 
 namespace {

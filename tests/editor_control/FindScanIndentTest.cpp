@@ -2,7 +2,7 @@
 // randomized run of keys against a plain model of the text.
 #include "KeysFixture.h"
 
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/gui/Clipboard.h"
 
 #include <random>

@@ -2,7 +2,7 @@
 // moves, undo groups, indentation, the clipboard and the menus.
 #include "KeysFixture.h"
 
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/gui/Clipboard.h"
 
 TEST(EditorKeys, TypingDeletingAndUndoGroupsFollowTheClock) {

@@ -2,7 +2,7 @@
 // mapping over tabs, wide characters, visual indent, folding and scrolled
 // views; the scroll limits, bars and page moves.
 #include "PaintFixture.h"
-#include "editor/control/LineGeometry.h"
+#include "editor/view/LineGeometry.h"
 
 #include <QWidget>
 #include <cmath>

@@ -3,7 +3,7 @@
 // dragged and dropped within and between editors.
 #include "MouseFixture.h"
 
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/gui/Beep.h"
 
 TEST(EditorMouse, AClickPlacesTheCaretAndAShiftClickSelectsToIt) {

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "editor/control/CodeEditFieldPrinter.h"
+#include "editor/view/CodeEditFieldPrinter.h"
 
 namespace {
 bool HasInk(const PicturePtr& p, int x0, int y0, int x1, int y1) {

@@ -3,7 +3,7 @@
 // and requests from the highlighter's thread reaching the window through
 // the main thread.
 #include "PaintFixture.h"
-#include "editor/control/CodeEditFieldPrinter.h"
+#include "editor/view/CodeEditFieldPrinter.h"
 #include "platform/Thread.h"
 
 TEST(EditorRepaint, RequestsAreDroppedWhileSuppressedAndLinesStayMarked) {

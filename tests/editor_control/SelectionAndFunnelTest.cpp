@@ -1,7 +1,7 @@
 // The one selection operation and the edit funnel.
 #include "KeysFixture.h"
 
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 
 #include <tuple>
 
@@ -102,7 +102,7 @@ TEST(EditorFunnel, AnInvalidRangeChangesNothingAndLeavesNoRecord) {
     e->TextChanged = [&] { ++changes; };
     const size_t records = e->UndoMgr()->UndoCount();
     for (auto [offset, length] : {std::pair<int64_t, int64_t>{-1, 1}, {3, 5}, {6, 0}, {2, -1}}) {
-        e->private_replace(offset, length, "X", true, -1, false, false);
+        e->private_replace(offset, length, "X", {});
         e->internalReplace(offset, length, "X");
     }
     e->private_remove(-1, 2, true);
@@ -126,7 +126,7 @@ TEST(EditorFunnel, LineEndsAreConvertedAndEventsComeInOrderWithConsistentLines) 
     e->TextInserted = [&](int64_t offset, const std::string& text) {
         log.push_back("inserted " + std::to_string(offset) + " " + text);
     };
-    e->private_replace(3, 1, "a\r\nb\nc\x03", true, -1, false, false);
+    e->private_replace(3, 1, "a\r\nb\nc\x03", {});
     EXPECT_EQ(e->Text(), "onea\rb\rc\rtwo");
     EXPECT_EQ(log, (std::vector<std::string>{"changed", "removed 3 \r", "inserted 3 a\rb\rc\r"}));
     log.clear();
@@ -152,7 +152,9 @@ TEST(EditorFunnel, AKeptSelectionShiftsOverTheChange) {
     for (const auto& c : cases) {
         KeyEditor e("0123456789abcdefghijklmnop");
         e->changeSelection(c.selStart, c.selLength, false);
-        e->private_replace(c.offset, c.length, c.text, false, -1, true, true);
+        e->private_replace(
+            c.offset, c.length, c.text,
+            {.markLinesChanged = false, .keepSelection = true, .matchBrackets = false});
         EXPECT_EQ(e->SelStart(), c.wantStart) << c.offset << " " << c.text;
         EXPECT_EQ(e->SelLength(), c.wantLength) << c.offset << " " << c.text;
     }

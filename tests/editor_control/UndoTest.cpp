@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST(EditorUndo, ReplacesAndDeletesReplayExactly) {
     OpenEditor e;
     e->SetText("one\ntwo\r\nthree"); // mixed line ends; the table's is LF
     e->CurrentEventID = 5;
-    e->private_replace(4, 5, "2", true, -1, false, false); // "two\r\n" -> "2"
+    e->private_replace(4, 5, "2", {}); // "two\r\n" -> "2"
     EXPECT_EQ(e->Text(), "one\n2three");
     e->CurrentEventID = 6;
     e->private_remove(0, 4, true);

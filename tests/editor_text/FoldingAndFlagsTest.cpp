@@ -184,21 +184,3 @@ TEST_F(TextFixture, IndentationRange) {
     table->LineNeedsIndentation(1);
     EXPECT_EQ(table->FirstLineForIndentation(), 0); // after clear the range starts at 0
 }
-
-TEST_F(TextFixture, AttributesTravelByReference) {
-    Load("ab\ncd\nef");
-    EXPECT_EQ(table->getAttributesOfLinesInRange(1, 0).size(), 1u);
-    EXPECT_EQ(table->getAttributesOfLinesInRange(1, 2).size(), 2u); // ends at line 1's start
-    auto saved = table->getAttributesOfLinesInRange(0, 4);
-    ASSERT_EQ(saved.size(), 2u);
-    auto picture = std::make_shared<Picture>(3, 3);
-    saved[1]->Icon = picture;
-    EXPECT_EQ(table->getLine(1)->icon(), picture);
-    // The line goes with an edit and comes back with the saved attributes.
-    Remove(0, 6);
-    Insert(0, "ab\ncd\n");
-    EXPECT_EQ(table->getLine(1)->icon(), nullptr);
-    table->setAttributesOfLinesInRange(0, 4, saved);
-    EXPECT_EQ(table->getLine(1)->icon(), picture);
-    EXPECT_EQ(table->getLine(1)->getAttributes(), saved[1]);
-}

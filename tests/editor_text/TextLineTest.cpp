@@ -175,29 +175,6 @@ TEST(TextLineTest, PlaceholderLookups) {
     EXPECT_EQ(line.NextPlaceholderFromOffset(120), nullptr);
 }
 
-TEST(TextLineTest, AdoptSharesAttributesAndBlockState) {
-    ScriptedDefinition def;
-    TextLine old(0, 10, 1, 4, 0, -1), fresh(0, 10, 1, 4, 7, -1);
-    old.UpdateIndentationState(&def, "", "begin");
-    old.folded = true;
-    old.isContinuedFromLine = 3;
-    fresh.words.push_back(std::make_shared<TextSegment>());
-    fresh.AdoptLine(&old);
-    EXPECT_TRUE(fresh.words.empty());
-    EXPECT_EQ(fresh.getAttributes(), old.getAttributes());
-    auto picture = std::make_shared<Picture>(2, 2);
-    fresh.setIcon(picture);
-    EXPECT_EQ(old.icon(), picture);
-    EXPECT_EQ(fresh.indent(), 7);
-    EXPECT_FALSE(fresh.folded);
-    EXPECT_TRUE(fresh.isBlockStart(nullptr));
-    EXPECT_EQ(fresh.BlockStartRule(), def.startRule);
-    EXPECT_EQ(fresh.isContinuedFromLine, 3);
-    EXPECT_THROW(fresh.AdoptLine(nullptr), NilObjectException);
-    fresh.setAttributes(nullptr);
-    EXPECT_THROW(fresh.icon(), NilObjectException);
-}
-
 TEST(TextLineTest, BlockAndIndentationState) {
     ScriptedDefinition def;
     TextLine line(0, 10, 1, 4, 0, -1);

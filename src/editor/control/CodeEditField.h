@@ -32,9 +32,9 @@
 // and timers, so nothing fires into a closed editor.
 //
 // Positions are characters (code points); lines count from 0.
-#include "editor/control/AutocompleteOptions.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/highlight/LineHighlighter.h"
+#include "editor/text/AutocompleteOptions.h"
 #include "editor/text/CharSelection.h"
 #include "editor/text/DataRange.h"
 #include "editor/text/DocumentSymbol.h"
@@ -43,6 +43,7 @@
 #include "editor/text/LinesLock.h"
 #include "editor/text/MessageBus.h"
 #include "editor/text/ModifiedLineRangeManager.h"
+#include "editor/text/TextDocument.h"
 #include "editor/text/TextSegment.h"
 #include "platform/FolderItem.h"
 #include "platform/Timer.h"
@@ -57,15 +58,28 @@
 #include <vector>
 
 class CaretBlinker;
+class EditorKeyController;
+class EditorMouseController;
 class LineGeometry;
+class LineMapping;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
-class UndoManager;
 class CodeEditField;
 using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
-using UndoManagerPtr = std::shared_ptr<UndoManager>;
 
-class CodeEditField : public Canvas, public LineHighlighterOwner, public MessageReceiver {
+// The text, its lines, the undo history and the selection live in the
+// document (editor/text/TextDocument.h); the control places the selection
+// after an edit by its own rules and is the target its undo records replay
+// through.
+class CodeEditField : public Canvas,
+                      public LineHighlighterOwner,
+                      public MessageReceiver,
+                      public UndoTarget,
+                      public TextDocumentClient {
+    // First, so that the references into it below are made after it.
+    TextDocumentPtr mDocument;
+    DocumentSelection& mSel;
+
 public:
     CodeEditField();
     ~CodeEditField() override;
@@ -189,12 +203,12 @@ public:
     void SetIgnoreRepaint(bool v);
     int64_t IgnoreRepaintCount() const { return mIgnoreRepaintCount; }
 
-    int64_t CaretLine() const { return mCaretline; }
-    int64_t CaretPos() const { return mCaretPos; }
+    int64_t CaretLine() const { return mSel.caretLine; }
+    int64_t CaretPos() const { return mSel.caret; }
     void SetCaretPos(int64_t v);
-    int64_t SelStart() const { return mSelStart; }
+    int64_t SelStart() const { return mSel.start; }
     void SetSelStart(int64_t v);
-    int64_t SelLength() const { return mSelLength; }
+    int64_t SelLength() const { return mSel.length; }
     void SetSelLength(int64_t v);
     int64_t ScrollPosition() const { return mscrollPosition; }
     void SetScrollPosition(int64_t v);
@@ -206,15 +220,17 @@ public:
     DictionaryPtr MouseOverBlock;
 
     UndoManagerPtr UndoMgr();
-    void SetUndoMgr(const UndoManagerPtr& m) { mUndomgr = m; }
+    void SetUndoMgr(const UndoManagerPtr& m) { mDocument->SetHistory(m); }
     static CodeEditField* CurrentFocusedField() { return sCurrentFocusedField; }
     static CodeEditField* DragSource;
 
     // Companions, made on first read.
     LineManagerPtr lines();
-    void SetLines(const LineManagerPtr& table) { mLines = table; }
+    void SetLines(const LineManagerPtr& table) { mDocument->SetLines(table); }
     GapBufferPtr TextStorage();
-    void SetTextStorage(const GapBufferPtr& s) { mTextstorage = s; }
+    void SetTextStorage(const GapBufferPtr& s) { mDocument->SetStorage(s); }
+    // The document under the control (text, lines, undo, selection).
+    const TextDocumentPtr& Document() const { return mDocument; }
     ModifiedLineRangeManagerPtr modifiedLines();
     std::shared_ptr<CharSelectionManager> HighlightedRanges();
     DictionaryPtr BookmarkTable();
@@ -267,7 +283,7 @@ public:
     std::shared_ptr<std::vector<DocumentSymbolPtr>> DocumentSymbols() const;
     int64_t SymbolCount() const;
     DocumentSymbolPtr SymbolAtLine(int64_t line);
-    DocumentSymbolPtr CaretSymbol() { return SymbolAtLine(mCaretline); }
+    DocumentSymbolPtr CaretSymbol() { return SymbolAtLine(mSel.caretLine); }
     int64_t OpeningBlockLineForLine(int64_t line);
 
     // ---- Undo (with UndoManager.h).
@@ -281,12 +297,12 @@ public:
     void ResetUndoDirtyFlag();
     void DisableUndoHandling();
     int64_t CurrentUndoEventID() const { return CurrentEventID; }
-    int64_t CurrentEventID = 0;
-    bool typing = false;
+    // The document's current undo group.
+    int64_t& CurrentEventID = mDocument->CurrentEventID;
 
     // ---- The edit path (CodeEditFieldEditing.cpp).
-    void private_replace(int64_t offset, int64_t length, const std::string& text, bool lineFlag,
-                         int64_t eventID, bool keepSelection, bool noBracketMatch);
+    void private_replace(int64_t offset, int64_t length, const std::string& text,
+                         const EditOptions& options = {});
     void private_remove(int64_t offset, int64_t length, bool moveCaret);
     void Insert(int64_t offset, const std::string& text);
     void Replace(int64_t offset, int64_t length, const std::string& text, bool markChanged);
@@ -329,6 +345,8 @@ public:
     int64_t textLeft();
     // The prefix widths of lines, kept until a line changes.
     LineGeometry& lineGeometry();
+    // Characters to pixels and back within a line (over lineGeometry).
+    LineMapping& lineMapping();
 
     // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
     // A bracket scan reads at most this many characters past its bracket.
@@ -490,12 +508,6 @@ public:
     // characters as drawn.
     PicturePtr SelectedTextDragImage();
     bool DragTextOnDrag = false;
-    int64_t selectedLine = -1;
-    int lastMouseDownX = 0, lastMouseDownY = 0;
-    int lastMouseUpX = 0, lastMouseUpY = 0;
-    int64_t lastClickTicks = 0;
-    bool isDoubleClick = false;
-    int64_t lastDragTicks = 0;
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
     bool fetchAutocompleteOptions();
@@ -621,8 +633,27 @@ private:
     void StepHistory(bool redo);
     // Brings the stored selection and caret back inside the text after an
     // edit that shortened it under them.
-    void ClampSelection();
+    void ClampSelection() { mDocument->ClampSelection(); }
+    // The document, its client and history target set to this control.
+    TextDocument& EditDocument();
 
+public:
+    // ---- The document's client and the undo records' target.
+    void PlaceSelection(int64_t start, int64_t length) override {
+        changeSelection(start, length, false);
+    }
+    void ReplayReplace(int64_t offset, int64_t length, const std::string& text) override {
+        private_replace(offset, length, text);
+    }
+    void ReplayRemove(int64_t offset, int64_t length) override {
+        private_remove(offset, length, true);
+    }
+    LineManagerPtr ReplayLines() override { return lines(); }
+    int64_t ReplayTextLength() override { return TextLength(); }
+    int64_t ReplayCaretPos() override { return CaretPos(); }
+    void ReplayPlaceCaret(int64_t pos) override { SetSelStart(pos); }
+
+private:
     // Backing fields.
     Color mBackColor;
     bool mDrawFrame = false;
@@ -655,17 +686,9 @@ private:
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
     int64_t mIgnoreRepaintCount = 0;
-    int64_t mCaretline = 0;
-    int64_t mCaretPos = 0;
-    int64_t mSelStart = 0;
-    int64_t mSelLength = 0;
     int64_t mscrollPosition = 0;
     int64_t mScrollPositionX = 0;
     DataRangePtr mVisibleLineRange;
-    UndoManagerPtr mUndomgr;
-    LineManagerPtr mLines;
-    GapBufferPtr mTextstorage;
-    ModifiedLineRangeManagerPtr mModifiedlines;
     std::shared_ptr<CharSelectionManager> mHighlightedRanges;
     DictionaryPtr mBookmarkTable;
     DictionaryPtr mInvalidLines;
@@ -682,8 +705,13 @@ private:
 
     static CodeEditField* sCurrentFocusedField;
 
+    // The key and mouse controllers: what a key means and how typed keys
+    // group for undo; the mouse gesture between events.
+    std::unique_ptr<EditorKeyController> mKeys;
+    std::unique_ptr<EditorMouseController> mMouse;
+
     // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
-    std::shared_ptr<LineGeometry> mLineGeometry;
+    std::shared_ptr<LineMapping> mLineMapping;
     void redrawThreadSafe();
     void paintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i, double top);
     void prepareGutter(Graphics& G, Window* window);

@@ -18,7 +18,7 @@ int64_t LineEnd(const TextLinePtr& line) {
 } // namespace
 
 int64_t CodeEditField::caretDesiredColumn() {
-    const int64_t pos = desiredColumnCharPos < 0 ? mCaretPos : desiredColumnCharPos;
+    const int64_t pos = desiredColumnCharPos < 0 ? mSel.caret : desiredColumnCharPos;
     double x = 0, y = 0;
     XYAtCharPos(std::clamp<int64_t>(pos, 0, TextLength()), x, y);
     return int64_t(x - double(LineNumOffset()) - double(mLeftMarginOffset) +
@@ -27,25 +27,25 @@ int64_t CodeEditField::caretDesiredColumn() {
 
 void CodeEditField::updateDesiredColumn(int64_t offset) {
     if (lines()->Count() >= 1)
-        desiredColumnCharPos = offset < 0 ? mCaretPos : offset;
+        desiredColumnCharPos = offset < 0 ? mSel.caret : offset;
 }
 
 // Shows the partner of the bracket right of the caret.
 void CodeEditField::BracketCheck() {
-    const std::string ch = TextStorage()->getCharAt(mCaretPos);
+    const std::string ch = TextStorage()->getCharAt(mSel.caret);
     if (ch.size() != 1 || std::string("([{)]}").find(ch[0]) == std::string::npos)
         return;
     if (std::string(")]}").find(ch[0]) != std::string::npos)
-        HighlightOpeningBlock(ch, mCaretPos);
+        HighlightOpeningBlock(ch, mSel.caret);
     else
-        HighlightClosingBlock(ch, mCaretPos);
+        HighlightClosingBlock(ch, mSel.caret);
 }
 
 void CodeEditField::moveCaretLeft(bool toLineStart) {
     const bool shift = Keyboard::ShiftKey();
     const bool alt = Keyboard::AltKey();
     LineManagerPtr table = lines();
-    const int64_t S = mSelStart, L = mSelLength, C = mCaretPos;
+    const int64_t S = mSel.start, L = mSel.length, C = mSel.caret;
     if (!shift && L >= 1) {
         changeSelection(S, 0, false);
     } else if (!shift) {
@@ -57,45 +57,45 @@ void CodeEditField::moveCaretLeft(bool toLineStart) {
             target = previousNonAlpha(S);
         }
         changeSelection(target, 0, false);
-        ViewToCharPos(mCaretline, mCaretPos);
+        ViewToCharPos(mSel.caretLine, mSel.caret);
         BracketCheck();
     } else if (C < S + L) {
         if (toLineStart) {
             const int64_t i = table->getLineNumberForOffset(S + L, 0);
             if (TextLinePtr T = table->getLine(i); T && T->Offset() < S + L)
                 changeSelection(T->Offset(), C - T->Offset(), false);
-            ViewToCharPos(i, mSelStart + mSelLength);
+            ViewToCharPos(i, mSel.start + mSel.length);
         } else if (alt) {
             const int64_t p = previousNonAlpha(S + L);
             changeSelection(p, C - p, false);
             ViewToCharPos(LineNumAtCharPos(p), p);
         } else {
             changeSelection(S, L - 1, false);
-            ViewToCharPos(LineNumAtCharPos(mSelStart + mSelLength), mSelStart + mSelLength);
+            ViewToCharPos(LineNumAtCharPos(mSel.start + mSel.length), mSel.start + mSel.length);
         }
     } else {
         if (toLineStart) {
             const int64_t i = table->getLineNumberForOffset(std::max<int64_t>(S, 0), 0);
             if (TextLinePtr T = table->getLine(i); T && T->Offset() < S)
                 changeSelection(T->Offset(), C - T->Offset(), false);
-            ViewToCharPos(i, mSelStart);
+            ViewToCharPos(i, mSel.start);
         } else if (alt) {
             const int64_t p = previousNonAlpha(S);
             changeSelection(p, C - p, false);
-            ViewToCharPos(LineNumAtCharPos(mSelStart), mSelStart);
+            ViewToCharPos(LineNumAtCharPos(mSel.start), mSel.start);
         } else {
             changeSelection(S - 1, L + 1, false);
-            ViewToCharPos(LineNumAtCharPos(mSelStart), mSelStart);
+            ViewToCharPos(LineNumAtCharPos(mSel.start), mSel.start);
         }
     }
-    updateDesiredColumn(mCaretPos);
+    updateDesiredColumn(mSel.caret);
 }
 
 void CodeEditField::moveCaretRight(bool toLineEnd) {
     const bool shift = Keyboard::ShiftKey();
     const bool alt = Keyboard::AltKey();
     LineManagerPtr table = lines();
-    const int64_t S = mSelStart, L = mSelLength, C = mCaretPos;
+    const int64_t S = mSel.start, L = mSel.length, C = mSel.caret;
     if (!shift && L >= 1) {
         changeSelection(S + L, 0, false);
     } else if (!shift) {
@@ -108,42 +108,42 @@ void CodeEditField::moveCaretRight(bool toLineEnd) {
         }
         BracketCheck();
         changeSelection(S + step, 0, false);
-        ViewToCharPos(mCaretline, mCaretPos);
+        ViewToCharPos(mSel.caretLine, mSel.caret);
     } else if (S < C) {
         if (toLineEnd) {
             const int64_t i = table->getLineNumberForOffset(S, 0);
             if (TextLinePtr T = table->getLine(i); T && S < LineEnd(T))
                 changeSelection(LineTextEnd(T), C - LineTextEnd(T), false);
-            ViewToCharPos(i, mSelStart);
+            ViewToCharPos(i, mSel.start);
         } else if (alt) {
             const int64_t p = nextNonAlpha(S);
             changeSelection(p, C - p, false);
             ViewToCharPos(LineNumAtCharPos(p), p);
         } else {
             changeSelection(S + 1, L - 1, false);
-            ViewToCharPos(LineNumAtCharPos(mSelStart), mSelStart);
+            ViewToCharPos(LineNumAtCharPos(mSel.start), mSel.start);
         }
     } else {
         if (toLineEnd) {
             const int64_t i = table->getLineNumberForOffset(S + L, 0);
             if (TextLinePtr T = table->getLine(i); T && S + L < LineEnd(T))
                 changeSelection(S, LineTextEnd(T) - S, false);
-            ViewToCharPos(i, mSelStart + mSelLength);
+            ViewToCharPos(i, mSel.start + mSel.length);
         } else if (alt) {
             const int64_t p = nextNonAlpha(S + L);
             changeSelection(p, C - p, false);
             ViewToCharPos(LineNumAtCharPos(p), p);
         } else {
             changeSelection(S, L + 1, false);
-            ViewToCharPos(LineNumAtCharPos(mSelStart + mSelLength), mSelStart + mSelLength);
+            ViewToCharPos(LineNumAtCharPos(mSel.start + mSel.length), mSel.start + mSel.length);
         }
     }
-    updateDesiredColumn(mCaretPos);
+    updateDesiredColumn(mSel.caret);
 }
 
 void CodeEditField::moveCaretUp(bool byPage, bool toTextStart) {
     LineManagerPtr table = lines();
-    const int64_t S = mSelStart, L = mSelLength, C = mCaretPos;
+    const int64_t S = mSel.start, L = mSel.length, C = mSel.caret;
     if (!Keyboard::ShiftKey() && L >= 1) {
         changeSelection(S, 0, false);
         return;
@@ -167,7 +167,7 @@ void CodeEditField::moveCaretUp(bool byPage, bool toTextStart) {
 
 void CodeEditField::moveCaretDown(bool byPage, bool toTextEnd) {
     LineManagerPtr table = lines();
-    const int64_t S = mSelStart, L = mSelLength, C = mCaretPos;
+    const int64_t S = mSel.start, L = mSel.length, C = mSel.caret;
     if (!Keyboard::ShiftKey() && L >= 1) {
         changeSelection(S + L, 0, false);
         return;

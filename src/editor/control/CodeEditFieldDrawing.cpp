@@ -7,7 +7,7 @@
 // CodeEditFieldPainting.cpp.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
-#include "editor/control/CodeEditFieldPrinter.h"
+#include "editor/view/CodeEditFieldPrinter.h"
 #include "platform/Thread.h"
 
 #include <algorithm>
@@ -59,7 +59,7 @@ void CodeEditField::RedrawCaret() {
     if (mEnablelinefoldings)
         first = lines()->getNumberOfLinesNeededToView(mscrollPosition);
     // Inclusive: the line just below the last one drawn still counts.
-    if (mCaretline < first || mCaretline > first + VisibleLineRange()->Length())
+    if (mSel.caretLine < first || mSel.caretLine > first + VisibleLineRange()->Length())
         return;
     mRedrawCaret = true;
     redrawThreadSafe();
@@ -162,15 +162,16 @@ void CodeEditField::ScrollEnd() {
 void CodeEditField::HandleLineCountChanged(int64_t) {
     SetLineNumOffset(0);
     if (LineCountChanged.IsHandled())
-        LineCountChanged.Raise(mLines ? mLines->Count() : 0);
+        LineCountChanged.Raise(mDocument->MadeLines() ? mDocument->MadeLines()->Count() : 0);
     CalculateMaxVerticalSB();
     InvalidateAllLines();
 }
 
 void CodeEditField::HandleMaxLineLengthChanged(int64_t lineIndex) {
-    if (lineIndex < 0 || !mLines)
+    const LineManagerPtr& table = mDocument->MadeLines();
+    if (lineIndex < 0 || !table)
         return;
-    TextLinePtr line = mLines->getLine(lineIndex);
+    TextLinePtr line = table->getLine(lineIndex);
     if (!line || std::abs(line->Length() - lastLongestLineLength) < 2)
         return;
     lastLongestLineLength = line->Length();

@@ -5,34 +5,12 @@
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/control/LineEnds.h"
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 
 namespace {
-// Every line end (CR LF, CR, LF) and every character of code 3 in text
-// becomes delimiter.
-std::string ConvertLineEnds(const std::string& text, const std::string& delimiter) {
-    if (text.find_first_of("\r\n\x03") == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += delimiter;
-        } else if (c == '\n' || c == '\x03') {
-            out += delimiter;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Gives back one level of repaint suppression however the scope ends.
 class RepaintSuppression {
 public:
@@ -56,66 +34,28 @@ bool CodeEditField::IsValidRange(int64_t offset, int64_t length) {
     return offset >= 0 && length >= 0 && offset + length <= TextLength();
 }
 
-void CodeEditField::ClampSelection() {
-    const int64_t textLength = TextLength();
-    if (mSelStart + mSelLength <= textLength && mCaretPos <= textLength)
-        return;
-    mSelStart = std::min(mSelStart, textLength);
-    mSelLength = std::clamp<int64_t>(mSelLength, 0, textLength - mSelStart);
-    if (mCaretPos < mSelStart || mCaretPos > mSelStart + mSelLength)
-        mCaretPos = mSelStart;
-    mCaretline = std::max<int64_t>(0, LineNumAtCharPos(mCaretPos));
-}
-
 void CodeEditField::private_replace(int64_t offset, int64_t length, const std::string& text,
-                                    bool lineFlag, int64_t eventID, bool keepSelection,
-                                    bool noBracketMatch) {
+                                    const EditOptions& options) {
     if (mReadOnly)
         return;
     const bool replaying = IsUndoing();
-    std::string replaced, inserted;
+    EditChange change;
     {
         LinesLock lock(this);
+        change = EditDocument().Replace(offset, length, text, options);
         // A range outside the text changes nothing and leaves no record.
-        if (!IsValidRange(offset, length))
+        if (!change.applied)
             return;
-        LineManagerPtr table = lines();
-        GapBufferPtr storage = TextStorage();
-        // A replay puts back exactly what was recorded.
-        inserted = replaying ? text : ConvertLineEnds(text, table->lineEnding);
-        replaced = storage->getText(offset, length);
-        UndoMgr()->Push(
-            std::make_shared<UndoableReplace>(Self(), offset, length, replaced, inserted,
-                                              table->getAttributesOfLinesInRange(offset, length),
-                                              mCaretPos, eventID < 0 ? CurrentEventID : eventID));
-        storage->replace(offset, length, inserted);
-        table->replace(offset, length, inserted, lineFlag);
-        const int64_t insertedLength = int64_t(Text::Length(inserted));
-        if (!keepSelection) {
-            changeSelection(offset + insertedLength, 0, false);
-        } else if (insertedLength != length) {
-            // Both ends past the unchanged prefix of the range move with the
-            // change; an end exactly at the limit moves too.
-            const int64_t diff = insertedLength - length;
-            const int64_t limit = offset + std::min(insertedLength, length);
-            int64_t start = mSelStart;
-            int64_t end = start + mSelLength;
-            if (end >= limit)
-                end = std::max(offset, end + diff);
-            if (start >= limit)
-                start = std::max(offset, start + diff);
-            changeSelection(start, std::max<int64_t>(0, end - start), false);
-        }
-        ClampSelection();
     }
     Highlight();
     if (replaying)
         return;
     HandleTextChanged();
-    if (!replaced.empty())
-        TextRemoved.Raise(offset, replaced);
-    TextInserted.Raise(offset, inserted);
-    if (noBracketMatch || !HighlightMatchingBrackets || !IsBracket(inserted))
+    if (!change.replaced.empty())
+        TextRemoved.Raise(offset, change.replaced);
+    TextInserted.Raise(offset, change.inserted);
+    const std::string& inserted = change.inserted;
+    if (!options.matchBrackets || !HighlightMatchingBrackets || !IsBracket(inserted))
         return;
     if (std::string(")]}").find(inserted[0]) != std::string::npos)
         HighlightOpeningBlock(inserted, offset);
@@ -129,25 +69,14 @@ void CodeEditField::private_remove(int64_t offset, int64_t length, bool moveCare
         SystemBeep();
         return;
     }
-    if (length <= 0 || offset < 0 || offset >= TextLength())
-        return;
-    LineManagerPtr table = lines();
-    GapBufferPtr storage = TextStorage();
+    // What the document removes: the range cut at the text's end.
     length = std::min(length, TextLength() - offset);
-    const std::string removed = storage->getText(offset, length);
-    auto attrs = table->getAttributesOfLinesInRange(offset, length);
-    const int64_t caretBefore = mCaretPos;
-    if (!storage->remove(offset, length))
+    const EditChange change = EditDocument().Remove(offset, length);
+    if (!change.applied)
         return;
-    // The record goes first, so that edits made by a TextRemoved handler
-    // are taken back before this one; the line table follows the storage
-    // before any handler can look at it.
-    UndoMgr()->Push(std::make_shared<UndoableDelete>(
-        Self(), offset, length, removed, std::move(attrs), caretBefore, CurrentEventID));
-    table->remove(offset, length);
-    TextRemoved.Raise(offset, removed);
+    TextRemoved.Raise(offset, change.replaced);
     if (moveCaret)
-        changeSelection(mSelStart - length, 0, false);
+        changeSelection(mSel.start - length, 0, false);
     ClampSelection();
     Highlight();
     HandleTextChanged();
@@ -155,21 +84,18 @@ void CodeEditField::private_remove(int64_t offset, int64_t length, bool moveCare
 
 void CodeEditField::internalReplace(int64_t offset, int64_t length, const std::string& text) {
     LinesLock lock(this);
-    if (mReadOnly || !IsValidRange(offset, length))
+    if (mReadOnly)
         return;
-    const std::string put = (text == "\r" || text == "\x03") ? lines()->lineEnding : text;
-    TextStorage()->replace(offset, length, put);
-    lines()->replace(offset, length, put, false);
-    ClampSelection();
+    mDocument->ReplaceRaw(offset, length, text);
 }
 
 void CodeEditField::Insert(int64_t offset, const std::string& text) {
-    private_replace(offset, 0, text, true, -1, false, false);
+    private_replace(offset, 0, text);
 }
 
 void CodeEditField::Replace(int64_t offset, int64_t length, const std::string& text,
                             bool markChanged) {
-    private_replace(offset, length, text, markChanged, -1, false, false);
+    private_replace(offset, length, text, {.markLinesChanged = markChanged});
 }
 
 void CodeEditField::HandleTextChanged() {
@@ -179,8 +105,8 @@ void CodeEditField::HandleTextChanged() {
 }
 
 void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoubleClick) {
-    const int64_t oldStart = mSelStart;
-    const int64_t oldLength = mSelLength;
+    const int64_t oldStart = mSel.start;
+    const int64_t oldLength = mSel.length;
     if (start == oldStart && length == oldLength)
         return;
     if (length < 0) {
@@ -198,7 +124,7 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
 
     // Off lines hidden in folded blocks.
     if (mEnablelinefoldings) {
-        if (start != oldStart && index != mCaretline && line && !line->visible) {
+        if (start != oldStart && index != mSel.caretLine && line && !line->visible) {
             const int64_t to = start > oldStart ? table->nextVisibleLine(index)
                                                 : table->previousVisibleLine(index);
             if (TextLinePtr target = table->getLine(to)) {
@@ -281,14 +207,14 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
         line = table->getLine(index);
     }
 
-    mSelStart = start;
-    mSelLength = length;
-    if (length == 0 || mCaretPos < start || mCaretPos > start + length) {
+    mSel.start = start;
+    mSel.length = length;
+    if (length == 0 || mSel.caret < start || mSel.caret > start + length) {
         // The caret is drawn over the kept buffer for one pass, so the old
         // caret line needs no repaint of its own.
-        mCaretline = std::max<int64_t>(0, index);
-        mCaretPos = start;
-        ViewToCharPos(mCaretline, mCaretPos);
+        mSel.caretLine = std::max<int64_t>(0, index);
+        mSel.caret = start;
+        ViewToCharPos(mSel.caretLine, mSel.caret);
     }
     enableBlinker(length == 0 && hasFocus);
 
@@ -307,9 +233,9 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
 
     if (length == 0 && EnableAutocomplete) {
         trailingSuggestion.clear();
-        if (line && mCaretPos == LineTextEnd(line))
+        if (line && mSel.caret == LineTextEnd(line))
             AutocompleteEOL();
-        InvalidateLine(mCaretline);
+        InvalidateLine(mSel.caretLine);
     }
 }
 
@@ -347,9 +273,9 @@ void CodeEditField::StepHistory(bool redo) {
             UndoMgr()->Redo();
         else
             UndoMgr()->Undo();
-        TextLinePtr line = lines()->getLine(mCaretline);
+        TextLinePtr line = lines()->getLine(mSel.caretLine);
         if (line && SelChanged.IsHandled())
-            SelChanged.Raise(mCaretline + 1, mSelStart - line->Offset(), mSelLength);
+            SelChanged.Raise(mSel.caretLine + 1, mSel.start - line->Offset(), mSel.length);
         HandleTextChanged();
         if (!UndoMgr()->IsDirty())
             ClearDirtyLines();

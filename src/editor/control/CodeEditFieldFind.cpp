@@ -41,7 +41,7 @@ int64_t CodeEditField::Find(const std::string& text, bool ignoreCase, bool wrapA
     GapBufferPtr storage = TextStorage();
     const int64_t textLength = storage->Length();
     if (startOffset < 0)
-        startOffset = mSelStart + mSelLength;
+        startOffset = mSel.start + mSel.length;
     std::optional<RegExMatch> match;
     if (startOffset <= textLength) {
         std::u32string subject;
@@ -68,7 +68,7 @@ int64_t CodeEditField::Find(const std::string& text, bool ignoreCase, bool wrapA
     changeSelection(matchStart, matchLength, false);
     if (redraw)
         Redraw(false);
-    return mSelStart;
+    return mSel.start;
 }
 
 void CodeEditField::SelectNextPlaceholder() {
@@ -76,15 +76,15 @@ void CodeEditField::SelectNextPlaceholder() {
     const int64_t count = table->Count();
     TextLinePtr foundLine;
     TextPlaceholderPtr found;
-    for (int64_t n = std::max<int64_t>(0, mCaretline); n < count && !found; ++n) {
+    for (int64_t n = std::max<int64_t>(0, mSel.caretLine); n < count && !found; ++n) {
         TextLinePtr line = table->getLine(n);
         if (!line || !line->visible || !line->HasPlaceholders())
             continue;
-        found = n == mCaretline ? line->NextPlaceholderFromOffset(mCaretPos)
-                                : line->placeholders.front();
+        found = n == mSel.caretLine ? line->NextPlaceholderFromOffset(mSel.caret)
+                                    : line->placeholders.front();
         foundLine = line;
     }
-    for (int64_t n = 0; n <= mCaretline && n < count && !found; ++n) {
+    for (int64_t n = 0; n <= mSel.caretLine && n < count && !found; ++n) {
         TextLinePtr line = table->getLine(n);
         if (!line || !line->visible || !line->HasPlaceholders())
             continue;

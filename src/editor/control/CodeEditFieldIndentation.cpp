@@ -6,20 +6,35 @@
 //
 // The edits made here go through the edit funnel without marking lines
 // for indentation or as changed, keep the selection (shifted over the
-// change) and show no bracket partner; each operation opens an undo group
-// first when none is open, so one Undo takes all of its edits back.
+// change) and show no bracket partner; each operation is an edit
+// transaction of the document (nested ones join the outer one), so one
+// Undo takes all of its edits back.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
-#include "platform/Ticks.h"
+#include "editor/text/IndentationService.h"
 #include "platform/Yield.h"
 
 namespace {
-// The number of leading spaces and tabs of s.
 size_t LeadingWhitespace(const std::string& s) {
-    size_t w = 0;
-    while (w < s.size() && (s[w] == ' ' || s[w] == '\t' || s[w] == '\f' || s[w] == '\v'))
-        ++w;
-    return w;
+    return IndentationService::LeadingWhitespace(s);
+}
+
+// The document's indentation rules under the editor's settings.
+IndentationService Indenter(CodeEditField& e) {
+    return IndentationService(*e.Document(), e.SyntaxDefinition().get(),
+                              {e.TabWidth(), e.IndentVisually(), e.IndentPixels});
+}
+
+// The line's text without its delimiter.
+std::string LineTextOf(CodeEditField& e, const TextLinePtr& line) {
+    e.TextStorage();
+    return Indenter(e).LineText(*line);
+}
+
+// How the indentation edits are made (see the notes above).
+EditOptions IndentEdit(int64_t group) {
+    return {
+        .markLinesChanged = false, .eventID = group, .keepSelection = true, .matchBrackets = false};
 }
 } // namespace
 
@@ -29,71 +44,19 @@ std::string CodeEditField::indentStr(int64_t n) {
     return mIndentString.substr(0, size_t(std::clamp<int64_t>(n, 0, 256)));
 }
 
-// The line's text without its delimiter.
-static std::string LineTextOf(CodeEditField& e, const TextLinePtr& line) {
-    return e.TextStorage()->getText(line->Offset(), line->Length() - line->delimiterLength);
-}
-
 bool CodeEditField::RefreshBlockState(int64_t line) {
-    TextLinePtr T = lines()->getLine(line);
-    if (!T || !mSyntaxDefinition)
-        return false;
-    const std::string s = LineTextOf(*this, T);
-    T->UpdateIndentationState(mSyntaxDefinition.get(), T->IndentationStateIn(),
-                              s.substr(LeadingWhitespace(s)));
-    return T->isBlockEnd(nullptr);
+    lines();
+    return Indenter(*this).RefreshBlockState(line);
 }
 
 int64_t CodeEditField::BlockStartOf(int64_t line) {
-    LineManagerPtr table = lines();
-    TextLinePtr end = table->getLine(line);
-    if (!end || !end->isBlockEnd(nullptr))
-        return -1;
-    const BlockRulePtr rule = end->BlockEndRule();
-    int64_t depth = 0;
-    for (int64_t i = line - 1; i >= 0; --i) {
-        TextLinePtr p = table->getLine(i);
-        if (!p)
-            continue;
-        if (!p->HasBlockState())
-            RefreshBlockState(i);
-        const bool f = p->isBlockStart(rule);
-        const bool g = p->isBlockEnd(rule);
-        if (depth == 0 && f)
-            return i;
-        if (g && !f)
-            ++depth;
-        else if (f && !g)
-            --depth;
-    }
-    return -1;
+    lines();
+    return Indenter(*this).BlockStartOf(line);
 }
 
 int64_t CodeEditField::ActualIndent(const TextLinePtr& line) {
-    if (!line)
-        return 0;
-    if (mIndentVisually)
-        return line->indent();
-    const std::string s = LineTextOf(*this, line);
-    const int64_t tab = std::max<int64_t>(1, mTabwidth);
-    int64_t levels = 0, spaces = 0;
-    for (char c : s) {
-        if (c == '\t') {
-            ++levels;
-            spaces = 0;
-        } else if (c == ' ') {
-            if (++spaces == tab) {
-                ++levels;
-                spaces = 0;
-            }
-        } else {
-            break;
-        }
-    }
-    // A line waiting for its indentation keeps that mark.
-    if (levels != line->indent() && !line->NeedsIndentation)
-        line->setIndent(levels);
-    return levels;
+    TextStorage();
+    return Indenter(*this).ActualIndent(line);
 }
 
 bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) {
@@ -105,8 +68,8 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
         T->setIndent(0);
         return false;
     }
-    if (CurrentEventID <= 0)
-        CurrentEventID = Ticks::Now();
+    // One undo group for all of the operation's edits.
+    EditTransaction edit(*mDocument);
     bool changed = false;
     const bool wasDirty = T->isDirty;
     std::string s = LineTextOf(*this, T);
@@ -114,7 +77,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     std::string t = s.substr(w);
 
     if (replace && w >= 1 && mIndentVisually) {
-        private_replace(T->Offset(), int64_t(w), "", false, CurrentEventID, true, true);
+        private_replace(T->Offset(), int64_t(w), "", IndentEdit(CurrentEventID));
         T = table->getLine(n);
         if (!T)
             return true;
@@ -129,33 +92,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
         changed = true;
     state = Variant(T->IndentationStateOut());
 
-    int64_t target = 0;
-    if (T->isBlockEnd(nullptr)) {
-        int64_t b = BlockStartOf(n);
-        if (b < 0)
-            b = std::max<int64_t>(0, n - 1);
-        if (TextLinePtr B = table->getLine(b))
-            target = ActualIndent(B);
-    } else if (TextLinePtr P = table->getLine(n - 1)) {
-        const int64_t k =
-            mSyntaxDefinition->IsLineContinuation(TextStorage()->getText(P->Offset(), P->Length()));
-        TextLinePtr R = P;
-        int64_t added = 0;
-        if (k >= 1 && P->isContinuedFromLine >= 0) {
-            T->isContinuedFromLine = P->isContinuedFromLine;
-        } else if (k >= 1) {
-            T->isContinuedFromLine = n - 1;
-            added = k;
-        } else if (P->isContinuedFromLine < 0) {
-            added = P->blockIndentation();
-            T->isContinuedFromLine = -1;
-        } else {
-            R = table->getLine(P->isContinuedFromLine);
-            T->isContinuedFromLine = -1;
-        }
-        const int64_t unit = mIndentVisually ? IndentPixels : 1;
-        target = R ? ActualIndent(R) + added * unit : 0;
-    }
+    const int64_t target = Indenter(*this).TargetIndent(n, *T);
     if (target != T->indent() || T->NeedsIndentation) {
         T->setIndent(target);
         changed = true;
@@ -168,7 +105,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     const std::string fresh = replace ? indentStr(T->indent()) : indentStr(T->indent()) + old;
     if (fresh == old)
         return changed;
-    private_replace(T->Offset(), int64_t(w), fresh, false, CurrentEventID, true, true);
+    private_replace(T->Offset(), int64_t(w), fresh, IndentEdit(CurrentEventID));
     if (TextLinePtr after = table->getLine(n))
         after->isDirty = wasDirty;
     return true;
@@ -180,8 +117,8 @@ void CodeEditField::ReindentText() {
 
 void CodeEditField::ReindentText(int64_t firstLine, int64_t lastLine) {
     LinesLock lock(this);
-    if (CurrentEventID <= 0)
-        CurrentEventID = Ticks::Now();
+    // One undo group for all of the operation's edits.
+    EditTransaction edit(*mDocument);
     SetIgnoreRepaint(true);
     bool any = false;
     {
@@ -221,8 +158,8 @@ void CodeEditField::updateIndentation() {
 
 void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
     LinesLock lock(this);
-    if (CurrentEventID <= 0)
-        CurrentEventID = Ticks::Now();
+    // One undo group for all of the operation's edits.
+    EditTransaction edit(*mDocument);
     SetIgnoreRepaint(true);
     bool seen = false;
     LineManagerPtr table = lines();
@@ -231,9 +168,9 @@ void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent
         if (!T)
             continue;
         if (indent)
-            private_replace(T->Offset(), 0, "\t", false, CurrentEventID, true, true);
+            private_replace(T->Offset(), 0, "\t", IndentEdit(CurrentEventID));
         else if (TextStorage()->getCharAt(T->Offset()) == "\t")
-            private_replace(T->Offset(), 1, "", false, CurrentEventID, true, true);
+            private_replace(T->Offset(), 1, "", IndentEdit(CurrentEventID));
         if (TextLinePtr after = table->getLine(n))
             after->isDirty = true;
         seen = true;

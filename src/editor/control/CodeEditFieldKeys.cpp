@@ -6,7 +6,8 @@
 // moves and selection changes of a key end in a single Redraw.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
-#include "editor/control/UndoManager.h"
+#include "editor/control/EditorKeyController.h"
+#include "editor/text/UndoManager.h"
 #include "platform/Text.h"
 #include "platform/Ticks.h"
 #include "platform/gui/Application.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int64_t kUndoGroupTicks = 180;
 const std::string kOpeningBrackets = "([{";
 const std::string kClosingBrackets = ")]}";
 
@@ -70,57 +70,58 @@ void CodeEditField::SystemBeep() {
 }
 
 bool CodeEditField::HandleKeyDown(const std::string& key) {
+    using Command = EditorKeyController::Command;
     KeySuppression quiet(*this);
     const int code = key.empty() ? 0 : int(static_cast<unsigned char>(key[0]));
     const bool alt = Keyboard::AltKey();
     const bool ctrl = Keyboard::ControlKey();
+    const Command command =
+        EditorKeyController::Classify(key, ctrl, alt, !mKeepEntireTextIndented && !mIndentVisually);
 
     auto finish = [&] {
         if (MouseOverBlock)
-            CreateMouseOverBlockHighlight(mCaretline);
+            CreateMouseOverBlockHighlight(mSel.caretLine);
         quiet.Release();
         Redraw(false);
         return true;
     };
 
-    switch (code) {
-    case Keys::Backspace:
-    case Keys::Delete:
-        if (typing || CurrentEventID == 0 || CurrentEventID + kUndoGroupTicks < Ticks::Now())
-            CurrentEventID = Ticks::Now();
-        typing = false;
-        DeleteChars(code == Keys::Delete);
+    switch (command) {
+    case Command::DeleteBackward:
+    case Command::DeleteForward:
+        mKeys->StartDeleting();
+        DeleteChars(command == Command::DeleteForward);
         updateDesiredColumn(-1);
         return finish();
-    case Keys::Left:
-        CurrentEventID = 0;
+    case Command::CaretLeft:
+        mKeys->EndRun();
         moveCaretLeft(ctrl);
         return finish();
-    case Keys::Right:
-        CurrentEventID = 0;
+    case Command::CaretRight:
+        mKeys->EndRun();
         moveCaretRight(ctrl);
         return finish();
-    case Keys::Up:
-        CurrentEventID = 0;
+    case Command::CaretUp:
+        mKeys->EndRun();
         moveCaretUp(alt, ctrl);
         return finish();
-    case Keys::Down:
-        CurrentEventID = 0;
+    case Command::CaretDown:
+        mKeys->EndRun();
         moveCaretDown(alt, ctrl);
         return finish();
-    case Keys::PageUp:
+    case Command::PageUp:
         moveCaretUp(true, ctrl);
         return finish();
-    case Keys::PageDown:
+    case Command::PageDown:
         moveCaretDown(true, ctrl);
         return finish();
-    case Keys::Home:
+    case Command::Home:
         if (ctrl)
             moveCaretUp(false, true);
         else
             moveCaretLeft(true);
         return finish();
-    case Keys::End:
+    case Command::End:
         if (ctrl)
             moveCaretDown(false, true);
         else
@@ -130,10 +131,9 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         break;
     }
 
-    // A printable key with Ctrl held is a shortcut that no menu took: the
-    // editor's own editing keys act, any other types nothing (the platform
-    // reports Ctrl+S as "s", not as a control character).
-    if (ctrl && !alt && code >= 32 && code != Keys::Delete) {
+    // A shortcut that no menu took: the editor's own editing keys act, any
+    // other types nothing.
+    if (command == Command::Shortcut) {
         if (HandleEditingShortcut(key))
             return finish();
         quiet.Release();
@@ -148,24 +148,19 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
         }
     }
 
-    if (code <= 31 && code != Keys::Return && code != Keys::Enter) {
-        const bool tabTyped = code == Keys::Tab && !mKeepEntireTextIndented && !mIndentVisually;
-        if (!tabTyped) {
-            quiet.Release();
-            return false;
-        }
+    if (command == Command::Ignored) {
+        quiet.Release();
+        return false;
     }
 
-    if (!typing || CurrentEventID == 0 || CurrentEventID + kUndoGroupTicks < Ticks::Now())
-        CurrentEventID = Ticks::Now();
-    typing = true;
+    mKeys->StartTyping();
 
-    if (mSelLength > 0) {
+    if (mSel.length > 0) {
         if (!mKeepEntireTextIndented && code == Keys::Tab)
-            IndentLines(LineNumAtCharPos(mSelStart), LineNumAtCharPos(mSelStart + mSelLength),
+            IndentLines(LineNumAtCharPos(mSel.start), LineNumAtCharPos(mSel.start + mSel.length),
                         !Keyboard::ShiftKey());
         else
-            private_replace(mSelStart, mSelLength, key, true, -1, false, false);
+            private_replace(mSel.start, mSel.length, key);
     } else {
         std::string typed = key;
         bool partnerAdded = false;
@@ -176,9 +171,9 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
                 partnerAdded = true;
             }
         }
-        Insert(mSelStart, typed);
+        Insert(mSel.start, typed);
         if (partnerAdded)
-            SetCaretPos(mCaretPos - 1);
+            SetCaretPos(mSel.caret - 1);
     }
 
     if (AutoIndentNewLines && !mIndentVisually && SyntaxDefinition()) {
@@ -187,17 +182,17 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
             // The line the break was typed on may have become a block start
             // since it was last indented: its state is brought up to date
             // first, so that the new line is indented under it.
-            RefreshBlockState(mCaretline - 1);
+            RefreshBlockState(mSel.caretLine - 1);
             Variant carry;
-            if (private_indentline(mCaretline, false, carry))
-                InvalidateLine(mCaretline);
-        } else if (RefreshBlockState(mCaretline)) {
+            if (private_indentline(mSel.caretLine, false, carry))
+                InvalidateLine(mSel.caretLine);
+        } else if (RefreshBlockState(mSel.caretLine)) {
             // A block end typed on the line: its leading white space is
             // replaced by the block's indentation (it never piles up over
             // further keys).
             Variant carry;
-            if (private_indentline(mCaretline, true, carry))
-                InvalidateLine(mCaretline);
+            if (private_indentline(mSel.caretLine, true, carry))
+                InvalidateLine(mSel.caretLine);
         }
     }
     updateDesiredColumn(-1);
@@ -210,34 +205,34 @@ void CodeEditField::DeleteChars(bool forward) {
     const bool alt = Keyboard::AltKey();
     LineManagerPtr table = lines();
     GapBufferPtr storage = TextStorage();
-    if (TextLinePtr line = table->getLine(mCaretline); line && line->HasPlaceholders()) {
+    if (TextLinePtr line = table->getLine(mSel.caretLine); line && line->HasPlaceholders()) {
         if (TextPlaceholderPtr p =
-                line->PlaceholderForOffset(forward ? mCaretPos + 1 : mCaretPos - 1))
+                line->PlaceholderForOffset(forward ? mSel.caret + 1 : mSel.caret - 1))
             changeSelection(line->Offset() + p->Offset(), p->Length(), false);
     }
-    if (mSelLength >= 1) {
-        private_replace(mSelStart, mSelLength, "", true, -1, false, false);
+    if (mSel.length >= 1) {
+        private_replace(mSel.start, mSel.length, "");
         return;
     }
     int64_t count = 1;
     if (!forward) {
         if (alt)
-            count = mCaretPos - previousNonAlpha(mCaretPos);
+            count = mSel.caret - previousNonAlpha(mSel.caret);
     } else {
-        if (TextLength() <= mCaretPos)
+        if (TextLength() <= mSel.caret)
             return;
         if (alt)
-            count = nextNonAlpha(mCaretPos) - mCaretPos;
+            count = nextNonAlpha(mSel.caret) - mSel.caret;
     }
     if (!mIndentVisually && mKeepEntireTextIndented) {
         const int64_t column = CaretColumn();
-        const std::string lineText = GetLine(mCaretline);
+        const std::string lineText = GetLine(mSel.caretLine);
         const std::u32string chars = Text::Utf8ToUtf32(lineText);
         const std::string left =
             Text::Utf32ToUtf8(chars.substr(0, size_t(std::min<int64_t>(column, chars.size()))));
         if (Text::Trim(left).empty()) {
             if (!forward) {
-                count = mCaretPos - previousLineDelimiter(mCaretPos) + 1;
+                count = mSel.caret - previousLineDelimiter(mSel.caret) + 1;
             } else if (size_t(column) < chars.size()) {
                 const std::string next = Text::Utf32ToUtf8(chars.substr(size_t(column), 1));
                 if (next != LineDelimiter() && next != "\r" && next != "\n" &&
@@ -250,8 +245,8 @@ void CodeEditField::DeleteChars(bool forward) {
     }
     // A CR LF goes whole: neither end of the removal stops between its two
     // characters.
-    int64_t start = forward ? mSelStart : mSelStart - count;
-    int64_t end = forward ? mSelStart + count : mSelStart;
+    int64_t start = forward ? mSel.start : mSel.start - count;
+    int64_t end = forward ? mSel.start + count : mSel.start;
     const int64_t textLength = TextLength();
     auto splitsCrLf = [&](int64_t at) {
         return at > 0 && at < textLength && storage->CharAt(at - 1) == U'\r' &&
@@ -269,8 +264,8 @@ void CodeEditField::DeleteChars(bool forward) {
 }
 
 int64_t CodeEditField::CaretColumn() {
-    const TextLinePtr line = lines()->getLine(mCaretline);
-    return line ? mCaretPos - line->Offset() : 0;
+    const TextLinePtr line = lines()->getLine(mSel.caretLine);
+    return line ? mSel.caret - line->Offset() : 0;
 }
 
 // ---- The Edit menu and the contextual menu.
@@ -283,7 +278,7 @@ bool CodeEditField::HandleEditingShortcut(const std::string& key) {
     const bool shift = Keyboard::ShiftKey();
     if ((c == 'z' && shift) || (c == 'y' && !shift)) {
         // A history step ends the typing group: the next key starts one.
-        CurrentEventID = 0;
+        mKeys->EndRun();
         if (!mReadOnly && CanRedo())
             Redo();
         return true;
@@ -292,12 +287,12 @@ bool CodeEditField::HandleEditingShortcut(const std::string& key) {
         return false;
     switch (c) {
     case 'z':
-        CurrentEventID = 0;
+        mKeys->EndRun();
         if (!mReadOnly && CanUndo())
             Undo();
         return true;
     case 'x':
-        if (!mReadOnly && mSelLength > 0)
+        if (!mReadOnly && mSel.length > 0)
             _EditCut_Action();
         return true;
     case 'c':
@@ -341,7 +336,7 @@ void CodeEditField::Event_EnableMenuItems() {
         return;
     }
     MenuItemPtr copy = EditMenuItem("EditCopy");
-    const bool selected = mSelLength > 0;
+    const bool selected = mSel.length > 0;
     if (copy)
         copy->Enabled = selected;
     for (const char* name : {"EditClear", "EditCut"})
@@ -372,7 +367,7 @@ bool CodeEditField::Event_ConstructContextualMenu(const MenuItemPtr& base, int x
 }
 
 bool CodeEditField::_EditUndo_Action() {
-    CurrentEventID = 0;
+    mKeys->EndRun();
     if (!mReadOnly && CanUndo())
         Undo();
     return true;
@@ -411,7 +406,7 @@ bool CodeEditField::_EditSelectAll_Action() {
 // ---- Clipboard.
 
 void CodeEditField::Copy() {
-    if (mSelLength == 0)
+    if (mSel.length == 0)
         return;
     std::string t = Translate(SelText(), '\x01', '\0');
     const std::string delimiter = LineDelimiter();

@@ -3,8 +3,10 @@
 // handles an event.
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
-#include "editor/control/UndoManager.h"
-#include "editor/text/EditorHelpers.h"
+#include "editor/control/EditorKeyController.h"
+#include "editor/control/EditorMouseController.h"
+#include "editor/text/UndoManager.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/Text.h"
 #include "platform/gui/NamedPictures.h"
 #include "platform/gui/SystemColors.h"
@@ -14,7 +16,10 @@
 CodeEditField* CodeEditField::sCurrentFocusedField = nullptr;
 CodeEditField* CodeEditField::DragSource = nullptr;
 
-CodeEditField::CodeEditField() {
+CodeEditField::CodeEditField()
+    : mDocument(TextDocument::Create()), mSel(mDocument->selection),
+      mKeys(std::make_unique<EditorKeyController>(*mDocument)),
+      mMouse(std::make_unique<EditorMouseController>()) {
     SetIgnoreRepaint(true);
     BindEditMenuHandlers();
 }
@@ -48,7 +53,7 @@ void CodeEditField::Event_Open() {
     AcceptRawDataDrop("objectID");
     CalculateMaxVerticalSB();
     CalculateMaxHorizontalSB();
-    enableBlinker(hasFocus && mSelLength == 0);
+    enableBlinker(hasFocus && mSel.length == 0);
     SetIgnoreRepaint(false);
     if (mTextselectioncolor.RGB() == 0)
         SetTextSelectionColor(Color());
@@ -69,7 +74,7 @@ void CodeEditField::Event_Close() {
         caretBlinker->SetMode(Timer::kModeOff);
         caretBlinker.reset();
     }
-    mLines.reset();
+    mDocument->SetLines(nullptr);
     if (sCurrentFocusedField == this)
         sCurrentFocusedField = nullptr;
     mWindowIsClosing = true;
@@ -118,34 +123,37 @@ bool CodeEditField::IsEventImplemented(const std::string& name) const {
 // ---- Companions.
 
 GapBufferPtr CodeEditField::TextStorage() {
-    if (!mTextstorage) {
-        mTextstorage = std::make_shared<GapBuffer>();
+    if (!mDocument->HasStorage())
         caretBlinker = std::make_shared<CaretBlinker>(Self());
-    }
-    return mTextstorage;
+    return mDocument->Storage();
 }
 
 LineManagerPtr CodeEditField::lines() {
-    if (!mLines) {
-        GapBufferPtr storage = TextStorage();
-        mLines = std::make_shared<LineManager>(storage, mTabwidth);
-        // A closed editor stays off the bus: the registry would keep it alive.
-        if (!mWindowIsClosing) {
-            // The table starts with the lines of the text as it stands (one
-            // empty line for no text): an edit only updates lines it finds,
-            // so a table left without lines would never get any.
-            mLines->setText(storage->Length());
-            MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
-                                         Variant(ObjectPtr(mLines)));
-        }
+    if (const LineManagerPtr& made = mDocument->MadeLines())
+        return made;
+    GapBufferPtr storage = TextStorage();
+    auto table = std::make_shared<LineManager>(storage, mTabwidth);
+    // A closed editor stays off the bus: the registry would keep it alive.
+    if (!mWindowIsClosing) {
+        // The table starts with the lines of the text as it stands (one
+        // empty line for no text): an edit only updates lines it finds,
+        // so a table left without lines would never get any.
+        table->setText(storage->Length());
+        MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
+                                     Variant(ObjectPtr(table)));
     }
-    return mLines;
+    mDocument->SetLines(table);
+    return table;
 }
 
 ModifiedLineRangeManagerPtr CodeEditField::modifiedLines() {
-    if (!mModifiedlines)
-        mModifiedlines = std::make_shared<ModifiedLineRangeManager>();
-    return mModifiedlines;
+    return mDocument->ModifiedLines();
+}
+
+TextDocument& CodeEditField::EditDocument() {
+    mDocument->SetClient(std::static_pointer_cast<TextDocumentClient>(Self()));
+    mDocument->SetHistoryTarget(std::static_pointer_cast<UndoTarget>(Self()));
+    return *mDocument;
 }
 
 std::shared_ptr<CharSelectionManager> CodeEditField::HighlightedRanges() {
@@ -167,9 +175,7 @@ DictionaryPtr CodeEditField::invalidLines() {
 }
 
 UndoManagerPtr CodeEditField::UndoMgr() {
-    if (!mUndomgr)
-        mUndomgr = std::make_shared<UndoManager>();
-    return mUndomgr;
+    return mDocument->History();
 }
 
 DataRangePtr CodeEditField::VisibleLineRange() {

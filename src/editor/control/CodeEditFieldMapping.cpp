@@ -6,26 +6,30 @@
 // TextHeight. Widths are measured on the metrics picture through the line
 // geometry cache, so a query costs a binary search, not a walk of the line.
 #include "editor/control/CodeEditField.h"
-#include "editor/control/LineGeometry.h"
+#include "editor/view/LineMapping.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Window.h"
 
 #include <algorithm>
 #include <cmath>
 
+LineMapping& CodeEditField::lineMapping() {
+    if (!mLineMapping)
+        mLineMapping = std::make_shared<LineMapping>();
+    return *mLineMapping;
+}
+
 LineGeometry& CodeEditField::lineGeometry() {
-    if (!mLineGeometry)
-        mLineGeometry = std::make_shared<LineGeometry>();
-    return *mLineGeometry;
+    return lineMapping().Geometry();
 }
 
 double CodeEditField::XposForOffset(const TextLinePtr& line, int64_t offset) {
     if (!line)
         throw NilObjectException();
     Graphics& g = tmpPicture()->GetGraphics();
-    const LineGeometry::Setting setting{mDisplayInvisibleCharacters, mTabwidth};
-    const double w = lineGeometry().XAt(line, *TextStorage(), g, setting, offset - line->Offset());
-    return double(float(w + double(line->VisualIndent(mIndentVisually))));
+    return lineMapping().XForOffset(line, *TextStorage(), g,
+                                    {{mDisplayInvisibleCharacters, mTabwidth}, mIndentVisually},
+                                    offset);
 }
 
 int64_t CodeEditField::offsetForXPos(const TextLinePtr& line, int x) {
@@ -33,39 +37,9 @@ int64_t CodeEditField::offsetForXPos(const TextLinePtr& line, int x) {
         throw NilObjectException();
     const GapBuffer& storage = *TextStorage();
     Graphics& g = tmpPicture()->GetGraphics();
-    const LineGeometry::Setting setting{mDisplayInvisibleCharacters, mTabwidth};
-    LineGeometry& geometry = lineGeometry();
-    const double u = double(std::max<int64_t>(0, x - line->VisualIndent(mIndentVisually)));
-    int64_t s = line->Length();
-    const int64_t k = geometry.SegmentAt(line, storage, g, setting, u);
-    const TextSegmentPtr seg = k >= 0 ? line->words[size_t(k)] : nullptr;
-    const int64_t start = seg ? seg->Offset() : 0;
-    if (seg && seg->Type == TextSegment::kTypePlaceholder) {
-        if (Dragging) {
-            // The nearer end of the placeholder.
-            const double left = std::trunc(geometry.XAt(line, storage, g, setting, start));
-            const double width = geometry.XAt(line, storage, g, setting, start + seg->Length()) -
-                                 geometry.XAt(line, storage, g, setting, start);
-            s = u >= left + width / 2 ? start + seg->Length() : start;
-        } else {
-            s = start + seg->Length() / 2;
-        }
-    } else {
-        const int64_t i = geometry.FirstBoundaryReaching(line, storage, g, setting, start, u);
-        if (i >= 0) {
-            const double v = std::trunc(geometry.XAt(line, storage, g, setting, i));
-            const std::string c = line->CharToDisplayAt(&storage, std::max<int64_t>(i - 1, 0),
-                                                        mDisplayInvisibleCharacters);
-            if (seg) {
-                g.Bold = seg->Bold;
-                g.Italic = seg->Italic;
-                g.Underline = seg->Underline;
-            }
-            const double cw = std::trunc(g.StringWidth(c));
-            s = v - cw / 2 > u ? std::max<int64_t>(i - 1, 0) : i;
-        }
-    }
-    return std::min(s, line->Length() - line->delimiterLength) + line->Offset();
+    // While a drag selects, a placeholder under the mouse gives its nearer end.
+    return lineMapping().OffsetForX(
+        line, storage, g, {{mDisplayInvisibleCharacters, mTabwidth}, mIndentVisually}, x, Dragging);
 }
 
 void CodeEditField::XYAtCharPos(int64_t offset, double& x, double& y) {
@@ -150,7 +124,7 @@ int64_t CodeEditField::textLeft() {
 
 Rect CodeEditField::InputCaretRect() {
     double x = 0, y = 0;
-    XYAtCharPos(mCaretPos, x, y);
+    XYAtCharPos(mSel.caret, x, y);
     const double height = TextHeight();
     return Rect{x, std::max(0.0, y - height), 1, height};
 }

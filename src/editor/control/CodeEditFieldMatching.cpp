@@ -1,95 +1,36 @@
 // Bracket and block matching, the folding commands and the mouse-over block
 // highlight.
 //
-// The bracket scans read the text storage in place, chunk by chunk, and
-// count nesting among the two characters of one pair only (colouring is
-// ignored: brackets in strings and comments count). A scan gives up after
-// kMaxBracketScan characters, so a keystroke in a large script never reads
-// megabytes; a partner farther away counts as missing.
+// The bracket scans are the document's BracketMatcher service.
 #include "editor/control/CodeEditField.h"
+#include "editor/text/BracketMatcher.h"
 #include "editor/text/LinesLock.h"
 
 #include <algorithm>
 
-namespace {
-constexpr int64_t kChunk = 4096;
-const char* const kOpening = "([{";
-const char* const kClosing = ")]}";
-const char* const kBlockCharsPattern = "[\\(\\)\\[\\]\\{\\}]";
+static_assert(CodeEditField::kMaxBracketScan == BracketMatcher::kMaxScan);
 
-// The index of c in the pair string, or -1.
-int PairIndex(const char* pairs, const std::string& c) {
-    if (c.size() != 1)
-        return -1;
-    for (int i = 0; i < 3; ++i)
-        if (pairs[i] == c[0])
-            return i;
-    return -1;
-}
+namespace {
+const char* const kBlockCharsPattern = "[\\(\\)\\[\\]\\{\\}]";
 } // namespace
 
 bool CodeEditField::IsBlockChar(const std::string& text) {
     // The character class of the six brackets, each escaped.
     if (blockCharsPattern.empty())
         blockCharsPattern = std::string(kBlockCharsPattern);
-    return text.find_first_of("()[]{}") != std::string::npos;
+    return BracketMatcher::IsBracket(text);
 }
 
 int64_t CodeEditField::NextBlockChar(const std::string& bracket, int64_t offset,
                                      std::string& partner) {
-    partner.clear();
-    const int i = PairIndex(kOpening, bracket);
-    if (i < 0)
-        return -1;
-    partner = std::string(1, kClosing[i]);
-    const char32_t open = char32_t(kOpening[i]), close = char32_t(kClosing[i]);
-    const GapBuffer& storage = *TextStorage();
-    const int64_t end = std::min(storage.Length(), offset + 1 + kMaxBracketScan);
-    std::u32string scratch;
-    int64_t depth = 0;
-    for (int64_t at = offset + 1; at < end; at += kChunk) {
-        int64_t count = 0;
-        const char32_t* chars = storage.Chars(at, std::min(kChunk, end - at), scratch, count);
-        for (int64_t k = 0; k < count; ++k) {
-            if (chars[k] == close) {
-                if (depth == 0)
-                    return at + k;
-                --depth;
-            } else if (chars[k] == open) {
-                ++depth;
-            }
-        }
-    }
-    return -1;
+    TextStorage();
+    return BracketMatcher(*mDocument).ClosingPartner(bracket, offset, partner);
 }
 
 int64_t CodeEditField::PreviousBlockChar(const std::string& bracket, int64_t offset,
                                          std::string& partner) {
-    partner.clear();
-    const int i = PairIndex(kClosing, bracket);
-    if (i < 0)
-        return -1;
-    partner = std::string(1, kOpening[i]);
-    const char32_t open = char32_t(kOpening[i]), close = char32_t(kClosing[i]);
-    const GapBuffer& storage = *TextStorage();
-    const int64_t stop = std::max<int64_t>(0, offset - kMaxBracketScan);
-    std::u32string scratch;
-    int64_t depth = 0;
-    for (int64_t to = std::min(offset, storage.Length()); to > stop; to -= kChunk) {
-        const int64_t from = std::max(stop, to - kChunk);
-        int64_t count = 0;
-        const char32_t* chars = storage.Chars(from, to - from, scratch, count);
-        for (int64_t k = count - 1; k >= 0; --k) {
-            if (chars[k] == open) {
-                if (depth == 0)
-                    return from + k;
-                --depth;
-            } else if (chars[k] == close) {
-                ++depth;
-            }
-        }
-    }
-    return -1;
+    TextStorage();
+    return BracketMatcher(*mDocument).OpeningPartner(bracket, offset, partner);
 }
 
 void CodeEditField::showBracketPartner(int64_t pos) {
@@ -129,7 +70,7 @@ void CodeEditField::HighlightOpeningBlock(const std::string& bracket, int64_t of
 
 void CodeEditField::moveCaretOutOfHiddenLines(int64_t start) {
     LineManagerPtr table = lines();
-    TextLinePtr caretLine = table->getLine(table->getLineNumberForOffset(mCaretPos, 0));
+    TextLinePtr caretLine = table->getLine(table->getLineNumberForOffset(mSel.caret, 0));
     if (caretLine && !caretLine->visible)
         if (TextLinePtr first = table->getLine(start))
             changeSelection(first->Offset(), 0, false);
@@ -151,7 +92,7 @@ void CodeEditField::ToggleLineFold(int64_t line) {
 void CodeEditField::FoldBlockAtCaretPos() {
     if (!mEnablelinefoldings)
         return;
-    const int64_t start = OpeningBlockLineForLine(mCaretline);
+    const int64_t start = OpeningBlockLineForLine(mSel.caretLine);
     if (start >= 0)
         ToggleLineFold(start);
     Redraw(false);
@@ -166,7 +107,7 @@ void CodeEditField::FoldAllLines() {
         table->foldAll();
         // The caret never stays hidden: it goes to the start of the
         // outermost folded block that hides it.
-        const int64_t caretLine = table->getLineNumberForOffset(mCaretPos, 0);
+        const int64_t caretLine = table->getLineNumberForOffset(mSel.caret, 0);
         TextLinePtr l = table->getLine(caretLine);
         if (l && !l->visible) {
             int64_t start = caretLine;

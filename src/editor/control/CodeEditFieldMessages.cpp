@@ -44,8 +44,8 @@ void CodeEditField::HighlightNow() {
     // When nothing else waits, no thread is started: only the report that
     // highlighting is done goes out, as a run would send it.
     const LineHighlighterPtr task = highLighterTask(true);
-    if (mSyntaxDefinition && !loadingDocument && modifiedLines()->RemoveLine(mCaretline)) {
-        task->HighlightLine(mCaretline);
+    if (mSyntaxDefinition && !loadingDocument && modifiedLines()->RemoveLine(mSel.caretLine)) {
+        task->HighlightLine(mSel.caretLine);
         if (modifiedLines()->RangeCount() == 0) {
             task->HighlightingDone();
             return;
@@ -74,8 +74,8 @@ void CodeEditField::StopHighlighter() {
         return;
     if (mHighlighter->State() != Thread::ThreadStates::NotRunning)
         mHighlighter->Kill();
-    if (mLines)
-        mLines->linesLock.reset();
+    if (mDocument->MadeLines())
+        mDocument->MadeLines()->linesLock.reset();
 }
 
 void CodeEditField::ReHighlight() {
@@ -95,7 +95,7 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
     const Variant kindValue = m->Info(Message::kInfoKind);
     const int64_t kind = kindValue.IsNil() ? 0 : kindValue.Int64Value();
     const Object* sender = m->Sender().get();
-    if (mLines && sender == mLines.get()) {
+    if (mDocument->MadeLines() && sender == mDocument->MadeLines().get()) {
         switch (kind) {
         case LineManager::kMsgLineCountChanged:
             HandleLineCountChanged(m->Info(Message::kInfoArg).Int64Value());
@@ -103,7 +103,7 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
         case LineManager::kMsgLinesChanged: {
             const int64_t first = m->Info(Message::kInfoArg).Int64Value();
             const int64_t count = m->Info(Message::kInfoArg2).Int64Value();
-            if (first == mCaretline && HighLighterTaskBusy())
+            if (first == mSel.caretLine && HighLighterTaskBusy())
                 mHighlighter->HighlightLine(first);
             if (!mSyntaxDefinition && loadingDocument)
                 break;
@@ -166,9 +166,10 @@ void CodeEditField::LineHighlighted(int64_t line) {
         InvalidateLine(line);
     // A line without its object has no symbols (a line that finds some
     // gets its object): looking is left to the made lines.
-    if (!mLines || line < 0 || line >= mLines->Count() || !mLines->IsLineMade(line))
+    const LineManagerPtr& table = mDocument->MadeLines();
+    if (!table || line < 0 || line >= table->Count() || !table->IsLineMade(line))
         return;
-    TextLinePtr l = mLines->getLine(line);
+    TextLinePtr l = table->getLine(line);
     if (!l || !l->LineSymbols || l->LineSymbols->Count() == 0)
         return;
     if (!CurrentDocumentSymbols)
@@ -193,9 +194,10 @@ void CodeEditField::LineSymbolsRemoved(const DictionaryPtr& removed) {
     // when they have left the table. So the set keeps the lines still in
     // the table, found in one pass without looking keys up; removing one
     // key at a time would move the rest of the set for each of them.
-    auto inTable = [this](const Variant& key) {
+    const LineManager* table = mDocument->MadeLines().get();
+    auto inTable = [table](const Variant& key) {
         const auto line = std::dynamic_pointer_cast<TextLine>(key.ObjectValue());
-        return line && mLines && line->Owner() == mLines.get();
+        return line && table && line->Owner() == table;
     };
     const size_t count = CurrentDocumentSymbols->Count();
     size_t i = 0;

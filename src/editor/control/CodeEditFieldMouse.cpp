@@ -15,9 +15,10 @@
 // no release for the press that started it, so the drag state is cleared
 // there (a drop into this editor has happened by then).
 #include "editor/control/CodeEditField.h"
+#include "editor/control/EditorMouseController.h"
 #include "editor/control/SuggestionWindow.h"
 #include "editor/text/CodePoints.h"
-#include "editor/text/EditorHelpers.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/Text.h"
 #include "platform/Ticks.h"
 #include "platform/gui/DragItem.h"
@@ -65,7 +66,7 @@ std::string StandInForNul(std::string s) {
 void CodeEditField::Event_GotFocus() {
     hasFocus = true;
     GotFocus.Raise();
-    enableBlinker(mSelLength == 0);
+    enableBlinker(mSel.length == 0);
     Redraw(false);
     sCurrentFocusedField = this;
 }
@@ -115,32 +116,32 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
     Quiet quiet(*this);
     const int64_t pos = std::max<int64_t>(0, CharPosAtXY(x, y));
     if (Keyboard::ShiftKey()) {
-        changeSelection(std::min(pos, mCaretPos), std::llabs(pos - mCaretPos), false);
+        changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
     } else if (x < LineNumOffset()) {
-        selectedLine = lines()->getLineNumberForOffset(pos, 0);
+        const int64_t line = lines()->getLineNumberForOffset(pos, 0);
+        mMouse->selectedLine = line;
         if (InFoldStrip(x)) {
-            ToggleLineFold(selectedLine);
-            CreateMouseOverBlockHighlight(selectedLine);
+            ToggleLineFold(line);
+            CreateMouseOverBlockHighlight(line);
         } else {
-            SelectLine(selectedLine, false);
-            GutterClicked.Raise(selectedLine, x, y);
+            SelectLine(line, false);
+            GutterClicked.Raise(line, x, y);
         }
-    } else if (mSelLength > 0 && mSelStart <= pos && pos <= mSelStart + mSelLength) {
+    } else if (mSel.length > 0 && mSel.start <= pos && pos <= mSel.start + mSel.length) {
         DragTextOnDrag = true;
     } else {
-        selectedLine = -1;
+        mMouse->selectedLine = -1;
         changeSelection(pos, 0, false);
     }
     updateDesiredColumn(-1);
-    lastMouseDownX = x;
-    lastMouseDownY = y;
+    mMouse->Pressed(x, y);
     quiet.Release();
     Redraw(false);
     return true;
 }
 
 void CodeEditField::Event_MouseDrag(int x, int y) {
-    if (std::abs(lastMouseDownX - x) < 4 && std::abs(lastMouseDownY - y) < 4)
+    if (!mMouse->IsDrag(x, y))
         return;
     Dragging = true;
     if (DragTextOnDrag) {
@@ -162,7 +163,7 @@ void CodeEditField::Event_MouseUp(int x, int y) {
     if (checkTripleClick(x, y) || checkDoubleClick(x, y))
         return;
     MouseUp.Raise(x, y);
-    isDoubleClick = false;
+    mMouse->EndClickSeries();
     if (DragTextOnDrag) {
         DragTextOnDrag = false;
         if (!DragTextSelection)
@@ -224,40 +225,22 @@ bool CodeEditField::Event_MouseWheel(int x, int y, int deltaX, int deltaY) {
 // ---- Click selection.
 
 bool CodeEditField::checkDoubleClick(int x, int y) {
-    const int64_t now = Ticks::Now();
-    bool handled = false;
-    if (now - lastClickTicks <= DoubleClickInterval()) {
-        isDoubleClick = std::abs(x - lastMouseUpX) <= 4 && std::abs(y - lastMouseUpY) <= 4;
-        if (isDoubleClick) {
-            handleDoubleClick();
-            handled = true;
-        }
-    }
-    lastClickTicks = now;
-    lastMouseUpX = x;
-    lastMouseUpY = y;
-    return handled;
+    if (!mMouse->DoubleClick(x, y, Ticks::Now(), DoubleClickInterval()))
+        return false;
+    handleDoubleClick();
+    return true;
 }
 
 bool CodeEditField::checkTripleClick(int x, int y) {
-    if (!isDoubleClick)
+    if (!mMouse->TripleClick(x, y, Ticks::Now(), DoubleClickInterval()))
         return false;
-    const int64_t now = Ticks::Now();
-    bool handled = false;
-    if (now - lastClickTicks <= DoubleClickInterval() && std::abs(x - lastMouseUpX) <= 4 &&
-        std::abs(y - lastMouseUpY) <= 4) {
-        handleTripleClick();
-        handled = true;
-    }
-    lastMouseUpX = x;
-    lastMouseUpY = y;
-    isDoubleClick = false;
-    return handled;
+    handleTripleClick();
+    return true;
 }
 
 void CodeEditField::handleDoubleClick() {
     GapBufferPtr storage = TextStorage();
-    const int64_t p = mCaretPos;
+    const int64_t p = mSel.caret;
     int64_t q = p;
     std::string c = storage->getCharAt(p);
     if (!c.empty() && IsWhitespace(c)) {
@@ -265,7 +248,7 @@ void CodeEditField::handleDoubleClick() {
         c = storage->getCharAt(q);
     }
     int64_t offset = p, length = 0;
-    const TextLinePtr line = lines()->getLine(mCaretline);
+    const TextLinePtr line = lines()->getLine(mSel.caretLine);
     std::string partner;
     if (line && line->PlaceholderForOffset(p + 1)) {
         offset = p + 1;
@@ -306,7 +289,7 @@ void CodeEditField::handleDoubleClick() {
 }
 
 void CodeEditField::handleTripleClick() {
-    SelectLine(mCaretline, true);
+    SelectLine(mSel.caretLine, true);
 }
 
 void CodeEditField::SelectLine(int64_t line, bool repaint) {
@@ -326,11 +309,12 @@ void CodeEditField::SelectLine(int64_t line, bool repaint) {
 
 void CodeEditField::HandleDragOnGutter(int x, int y) {
     const int64_t pos = std::max<int64_t>(0, CharPosAtXY(x, y));
-    if (selectedLine >= 0 && x < LineNumOffset()) {
+    const int64_t from = mMouse->selectedLine;
+    if (from >= 0 && x < LineNumOffset()) {
         LineManagerPtr table = lines();
         const int64_t l = table->getLineNumberForOffset(pos, 0);
-        const TextLinePtr first = table->getLine(std::min(selectedLine, l));
-        const TextLinePtr last = table->getLine(std::max(selectedLine, l));
+        const TextLinePtr first = table->getLine(std::min(from, l));
+        const TextLinePtr last = table->getLine(std::max(from, l));
         if (!first || !last)
             return;
         changeSelection(first->Offset(),
@@ -338,7 +322,7 @@ void CodeEditField::HandleDragOnGutter(int x, int y) {
                         false);
         return;
     }
-    changeSelection(std::min(pos, mCaretPos), std::llabs(pos - mCaretPos), false);
+    changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
 }
 
 void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
@@ -347,11 +331,8 @@ void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
         return;
     const int64_t d = y < 0 ? y : y - Height();
     const int64_t rows = int64_t(std::trunc(double(d) / std::max(1.0, TextHeight())));
-    const int64_t now = Ticks::Now();
-    if (lastDragTicks + 5 < now) {
+    if (mMouse->ScrollStepDue(Ticks::Now()))
         changeScrollValues(mScrollPositionX, mscrollPosition + rows);
-        lastDragTicks = now;
-    }
 }
 
 void CodeEditField::HandleHorizontalMouseDrag(int x, int y) {
@@ -379,7 +360,7 @@ PicturePtr CodeEditField::SelectedTextDragImage() {
 }
 
 void CodeEditField::HandleTextDrag(int x, int y) {
-    DragTextSelection = std::make_shared<DataRange>(mSelStart, mSelLength);
+    DragTextSelection = std::make_shared<DataRange>(mSel.start, mSel.length);
     const PicturePtr pic = SelectedTextDragImage();
     DragItem item(*this, x, y, pic->Width(), pic->Height());
     item.SetText(SelText());
@@ -436,7 +417,7 @@ void CodeEditField::Event_DropObject(DragItem& item, int action) {
     // The inserted text is selected, back from where the insertion left the
     // caret (a read-only editor inserted nothing and keeps its selection).
     if (!mReadOnly)
-        changeSelection(mSelStart, -length, false);
+        changeSelection(mSel.start, -length, false);
     quiet.Release();
     if (!same) {
         DragTextOnDrag = false;

@@ -15,6 +15,7 @@
 // An exception from any step ends the pass at once with nothing cleared.
 #include "editor/control/CodeEditField.h"
 #include "editor/text/EditorHelpers.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/gui/Window.h"
 
 #include <algorithm>
@@ -62,11 +63,11 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
 
     // The selection as a band.
     auto sel = std::make_shared<CharSelection>(-1, -1, -1, -1, mTextselectioncolor);
-    if (mSelLength > 0) {
-        sel->SetOffset(mSelStart);
-        sel->SetLength(mSelLength);
-        sel->StartLine = table->getLineNumberForOffset(mSelStart, 0);
-        sel->EndLine = table->getLineNumberForOffset(mSelStart + mSelLength, 0);
+    if (mSel.length > 0) {
+        sel->SetOffset(mSel.start);
+        sel->SetLength(mSel.length);
+        sel->StartLine = table->getLineNumberForOffset(mSel.start, 0);
+        sel->EndLine = table->getLineNumberForOffset(mSel.start + mSel.length, 0);
     }
 
     for (Graphics* target : {&G, &g}) {
@@ -125,7 +126,8 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
                 PaintBelowLine.Raise(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             const double baseline = y - (gHeight - gAscent);
             line->Paint(storage.get(), G, double(x0), baseline, mTextColor,
-                        mDisplayInvisibleCharacters, mSelStart, mSelLength, true, mIndentVisually);
+                        mDisplayInvisibleCharacters, mSel.start, mSel.length, true,
+                        mIndentVisually);
             if (PaintAboveLine.IsHandled())
                 PaintAboveLine.Raise(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             if (line->folded) {
@@ -136,12 +138,12 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
                     endLine->Paint(storage.get(), G,
                                    double(x0) + double(line->TotalWidth()) +
                                        double(marker ? marker->Width() : 0) + 6,
-                                   baseline, mTextColor, false, mSelStart, mSelLength, false,
+                                   baseline, mTextColor, false, mSel.start, mSel.length, false,
                                    mIndentVisually);
                     endLine->Italic = false;
                 }
             }
-            if (mSelLength == 0 && mCaretline == i && !trailingSuggestion.empty()) {
+            if (mSel.length == 0 && mSel.caretLine == i && !trailingSuggestion.empty()) {
                 G.ForeColor = Color::FromRGB(0xAAAAAA);
                 G.DrawString(trailingSuggestion, AutocompleteSuggestionInsertionX, baseline);
             }
@@ -198,7 +200,7 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
                                 int64_t(gutterWidth));
         g.DrawPicture(RightMarginLineImage(), x, 0, 1, g.Height(), 0, 0, 1, 1);
     }
-    PaintCaret(DragSource ? DragTextPos : mCaretPos, g, gutterWidth);
+    PaintCaret(DragSource ? DragTextPos : mSel.caret, g, gutterWidth);
     if (PaintOver.IsHandled())
         PaintOver.Raise(g, gutterWidth);
     mRedrawEverything = false;
@@ -281,7 +283,7 @@ void CodeEditField::paintGutterCell(TextLine& line, int64_t i, double y, double 
         gg.ForeColor = EditorHelpers::LighterColor(mGutterBackgroundColor, 10);
         gg.FillRect(w - f - 1, t, f, h);
     }
-    if (mCaretline == i) {
+    if (mSel.caretLine == i) {
         gg.ForeColor = EditorHelpers::DarkerColor(mGutterBackgroundColor, 20);
         gg.FillRect(0, t, w - 1 - f, h);
         gg.Bold = true;
@@ -309,7 +311,7 @@ void CodeEditField::paintGutterCell(TextLine& line, int64_t i, double y, double 
         gg.DrawPicture(icon, double(w - icon->Width() - 2 - f),
                        top + (gHeight - icon->Height()) / 2);
     } else {
-        if (mCaretline != i)
+        if (mSel.caretLine != i)
             gg.ForeColor = mLineNumbersColor;
         const std::string s = std::to_string(i + 1);
         gg.DrawString(s, double(w - 2 - f) - gg.StringWidth(s),
@@ -377,14 +379,14 @@ void CodeEditField::PaintHighlightedBlock(Graphics& g) {
 void CodeEditField::PaintCaret(int64_t pos, Graphics& g, int gutterWidth) {
     if (!hasFocus && !DragSource)
         return;
-    if (mSelLength > 0 && !DragTextSelection)
+    if (mSel.length > 0 && !DragTextSelection)
         return;
     CaretState = !CaretState;
     if (CaretState)
         return;
     double x = 0, y = 0;
-    if (pos == mCaretPos)
-        XYAtCharPos(pos, mCaretline, x, y);
+    if (pos == mSel.caret)
+        XYAtCharPos(pos, mSel.caretLine, x, y);
     else
         XYAtCharPos(pos, x, y);
     if (double(gutterWidth) > x || y < 0)

@@ -208,7 +208,7 @@ void CodeEditField::SetReadOnly(bool v) {
     mReadOnly = v;
     // Read-only: no blinking caret. Editable again: it blinks while the
     // editor has the focus and nothing is selected.
-    enableBlinker(!v && hasFocus && mSelLength == 0);
+    enableBlinker(!v && hasFocus && mSel.length == 0);
 }
 
 void CodeEditField::SetIgnoreRepaint(bool v) {
@@ -221,7 +221,7 @@ void CodeEditField::SetIgnoreRepaint(bool v) {
 }
 
 void CodeEditField::SetCaretPos(int64_t v) {
-    if (v == mCaretPos)
+    if (v == mSel.caret)
         return;
     changeSelection(v, 0, false);
 }
@@ -232,7 +232,7 @@ void CodeEditField::SetSelStart(int64_t v) {
 }
 
 void CodeEditField::SetSelLength(int64_t v) {
-    changeSelection(mSelStart, v, false);
+    changeSelection(mSel.start, v, false);
     Redraw(false);
 }
 

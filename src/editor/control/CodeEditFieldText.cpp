@@ -1,7 +1,7 @@
 // The whole text, stretches of it, the selected text, lines and offsets,
 // and saving the text to a file.
 #include "editor/control/CodeEditField.h"
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
@@ -76,7 +76,7 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
     StopHighlighter();
     LinesLock lock(this);
     LoadScope scope(*this, loadingDocument);
-    mCaretline = 0;
+    mSel.caretLine = 0;
     changeSelection(0, 0, false);
     if (disableReset) {
         const std::string old = Text();
@@ -85,7 +85,7 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
             converted = Text::ConvertEncoding(text, encoding, TextEncoding::UTF8);
         UndoMgr()->Push(std::make_shared<UndoableReplace>(
             Self(), 0, int64_t(Text::Length(old)), old, converted,
-            std::vector<TextLineAttributesPtr>(), mCaretPos, CurrentEventID));
+            std::vector<TextLineAttributesPtr>(), mSel.caret, CurrentEventID));
         disableReset = false;
     } else {
         UndoMgr()->Reset();
@@ -125,14 +125,14 @@ int64_t CodeEditField::TextLength() {
 }
 
 std::string CodeEditField::SelText() {
-    if (mSelLength <= 0)
+    if (mSel.length <= 0)
         return std::string();
-    return TextStorage()->getText(mSelStart, mSelLength);
+    return TextStorage()->getText(mSel.start, mSel.length);
 }
 
 void CodeEditField::SetSelText(const std::string& text) {
     CurrentEventID = Ticks::Now();
-    private_replace(mSelStart, mSelLength, text, true, -1, false, false);
+    private_replace(mSel.start, mSel.length, text);
 }
 
 void CodeEditField::AppendText(const std::string& text) {

@@ -22,7 +22,7 @@
 // options of that moment. A click on a row submits it; the editor losing
 // the focus, or a press in the editor, cancels without refocusing
 // (FocusLeft).
-#include "editor/control/AutocompleteOptions.h"
+#include "editor/text/AutocompleteOptions.h"
 #include "platform/Timer.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/Window.h"

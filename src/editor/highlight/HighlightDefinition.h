@@ -89,7 +89,7 @@ public:
                          std::string& newState, BlockRulePtr& rule) override;
     bool IsBlockEnd(const std::string& lineText, const std::string& state, std::string& newState,
                     BlockRulePtr& rule) override;
-    virtual int64_t IsLineContinuation(const std::string& lineText) const;
+    int64_t IsLineContinuation(const std::string& lineText) const override;
     virtual int64_t LineContinuationIndent() const;
     virtual bool SupportsCodeBlocks() const;
 

@@ -1,9 +1,7 @@
 #include "editor/text/EditorHelpers.h"
 
 #include "editor/text/CodePoints.h"
-#include "platform/FolderItem.h"
-#include "platform/gui/Graphics.h"
-#include "platform/gui/NamedPictures.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
@@ -12,16 +10,6 @@ namespace EditorHelpers {
 namespace {
 uint8_t Clamp(int64_t v) {
     return uint8_t(std::clamp<int64_t>(v, 0, 255));
-}
-
-PictureLoader& Loader() {
-    static PictureLoader loader;
-    return loader;
-}
-
-PicturePtr& TrailMarkerCache() {
-    static PicturePtr cache;
-    return cache;
 }
 } // namespace
 
@@ -37,34 +25,6 @@ Color LighterColor(Color c, int64_t amount) {
 
 Color InvertColor(Color c) {
     return Color(uint8_t(255 - c.Red), uint8_t(255 - c.Green), uint8_t(255 - c.Blue));
-}
-
-PicturePtr PictureFromMaskStrip(const PicturePtr& strip) {
-    if (!strip)
-        return nullptr;
-    const double half = strip->Width() / 2.0;
-    auto picture = std::make_shared<Picture>(std::max(1, int(half)), strip->Height());
-    picture->GetGraphics().DrawPicture(strip, 0, 0);
-    PicturePtr mask = picture->Mask(true);
-    mask->GetGraphics().DrawPicture(strip, 0, 0, picture->Width(), picture->Height(), half, 0,
-                                    strip->Width() - half, strip->Height());
-    picture->MarkChanged();
-    return picture;
-}
-
-void SetPictureLoader(PictureLoader loader) {
-    Loader() = std::move(loader);
-}
-
-PicturePtr FoldedTrailMarker() {
-    PicturePtr& cache = TrailMarkerCache();
-    if (cache)
-        return cache;
-    const std::string name = "blockFoldedTrailMarker.png";
-    // By default from the program's named data files, wherever it is installed.
-    PicturePtr strip = Loader() ? Loader()(name) : NamedResources::LoadPicture(name);
-    cache = PictureFromMaskStrip(strip);
-    return cache;
 }
 
 int64_t CommonPrefixLength(const std::string& a, const std::string& b) {

@@ -48,6 +48,9 @@ public:
     // The DocumentSymbols found in lineText keyed by name (values are
     // DocumentSymbol objects), or null when there is none.
     virtual DictionaryPtr ScanSymbols(const std::string& lineText) = 0;
+    // How many levels the line lineText asks the next line to be indented
+    // by as its continuation; 0 (the default) for none.
+    virtual int64_t IsLineContinuation(const std::string& /*lineText*/) const { return 0; }
 
     // The same two for a line given as code points, the runs collected in
     // runs (emptied first). The line model uses these; a definition that

@@ -18,6 +18,11 @@
 //
 // Every caller holds the editor's lines lock. Drawing and measuring (Paint,
 // TextWidth, LocalSegmentForXPos, PrinterPaint) carry no yield point.
+//
+// The drawing and measuring methods are defined in the view library
+// (editor/view/TextLinePaint.cpp): this library keeps no drawing code and
+// links no GUI. Only code that links the view calls them; they are not
+// virtual, so the line's own table of virtual methods needs none of them.
 #include "editor/text/CharSelection.h"
 #include "editor/text/GapBuffer.h"
 #include "editor/text/IHighlightDefinition.h"
@@ -73,21 +78,20 @@ public:
     PicturePtr icon();
     void setIcon(const PicturePtr& picture);
 
-    // Drawing and measuring (TextLinePaint.cpp).
-    virtual void Paint(const GapBuffer* storage, Graphics& g, double x, double y,
-                       Color defaultColor, bool displayInvisible, int64_t selStart,
-                       int64_t selLength, bool drawLeadingWhitespace, bool indentVisually);
-    virtual double TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAsSpace,
-                             int64_t charCount);
+    // Drawing and measuring (editor/view/TextLinePaint.cpp).
+    void Paint(const GapBuffer* storage, Graphics& g, double x, double y, Color defaultColor,
+               bool displayInvisible, int64_t selStart, int64_t selLength,
+               bool drawLeadingWhitespace, bool indentVisually);
+    double TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAsSpace, int64_t charCount);
     virtual int64_t TotalWidth() const { return int64_t(Width); }
     int64_t ScreenWidth() const { return TotalWidth(); }
     virtual void TabWidth(int64_t spaces);
-    virtual std::string CharToDisplayAt(const GapBuffer* storage, int64_t index,
-                                        bool displayInvisible) const;
-    virtual TextSegmentPtr LocalSegmentForXPos(int64_t x) const;
-    virtual int64_t PrinterPaint(const GapBuffer* storage, Graphics& g, double x, double y,
-                                 int64_t wrapWidth, Color defaultColor, bool displayInvisible,
-                                 bool wrap, bool indentVisually);
+    std::string CharToDisplayAt(const GapBuffer* storage, int64_t index,
+                                bool displayInvisible) const;
+    TextSegmentPtr LocalSegmentForXPos(int64_t x) const;
+    int64_t PrinterPaint(const GapBuffer* storage, Graphics& g, double x, double y,
+                         int64_t wrapWidth, Color defaultColor, bool displayInvisible, bool wrap,
+                         bool indentVisually);
     // What a tab is measured as: tab-width spaces.
     std::string TABCHAR() const { return std::string(size_t(mTabChars), ' '); }
 

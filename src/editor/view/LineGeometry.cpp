@@ -1,4 +1,4 @@
-#include "editor/control/LineGeometry.h"
+#include "editor/view/LineGeometry.h"
 
 #include "platform/Text.h"
 

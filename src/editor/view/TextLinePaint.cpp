@@ -14,6 +14,7 @@
 #include "editor/text/CodePoints.h"
 #include "editor/text/EditorHelpers.h"
 #include "editor/text/TextLine.h"
+#include "editor/view/EditorDrawing.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/SystemColors.h"

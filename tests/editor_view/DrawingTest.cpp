@@ -1,7 +1,8 @@
 // Editor helpers and the drawing, measuring and printing of one line, on an
 // off-screen picture with the bundled font.
-#include "EditorTextTestSupport.h"
 #include "editor/text/EditorHelpers.h"
+#include "editor/view/EditorDrawing.h"
+#include "editor_text/EditorTextTestSupport.h"
 #include "platform/gui/Graphics.h"
 
 #include <gtest/gtest.h>

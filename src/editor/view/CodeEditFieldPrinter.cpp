@@ -1,4 +1,4 @@
-#include "editor/control/CodeEditFieldPrinter.h"
+#include "editor/view/CodeEditFieldPrinter.h"
 
 #include "platform/Yield.h"
 

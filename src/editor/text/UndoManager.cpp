@@ -1,6 +1,6 @@
-#include "editor/control/UndoManager.h"
+#include "editor/text/UndoManager.h"
 
-#include "editor/control/CodeEditField.h"
+#include "platform/Text.h"
 #include "platform/Yield.h"
 
 #include <algorithm>
@@ -25,68 +25,64 @@ bool SameRecord(const std::weak_ptr<UndoableAction>& a, const UndoableActionPtr&
 }
 } // namespace
 
-UndoRecordBase::UndoRecordBase(const std::shared_ptr<CodeEditField>& editor, int64_t offset_,
-                               int64_t length_, std::vector<TextLineAttributesPtr> attrs_,
-                               int64_t oldCaretPos_)
+UndoRecordBase::UndoRecordBase(const UndoTargetPtr& target, int64_t offset_, int64_t length_,
+                               std::vector<TextLineAttributesPtr> attrs_, int64_t oldCaretPos_)
     : attrs(std::move(attrs_)), length(length_), offset(offset_), oldCaretPos(oldCaretPos_),
-      Reference(editor) {}
+      Reference(target) {}
 
-void UndoRecordBase::PlaceCaret(CodeEditField& editor, int64_t pos) {
-    editor.SetSelStart(std::min(editor.TextLength(), std::max<int64_t>(0, pos)));
+void UndoRecordBase::PlaceCaret(UndoTarget& target, int64_t pos) {
+    target.ReplayPlaceCaret(std::min(target.ReplayTextLength(), std::max<int64_t>(0, pos)));
 }
 
-UndoableDelete::UndoableDelete(const std::shared_ptr<CodeEditField>& editor, int64_t offset,
-                               int64_t length, std::string text_,
-                               std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos,
-                               int64_t eventID)
-    : UndoRecordBase(editor, offset, length, std::move(attrs), oldCaretPos),
+UndoableDelete::UndoableDelete(const UndoTargetPtr& target, int64_t offset, int64_t length,
+                               std::string text_, std::vector<TextLineAttributesPtr> attrs,
+                               int64_t oldCaretPos, int64_t eventID)
+    : UndoRecordBase(target, offset, length, std::move(attrs), oldCaretPos),
       text(std::move(text_)) {
     SetEventID(eventID);
 }
 
 void UndoableDelete::Undo() {
-    auto editor = owner();
-    if (!editor)
+    auto target = owner();
+    if (!target)
         return;
-    editor->Insert(offset, text);
-    editor->private_lines()->setAttributesOfLinesInRange(offset, length, attrs);
-    PlaceCaret(*editor, oldCaretPos);
+    target->ReplayReplace(offset, 0, text);
+    target->ReplayLines()->setAttributesOfLinesInRange(offset, length, attrs);
+    PlaceCaret(*target, oldCaretPos);
 }
 
 void UndoableDelete::Redo() {
-    auto editor = owner();
-    if (!editor)
+    auto target = owner();
+    if (!target)
         return;
-    editor->private_remove(offset, int64_t(Text::Length(text)), true);
-    PlaceCaret(*editor, editor->CaretPos());
+    target->ReplayRemove(offset, int64_t(Text::Length(text)));
+    PlaceCaret(*target, target->ReplayCaretPos());
 }
 
-UndoableReplace::UndoableReplace(const std::shared_ptr<CodeEditField>& editor, int64_t offset,
-                                 int64_t length, std::string originalText_, std::string text_,
+UndoableReplace::UndoableReplace(const UndoTargetPtr& target, int64_t offset, int64_t length,
+                                 std::string originalText_, std::string text_,
                                  std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos,
                                  int64_t eventID)
-    : UndoRecordBase(editor, offset, length, std::move(attrs), oldCaretPos),
+    : UndoRecordBase(target, offset, length, std::move(attrs), oldCaretPos),
       originalText(std::move(originalText_)), text(std::move(text_)) {
     SetEventID(eventID);
 }
 
 void UndoableReplace::Undo() {
-    auto editor = owner();
-    if (!editor)
+    auto target = owner();
+    if (!target)
         return;
-    editor->private_replace(offset, int64_t(Text::Length(text)), originalText, true, -1, false,
-                            false);
-    editor->private_lines()->setAttributesOfLinesInRange(offset, length, attrs);
-    PlaceCaret(*editor, oldCaretPos);
+    target->ReplayReplace(offset, int64_t(Text::Length(text)), originalText);
+    target->ReplayLines()->setAttributesOfLinesInRange(offset, length, attrs);
+    PlaceCaret(*target, oldCaretPos);
 }
 
 void UndoableReplace::Redo() {
-    auto editor = owner();
-    if (!editor)
+    auto target = owner();
+    if (!target)
         return;
-    editor->private_replace(offset, int64_t(Text::Length(originalText)), text, true, -1, false,
-                            false);
-    PlaceCaret(*editor, editor->CaretPos());
+    target->ReplayReplace(offset, int64_t(Text::Length(originalText)), text);
+    PlaceCaret(*target, target->ReplayCaretPos());
 }
 
 bool UndoManager::IsDirty() const {

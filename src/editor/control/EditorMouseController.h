@@ -1,0 +1,45 @@
+#pragma once
+// EditorMouseController: the editor's gesture state between mouse events.
+// It tells a drag from a press (4 pixels or more from the press along
+// either axis), counts clicks (each release within the double-click
+// interval and 4 pixels of the release before: a double click, and a third
+// such release a triple click), paces scrolling while a drag is beyond the
+// control's edges, and keeps the line a press in the gutter chose. Times
+// are ticks, positions the control's pixels. The control asks it and
+// carries out what the gesture means.
+#include <cstdint>
+
+class EditorMouseController {
+public:
+    static constexpr int kSlop = 4;
+    // Ticks between two scroll steps of a drag beyond the edges.
+    static constexpr int64_t kScrollStepTicks = 5;
+
+    void Pressed(int x, int y) {
+        mDownX = x;
+        mDownY = y;
+    }
+    // Whether the mouse has moved far enough from the press to drag.
+    bool IsDrag(int x, int y) const;
+    // A release: whether it completes a triple click, else a double click.
+    // Each moves the click history on; ask TripleClick first.
+    bool TripleClick(int x, int y, int64_t now, int64_t interval);
+    bool DoubleClick(int x, int y, int64_t now, int64_t interval);
+    // A release that was no click of a series ends the series.
+    void EndClickSeries() { mDoubleClick = false; }
+    // Whether a scroll step of a drag is due now (it is then taken).
+    bool ScrollStepDue(int64_t now);
+
+    // The line a press in the gutter selected (-1: none); a drag from there
+    // selects whole lines.
+    int64_t selectedLine = -1;
+
+private:
+    bool NearLastRelease(int x, int y) const;
+
+    int mDownX = 0, mDownY = 0;
+    int mUpX = 0, mUpY = 0;
+    int64_t mLastClickTicks = 0;
+    bool mDoubleClick = false;
+    int64_t mLastScrollTicks = 0;
+};

@@ -1,0 +1,231 @@
+#include "editor/text/TextDocument.h"
+
+#include "platform/Text.h"
+#include "platform/Ticks.h"
+
+#include <algorithm>
+
+namespace {
+// Every line end (CR LF, CR, LF) and every character of code 3 in text
+// becomes delimiter.
+std::string ConvertLineEnds(const std::string& text, const std::string& delimiter) {
+    if (text.find_first_of("\r\n\x03") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            out += delimiter;
+        } else if (c == '\n' || c == '\x03') {
+            out += delimiter;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+GapBufferPtr TextDocument::Storage() {
+    if (!mStorage)
+        mStorage = std::make_shared<GapBuffer>();
+    return mStorage;
+}
+
+LineManagerPtr TextDocument::Lines() {
+    if (!mLines) {
+        GapBufferPtr storage = Storage();
+        mLines = std::make_shared<LineManager>(storage, mTabWidth);
+        // An edit only updates lines it finds, so a table needs the lines of
+        // the text from the start (one empty line for no text).
+        mLines->setText(storage->Length());
+    }
+    return mLines;
+}
+
+UndoManagerPtr TextDocument::History() {
+    if (!mHistory)
+        mHistory = std::make_shared<UndoManager>();
+    return mHistory;
+}
+
+ModifiedLineRangeManagerPtr TextDocument::ModifiedLines() {
+    if (!mModifiedLines)
+        mModifiedLines = std::make_shared<ModifiedLineRangeManager>();
+    return mModifiedLines;
+}
+
+int64_t TextDocument::Length() {
+    return Storage()->Length();
+}
+
+std::string TextDocument::Text() {
+    GapBufferPtr storage = Storage();
+    return storage->getText(0, storage->Length());
+}
+
+std::string TextDocument::Text(int64_t start, int64_t length) {
+    if (start < 0 || length <= 0)
+        return std::string();
+    return Storage()->getText(start, length);
+}
+
+bool TextDocument::IsValidRange(int64_t offset, int64_t length) {
+    return offset >= 0 && length >= 0 && offset + length <= Length();
+}
+
+void TextDocument::SetText(const std::string& text, TextEncoding encoding) {
+    LinesLock lock(Lines());
+    History()->Reset();
+    ModifiedLines()->Clear();
+    GapBufferPtr storage = Storage();
+    storage->setText(text, encoding);
+    Lines()->setText(storage->Length());
+    selection = DocumentSelection();
+}
+
+UndoTargetPtr TextDocument::HistoryTarget() {
+    if (UndoTargetPtr target = mHistoryTarget.lock())
+        return target;
+    return shared_from_this();
+}
+
+void TextDocument::PlaceSelection(int64_t start, int64_t length) {
+    if (auto client = mClient.lock())
+        client->PlaceSelection(start, length);
+    else
+        Select(start, length);
+}
+
+EditChange TextDocument::Replace(int64_t offset, int64_t length, const std::string& text,
+                                 const EditOptions& options) {
+    EditChange change;
+    const bool replaying = IsUndoing();
+    LineManagerPtr table = Lines();
+    LinesLock lock(table);
+    if (!IsValidRange(offset, length))
+        return change;
+    GapBufferPtr storage = Storage();
+    change.applied = true;
+    change.offset = offset;
+    change.inserted = replaying ? text : ConvertLineEnds(text, table->lineEnding);
+    change.replaced = storage->getText(offset, length);
+    History()->Push(std::make_shared<UndoableReplace>(
+        HistoryTarget(), offset, length, change.replaced, change.inserted,
+        table->getAttributesOfLinesInRange(offset, length), selection.caret,
+        options.eventID < 0 ? CurrentEventID : options.eventID));
+    storage->replace(offset, length, change.inserted);
+    table->replace(offset, length, change.inserted, options.markLinesChanged);
+    const int64_t insertedLength = int64_t(Text::Length(change.inserted));
+    if (!options.keepSelection) {
+        PlaceSelection(offset + insertedLength, 0);
+    } else if (insertedLength != length) {
+        // Both ends past the unchanged prefix of the range move with the
+        // change; an end exactly at the limit moves too.
+        const int64_t diff = insertedLength - length;
+        const int64_t limit = offset + std::min(insertedLength, length);
+        int64_t start = selection.start;
+        int64_t end = start + selection.length;
+        if (end >= limit)
+            end = std::max(offset, end + diff);
+        if (start >= limit)
+            start = std::max(offset, start + diff);
+        PlaceSelection(start, std::max<int64_t>(0, end - start));
+    }
+    ClampSelection();
+    return change;
+}
+
+EditChange TextDocument::Remove(int64_t offset, int64_t length) {
+    EditChange change;
+    LineManagerPtr table = Lines();
+    LinesLock lock(table);
+    if (length <= 0 || offset < 0 || offset >= Length())
+        return change;
+    GapBufferPtr storage = Storage();
+    length = std::min(length, Length() - offset);
+    std::string removed = storage->getText(offset, length);
+    auto attrs = table->getAttributesOfLinesInRange(offset, length);
+    const int64_t caretBefore = selection.caret;
+    if (!storage->remove(offset, length))
+        return change;
+    // The record goes first, so that edits made in answer to the removal
+    // are taken back before this one; the line table follows the storage
+    // before anyone can look at it.
+    History()->Push(std::make_shared<UndoableDelete>(
+        HistoryTarget(), offset, length, removed, std::move(attrs), caretBefore, CurrentEventID));
+    table->remove(offset, length);
+    change.applied = true;
+    change.offset = offset;
+    change.replaced = std::move(removed);
+    return change;
+}
+
+bool TextDocument::ReplaceRaw(int64_t offset, int64_t length, const std::string& text) {
+    LineManagerPtr table = Lines();
+    LinesLock lock(table);
+    if (!IsValidRange(offset, length))
+        return false;
+    const std::string put = (text == "\r" || text == "\x03") ? table->lineEnding : text;
+    Storage()->replace(offset, length, put);
+    table->replace(offset, length, put, false);
+    ClampSelection();
+    return true;
+}
+
+void TextDocument::BeginEdit() {
+    // Group 0 would undo the edits one at a time: the clock reads 0 in the
+    // first tick of the process.
+    if (mEditDepth++ == 0 && CurrentEventID <= 0)
+        CurrentEventID = std::max<int64_t>(1, Ticks::Now());
+}
+
+void TextDocument::EndEdit() {
+    if (mEditDepth > 0)
+        --mEditDepth;
+}
+
+void TextDocument::Select(int64_t start, int64_t length) {
+    if (length < 0) {
+        start += length;
+        length = -length;
+    }
+    const int64_t textLength = Length();
+    start = std::clamp<int64_t>(start, 0, textLength);
+    length = std::clamp<int64_t>(length, 0, textLength - start);
+    selection.start = start;
+    selection.length = length;
+    selection.caret = start;
+    selection.caretLine = std::max<int64_t>(0, Lines()->getLineNumberForOffset(start, 0));
+}
+
+void TextDocument::ClampSelection() {
+    const int64_t textLength = Length();
+    DocumentSelection& s = selection;
+    if (s.start + s.length <= textLength && s.caret <= textLength)
+        return;
+    s.start = std::min(s.start, textLength);
+    s.length = std::clamp<int64_t>(s.length, 0, textLength - s.start);
+    if (s.caret < s.start || s.caret > s.start + s.length)
+        s.caret = s.start;
+    s.caretLine = std::max<int64_t>(0, Lines()->getLineNumberForOffset(s.caret, 0));
+}
+
+std::string TextDocument::SelectedText() {
+    if (selection.length <= 0)
+        return std::string();
+    return Storage()->getText(selection.start, selection.length);
+}
+
+void TextDocument::ReplayReplace(int64_t offset, int64_t length, const std::string& text) {
+    Replace(offset, length, text);
+}
+
+void TextDocument::ReplayRemove(int64_t offset, int64_t length) {
+    if (Remove(offset, length).applied)
+        PlaceSelection(selection.start - length, 0);
+    ClampSelection();
+}
