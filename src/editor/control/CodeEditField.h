@@ -62,6 +62,8 @@ class EditorKeyController;
 class EditorMouseController;
 class LineGeometry;
 class LineMapping;
+class EditorPainter;
+struct EditorPaintState;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
 class CodeEditField;
@@ -593,7 +595,8 @@ public:
     void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
     void ClearHighlightedCharacterRanges();
 
-    // ---- The paint pass, gutter and overlays (CodeEditFieldPainting.cpp).
+    // ---- The paint pass, gutter and overlays (CodeEditFieldPainting.cpp),
+    // drawn by the view's EditorPainter.
     // The pass into the kept back buffer; the window serves only to make
     // pictures suited to it.
     void drawContents(Graphics& g, Window* window);
@@ -602,10 +605,6 @@ public:
     void PaintHighlightedBlock(Graphics& g);
     // The caret at pos, drawn on every second pass (the blink phase).
     void PaintCaret(int64_t pos, Graphics& g, int gutterWidth);
-    PicturePtr mBackBuffer;
-    PicturePtr Gutter;
-    CharSelectionPtr previouslyDrawnSelection;
-    int64_t lastDrawnTopLine = -1;
     bool hasFocus = false;
     double blockBeginPosX = 0;
     double blockBeginPosY = -1;
@@ -713,9 +712,12 @@ private:
     // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
     std::shared_ptr<LineMapping> mLineMapping;
     void redrawThreadSafe();
-    void paintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i, double top);
+    // The back buffer, the gutter picture and what the last pass drew.
+    std::shared_ptr<EditorPainter> mPainter;
+    EditorPainter& painter();
+    // What the painter reads for a pass.
+    EditorPaintState paintState();
     void prepareGutter(Graphics& G, Window* window);
-    void paintGutterCell(TextLine& line, int64_t i, double y, double gHeight);
     void copyWithBlockOutline(Graphics& g);
     void showBracketPartner(int64_t pos);
     void moveCaretOutOfHiddenLines(int64_t start);
