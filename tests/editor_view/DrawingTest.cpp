@@ -2,6 +2,7 @@
 // off-screen picture with the bundled font.
 #include "editor/text/EditorHelpers.h"
 #include "editor/view/EditorDrawing.h"
+#include "editor/view/TextLinePaint.h"
 #include "editor_text/EditorTextTestSupport.h"
 #include "platform/gui/Graphics.h"
 
@@ -77,15 +78,15 @@ protected:
     }
     void PaintLine(const TextLinePtr& line, int64_t selStart = 0, int64_t selLength = 0,
                    bool invisible = false, bool leading = true) {
-        line->Paint(storage.get(), G(), 10, 20, Color(200, 0, 0), invisible, selStart, selLength,
-                    leading, false);
+        PaintTextLine(*line, storage.get(), G(), 10, 20, Color(200, 0, 0), invisible, selStart,
+                      selLength, leading, false);
     }
     PicturePtr picture;
 };
 
 TEST_F(DrawingTest, PaintMeasuresEverySegmentAndKeepsTheTotal) {
     TextLinePtr line = Line("ab  c\td");
-    line->TextWidth(storage.get(), G(), false, -1); // records the font in the line
+    TextLineWidth(*line, storage.get(), G(), false, -1); // records the font in the line
     PaintLine(line);
     ASSERT_EQ(line->words.size(), 6u);
     double sum = 0;
@@ -99,7 +100,7 @@ TEST_F(DrawingTest, PaintMeasuresEverySegmentAndKeepsTheTotal) {
     EXPECT_DOUBLE_EQ(line->words[4]->Width, G().StringWidth("    ")); // the tab
     EXPECT_TRUE(AnyPixel(*picture, 10, 10 + int(sum), Color(200, 0, 0)));
     // The total is reused for the whole line while the font stays.
-    EXPECT_EQ(line->TextWidth(storage.get(), G(), false, -1), double(line->TotalWidth()));
+    EXPECT_EQ(TextLineWidth(*line, storage.get(), G(), false, -1), double(line->TotalWidth()));
 }
 
 TEST_F(DrawingTest, SelectedCharactersKeepTheirColourOverTheSelectionBand) {
@@ -144,16 +145,16 @@ TEST_F(DrawingTest, AFoldedEmptyLineStillDrawsItsMarker) {
 
 TEST_F(DrawingTest, TextWidthOfPrefixes) {
     TextLinePtr line = Line("ab\tcd");
-    EXPECT_EQ(line->TextWidth(storage.get(), G(), false, 0), 0);
+    EXPECT_EQ(TextLineWidth(*line, storage.get(), G(), false, 0), 0);
     const double ab = G().StringWidth("ab"), tab = G().StringWidth("    ");
-    EXPECT_NEAR(line->TextWidth(storage.get(), G(), false, 1), G().StringWidth("a"), 0.01);
-    EXPECT_NEAR(line->TextWidth(storage.get(), G(), false, 3), ab + tab, 0.01);
-    EXPECT_NEAR(line->TextWidth(storage.get(), G(), false, 4), ab + tab + G().StringWidth("c"),
+    EXPECT_NEAR(TextLineWidth(*line, storage.get(), G(), false, 1), G().StringWidth("a"), 0.01);
+    EXPECT_NEAR(TextLineWidth(*line, storage.get(), G(), false, 3), ab + tab, 0.01);
+    EXPECT_NEAR(TextLineWidth(*line, storage.get(), G(), false, 4), ab + tab + G().StringWidth("c"),
                 0.01);
     // A font change clears the total and measures again.
     PaintLine(line);
     G().TextSize = 20;
-    double bigger = line->TextWidth(storage.get(), G(), false, -1);
+    double bigger = TextLineWidth(*line, storage.get(), G(), false, -1);
     EXPECT_GT(bigger, double(line->TotalWidth()));
     EXPECT_EQ(line->TotalWidth(), 0);
 }
@@ -180,29 +181,37 @@ TEST_F(DrawingTest, PrintingWrapsAndAlwaysEnds) {
     for (const TextSegmentPtr& s : line->words)
         widths.push_back(s->Width);
     const int64_t whole = line->TotalWidth() + 5;
-    EXPECT_EQ(line->PrinterPaint(storage.get(), G(), 0, 20, whole, Color(), false, true, false), 1);
+    EXPECT_EQ(
+        PrinterPaintTextLine(*line, storage.get(), G(), 0, 20, whole, Color(), false, true, false),
+        1);
     const int64_t narrow = int64_t(G().StringWidth("aaaa ")) + 2;
-    EXPECT_EQ(line->PrinterPaint(storage.get(), G(), 0, 20, narrow, Color(), false, true, false),
-              2);
-    EXPECT_EQ(line->PrinterPaint(storage.get(), G(), 0, 20, narrow, Color(), false, false, false),
+    EXPECT_EQ(
+        PrinterPaintTextLine(*line, storage.get(), G(), 0, 20, narrow, Color(), false, true, false),
+        2);
+    EXPECT_EQ(PrinterPaintTextLine(*line, storage.get(), G(), 0, 20, narrow, Color(), false, false,
+                                   false),
               1);
     // A word much wider than the page is cut into pieces.
     TextLinePtr word = Line("abcdefghijklmnopqrstuvwxyz");
     const int64_t page = int64_t(G().StringWidth("abcde"));
     const int64_t rows =
-        word->PrinterPaint(storage.get(), G(), 0, 20, page, Color(), false, true, false);
+        PrinterPaintTextLine(*word, storage.get(), G(), 0, 20, page, Color(), false, true, false);
     EXPECT_GE(rows, 5);
-    EXPECT_EQ(word->PrinterPaint(storage.get(), G(), 0, 20, page, Color(), false, false, false), 1);
+    EXPECT_EQ(
+        PrinterPaintTextLine(*word, storage.get(), G(), 0, 20, page, Color(), false, false, false),
+        1);
     // Nothing fits: one character per row, and printing ends.
-    EXPECT_EQ(word->PrinterPaint(storage.get(), G(), 0, 20, 1, Color(), false, true, false), 26);
+    EXPECT_EQ(
+        PrinterPaintTextLine(*word, storage.get(), G(), 0, 20, 1, Color(), false, true, false), 26);
     TextLinePtr tabs = Line("\t\tx");
-    EXPECT_EQ(tabs->PrinterPaint(storage.get(), G(), 0, 20, 2, Color(), false, true, false), 3);
+    EXPECT_EQ(
+        PrinterPaintTextLine(*tabs, storage.get(), G(), 0, 20, 2, Color(), false, true, false), 3);
     // The line's own segments keep their widths, the line its screen total
     // and its invisible-characters key.
     TextLinePtr again = Line("aaaa bbbb");
     PaintLine(again);
     const double screenTotal = again->Width;
-    again->PrinterPaint(storage.get(), G(), 0, 20, narrow, Color(), true, true, false);
+    PrinterPaintTextLine(*again, storage.get(), G(), 0, 20, narrow, Color(), true, true, false);
     EXPECT_EQ(again->Width, screenTotal);
     EXPECT_FALSE(again->showInvisible);
     EXPECT_GT(again->PrintedWidth, 0);
@@ -216,6 +225,6 @@ TEST_F(DrawingTest, PrintingFillsSegmentBackgrounds) {
     line->ParseLine(storage.get(), Color());
     line->words[1]->BackgroundColor = Color(0, 200, 0);
     line->words[1]->HasBackgroundColor = true; // a space with a background
-    line->PrinterPaint(storage.get(), G(), 10, 20, 390, Color(), false, true, false);
+    PrinterPaintTextLine(*line, storage.get(), G(), 10, 20, 390, Color(), false, true, false);
     EXPECT_TRUE(AnyPixel(*picture, 10, 10 + int(line->PrintedWidth), Color(0, 200, 0)));
 }

@@ -8,6 +8,7 @@
 #include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/view/CodeEditFieldPrinter.h"
+#include "editor/view/TextLinePaint.h"
 #include "platform/Thread.h"
 
 #include <algorithm>
@@ -176,7 +177,8 @@ void CodeEditField::HandleMaxLineLengthChanged(int64_t lineIndex) {
         return;
     lastLongestLineLength = line->Length();
     Graphics& g = tmpPicture()->GetGraphics();
-    const double width = line->TextWidth(TextStorage().get(), g, mDisplayInvisibleCharacters, -1);
+    const double width =
+        TextLineWidth(*line, TextStorage().get(), g, mDisplayInvisibleCharacters, -1);
     if (width == lastLongestLinePixels)
         return;
     lastLongestLinePixels = width;

@@ -16,13 +16,14 @@
 // updated lazily after an edit); a line taken out of the table keeps the
 // offset it had then.
 //
-// Every caller holds the editor's lines lock. Drawing and measuring (Paint,
-// TextWidth, LocalSegmentForXPos, PrinterPaint) carry no yield point.
+// Every caller holds the editor's lines lock. Measuring (LocalSegmentForXPos,
+// CharToDisplayAt) carries no yield point.
 //
-// The drawing and measuring methods are defined in the view library
-// (editor/view/TextLinePaint.cpp): this library keeps no drawing code and
-// links no GUI. Only code that links the view calls them; they are not
-// virtual, so the line's own table of virtual methods needs none of them.
+// Drawing, measuring and printing a line are the view's (PaintTextLine,
+// TextLineWidth, PrinterPaintTextLine in editor/view/TextLinePaint.h): this
+// library keeps no drawing code and links no GUI. The two measuring methods
+// left here are defined in the view library too; only code that links the
+// view calls them.
 #include "editor/text/CharSelection.h"
 #include "editor/text/GapBuffer.h"
 #include "editor/text/IHighlightDefinition.h"
@@ -78,20 +79,14 @@ public:
     PicturePtr icon();
     void setIcon(const PicturePtr& picture);
 
-    // Drawing and measuring (editor/view/TextLinePaint.cpp).
-    void Paint(const GapBuffer* storage, Graphics& g, double x, double y, Color defaultColor,
-               bool displayInvisible, int64_t selStart, int64_t selLength,
-               bool drawLeadingWhitespace, bool indentVisually);
-    double TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAsSpace, int64_t charCount);
+    // Widths; CharToDisplayAt and LocalSegmentForXPos are defined in
+    // editor/view/TextLinePaint.cpp.
     virtual int64_t TotalWidth() const { return int64_t(Width); }
     int64_t ScreenWidth() const { return TotalWidth(); }
     virtual void TabWidth(int64_t spaces);
     std::string CharToDisplayAt(const GapBuffer* storage, int64_t index,
                                 bool displayInvisible) const;
     TextSegmentPtr LocalSegmentForXPos(int64_t x) const;
-    int64_t PrinterPaint(const GapBuffer* storage, Graphics& g, double x, double y,
-                         int64_t wrapWidth, Color defaultColor, bool displayInvisible, bool wrap,
-                         bool indentVisually);
     // What a tab is measured as: tab-width spaces.
     std::string TABCHAR() const { return std::string(size_t(mTabChars), ' '); }
 
@@ -131,7 +126,7 @@ public:
     bool NeedsIndentation = false;
     std::vector<TextPlaceholderPtr> placeholders;
     bool showInvisible = false;
-    // The total width of the last PrinterPaint (kept apart from Width, the
+    // The total width of the last PrinterPaintTextLine (kept apart from Width, the
     // screen's total).
     double PrintedWidth = 0;
     bool visible = true;
@@ -158,18 +153,6 @@ private:
     // Makes runs the line's segments and placeholders (packed when they
     // can be).
     void TakeRuns(LineRuns& runs);
-    // The label text of a placeholder: its textRange read from the storage.
-    std::string PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const;
-    // What a segment shows: a space, the tab's spaces, `lineEnd` for the line
-    // end, a placeholder's padded label, else the first `length` characters
-    // of the segment's text.
-    std::string SegmentText(const GapBuffer* storage, const TextSegment& seg,
-                            const std::string& lineEnd, int64_t length) const;
-    // Puts the segment's style, merged with the line's, on the graphics and
-    // measures `s` for it when the font, the size or the showing of invisible
-    // characters has changed since it was last measured.
-    void StyleAndMeasure(Graphics& g, TextSegment& seg, const std::string& s,
-                         const std::string& font, int64_t size, bool displayInvisible) const;
 
     // Block and indentation state; made by the first indentation pass that
     // gives the line any (most lines of a large text never get one, and a

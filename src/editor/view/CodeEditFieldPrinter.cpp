@@ -1,4 +1,5 @@
 #include "editor/view/CodeEditFieldPrinter.h"
+#include "editor/view/TextLinePaint.h"
 
 #include "platform/Yield.h"
 
@@ -27,9 +28,9 @@ int64_t CodeEditFieldPrinter::DrawBlock(int64_t x, int64_t y, int64_t width, int
         TextLinePtr line = lines ? lines->getLine(i) : nullptr;
         if (!line)
             continue;
-        const int64_t rows = line->PrinterPaint(TextStorage.get(), *g, double(x + gutter),
-                                                double(baseline), width - gutter, defaultColor,
-                                                displayInvisible, wrap, indentVisually);
+        const int64_t rows = PrinterPaintTextLine(*line, TextStorage.get(), *g, double(x + gutter),
+                                                  double(baseline), width - gutter, defaultColor,
+                                                  displayInvisible, wrap, indentVisually);
         if (numbers) {
             const std::string label = std::to_string(i + 1);
             g->ForeColor = Color::FromRGB(0x888888);

@@ -1,4 +1,5 @@
 #include "editor/view/EditorPainter.h"
+#include "editor/view/TextLinePaint.h"
 
 #include "editor/text/EditorHelpers.h"
 #include "editor/view/EditorDrawing.h"
@@ -95,8 +96,8 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
             if (hooks.belowLine)
                 hooks.belowLine(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             const double baseline = y - (gHeight - gAscent);
-            line->Paint(s.storage.get(), G, double(x0), baseline, s.textColor, s.showInvisible,
-                        s.selStart, s.selLength, true, s.indentVisually);
+            PaintTextLine(*line, s.storage.get(), G, double(x0), baseline, s.textColor,
+                          s.showInvisible, s.selStart, s.selLength, true, s.indentVisually);
             if (hooks.aboveLine)
                 hooks.aboveLine(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             if (line->folded) {
@@ -104,11 +105,11 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
                 PicturePtr marker = EditorHelpers::FoldedTrailMarker();
                 if (endLine) {
                     endLine->Italic = true;
-                    endLine->Paint(s.storage.get(), G,
-                                   double(x0) + double(line->TotalWidth()) +
-                                       double(marker ? marker->Width() : 0) + 6,
-                                   baseline, s.textColor, false, s.selStart, s.selLength, false,
-                                   s.indentVisually);
+                    PaintTextLine(*endLine, s.storage.get(), G,
+                                  double(x0) + double(line->TotalWidth()) +
+                                      double(marker ? marker->Width() : 0) + 6,
+                                  baseline, s.textColor, false, s.selStart, s.selLength, false,
+                                  s.indentVisually);
                     endLine->Italic = false;
                 }
             }

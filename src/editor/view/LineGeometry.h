@@ -17,7 +17,7 @@
 // other objects while it is kept. The cache keeps a bounded number of
 // lines and starts afresh when it is full.
 //
-// Widths follow the line's own measuring (TextWidth): a tab is the line's
+// Widths follow the line's own measuring (TextLineWidth): a tab is the line's
 // tab string, a line end " " with invisible characters shown and nothing
 // otherwise, a placeholder is measured whole with two spaces on each side
 // of its label, and a boundary inside a non-text segment lies at that

@@ -1,4 +1,4 @@
-// Drawing, measuring and printing one line. Segments are drawn one after
+// Drawing, measuring and printing one  Segments are drawn one after
 // another from x on one baseline; each keeps its measured width with the
 // font name and whole-point size it was measured under, and the line keeps
 // its total. None of these loops yields: nothing else runs while a line is
@@ -11,9 +11,9 @@
 // is cut into pieces that fit, at least one character per piece; a tab,
 // space, line end or placeholder too wide for the page is printed whole at
 // the start of a row. So printing always advances and always ends.
+#include "editor/view/TextLinePaint.h"
 #include "editor/text/CodePoints.h"
 #include "editor/text/EditorHelpers.h"
-#include "editor/text/TextLine.h"
 #include "editor/view/EditorDrawing.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Graphics.h"
@@ -88,52 +88,61 @@ bool FontDiffers(const TextSegment& s, const std::string& font, int64_t size) {
     return s.lastFont != font && !Text::EqualsIgnoreCase(s.lastFont, font);
 }
 
-} // namespace
-
-std::string TextLine::PlaceholderLabel(const GapBuffer* storage, const TextPlaceholder& p) const {
+// The label text of a placeholder: its textRange read from the storage.
+std::string PlaceholderLabel(const TextLine& line, const GapBuffer* storage,
+                             const TextPlaceholder& p) {
     if (!p.textRange)
         throw NilObjectException();
-    return StoredText(storage, Offset() + p.textRange->Offset(), p.textRange->Length(), false);
+    return StoredText(storage, line.Offset() + p.textRange->Offset(), p.textRange->Length(), false);
 }
 
-std::string TextLine::SegmentText(const GapBuffer* storage, const TextSegment& seg,
-                                  const std::string& lineEnd, int64_t length) const {
+// What a segment shows: a space, the tab's spaces, `lineEnd` for the line
+// end, a placeholder's padded label, else the first `length` characters of
+// the segment's text.
+std::string SegmentText(const TextLine& line, const GapBuffer* storage, const TextSegment& seg,
+                        const std::string& lineEnd, int64_t length) {
     switch (seg.Type) {
-    case kTypeSpace:
+    case TextSegment::kTypeSpace:
         return " ";
-    case kTypeTab:
-        return TABCHAR();
-    case kTypeLineEnd:
+    case TextSegment::kTypeTab:
+        return line.TABCHAR();
+    case TextSegment::kTypeLineEnd:
         return lineEnd;
-    case kTypePlaceholder:
-        return "  " + PlaceholderLabel(storage, static_cast<const TextPlaceholder&>(seg)) + "  ";
+    case TextSegment::kTypePlaceholder:
+        return "  " + PlaceholderLabel(line, storage, static_cast<const TextPlaceholder&>(seg)) +
+               "  ";
     default:
-        return StoredText(storage, Offset() + seg.Offset(), length, false);
+        return StoredText(storage, line.Offset() + seg.Offset(), length, false);
     }
 }
 
-void TextLine::StyleAndMeasure(Graphics& g, TextSegment& seg, const std::string& s,
-                               const std::string& font, int64_t size, bool displayInvisible) const {
-    g.Bold = seg.Bold || Bold;
-    g.Underline = seg.Underline || Underline;
-    g.Italic = seg.Italic || Italic;
-    if (FontDiffers(seg, font, size) || showInvisible != displayInvisible)
+// Puts the segment's style, merged with the line's, on the graphics and
+// measures `s` for it when the font, the size or the showing of invisible
+// characters has changed since it was last measured.
+void StyleAndMeasure(const TextLine& line, Graphics& g, TextSegment& seg, const std::string& s,
+                     const std::string& font, int64_t size, bool displayInvisible) {
+    g.Bold = seg.Bold || line.Bold;
+    g.Underline = seg.Underline || line.Underline;
+    g.Italic = seg.Italic || line.Italic;
+    if (FontDiffers(seg, font, size) || line.showInvisible != displayInvisible)
         seg.Width = -1;
     if (seg.Width < 0)
         seg.Width = g.StringWidth(s);
 }
 
-void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, Color defaultColor,
-                     bool displayInvisible, int64_t selStart, int64_t selLength,
-                     bool drawLeadingWhitespace, bool indentVisually) {
-    if (words.empty() && Length() > 0)
-        ParseLine(storage, defaultColor);
+} // namespace
+
+void PaintTextLine(TextLine& line, const GapBuffer* storage, Graphics& g, double x, double y,
+                   Color defaultColor, bool displayInvisible, int64_t selStart, int64_t selLength,
+                   bool drawLeadingWhitespace, bool indentVisually) {
+    if (line.words.empty() && line.Length() > 0)
+        line.ParseLine(storage, defaultColor);
     if (indentVisually)
-        x += double(mIndent);
-    Width = 0;
+        x += double(line.indent());
+    line.Width = 0;
     const Color glyph = GlyphColor();
     bool seenText = false;
-    const int64_t lineStart = Offset();
+    const int64_t lineStart = line.Offset();
     const std::string font = g.TextFont;
     const int64_t size = int64_t(g.TextSize);
     const double ascent = g.TextAscent(), height = g.TextHeight();
@@ -142,13 +151,14 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
     size_t begin = 0;
     PaintHint* hint = nullptr;
     bool recording = false;
-    if (drawLeadingWhitespace && words.size() >= kHintMinSegments) {
-        auto it = gPaintHints.find(this);
+    if (drawLeadingWhitespace && line.words.size() >= kHintMinSegments) {
+        auto it = gPaintHints.find(&line);
         if (it != gPaintHints.end()) {
             PaintHint& h = it->second;
-            if (h.count == words.size() && h.first == words.front() && h.last == words.back() &&
-                h.length == Length() && h.size == size && h.font == font &&
-                h.invisible == displayInvisible && showInvisible == displayInvisible)
+            if (h.count == line.words.size() && h.first == line.words.front() &&
+                h.last == line.words.back() && h.length == line.Length() && h.size == size &&
+                h.font == font && h.invisible == displayInvisible &&
+                line.showInvisible == displayInvisible)
                 hint = &h;
             else
                 gPaintHints.erase(it);
@@ -160,7 +170,7 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
                 ++k;
             begin = k * kHintStep;
             x += hint->starts[k];
-            Width = hint->starts[k];
+            line.Width = hint->starts[k];
             seenText = hint->seen[k];
         } else {
             if (gPaintHints.size() >= kMaxHints)
@@ -170,7 +180,7 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
     }
     std::vector<double> starts;
     std::vector<bool> seen;
-    for (size_t index = begin; index < words.size(); ++index) {
+    for (size_t index = begin; index < line.words.size(); ++index) {
         if (recording && index % kHintStep == 0) {
             starts.push_back(x - origin);
             seen.push_back(seenText);
@@ -178,49 +188,51 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
         if (hint && x >= areaWidth) {
             // Nothing further is visible: the rest is known.
             x = origin + hint->total;
-            Width = hint->total;
+            line.Width = hint->total;
             break;
         }
-        TextSegment& seg = *words[index];
+        TextSegment& seg = *line.words[index];
         const int64_t start = lineStart + seg.Offset();
         g.ForeColor = glyph;
-        const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
+        const bool textLike =
+            seg.Type == TextSegment::kTypeText || seg.Type == TextSegment::kTypePlaceholder;
         if (!textLike && !drawLeadingWhitespace && !seenText)
             continue;
         // Outside the visible band a segment measured already is only
         // stepped over, so a long line costs little more than its visible part.
-        if (seg.Width >= 0 && !FontDiffers(seg, font, size) && showInvisible == displayInvisible &&
-            (x + seg.Width < 0 || x >= areaWidth)) {
+        if (seg.Width >= 0 && !FontDiffers(seg, font, size) &&
+            line.showInvisible == displayInvisible && (x + seg.Width < 0 || x >= areaWidth)) {
             seenText = seenText || textLike;
             x += seg.Width;
-            Width += seg.Width;
+            line.Width += seg.Width;
             continue;
         }
         std::string s;
         if (!textLike) {
-            if (seg.Type == kTypeSpace)
+            if (seg.Type == TextSegment::kTypeSpace)
                 s = " ";
-            else if (seg.Type == kTypeTab)
-                s = TABCHAR();
+            else if (seg.Type == TextSegment::kTypeTab)
+                s = line.TABCHAR();
             else if (displayInvisible)
                 s = kPilcrow;
         } else {
             seenText = true;
-            g.ForeColor = highlighted ? seg.TextColor : defaultColor;
-            if (seg.Type == kTypePlaceholder)
-                s = "  " + PlaceholderLabel(storage, static_cast<TextPlaceholder&>(seg)) + "  ";
+            g.ForeColor = line.highlighted ? seg.TextColor : defaultColor;
+            if (seg.Type == TextSegment::kTypePlaceholder)
+                s = "  " + PlaceholderLabel(line, storage, static_cast<TextPlaceholder&>(seg)) +
+                    "  ";
             else
                 s = StoredText(storage, start, seg.Length(), true);
         }
-        StyleAndMeasure(g, seg, s, font, size, displayInvisible);
+        StyleAndMeasure(line, g, seg, s, font, size, displayInvisible);
         const bool drawn = (textLike || displayInvisible) && x + seg.Width >= 0 && x < areaWidth &&
                            y >= 0 && y <= areaHeight + height;
         if (drawn) {
-            if (seg.Type == kTypeTab)
+            if (seg.Type == TextSegment::kTypeTab)
                 s = kGuillemet;
-            else if (seg.Type == kTypeSpace)
+            else if (seg.Type == TextSegment::kTypeSpace)
                 s = kMiddleDot;
-            if (seg.Type == kTypePlaceholder) {
+            if (seg.Type == TextSegment::kTypePlaceholder) {
                 const auto& p = static_cast<TextPlaceholder&>(seg);
                 Color label = g.ForeColor;
                 int64_t darken = 0;
@@ -240,58 +252,59 @@ void TextLine::Paint(const GapBuffer* storage, Graphics& g, double x, double y, 
             g.DrawString(s, x, y);
         }
         x += seg.Width;
-        Width += seg.Width;
+        line.Width += seg.Width;
         seg.lastFont = font;
         seg.lastSize = size;
     }
     if (recording) {
-        PaintHint& h = gPaintHints[this];
-        h.first = words.front();
-        h.last = words.back();
-        h.count = words.size();
-        h.length = Length();
+        PaintHint& h = gPaintHints[&line];
+        h.first = line.words.front();
+        h.last = line.words.back();
+        h.count = line.words.size();
+        h.length = line.Length();
         h.font = font;
         h.size = size;
         h.invisible = displayInvisible;
         h.starts = std::move(starts);
         h.seen = std::move(seen);
-        h.total = Width;
+        h.total = line.Width;
     }
-    if (folded) {
+    if (line.folded) {
         if (PicturePtr marker = EditorHelpers::FoldedTrailMarker())
             g.DrawPicture(marker, x + 3, (y - ascent) + (height - marker->Height()) / 2 + 1);
     }
-    showInvisible = displayInvisible;
+    line.showInvisible = displayInvisible;
 }
 
-double TextLine::TextWidth(const GapBuffer* storage, Graphics& g, bool lineEndAsSpace,
-                           int64_t charCount) {
+double TextLineWidth(TextLine& line, const GapBuffer* storage, Graphics& g, bool lineEndAsSpace,
+                     int64_t charCount) {
     if (charCount == 0)
         return 0;
     const std::string font = g.TextFont;
     const int64_t size = int64_t(g.TextSize);
     if (charCount < 0) {
-        charCount = Length();
-        if (FontDiffers(*this, font, size))
-            Width = 0;
-        if (TotalWidth() > 0)
-            return double(TotalWidth());
+        charCount = line.Length();
+        if (FontDiffers(line, font, size))
+            line.Width = 0;
+        if (line.TotalWidth() > 0)
+            return double(line.TotalWidth());
     }
-    lastFont = font;
-    lastSize = size;
-    if (words.empty()) {
-        ParseLine(storage, Color());
-        if (words.empty())
-            return g.StringWidth(StoredText(storage, Offset(), Length(), false));
+    line.lastFont = font;
+    line.lastSize = size;
+    if (line.words.empty()) {
+        line.ParseLine(storage, Color());
+        if (line.words.empty())
+            return g.StringWidth(StoredText(storage, line.Offset(), line.Length(), false));
     }
     float sum = 0;
-    for (const TextSegmentPtr& segment : words) {
+    for (const TextSegmentPtr& segment : line.words) {
         TextSegment& seg = *segment;
         int64_t n = seg.Length();
-        if (seg.Type != kTypeSpace && seg.Type != kTypeTab && seg.Type != kTypeLineEnd &&
-            seg.Type != kTypePlaceholder && charCount < seg.Offset() + seg.Length())
+        if (seg.Type != TextSegment::kTypeSpace && seg.Type != TextSegment::kTypeTab &&
+            seg.Type != TextSegment::kTypeLineEnd && seg.Type != TextSegment::kTypePlaceholder &&
+            charCount < seg.Offset() + seg.Length())
             n = charCount - seg.Offset();
-        const std::string s = SegmentText(storage, seg, lineEndAsSpace ? " " : "", n);
+        const std::string s = SegmentText(line, storage, seg, lineEndAsSpace ? " " : "", n);
         if (FontDiffers(seg, font, size))
             seg.Width = -1;
         if (seg.Width < 0 || n < seg.Length()) {
@@ -337,23 +350,23 @@ std::string TextLine::CharToDisplayAt(const GapBuffer* storage, int64_t index,
     return out;
 }
 
-int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, double y,
-                               int64_t wrapWidth, Color defaultColor, bool displayInvisible,
-                               bool wrap, bool indentVisually) {
-    if (words.empty() && Length() > 0)
-        ParseLine(storage, defaultColor);
+int64_t PrinterPaintTextLine(TextLine& line, const GapBuffer* storage, Graphics& g, double x,
+                             double y, int64_t wrapWidth, Color defaultColor, bool displayInvisible,
+                             bool wrap, bool indentVisually) {
+    if (line.words.empty() && line.Length() > 0)
+        line.ParseLine(storage, defaultColor);
     std::vector<TextSegmentPtr> list;
-    list.reserve(words.size());
-    for (const TextSegmentPtr& w : words)
+    list.reserve(line.words.size());
+    for (const TextSegmentPtr& w : line.words)
         list.push_back(w->Clone());
     // Set for a piece that cannot be cut any further.
     std::vector<bool> whole(list.size(), false);
-    PrintedWidth = 0;
+    line.PrintedWidth = 0;
     const double left = std::trunc(x);
     int64_t rows = 1;
-    const double shift = indentVisually ? double(mIndent) : 0;
+    const double shift = indentVisually ? double(line.indent()) : 0;
     const Color glyph = GlyphColor();
-    const int64_t lineStart = Offset();
+    const int64_t lineStart = line.Offset();
     const std::string font = g.TextFont;
     const int64_t size = int64_t(g.TextSize);
     const double ascent = g.TextAscent(), height = g.TextHeight();
@@ -361,15 +374,17 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
         TextSegment& seg = *list[i];
         const int64_t start = lineStart + seg.Offset();
         g.ForeColor = glyph;
-        const bool textLike = seg.Type == kTypeText || seg.Type == kTypePlaceholder;
-        std::string s = SegmentText(storage, seg, displayInvisible ? kPilcrow : "", seg.Length());
+        const bool textLike =
+            seg.Type == TextSegment::kTypeText || seg.Type == TextSegment::kTypePlaceholder;
+        std::string s =
+            SegmentText(line, storage, seg, displayInvisible ? kPilcrow : "", seg.Length());
         if (textLike)
-            g.ForeColor = highlighted ? seg.TextColor : defaultColor;
-        StyleAndMeasure(g, seg, s, font, size, displayInvisible);
+            g.ForeColor = line.highlighted ? seg.TextColor : defaultColor;
+        StyleAndMeasure(line, g, seg, s, font, size, displayInvisible);
 
         if (x + seg.Width > left + double(wrapWidth)) {
             if (seg.Width > double(wrapWidth) && !whole[i]) {
-                if (seg.Type == kTypeText && seg.Length() > 1) {
+                if (seg.Type == TextSegment::kTypeText && seg.Length() > 1) {
                     // The first count whose prefix reaches the page width.
                     int64_t lo = 1, hi = seg.Length() + 1;
                     while (lo < hi) {
@@ -400,7 +415,7 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
                 y += height;
             }
         }
-        if (seg.HasBackgroundColor && seg.Type != kTypeLineEnd) {
+        if (seg.HasBackgroundColor && seg.Type != TextSegment::kTypeLineEnd) {
             const Color keep = g.ForeColor;
             g.ForeColor = seg.BackgroundColor;
             g.FillRect(int(std::ceil(x) + shift), int(y - ascent), int(std::ceil(seg.Width)),
@@ -410,11 +425,11 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
         const bool printed = (textLike || displayInvisible) && x + seg.Width >= 0 &&
                              x < g.Width() && y >= 0 && y <= g.Height() + height;
         if (printed) {
-            if (seg.Type == kTypeTab)
+            if (seg.Type == TextSegment::kTypeTab)
                 s = kGuillemet;
-            else if (seg.Type == kTypeSpace)
+            else if (seg.Type == TextSegment::kTypeSpace)
                 s = kMiddleDot;
-            if (seg.Type == kTypePlaceholder) {
+            if (seg.Type == TextSegment::kTypePlaceholder) {
                 const auto& p = static_cast<TextPlaceholder&>(seg);
                 const Color label = g.ForeColor;
                 const int bx = int(x + shift), top = int(y - ascent), w = int(seg.Width);
@@ -428,7 +443,7 @@ int64_t TextLine::PrinterPaint(const GapBuffer* storage, Graphics& g, double x, 
             g.DrawString(s, std::trunc(x) + shift, y);
         }
         x += seg.Width;
-        PrintedWidth += seg.Width;
+        line.PrintedWidth += seg.Width;
         seg.lastFont = font;
         seg.lastSize = size;
         ++i;
