@@ -86,12 +86,28 @@ e2e_setup() {
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
     # Xvfb writes the display number it took to the descriptor it is given.
-    local fifo="$E2E_TMP/displayfd"
+    # Cases run in parallel, and two X servers that start at the same moment
+    # can both report the same free number; the lock lets one server start
+    # at a time, and a server that is gone once it answered is started anew.
+    local fifo="$E2E_TMP/displayfd" number="" try
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    local number=""
-    read -r -t 20 number <"$fifo" || e2e_fail "the X server did not start"
+    exec 9>"${TMPDIR:-/tmp}/orvane-e2e-xvfb.lock"
+    flock -w 60 9 || e2e_fail "another case kept the X server lock"
+    for try in 1 2 3; do
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+        E2E_XVFB_PID=$!
+        number=""
+        read -r -t 20 number <"$fifo" || number=""
+        if [ -n "$number" ] && DISPLAY=":$number" xdotool getdisplaygeometry >/dev/null 2>&1; then
+            break
+        fi
+        kill "$E2E_XVFB_PID" 2>/dev/null
+        wait "$E2E_XVFB_PID" 2>/dev/null
+        number=""
+    done
+    flock -u 9
+    exec 9>&-
+    [ -n "$number" ] || e2e_fail "the X server did not start"
     export DISPLAY=":$number"
     e2e_log "X server on $DISPLAY, folder $E2E_TMP"
 }
