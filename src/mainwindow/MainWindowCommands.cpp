@@ -231,7 +231,7 @@ bool MainWindow::_DatabaseIntegrityCheck_Action() {
 // ---- the designers
 
 void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("changed"))
         return;
     DBObjectPtr target = table && Text::EqualsIgnoreCase(table->Type, "table") ? table : nullptr;
     SchemaDialogs::TableDesignerResult result =
@@ -253,7 +253,7 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
 }
 
 void MainWindow::ShowViewDesigner(const DBObjectPtr& view, const std::string& sql) {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("changed"))
         return;
     bool accepted = MainWindowDialogs::ViewEditor
                         ? MainWindowDialogs::ViewEditor(*this, mDBController, view, sql)

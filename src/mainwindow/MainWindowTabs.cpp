@@ -8,6 +8,7 @@
 #include "platform/gui/MessageBox.h"
 #include "widgets/SourceListTitle.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -151,13 +152,27 @@ void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
 }
 
 void MainWindow::Commit() {
+    if (RefusedWhileHeld("committed"))
+        return;
     if (mDBController)
         mDBController->Commit();
 }
 
 void MainWindow::Rollback() {
+    if (RefusedWhileHeld("rolled back"))
+        return;
     if (mDBController)
         mDBController->Rollback();
+}
+
+bool MainWindow::RefusedWhileHeld(const std::string& done) {
+    if (!mDBController || !mDBController->IsHeld())
+        return false;
+    std::string holder = mDBController->HeldBy();
+    holder[0] = char(std::toupper(static_cast<unsigned char>(holder[0])));
+    MessageBox::Show(holder + " is in progress: nothing was " + done +
+                     ". Wait for it to end, then try again.");
+    return true;
 }
 
 void MainWindow::UpdateStatus(const std::string& text) {

@@ -31,10 +31,12 @@
 // step (what it changed is undone) and touches nothing of the page.
 //
 // Completion words: the SQL keywords and the database's table, column
-// ("table.column" too), view and trigger names, read once when the page is
-// made, kept in a set ordered without regard to case (words that differ
-// only in case are separate entries), so a prefix is found by a binary
-// search.
+// ("table.column" too), view and trigger names, kept in a set ordered
+// without regard to case (words that differ only in case are separate
+// entries), so a prefix is found by a binary search. The names are read
+// when the page is made and again whenever completion is asked for after
+// the schema changed (its schema version tells); while the connection is
+// held by a run they cannot be read, and the words read last serve.
 #include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
@@ -45,6 +47,7 @@
 #include "platform/gui/ScrollBar.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +112,9 @@ public:
 
     // Completion words.
     void PopulateAutocompleteWords();
+    // Reads the words again when the connection is free and the schema has
+    // changed since they were read (or they never were).
+    void UpdateAutocompleteWords();
     void AddAutocompleteWord(const std::string& word);
     // The words that begin with the prefix (compared without regard to
     // case), in the list's order.
@@ -142,11 +148,15 @@ private:
     bool StopRequested(const std::shared_ptr<bool>& alive) const;
     void ShowNoResult();
     bool AutoCommit() const;
+    // Why a command that would act on the connection's unit did nothing.
+    std::string RunInProgressMessage(const std::string& done) const;
 
     DatabaseControllerPtr mDBController;
     // The text as last opened from or saved to a file.
     std::string mSavedText;
     std::set<Word> mAutocompleteWords;
+    // The schema version the names were read at; none before.
+    std::optional<int64_t> mWordsSchemaVersion;
     bool mRunning = false;
     // Set to false when the page is released: a run on the stack reads it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

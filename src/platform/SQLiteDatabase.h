@@ -23,6 +23,7 @@
 #include "platform/Variant.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,7 +64,18 @@ protected:
         // stop before the connection closes.
         int yieldingSteps = 0;
         std::weak_ptr<Object> yieldingThread;
+        // A statement of a killed thread being brought to its end: the
+        // length limit it had, while it is lowered (see StopStatement), and
+        // how often the progress handler has been called since.
+        int stopSavedLengthLimit = -1;
+        int stopCalls = 0;
         bool Busy();
+        // The progress handler's answer for a statement whose thread was
+        // killed: non-zero interrupts it.
+        int StopStatement();
+        // After a step: puts back what StopStatement changed; a step that
+        // failed because it was stopped reports SQLITE_INTERRUPT.
+        void EndStop(int rc);
         void ClearError();
         void SetError(int code, const std::string& message);
         void SetErrorFromDB(int code);
@@ -151,16 +163,31 @@ public:
     void Rollback() override;
     bool InTransaction() const;
     // Stops the statement that runs now (sqlite3_interrupt): it ends with
-    // SQLITE_INTERRUPT and what it changed is undone.
+    // SQLITE_INTERRUPT and what it changed is undone (for a statement that
+    // writes, the engine then rolls back the whole transaction).
     void Interrupt();
+    // The statement text needs to run outside a transaction: VACUUM, ATTACH,
+    // DETACH, BEGIN, and PRAGMA journal_mode, foreign_keys,
+    // legacy_alter_table and synchronous when they set a value (the engine
+    // refuses them in a transaction, or ignores the pragma). Its name for a
+    // message ("VACUUM", "PRAGMA foreign_keys"), or empty text for any other
+    // statement. Reads the first statement at or after offset from.
+    static std::string TransactionFreeStatement(const std::string& sql, size_t from = 0);
     // Whether a statement of a cooperative thread is in the middle of its
     // step; every other use of the connection fails with SQLITE_BUSY then.
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
 
     int64_t LastRowID() const;
+    // The schema version of the main database (it changes with every
+    // change of the schema, this connection's uncommitted ones too); none
+    // when it cannot be read now. Leaves the error state alone.
+    std::optional<int64_t> SchemaVersion();
     // The first keyword of a statement text, upper case, after blanks and
     // comments.
     static std::string LeadingKeyword(const std::string& sql);
+    // The same for the first statement at or after offset from (empty
+    // statements skipped).
+    static std::string LeadingKeyword(const std::string& sql, size_t from);
     // One row per column of the table, in table order: ColumnName (text),
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.
@@ -211,6 +238,8 @@ public:
     void Keep();
     // True when the work had changed something that is now undone.
     bool Undo();
+    // Whether the work has changed something so far.
+    bool HasWritten() const;
 
 private:
     SQLiteDatabase& mDB;
