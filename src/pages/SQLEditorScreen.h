@@ -15,20 +15,27 @@
 // With AutoCommit on a run is one unit, committed when it succeeds and
 // rolled back whole when a statement fails (the status bar says so after
 // the error); with it off, what ran before the failing statement stays in
-// the open transaction.
+// the open transaction, and each statement is a unit of its own, so one
+// that fails or is stopped is undone alone. The statements that cannot run
+// in a transaction (VACUUM, ATTACH, DETACH, BEGIN, and the journal_mode,
+// foreign_keys, legacy_alter_table and synchronous pragmas that set a
+// value) run outside the unit when nothing is pending and are refused with
+// a message naming them when something is (the run's own earlier changes
+// too).
 //
 // A run goes on on a cooperative thread of its own (RunThread): RunSQL
 // starts it and returns, so the handler that asked for it (a key, a menu or
 // toolbar command) ends at once and the window keeps answering. Rows go into
 // the grid's compact store as whole rows; the load shows "Loading… N rows".
 // A single long statement yields from inside its step (the connection's
-// progress handler). While a run goes on, no other run starts (in this page
-// or any other: they share connections), Commit, Rollback and Export Data of
-// the page do nothing, and IsRunning is true; RunningChanged is raised when
-// a run starts and ends. A window closed during the run stops it at the next
-// row; a page released during its run (its tab or window closed, or the
-// program quitting) kills the thread, which interrupts a statement in its
-// step (what it changed is undone) and touches nothing of the page.
+// progress handler). A run holds the controller's connection for its life
+// (DatabaseController::Hold): while it goes on, no other run starts (in
+// this page or any other), Commit and Rollback say that a run is in
+// progress and do nothing, Export Data of the page does nothing, and
+// IsRunning is true; RunningChanged is raised when a run starts and ends. A window closed during
+// the run stops it at the next row; a page released during its run (its tab or window closed, or
+// the program quitting) kills the thread, which interrupts a statement in its step (what it changed
+// is undone) and touches nothing of the page.
 //
 // Completion words: the SQL keywords and the database's table, column
 // ("table.column" too), view and trigger names, kept in a set ordered

@@ -8,6 +8,12 @@
 // transaction-control statements themselves. Commit and Rollback act only
 // when a transaction is open.
 //
+// Stopping: when the cooperative thread of a statement that stands in its
+// step is killed, the statement ends with SQLITE_INTERRUPT. One that writes
+// is brought to an ordinary failure rather than interrupted (the engine
+// rolls a whole transaction back on an interrupt), so the transaction stays
+// and a savepoint around the statement undoes it alone.
+//
 // Errors: every operation clears the error state when it succeeds and sets
 // the flag, the engine's primary result code and its message when it fails.
 // Nothing throws on a failed statement.
