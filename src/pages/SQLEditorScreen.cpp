@@ -293,10 +293,12 @@ void SQLEditorScreen::CheckForDBError() {
 }
 
 namespace {
-// Statements that begin, end or name transactions themselves: no savepoint
-// goes around them.
-bool IsTransactionControl(const std::string& keyword) {
-    for (const char* k : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+// Statements that begin, end or name transactions themselves, and those
+// that the connection runs outside a transaction when none is open: no
+// savepoint goes around them.
+bool RunsWithoutSavepoint(const std::string& keyword) {
+    for (const char* k : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA",
+                          "VACUUM", "ATTACH", "DETACH"})
         if (keyword == k)
             return true;
     return false;
@@ -435,7 +437,7 @@ bool SQLEditorScreen::Run(bool explain) {
             unit.emplace(*db);
         }
         if (!unit && !explain && outside.empty() &&
-            !IsTransactionControl(SQLiteDatabase::LeadingKeyword(sql, at)))
+            !RunsWithoutSavepoint(SQLiteDatabase::LeadingKeyword(sql, at)))
             statement.emplace(*db);
         RecordSetPtr rs = db->SQLSelectNext(sql, at);
         // One more attempt for an operation the engine could not do at
