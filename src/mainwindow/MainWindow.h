@@ -180,7 +180,8 @@ public:
     // Before the window closes: True when nothing is pending or the pending
     // changes were committed; when the commit fails the user chooses Retry,
     // Discard (rolled back, the window closes) or Cancel (False: the window
-    // stays, with the changes pending).
+    // stays, with the changes pending). While a SQL run goes on nothing is
+    // committed or asked here: the run stops with the window.
     bool CommitBeforeClose();
     void DropTable();
     void EnableButtons();

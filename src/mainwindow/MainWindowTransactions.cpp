@@ -32,6 +32,14 @@ void MainWindow::Rollback() {
 }
 
 bool MainWindow::CommitBeforeClose() {
+    // A SQL run that still goes on stops with the window, which undoes the
+    // run's own work; it is not committed half-done, and nothing is asked.
+    if (SQLiteDatabasePtr db = SqliteDB(); db && db->IsBusy())
+        return true;
+    for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
+        if (auto* page = dynamic_cast<SQLEditorPage*>(Tabs()->Screen(i).get()))
+            if (page->IsRunning())
+                return true;
     while (mDBController && mDBController->HasPendingChanges()) {
         mDBController->Commit();
         if (!mDBController->Error())
