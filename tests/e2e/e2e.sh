@@ -221,7 +221,8 @@ e2e_make_db() {
 }
 
 # The program's visible windows (pop-up menus included) whose title
-# matches a pattern (default: any, also none), one a line. They are found
+# matches a pattern (an extended regular expression, any case, as xdotool
+# takes it; default: any title, also none), one a line. They are found
 # by the program's process and their class, then compared by the title they
 # show: xdotool joins its conditions by "or" unless given --all, and its
 # --name reads only WM_NAME, which the engine leaves empty for a window
@@ -229,7 +230,7 @@ e2e_make_db() {
 e2e_windows() {
     local pattern="${1:-}" w
     for w in $(xdotool search --all --onlyvisible --pid "$E2E_PID" --classname . 2>/dev/null); do
-        [ -z "$pattern" ] || xdotool getwindowname "$w" 2>/dev/null | grep -q -- "$pattern" ||
+        [ -z "$pattern" ] || xdotool getwindowname "$w" 2>/dev/null | grep -qiE -- "$pattern" ||
             continue
         echo "$w"
     done
