@@ -6,10 +6,11 @@
 // Until a window manager has framed a window, the engine knows only its
 // client area. The frame's margins then come from the window manager itself
 // (asked for the window's frame extents before it frames it), else from the
-// last window it framed; without a window manager they are zero. Once a
-// window that was placed is framed, its real frame is checked again for a
-// short while and the window moved back inside the area where it reaches
-// over an edge (a window manager that answered nothing, or that moved it).
+// last window it framed; without a window manager they are zero. When a
+// window that was placed has been framed (within two seconds), it is placed
+// once more by its real frame (a window manager that answered nothing, or
+// that moved it as it framed it); after that it is left where the user
+// moves it.
 //
 // Geometry read from outside (the preferences) goes through FitStored
 // before any of it reaches a window, so values of any size, far outside
@@ -49,8 +50,8 @@ Box FitStored(int64_t left, int64_t top, int64_t width, int64_t height);
 Margins FrameMargins(QWidget* window);
 
 // Places a shown top-level widget so that its frame lies in the area
-// (moved, and its client shrunk where the frame is larger), and watches it
-// until it has been framed, to place it again by its real frame.
+// (moved, and its client shrunk where the frame is larger), and once more
+// when it has been framed.
 void Place(QWidget* window, const Box& area);
 
 // Places a dialog that the engine itself shows (a message box, a file
