@@ -1,9 +1,15 @@
 // Where windows go: frames fitted into a screen's available area, and
 // stored geometry of any size brought onto the screens.
 #include "platform/gui/WindowPlacement.h"
+#include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 
 #include <cstdint>
 #include <limits>
@@ -77,4 +83,41 @@ TEST(WindowPlacement, StoredBoundsOfAnySizeLandOnAScreen) {
                   Text(c.expected))
             << c.what;
     Screen::SetScreensForTesting({});
+}
+
+// A message box over a window that reaches past the screen's edge opens
+// inside the screen's available area, as near its window as it fits: it is
+// placed after it took its own size and place, not before.
+TEST(WindowPlacement, AMessageBoxOpensOnTheScreenOverItsWindow) {
+    Screen small;
+    small.Width = small.AvailableWidth = 640;
+    small.Height = small.AvailableHeight = 480;
+    Screen::SetScreensForTesting({small});
+    auto owner = std::make_shared<Window>();
+    owner->SetBounds(100, 100, 300, 200);
+    owner->Show();
+    // Dragged partly off the screen after it opened.
+    owner->SetBounds(500, 380, 300, 200);
+    // The message box goes over the active window (which the headless
+    // platform does not activate by itself).
+    QApplication::setActiveWindow(owner->NativeWidget());
+    ASSERT_EQ(QApplication::activeWindow(), owner->NativeWidget());
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = box->frameGeometry();
+            box->reject();
+        }
+    });
+    MessageBox::Ask(
+        "Do you want to save the SQL?", "",
+        {MessageBox::Button::Save, MessageBox::Button::DontSave, MessageBox::Button::Cancel},
+        MessageBox::Kind::Caution);
+    owner->CloseWindow();
+    Screen::SetScreensForTesting({});
+    ASSERT_FALSE(shown.isEmpty()) << "no message box showed";
+    EXPECT_TRUE(QRect(0, 0, 640, 480).contains(shown))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_EQ(shown.right(), 639) << "as near the window as it fits";
+    EXPECT_EQ(shown.bottom(), 479);
 }
