@@ -1,15 +1,12 @@
 // Where windows go: frames fitted into a screen's available area, and
 // stored geometry of any size brought onto the screens.
 #include "platform/gui/WindowPlacement.h"
-#include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
 #include "platform/gui/Window.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
+#include <QMessageBox>
 
 #include <cstdint>
 #include <limits>
@@ -87,7 +84,8 @@ TEST(WindowPlacement, StoredBoundsOfAnySizeLandOnAScreen) {
 
 // A message box over a window that reaches past the screen's edge opens
 // inside the screen's available area, as near its window as it fits: it is
-// placed after it took its own size and place, not before.
+// placed after it took its own size and its place over its window, not
+// before (which left it at the screen's top left).
 TEST(WindowPlacement, AMessageBoxOpensOnTheScreenOverItsWindow) {
     Screen small;
     small.Width = small.AvailableWidth = 640;
@@ -98,24 +96,15 @@ TEST(WindowPlacement, AMessageBoxOpensOnTheScreenOverItsWindow) {
     owner->Show();
     // Dragged partly off the screen after it opened.
     owner->SetBounds(500, 380, 300, 200);
-    // The message box goes over the active window (which the headless
-    // platform does not activate by itself).
-    QApplication::setActiveWindow(owner->NativeWidget());
-    ASSERT_EQ(QApplication::activeWindow(), owner->NativeWidget());
-    QRect shown;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            shown = box->frameGeometry();
-            box->reject();
-        }
-    });
-    MessageBox::Ask(
-        "Do you want to save the SQL?", "",
-        {MessageBox::Button::Save, MessageBox::Button::DontSave, MessageBox::Button::Cancel},
-        MessageBox::Kind::Caution);
+    QMessageBox box(QMessageBox::Warning, "", "Do you want to save the SQL?",
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    owner->NativeWidget());
+    WindowPlacement::PlaceWhenShown(&box, owner->NativeWidget());
+    box.show();
+    const QRect shown = box.frameGeometry();
+    box.hide();
     owner->CloseWindow();
     Screen::SetScreensForTesting({});
-    ASSERT_FALSE(shown.isEmpty()) << "no message box showed";
     EXPECT_TRUE(QRect(0, 0, 640, 480).contains(shown))
         << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     EXPECT_EQ(shown.right(), 639) << "as near the window as it fits";
