@@ -86,10 +86,9 @@ void MainWindow::DropTable() {
     if (!mCurrentObject)
         return;
     const std::string& type = mCurrentObject->Type;
-    MessageBox::Button answer =
-        MessageBox::AskAction("Would you like to drop " + type + " '" +
-                                  VisibleText::Of(mCurrentObject->Name) + "'?",
-                              "Drop " + type, "Dropping a " + type + " cannot be undone.");
+    MessageBox::Button answer = MessageBox::AskAction(
+        "Would you like to drop " + type + " '" + VisibleText::Of(mCurrentObject->Name) + "'?",
+        "Drop " + type, "Dropping a " + type + " cannot be undone.");
     if (answer != MessageBox::Button::OK)
         return;
     if (mCurrentObject->Drop()) {
@@ -142,8 +141,8 @@ void MainWindow::RenameTable() {
     }
     if (!SchemaHelpers::RenameTable(SqliteDB(), oldName, *newName)) {
         // The table keeps its name; the user is told why.
-        MessageBox::Show("The table \"" + VisibleText::Of(oldName) + "\" could not be renamed to \"" +
-                         VisibleText::Of(*newName) +
+        MessageBox::Show("The table \"" + VisibleText::Of(oldName) +
+                         "\" could not be renamed to \"" + VisibleText::Of(*newName) +
                          "\": " + SqliteDB()->ErrorMessage());
         return;
     }

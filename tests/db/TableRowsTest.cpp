@@ -283,8 +283,9 @@ TEST(TableRows, TheWidestTablesAndViewsAreReadAndTheirRowsEdited) {
         columns += (i > 1 ? ", c" : "c") + std::to_string(i);
         values += (i > 1 ? ", " : "") + std::to_string(i * 10);
     }
-    DatabaseControllerPtr db = Open("CREATE TABLE w(" + columns + ");INSERT INTO w VALUES (" +
-                                    values + "), (" + values + ");CREATE VIEW wv AS SELECT * FROM w;");
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE w(" + columns + ");INSERT INTO w VALUES (" + values + "), (" + values +
+             ");CREATE VIEW wv AS SELECT * FROM w;");
     struct Case {
         const char* name;
         const char* type;

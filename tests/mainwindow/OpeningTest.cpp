@@ -202,9 +202,9 @@ TEST_F(MainWindowTest, FileOpenUsesABlankWindowAndAsksTheShellOtherwise) {
 // the program uses them: the source list's rows, the tab, the SQL.
 TEST_F(MainWindowTest, NamesThatWouldSpoofTheirDisplayShowEscapesAndStayTheNamesInSQL) {
     const std::string table = "rtl\u202Egnp.exe";
-    FolderItem file = MakeDatabase("sales\u202Etxt.db",
-                                   {"CREATE TABLE \"" + table + "\" (\"line\nbreak\" TEXT)",
-                                    "INSERT INTO \"" + table + "\" VALUES ('one')"});
+    FolderItem file =
+        MakeDatabase("sales\u202Etxt.db", {"CREATE TABLE \"" + table + "\" (\"line\nbreak\" TEXT)",
+                                           "INSERT INTO \"" + table + "\" VALUES ('one')"});
     auto w = Opened(file);
     EXPECT_EQ(w->Title(), "sales\\u202Etxt.db");
     EXPECT_EQ(Names(*w, 0), std::vector<std::string>{table});

@@ -351,7 +351,10 @@ TEST(Listbox, HeadingsShowHiddenCharactersAsEscapesAndKeepTheName) {
     auto* view = qobject_cast<QTableView*>(l.NativeWidget());
     ASSERT_TRUE(view);
     auto shown = [&](int c) {
-        return view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
+        return view->model()
+            ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+            .toString()
+            .toStdString();
     };
     EXPECT_EQ(shown(0), "rtl\\u202Egnp.exe");
     EXPECT_EQ(shown(1), "line\\nbreak");
