@@ -200,6 +200,7 @@ std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& p
                                                 const std::string& tail,
                                                 const std::vector<Variant>& params,
                                                 bool prefixFields, size_t prefixBytes) {
+    mRowGone = false;
     RecordSetPtr rs;
     const bool limited = !prefixFields && ByPrefix(plan);
     if (limited) {
@@ -276,6 +277,7 @@ std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t pref
 }
 
 bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& value) {
+    mRowGone = false;
     if (!mDB || IsReadOnly())
         return false;
     RecordSetPtr rs =
@@ -389,6 +391,7 @@ void TableRows::Rows::ReadCell(int column) {
 bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
                            int64_t& newRowID) {
     newRowID = rowid;
+    mRowGone = false;
     if (!mDB || IsReadOnly())
         return false;
     // The row's rowid after the write comes back with it.
@@ -398,6 +401,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
     // a later commit.
     SQLiteSavepoint unit(*mDB);
     RecordSetPtr rs = mDB->SQLSelectBound(sql, {value, Variant(static_cast<long long>(rowid))});
+    mRowGone = rs && rs->IsEOF() && !mDB->Error();
     if (rs && !rs->IsEOF())
         newRowID = rs->IdxField(1).Int64Value();
     if (rs) {
@@ -405,7 +409,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
             rs->MoveNext();
         rs->Close();
     }
-    if (mDB->Error()) {
+    if (mDB->Error() || mRowGone) {
         newRowID = rowid;
         unit.Undo();
         return false;
@@ -415,6 +419,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
 }
 
 bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
+    mRowGone = false;
     rowid = 0;
     if (!mDB || IsReadOnly())
         return false;
@@ -429,6 +434,7 @@ bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
 }
 
 bool TableRows::DeleteRow(int64_t rowid) {
+    mRowGone = false;
     if (!mDB || IsReadOnly())
         return false;
     return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
@@ -437,7 +443,7 @@ bool TableRows::DeleteRow(int64_t rowid) {
 }
 
 bool TableRows::Error() const {
-    return mDB && mDB->Error();
+    return mRowGone || (mDB && mDB->Error());
 }
 
 int TableRows::ErrorCode() const {
@@ -445,5 +451,7 @@ int TableRows::ErrorCode() const {
 }
 
 std::string TableRows::ErrorMessage() const {
+    if (mRowGone)
+        return RowGoneMessage;
     return mDB ? mDB->ErrorMessage() : std::string();
 }

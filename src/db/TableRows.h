@@ -136,13 +136,19 @@ public:
 
     // Sets the column of the row; the row's rowid after the write (an edit
     // of the column that aliases the rowid moves the row) goes into
-    // newRowID, which keeps rowid when no row was changed.
+    // newRowID, which keeps rowid when no row was changed. A row that is no
+    // longer there (another program deleted it or moved its rowid) is a
+    // failure: RowGone is then true and ErrorMessage is RowGoneMessage.
     bool UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
                     int64_t& newRowID);
     // Inserts a row of the named columns (the others get their defaults);
     // its rowid goes into rowid.
     bool InsertRow(const DatabaseRecord& record, int64_t& rowid);
     bool DeleteRow(int64_t rowid);
+
+    static constexpr const char* RowGoneMessage =
+        "The row was changed or deleted by another program";
+    bool RowGone() const { return mRowGone; }
 
     // The error state of the last operation.
     bool Error() const;
@@ -187,5 +193,7 @@ private:
     // Whether the last plan holds every column a "*" names.
     bool mPlanHasEveryColumn = true;
     TextEncoding mEncoding = TextEncoding::UTF8;
+    // The last update found no row to change.
+    bool mRowGone = false;
 };
 using TableRowsPtr = std::shared_ptr<TableRows>;

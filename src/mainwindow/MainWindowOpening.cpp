@@ -66,6 +66,7 @@ bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
     mDBController = std::make_shared<DatabaseController>();
     if (!mDBController->ConnectToSQLite(file))
         return false;
+    WatchTransactionEnd();
     LoadDBInfo();
     LoadProperties();
     return true;
@@ -166,6 +167,8 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
         if (!MayCloseSQLEditor(i))
             return true;
+    if (!CommitBeforeClose())
+        return true;
     bool other = false;
     for (Window* w : Window::WindowList())
         other = other || (w != this && dynamic_cast<MainWindow*>(w));
@@ -176,7 +179,10 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 }
 
 void MainWindow::Event_WindowClose() {
-    Commit();
+    // What is still pending now is committed if it can be: the user has
+    // been asked already (CommitBeforeClose), and nothing asks here.
+    if (mDBController)
+        mDBController->Commit();
     if (mDatabaseID > 0) {
         auto tabs = Tabs();
         std::vector<Tab::Entry> entries;

@@ -372,6 +372,16 @@ bool TableDetailsScreen::AutoCommit() const {
     return PreferencesModule::AutoCommit();
 }
 
+void TableDetailsScreen::CommitIfAuto() {
+    if (!AutoCommit() || !mController)
+        return;
+    mController->Commit();
+    if (mController->Error())
+        MessageBox::Ask(mController->CommitFailureMessage(),
+                        DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
+                        MessageBox::Kind::Caution);
+}
+
 // ------------------------------------------------------------------ structure
 
 void TableDetailsScreen::LoadColumns() {
@@ -748,6 +758,13 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     const int64_t rowid = grid.RowTag(row).Int64Value();
     int64_t newRowID = rowid;
     if (!mRows->UpdateCell(rowid, name, Variant(grid.FullCell(row, column)), newRowID)) {
+        if (mRows->RowGone()) {
+            // The grid no longer shows the file: it shows it again.
+            SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
+            MessageBox::Show(TableRows::RowGoneMessage);
+            LoadData();
+            return;
+        }
         SetStatus("Error updating row: " + mRows->ErrorMessage());
         // The cell shows what the table holds, not the rejected text.
         std::string stored;
@@ -759,8 +776,7 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     // The tag follows the row, should the edit have changed its rowid.
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
-    if (AutoCommit())
-        mController->Commit();
+    CommitIfAuto();
 }
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
@@ -793,12 +809,13 @@ void TableDetailsScreen::InsertPendingRow() {
     if (!mRows->InsertRow(record, rowid)) {
         MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
     } else {
-        if (AutoCommit())
-            mController->Commit();
         grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
         mTypedColumns.erase(row);
         // The row shows what the file holds: the key given, the defaults.
         ShowStoredRow(row, rowid);
+        mSaveRow = -1;
+        CommitIfAuto();
+        return;
     }
     mSaveRow = -1;
 }

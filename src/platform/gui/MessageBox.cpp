@@ -41,7 +41,10 @@ QMessageBox::StandardButton ToQt(Button b) {
     case Button::Save:
         return QMessageBox::Save;
     case Button::DontSave:
+    case Button::Discard:
         return QMessageBox::Discard;
+    case Button::Retry:
+        return QMessageBox::Retry;
     }
     return QMessageBox::Ok;
 }
