@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -59,9 +60,8 @@ void Application::QuitOnSignals() {
             char bytes[64];
             while (read(gQuitSignalPipe[0], bytes, sizeof bytes) > 0) {
             }
-            Application* app = Application::Instance();
-            if (app && !app->Quitting())
-                Guard::RunGuarded([app] { app->Quit(); });
+            if (Application* app = Application::Instance())
+                Guard::RunGuarded([app] { app->QuitFromSignal(); });
         });
     }
     struct sigaction action = {};
@@ -70,6 +70,28 @@ void Application::QuitOnSignals() {
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+}
+
+void Application::QuitFromSignal() {
+    mQuitUnasked = true;
+    if (mClosed || mQuitRetryPending)
+        return;
+    // A modal session runs a loop of its own inside the code that showed it:
+    // it is ended, and the quit waits until that code has gone on (the
+    // session may have been an Exit's own question, whose Cancel stops that
+    // quit).
+    if (Window::EndModalSession() || QApplication::activeModalWidget()) {
+        mQuitRetryPending = true;
+        QTimer::singleShot(10, QCoreApplication::instance(), [] {
+            if (Application* app = Application::Instance()) {
+                app->mQuitRetryPending = false;
+                Guard::RunGuarded([app] { app->QuitFromSignal(); });
+            }
+        });
+        return;
+    }
+    if (!mQuitting)
+        Quit();
 }
 
 Application::Application() = default;
@@ -149,6 +171,9 @@ int Application::Run(int argc, char** argv) {
     }
     if (!mClosed)
         Quit();
+    // Every window goes while the engine's application object still works.
+    if (mClosed)
+        Window::ReleaseWindows();
     return mExitCode;
 }
 
