@@ -14,9 +14,9 @@ printf X | dd of="$E2E_TMP/junk.db" conv=notrunc status=none
 # checks that it ended promptly with status 0 and wrote no sanitizer report.
 quit_during_message() {
     local file="$1" sig="$2"
-    E2E_WINDOW_PATTERN="." e2e_start "$file"
-    e2e_wait_until 20 grep -q . <(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null) ||
-        e2e_fail "no message showed for $file"
+    # The first window is the message: the main window shows only for a
+    # file that opens.
+    e2e_start "$file"
     e2e_pause 0.5
     e2e_require_alive "before $sig"
     kill -s "$sig" "$E2E_PID"

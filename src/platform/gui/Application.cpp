@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -20,6 +21,9 @@
 
 namespace {
 Application* gInstance = nullptr;
+// Counts the registrations, so that a retry meant for one application
+// object is not taken by the next.
+uint64_t gGeneration = 0;
 
 void ReportOnStderr(std::exception_ptr e) {
     try {
@@ -77,21 +81,23 @@ void Application::QuitFromSignal() {
     if (mClosed || mQuitRetryPending)
         return;
     // A modal session runs a loop of its own inside the code that showed it:
-    // it is ended, and the quit waits until that code has gone on (the
-    // session may have been an Exit's own question, whose Cancel stops that
-    // quit).
-    if (Window::EndModalSession() || QApplication::activeModalWidget()) {
+    // it is ended, and the quit waits until that code has gone on. A quit
+    // under way (an Exit whose question was that session, and whose Cancel
+    // then stops it) is waited for too: the signal's quit follows it unless
+    // it closed everything.
+    const bool modal = Window::EndModalSession() || QApplication::activeModalWidget();
+    if (modal || mQuitting) {
         mQuitRetryPending = true;
-        QTimer::singleShot(10, QCoreApplication::instance(), [] {
-            if (Application* app = Application::Instance()) {
+        // Only for this application object: a test may have made another.
+        QTimer::singleShot(10, QCoreApplication::instance(), [generation = gGeneration] {
+            if (Application* app = Application::Instance(); app && generation == gGeneration) {
                 app->mQuitRetryPending = false;
                 Guard::RunGuarded([app] { app->QuitFromSignal(); });
             }
         });
         return;
     }
-    if (!mQuitting)
-        Quit();
+    Quit();
 }
 
 Application::Application() = default;
@@ -109,6 +115,7 @@ Application* Application::Instance() {
 
 void Application::Register() {
     gInstance = this;
+    ++gGeneration;
     Guard::SetUnhandledExceptionHandler([](std::exception_ptr e) {
         if (gInstance)
             gInstance->ReportUnhandled(e);

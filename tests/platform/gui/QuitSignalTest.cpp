@@ -31,12 +31,14 @@ public:
     void Event_NewDocument() override {
         kept->Show();
         // The signal comes once the message is up; should the message not
-        // end, it is closed after a while and the test fails.
+        // end or the quit not come, the run is ended after a while and the
+        // test fails.
         QTimer::singleShot(50, [this] { std::raise(signalNumber); });
         rescue.setSingleShot(true);
         QObject::connect(&rescue, &QTimer::timeout, [] {
             if (QWidget* w = QApplication::activeModalWidget())
                 w->close();
+            QCoreApplication::exit(3);
         });
         rescue.start(20000);
         MessageBox::Show("The database \"f.db\" could not be opened: file is not a database");
@@ -71,4 +73,57 @@ TEST(QuitSignal, ASignalDuringAModalMessageEndsItAndQuitsWithNoWindowLeft) {
         EXPECT_EQ(app.kept->NativeWidget(), nullptr);
         EXPECT_EQ(Window::WindowCount(), 0u);
     }
+}
+
+TEST(QuitSignal, ASignalDuringExitsQuestionCancelsItAndQuitsUnasked) {
+    // File > Exit asks about a window's unsaved work; the signal comes while
+    // the question is up. The question ends as Cancel (which stops Exit's
+    // quit), then the quit runs again asking nothing.
+    struct ExitAsks : Application {
+        std::vector<std::string> events;
+        std::shared_ptr<Window> window = std::make_shared<Window>();
+        QTimer rescue;
+        bool rescued = false;
+        void Event_NewDocument() override {
+            // Should the question not end or the quit not come, the run is
+            // ended after a while (the window asks no more) and the test
+            // fails.
+            rescue.setSingleShot(true);
+            QObject::connect(&rescue, &QTimer::timeout, [this] {
+                rescued = true;
+                if (QWidget* w = QApplication::activeModalWidget())
+                    w->close();
+                QCoreApplication::exit(3);
+            });
+            rescue.start(20000);
+            window->CancelClose = [this](bool quitting) {
+                if (rescued)
+                    return false;
+                if (QuitsUnasked()) {
+                    events.push_back(quitting ? "closed unasked" : "closed unasked, not quitting");
+                    return false;
+                }
+                QTimer::singleShot(50, [] { std::raise(SIGTERM); });
+                MessageBox::Button b =
+                    MessageBox::Ask("Save?", "",
+                                    {MessageBox::Button::Save, MessageBox::Button::DontSave,
+                                     MessageBox::Button::Cancel});
+                events.push_back(b == MessageBox::Button::Cancel ? "asked: Cancel" : "asked");
+                return b == MessageBox::Button::Cancel;
+            };
+            window->Show();
+            QTimer::singleShot(0,
+                               [this] { events.push_back(Quit() ? "Exit quit" : "Exit stopped"); });
+        }
+        void Event_Close() override { events.push_back("Close"); }
+    };
+    MessageBox::EndScript();
+    char arg0[] = "orvane";
+    char* argv[] = {arg0, nullptr};
+    ExitAsks app;
+    EXPECT_EQ(app.Run(1, argv), 0);
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_EQ(app.events, (std::vector<std::string>{"asked: Cancel", "Exit stopped",
+                                                    "closed unasked", "Close"}));
+    EXPECT_EQ(Window::WindowCount(), 0u);
 }
