@@ -1,6 +1,7 @@
 #include "platform/gui/MessageBox.h"
 
 #include "platform/gui/Application.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -73,6 +74,7 @@ Button Ask(const std::string& message, const std::string& explanation,
     if (NobodyAnswers())
         return Unanswered(message, bs);
     QMessageBox box(QApplication::activeWindow());
+    WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
     box.setText(Q(message));
     if (!explanation.empty())
         box.setInformativeText(Q(explanation));
@@ -111,6 +113,7 @@ Button AskAction(const std::string& message, const std::string& actionCaption,
     if (NobodyAnswers())
         return Unanswered(message, {Button::OK, Button::Cancel});
     QMessageBox box(QApplication::activeWindow());
+    WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
     box.setText(Q(message));
     if (!explanation.empty())
         box.setInformativeText(Q(explanation));
