@@ -252,6 +252,9 @@ private:
     DatabaseInfoScreenPtr mDBInfo;
     std::vector<DBObjectPtr> mDBObjects;
     bool mDisableAutoTabSelect = false;
+    // Set when the window closes in a quit that asks nothing (a signal):
+    // the unsaved SQL of its editors is kept as drafts with its tabs.
+    bool mKeepDrafts = false;
     // How deep the window is inside its own ItemSelected handling.
     int mItemSelectedDepth = 0;
     // A transaction the engine ended is reported from the event loop, once

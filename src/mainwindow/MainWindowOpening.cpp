@@ -9,6 +9,7 @@
 #include "db/SchemaHelpers.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/VantorExceptions.h"
@@ -162,6 +163,12 @@ void MainWindow::Event_WindowOpen() {
 }
 
 bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
+    // A quit that asks nothing (a signal) keeps typed SQL as drafts that
+    // come back in their tabs at the next start.
+    if (Application* app = Application::Instance(); appQuitting && app && app->QuitsUnasked()) {
+        mKeepDrafts = true;
+        return false;
+    }
     // Typed SQL is not dropped unasked; Cancel keeps the window (and stops
     // a quit).
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
@@ -186,8 +193,13 @@ void MainWindow::Event_WindowClose() {
     if (mDatabaseID > 0) {
         auto tabs = Tabs();
         std::vector<Tab::Entry> entries;
-        for (int64_t i = 0; i < tabs->tabCount(); ++i)
-            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value()});
+        for (int64_t i = 0; i < tabs->tabCount(); ++i) {
+            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value(), ""});
+            if (mKeepDrafts)
+                if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(i).get()))
+                    if (page->HasUnsavedText())
+                        entries.back().Draft = page->SQLCommand();
+        }
         try {
             // All rows replaced in one transaction: a failure keeps the old.
             Tab::ReplaceAll(mDatabaseID, entries);
@@ -236,6 +248,11 @@ void MainWindow::OpenTabs() {
             }
         } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
             AddSQLEditorTab();
+            // SQL kept from a quit that could not ask comes back unsaved.
+            std::string draft = Tab::Draft(row->Operator_Lookup("ID").Int64Value());
+            if (!draft.empty())
+                if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get()))
+                    page->SetUnsavedText(draft);
             if (selected)
                 selectedTab = tabs->value();
         }

@@ -14,6 +14,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -165,11 +166,20 @@ std::string MainWindow::SchemaAsSQL() const {
     if (SQLiteDatabasePtr db = SqliteDB())
         if (auto read = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding(), true))
             objects = std::move(*read);
+    // The tables a virtual table keeps its data in are made again by its own
+    // CREATE VIRTUAL TABLE: written too, the replay would stop at them.
+    std::vector<std::string> shadows;
+    if (auto read = SchemaHelpers::GetShadowTableNames(SqliteDB()))
+        shadows = std::move(*read);
     std::string tables, others;
     for (const DBObjectPtr& o : objects) {
         if (Text::StartsWith(o->Name, "sqlite_", true))
             continue;
-        (Text::EqualsIgnoreCase(o->Type, "table") ? tables : others) += o->SQL + ";\n";
+        if (Text::EqualsIgnoreCase(o->Type, "table") &&
+            std::find(shadows.begin(), shadows.end(), o->Name) != shadows.end())
+            continue;
+        (Text::EqualsIgnoreCase(o->Type, "table") ? tables : others) +=
+            SchemaHelpers::CompleteStatement(o->SQL) + "\n";
     }
     return tables + others + "\n";
 }

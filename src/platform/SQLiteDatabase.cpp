@@ -615,6 +615,10 @@ bool SQLiteDatabase::InTransaction() const {
     return mCore->db && !sqlite3_get_autocommit(mCore->db);
 }
 
+bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
+    return sqlite3_complete(sql.c_str()) != 0;
+}
+
 std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
     return FirstKeyword(sql.c_str());
 }

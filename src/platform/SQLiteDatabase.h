@@ -186,6 +186,9 @@ public:
     // The first keyword of a statement text, upper case, after blanks and
     // comments.
     static std::string LeadingKeyword(const std::string& sql);
+    // True when the text ends one or more complete statements (the last one
+    // ended by a ";" outside any string, identifier or comment).
+    static bool IsCompleteStatement(const std::string& sql);
     // One row per column of the table, in table order: ColumnName (text),
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.

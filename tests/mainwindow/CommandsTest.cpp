@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -402,6 +403,55 @@ TEST_F(MainWindowTest, TheSchemaExportWritesTablesFirstInCreationOrderThroughATe
     FileDialogs::BeginScript({mData.Child("empty.sql")});
     empty->ExportSchemaAsSQL();
     EXPECT_EQ(ReadFile(mData.Child("empty.sql")), "\n");
+}
+
+TEST_F(MainWindowTest, TheSchemaExportOfVirtualTablesAndCommentedViewsReplaysIntoAnEmptyDatabase) {
+    // A full-text table (its shadow tables are made by its own CREATE, and
+    // one sorts before a view and an index that follow), views whose SQL
+    // ends in a line comment or in a block comment, and a trigger on a view.
+    FolderItem file = MakeDatabase(
+        "fts.db",
+        {"CREATE VIRTUAL TABLE ft USING fts5(title, body)",
+         "INSERT INTO ft VALUES ('one', 'first row'), ('two', 'second row')",
+         "CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)", "CREATE INDEX t_b ON t (b) -- by b",
+         "CREATE VIEW commented AS SELECT 1 AS one -- note",
+         "CREATE VIEW hits AS SELECT title FROM ft WHERE ft MATCH 'row' /* all */",
+         "CREATE VIEW ft_view AS SELECT a, b FROM t -- a; b",
+         "CREATE TRIGGER ft_view_ins INSTEAD OF INSERT ON ft_view BEGIN INSERT INTO t "
+         "VALUES (new.a, new.b); END -- trailing"});
+    auto w = Opened(file);
+    FolderItem sql = mData.Child("fts.sql");
+    FileDialogs::BeginScript({sql});
+    w->ExportSchemaAsSQL();
+    const std::string text = ReadFile(sql);
+    EXPECT_EQ(text.find("ft_data"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ft_idx"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ft_config"), std::string::npos) << text;
+
+    // Every statement of the file is complete on its own, and the file
+    // replays without an error into the same schema (an index keeps the
+    // line end that ends its comment before the ";").
+    FolderItem copy = mData.Child("fts-copy.db");
+    auto trimmed = [](std::vector<std::string> rows) {
+        for (std::string& r : rows)
+            while (!r.empty() && std::isspace(static_cast<unsigned char>(r.back())))
+                r.pop_back();
+        return rows;
+    };
+    EXPECT_EQ(trimmed(SchemaRows(copy, text)), trimmed(SchemaRows(file)));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.NativePath().c_str(), &db), SQLITE_OK);
+    for (const char* view : {"commented", "hits", "ft_view"}) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + view).c_str(), -1, &st,
+                                     nullptr),
+                  SQLITE_OK)
+            << view << ": " << sqlite3_errmsg(db);
+        int rc = sqlite3_step(st);
+        EXPECT_TRUE(rc == SQLITE_ROW || rc == SQLITE_DONE) << view << ": " << sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
 }
 
 TEST_F(MainWindowTest, TheSampleScriptRunsStatementByStatementAndReportsFailures) {

@@ -1,6 +1,7 @@
 #include "platform/gui/FileDialogs.h"
 
 #include "platform/Text.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
@@ -30,6 +31,9 @@ FolderItem Run(Shown s, const FolderItem& folder) {
     const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
         return Answer(std::move(s));
+    // A quit that asks nothing is under way: nobody chooses a file.
+    if (Application* app = Application::Instance(); app && app->QuitsUnasked())
+        return FolderItem();
     Window* parent = s.parent;
     const std::string& title = s.title;
     const std::string& suggested = s.suggestedFileName;
