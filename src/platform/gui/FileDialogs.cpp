@@ -25,7 +25,9 @@ FolderItem Answer(Shown s) {
     return f;
 }
 
-FolderItem Run(Shown s, const FolderItem& folder) {
+FolderItem Run(Shown s, const FolderItem& initial) {
+    const FolderItem folder = StartFolder(initial);
+    s.initialFolder = folder;
     const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
         return Answer(std::move(s));
@@ -60,6 +62,12 @@ FolderItem Run(Shown s, const FolderItem& folder) {
     return FolderItem::FromPath(QtSupport::FromQ(dialog.selectedFiles().first()));
 }
 } // namespace
+
+FolderItem StartFolder(const FolderItem& initial) {
+    if (initial.IsDirectory())
+        return initial;
+    return SpecialFolder::Documents();
+}
 
 void BeginScript(std::vector<FolderItem> answers) {
     gScripted = true;
