@@ -116,7 +116,8 @@ FolderItem OpenDialog::ShowModal() {
 }
 
 FolderItem OpenDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent}, InitialFolder);
+    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent, FolderItem()},
+                            InitialFolder);
 }
 
 FolderItem SaveAsDialog::ShowModal() {
@@ -124,6 +125,7 @@ FolderItem SaveAsDialog::ShowModal() {
 }
 
 FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent},
-                            InitialFolder);
+    return FileDialogs::Run(
+        {Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent, FolderItem()},
+        InitialFolder);
 }
