@@ -3,6 +3,7 @@
 // and the sample database's script.
 #include "mainwindow/MainWindow.h"
 
+#include "app/DialogFolders.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
@@ -189,9 +190,12 @@ void MainWindow::ExportSchemaAsSQL() {
     SaveAsDialog dialog;
     std::string base = SqliteDB() ? SqliteDB()->DatabaseFile.Name() : "";
     dialog.SuggestedFileName = GlobalHelpers::StripExtension(base) + ".sql";
+    dialog.InitialFolder = DialogFolders::InitialFolder(
+        DialogFolders::Kind::Export, SqliteDB() ? SqliteDB()->DatabaseFile : FolderItem());
     FolderItem file = dialog.ShowModalWithin(this);
     if (!file.IsValid())
         return;
+    DialogFolders::Remember(DialogFolders::Kind::Export, file);
     if (!Files::WriteAtomically(file, text))
         MessageBox::Show("The schema could not be written to \"" + file.NativePath() + "\".");
 }

@@ -347,7 +347,9 @@ void TableDetailsScreen::ProcessCommand(const std::string& command) {
         EditData();
     } else if (Text::EqualsIgnoreCase(command, "ExportData")) {
         if (!IsLoading())
-            mTableDataList->ExportDataAskingForFile();
+            mTableDataList->ExportDataAskingForFile(mController && mController->SQLiteDB()
+                                                        ? mController->SQLiteDB()->DatabaseFile
+                                                        : FolderItem());
     }
 }
 

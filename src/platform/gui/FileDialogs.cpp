@@ -27,7 +27,9 @@ FolderItem Answer(Shown s) {
     return f;
 }
 
-FolderItem Run(Shown s, const FolderItem& folder) {
+FolderItem Run(Shown s, const FolderItem& initial) {
+    const FolderItem folder = StartFolder(initial);
+    s.initialFolder = folder;
     const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
         return Answer(std::move(s));
@@ -66,6 +68,12 @@ FolderItem Run(Shown s, const FolderItem& folder) {
     return FolderItem::FromPath(QtSupport::FromQ(dialog.selectedFiles().first()));
 }
 } // namespace
+
+FolderItem StartFolder(const FolderItem& initial) {
+    if (initial.IsDirectory())
+        return initial;
+    return SpecialFolder::Documents();
+}
 
 void BeginScript(std::vector<FolderItem> answers) {
     gScripted = true;
@@ -114,7 +122,8 @@ FolderItem OpenDialog::ShowModal() {
 }
 
 FolderItem OpenDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent}, InitialFolder);
+    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent, FolderItem()},
+                            InitialFolder);
 }
 
 FolderItem SaveAsDialog::ShowModal() {
@@ -122,6 +131,7 @@ FolderItem SaveAsDialog::ShowModal() {
 }
 
 FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent},
-                            InitialFolder);
+    return FileDialogs::Run(
+        {Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent, FolderItem()},
+        InitialFolder);
 }
