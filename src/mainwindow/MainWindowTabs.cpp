@@ -151,20 +151,6 @@ void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
         page->ProcessCommand(command);
 }
 
-void MainWindow::Commit() {
-    if (RefusedWhileHeld("committed"))
-        return;
-    if (mDBController)
-        mDBController->Commit();
-}
-
-void MainWindow::Rollback() {
-    if (RefusedWhileHeld("rolled back"))
-        return;
-    if (mDBController)
-        mDBController->Rollback();
-}
-
 bool MainWindow::RefusedWhileHeld(const std::string& done) {
     if (!mDBController || !mDBController->IsHeld())
         return false;

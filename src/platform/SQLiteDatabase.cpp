@@ -34,6 +34,16 @@ bool Database::Core::Busy() {
     return true;
 }
 
+void Database::Core::AfterFailedStep(bool began, bool wasOpen) {
+    if (!db || sqlite3_get_autocommit(db)) {
+        if (wasOpen && !unitTransaction && transactionEnded)
+            transactionEnded(errorMessage);
+        return;
+    }
+    if (began)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void Database::Core::SetErrorFromDB(int code) {
     SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
@@ -438,7 +448,8 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
     return stmt;
 }
 
-bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt) {
+bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
+    began = false;
     // EXPLAIN only describes a statement; it writes nothing.
     if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
         sqlite3_stmt_isexplain(stmt))
@@ -450,22 +461,27 @@ bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt) {
         mCore->SetErrorFromDB(rc);
         return false;
     }
+    began = true;
     return true;
 }
 
 bool SQLiteDatabase::StepToEnd(sqlite3_stmt* stmt) {
-    if (!BeginIfNeeded(stmt))
+    const bool wasOpen = !sqlite3_get_autocommit(mCore->db);
+    bool began = false;
+    if (!BeginIfNeeded(stmt, began))
         return false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    mCore->EndStop(rc);
-    if (mCore->error)
-        return false;
     if (rc != SQLITE_DONE) {
         mCore->SetErrorFromDB(rc);
+        mCore->EndStop(rc);
+        // The statement's own changes are undone before its transaction.
+        sqlite3_reset(stmt);
+        mCore->AfterFailedStep(began, wasOpen);
         return false;
     }
+    mCore->EndStop(rc);
     return true;
 }
 
@@ -502,7 +518,9 @@ bool SQLiteDatabase::SQLExecuteOne(const std::string& sql) {
 }
 
 RecordSetPtr SQLiteDatabase::MakeRecordSet(sqlite3_stmt* stmt) {
-    if (!BeginIfNeeded(stmt)) {
+    const bool wasOpen = !sqlite3_get_autocommit(mCore->db);
+    bool began = false;
+    if (!BeginIfNeeded(stmt, began)) {
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -511,6 +529,7 @@ RecordSetPtr SQLiteDatabase::MakeRecordSet(sqlite3_stmt* stmt) {
         mCore->SetErrorFromDB(rc);
         mCore->EndStop(rc);
         sqlite3_finalize(stmt);
+        mCore->AfterFailedStep(began, wasOpen);
         return nullptr;
     }
     mCore->EndStop(rc);
@@ -637,9 +656,15 @@ void SQLiteDatabase::Commit() {
     mCore->ClearError();
     if (!mCore->db || sqlite3_get_autocommit(mCore->db) || mCore->Busy())
         return;
+    // Readers of other programs get a few seconds to finish; then the
+    // transaction stays open, as the engine leaves it, for the next Commit.
+    sqlite3_busy_timeout(mCore->db, CommitBusyTimeoutMs);
     int rc = sqlite3_exec(mCore->db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    sqlite3_busy_timeout(mCore->db, BusyTimeoutMs);
+    if (rc != SQLITE_OK) {
         mCore->SetErrorFromDB(rc);
+        mCore->AfterFailedStep(false, true);
+    }
 }
 
 void SQLiteDatabase::Rollback() {
@@ -658,6 +683,10 @@ void SQLiteDatabase::Interrupt() {
 
 bool SQLiteDatabase::InTransaction() const {
     return mCore->db && !sqlite3_get_autocommit(mCore->db);
+}
+
+bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
+    return sqlite3_complete(sql.c_str()) != 0;
 }
 
 std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
@@ -784,6 +813,8 @@ SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
     mActive = ExecQuietly(h, std::string("SAVEPOINT ") + kUnitSavepoint);
     if (!mActive && mOpenedTransaction)
         ExecQuietly(h, "ROLLBACK");
+    if (mActive && mOpenedTransaction)
+        mDB.mCore->unitTransaction = true;
 }
 
 SQLiteSavepoint::~SQLiteSavepoint() {
@@ -794,6 +825,8 @@ void SQLiteSavepoint::Keep() {
     if (!mActive)
         return;
     mActive = false;
+    if (mOpenedTransaction)
+        mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();
     if (!h || sqlite3_get_autocommit(h))
         return;
@@ -816,6 +849,8 @@ bool SQLiteSavepoint::Undo() {
     if (!mActive)
         return false;
     mActive = false;
+    if (mOpenedTransaction)
+        mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();
     if (!h || sqlite3_get_autocommit(h))
         return false;
@@ -873,13 +908,20 @@ void RecordSet::MoveNext() {
         mEOF = true;
         return;
     }
+    const bool wasOpen = mCore->db && !sqlite3_get_autocommit(mCore->db);
     int rc = sqlite3_step(mStmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        mCore->SetErrorFromDB(rc);
-    mCore->EndStop(rc);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        mCore->EndStop(rc);
         return;
+    }
     mEOF = true;
+    if (rc == SQLITE_DONE)
+        mCore->EndStop(rc);
+    if (rc != SQLITE_DONE) {
+        mCore->SetErrorFromDB(rc);
+        mCore->EndStop(rc);
+        mCore->AfterFailedStep(false, wasOpen);
+    }
 }
 
 void RecordSet::CheckIndex(int index) const {
