@@ -350,11 +350,11 @@ public:
             if (w->NativeWidget() &&
                 static_cast<QObject*>(w->NativeWidget()->windowHandle()) == target)
                 window = w;
-        if (!window || !window->MenuBar())
+        if (!window)
             return false;
-        bool taken = MenuBar::DispatchShortcut(shortcut, window);
+        bool taken = window->MenuBar() && MenuBar::DispatchShortcut(shortcut, window);
         // Ctrl+Y redoes in the engine's text editors too, which take only
-        // Ctrl+Shift+Z here.
+        // Ctrl+Shift+Z here; also in a window without menus (a dialog).
         if (!taken && shortcut == "Ctrl+Y") {
             FocusedText text(window);
             taken = text.Takes("EditRedo") && text.Perform(FocusedText::Command::Redo);

@@ -415,4 +415,18 @@ TEST(AppPlatform, TheEditMenuActsOnTheFocusedTextField) {
     f.grid->SetFocus();
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditCopy"));
     EXPECT_EQ(f.windowCopies, 1);
+
+    // In a window without menus (a dialog's) Ctrl+Y redoes as well.
+    auto dialog = std::make_shared<Window>();
+    auto name = std::make_shared<TextField>();
+    dialog->AddControl(name);
+    name->SetBounds(10, 10, 200, 24);
+    dialog->Show();
+    name->SetFocus();
+    f.Type(*name, "t1");
+    EXPECT_TRUE(GuiTest::PressKeys(*dialog, "Ctrl+Z"));
+    EXPECT_EQ(name->Text(), "");
+    EXPECT_TRUE(GuiTest::PressKeys(*dialog, "Ctrl+Y"));
+    EXPECT_EQ(name->Text(), "t1");
+    dialog->CloseWindow();
 }
