@@ -79,8 +79,8 @@ std::string FirstLineEnd(const std::string& bytes) {
 }
 
 // The bytes of a script: the editor's text as it stands, with the line ends
-// that came with the file kept and those the editor made itself (a lone CR:
-// Return, a paste) written as the script's own. Nothing is added at the
+// that came with the file kept and those the editor made itself (a lone CR,
+// as Return makes) written as the script's own. Nothing is added at the
 // end, so an unchanged script is saved as the same bytes.
 std::string ScriptBytes(const std::string& text, const std::string& lineEnd, bool bom) {
     std::string out = bom ? "\xEF\xBB\xBF" : "";
