@@ -3,6 +3,8 @@
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 using GlobalHelpers::BracketIdentifier;
@@ -94,11 +96,17 @@ bool TableRows::PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan) {
         mDB->SQLSelectOne("SELECT * FROM " + BracketIdentifier(mName) + " LIMIT 0");
     if (!probe || mDB->Error())
         return false;
-    const int n = std::min(probe->FieldCount(), std::max(0, maxColumns));
+    // The engine returns at most its column limit of fields, and the query
+    // adds the rowid to the columns: a table or view of the most columns
+    // the engine allows shows all but its last.
+    const int fieldLimit = sqlite3_limit(mDB->Handle(), SQLITE_LIMIT_COLUMN, -1);
+    const int n = std::min({probe->FieldCount(), std::max(0, maxColumns), fieldLimit - 1});
     for (int i = 1; i <= n; ++i)
         plan.push_back({probe->ColumnName(i), false});
+    mPlanHasEveryColumn = n == probe->FieldCount();
     probe.reset();
-    if (!ReadsByPrefix())
+    // Reading by prefix takes two fields of most columns.
+    if (1 + 2 * n > fieldLimit || !ReadsByPrefix())
         return true;
     // Reading by prefix finds a column's value by the column's place among
     // the table's columns; generated columns (a virtual one stores nothing)
@@ -150,8 +158,16 @@ std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std:
     // where the one before stopped.
     if (ByPrefix(plan))
         table += " NOT INDEXED";
-    if (!prefixFields || !ByPrefix(plan))
-        return "SELECT " + key + ", * FROM " + table + tail;
+    if (!prefixFields || !ByPrefix(plan)) {
+        if (mPlanHasEveryColumn)
+            return "SELECT " + key + ", * FROM " + table + tail;
+        // Only the columns shown, by name: a "*" of a very wide object
+        // would ask for more fields than the engine returns.
+        std::string fields;
+        for (const ColumnPlan& c : plan)
+            fields += ", " + BracketIdentifier(c.name);
+        return "SELECT " + key + fields + " FROM " + table + tail;
+    }
     std::string fields;
     for (const ColumnPlan& c : plan) {
         std::string name = BracketIdentifier(c.name);

@@ -14,6 +14,10 @@
 // order for a table read by prefix, below), the filter
 // (a LIKE on one column, its pattern bound as a parameter) and the row
 // limit applied; the first field is the rowid (NULL for read-only objects).
+// An object of more columns than are asked for is read by the names of the
+// columns shown, so that even one of the engine's most columns (which a
+// "*" and the rowid would take past the engine's limit of fields) is read
+// with its rowid and stays editable.
 //
 // Shown values: a select loads every value it returns whole, which for a
 // value of hundreds of megabytes takes seconds, so the rows of a table that
@@ -180,6 +184,8 @@ private:
     std::string mName;
     std::string mRowIDAlias;
     std::string mReadOnlyReason;
+    // Whether the last plan holds every column a "*" names.
+    bool mPlanHasEveryColumn = true;
     TextEncoding mEncoding = TextEncoding::UTF8;
 };
 using TableRowsPtr = std::shared_ptr<TableRows>;

@@ -2,6 +2,7 @@
 
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
@@ -312,8 +313,8 @@ bool TableDesignerWindow::CheckTypes(bool newRowsOnly) {
         std::string type = mColumnList->Cell(row, TypeColumn);
         if (IsWellFormedTypeName(type))
             continue;
-        MessageBox::Show("The type \"" + type + "\" of the column \"" +
-                         mColumnList->Cell(row, NameColumn) +
+        MessageBox::Show("The type \"" + VisibleText::Of(type) + "\" of the column \"" +
+                         VisibleText::Of(mColumnList->Cell(row, NameColumn)) +
                          "\" is not a type name. Use a name such as TEXT, INTEGER, "
                          "VARCHAR(20) or DECIMAL(10, 2).");
         mColumnList->SetListIndex(row);

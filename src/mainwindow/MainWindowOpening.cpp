@@ -8,6 +8,7 @@
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/VantorExceptions.h"
@@ -48,7 +49,8 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
         std::string message = mDBController->ErrorMessage();
         mDBController->Close();
         mDBController = nullptr;
-        MessageBox::Show("The database \"" + file.Name() + "\" could not be opened: " + message);
+        MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
+                         "\" could not be opened: " + message);
         return false;
     }
     SetWindowTitle();
@@ -108,7 +110,7 @@ void MainWindow::LoadProperties() {
 
 void MainWindow::SetWindowTitle() {
     if (SQLiteDatabasePtr db = SqliteDB())
-        SetTitle(db->DatabaseFile.Name());
+        SetTitle(VisibleText::Of(db->DatabaseFile.Name()));
     Restore();
 }
 

@@ -6,6 +6,7 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -375,9 +376,10 @@ bool TableDetailsScreen::AutoCommit() const {
 
 void TableDetailsScreen::LoadColumns() {
     const auto keepAlive = KeepAlive();
-    std::string chosenColumn = mColumnMenu->Text();
+    std::string chosenColumn = FilterColumn();
     mColumnList->DeleteAllRows();
     mColumnMenu->DeleteAllRows();
+    mFilterColumns.clear();
     mSQLField->SetText(mTable->SQL);
     if (!Text::EqualsIgnoreCase(mTable->Type, "table") &&
         !Text::EqualsIgnoreCase(mTable->Type, "view"))
@@ -385,10 +387,13 @@ void TableDetailsScreen::LoadColumns() {
     std::vector<DBColumnPtr> columns = mTable->Columns().value_or(std::vector<DBColumnPtr>());
     int keep = -1;
     for (const DBColumnPtr& column : columns) {
-        mColumnMenu->AddRow(column->Name);
+        // The menu and the list show names from the file with their
+        // escapes; the filter keeps the name itself.
+        mColumnMenu->AddRow(VisibleText::Of(column->Name));
+        mFilterColumns.push_back(column->Name);
         if (keep < 0 && !chosenColumn.empty() && column->Name == chosenColumn)
             keep = mColumnMenu->ListCount() - 1;
-        mColumnList->AddRow(column->Name);
+        mColumnList->AddRow(VisibleText::Of(column->Name));
         int64_t row = mColumnList->LastIndex();
         mColumnList->SetRowTag(row, TagOf(column));
         mColumnList->Cell(row, 1, 1, column->Type);
@@ -413,11 +418,11 @@ void TableDetailsScreen::LoadIndexes() {
     const auto keepAlive = KeepAlive();
     mIndexList->DeleteAllRows();
     for (const DBIndexPtr& index : mTable->Indexes().value_or(std::vector<DBIndexPtr>())) {
-        mIndexList->AddRow(index->Name);
+        mIndexList->AddRow(VisibleText::Of(index->Name));
         int64_t row = mIndexList->LastIndex();
         mIndexList->SetRowTag(row, TagOf(index));
         std::vector<std::string> names = index->Columns().value_or(std::vector<std::string>());
-        mIndexList->Cell(row, 2, 1, Text::Join(names, ", "));
+        mIndexList->Cell(row, 2, 1, VisibleText::Of(Text::Join(names, ", ")));
         Cooperative::YieldPoint();
     }
 }
@@ -428,7 +433,7 @@ void TableDetailsScreen::LoadTriggers() {
     for (const DBObjectPtr& object : mDBObjects) {
         if (object && Text::EqualsIgnoreCase(object->Type, "trigger") &&
             Text::EqualsIgnoreCase(object->TableName, mTable->Name)) {
-            mTriggerList->AddRow(object->Name);
+            mTriggerList->AddRow(VisibleText::Of(object->Name));
             mTriggerList->SetRowTag(mTriggerList->LastIndex(), TagOf(object));
         }
         Cooperative::YieldPoint();
@@ -510,6 +515,12 @@ void TableDetailsScreen::TriggerList_Change(ListboxBase& list) {
 
 // ------------------------------------------------------------------ rows
 
+std::string TableDetailsScreen::FilterColumn() const {
+    const int i = mColumnMenu->ListIndex();
+    return i >= 0 && size_t(i) < mFilterColumns.size() ? mFilterColumns[size_t(i)]
+                                                       : mColumnMenu->Text();
+}
+
 TableRows::Selection TableDetailsScreen::DataSelection() const {
     TableRows::Selection selection;
     if (mLimitRowsCheck->Value()) {
@@ -520,7 +531,7 @@ TableRows::Selection TableDetailsScreen::DataSelection() const {
     }
     if (mFilterCheck->Value()) {
         selection.filtered = true;
-        selection.filterColumn = mColumnMenu->Text();
+        selection.filterColumn = FilterColumn();
         selection.filterText = mFilterValueField->Text();
     }
     return selection;
@@ -780,7 +791,7 @@ void TableDetailsScreen::InsertPendingRow() {
     }
     int64_t rowid = 0;
     if (!mRows->InsertRow(record, rowid)) {
-        MessageBox::Show(mTable->Name + " DB Error: " + mRows->ErrorMessage());
+        MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
     } else {
         if (AutoCommit())
             mController->Commit();

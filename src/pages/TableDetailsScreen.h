@@ -165,6 +165,8 @@ private:
     void StopLoad();
     // The rows the controls ask for.
     TableRows::Selection DataSelection() const;
+    // The column the filter names (the menu shows it with its escapes).
+    std::string FilterColumn() const;
     void LoadIndexes();
     void LoadTriggers();
     // Opens a cell of the data grid, remembering its text for the
@@ -216,6 +218,9 @@ private:
     std::shared_ptr<CheckBox> mFilterCheck;
     std::shared_ptr<TextField> mFilterValueField;
     std::shared_ptr<PopupMenu> mColumnMenu;
+    // The names of the menu's columns, in its order (it shows them with
+    // their escapes).
+    std::vector<std::string> mFilterColumns;
     std::shared_ptr<BevelButton> mLoadDataButton;
     std::shared_ptr<ActionBar> mDataActionBar;
     std::shared_ptr<ScrollBar> mHorizontalScroller;

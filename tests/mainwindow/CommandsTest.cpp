@@ -1,6 +1,7 @@
 // The menu commands of a main window with their enabling, and the schema
 // commands with what each reports, read back from the database file.
 #include "MainWindowFixture.h"
+#include "dialogs/ReportWindow.h"
 
 #include <sqlite3.h>
 
@@ -203,6 +204,54 @@ TEST_F(MainWindowTest, IntegrityProblemsAreListedInOneMessage) {
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("The database has errors: \n", 0), 0u) << Messages()[0];
     EXPECT_NE(Messages()[0].find("\n", 27), std::string::npos) << "several problem rows";
+}
+
+TEST_F(MainWindowTest, AHundredIntegrityProblemsScrollInAWindowThatFitsTheScreen) {
+    // As above, with enough rows that the check stops at its hundred lines.
+    FolderItem file = MakeDatabase(
+        "worse.db", {"CREATE TABLE T (a)", "CREATE INDEX I ON T (a)", "CREATE TABLE U (a)",
+                     "CREATE INDEX J ON U (a)",
+                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200)"
+                     " INSERT INTO T SELECT x FROM n",
+                     "INSERT INTO U SELECT a + 1000 FROM T"});
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
+        const char* swap = "PRAGMA writable_schema = ON;"
+                           "UPDATE sqlite_master SET rootpage = CASE name"
+                           " WHEN 'I' THEN (SELECT rootpage FROM sqlite_master WHERE name = 'J')"
+                           " ELSE (SELECT rootpage FROM sqlite_master WHERE name = 'I') END"
+                           " WHERE name IN ('I', 'J');";
+        ASSERT_EQ(sqlite3_exec(raw, swap, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    if (!w->OpenDatabase(file))
+        GTEST_SKIP() << "the engine refuses the damaged schema: " << Messages().at(0);
+    std::vector<std::string> shown;
+    Window::SetModalHandlerForTesting([&](Window& modal) {
+        shown.push_back(modal.ClassName());
+        modal.Show();
+        auto* report = dynamic_cast<ReportWindow*>(&modal);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Title(), "Integrity Check");
+        EXPECT_EQ(report->Heading()->Text(), "The database has errors: ");
+        const std::string lines = report->Lines()->Text();
+        // The check's "*** in database main ***", then its hundred findings.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 100) << lines;
+        EXPECT_TRUE(report->Lines()->ReadOnly());
+        const Screen screen = Screen::At(0);
+        EXPECT_LE(report->Height(), screen.AvailableHeight);
+        EXPECT_GE(report->Top(), screen.AvailableTop);
+        EXPECT_LE(report->Top() + report->Height(), screen.AvailableTop + screen.AvailableHeight);
+        GuiTest::Click(*report->OKButton());
+        EXPECT_FALSE(report->IsOpen());
+    });
+    w->IntegrityCheck();
+    EXPECT_EQ(shown, std::vector<std::string>{"ReportWindow"});
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
 }
 
 TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {

@@ -4,6 +4,7 @@
 #include "platform/gui/FileType.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -34,6 +35,7 @@ FolderItem Run(Shown s, const FolderItem& folder) {
     const std::string& suggested = s.suggestedFileName;
     QFileDialog dialog(parent ? parent->NativeWidget() : nullptr, QtSupport::ToQ(title));
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    WindowPlacement::PlaceWhenShown(&dialog, dialog.parentWidget());
     if (folder.IsValid())
         dialog.setDirectory(QtSupport::ToQ(folder.NativePath()));
     if (kind == Shown::Kind::Open) {

@@ -1,5 +1,7 @@
 #include "platform/gui/MessageBox.h"
 
+#include "platform/gui/WindowPlacement.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,6 +57,7 @@ Button Ask(const std::string& message, const std::string& explanation,
     if (gScripted || !QApplication::instance())
         return Answer({message, explanation, bs, ""});
     QMessageBox box(QApplication::activeWindow());
+    WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
     box.setText(Q(message));
     if (!explanation.empty())
         box.setInformativeText(Q(explanation));
@@ -91,6 +94,7 @@ Button AskAction(const std::string& message, const std::string& actionCaption,
     if (gScripted || !QApplication::instance())
         return Answer({message, explanation, {Button::OK, Button::Cancel}, actionCaption});
     QMessageBox box(QApplication::activeWindow());
+    WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
     box.setText(Q(message));
     if (!explanation.empty())
         box.setInformativeText(Q(explanation));

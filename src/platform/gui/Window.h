@@ -145,10 +145,11 @@ public:
 private:
     void BringToFront();
     void Forget();
-    // Moves (and if need be shrinks) the frame of a window that opens so
-    // that it lies wholly in the available area of the screen that holds
-    // its parent (a modal window's owner, else the window in front when it
-    // opens), or of the screen that holds its own centre, or of the first.
+    // Moves (and if need be shrinks) the frame of a window that opens, the
+    // window manager's included, so that it lies wholly in the available
+    // area of the screen that holds its parent (a modal window's owner,
+    // else the window in front when it opens), or of the screen that holds
+    // its own centre, or of the nearest.
     void KeepOnScreen(const Window* parent);
 
     Kind mKind;
