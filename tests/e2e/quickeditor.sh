@@ -36,8 +36,7 @@ e2e_type "SELECT 1"
 e2e_key alt+h
 e2e_pause 0.3
 # No menu (nor any other window) opens for the chord.
-others="$(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null | grep -vx "$E2E_WIN")"
-[ -z "$others" ] || e2e_fail "Alt+H opened a window"
+[ -z "$(e2e_find_other_window)" ] || e2e_fail "Alt+H opened a window"
 e2e_type ";"
 e2e_save_sql "$E2E_TMP/alt.sql"
 e2e_expect_file "$E2E_TMP/alt.sql" "SELECT 1;" || e2e_fail "Alt+H reached the editor as text"
