@@ -73,6 +73,30 @@ std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, 
     return c;
 }
 
+// The line end of a script's first line; LF when it has none.
+std::string FirstLineEnd(const std::string& bytes) {
+    const size_t at = bytes.find_first_of("\r\n");
+    if (at == std::string::npos || bytes[at] == '\n')
+        return "\n";
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// The bytes of a script: the editor's text as it stands, with the line ends
+// that came with the file kept and those the editor made itself (a lone CR,
+// as Return makes) written as the script's own. Nothing is added at the
+// end, so an unchanged script is saved as the same bytes.
+std::string ScriptBytes(const std::string& text, const std::string& lineEnd, bool bom) {
+    std::string out = bom ? "\xEF\xBB\xBF" : "";
+    out.reserve(out.size() + text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            out += lineEnd;
+        else
+            out += text[i];
+    }
+    return out;
+}
+
 void SetUpScroller(ScrollBar& bar) {
     bar.SetMinimum(0);
     bar.SetMaximum(0);
@@ -164,7 +188,9 @@ void SQLEditorScreen::CreateControls() {
         Place(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
     CodeEditField& field = *mSQLField;
     ApplySqlEditorStyle(field);
-    field.SetTabWidth(0);
+    // A tab is four columns wide, and four columns of spaces make a level
+    // of indentation, as in the scripts people write elsewhere.
+    field.SetTabWidth(4);
     field.EnableAutocomplete = true;
     field.HighlightMatchingBracketsMode = 1;
     field.BracketHighlightColor = Color::FromRGB(0x000000);
@@ -243,6 +269,16 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
 }
 
 void SQLEditorScreen::SetSQLFieldFocus() {
+    // At once, inside the command that opened or showed the page: the
+    // engine gives each key to the focus as it is delivered, so the keys
+    // typed right after it, still waiting in the queue, reach the editor in
+    // order. A page not in a shown window yet (it is being made) tries again
+    // on the timer.
+    mSQLField->SetFocus();
+    if (mSQLField->HasFocus()) {
+        mSetFocusTimer->SetMode(Timer::kModeOff);
+        return;
+    }
     mSetFocusTimer->SetEnabled(true);
     mSetFocusTimer->SetMode(Timer::kModeSingle);
 }
@@ -779,12 +815,15 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
         return;
     }
     // A byte-order mark is no part of the SQL.
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (bom)
         bytes.erase(0, 3);
     if (!Text::IsValidUtf8(bytes)) {
         MessageBox::Show("The file \"" + name + "\" is not a UTF-8 text file and was not opened.");
         return;
     }
+    mScriptLineEnd = FirstLineEnd(bytes);
+    mScriptHasBOM = bom;
     mSQLField->SetText(bytes);
     mSavedText = SQLCommand();
 }
@@ -802,7 +841,7 @@ bool SQLEditorScreen::SaveSQL() {
     const std::string text = SQLCommand();
     try {
         std::unique_ptr<TextOutputStream> out = TextOutputStream::Create(file);
-        out->WriteLine(Text::LoneCRToLF(text)); // LF line ends, as scripts have
+        out->Write(ScriptBytes(text, mScriptLineEnd, mScriptHasBOM));
         out->Close();
     } catch (const IOException& e) {
         MessageBox::Show("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());

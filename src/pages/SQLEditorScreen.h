@@ -71,7 +71,8 @@ public:
     // "RunSQL", "Commit", "Rollback", "ExplainSQL", "SaveSQL", "OpenSQL",
     // "ExportData" (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
-    // Focuses the editor 300 ms from now.
+    // Focuses the editor at once; one not in a shown window yet 300 ms from
+    // now.
     virtual void SetSQLFieldFocus();
     std::shared_ptr<StatusTextSink> StatusText;
 
@@ -178,6 +179,10 @@ private:
     DatabaseControllerPtr mDBController;
     // The text as last opened from or saved to a file.
     std::string mSavedText;
+    // How the script last opened ends its lines (LF for a new one) and
+    // whether it began with a byte-order mark: saving keeps both.
+    std::string mScriptLineEnd = "\n";
+    bool mScriptHasBOM = false;
     std::set<Word> mAutocompleteWords;
     // The schema version the names were read at; none before.
     std::optional<int64_t> mWordsSchemaVersion;

@@ -7,6 +7,8 @@
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/TextField.h"
 
 #include <csignal>
 #include <sqlite3.h>
@@ -402,4 +404,42 @@ TEST_F(MainWindowTest, ASignalKeepsUnsavedSQLAsDraftsThatComeBackUnsavedInTheirT
     EXPECT_TRUE(again->CloseWindow());
     EXPECT_EQ(SettingsColumn("SELECT SQL FROM TabDraft"), std::vector<std::string>{});
     EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM Tab"), std::vector<std::string>{"4"});
+}
+
+TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
+    WindowPages::NewTableDetailsScreen = nullptr;
+    auto w = Opened(MusicDatabase());
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    auto* page = dynamic_cast<TableDetailsScreen*>(w->Tabs()->Screen(1).get());
+    ASSERT_NE(page, nullptr);
+    TextField& limit = *page->RowLimitField();
+    limit.SetFocus();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(limit.HasFocus());
+    const std::string shown = limit.Text();
+    ASSERT_FALSE(shown.empty());
+    Clipboard::SetText("");
+    auto enabled = [&] {
+        std::vector<std::string> names;
+        for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu"))
+            if (e.enabled && !e.separator)
+                names.push_back(e.name);
+        return names;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(enabled(), V{"EditSelectAll"});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditSelectAll"));
+    EXPECT_EQ(enabled(), (V{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditCopy"));
+    EXPECT_EQ(Clipboard::Text(), shown);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditClear"));
+    EXPECT_EQ(limit.Text(), "");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditPaste"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditPaste"));
+    EXPECT_EQ(limit.Text(), shown + shown);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditUndo"));
+    EXPECT_EQ(limit.Text(), shown);
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Y"));
+    EXPECT_EQ(limit.Text(), shown + shown);
 }

@@ -381,7 +381,7 @@ TEST(SQLEditorScreen, TheCaretLineIsTintedAndRuled) {
     }
 }
 
-TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusWaits) {
+TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusComesAtOnce) {
     EditorFixture f;
     SQLEditorScreen& page = f.page();
     page.SetBounds(0, 0, 556, 376);
@@ -402,16 +402,13 @@ TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusWaits) {
     page.VerticalScroller()->SetValue(10);
     EXPECT_EQ(page.SQLField()->ScrollPosition(), 10);
 
-    Ticks::SetVirtualTimeForTesting(true);
+    // In a shown window the editor takes the focus at once: keys typed
+    // right after reach it.
     f.shown.window->SetFocus();
     page.ResultList()->SetFocus();
+    ASSERT_FALSE(page.SQLField()->HasFocus());
     page.SetSQLFieldFocus();
-    Ticks::AdvanceVirtualTime(299);
-    EXPECT_FALSE(page.SQLField()->HasFocus());
-    Ticks::AdvanceVirtualTime(1);
-    SimulatedInput::ProcessEvents();
     EXPECT_TRUE(page.SQLField()->HasFocus());
-    Ticks::SetVirtualTimeForTesting(false);
 }
 
 TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
@@ -431,22 +428,22 @@ TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].title, "Save SQL to file");
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].prompt, "Select a file to save your SQL");
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].suggestedFileName, "SQLCommand.sql");
-    EXPECT_EQ(ReadFile(script), sql + "\n");
+    EXPECT_EQ(ReadFile(script), sql);
     f.page().SetSQLCommand("");
     f.status->Texts.clear();
     FileDialogs::BeginScript({script});
     f.OpenSQL();
-    EXPECT_EQ(f.page().SQLCommand(), sql + "\n");
+    EXPECT_EQ(f.page().SQLCommand(), sql);
     EXPECT_EQ(FileDialogs::ShownDialogs().at(0).filter, "SQL");
     EXPECT_TRUE(f.status->Texts.empty()) << "opening runs nothing and reports nothing";
     EXPECT_EQ(f.grid().RowCount(), 0);
 
-    // Saving an empty editor writes one line end; over an old file, it
+    // Saving an empty editor writes an empty file; over an old file, it
     // replaces the whole file.
     f.page().SetSQLCommand("");
     FileDialogs::BeginScript({script});
     f.page().ProcessCommand("SaveSQL");
-    EXPECT_EQ(ReadFile(script), "\n");
+    EXPECT_EQ(ReadFile(script), "");
 
     // Bytes that are not UTF-8 are refused with a message; a missing file
     // is ignored; the editor keeps its text either way.
@@ -548,6 +545,56 @@ TEST(SQLEditorScreen, ALargeScriptIsReadWhileTheWindowAnswers) {
     EXPECT_EQ(f.status->Texts[0].rfind("Reading \u201Cbig.sql\u201D\u2026 ", 0), 0u)
         << f.status->Texts[0];
     EXPECT_EQ(f.status->Last(), "");
+}
+
+TEST(SQLEditorScreen, AScriptSavedUnchangedKeepsItsBytesAndItsLineEnds) {
+    EditorFixture f;
+    FolderItem folder = TestSupport::NewTempFolder("line-ends");
+    MessageBox::BeginScript();
+    const struct {
+        const char* name;
+        std::string bytes;
+        // The bytes after a Return and "x" typed at the end of the text.
+        std::string afterReturn;
+    } cases[] = {
+        {"crlf", "ab\r\ncd\r\nef\r\n", "ab\r\ncd\r\nef\r\n\r\nx"},
+        {"lf without a last line end", "ab\ncd", "ab\ncd\nx"},
+        {"cr", "ab\rcd\r", "ab\rcd\r\rx"},
+        {"mixed", "a\r\nb\nc", "a\r\nb\nc\r\nx"},
+        {"byte-order mark", "\xEF\xBB\xBFSELECT 1;\r\n", "\xEF\xBB\xBFSELECT 1;\r\n\r\nx"},
+        {"one line", "SELECT 1;", "SELECT 1;\nx"},
+    };
+    // A new script has LF line ends.
+    CodeEditField& field = *f.page().SQLField();
+    field.SetFocus();
+    for (const char* key : {"a", "\r", "b"})
+        SimulatedInput::Key(field, key);
+    FolderItem fresh = folder.Child("fresh.sql");
+    FileDialogs::BeginScript({fresh});
+    f.page().ProcessCommand("SaveSQL");
+    EXPECT_EQ(ReadFile(fresh), "a\nb");
+    FileDialogs::EndScript();
+
+    for (const auto& c : cases) {
+        FolderItem script = folder.Child("script.sql");
+        ASSERT_TRUE(Files::WriteAtomically(script, c.bytes));
+        FileDialogs::BeginScript(std::vector<FolderItem>(6, script));
+        f.OpenSQL();
+        // Opened and saved again and again: the same bytes each time.
+        for (int round = 0; round < 2; ++round) {
+            f.page().ProcessCommand("SaveSQL");
+            f.OpenSQL();
+        }
+        EXPECT_EQ(ReadFile(script), c.bytes) << c.name;
+        // A line the editor makes ends as the script's lines do.
+        field.SetSelStart(field.TextLength());
+        SimulatedInput::Key(field, "\r");
+        SimulatedInput::Key(field, "x");
+        f.page().ProcessCommand("SaveSQL");
+        EXPECT_EQ(ReadFile(script), c.afterReturn) << c.name;
+        FileDialogs::EndScript();
+    }
+    MessageBox::EndScript();
 }
 
 TEST(SQLEditorScreen, ASaveIntoAFolderWithoutWriteAccessIsReported) {
