@@ -164,6 +164,11 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
         if (!MayCloseSQLEditor(i))
             return true;
+    // What was typed into a grid and not yet saved goes in as leaving its
+    // row would put it in, before the window commits.
+    for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
+        if (!MayCloseTablePage(i))
+            return true;
     bool other = false;
     for (Window* w : Window::WindowList())
         other = other || (w != this && dynamic_cast<MainWindow*>(w));

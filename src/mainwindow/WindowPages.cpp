@@ -19,6 +19,7 @@ public:
         StatusText = status;
     }
     DBObjectPtr Table() const override { return TableDetailsScreen::Table(); }
+    bool FinishTypedInput() override { return TableDetailsScreen::FinishTypedInput(); }
 };
 
 class EditorPage : public SQLEditorScreen, public SQLEditorPage {

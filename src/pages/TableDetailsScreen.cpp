@@ -915,7 +915,12 @@ void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem
 }
 
 bool TableDetailsScreen::HasTypedInput() const {
-    return mSaveRow >= 0 || mTableDataList->IsEditing();
+    if (mTableDataList->IsEditing())
+        return true;
+    for (const auto& [row, columns] : mTypedColumns)
+        if (!columns.empty())
+            return true;
+    return false;
 }
 
 bool TableDetailsScreen::FinishTypedInput() {
@@ -924,15 +929,23 @@ bool TableDetailsScreen::FinishTypedInput() {
     // The open editor ends as Return would end it: a changed cell of a row
     // in the table is written, a new row's cell makes that row pending.
     grid.EndEditing(true);
-    if (mSaveRow < 0 || mReadOnly || !mRows)
+    if (mReadOnly || !mRows)
         return true;
-    const int64_t row = mSaveRow;
-    // A row added and left without typing holds nothing to keep.
-    auto typed = mTypedColumns.find(row);
-    if (typed == mTypedColumns.end() || typed->second.empty())
-        return true;
-    InsertPendingRow();
-    return row < grid.RowCount() && grid.HasRowTag(row);
+    // Every row typed into that is not in the table yet (also one whose
+    // insertion failed before) is inserted as leaving it would insert it; a
+    // row added and left without typing holds nothing to keep.
+    std::vector<int64_t> typedRows;
+    for (const auto& [row, columns] : mTypedColumns)
+        if (!columns.empty() && row < grid.RowCount() && !grid.HasRowTag(row))
+            typedRows.push_back(row);
+    bool saved = true;
+    for (int64_t row : typedRows) {
+        mSaveRow = row;
+        InsertPendingRow();
+        saved = saved && grid.HasRowTag(row);
+    }
+    mSaveRow = -1;
+    return saved;
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
