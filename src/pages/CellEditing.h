@@ -14,13 +14,16 @@
 
 namespace CellEditing {
 
-// Text up to this size opens whole and editable.
-constexpr size_t EditableBytes = size_t(1) << 20;
+// Text up to this size opens whole and editable. The cell editor is one
+// line, laid out whole: it takes about a third of a second for 256 KiB and
+// grows with the text (seconds for a few megabytes), so longer values open
+// on their first part.
+constexpr size_t EditableBytes = 256 * 1024;
 // What a read-only editor shows of a longer text.
-constexpr size_t PreviewTextBytes = 64 * 1024;
+constexpr size_t PreviewTextBytes = 16 * 1024;
 // What it shows of a BLOB (or of text that is not UTF-8), in bytes; each
 // takes two digits.
-constexpr size_t PreviewHexBytes = 32 * 1024;
+constexpr size_t PreviewHexBytes = 8 * 1024;
 
 // Two upper-case hexadecimal digits per byte.
 std::string HexText(const std::string& bytes);

@@ -37,7 +37,7 @@
 //
 // Opening a cell: a stored value opens as CellEditing plans it (a BLOB or
 // bytes that are not UTF-8 as read-only hexadecimal digits, a value above
-// a megabyte read-only on its first part with its size in the status bar,
+// CellEditing::EditableBytes read-only on its first part with its size in the status bar,
 // and Save to File... in the grid's menus for such a cell).
 //
 // Writes: every value goes in as a bound parameter, so the column's

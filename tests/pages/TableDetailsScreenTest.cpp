@@ -917,7 +917,7 @@ TEST(TableDetailsScreen, AnEditedValueKeepsItsStorageClass) {
 }
 
 TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
-    // 3 MiB of text and 2 MiB of bytes: both above what the editor takes whole.
+    // 3 MiB of text and 2 MiB of bytes: both far above what the editor takes whole.
     Page p("CREATE TABLE big(id INTEGER PRIMARY KEY, doc TEXT, data BLOB);"
            "INSERT INTO big VALUES (1, 'small', X'01');"
            "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3) "
