@@ -126,11 +126,18 @@ install: build
 	cmake --install $(BUILD)
 
 # ---- the Debian package ----
-# Made with CPack from the normal build's installed files (nothing is
-# compiled for it), into $(BUILD)/orvane_<version>_<arch>.deb.
+# Made with CPack from a release build of its own that builds the program
+# only (no tests, benchmarks or tools), into
+# $(PACKAGE_BUILD)/orvane_<version>_<arch>.deb.
+PACKAGE_BUILD ?= build-package
 .PHONY: package
-package: build
-	cd $(BUILD) && cpack -G DEB
+$(PACKAGE_BUILD)/build.ninja:
+	$(CMAKE) -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF \
+		-DORVANE_BENCH=OFF -DORVANE_TOOLS=OFF
+
+package: $(PACKAGE_BUILD)/build.ninja
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TOOLS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TOOLS_BUILD) $(PACKAGE_BUILD)

@@ -28,6 +28,19 @@ add_custom_command(OUTPUT "${ORVANE_MAN_PAGE}"
 add_custom_target(orvane_man_page ALL DEPENDS "${ORVANE_MAN_PAGE}")
 install(FILES "${ORVANE_MAN_PAGE}" DESTINATION share/man/man1)
 
+# The package's copyright and change log, where Debian's tools look for
+# them; the change log goes in compressed, as the manual page does.
+set(ORVANE_CHANGELOG "${CMAKE_BINARY_DIR}/changelog.gz")
+add_custom_command(OUTPUT "${ORVANE_CHANGELOG}"
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" "${ORVANE_DIST_DIR}/changelog" "${ORVANE_CHANGELOG}"
+    DEPENDS "${ORVANE_DIST_DIR}/changelog"
+    VERBATIM)
+add_custom_target(orvane_changelog ALL DEPENDS "${ORVANE_CHANGELOG}")
+install(FILES "${ORVANE_DIST_DIR}/copyright" "${ORVANE_CHANGELOG}" DESTINATION share/doc/orvane)
+# The screenshot of the software-centre description, for a site to publish.
+install(FILES "${ORVANE_DIST_DIR}/screenshots/main-window.png"
+        DESTINATION share/orvane/screenshots)
+
 # `cpack` in the build folder (`make package`) makes orvane_<version>_<arch>.deb
 # from the install rules above, under /usr. Its dependencies are those of
 # the shared libraries the program links, as the system's packaging tools

@@ -36,11 +36,21 @@ for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libsodium23 libc6;
     echo "$depends" | grep -q "\b$lib\b" || fail "the package does not depend on $lib"
 done
 
+# Debian's package checker: no error or warning, and the program carries
+# the hardening Debian's own packages have.
+if command -v lintian >/dev/null; then
+    lintian --display-info "$deb" >"$work/lintian.log" 2>&1 || true
+    if grep -E '^(E|W): |hardening-' "$work/lintian.log"; then
+        fail "lintian finds fault with the package"
+    fi
+fi
+
 root="$work/root"
 dpkg -x "$deb" "$root"
 share="$root/usr/share"
 for f in "$root/usr/bin/orvane" "$share/applications/orvane.desktop" \
-    "$share/metainfo/$id.metainfo.xml" "$share/man/man1/orvane.1.gz"; do
+    "$share/metainfo/$id.metainfo.xml" "$share/man/man1/orvane.1.gz" \
+    "$share/doc/orvane/copyright" "$share/doc/orvane/changelog.gz"; do
     [ -f "$f" ] || fail "missing from the package: ${f#"$root"}"
 done
 gzip -t "$share/man/man1/orvane.1.gz" || fail "the manual page is not a valid gzip file"
