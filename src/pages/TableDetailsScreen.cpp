@@ -895,12 +895,14 @@ void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem
     // the file replaced as a whole: a failure leaves any old file as it was.
     std::string bytes;
     SetStatus("Saving " + column + "\xE2\x80\xA6");
-    bool read =
-        mRows->ReadValuePieces(rowid, column, size_t(4) << 20, [&bytes](const std::string& piece) {
-            bytes += piece;
-            Cooperative::YieldPoint();
-            return true;
-        });
+    // A Load while the pieces are read makes new rows: the save keeps its own.
+    const TableRowsPtr rows = mRows;
+    bool read = rows && rows->ReadValuePieces(rowid, column, size_t(4) << 20,
+                                              [&bytes](const std::string& piece) {
+                                                  bytes += piece;
+                                                  Cooperative::YieldPoint();
+                                                  return true;
+                                              });
     if (!read) {
         SetStatus("The value could not be saved: it could not be read (the row may have "
                   "changed).");
