@@ -19,7 +19,9 @@ public:
         StatusText = status;
     }
     DBObjectPtr Table() const override { return TableDetailsScreen::Table(); }
-    bool FinishTypedInput() override { return TableDetailsScreen::FinishTypedInput(); }
+    bool FinishTypedInput(bool report) override {
+        return TableDetailsScreen::FinishTypedInput(report);
+    }
 };
 
 class EditorPage : public SQLEditorScreen, public SQLEditorPage {
@@ -41,6 +43,7 @@ public:
     bool IsRunning() const override { return SQLEditorScreen::RunInProgress(); }
     bool HasUnsavedText() const override { return SQLEditorScreen::HasUnsavedText(); }
     bool SaveText() override { return SQLEditorScreen::SaveSQL(); }
+    void SetUnsavedText(const std::string& text) override { SetSQLCommand(text); }
 };
 
 } // namespace

@@ -35,8 +35,11 @@ public:
     virtual DBObjectPtr Table() const = 0;
     // Before its tab or window closes: ends an open cell edit and inserts a
     // typed new row, as leaving the row would; False when what was typed
-    // could not be saved.
-    virtual bool FinishTypedInput() { return true; }
+    // could not be saved. Without report nothing is shown or committed.
+    virtual bool FinishTypedInput(bool report = true) {
+        (void)report;
+        return true;
+    }
 };
 
 // The page of a SQL editor tab.
@@ -58,6 +61,9 @@ public:
     virtual bool HasUnsavedText() const { return false; }
     // Saves the text through the save dialog; False when it was not saved.
     virtual bool SaveText() { return true; }
+    // Puts text in the field that is not in any file (a kept draft): the
+    // field holds unsaved text from then on.
+    virtual void SetUnsavedText(const std::string&) {}
     // Called when a run starts and when it ends.
     std::function<void()> RunningChanged;
 };

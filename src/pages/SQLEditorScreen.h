@@ -100,7 +100,21 @@ public:
     void Commit();
     void Rollback();
     void CheckForDBError();
+    // Asks for a script and reads it into the editor on a thread of its own
+    // (OpenThread), with its progress in the status bar. Only a regular file
+    // of at most kMaxSQLFileBytes is read; anything else is refused with a
+    // message that says why.
     void OpenSQL();
+    static constexpr int64_t kMaxSQLFileBytes = int64_t(200) * 1024 * 1024;
+    // True while a script file is being read.
+    bool IsOpeningFile() const {
+        return mOpenThread && mOpenThread->State() != Thread::ThreadStates::NotRunning;
+    }
+    ThreadPtr OpenThread() const { return mOpenThread; }
+    // The message for a file that could not be read (with the errno value of
+    // a failed read).
+    static std::string ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,
+                                          int error);
     // True when the text was written to the file chosen.
     bool SaveSQL();
     // True when the field holds text other than what was last opened or
@@ -139,6 +153,9 @@ private:
     // Loads the cursor's rows into the grid; false when the page was
     // released or its window closed meanwhile.
     bool LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive);
+    void ReadSQLFile(const FolderItem& file);
+    // The controller's database file, if any.
+    FolderItem DatabaseFile() const;
     bool StopRequested(const std::shared_ptr<bool>& alive) const;
     void ShowNoResult();
     bool AutoCommit() const;
@@ -154,6 +171,7 @@ private:
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
     ThreadPtr mRunThread;
+    ThreadPtr mOpenThread;
     static int sRunsInProgress;
 
     ListboxBasePtr mResultList;

@@ -37,8 +37,14 @@
 //
 // Opening a cell: a stored value opens as CellEditing plans it (a BLOB or
 // bytes that are not UTF-8 as read-only hexadecimal digits, a value above
-// CellEditing::EditableBytes read-only on its first part with its size in the status bar,
-// and Save to File... in the grid's menus for such a cell).
+// CellEditing::EditableBytes read-only on its first part with its size in
+// the status bar, and Save to File... in the grid's menus for such a cell).
+//
+// Commits: with AutoCommit on each write and insertion is committed at once.
+// A commit that fails (another program reads the file) is reported; the
+// change stays pending in the connection's transaction for the next Commit.
+// An update that finds no row (another program deleted it or changed its
+// key) is reported, and the rows load again.
 //
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type, and an edited number that still reads
@@ -156,9 +162,10 @@ public:
     std::vector<Variant> DataQueryParameters() const;
     // Ends an open cell edit and inserts a typed new row, as leaving the
     // row would (for a window or tab that closes); False when what was typed
-    // could not be saved (the insertion's message has been shown) and stays
-    // in the grid.
-    bool FinishTypedInput();
+    // could not be saved (the insertion's message has been shown, unless
+    // report is off) and stays in the grid. Without report nothing is shown
+    // and nothing committed (the closing window commits).
+    bool FinishTypedInput(bool report = true);
     // True while a row typed into the grid waits to be inserted, or a cell
     // is open.
     bool HasTypedInput() const;
@@ -186,6 +193,8 @@ private:
     void StopLoad();
     // The rows the controls ask for.
     TableRows::Selection DataSelection() const;
+    // The column the filter names (the menu shows it with its escapes).
+    std::string FilterColumn() const;
     void LoadIndexes();
     void LoadTriggers();
     // Opens a cell of the data grid, remembering its text for the
@@ -200,6 +209,9 @@ private:
     void ShowStoredRow(int64_t row, int64_t rowid);
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
+    // Commits when AutoCommit is on; a commit that fails is reported, and
+    // what it was to commit stays pending.
+    void CommitIfAuto();
     void ShowDataMenu(int screenX, int screenY);
     // Whether the cell's stored value opens read-only (so Save to File...
     // is offered for it).
@@ -220,6 +232,8 @@ private:
     // The storage class of the value the open cell showed.
     TableRows::StoredValue::Kind mOriginalKind = TableRows::StoredValue::Kind::Text;
     ThreadPtr mSaveValueThread;
+    // While typed input is finished without a word (FinishTypedInput).
+    bool mQuiet = false;
     int64_t mLastRow = -1;
     int64_t mSaveRow = -1;
     bool mReadOnly = false;
@@ -244,6 +258,9 @@ private:
     std::shared_ptr<CheckBox> mFilterCheck;
     std::shared_ptr<TextField> mFilterValueField;
     std::shared_ptr<PopupMenu> mColumnMenu;
+    // The names of the menu's columns, in its order (it shows them with
+    // their escapes).
+    std::vector<std::string> mFilterColumns;
     std::shared_ptr<BevelButton> mLoadDataButton;
     std::shared_ptr<ActionBar> mDataActionBar;
     std::shared_ptr<ScrollBar> mHorizontalScroller;

@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <csignal>
+
 namespace {
 
 class TypedRowsOnCloseTest : public MainWindowTest {
@@ -156,6 +158,40 @@ TEST_F(TypedRowsOnCloseTest, QuittingKeepsWhatWasTypedInEveryWindow) {
     EXPECT_TRUE(MessageBox::ShownMessages().empty()) << "nothing is asked";
     EXPECT_EQ(FileRows(rowFile), "1:one 2:two");
     EXPECT_EQ(FileRows(cellFile), "1:uno");
+    PreferencesModule::AppPrefs->Set("AutoCommit", true);
+}
+
+TEST_F(TypedRowsOnCloseTest, AQuitSignalKeepsWhatWasTypedWithoutAskingAnything) {
+    // One window's typed row goes in; another's cannot (NOT NULL), and is
+    // given up without a word, as nothing may wait for an answer.
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem rowFile = MakeDatabase("signal-row.db", {"CREATE TABLE t(id INTEGER PRIMARY KEY, "
+                                                        "name TEXT)",
+                                                        "INSERT INTO t VALUES (1, 'one')"});
+    FolderItem refusedFile =
+        MakeDatabase("signal-refused.db",
+                     {"CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, code TEXT NOT NULL)",
+                      "INSERT INTO t VALUES (1, 'one', 'a')"});
+    auto rowWindow = Opened(rowFile);
+    auto rowPage = OpenTable(*rowWindow);
+    ASSERT_TRUE(rowPage);
+    TypeNewRow(*rowPage, "two");
+    auto refusedWindow = Opened(refusedFile);
+    auto refusedPage = OpenTable(*refusedWindow);
+    ASSERT_TRUE(refusedPage);
+    TypeNewRow(*refusedPage, "two");
+    rowPage.reset();
+    refusedPage.reset();
+
+    Application::QuitOnSignals();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    for (int i = 0; i < 100 && !mApp->HasQuit(); ++i)
+        GuiTest::ProcessEvents();
+    std::signal(SIGTERM, SIG_DFL);
+    EXPECT_TRUE(mApp->HasQuit());
+    EXPECT_TRUE(MessageBox::ShownMessages().empty()) << MessageBox::ShownMessages()[0].message;
+    EXPECT_EQ(FileRows(rowFile), "1:one 2:two");
+    EXPECT_EQ(FileRows(refusedFile), "1:one");
     PreferencesModule::AppPrefs->Set("AutoCommit", true);
 }
 

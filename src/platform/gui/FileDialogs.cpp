@@ -1,9 +1,11 @@
 #include "platform/gui/FileDialogs.h"
 
 #include "platform/Text.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -25,15 +27,21 @@ FolderItem Answer(Shown s) {
     return f;
 }
 
-FolderItem Run(Shown s, const FolderItem& folder) {
+FolderItem Run(Shown s, const FolderItem& initial) {
+    const FolderItem folder = StartFolder(initial);
+    s.initialFolder = folder;
     const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
         return Answer(std::move(s));
+    // A quit that asks nothing is under way: nobody chooses a file.
+    if (Application* app = Application::Instance(); app && app->QuitsUnasked())
+        return FolderItem();
     Window* parent = s.parent;
     const std::string& title = s.title;
     const std::string& suggested = s.suggestedFileName;
     QFileDialog dialog(parent ? parent->NativeWidget() : nullptr, QtSupport::ToQ(title));
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    WindowPlacement::PlaceWhenShown(&dialog, dialog.parentWidget());
     if (folder.IsValid())
         dialog.setDirectory(QtSupport::ToQ(folder.NativePath()));
     if (kind == Shown::Kind::Open) {
@@ -60,6 +68,12 @@ FolderItem Run(Shown s, const FolderItem& folder) {
     return FolderItem::FromPath(QtSupport::FromQ(dialog.selectedFiles().first()));
 }
 } // namespace
+
+FolderItem StartFolder(const FolderItem& initial) {
+    if (initial.IsDirectory())
+        return initial;
+    return SpecialFolder::Documents();
+}
 
 void BeginScript(std::vector<FolderItem> answers) {
     gScripted = true;
@@ -108,7 +122,8 @@ FolderItem OpenDialog::ShowModal() {
 }
 
 FolderItem OpenDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent}, InitialFolder);
+    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent, FolderItem()},
+                            InitialFolder);
 }
 
 FolderItem SaveAsDialog::ShowModal() {
@@ -116,6 +131,7 @@ FolderItem SaveAsDialog::ShowModal() {
 }
 
 FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent},
-                            InitialFolder);
+    return FileDialogs::Run(
+        {Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent, FolderItem()},
+        InitialFolder);
 }
