@@ -4,6 +4,7 @@
 #include "app/WindowMenuItem.h"
 #include "platform/Exceptions.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/WindowPlacement.h"
 #include "prefs/PreferencesModule.h"
 
 #include <algorithm>
@@ -122,12 +123,14 @@ void WindowBase::RestoreWindowPositionAndSize() {
         int64_t width = StoredInteger(prefs.Get(t + "Width"));
         int64_t height = StoredInteger(prefs.Get(t + "Height"));
         Screen screen = Screen::At(0);
-        Rect r;
-        r.Left = double(std::max<int64_t>(left, screen.AvailableLeft));
-        r.Top = double(std::max<int64_t>(top, screen.AvailableTop));
-        r.Width = double(std::max<int64_t>(width, 800));
-        r.Height = double(std::max<int64_t>(height, 500));
-        SetBounds(r);
+        left = std::max<int64_t>(left, screen.AvailableLeft);
+        top = std::max<int64_t>(top, screen.AvailableTop);
+        width = std::max<int64_t>(width, 800);
+        height = std::max<int64_t>(height, 500);
+        // Stored values can be anything (a hand-edited file, another
+        // screen): they reach the window only as bounds on a screen.
+        const WindowPlacement::Box b = WindowPlacement::FitStored(left, top, width, height);
+        SetBounds(Rect{double(b.left), double(b.top), double(b.width), double(b.height)});
     } catch (const RuntimeException&) {
         // Nothing stored (or unreadable): the window keeps its bounds.
     }

@@ -140,6 +140,9 @@ void App::Event_OpenDocument(const FolderItem& file) {
 }
 
 void App::Event_Close() {
+    // The windows closed as the quit began; the reference window, kept for
+    // the whole run, is let go now, while the engine can still destroy it.
+    SqliteHelpWindow::ReleaseInstance();
     // A save that fails leaves the old file as it was; the user is told,
     // since what was changed in this run is not kept.
     if (PreferencesModule::AppPrefs && !PreferencesModule::AppPrefs->Save())

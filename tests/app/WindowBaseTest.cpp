@@ -84,12 +84,31 @@ TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea) {
          40,
          900,
          700},
-        {"right of the first screen",
+        {"right of the screen",
          {{"Left", 2500.0}, {"Top", 90.0}, {"Width", 900}, {"Height", 700}},
-         2500,
+         1020,
          90,
          900,
          700},
+        {"below the screen's bottom right",
+         {{"Left", 1300.0}, {"Top", 850.0}, {"Width", 900}, {"Height", 700}},
+         1020,
+         380,
+         900,
+         700},
+        // Values of a damaged or hand-edited file, far outside int's range.
+        {"far beyond the screen",
+         {{"Left", 1e308}, {"Top", 1e308}, {"Width", 2147483647}, {"Height", int64_t(1) << 40}},
+         0,
+         40,
+         1920,
+         1040},
+        {"far before the screen",
+         {{"Left", -1e308}, {"Top", "-1e300"}, {"Width", -2147483647}, {"Height", 0}},
+         0,
+         40,
+         800,
+         500},
         {"a value that cannot be read",
          {{"Left", "left"}, {"Top", 90.0}, {"Width", 900}, {"Height", 700}},
          30,
@@ -110,6 +129,22 @@ TEST_F(AppTest, StoredGeometryIsRestoredWithinTheFirstScreensAvailableArea) {
         EXPECT_EQ(w->Width(), c.width);
         EXPECT_EQ(w->Height(), c.height);
     }
+
+    // A second screen to the right of the first: a position stored there
+    // is restored as it was.
+    Screen second;
+    second.Left = second.AvailableLeft = 1920;
+    second.Width = second.AvailableWidth = 1920;
+    second.Height = second.AvailableHeight = 1200;
+    Screen::SetScreensForTesting({Screen::At(0), second});
+    std::string t = "Orvane " + std::to_string(WindowBase::WindowCounter + 1);
+    prefs.Set(t + "Left", 2500.0);
+    prefs.Set(t + "Top", 90.0);
+    prefs.Set(t + "Width", 900);
+    prefs.Set(t + "Height", 700);
+    auto w = App::NewMainWindow();
+    EXPECT_EQ(w->Left(), 2500);
+    EXPECT_EQ(w->Top(), 90);
 }
 
 TEST_F(AppTest, GeometryIsSavedWhenClosingAndResizingUnderTheCurrentTitle) {

@@ -14,12 +14,18 @@
 #
 # Environment: ORVANE_BIN is the program (the build sets it); E2E_KEEP=1
 # keeps the case's folder. Each case gets its own X server (Xvfb picks a
-# free display), so cases run in parallel. Everything ends when the script
-# exits: the program, then the X server, then the folder.
+# free display), so cases run in parallel; e2e_setup takes the screen's
+# size (default 1280x1024), and e2e_start_wm starts a window manager that
+# frames the windows (openbox). Everything ends when the script exits: the
+# program, then the window manager, then the X server, then the folder.
+#
+# Windows are found by the program's process and their title (e2e_windows);
+# its pop-up menus, which have no title, by e2e_find_menu.
 set -u
 
 E2E_PID=""
 E2E_XVFB_PID=""
+E2E_WM_PID=""
 # Pauses for the program to settle (a new editor's focus, a dialog's
 # set-up) are longer under the sanitizers, which slow it several times.
 E2E_PAUSE=1
@@ -34,7 +40,7 @@ e2e_fail() {
     e2e_log "FAIL: $*"
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         local w
-        for w in $(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null); do
+        for w in $(e2e_windows); do
             e2e_log "window $w: $(xdotool getwindowname "$w" 2>/dev/null)"
         done
     fi
@@ -50,6 +56,10 @@ e2e_cleanup() {
         kill "$E2E_PID" 2>/dev/null
         sleep 0.2
         kill -9 "$E2E_PID" 2>/dev/null
+    fi
+    if [ -n "$E2E_WM_PID" ]; then
+        kill "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
     fi
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
@@ -71,11 +81,14 @@ e2e_wait_until() {
     done
 }
 
-# A private folder, home and data folder; an X server of the case's own.
+# A private folder, home and data folder; an X server of the case's own,
+# with a screen of the given size (default 1280x1024).
 e2e_setup() {
+    local size="${1:-1280x1024}"
     command -v xdotool >/dev/null || e2e_fail "xdotool is missing: run scripts/install-deps"
     command -v Xvfb >/dev/null || e2e_fail "Xvfb is missing: run scripts/install-deps"
     command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is missing: run scripts/install-deps"
+    command -v xprop >/dev/null || e2e_fail "xprop is missing: run scripts/install-deps"
     [ -x "${ORVANE_BIN:-}" ] || e2e_fail "ORVANE_BIN does not name the program"
     E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/orvane-e2e.XXXXXX")"
     trap e2e_cleanup EXIT
@@ -94,7 +107,7 @@ e2e_setup() {
     exec 9>"${TMPDIR:-/tmp}/orvane-e2e-xvfb.lock"
     flock -w 60 9 || e2e_fail "another case kept the X server lock"
     for try in 1 2 3; do
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
         number=""
         read -r -t 20 number <"$fifo" || number=""
@@ -112,6 +125,94 @@ e2e_setup() {
     e2e_log "X server on $DISPLAY, folder $E2E_TMP"
 }
 
+# Starts a window manager (openbox, from scripts/install-deps) on the case's
+# X server and waits until it manages the screen. From then on the windows
+# have frames (a title bar and borders) that the window manager draws.
+e2e_start_wm() {
+    command -v openbox >/dev/null || e2e_fail "openbox is missing: run scripts/install-deps"
+    local try
+    for try in 1 2 3; do
+        openbox --sm-disable >"$E2E_TMP/wm.log" 2>&1 &
+        E2E_WM_PID=$!
+        e2e_wait_until 20 e2e_wm_up
+        kill -0 "$E2E_WM_PID" 2>/dev/null && e2e_wm_running && break
+        e2e_log "the window manager did not start (try $try): $(tail -n 3 "$E2E_TMP/wm.log")"
+        kill "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
+        E2E_WM_PID=""
+    done
+    [ -n "$E2E_WM_PID" ] || e2e_fail "the window manager did not start"
+    e2e_log "window manager (openbox) running"
+}
+
+# Whether the window manager manages the screen, or is gone.
+e2e_wm_up() {
+    kill -0 "$E2E_WM_PID" 2>/dev/null || return 0
+    e2e_wm_running
+}
+
+# Whether a window manager says it runs (its check window on the root).
+e2e_wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+# A window's frame on the screen, "left top width height": its area and
+# the borders and title bar that the window manager gives it. (xwininfo:
+# xdotool's getwindowgeometry counts a framed window's offset in its frame
+# twice.)
+e2e_frame_of() {
+    local w="$1" info x y width height extents l=0 r=0 t=0 b=0
+    info="$(xwininfo -id "$w" 2>/dev/null)"
+    x="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")"
+    y="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+    width="$(sed -n 's/^ *Width: *//p' <<<"$info")"
+    height="$(sed -n 's/^ *Height: *//p' <<<"$info")"
+    extents="$(xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p')"
+    if [ -n "$extents" ]; then
+        IFS=', ' read -r l r t b <<<"$extents"
+    fi
+    echo "$((${x:-0} - l)) $((${y:-0} - t)) $((${width:-0} + l + r)) $((${height:-0} + t + b))"
+}
+
+# Fails unless a window's frame lies wholly on the screen.
+e2e_expect_on_screen() {
+    local w="$1" what="$2" left top width height sw sh
+    read -r left top width height <<<"$(e2e_frame_of "$w")"
+    read -r sw sh <<<"$(xdotool getdisplaygeometry)"
+    e2e_log "$what: frame at $left,$top size ${width}x$height on ${sw}x$sh"
+    [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ $((left + width)) -le "$sw" ] &&
+        [ $((top + height)) -le "$sh" ] ||
+        e2e_fail "$what reaches off the screen: frame $left,$top to $((left + width)),$((top + height)) on ${sw}x$sh"
+}
+
+# Waits for a window of the program other than the main window whose
+# title matches (default: any), and prints it.
+e2e_wait_other_window() {
+    local what="$1" pattern="${2:-}" w="" end=$(($(date +%s) + 10 * E2E_PAUSE))
+    while [ -z "$w" ]; do
+        e2e_require_alive "while $what opened"
+        [ "$(date +%s)" -le "$end" ] || e2e_fail "$what did not show"
+        w="$(e2e_find_other_window "$pattern")"
+        [ -n "$w" ] || sleep 0.05
+    done
+    echo "$w"
+}
+
+# The window manager settles a new window's frame shortly after it shows:
+# the frame is checked once it has kept its place for a moment.
+e2e_expect_settled_on_screen() {
+    local w="$1" what="$2" before="" now
+    local end=$(($(date +%s) + 5 * E2E_PAUSE))
+    while :; do
+        now="$(e2e_frame_of "$w")"
+        [ "$now" != "$before" ] || break
+        [ "$(date +%s)" -le "$end" ] || break
+        before="$now"
+        sleep 0.5
+    done
+    e2e_expect_on_screen "$w" "$what"
+}
+
 # Makes a database file from SQL, with the sqlite3 shell.
 e2e_make_db() {
     local file="$1" sql="$2"
@@ -119,29 +220,51 @@ e2e_make_db() {
     printf '%s\n' "$sql" | sqlite3 -batch -bail "$file" || e2e_fail "could not make $file"
 }
 
+# The program's visible windows (pop-up menus included) whose title
+# matches a pattern (an extended regular expression, any case, as xdotool
+# takes it; default: any title, also none), one a line. They are found
+# by the program's process and their class, then compared by the title they
+# show: xdotool joins its conditions by "or" unless given --all, and its
+# --name reads only WM_NAME, which the engine leaves empty for a window
+# without a title of its own (a message box, a menu).
+e2e_windows() {
+    local pattern="${1:-}" w
+    for w in $(xdotool search --all --onlyvisible --pid "$E2E_PID" --classname . 2>/dev/null); do
+        [ -z "$pattern" ] || xdotool getwindowname "$w" 2>/dev/null | grep -qiE -- "$pattern" ||
+            continue
+        echo "$w"
+    done
+}
+
 # The program's visible top-level window with a title that matches a
 # pattern (default: any).
 e2e_find_window() {
-    local pattern="${1:-.}"
-    xdotool search --onlyvisible --pid "$E2E_PID" --name "$pattern" 2>/dev/null | tail -n 1
+    e2e_windows "${1:-}" | tail -n 1
+}
+
+# The program's visible pop-up menus (a menu of the menu bar, a context
+# menu), one a line: its windows of a menu's window type.
+e2e_find_menu() {
+    local w
+    for w in $(e2e_windows); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
+    done
 }
 
 # A visible window of the program other than its main window whose title
 # matches a pattern (default: any); empty when there is none. (A search by
 # name alone can answer with the main window.)
 e2e_find_other_window() {
-    local pattern="${1:-.}" w
-    for w in $(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null); do
+    local w
+    for w in $(e2e_windows "${1:-}"); do
         [ "$w" != "$E2E_WIN" ] || continue
-        if xdotool getwindowname "$w" 2>/dev/null | grep -q -- "$pattern"; then
-            echo "$w"
-            return
-        fi
+        echo "$w"
+        return
     done
 }
 
 # Waits for a visible window of the program whose title matches, and gives
-# it the keyboard focus (there is no window manager to do that).
+# it the keyboard focus (without a window manager nothing else does).
 e2e_wait_window() {
     local pattern="${1:-.}" timeout="${2:-20}"
     local found=""
@@ -250,7 +373,7 @@ e2e_save_sql() {
 
 # Whether a window is no longer shown.
 e2e_dialog_gone() {
-    ! xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null | grep -qx "$1"
+    ! e2e_windows | grep -qx "$1"
 }
 
 # Compares a file with the expected text (the file's last line end is
@@ -270,15 +393,15 @@ e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # How long the program takes to answer a key that opens a window (default
 # Alt+F, the File menu): milliseconds from the press until a second
-# visible window of the program shows (-1 after 10 s). Escape then closes it.
+# visible window of the program (a window or a pop-up menu) shows (-1 after
+# 10 s). Escape then closes it.
 e2e_answer_ms() {
     local keys="${1:-alt+f}"
     local start now shown=""
     start=$(date +%s%N)
     xdotool key --clearmodifiers "$keys"
     while [ -z "$shown" ]; do
-        shown="$(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null |
-            grep -vx "$E2E_WIN" | head -n 1)"
+        shown="$(e2e_windows | grep -vx "$E2E_WIN" | head -n 1)"
         now=$(date +%s%N)
         if [ $(((now - start) / 1000000)) -gt 10000 ]; then
             echo -1

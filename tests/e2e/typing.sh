@@ -49,16 +49,13 @@ done
 e2e_log "BEGIN block: $RUNS runs, $wrong wrong"
 [ "$wrong" -eq 0 ] || e2e_fail "$wrong of $RUNS typed blocks differ"
 
-# Undo right after typing restores the empty editor.
+# Undo right after typing restores the empty editor: a key typed after it
+# is then all the editor holds (an empty file would not show that it saved).
 e2e_new_sql_editor
 e2e_type "$query"
 e2e_key ctrl+z
+e2e_type "X"
 e2e_save_sql "$E2E_TMP/undone.sql"
-if [ "$(cat "$E2E_TMP/undone.sql")" = "$query" ]; then
-    # Ctrl+Z reached nothing at all (the Edit menu's Undo has no handler in
-    # the editor yet): there is no undo step to check here.
-    e2e_log "SKIPPED the undo check: Ctrl+Z left the text unchanged"
-else
-    e2e_expect_file "$E2E_TMP/undone.sql" "" || e2e_fail "Undo did not restore the empty editor"
-fi
+[ "$(cat "$E2E_TMP/undone.sql")" != "${query}X" ] || e2e_fail "Ctrl+Z left the typed text unchanged"
+e2e_expect_file "$E2E_TMP/undone.sql" "X" || e2e_fail "Undo did not restore the empty editor"
 e2e_done

@@ -1,9 +1,11 @@
 #include "platform/gui/FileDialogs.h"
 
 #include "platform/Text.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -31,11 +33,15 @@ FolderItem Run(Shown s, const FolderItem& initial) {
     const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
         return Answer(std::move(s));
+    // A quit that asks nothing is under way: nobody chooses a file.
+    if (Application* app = Application::Instance(); app && app->QuitsUnasked())
+        return FolderItem();
     Window* parent = s.parent;
     const std::string& title = s.title;
     const std::string& suggested = s.suggestedFileName;
     QFileDialog dialog(parent ? parent->NativeWidget() : nullptr, QtSupport::ToQ(title));
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    WindowPlacement::PlaceWhenShown(&dialog, dialog.parentWidget());
     if (folder.IsValid())
         dialog.setDirectory(QtSupport::ToQ(folder.NativePath()));
     if (kind == Shown::Kind::Open) {

@@ -8,9 +8,11 @@
 #include "platform/gui/PushButton.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLayout>
@@ -20,6 +22,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Open windows, front to back, and the references that keep them alive.
@@ -176,8 +179,12 @@ int Window::Height() const {
 
 void Window::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
-    width = std::max(1, width);
-    height = std::max(1, height);
+    // Within the engine's limits, so that adding the frame's parts below
+    // cannot overflow.
+    left = std::clamp(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    top = std::clamp(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    width = std::clamp(width, 1, QWIDGETSIZE_MAX);
+    height = std::clamp(height, 1, QWIDGETSIZE_MAX);
     if (!IsVisible()) {
         mHasPending = true;
         mPending[0] = left;
@@ -202,7 +209,12 @@ Rect Window::Bounds() const {
 }
 
 void Window::SetBounds(const Rect& r) {
-    SetBounds(int(r.Left), int(r.Top), int(r.Width), int(r.Height));
+    // Far beyond any screen, and far from overflowing the sums in SetBounds.
+    auto pixels = [](double v) {
+        constexpr double kLimit = 1 << 20;
+        return std::isnan(v) ? 0 : int(std::clamp(v, -kLimit, kLimit));
+    };
+    SetBounds(pixels(r.Left), pixels(r.Top), pixels(r.Width), pixels(r.Height));
 }
 
 void Window::SetMinimumSize(int width, int height) {
@@ -388,35 +400,8 @@ void Window::Show() {
 
 void Window::KeepOnScreen(const Window* parent) {
     QWidget* w = NativeWidget();
-    const QRect frame = w->frameGeometry();
-    auto holds = [](const Screen& s, const QPoint& p) {
-        return QRect(s.Left, s.Top, s.Width, s.Height).contains(p);
-    };
-    const QPoint anchor = parent && parent->NativeWidget()
-                              ? parent->NativeWidget()->frameGeometry().center()
-                              : frame.center();
-    const size_t count = Screen::Count();
-    if (count == 0)
-        return;
-    Screen target = Screen::At(0);
-    for (size_t i = 0; i < count; ++i)
-        if (holds(Screen::At(i), anchor)) {
-            target = Screen::At(i);
-            break;
-        }
-    const QRect area(target.AvailableLeft, target.AvailableTop, target.AvailableWidth,
-                     target.AvailableHeight);
-    if (area.isEmpty() || area.contains(frame))
-        return;
-    // A frame larger than the area gives up the difference from its content.
-    const int width = std::min(frame.width(), area.width());
-    const int height = std::min(frame.height(), area.height());
-    if (width != frame.width() || height != frame.height())
-        w->resize(std::max(1, w->width() - (frame.width() - width)),
-                  std::max(1, w->height() - (frame.height() - height)));
-    const int x = std::clamp(frame.x(), area.left(), area.left() + area.width() - width);
-    const int y = std::clamp(frame.y(), area.top(), area.top() + area.height() - height);
-    w->move(x, y);
+    WindowPlacement::Place(w,
+                           WindowPlacement::AreaFor(w, parent ? parent->NativeWidget() : nullptr));
 }
 
 void Window::Hide() {
@@ -579,6 +564,54 @@ bool Window::CloseRemainingWindows() {
             return false;
     }
     return true;
+}
+
+void Window::ReleaseWindows() {
+    if (!QCoreApplication::instance())
+        return;
+    // The windows closed last are released from the event queue, which no
+    // loop reads any more.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    std::vector<WindowPtr> held;
+    held.swap(KeepAlive());
+    held.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    // What program objects still hold (a window kept for the whole run by a
+    // static reference) keeps its object but loses its native window now.
+    for (Window* w : std::vector<Window*>(Existing())) {
+        if (auto* widget = static_cast<WindowWidget*>(w->NativeWidget())) {
+            widget->mOwner = nullptr;
+            if (auto* c = static_cast<ContentWidget*>(w->mContent))
+                c->SetOwner(nullptr);
+            w->mContent = nullptr;
+            delete widget;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Window::EndModalSession() {
+    if (!QApplication::instance())
+        return false;
+    bool ended = false;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        ended = true;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        ended = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else if (auto* w = dynamic_cast<Window*>(Control::FromNativeWidget(modal))) {
+            // As its close box would: a dialog takes it as Cancel.
+            WindowPtr held = std::static_pointer_cast<Window>(w->shared_from_this());
+            if (!w->CloseWindow(true))
+                w->Hide();
+        } else {
+            modal->hide();
+        }
+    }
+    return ended;
 }
 
 Window* Window::FrontWindow() {
