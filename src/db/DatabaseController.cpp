@@ -2,6 +2,81 @@
 
 #include "platform/Exceptions.h"
 
+DatabaseController::~DatabaseController() {
+    *mAlive = false;
+}
+
+DatabaseController::Holding::~Holding() {
+    std::shared_ptr<bool> alive = mAlive.lock();
+    if (alive && *alive)
+        mController->Release();
+}
+
+DatabaseController::HoldingPtr DatabaseController::Hold(const std::string& what,
+                                                        std::function<void()> stop) {
+    if (mHeld)
+        return nullptr;
+    mHeld = true;
+    mHeldBy = what;
+    mStopHolder = std::move(stop);
+    HoldingPtr holding(new Holding());
+    holding->mAlive = mAlive;
+    holding->mController = this;
+    return holding;
+}
+
+void DatabaseController::Release() {
+    mHeld = false;
+    mHeldBy.clear();
+    mStopHolder = nullptr;
+    if (mWaiting.empty())
+        return;
+    if (!mFreeTimer) {
+        mFreeTimer = std::make_shared<Timer>();
+        mFreeTimer->SetPeriod(0);
+        mFreeTimer->Action = [this] { RunWaiting(); };
+    }
+    mFreeTimer->SetMode(Timer::kModeSingle);
+}
+
+std::string DatabaseController::BusyMessage() const {
+    return "The database is busy: " + (mHeld ? mHeldBy : std::string("a statement")) +
+           " is in progress";
+}
+
+void DatabaseController::WhenFree(const std::shared_ptr<const void>& owner, const std::string& key,
+                                  std::function<void()> action) {
+    if (!mHeld) {
+        action();
+        return;
+    }
+    for (Waiting& w : mWaiting)
+        if (w.ownerKey == owner.get() && w.key == key && !w.owner.expired()) {
+            w.action = std::move(action);
+            return;
+        }
+    mWaiting.push_back({owner, owner.get(), key, std::move(action)});
+}
+
+void DatabaseController::RunWaiting() {
+    // An action may take the connection again (a load that starts a run):
+    // the rest then wait for that one.
+    while (!mHeld && !mWaiting.empty()) {
+        Waiting w = std::move(mWaiting.front());
+        mWaiting.erase(mWaiting.begin());
+        std::shared_ptr<const void> owner = w.owner.lock();
+        if (owner)
+            w.action();
+    }
+}
+
+void DatabaseController::StopHolder() {
+    if (!mHeld || !mStopHolder)
+        return;
+    std::function<void()> stop = mStopHolder;
+    stop();
+}
+
 bool DatabaseController::Error() const {
     return DB && DB->Error();
 }
@@ -42,12 +117,13 @@ SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
 }
 
 void DatabaseController::Close() {
+    StopHolder();
     if (DB)
         DB->Close();
 }
 
 void DatabaseController::Commit() {
-    if (DB)
+    if (DB && !mHeld)
         DB->Commit();
 }
 
@@ -92,7 +168,7 @@ TextEncoding DatabaseController::DBEncoding() {
 }
 
 void DatabaseController::Rollback() {
-    if (DB)
+    if (DB && !mHeld)
         DB->Rollback();
 }
 

@@ -8,16 +8,64 @@
 // show them their own way. Before ConnectToSQLite it holds no connection:
 // Close, Commit and Rollback then do nothing, while SQLExecute and SQLSelect
 // raise NilObjectException (a programming error).
+//
+// One unit at a time: work that goes on over many turns of the event loop
+// and keeps a unit of work open on the connection (a SQL run with its rows,
+// a script, a vacuum) holds the connection (Hold) for its whole life. While
+// it is held, nobody else begins work on the connection: the commands that
+// write or end transactions are refused with BusyMessage, and those that
+// only need to read it (a refresh of the schema, a table page's load) wait
+// for it (WhenFree). So nothing joins the holder's unit (a cell edit that
+// commits would commit the run's half-done work) and nothing disturbs its
+// statement. Commit and Rollback do nothing while it is held. The holder
+// works on the connection itself (SQLiteDB), not through these checks.
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
+#include "platform/Timer.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class DatabaseController {
 public:
-    virtual ~DatabaseController() = default;
+    // The holder's token: the connection is held while it lives.
+    class Holding {
+    public:
+        ~Holding();
+        Holding(const Holding&) = delete;
+        Holding& operator=(const Holding&) = delete;
+
+    private:
+        friend class DatabaseController;
+        Holding() = default;
+        std::weak_ptr<bool> mAlive;
+        DatabaseController* mController = nullptr;
+    };
+    using HoldingPtr = std::shared_ptr<Holding>;
+
+    virtual ~DatabaseController();
+
+    // Holds the connection for the work named ("a SQL run"); stop ends that
+    // work (at once, from the main thread) when the connection must be
+    // given up (its window closes). None when it is held already.
+    HoldingPtr Hold(const std::string& what, std::function<void()> stop = nullptr);
+    bool IsHeld() const { return mHeld; }
+    // What holds it ("a SQL run"); empty when it is free.
+    const std::string& HeldBy() const { return mHeldBy; }
+    // "The database is busy: a SQL run is in progress".
+    std::string BusyMessage() const;
+    // Runs the action now when the connection is free, else on the main
+    // thread soon after it is free again, in the order asked. An action
+    // asked again under the same key by the same owner replaces the waiting
+    // one; one whose owner has gone by then is dropped.
+    void WhenFree(const std::shared_ptr<const void>& owner, const std::string& key,
+                  std::function<void()> action);
+    // Ends the work that holds the connection (its stop), if any.
+    void StopHolder();
 
     bool Error() const;
     std::string ErrorMessage() const;
@@ -52,9 +100,28 @@ public:
     virtual RecordSetPtr SQLSelect(const std::string& sql);
 
 private:
+    struct Waiting {
+        std::weak_ptr<const void> owner;
+        const void* ownerKey;
+        std::string key;
+        std::function<void()> action;
+    };
     void RequireConnection() const;
+    void Release();
+    void RunWaiting();
 
     DatabasePtr DB;
     std::optional<TextEncoding> mDBEncoding;
+    bool mHeld = false;
+    std::string mHeldBy;
+    std::function<void()> mStopHolder;
+    std::vector<Waiting> mWaiting;
+    // Runs the waiting actions after the holder has let go, on the main
+    // thread (the holder lets go on its own thread).
+    std::shared_ptr<Timer> mFreeTimer;
+    // Set to false when the controller goes: a Holding outliving it must
+    // not touch it.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    friend class Holding;
 };
 using DatabaseControllerPtr = std::shared_ptr<DatabaseController>;

@@ -85,6 +85,8 @@ public:
     ~MainWindow() override {
         if (mScriptThread)
             mScriptThread->Kill();
+        if (mToolThread)
+            mToolThread->Kill();
     }
     const char* ClassName() const override { return "MainWindow"; }
 
@@ -226,6 +228,10 @@ public:
     bool IsRunningScript() const {
         return mScriptThread && mScriptThread->State() != Thread::ThreadStates::NotRunning;
     }
+    // True while Vacuum, Analyze or the integrity check runs.
+    bool IsRunningTool() const {
+        return mToolThread && mToolThread->State() != Thread::ThreadStates::NotRunning;
+    }
     // The schema export's text: the database's objects, tables first.
     std::string SchemaAsSQL() const;
 
@@ -233,6 +239,14 @@ public:
     std::vector<std::string> ObjectMenuCaptions() const;
 
 private:
+    // True, after saying so, when a run, script or tool holds the
+    // connection; done says what was not done ("committed").
+    bool RefusedWhileHeld(const std::string& done);
+    // Runs the work on a cooperative thread of the window that holds the
+    // connection (status says what goes on meanwhile); report then runs on
+    // the main thread with the window answering all along.
+    void RunTool(const std::string& what, const std::string& status,
+                 std::function<std::function<void()>()> work);
     void ShowObjectMenu(std::optional<std::pair<int, int>> at);
     void RunObjectMenuChoice(const std::string& caption);
     bool RowIsSelected() const;
@@ -243,6 +257,8 @@ private:
     void CloseTabsOfMissingObjects();
     // The text of the integrity check's rows; none when it cannot run.
     std::optional<std::vector<std::string>> IntegrityRows();
+    // Says what the integrity check found.
+    void ShowIntegrityRows(const std::optional<std::vector<std::string>>& rows);
     // Listens to the connection for a transaction the engine ended itself.
     void WatchTransactionEnd();
     // Tells the user that the pending changes are gone, and why.
@@ -252,6 +268,8 @@ private:
     int64_t mDatabaseID = 0;
     DatabaseControllerPtr mDBController;
     ThreadPtr mScriptThread;
+    // Vacuum, Analyze, the integrity check.
+    ThreadPtr mToolThread;
     DatabaseInfoScreenPtr mDBInfo;
     std::vector<DBObjectPtr> mDBObjects;
     bool mDisableAutoTabSelect = false;

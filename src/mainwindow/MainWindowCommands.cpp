@@ -234,7 +234,7 @@ bool MainWindow::_DatabaseIntegrityCheck_Action() {
 // ---- the designers
 
 void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("changed"))
         return;
     DBObjectPtr target = table && Text::EqualsIgnoreCase(table->Type, "table") ? table : nullptr;
     SchemaDialogs::TableDesignerResult result =
@@ -256,7 +256,7 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
 }
 
 void MainWindow::ShowViewDesigner(const DBObjectPtr& view, const std::string& sql) {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("changed"))
         return;
     bool accepted = MainWindowDialogs::ViewEditor
                         ? MainWindowDialogs::ViewEditor(*this, mDBController, view, sql)

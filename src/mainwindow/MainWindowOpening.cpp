@@ -133,6 +133,19 @@ int64_t MainWindow::AddToDatabaseInfo(const FolderItem& file) {
 }
 
 void MainWindow::Reload() {
+    if (mDBController && mDBController->IsHeld()) {
+        // Read now, the schema could not be read in the middle of the run
+        // (the lists would empty) and reading it would disturb the run: the
+        // lists are read again once it has ended, leaving its outcome in
+        // the status bar.
+        if (auto self = weak_from_this().lock())
+            mDBController->WhenFree(self, "Reload", [this] {
+                std::string outcome = MainStatus() ? MainStatus()->Text() : std::string();
+                Reload();
+                UpdateStatus(outcome);
+            });
+        return;
+    }
     std::string name;
     bool isView = false;
     if (mCurrentObject) {
@@ -196,10 +209,14 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 }
 
 void MainWindow::Event_WindowClose() {
-    // What is still pending now is committed if it can be: the user has
-    // been asked already (CommitBeforeClose), and nothing asks here.
-    if (mDBController)
+    // A run or script still going on stops first (its unit undone, what was
+    // pending before it kept), so that the close handles what is pending
+    // as any close does: it is committed if it can be (the user has been
+    // asked already, CommitBeforeClose), and nothing asks here.
+    if (mDBController) {
+        mDBController->StopHolder();
         mDBController->Commit();
+    }
     if (mDatabaseID > 0) {
         auto tabs = Tabs();
         std::vector<Tab::Entry> entries;

@@ -31,23 +31,67 @@ std::string Trimmed(const std::string& s) {
 
 } // namespace
 
+namespace {
+
+// The outcome of the last statement as the status bar shows it.
+std::string OutcomeText(const SQLiteDatabasePtr& db) {
+    if (!db || !db->Error())
+        return "Command completed successfully";
+    return std::to_string(db->ErrorCode()) + ": " + db->ErrorMessage();
+}
+
+} // namespace
+
+void MainWindow::RunTool(const std::string& what, const std::string& status,
+                         std::function<std::function<void()>()> work) {
+    if (!mDBController || RefusedWhileHeld("done"))
+        return;
+    DatabaseController::HoldingPtr holding = mDBController->Hold(what, [this] {
+        if (mToolThread) {
+            mToolThread->Kill();
+            mToolThread.reset();
+        }
+    });
+    if (!holding)
+        return;
+    UpdateStatus(status);
+    // The statement yields from inside its step, so the window answers all
+    // along; the report waits for the hold to end and runs on the main
+    // thread, where message boxes belong.
+    mToolThread = std::make_shared<Thread>();
+    mToolThread->RunEvent = [this, holding, work]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        std::function<void()> report = work();
+        if (auto self = weak_from_this().lock())
+            if (report)
+                mDBController->WhenFree(self, "ToolReport", std::move(report));
+    };
+    mToolThread->Run();
+}
+
 bool MainWindow::_DatabaseVacuumDatabase_Action() {
-    if (!mDBController)
-        return true;
-    SchemaHelpers::VacuumDatabase(SqliteDB());
-    SchemaHelpers::ReportDatabaseError(SqliteDB(), MainStatus().get());
+    RunTool("a vacuum", "Vacuuming the database\u2026", [this]() -> std::function<void()> {
+        SchemaHelpers::VacuumDatabase(SqliteDB());
+        std::string outcome = OutcomeText(SqliteDB());
+        return [this, outcome] { UpdateStatus(outcome); };
+    });
     return true;
 }
 
 void MainWindow::AnalyzeDatabase() {
-    if (!mDBController)
-        return;
-    mDBController->SQLExecute("ANALYZE");
-    // The outcome goes to the status bar as vacuum's does; the note that
-    // the tables were analyzed only follows a success.
-    if (!SchemaHelpers::ReportDatabaseError(SqliteDB(), MainStatus().get()))
-        MessageBox::Show(
-            "The tables and indices in the database have been analyzed to optimize performance.");
+    RunTool("an analysis", "Analyzing the database\u2026", [this]() -> std::function<void()> {
+        mDBController->SQLExecute("ANALYZE");
+        bool failed = mDBController->Error();
+        std::string outcome = OutcomeText(SqliteDB());
+        // The outcome goes to the status bar as vacuum's does; the note that
+        // the tables were analyzed only follows a success.
+        return [this, failed, outcome] {
+            UpdateStatus(outcome);
+            if (!failed)
+                MessageBox::Show("The tables and indices in the database have been analyzed to "
+                                 "optimize performance.");
+        };
+    });
 }
 
 std::optional<std::vector<std::string>> MainWindow::IntegrityRows() {
@@ -64,7 +108,17 @@ std::optional<std::vector<std::string>> MainWindow::IntegrityRows() {
 }
 
 void MainWindow::IntegrityCheck() {
-    std::optional<std::vector<std::string>> rows = IntegrityRows();
+    RunTool("an integrity check", "Checking the database\u2026", [this]() -> std::function<void()> {
+        std::optional<std::vector<std::string>> rows = IntegrityRows();
+        std::string outcome = OutcomeText(SqliteDB());
+        return [this, rows, outcome] {
+            UpdateStatus(rows ? std::string() : outcome);
+            ShowIntegrityRows(rows);
+        };
+    });
+}
+
+void MainWindow::ShowIntegrityRows(const std::optional<std::vector<std::string>>& rows) {
     if (!rows)
         return;
     std::vector<std::string> problems;
@@ -85,7 +139,7 @@ void MainWindow::IntegrityCheck() {
 }
 
 void MainWindow::DropTable() {
-    if (!mCurrentObject)
+    if (!mCurrentObject || RefusedWhileHeld("dropped"))
         return;
     const std::string& type = mCurrentObject->Type;
     MessageBox::Button answer = MessageBox::AskAction(
@@ -129,6 +183,8 @@ void MainWindow::CloseTabsOfMissingObjects() {
 
 void MainWindow::RenameTable() {
     if (!mCurrentObject || !Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
+        return;
+    if (RefusedWhileHeld("renamed"))
         return;
     const std::string oldName = mCurrentObject->Name;
     std::optional<std::string> newName = MainWindowDialogs::RenameTable
@@ -186,6 +242,9 @@ std::string MainWindow::SchemaAsSQL() const {
 }
 
 void MainWindow::ExportSchemaAsSQL() {
+    // The schema cannot be read in the middle of a run.
+    if (RefusedWhileHeld("exported"))
+        return;
     std::string text = SchemaAsSQL();
     SaveAsDialog dialog;
     std::string base = SqliteDB() ? SqliteDB()->DatabaseFile.Name() : "";
@@ -216,11 +275,27 @@ void MainWindow::CreateSampleDatabase() {
 void MainWindow::RunScript(const std::string& script) {
     if (!mDBController)
         return;
-    if (mScriptThread)
+    if (mScriptThread) {
         mScriptThread->Kill();
-    // The window owns the thread and kills it before it goes.
+        mScriptThread.reset();
+    }
+    DatabaseController::HoldingPtr holding = mDBController->Hold("a script", [this] {
+        if (mScriptThread) {
+            mScriptThread->Kill();
+            mScriptThread.reset();
+        }
+    });
+    if (!holding) {
+        RefusedWhileHeld("run");
+        return;
+    }
+    // The window owns the thread and kills it before it goes. The script
+    // holds the connection while it runs; the schema is read again after.
     mScriptThread = std::make_shared<Thread>();
-    mScriptThread->RunEvent = [this, script] { RunScriptPieces(script); };
+    mScriptThread->RunEvent = [this, script, holding]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        RunScriptPieces(script);
+    };
     mScriptThread->Run();
 }
 
@@ -234,6 +309,8 @@ void MainWindow::RunScriptPieces(const std::string& script) {
             script.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!piece.empty()) {
             mDBController->SQLExecute(piece);
+            // A stopped script ends here, without a word.
+            Cooperative::YieldPoint();
             if (mDBController->Error())
                 MessageBox::Show("DB Error: " + mDBController->ErrorMessage() + "\n" +
                                  "SQL: " + piece);
@@ -243,5 +320,7 @@ void MainWindow::RunScriptPieces(const std::string& script) {
         start = end + 2;
         Cooperative::YieldPoint();
     }
-    Reload();
+    // The schema is read again once the script has let go of the connection.
+    if (auto self = weak_from_this().lock())
+        mDBController->WhenFree(self, "ScriptReload", [this] { Reload(); });
 }

@@ -8,6 +8,7 @@
 #include "platform/gui/MessageBox.h"
 #include "widgets/SourceListTitle.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -159,6 +160,16 @@ TableDetailsPage* MainWindow::SelectedTableEditor() const {
 void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
     if (SQLEditorPage* page = SelectedSQLEditor())
         page->ProcessCommand(command);
+}
+
+bool MainWindow::RefusedWhileHeld(const std::string& done) {
+    if (!mDBController || !mDBController->IsHeld())
+        return false;
+    std::string holder = mDBController->HeldBy();
+    holder[0] = char(std::toupper(static_cast<unsigned char>(holder[0])));
+    MessageBox::Show(holder + " is in progress: nothing was " + done +
+                     ". Wait for it to end, then try again.");
+    return true;
 }
 
 void MainWindow::UpdateStatus(const std::string& text) {

@@ -8,7 +8,7 @@
 #include "platform/gui/MessageBox.h"
 
 void MainWindow::Commit() {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("committed"))
         return;
     mDBController->Commit();
     if (mDBController->Error())
@@ -18,7 +18,7 @@ void MainWindow::Commit() {
 }
 
 void MainWindow::Rollback() {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("rolled back"))
         return;
     const bool pending = mDBController->HasPendingChanges();
     mDBController->Rollback();

@@ -112,13 +112,16 @@ void SetUpScroller(ScrollBar& bar) {
 // still there).
 class SQLEditorScreen::RunGuard {
 public:
-    explicit RunGuard(SQLEditorScreen& page) : mPage(page), mAlive(page.mAlive) {
+    RunGuard(SQLEditorScreen& page, DatabaseController::HoldingPtr holding)
+        : mPage(page), mAlive(page.mAlive), mHolding(std::move(holding)) {
         ++sRunsInProgress;
         mPage.mRunning = true;
         mPage.RunningChanged.Raise();
     }
     ~RunGuard() {
         --sRunsInProgress;
+        // The connection is free again before the page says the run ended.
+        mHolding.reset();
         if (!*mAlive)
             return;
         mPage.mRunning = false;
@@ -135,6 +138,7 @@ public:
 private:
     SQLEditorScreen& mPage;
     std::shared_ptr<bool> mAlive;
+    DatabaseController::HoldingPtr mHolding;
 };
 
 SQLEditorScreen::SQLEditorScreen() {
@@ -236,16 +240,19 @@ void SQLEditorScreen::Constructor(DatabaseControllerPtr controller) {
     if (!controller)
         throw NilObjectException("The SQL editor needs a database controller.");
     mDBController = std::move(controller);
-    PopulateAutocompleteWords();
+    UpdateAutocompleteWords();
 }
 
 void SQLEditorScreen::ProcessCommand(const std::string& command) {
     auto is = [&](const char* name) { return Text::EqualsIgnoreCase(command, name); };
     if (is("RunSQL")) {
         RunSQL(false);
-    } else if (mRunning && (is("Commit") || is("Rollback") || is("ExportData"))) {
-        // They would act on the run's connection, or on rows still loading.
+    } else if (mRunning && is("ExportData")) {
+        // The rows are still loading.
         return;
+    } else if (mDBController && mDBController->IsHeld() && (is("Commit") || is("Rollback"))) {
+        // They would act on the run's unit.
+        MessageBox::Show(RunInProgressMessage(is("Commit") ? "committed" : "rolled back"));
     } else if (is("Commit")) {
         Commit();
     } else if (is("Rollback")) {
@@ -328,23 +335,61 @@ void SQLEditorScreen::CheckForDBError() {
         SchemaHelpers::ReportDatabaseError(db, StatusText.get());
 }
 
+namespace {
+// Statements that begin, end or name transactions themselves, and those
+// that the connection runs outside a transaction when none is open: no
+// savepoint goes around them.
+bool RunsWithoutSavepoint(const std::string& keyword) {
+    for (const char* k : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA",
+                          "VACUUM", "ATTACH", "DETACH"})
+        if (keyword == k)
+            return true;
+    return false;
+}
+} // namespace
+
 bool SQLEditorScreen::AutoCommit() const {
     return PreferencesModule::AutoCommit();
 }
 
 // ---- running SQL
 
+std::string SQLEditorScreen::RunInProgressMessage(const std::string& done) const {
+    std::string holder = mDBController ? mDBController->HeldBy() : std::string();
+    if (holder.empty())
+        holder = "a SQL run";
+    holder[0] = char(std::toupper(static_cast<unsigned char>(holder[0])));
+    return holder + " is in progress: nothing was " + done +
+           ". Wait for it to end, then try again.";
+}
+
 void SQLEditorScreen::RunSQL(bool explain) {
     // A run started from the event loop of another run's load would hold
     // that one until it ended: it is refused instead.
-    if (RunInProgress())
+    if (mRunning)
         return;
-    mResultList->Clear();
     if (!SQliteDB())
         return;
+    // One unit at a time on the connection: another page's run, a script
+    // or a vacuum may hold it.
+    DatabaseController::HoldingPtr holding;
+    if (!RunInProgress())
+        holding = mDBController->Hold("a SQL run", [alive = mAlive, this] {
+            if (*alive && mRunThread) {
+                mRunThread->Kill();
+                mRunThread.reset();
+            }
+        });
+    if (!holding) {
+        if (StatusText)
+            StatusText->SetText(mDBController->IsHeld() ? mDBController->BusyMessage()
+                                                        : "A SQL run is in progress");
+        return;
+    }
+    mResultList->Clear();
     // The run is marked at once, so the commands that conflict with it are
     // off before this handler returns; the thread's body releases the mark.
-    auto guard = std::make_shared<RunGuard>(*this);
+    auto guard = std::make_shared<RunGuard>(*this, std::move(holding));
     Window* window = TrueWindow();
     mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
     mRunHadWindow = !mRunWindow.expired();
@@ -386,17 +431,57 @@ bool SQLEditorScreen::Run(bool explain) {
     // of what the run did stays in the file. With it off, the statements
     // before the failing one stay in the user's transaction. A run that
     // begins a transaction itself manages it: the unit's own would refuse
-    // its BEGIN.
+    // its BEGIN. The unit begins with the first statement that may run in
+    // it: the statements the engine refuses or ignores inside a transaction
+    // (VACUUM, ATTACH, some pragmas) run before it, outside any, and are
+    // refused while something is pending.
     std::optional<SQLiteSavepoint> unit;
-    if (AutoCommit() && !explain && SQLiteDatabase::LeadingKeyword(sql) != "BEGIN")
-        unit.emplace(*db);
+    bool userTransaction = false;
+    // Outside a unit each statement is one of its own (a savepoint around
+    // it): a statement that fails or is stopped is undone alone, and what
+    // was pending before it stays.
+    std::optional<SQLiteSavepoint> statement;
+    // A run that stops (its page or window goes, its thread is killed)
+    // leaves nothing of its units behind; what was pending before it stays.
+    struct UndoUnlessKept {
+        std::optional<SQLiteSavepoint>& statement;
+        std::optional<SQLiteSavepoint>& unit;
+        ~UndoUnlessKept() {
+            if (statement)
+                statement->Undo();
+            if (unit)
+                unit->Undo();
+        }
+    } undoOnStop{statement, unit};
 
     size_t at = 0;
     bool ranAny = false;
     bool shownColumns = false;
     int64_t rows = 0;
+    std::string refusal;
     while (at < sql.size()) {
         size_t start = at;
+        const std::string outside =
+            explain ? std::string() : SQLiteDatabase::TransactionFreeStatement(sql, at);
+        if (!outside.empty()) {
+            // A unit that has written nothing yet ends here, as if it had
+            // never begun.
+            if (unit && !unit->HasWritten()) {
+                unit->Keep();
+                unit.reset();
+            }
+            if (db->InTransaction()) {
+                refusal = outside + " cannot run while changes are pending: commit or roll "
+                                    "them back first";
+                break;
+            }
+            userTransaction = userTransaction || outside == "BEGIN";
+        } else if (AutoCommit() && !explain && !unit && !userTransaction) {
+            unit.emplace(*db);
+        }
+        if (!unit && !explain && outside.empty() &&
+            !RunsWithoutSavepoint(SQLiteDatabase::LeadingKeyword(sql, at)))
+            statement.emplace(*db);
         RecordSetPtr rs = db->SQLSelectNext(sql, at);
         // One more attempt for an operation the engine could not do at
         // that moment.
@@ -405,8 +490,12 @@ bool SQLEditorScreen::Run(bool explain) {
             at = start;
             rs = db->SQLSelectNext(sql, at);
         }
-        if (!rs)
+        if (!rs) {
+            if (statement)
+                statement->Undo();
+            statement.reset();
             break;
+        }
         ranAny = true;
         if (rs->FieldCount() > 0 || !shownColumns) {
             if (!LoadRows(*rs, alive))
@@ -415,12 +504,33 @@ bool SQLEditorScreen::Run(bool explain) {
             rows = mResultList->RowCount();
         }
         rs->Close();
+        if (statement) {
+            if (db->Error())
+                statement->Undo();
+            else
+                statement->Keep();
+            statement.reset();
+        }
         if (db->Error() || explain)
             break;
+        // The user's own COMMIT or ROLLBACK ended the transaction (and the
+        // unit in it): the statements after it are a unit of their own.
+        if (!db->InTransaction()) {
+            userTransaction = false;
+            unit.reset();
+        }
     }
     if (StopRequested(alive))
         return *alive;
 
+    if (!refusal.empty()) {
+        bool undone = unit && unit->Undo();
+        unit.reset();
+        if (StatusText)
+            StatusText->SetText(refusal + (undone ? " (rolled back)" : ""));
+        ShowNoResult();
+        return true;
+    }
     bool failed = SchemaHelpers::ReportDatabaseError(db, StatusText.get());
     if (failed && unit && unit->Undo()) {
         if (StatusText)
@@ -428,11 +538,14 @@ bool SQLEditorScreen::Run(bool explain) {
                                 " (rolled back)");
     }
     if (failed || !ranAny) {
+        unit.reset();
         ShowNoResult();
         return true;
     }
-    if (unit)
+    if (unit) {
         unit->Keep();
+        unit.reset();
+    }
     if (StatusText) {
         if (rows == 0)
             StatusText->SetText("No rows found");
@@ -527,6 +640,7 @@ bool SQLEditorScreen::SQLField_KeyDown(CodeEditField&, const std::string& key) {
 
 AutocompleteOptionsPtr
 SQLEditorScreen::SQLField_AutocompleteOptionsForPrefix(CodeEditField&, const std::string& prefix) {
+    UpdateAutocompleteWords();
     auto options = std::make_shared<AutocompleteOptions>();
     options->Prefix = prefix;
     options->Options = GetWords(prefix);
@@ -575,6 +689,26 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
         }
         Cooperative::YieldPoint();
     }
+}
+
+void SQLEditorScreen::UpdateAutocompleteWords() {
+    SQLiteDatabasePtr db = SQliteDB();
+    if (!db || !db->IsConnected() || mDBController->IsHeld() || db->IsBusy()) {
+        if (mAutocompleteWords.empty())
+            PopulateAutocompleteWords(); // the keywords at least
+        return;
+    }
+    // Reading the version reports nothing, as completion must not.
+    std::optional<int64_t> version = db->SchemaVersion();
+    if (!version) {
+        if (mAutocompleteWords.empty())
+            PopulateAutocompleteWords();
+        return;
+    }
+    if (mWordsSchemaVersion == version)
+        return;
+    PopulateAutocompleteWords();
+    mWordsSchemaVersion = version;
 }
 
 void SQLEditorScreen::AddAutocompleteWord(const std::string& word) {

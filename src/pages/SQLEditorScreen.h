@@ -15,26 +15,35 @@
 // With AutoCommit on a run is one unit, committed when it succeeds and
 // rolled back whole when a statement fails (the status bar says so after
 // the error); with it off, what ran before the failing statement stays in
-// the open transaction.
+// the open transaction, and each statement is a unit of its own, so one
+// that fails or is stopped is undone alone. The statements that cannot run
+// in a transaction (VACUUM, ATTACH, DETACH, BEGIN, and the journal_mode,
+// foreign_keys, legacy_alter_table and synchronous pragmas that set a
+// value) run outside the unit when nothing is pending and are refused with
+// a message naming them when something is (the run's own earlier changes
+// too).
 //
 // A run goes on on a cooperative thread of its own (RunThread): RunSQL
 // starts it and returns, so the handler that asked for it (a key, a menu or
 // toolbar command) ends at once and the window keeps answering. Rows go into
 // the grid's compact store as whole rows; the load shows "Loading… N rows".
 // A single long statement yields from inside its step (the connection's
-// progress handler). While a run goes on, no other run starts (in this page
-// or any other: they share connections), Commit, Rollback and Export Data of
-// the page do nothing, and IsRunning is true; RunningChanged is raised when
-// a run starts and ends. A window closed during the run stops it at the next
-// row; a page released during its run (its tab or window closed, or the
-// program quitting) kills the thread, which interrupts a statement in its
-// step (what it changed is undone) and touches nothing of the page.
+// progress handler). A run holds the controller's connection for its life
+// (DatabaseController::Hold): while it goes on, no other run starts (in
+// this page or any other), Commit and Rollback say that a run is in
+// progress and do nothing, Export Data of the page does nothing, and
+// IsRunning is true; RunningChanged is raised when a run starts and ends. A window closed during
+// the run stops it at the next row; a page released during its run (its tab or window closed, or
+// the program quitting) kills the thread, which interrupts a statement in its step (what it changed
+// is undone) and touches nothing of the page.
 //
 // Completion words: the SQL keywords and the database's table, column
-// ("table.column" too), view and trigger names, read once when the page is
-// made, kept in a set ordered without regard to case (words that differ
-// only in case are separate entries), so a prefix is found by a binary
-// search.
+// ("table.column" too), view and trigger names, kept in a set ordered
+// without regard to case (words that differ only in case are separate
+// entries), so a prefix is found by a binary search. The names are read
+// when the page is made and again whenever completion is asked for after
+// the schema changed (its schema version tells); while the connection is
+// held by a run they cannot be read, and the words read last serve.
 #include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
@@ -45,6 +54,7 @@
 #include "platform/gui/ScrollBar.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +134,9 @@ public:
 
     // Completion words.
     void PopulateAutocompleteWords();
+    // Reads the words again when the connection is free and the schema has
+    // changed since they were read (or they never were).
+    void UpdateAutocompleteWords();
     void AddAutocompleteWord(const std::string& word);
     // The words that begin with the prefix (compared without regard to
     // case), in the list's order.
@@ -160,6 +173,8 @@ private:
     bool StopRequested(const std::shared_ptr<bool>& alive) const;
     void ShowNoResult();
     bool AutoCommit() const;
+    // Why a command that would act on the connection's unit did nothing.
+    std::string RunInProgressMessage(const std::string& done) const;
 
     DatabaseControllerPtr mDBController;
     // The text as last opened from or saved to a file.
@@ -169,6 +184,8 @@ private:
     std::string mScriptLineEnd = "\n";
     bool mScriptHasBOM = false;
     std::set<Word> mAutocompleteWords;
+    // The schema version the names were read at; none before.
+    std::optional<int64_t> mWordsSchemaVersion;
     bool mRunning = false;
     // Set to false when the page is released: a run on the stack reads it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -310,10 +310,41 @@ bool TableDetailsScreen::IsView() const {
     return mTable && Text::EqualsIgnoreCase(mTable->Type, "view");
 }
 
+bool TableDetailsScreen::WaitsForConnection(const std::string& key,
+                                            const std::function<void()>& action) {
+    if (!mController || !mController->IsHeld())
+        return false;
+    // Read now, the page would show an object it could not read: it loads
+    // once the run (or script) that holds the connection has ended.
+    if (const auto self = KeepAlive()) {
+        SetStatus(mController->BusyMessage() + ": \"" + (mTable ? mTable->Name : "") +
+                  "\" loads when it has ended");
+        mController->WhenFree(self, key, action);
+    }
+    return true;
+}
+
+bool TableDetailsScreen::RefusedWhileHeld() {
+    if (!mController || !mController->IsHeld())
+        return false;
+    MessageBox::Show(mController->BusyMessage() +
+                     ". The change was not made: wait for it to end, then try again.");
+    return true;
+}
+
 void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
     const auto keepAlive = KeepAlive();
     mTable = table;
     mDBObjects = objects;
+    if (!mTable)
+        return;
+    if (WaitsForConnection("Load", [this] { LoadObject(); }))
+        return;
+    LoadObject();
+}
+
+void TableDetailsScreen::LoadObject() {
+    const auto keepAlive = KeepAlive();
     if (!mTable)
         return;
 
@@ -572,6 +603,8 @@ void TableDetailsScreen::StopLoad() {
 
 void TableDetailsScreen::LoadData(bool noteReadOnly) {
     const auto keepAlive = KeepAlive();
+    if (WaitsForConnection("LoadData", [this, noteReadOnly] { LoadData(noteReadOnly); }))
+        return;
     StopLoad();
     ListboxBase& grid = *mTableDataList;
     grid.EndEditing(true);
@@ -676,6 +709,8 @@ void TableDetailsScreen::EditDataButton_Action(BevelButton&) {
 
 void TableDetailsScreen::EditData() {
     if (IsView() || mReadOnly || IsLoading())
+        return;
+    if (RefusedWhileHeld())
         return;
     ListboxBase& grid = *mTableDataList;
     // A cell that is no longer there (after a reload) opens nothing.
@@ -782,6 +817,15 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
         return;
     std::string name = grid.Heading(column);
     const int64_t rowid = grid.RowTag(row).Int64Value();
+    // While a run holds the connection the edit would join its unit (and
+    // the commit after it commit the run's half-done work): it is refused,
+    // and the cell shows its text from before the edit.
+    if (mController && mController->IsHeld()) {
+        if (row == mOriginalRow && column == mOriginalColumn)
+            grid.Cell(row, column, 1, mOriginalColumnValue);
+        RefusedWhileHeld();
+        return;
+    }
     int64_t newRowID = rowid;
     const bool known = row == mOriginalRow && column == mOriginalColumn;
     const Variant value = CellEditing::ValueFor(
@@ -827,6 +871,10 @@ void TableDetailsScreen::InsertPendingRow() {
         mSaveRow = -1;
         return;
     }
+    // Not inserted while a run holds the connection: the row stays typed in
+    // the grid, to be inserted when it is left again.
+    if (RefusedWhileHeld())
+        return;
     const std::set<int>& typed = mTypedColumns[row];
     DatabaseRecord record;
     // A typed key goes in as typed; an untyped one is the database's to give.
@@ -1019,6 +1067,8 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
         return;
     }
     int64_t rowid = grid.RowTag(row).Int64Value();
+    if (RefusedWhileHeld())
+        return;
     if (MessageBox::AskAction("Are you sure you want to delete the selected row?", "Delete") !=
         MessageBox::Button::OK)
         return;

@@ -46,6 +46,12 @@
 // An update that finds no row (another program deleted it or changed its
 // key) is reported, and the rows load again.
 //
+// While a run or script of another page holds the connection (see
+// DatabaseController), Load and the row loads wait until it is free and
+// then load; editing, adding and deleting rows are refused with the busy
+// message (a cell's text goes back to what it was), so no change of the
+// user joins the run's unit.
+//
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type, and an edited number that still reads
 // as one keeps its storage class. A cell is written only when the user
@@ -74,6 +80,7 @@
 #include "platform/gui/TextField.h"
 #include "widgets/ActionBar.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -183,6 +190,14 @@ public:
 private:
     std::shared_ptr<const Object> KeepAlive() const;
     void CreateControls();
+    // Load's work, once the connection is free.
+    void LoadObject();
+    // True when a run or script holds the connection: the action then runs
+    // once it is free (one per key), and the status says so.
+    bool WaitsForConnection(const std::string& key, const std::function<void()>& action);
+    // True, after saying so, when a run or script holds the connection: a
+    // change of the rows would join its unit.
+    bool RefusedWhileHeld();
     void EditData();
     void LoadColumns();
     // Starts the load of the data grid's rows; noteReadOnly adds why the

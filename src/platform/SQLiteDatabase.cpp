@@ -1,5 +1,6 @@
 #include "platform/SQLiteDatabase.h"
 
+#include "platform/CooperativeDetail.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -70,9 +71,8 @@ void DatabaseRecord::Column(const std::string& name, const Variant& value) {
 
 namespace {
 
-// The statement's first keyword, upper case, skipping blanks and comments.
-std::string FirstKeyword(const char* sql) {
-    const char* p = sql;
+// The text after the blanks and comments at p.
+const char* SkipBlanksAndComments(const char* p) {
     for (;;) {
         while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
             ++p;
@@ -86,13 +86,28 @@ std::string FirstKeyword(const char* sql) {
             if (*p)
                 p += 2;
         } else {
-            break;
+            return p;
         }
     }
+}
+
+// The word at p (letters, and with identifier characters also digits and
+// "_"), moving p past it.
+std::string ReadWord(const char*& p, bool identifier = false) {
     std::string word;
-    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))
+    auto part = [identifier](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               (identifier && ((c >= '0' && c <= '9') || c == '_'));
+    };
+    while (part(*p))
         word.push_back(*p++);
-    return Text::Uppercase(word);
+    return word;
+}
+
+// The statement's first keyword, upper case, skipping blanks and comments.
+std::string FirstKeyword(const char* sql) {
+    const char* p = SkipBlanksAndComments(sql);
+    return Text::Uppercase(ReadWord(p));
 }
 
 bool ExemptFromImplicitBegin(const std::string& kw) {
@@ -255,27 +270,76 @@ constexpr int kProgressSteps = 1000;
 // ---------------------------------------------------------------- connection
 
 // A long single statement on a cooperative thread yields from inside its
-// step, so the window goes on painting and answering. A killed thread's
-// yield raises ThreadEndException, which must not cross SQLite's frames: it
-// interrupts the statement instead (the next yield point after the step
-// raises it again). On the main thread nothing yields here: a handler must
-// not turn the event loop.
+// step, so the window goes on painting and answering. Whatever other
+// contexts do with the connection meanwhile (they are refused as busy) does
+// not change the error state the statement finds when it goes on. A killed
+// thread's yield raises ThreadEndException, which must not cross SQLite's
+// frames: the statement is brought to its end instead (StopStatement), and
+// the next yield point after the step raises it again. On the main thread
+// nothing yields here: a handler must not turn the event loop.
 int SQLiteDatabase::ProgressYield(void* data) {
     Thread* thread = Thread::Current();
     if (!thread)
         return 0;
     auto* core = static_cast<Core*>(data);
+    if (Cooperative::Detail::CurrentKilled())
+        return core->StopStatement();
     ++core->yieldingSteps;
     core->yieldingThread = thread->weak_from_this();
-    int stop = 0;
+    const bool error = core->error;
+    const int errorCode = core->errorCode;
+    std::string errorMessage = core->errorMessage;
+    bool killed = false;
     try {
         Cooperative::YieldPoint();
     } catch (const ThreadEndException&) {
-        stop = 1;
+        killed = true;
     }
+    core->error = error;
+    core->errorCode = errorCode;
+    core->errorMessage = std::move(errorMessage);
     if (--core->yieldingSteps == 0)
         core->yieldingThread.reset();
-    return stop;
+    return killed ? core->StopStatement() : 0;
+}
+
+// How many more calls of the progress handler a stopped statement that
+// writes gets to reach its next record before it is interrupted after all:
+// a few milliseconds of work.
+static constexpr int kStopGraceCalls = 2000;
+
+// An interrupted statement that writes takes the whole transaction with it
+// (the engine rolls everything back on SQLITE_INTERRUPT), and so also what
+// was pending before the statement. So a stopped statement that writes is
+// made to fail at its next record instead: with the length limit at one
+// byte that record is too big, an ordinary error that undoes the statement
+// alone. One that makes no record for a while is interrupted after all. A
+// statement that only reads is interrupted at once: that undoes nothing.
+int Database::Core::StopStatement() {
+    if (!db)
+        return 1;
+    if (stopSavedLengthLimit < 0) {
+        bool writes = false;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+            writes = writes || (sqlite3_stmt_busy(s) && !sqlite3_stmt_readonly(s));
+        if (!writes || sqlite3_get_autocommit(db))
+            return 1;
+        stopSavedLengthLimit = sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1);
+        stopCalls = 0;
+        return 0;
+    }
+    return ++stopCalls > kStopGraceCalls ? 1 : 0;
+}
+
+void Database::Core::EndStop(int rc) {
+    if (stopSavedLengthLimit < 0)
+        return;
+    if (db)
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, stopSavedLengthLimit);
+    stopSavedLengthLimit = -1;
+    stopCalls = 0;
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && rc != SQLITE_OK)
+        SetError(SQLITE_INTERRUPT, "interrupted");
 }
 
 SQLiteDatabase::~SQLiteDatabase() {
@@ -340,11 +404,13 @@ void SQLiteDatabase::Close() {
     if (!mCore->db)
         return;
     // A statement suspended inside its step is stopped and its thread
-    // unwound first: its frames still use the connection.
+    // unwound first: its frames still use the connection. The kill ends the
+    // statement (what it changed is undone) and the thread.
     if (mCore->yieldingSteps > 0 && !Thread::Current()) {
-        sqlite3_interrupt(mCore->db);
         if (auto thread = std::dynamic_pointer_cast<Thread>(mCore->yieldingThread.lock()))
             thread->Kill();
+        else
+            sqlite3_interrupt(mCore->db);
     }
     std::set<RecordSet*> open = mCore->open;
     for (RecordSet* rs : open)
@@ -409,11 +475,13 @@ bool SQLiteDatabase::StepToEnd(sqlite3_stmt* stmt) {
     }
     if (rc != SQLITE_DONE) {
         mCore->SetErrorFromDB(rc);
+        mCore->EndStop(rc);
         // The statement's own changes are undone before its transaction.
         sqlite3_reset(stmt);
         mCore->AfterFailedStep(began, wasOpen);
         return false;
     }
+    mCore->EndStop(rc);
     return true;
 }
 
@@ -459,10 +527,12 @@ RecordSetPtr SQLiteDatabase::MakeRecordSet(sqlite3_stmt* stmt) {
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         mCore->SetErrorFromDB(rc);
+        mCore->EndStop(rc);
         sqlite3_finalize(stmt);
         mCore->AfterFailedStep(began, wasOpen);
         return nullptr;
     }
+    mCore->EndStop(rc);
     return RecordSetPtr(new RecordSet(mCore, stmt, rc == SQLITE_ROW));
 }
 
@@ -623,6 +693,56 @@ std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
     return FirstKeyword(sql.c_str());
 }
 
+std::string SQLiteDatabase::LeadingKeyword(const std::string& sql, size_t from) {
+    if (from >= sql.size())
+        return std::string();
+    const char* p = SkipBlanksAndComments(sql.c_str() + from);
+    while (*p == ';')
+        p = SkipBlanksAndComments(p + 1);
+    return Text::Uppercase(ReadWord(p));
+}
+
+std::string SQLiteDatabase::TransactionFreeStatement(const std::string& sql, size_t from) {
+    if (from >= sql.size())
+        return std::string();
+    const char* p = SkipBlanksAndComments(sql.c_str() + from);
+    while (*p == ';')
+        p = SkipBlanksAndComments(p + 1);
+    std::string keyword = Text::Uppercase(ReadWord(p));
+    if (keyword == "VACUUM" || keyword == "ATTACH" || keyword == "DETACH" || keyword == "BEGIN")
+        return keyword;
+    if (keyword != "PRAGMA")
+        return std::string();
+    // PRAGMA [schema.]name = value, or name(value); reading a pragma's
+    // value is allowed in a transaction.
+    p = SkipBlanksAndComments(p);
+    std::string name = ReadWord(p, true);
+    p = SkipBlanksAndComments(p);
+    if (*p == '.') {
+        p = SkipBlanksAndComments(p + 1);
+        name = ReadWord(p, true);
+        p = SkipBlanksAndComments(p);
+    }
+    if (*p != '=' && *p != '(')
+        return std::string();
+    for (const char* pragma : {"journal_mode", "foreign_keys", "legacy_alter_table", "synchronous"})
+        if (Text::EqualsIgnoreCase(name, pragma))
+            return std::string("PRAGMA ") + pragma;
+    return std::string();
+}
+
+std::optional<int64_t> SQLiteDatabase::SchemaVersion() {
+    if (!mCore->db || mCore->yieldingSteps > 0)
+        return std::nullopt;
+    std::optional<int64_t> version;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(mCore->db, "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return version;
+}
+
 int64_t SQLiteDatabase::LastRowID() const {
     return mCore->db ? sqlite3_last_insert_rowid(mCore->db) : 0;
 }
@@ -717,6 +837,14 @@ void SQLiteSavepoint::Keep() {
         ExecQuietly(h, "COMMIT");
 }
 
+bool SQLiteSavepoint::HasWritten() const {
+    sqlite3* h = mDB.Handle();
+    if (!mActive || !h || sqlite3_get_autocommit(h))
+        return false;
+    return mOpenedTransaction ? sqlite3_txn_state(h, nullptr) == SQLITE_TXN_WRITE
+                              : sqlite3_total_changes64(h) != mChangesBefore;
+}
+
 bool SQLiteSavepoint::Undo() {
     if (!mActive)
         return false;
@@ -782,11 +910,16 @@ void RecordSet::MoveNext() {
     }
     const bool wasOpen = mCore->db && !sqlite3_get_autocommit(mCore->db);
     int rc = sqlite3_step(mStmt);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        mCore->EndStop(rc);
         return;
+    }
     mEOF = true;
+    if (rc == SQLITE_DONE)
+        mCore->EndStop(rc);
     if (rc != SQLITE_DONE) {
         mCore->SetErrorFromDB(rc);
+        mCore->EndStop(rc);
         mCore->AfterFailedStep(false, wasOpen);
     }
 }

@@ -12,6 +12,12 @@
 // (another program reads the file) leaves the transaction open as the engine
 // does, to be committed by a later Commit.
 //
+// Stopping: when the cooperative thread of a statement that stands in its
+// step is killed, the statement ends with SQLITE_INTERRUPT. One that writes
+// is brought to an ordinary failure rather than interrupted (the engine
+// rolls a whole transaction back on an interrupt), so the transaction stays
+// and a savepoint around the statement undoes it alone.
+//
 // Errors: every operation clears the error state when it succeeds and sets
 // the flag, the engine's primary result code and its message when it fails.
 // Nothing throws on a failed statement.
@@ -28,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -80,6 +87,17 @@ protected:
         // and nothing for a later commit; one that was open before it and is
         // gone now was ended by the engine, which transactionEnded hears.
         void AfterFailedStep(bool began, bool wasOpen);
+        // A statement of a killed thread being brought to its end: the
+        // length limit it had, while it is lowered (see StopStatement), and
+        // how often the progress handler has been called since.
+        int stopSavedLengthLimit = -1;
+        int stopCalls = 0;
+        // The progress handler's answer for a statement whose thread was
+        // killed: non-zero interrupts it.
+        int StopStatement();
+        // After a step: puts back what StopStatement changed; a step that
+        // failed because it was stopped reports SQLITE_INTERRUPT.
+        void EndStop(int rc);
         void ClearError();
         void SetError(int code, const std::string& message);
         void SetErrorFromDB(int code);
@@ -176,16 +194,31 @@ public:
     void Rollback() override;
     bool InTransaction() const;
     // Stops the statement that runs now (sqlite3_interrupt): it ends with
-    // SQLITE_INTERRUPT and what it changed is undone.
+    // SQLITE_INTERRUPT and what it changed is undone (for a statement that
+    // writes, the engine then rolls back the whole transaction).
     void Interrupt();
+    // The statement text needs to run outside a transaction: VACUUM, ATTACH,
+    // DETACH, BEGIN, and PRAGMA journal_mode, foreign_keys,
+    // legacy_alter_table and synchronous when they set a value (the engine
+    // refuses them in a transaction, or ignores the pragma). Its name for a
+    // message ("VACUUM", "PRAGMA foreign_keys"), or empty text for any other
+    // statement. Reads the first statement at or after offset from.
+    static std::string TransactionFreeStatement(const std::string& sql, size_t from = 0);
     // Whether a statement of a cooperative thread is in the middle of its
     // step; every other use of the connection fails with SQLITE_BUSY then.
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
 
     int64_t LastRowID() const;
+    // The schema version of the main database (it changes with every
+    // change of the schema, this connection's uncommitted ones too); none
+    // when it cannot be read now. Leaves the error state alone.
+    std::optional<int64_t> SchemaVersion();
     // The first keyword of a statement text, upper case, after blanks and
     // comments.
     static std::string LeadingKeyword(const std::string& sql);
+    // The same for the first statement at or after offset from (empty
+    // statements skipped).
+    static std::string LeadingKeyword(const std::string& sql, size_t from);
     // True when the text ends one or more complete statements (the last one
     // ended by a ";" outside any string, identifier or comment).
     static bool IsCompleteStatement(const std::string& sql);
@@ -240,6 +273,8 @@ public:
     void Keep();
     // True when the work had changed something that is now undone.
     bool Undo();
+    // Whether the work has changed something so far.
+    bool HasWritten() const;
 
 private:
     SQLiteDatabase& mDB;

@@ -2,6 +2,9 @@
 
 #include "DBTestSupport.h"
 #include "platform/Exceptions.h"
+#include "support/EventLoop.h"
+
+#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +115,47 @@ TEST(DatabaseController, FailedConnectKeepsTheConnection) {
     // The encoding query fails: generic UTF-16, and it stays so.
     EXPECT_EQ(c.DBEncoding(), TextEncoding::UTF16);
     EXPECT_EQ(c.DBEncoding(), TextEncoding::UTF16);
+}
+
+TEST(DatabaseController, OneHolderAtATimeAndWaitingWorkRunsAfterIt) {
+    EnsureTestEventLoop();
+    FolderItem file = DBTest::NewFile();
+    DBTest::NewDatabase("CREATE TABLE t(a)", "", file);
+    DatabaseController c;
+    ASSERT_TRUE(c.ConnectToSQLite(file));
+    std::vector<std::string> done;
+    auto owner = std::make_shared<int>(1);
+    auto gone = std::make_shared<int>(2);
+
+    c.WhenFree(owner, "a", [&] { done.push_back("at once"); });
+    EXPECT_EQ(done, std::vector<std::string>{"at once"});
+
+    int stops = 0;
+    DatabaseController::HoldingPtr held = c.Hold("a SQL run", [&] { ++stops; });
+    ASSERT_TRUE(held);
+    EXPECT_EQ(c.Hold("a script"), nullptr) << "one holder at a time";
+    EXPECT_EQ(c.BusyMessage(), "The database is busy: a SQL run is in progress");
+    // The holder's unit is not committed or rolled back by anyone else.
+    c.SQLiteDB()->SQLExecute("INSERT INTO t VALUES (1)");
+    c.Commit();
+    c.Rollback();
+    EXPECT_TRUE(c.SQLiteDB()->InTransaction());
+
+    c.WhenFree(owner, "a", [&] { done.push_back("first a"); });
+    c.WhenFree(owner, "b", [&] { done.push_back("b"); });
+    c.WhenFree(owner, "a", [&] { done.push_back("second a"); }); // replaces the first
+    c.WhenFree(gone, "a", [&] { done.push_back("of an owner that went"); });
+    gone.reset();
+    c.StopHolder();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(done.size(), 1u) << "nothing runs while the connection is held";
+
+    held.reset();
+    EXPECT_FALSE(c.IsHeld());
+    EXPECT_EQ(done.size(), 1u) << "the waiting work runs on the main thread's next turn";
+    for (int i = 0; i < 1000 && done.size() < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_EQ(done, (std::vector<std::string>{"at once", "second a", "b"}));
+    c.Rollback();
+    EXPECT_FALSE(c.SQLiteDB()->InTransaction());
 }

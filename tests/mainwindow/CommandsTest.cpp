@@ -149,15 +149,18 @@ TEST_F(MainWindowTest, VacuumAnalyzeAndIntegrityCheckReportTheirOutcome) {
     auto status = [&] { return w->MainStatus()->Text(); };
 
     EXPECT_TRUE(w->HandleMenuAction("DatabaseVacuumDatabase"));
+    WaitForTool(w.get());
     EXPECT_EQ(status(), "Command completed successfully");
     // VACUUM cannot run inside the transaction an uncommitted write opened.
     w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
     EXPECT_TRUE(w->HandleMenuAction("DatabaseVacuumDatabase"));
+    WaitForTool(w.get());
     EXPECT_NE(status().find("cannot VACUUM"), std::string::npos) << status();
     w->Rollback();
 
     w->UpdateStatus("");
     EXPECT_TRUE(w->HandleMenuAction("DatabaseAnalyze"));
+    WaitForTool(w.get());
     EXPECT_EQ(status(), "Command completed successfully");
     EXPECT_EQ(Messages(), std::vector<std::string>{"The tables and indices in the database have "
                                                    "been analyzed to optimize performance."});
@@ -167,12 +170,14 @@ TEST_F(MainWindowTest, VacuumAnalyzeAndIntegrityCheckReportTheirOutcome) {
     MessageBox::BeginScript();
     w->SqliteDB()->SQLExecute("PRAGMA query_only = 1");
     EXPECT_TRUE(w->HandleMenuAction("DatabaseAnalyze"));
+    WaitForTool(w.get());
     EXPECT_NE(status().find(": "), std::string::npos);
     EXPECT_NE(status(), "Command completed successfully");
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
     w->SqliteDB()->SQLExecute("PRAGMA query_only = 0");
 
     EXPECT_TRUE(w->HandleMenuAction("DatabaseIntegrityCheck"));
+    WaitForTool(w.get());
     EXPECT_EQ(Messages(), std::vector<std::string>{"The database is OK."});
 }
 
@@ -202,6 +207,7 @@ TEST_F(MainWindowTest, IntegrityProblemsAreListedInOneMessage) {
     if (!w->OpenDatabase(f))
         GTEST_SKIP() << "the engine refuses the damaged schema: " << Messages().at(0);
     w->IntegrityCheck();
+    WaitForTool(w.get());
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("The database has errors: \n", 0), 0u) << Messages()[0];
     EXPECT_NE(Messages()[0].find("\n", 27), std::string::npos) << "several problem rows";
@@ -251,6 +257,7 @@ TEST_F(MainWindowTest, AHundredIntegrityProblemsScrollInAWindowThatFitsTheScreen
         EXPECT_FALSE(report->IsOpen());
     });
     w->IntegrityCheck();
+    WaitForTool(w.get());
     EXPECT_EQ(shown, std::vector<std::string>{"ReportWindow"});
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
 }

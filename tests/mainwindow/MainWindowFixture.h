@@ -186,6 +186,14 @@ protected:
         GuiTest::ProcessEvents();
     }
 
+    // Vacuum, Analyze and the integrity check run on the window's thread;
+    // their report follows once the connection is free.
+    static void WaitForTool(MainWindow* w) {
+        for (int i = 0; i < 20000000 && w && w->IsRunningTool(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        GuiTest::ProcessEvents();
+    }
+
     // The names under the title at index (0 tables, 1 views).
     static std::vector<std::string> Names(MainWindow& w, int64_t index) {
         std::vector<std::string> out;

@@ -22,6 +22,8 @@
 #include <QWidget>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -377,6 +379,120 @@ TEST_F(SQLEditorTabTest, UndoAndRedoInTheSQLEditorByKeysAndTheEditMenu) {
     w->DBSourceList()->SetFocus();
     GuiTest::ProcessEvents();
     EXPECT_FALSE(undoEnabled());
+}
+
+namespace {
+// Turns the event loop while the condition holds.
+void LoopWhile(const std::function<bool()>& busy) {
+    for (int i = 0; i < 20000000 && busy(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+const char* const kLongInsert =
+    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 300000) "
+    "INSERT INTO blobs SELECT randomblob(20) FROM s";
+
+std::string FromFile(const FolderItem& file, const std::string& sql) {
+    SQLiteDatabase other;
+    other.DatabaseFile = file;
+    EXPECT_TRUE(other.Connect());
+    RecordSetPtr rs = other.SQLSelect(sql);
+    std::string value = rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : "<none>";
+    if (rs)
+        rs->Close();
+    other.Close();
+    return value;
+}
+} // namespace
+
+TEST_F(SQLEditorTabTest, CommandsDuringALongStatementNeitherHarmItNorTheLists) {
+    FolderItem file = MakeDatabase("blobs.db", {"CREATE TABLE blobs(x)", "CREATE TABLE keep(y)",
+                                                "CREATE VIEW seen AS SELECT * FROM keep"});
+    auto w = Opened(file);
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    page->SetSQLCommand(kLongInsert);
+    w->HandleMenuAction("SQLRunSQL");
+    LoopWhile([&] { return page->IsRunning() && !w->SqliteDB()->IsBusy(); });
+    ASSERT_TRUE(w->SqliteDB()->IsBusy()) << "the statement stands in its step";
+
+    for (const char* command : {"DatabaseRefresh", "SQLCommit", "SQLRollback",
+                                "DatabaseVacuumDatabase", "TablesAddTable"})
+        EXPECT_TRUE(w->HandleMenuAction(command)) << command;
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"blobs", "keep"}));
+    EXPECT_EQ(Names(*w, 1), std::vector<std::string>{"seen"});
+    WaitForRuns();
+    GuiTest::ProcessEvents();
+
+    EXPECT_EQ(w->MainStatus()->Text(), "No rows found");
+    EXPECT_EQ(FromFile(file, "SELECT count(*) FROM blobs"), "300000");
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"blobs", "keep"}));
+    EXPECT_EQ(Names(*w, 1), std::vector<std::string>{"seen"});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{
+                              "A SQL run is in progress: nothing was committed. Wait for it to "
+                              "end, then try again.",
+                              "A SQL run is in progress: nothing was rolled back. Wait for it to "
+                              "end, then try again.",
+                              "A SQL run is in progress: nothing was done. Wait for it to end, "
+                              "then try again.",
+                              "A SQL run is in progress: nothing was changed. Wait for it to end, "
+                              "then try again."}));
+}
+
+TEST_F(SQLEditorTabTest, ClosingTheWindowDuringALongStatementKeepsWhatWasPending) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file = MakeDatabase("blobs.db", {"CREATE TABLE blobs(x)"});
+    auto w = Opened(file);
+    w->AddSQLEditorTab();
+    std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+    ASSERT_TRUE(page);
+    page->SetSQLCommand("INSERT INTO blobs VALUES ('pending')");
+    w->HandleMenuAction("SQLRunSQL");
+    WaitForRuns();
+    page->SetSQLCommand(kLongInsert);
+    w->HandleMenuAction("SQLRunSQL");
+    LoopWhile([&] { return page->IsRunning() && !w->SqliteDB()->IsBusy(); });
+    ASSERT_TRUE(w->SqliteDB()->IsBusy());
+    MessageBox::BeginScript({MessageBox::Button::DontSave});
+    w->CloseWindow();
+    PreferencesModule::AppPrefs->Set("AutoCommit", true);
+    EXPECT_FALSE(w->IsOpen());
+    // The close commits what was pending, as every close does; the stopped
+    // statement left nothing.
+    EXPECT_EQ(FromFile(file, "SELECT group_concat(x) FROM blobs"), "pending");
+}
+
+TEST_F(SQLEditorTabTest, VacuumRunsOnAThreadWithTheWindowAnswering) {
+    FolderItem file = MakeDatabase(
+        "free.db", {"CREATE TABLE blobs(x)",
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < "
+                    "20000) INSERT INTO blobs SELECT randomblob(500) FROM s",
+                    "DELETE FROM blobs WHERE rowid % 2 = 0"});
+    auto w = Opened(file);
+    const auto before = std::filesystem::file_size(file.Path());
+    int turns = 0;
+    Timer every;
+    every.SetPeriod(0);
+    every.Action = [&] { ++turns; };
+    every.SetMode(Timer::kModeMultiple);
+    Cooperative::SetEveryYieldDueForTesting(true);
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseVacuumDatabase"));
+    // The handler returned at once; the vacuum goes on.
+    EXPECT_TRUE(w->IsRunningTool());
+    EXPECT_TRUE(w->DBController()->IsHeld());
+    EXPECT_EQ(w->MainStatus()->Text(), "Vacuuming the database\u2026");
+    WaitForTool(w.get());
+    Cooperative::SetEveryYieldDueForTesting(false);
+    every.SetMode(Timer::kModeOff);
+    EXPECT_GT(turns, 10) << "the event loop turned during the vacuum";
+    EXPECT_EQ(w->MainStatus()->Text(), "Command completed successfully");
+    EXPECT_LT(std::filesystem::file_size(file.Path()), before * 3 / 4);
+
+    EXPECT_TRUE(w->HandleMenuAction("DatabaseIntegrityCheck"));
+    EXPECT_TRUE(w->IsRunningTool());
+    WaitForTool(w.get());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The database is OK."});
 }
 
 namespace {

@@ -721,6 +721,97 @@ TEST(SQLEditorScreen, ALoadStopsWhenItsPageOrWindowGoes) {
     controller->Close();
 }
 
+TEST(SQLEditorScreen, StatementsThatCannotRunInATransactionRunOutsideTheRunsUnit) {
+    AutoCommitSetting autoCommit(true);
+    EditorFixture f("CREATE TABLE parent(id INTEGER PRIMARY KEY);"
+                    "CREATE TABLE child(p REFERENCES parent(id));");
+    SQLiteDatabasePtr other = NewDatabase("CREATE TABLE o(a);", "attached.sqlite");
+    FolderItem attached = other->DatabaseFile;
+    other->Close();
+    struct Case {
+        std::string sql, status, check, value;
+    } cases[] = {
+        {"PRAGMA foreign_keys = ON", "No rows found", "PRAGMA foreign_keys", "1"},
+        {"PRAGMA journal_mode=WAL", "1 row found", "PRAGMA journal_mode", "wal"},
+        {"VACUUM", "No rows found", "SELECT 1", "1"},
+        {"ATTACH DATABASE '" + attached.NativePath() + "' AS other", "No rows found",
+         "SELECT count(*) FROM pragma_database_list WHERE name = 'other'", "1"},
+        {"DETACH other", "No rows found",
+         "SELECT count(*) FROM pragma_database_list WHERE name = 'other'", "0"},
+        // Foreign keys are now enforced.
+        {"INSERT INTO child VALUES (7)", "19: FOREIGN KEY constraint failed (rolled back)",
+         "SELECT count(*) FROM child", "0"},
+        // The run's own pending work is something pending too.
+        {"INSERT INTO parent VALUES (1); VACUUM",
+         "VACUUM cannot run while changes are pending: commit or roll them back first (rolled "
+         "back)",
+         "SELECT count(*) FROM parent", "0"},
+        {"SELECT 1; PRAGMA foreign_keys = OFF; INSERT INTO parent VALUES (2)", "1 row found",
+         "PRAGMA foreign_keys", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        f.Run(c.sql);
+        EXPECT_EQ(f.status->Last(), c.status);
+        EXPECT_EQ(Scalar(f.db(), c.check), c.value);
+        EXPECT_FALSE(f.db()->InTransaction());
+    }
+    EXPECT_EQ(Scalar(f.db(), "SELECT group_concat(id) FROM parent"), "2");
+
+    // With changes pending in the user's transaction they are refused, and
+    // what is pending stays.
+    AutoCommitSetting off(false);
+    f.Run("INSERT INTO parent VALUES (3)");
+    for (const char* sql : {"PRAGMA foreign_keys = ON", "BEGIN", "VACUUM"}) {
+        SCOPED_TRACE(sql);
+        f.Run(sql);
+        EXPECT_EQ(f.status->Last(),
+                  std::string(Text::StartsWith(sql, "PRAGMA") ? "PRAGMA foreign_keys" : sql) +
+                      " cannot run while changes are pending: commit or roll them back first");
+        EXPECT_TRUE(f.db()->InTransaction());
+    }
+    EXPECT_EQ(Scalar(f.db(), "PRAGMA foreign_keys"), "0");
+    EXPECT_EQ(Scalar(f.db(), "SELECT group_concat(id) FROM parent"), "2,3");
+}
+
+TEST(SQLEditorScreen, AStoppedStatementTakesOnlyItselfBack) {
+    AutoCommitSetting off(false);
+    EditorFixture f("CREATE TABLE t(x);");
+    f.Run("INSERT INTO t VALUES ('pending')");
+    ASSERT_TRUE(f.db()->InTransaction());
+    // A second page on the connection runs the long statement; its tab
+    // closes while the statement stands in its step.
+    {
+        auto window = std::make_shared<Window>();
+        auto page = std::make_shared<SQLEditorScreen>();
+        window->AddControl(page);
+        window->Show();
+        page->Constructor(f.controller);
+        page->SetSQLCommand("INSERT INTO t VALUES ('run'); WITH RECURSIVE s(i) AS (SELECT 1 UNION "
+                            "ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO t SELECT i "
+                            "FROM s");
+        page->RunSQL(false);
+        LoopWhile([&] { return page->IsRunning() && !f.db()->IsBusy(); });
+        ASSERT_TRUE(f.db()->IsBusy());
+        window->RemoveControl(page);
+        page.reset();
+        window->CloseWindow();
+    }
+    EXPECT_FALSE(SQLEditorScreen::RunInProgress());
+    EXPECT_FALSE(f.controller->IsHeld());
+    // The long statement is undone, the statement before it of the same
+    // run stays pending as it would after a failure, and so does the edit
+    // from before the run.
+    EXPECT_TRUE(f.db()->InTransaction());
+    EXPECT_EQ(Scalar(f.db(), "SELECT group_concat(x) FROM t"), "pending,run");
+    f.page().ProcessCommand("Commit");
+    auto other = std::make_shared<SQLiteDatabase>();
+    other->DatabaseFile = f.file;
+    ASSERT_TRUE(other->Connect());
+    EXPECT_EQ(Scalar(other, "SELECT group_concat(x) FROM t"), "pending,run");
+    other->Close();
+}
+
 // The script and export dialogs start next to the database, never in the
 // working folder; the folder last chosen for a kind of file is where the
 // next dialog of that kind starts, while it exists.

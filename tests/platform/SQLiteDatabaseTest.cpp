@@ -1,7 +1,10 @@
 #include "platform/SQLiteDatabase.h"
+#include "support/EventLoop.h"
 #include "testkit/TestSupport.h"
 
 #include "platform/Exceptions.h"
+#include "platform/Thread.h"
+#include "platform/Yield.h"
 
 #include <gtest/gtest.h>
 
@@ -528,6 +531,122 @@ TEST(SQLiteDatabase, StatementsOneAtATime) {
     EXPECT_EQ(at, bad.size()); // nothing after the failure is reached
     EXPECT_EQ(db->SQLSelectNext(bad, at), nullptr);
     EXPECT_FALSE(db->Error());
+}
+
+TEST(SQLiteDatabase, TransactionFreeStatements) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"VACUUM", "VACUUM"},
+        {"  -- tidy up\n vacuum main", "VACUUM"},
+        {"; ;\nATTACH DATABASE 'x.db' AS x", "ATTACH"},
+        {"detach x", "DETACH"},
+        {"BEGIN IMMEDIATE", "BEGIN"},
+        {"PRAGMA foreign_keys = ON", "PRAGMA foreign_keys"},
+        {"pragma main.JOURNAL_MODE=wal", "PRAGMA journal_mode"},
+        {"PRAGMA /* c */ synchronous(0)", "PRAGMA synchronous"},
+        {"PRAGMA legacy_alter_table=1", "PRAGMA legacy_alter_table"},
+        // Reading a pragma, and the statements that end a transaction, may
+        // run in one.
+        {"PRAGMA foreign_keys", ""},
+        {"PRAGMA journal_mode;", ""},
+        {"PRAGMA cache_size = 10", ""},
+        {"COMMIT", ""},
+        {"ROLLBACK", ""},
+        {"SELECT 'VACUUM'", ""},
+        {"", ""},
+    };
+    for (const auto& [sql, name] : cases)
+        EXPECT_EQ(SQLiteDatabase::TransactionFreeStatement(sql), name) << sql;
+    const std::string script = "SELECT 1; VACUUM";
+    EXPECT_EQ(SQLiteDatabase::TransactionFreeStatement(script, 9), "VACUUM");
+}
+
+namespace {
+
+// A statement long enough to be stopped while it yields from its step.
+const char* const kLongInsert = "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                "WHERE i < 50000000) INSERT INTO t SELECT i FROM s";
+const char* const kLongRead = "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                              "WHERE i < 50000000) SELECT count(*) FROM s";
+
+struct EveryYieldDue {
+    EveryYieldDue() {
+        EnsureTestEventLoop();
+        Cooperative::SetEveryYieldDueForTesting(true);
+    }
+    ~EveryYieldDue() { Cooperative::SetEveryYieldDueForTesting(false); }
+};
+
+// Starts the statement on a thread and turns the scheduler until it yields
+// from inside its step.
+ThreadPtr StartInThread(const SQLiteDatabasePtr& db, const std::string& sql, int& errorCode) {
+    auto thread = std::make_shared<Thread>();
+    thread->RunEvent = [db, sql, &errorCode] {
+        // The statement alone is undone when it fails: a savepoint around it.
+        SQLiteSavepoint statement(*db);
+        db->SQLExecute(sql);
+        errorCode = db->ErrorCode();
+        if (db->Error())
+            statement.Undo();
+    };
+    thread->Run();
+    for (int i = 0; i < 1000 && !db->IsBusy(); ++i)
+        Cooperative::RunThreadsTurn();
+    EXPECT_TRUE(db->IsBusy());
+    return thread;
+}
+
+} // namespace
+
+TEST(SQLiteDatabase, AStoppedStatementUndoesItselfAndKeepsWhatWasPending) {
+    EveryYieldDue due;
+    for (const char* statement : {kLongInsert, kLongRead}) {
+        SCOPED_TRACE(statement);
+        auto db = NewDB();
+        db->SQLExecute("CREATE TABLE t(x)");
+        db->Commit();
+        db->SQLExecute("INSERT INTO t VALUES (-1)"); // pending
+        ASSERT_TRUE(db->InTransaction());
+        int errorCode = -1;
+        ThreadPtr thread = StartInThread(db, statement, errorCode);
+        thread->Kill();
+        EXPECT_EQ(thread->State(), Thread::ThreadStates::NotRunning);
+        EXPECT_EQ(errorCode, 9); // SQLITE_INTERRUPT
+        EXPECT_FALSE(db->IsBusy());
+        // Only the stopped statement is undone; the pending row is still
+        // there to commit, and the connection takes values again.
+        EXPECT_TRUE(db->InTransaction());
+        EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), 1);
+        EXPECT_TRUE(
+            db->SQLExecuteBound("INSERT INTO t VALUES (?)", {Variant(std::string(100, 'v'))}))
+            << db->ErrorMessage();
+        db->Commit();
+        EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+        auto other = std::make_shared<SQLiteDatabase>();
+        other->DatabaseFile = db->DatabaseFile;
+        ASSERT_TRUE(other->Connect());
+        EXPECT_EQ(Count(other, "SELECT count(*) FROM t"), 2);
+        other->Close();
+    }
+}
+
+TEST(SQLiteDatabase, OthersRefusedDuringAStepLeaveTheStatementsOutcomeAlone) {
+    EveryYieldDue due;
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(x)");
+    db->Commit();
+    int errorCode = -1;
+    const std::string shortInsert = "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                    "FROM s WHERE i < 20000) INSERT INTO t SELECT i FROM s";
+    ThreadPtr thread = StartInThread(db, shortInsert, errorCode);
+    // Another context is refused while the statement stands in its step.
+    EXPECT_EQ(db->SQLSelect("SELECT 1"), nullptr);
+    EXPECT_EQ(db->ErrorCode(), 5);
+    db->Commit();
+    for (int i = 0; i < 100000 && thread->State() != Thread::ThreadStates::NotRunning; ++i)
+        Cooperative::RunThreadsTurn();
+    // The statement finished as if nobody had asked.
+    EXPECT_EQ(errorCode, 0);
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), 20000);
 }
 
 namespace {
