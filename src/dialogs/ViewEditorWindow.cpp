@@ -1,7 +1,7 @@
 #include "dialogs/ViewEditorWindow.h"
 
-#include "app/SqlEditorStyle.h"
 #include "db/GlobalHelpers.h"
+#include "editor/control/SqlEditorStyle.h"
 #include "platform/Text.h"
 #include "prefs/PreferencesModule.h"
 

@@ -2,9 +2,9 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
-#include "app/SqlEditorStyle.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
+#include "editor/control/SqlEditorStyle.h"
 #include "platform/Exceptions.h"
 #include "platform/TextOutputStream.h"
 #include "platform/Yield.h"
