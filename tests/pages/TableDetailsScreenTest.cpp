@@ -12,6 +12,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/GuiTestSupport.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <sqlite3.h>
 
