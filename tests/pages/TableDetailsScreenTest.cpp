@@ -689,7 +689,7 @@ TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsCol
     p.window->SetMenuBar(MainMenu::SharedInstance());
     p.page->DetailsTab()->SetValue(4);
     trigger.SetFocus();
-    SimulatedInput::ProcessEvents();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return trigger.HasFocus(); }));
     for (const char* key : {"x", "\r", "\b"})
         SimulatedInput::Key(trigger, key);
     SimulatedInput::Key(trigger, "a", false, true);
