@@ -10,6 +10,29 @@ std::string DatabaseController::ErrorMessage() const {
     return DB ? DB->ErrorMessage() : std::string();
 }
 
+std::string DatabaseController::ErrorReason() const {
+    if (!DB || !DB->Error())
+        return std::string();
+    // The engine's "database is locked" (SQLITE_BUSY) and "database table is
+    // locked" (SQLITE_LOCKED); the connection's own refusal while one of its
+    // statements runs says so in its own words and is kept.
+    constexpr int kBusy = 5, kLocked = 6; // SQLITE_BUSY, SQLITE_LOCKED
+    const int code = DB->ErrorCode();
+    const std::string message = DB->ErrorMessage();
+    if ((code == kBusy || code == kLocked) && Text::StartsWith(message, "database", false))
+        return LockedMessage;
+    return message;
+}
+
+std::string DatabaseController::CommitFailureMessage() const {
+    return "The changes could not be committed. " + ErrorReason() + ".";
+}
+
+bool DatabaseController::HasPendingChanges() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->InTransaction();
+}
+
 bool DatabaseController::IsASQLiteDatabase() const {
     return DB && DB->IsSQLite();
 }

@@ -21,6 +21,17 @@ public:
 
     bool Error() const;
     std::string ErrorMessage() const;
+    // Why the last operation failed, in the user's words: the engine's
+    // message, or LockedMessage when another program's lock was in the way.
+    std::string ErrorReason() const;
+    static constexpr const char* LockedMessage = "The database is locked by another program";
+    // What to tell the user when the last Commit failed, and what follows.
+    std::string CommitFailureMessage() const;
+    static constexpr const char* CommitFailureExplanation =
+        "The changes stay pending, and other programs cannot read the file until they are "
+        "committed or rolled back: Commit tries again, Rollback gives them up.";
+    // True when changes are waiting for Commit or Rollback.
+    bool HasPendingChanges() const;
     bool IsASQLiteDatabase() const;
     // DB itself when it is a SQLite connection, otherwise none.
     SQLiteDatabasePtr SQLiteDB() const;

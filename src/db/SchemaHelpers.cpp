@@ -96,6 +96,18 @@ GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrde
     });
 }
 
+std::optional<std::vector<std::string>> GetShadowTableNames(const DatabasePtr& db) {
+    return ReadRows<std::string>(
+        db, "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'",
+        [](RecordSet& rs) { return rs.IdxField(1).StringValue(); });
+}
+
+std::string CompleteStatement(const std::string& sql) {
+    if (SQLiteDatabase::IsCompleteStatement(sql + ";"))
+        return sql + ";";
+    return sql + "\n;";
+}
+
 bool RenameTable(const DatabasePtr& db, const std::string& oldName, const std::string& newName) {
     SQLiteDatabasePtr sqlite = AsSQLite(db);
     if (!sqlite)

@@ -37,6 +37,14 @@ std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
 // encoding (the controller's DBEncoding) and converted from it to UTF-8 once.
 std::optional<std::vector<DBObjectPtr>>
 GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrder = false);
+// The names of the tables that virtual tables keep their data in (FTS5's
+// "_data", "_idx", ...), as PRAGMA table_list marks them: SQLite makes them
+// itself when the virtual table is created.
+std::optional<std::vector<std::string>> GetShadowTableNames(const DatabasePtr& db);
+// The stored SQL of a schema object ended so that it is one complete
+// statement: ";" appended, on a line of its own when the text ends inside a
+// line comment.
+std::string CompleteStatement(const std::string& sql);
 // ALTER TABLE old RENAME TO new; True when it succeeded. Reports nothing.
 bool RenameTable(const DatabasePtr& db, const std::string& oldName, const std::string& newName);
 // VACUUM; the caller reports the outcome with ReportDatabaseError.

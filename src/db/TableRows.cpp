@@ -3,6 +3,8 @@
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 
 using GlobalHelpers::BracketIdentifier;
@@ -94,11 +96,17 @@ bool TableRows::PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan) {
         mDB->SQLSelectOne("SELECT * FROM " + BracketIdentifier(mName) + " LIMIT 0");
     if (!probe || mDB->Error())
         return false;
-    const int n = std::min(probe->FieldCount(), std::max(0, maxColumns));
+    // The engine returns at most its column limit of fields, and the query
+    // adds the rowid to the columns: a table or view of the most columns
+    // the engine allows shows all but its last.
+    const int fieldLimit = sqlite3_limit(mDB->Handle(), SQLITE_LIMIT_COLUMN, -1);
+    const int n = std::min({probe->FieldCount(), std::max(0, maxColumns), fieldLimit - 1});
     for (int i = 1; i <= n; ++i)
         plan.push_back({probe->ColumnName(i), false});
+    mPlanHasEveryColumn = n == probe->FieldCount();
     probe.reset();
-    if (!ReadsByPrefix())
+    // Reading by prefix takes two fields of most columns.
+    if (1 + 2 * n > fieldLimit || !ReadsByPrefix())
         return true;
     // Reading by prefix finds a column's value by the column's place among
     // the table's columns; generated columns (a virtual one stores nothing)
@@ -150,8 +158,16 @@ std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std:
     // where the one before stopped.
     if (ByPrefix(plan))
         table += " NOT INDEXED";
-    if (!prefixFields || !ByPrefix(plan))
-        return "SELECT " + key + ", * FROM " + table + tail;
+    if (!prefixFields || !ByPrefix(plan)) {
+        if (mPlanHasEveryColumn)
+            return "SELECT " + key + ", * FROM " + table + tail;
+        // Only the columns shown, by name: a "*" of a very wide object
+        // would ask for more fields than the engine returns.
+        std::string fields;
+        for (const ColumnPlan& c : plan)
+            fields += ", " + BracketIdentifier(c.name);
+        return "SELECT " + key + fields + " FROM " + table + tail;
+    }
     std::string fields;
     for (const ColumnPlan& c : plan) {
         std::string name = BracketIdentifier(c.name);
@@ -184,6 +200,7 @@ std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& p
                                                 const std::string& tail,
                                                 const std::vector<Variant>& params,
                                                 bool prefixFields, size_t prefixBytes) {
+    mRowGone = false;
     RecordSetPtr rs;
     const bool limited = !prefixFields && ByPrefix(plan);
     if (limited) {
@@ -260,6 +277,7 @@ std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t pref
 }
 
 bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& value) {
+    mRowGone = false;
     if (!mDB || IsReadOnly())
         return false;
     RecordSetPtr rs =
@@ -373,6 +391,7 @@ void TableRows::Rows::ReadCell(int column) {
 bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
                            int64_t& newRowID) {
     newRowID = rowid;
+    mRowGone = false;
     if (!mDB || IsReadOnly())
         return false;
     // The row's rowid after the write comes back with it.
@@ -382,6 +401,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
     // a later commit.
     SQLiteSavepoint unit(*mDB);
     RecordSetPtr rs = mDB->SQLSelectBound(sql, {value, Variant(static_cast<long long>(rowid))});
+    mRowGone = rs && rs->IsEOF() && !mDB->Error();
     if (rs && !rs->IsEOF())
         newRowID = rs->IdxField(1).Int64Value();
     if (rs) {
@@ -389,7 +409,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
             rs->MoveNext();
         rs->Close();
     }
-    if (mDB->Error()) {
+    if (mDB->Error() || mRowGone) {
         newRowID = rowid;
         unit.Undo();
         return false;
@@ -399,6 +419,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
 }
 
 bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
+    mRowGone = false;
     rowid = 0;
     if (!mDB || IsReadOnly())
         return false;
@@ -413,6 +434,7 @@ bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
 }
 
 bool TableRows::DeleteRow(int64_t rowid) {
+    mRowGone = false;
     if (!mDB || IsReadOnly())
         return false;
     return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
@@ -421,7 +443,7 @@ bool TableRows::DeleteRow(int64_t rowid) {
 }
 
 bool TableRows::Error() const {
-    return mDB && mDB->Error();
+    return mRowGone || (mDB && mDB->Error());
 }
 
 int TableRows::ErrorCode() const {
@@ -429,5 +451,7 @@ int TableRows::ErrorCode() const {
 }
 
 std::string TableRows::ErrorMessage() const {
+    if (mRowGone)
+        return RowGoneMessage;
     return mDB ? mDB->ErrorMessage() : std::string();
 }

@@ -14,6 +14,10 @@
 // order for a table read by prefix, below), the filter
 // (a LIKE on one column, its pattern bound as a parameter) and the row
 // limit applied; the first field is the rowid (NULL for read-only objects).
+// An object of more columns than are asked for is read by the names of the
+// columns shown, so that even one of the engine's most columns (which a
+// "*" and the rowid would take past the engine's limit of fields) is read
+// with its rowid and stays editable.
 //
 // Shown values: a select loads every value it returns whole, which for a
 // value of hundreds of megabytes takes seconds, so the rows of a table that
@@ -132,13 +136,19 @@ public:
 
     // Sets the column of the row; the row's rowid after the write (an edit
     // of the column that aliases the rowid moves the row) goes into
-    // newRowID, which keeps rowid when no row was changed.
+    // newRowID, which keeps rowid when no row was changed. A row that is no
+    // longer there (another program deleted it or moved its rowid) is a
+    // failure: RowGone is then true and ErrorMessage is RowGoneMessage.
     bool UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
                     int64_t& newRowID);
     // Inserts a row of the named columns (the others get their defaults);
     // its rowid goes into rowid.
     bool InsertRow(const DatabaseRecord& record, int64_t& rowid);
     bool DeleteRow(int64_t rowid);
+
+    static constexpr const char* RowGoneMessage =
+        "The row was changed or deleted by another program";
+    bool RowGone() const { return mRowGone; }
 
     // The error state of the last operation.
     bool Error() const;
@@ -180,6 +190,10 @@ private:
     std::string mName;
     std::string mRowIDAlias;
     std::string mReadOnlyReason;
+    // Whether the last plan holds every column a "*" names.
+    bool mPlanHasEveryColumn = true;
     TextEncoding mEncoding = TextEncoding::UTF8;
+    // The last update found no row to change.
+    bool mRowGone = false;
 };
 using TableRowsPtr = std::shared_ptr<TableRows>;

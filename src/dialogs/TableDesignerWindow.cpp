@@ -2,6 +2,7 @@
 
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
@@ -312,8 +313,8 @@ bool TableDesignerWindow::CheckTypes(bool newRowsOnly) {
         std::string type = mColumnList->Cell(row, TypeColumn);
         if (IsWellFormedTypeName(type))
             continue;
-        MessageBox::Show("The type \"" + type + "\" of the column \"" +
-                         mColumnList->Cell(row, NameColumn) +
+        MessageBox::Show("The type \"" + VisibleText::Of(type) + "\" of the column \"" +
+                         VisibleText::Of(mColumnList->Cell(row, NameColumn)) +
                          "\" is not a type name. Use a name such as TEXT, INTEGER, "
                          "VARCHAR(20) or DECIMAL(10, 2).");
         mColumnList->SetListIndex(row);
@@ -346,19 +347,34 @@ bool TableDesignerWindow::CreateTable() {
 bool TableDesignerWindow::AlterTable() {
     if (!CheckTypes(true))
         return false;
-    std::string newName = mTableNameField->Text();
-    if (!Text::EqualsIgnoreCase(newName, mCurrentName)) {
-        if (!Run("ALTER TABLE " + BracketIdentifier(mCurrentName) + " RENAME TO " +
-                 BracketIdentifier(newName))) {
-            ShowFailure();
-            return false;
-        }
-        mCurrentName = newName;
+    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
+    if (!db) {
+        ShowFailure();
+        return false;
     }
+    // One Alter is one unit: the rename and the added columns reach the
+    // transaction together or not at all, and a failure leaves no lock.
+    SQLiteSavepoint unit(*db);
+    auto fail = [&](int64_t row) {
+        unit.Undo();
+        if (row >= 0)
+            mColumnList->SetListIndex(row);
+        ShowFailure();
+        return false;
+    };
+    std::string name = mCurrentName;
+    std::string newName = mTableNameField->Text();
+    if (!Text::EqualsIgnoreCase(newName, name)) {
+        if (!Run("ALTER TABLE " + BracketIdentifier(name) + " RENAME TO " +
+                 BracketIdentifier(newName)))
+            return fail(-1);
+        name = newName;
+    }
+    std::vector<int64_t> added;
     for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
         if (mColumnList->HasRowTag(row))
             continue;
-        std::string sql = "ALTER TABLE " + BracketIdentifier(mCurrentName) + " ADD COLUMN " +
+        std::string sql = "ALTER TABLE " + BracketIdentifier(name) + " ADD COLUMN " +
                           BracketIdentifier(mColumnList->Cell(row, NameColumn)) + " " +
                           mColumnList->Cell(row, TypeColumn);
         std::string defaultValue = mColumnList->Cell(row, DefaultColumn);
@@ -366,17 +382,19 @@ bool TableDesignerWindow::AlterTable() {
             sql += " NOT NULL DEFAULT " + Literal(defaultValue);
         else if (!defaultValue.empty())
             sql += " DEFAULT " + Literal(defaultValue);
-        if (!Run(sql + ";")) {
-            mColumnList->SetListIndex(row);
-            ShowFailure();
-            return false;
-        }
-        // Added: from now on it is a column of the table like the others.
+        if (!Run(sql + ";"))
+            return fail(row);
+        added.push_back(row);
+    }
+    unit.Keep();
+    mCurrentName = name;
+    // Added: from now on they are columns of the table like the others.
+    for (int64_t row : added) {
         auto column = std::make_shared<DBColumn>();
         column->Name = mColumnList->Cell(row, NameColumn);
         column->Type = mColumnList->Cell(row, TypeColumn);
         column->NotNull = mColumnList->CellCheck(row, NotNullColumn);
-        column->DefaultValue = defaultValue;
+        column->DefaultValue = mColumnList->Cell(row, DefaultColumn);
         mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(column));
     }
     return true;

@@ -1,4 +1,5 @@
 #include "dialogs/ViewEditorWindow.h"
+#include "platform/gui/MessageBox.h"
 
 #include "db/GlobalHelpers.h"
 #include "editor/control/SqlEditorStyle.h"
@@ -265,7 +266,13 @@ bool ViewEditorWindow::CreateView(bool alter) {
             return fail(true);
         db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
     }
-    if (AutoCommit())
+    if (AutoCommit()) {
         mDBController->Commit();
+        // The view is made; only its commit waits (another program reads).
+        if (mDBController->Error())
+            MessageBox::Ask(mDBController->CommitFailureMessage(),
+                            DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
+                            MessageBox::Kind::Caution);
+    }
     return true;
 }

@@ -176,6 +176,10 @@ std::shared_ptr<SqliteHelpWindow> SqliteHelpWindow::Instance() {
     return instance;
 }
 
+void SqliteHelpWindow::ReleaseInstance() {
+    TheHelpWindow().reset();
+}
+
 void SqliteHelpWindow::ForgetInstanceForTesting() {
     if (TheHelpWindow())
         TheHelpWindow()->CloseWindow(true);

@@ -47,6 +47,9 @@ public:
 
     // The one window: the existing one (shown or hidden), else a new one.
     static std::shared_ptr<SqliteHelpWindow> Instance();
+    // As the application quits: lets go of the window, so that it goes
+    // with the other windows and not when the process ends.
+    static void ReleaseInstance();
     // Tests forget the window between cases, and point the window at a
     // site of their own ("host:port"; "" restores the settings' host).
     static void ForgetInstanceForTesting();

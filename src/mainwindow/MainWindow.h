@@ -15,6 +15,8 @@
 //   MainWindowCommands.cpp the menu handlers, their enabling, designers
 //   MainWindowSchema.cpp   vacuum, analyze, integrity, drop, rename, export,
 //                          the sample database
+//   MainWindowTransactions.cpp  commit, rollback, a transaction the engine
+//                          ended, the commit when the window closes
 //
 // mDisableAutoTabSelect is a one-shot flag: the window sets it just before
 // it changes the source list's selection itself, so that the ItemSelected
@@ -35,6 +37,7 @@
 #include "mainwindow/WindowPages.h"
 #include "pages/DatabaseInfoScreen.h"
 #include "platform/Thread.h"
+#include "platform/Timer.h"
 #include "platform/gui/PagePanel.h"
 #include "widgets/ActionBar.h"
 #include "widgets/CustomTabPanelTabs.h"
@@ -171,7 +174,15 @@ public:
     void AddSQLEditorTab();
     int64_t AddToDatabaseInfo(const FolderItem& file);
     void AnalyzeDatabase();
+    // Commits the pending changes; a commit that fails is reported and they
+    // stay pending.
     void Commit();
+    // Before the window closes: True when nothing is pending or the pending
+    // changes were committed; when the commit fails the user chooses Retry,
+    // Discard (rolled back, the window closes) or Cancel (False: the window
+    // stays, with the changes pending). While a SQL run goes on nothing is
+    // committed or asked here: the run stops with the window.
+    bool CommitBeforeClose();
     void DropTable();
     void EnableButtons();
     void ExportSchemaAsSQL();
@@ -183,7 +194,12 @@ public:
     void ProcessSQLEditorCommand(const std::string& command);
     void Reload();
     void RenameTable();
+    // Rolls the pending changes back, then shows what the file holds: the
+    // source list and the table and view tabs load again.
     void Rollback();
+    // Loads the source list and every table and view tab again, closing the
+    // tabs of objects that are gone.
+    void ShowFileAgain();
     SQLEditorPage* SelectedSQLEditor() const;
     // For the tab at index: True when it may close. A SQL editor holding
     // unsaved text is shown and the user asked Save / Don't Save / Cancel;
@@ -224,6 +240,10 @@ private:
     void CloseTabsOfMissingObjects();
     // The text of the integrity check's rows; none when it cannot run.
     std::optional<std::vector<std::string>> IntegrityRows();
+    // Listens to the connection for a transaction the engine ended itself.
+    void WatchTransactionEnd();
+    // Tells the user that the pending changes are gone, and why.
+    void ReportTransactionEnded();
 
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
@@ -232,6 +252,13 @@ private:
     DatabaseInfoScreenPtr mDBInfo;
     std::vector<DBObjectPtr> mDBObjects;
     bool mDisableAutoTabSelect = false;
+    // Set when the window closes in a quit that asks nothing (a signal):
+    // the unsaved SQL of its editors is kept as drafts with its tabs.
+    bool mKeepDrafts = false;
     // How deep the window is inside its own ItemSelected handling.
     int mItemSelectedDepth = 0;
+    // A transaction the engine ended is reported from the event loop, once
+    // the statement that ended it has returned.
+    TimerPtr mTransactionEndedTimer;
+    std::string mTransactionEndedReason;
 };

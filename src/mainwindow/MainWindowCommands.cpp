@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/AppShell.h"
+#include "app/DialogFolders.h"
 #include "app/MainMenu.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
@@ -84,7 +85,9 @@ bool MainWindow::_FileOpen_Action() {
         return true;
     }
     OpenDialog dialog;
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
     FolderItem file = dialog.ShowModalWithin(this);
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
     if (file.IsValid())
         OpenDatabase(file);
     return true;

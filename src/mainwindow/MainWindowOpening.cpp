@@ -8,6 +8,8 @@
 #include "db/SchemaHelpers.h"
 #include "platform/Date.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/VantorExceptions.h"
@@ -48,7 +50,8 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
         std::string message = mDBController->ErrorMessage();
         mDBController->Close();
         mDBController = nullptr;
-        MessageBox::Show("The database \"" + file.Name() + "\" could not be opened: " + message);
+        MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
+                         "\" could not be opened: " + message);
         return false;
     }
     SetWindowTitle();
@@ -64,6 +67,7 @@ bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
     mDBController = std::make_shared<DatabaseController>();
     if (!mDBController->ConnectToSQLite(file))
         return false;
+    WatchTransactionEnd();
     LoadDBInfo();
     LoadProperties();
     return true;
@@ -108,7 +112,7 @@ void MainWindow::LoadProperties() {
 
 void MainWindow::SetWindowTitle() {
     if (SQLiteDatabasePtr db = SqliteDB())
-        SetTitle(db->DatabaseFile.Name());
+        SetTitle(VisibleText::Of(db->DatabaseFile.Name()));
     Restore();
 }
 
@@ -158,11 +162,19 @@ void MainWindow::Event_WindowOpen() {
 }
 
 bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
+    // A quit that asks nothing (a signal) keeps typed SQL as drafts that
+    // come back in their tabs at the next start.
+    if (Application* app = Application::Instance(); appQuitting && app && app->QuitsUnasked()) {
+        mKeepDrafts = true;
+        return false;
+    }
     // Typed SQL is not dropped unasked; Cancel keeps the window (and stops
     // a quit).
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
         if (!MayCloseSQLEditor(i))
             return true;
+    if (!CommitBeforeClose())
+        return true;
     bool other = false;
     for (Window* w : Window::WindowList())
         other = other || (w != this && dynamic_cast<MainWindow*>(w));
@@ -173,12 +185,20 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 }
 
 void MainWindow::Event_WindowClose() {
-    Commit();
+    // What is still pending now is committed if it can be: the user has
+    // been asked already (CommitBeforeClose), and nothing asks here.
+    if (mDBController)
+        mDBController->Commit();
     if (mDatabaseID > 0) {
         auto tabs = Tabs();
         std::vector<Tab::Entry> entries;
-        for (int64_t i = 0; i < tabs->tabCount(); ++i)
-            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value()});
+        for (int64_t i = 0; i < tabs->tabCount(); ++i) {
+            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value(), ""});
+            if (mKeepDrafts)
+                if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(i).get()))
+                    if (page->HasUnsavedText())
+                        entries.back().Draft = page->SQLCommand();
+        }
         try {
             // All rows replaced in one transaction: a failure keeps the old.
             Tab::ReplaceAll(mDatabaseID, entries);
@@ -227,6 +247,11 @@ void MainWindow::OpenTabs() {
             }
         } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
             AddSQLEditorTab();
+            // SQL kept from a quit that could not ask comes back unsaved.
+            std::string draft = Tab::Draft(row->Operator_Lookup("ID").Int64Value());
+            if (!draft.empty())
+                if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get()))
+                    page->SetUnsavedText(draft);
             if (selected)
                 selectedTab = tabs->value();
         }

@@ -3,15 +3,19 @@
 // and the sample database's script.
 #include "mainwindow/MainWindow.h"
 
+#include "app/DialogFolders.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
+#include "dialogs/ReportWindow.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -76,16 +80,17 @@ void MainWindow::IntegrityCheck() {
     std::string text = "The database has errors: ";
     for (const std::string& p : problems)
         text += "\n" + p;
-    MessageBox::Show(text);
+    // Up to a hundred lines: a long list scrolls in a window of its own.
+    ReportWindow::Show(this, "Integrity Check", text);
 }
 
 void MainWindow::DropTable() {
     if (!mCurrentObject)
         return;
     const std::string& type = mCurrentObject->Type;
-    MessageBox::Button answer =
-        MessageBox::AskAction("Would you like to drop " + type + " '" + mCurrentObject->Name + "'?",
-                              "Drop " + type, "Dropping a " + type + " cannot be undone.");
+    MessageBox::Button answer = MessageBox::AskAction(
+        "Would you like to drop " + type + " '" + VisibleText::Of(mCurrentObject->Name) + "'?",
+        "Drop " + type, "Dropping a " + type + " cannot be undone.");
     if (answer != MessageBox::Button::OK)
         return;
     if (mCurrentObject->Drop()) {
@@ -132,12 +137,14 @@ void MainWindow::RenameTable() {
     if (!newName || *newName == oldName)
         return;
     if (Trimmed(*newName).empty()) {
-        MessageBox::Show("A table needs a name: \"" + oldName + "\" keeps its name.");
+        MessageBox::Show("A table needs a name: \"" + VisibleText::Of(oldName) +
+                         "\" keeps its name.");
         return;
     }
     if (!SchemaHelpers::RenameTable(SqliteDB(), oldName, *newName)) {
         // The table keeps its name; the user is told why.
-        MessageBox::Show("The table \"" + oldName + "\" could not be renamed to \"" + *newName +
+        MessageBox::Show("The table \"" + VisibleText::Of(oldName) +
+                         "\" could not be renamed to \"" + VisibleText::Of(*newName) +
                          "\": " + SqliteDB()->ErrorMessage());
         return;
     }
@@ -160,11 +167,20 @@ std::string MainWindow::SchemaAsSQL() const {
     if (SQLiteDatabasePtr db = SqliteDB())
         if (auto read = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding(), true))
             objects = std::move(*read);
+    // The tables a virtual table keeps its data in are made again by its own
+    // CREATE VIRTUAL TABLE: written too, the replay would stop at them.
+    std::vector<std::string> shadows;
+    if (auto read = SchemaHelpers::GetShadowTableNames(SqliteDB()))
+        shadows = std::move(*read);
     std::string tables, others;
     for (const DBObjectPtr& o : objects) {
         if (Text::StartsWith(o->Name, "sqlite_", true))
             continue;
-        (Text::EqualsIgnoreCase(o->Type, "table") ? tables : others) += o->SQL + ";\n";
+        if (Text::EqualsIgnoreCase(o->Type, "table") &&
+            std::find(shadows.begin(), shadows.end(), o->Name) != shadows.end())
+            continue;
+        (Text::EqualsIgnoreCase(o->Type, "table") ? tables : others) +=
+            SchemaHelpers::CompleteStatement(o->SQL) + "\n";
     }
     return tables + others + "\n";
 }
@@ -174,9 +190,12 @@ void MainWindow::ExportSchemaAsSQL() {
     SaveAsDialog dialog;
     std::string base = SqliteDB() ? SqliteDB()->DatabaseFile.Name() : "";
     dialog.SuggestedFileName = GlobalHelpers::StripExtension(base) + ".sql";
+    dialog.InitialFolder = DialogFolders::InitialFolder(
+        DialogFolders::Kind::Export, SqliteDB() ? SqliteDB()->DatabaseFile : FolderItem());
     FolderItem file = dialog.ShowModalWithin(this);
     if (!file.IsValid())
         return;
+    DialogFolders::Remember(DialogFolders::Kind::Export, file);
     if (!Files::WriteAtomically(file, text))
         MessageBox::Show("The schema could not be written to \"" + file.NativePath() + "\".");
 }

@@ -150,16 +150,6 @@ void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
         page->ProcessCommand(command);
 }
 
-void MainWindow::Commit() {
-    if (mDBController)
-        mDBController->Commit();
-}
-
-void MainWindow::Rollback() {
-    if (mDBController)
-        mDBController->Rollback();
-}
-
 void MainWindow::UpdateStatus(const std::string& text) {
     if (auto status = MainStatus())
         status->SetText(text);

@@ -40,6 +40,7 @@ public:
     bool IsRunning() const override { return SQLEditorScreen::RunInProgress(); }
     bool HasUnsavedText() const override { return SQLEditorScreen::HasUnsavedText(); }
     bool SaveText() override { return SQLEditorScreen::SaveSQL(); }
+    void SetUnsavedText(const std::string& text) override { SetSQLCommand(text); }
 };
 
 } // namespace

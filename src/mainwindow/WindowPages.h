@@ -54,6 +54,9 @@ public:
     virtual bool HasUnsavedText() const { return false; }
     // Saves the text through the save dialog; False when it was not saved.
     virtual bool SaveText() { return true; }
+    // Puts text in the field that is not in any file (a kept draft): the
+    // field holds unsaved text from then on.
+    virtual void SetUnsavedText(const std::string&) {}
     // Called when a run starts and when it ends.
     std::function<void()> RunningChanged;
 };

@@ -1,6 +1,7 @@
 #include "pages/DatabaseInfoScreen.h"
 
 #include "platform/NumberText.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 
 namespace {
@@ -92,7 +93,7 @@ void DatabaseInfoScreen::LoadProperties() {
         return;
     }
     AddGroupHeader("General");
-    AddGeneralProperty("Database Name", SqliteDB->DatabaseFile.Name());
+    AddGeneralProperty("Database Name", VisibleText::Of(SqliteDB->DatabaseFile.Name()));
     int64_t length = SqliteDB->DatabaseFile.Exists() ? SqliteDB->DatabaseFile.Length() : 0;
     AddGeneralProperty("Database Size", FormatMegabytes(uint64_t(std::max<int64_t>(0, length))));
     AddGeneralProperty("SQLite Version", GetSQLiteVersion(SqliteDB));

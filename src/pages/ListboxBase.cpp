@@ -1,5 +1,6 @@
 #include "pages/ListboxBase.h"
 
+#include "app/DialogFolders.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
@@ -341,12 +342,14 @@ void ListboxBase::DeleteAllRows() {
     Listbox::DeleteAllRows();
 }
 
-void ListboxBase::ExportDataAskingForFile() {
+void ListboxBase::ExportDataAskingForFile(const FolderItem& databaseFile) {
     SaveAsDialog dialog;
     dialog.SuggestedFileName = "data.txt";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Export, databaseFile);
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
         return;
+    DialogFolders::Remember(DialogFolders::Kind::Export, file);
     StopExport();
     // The grid owns the thread and kills it before it goes.
     mExportThread = std::make_shared<Thread>();

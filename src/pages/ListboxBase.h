@@ -86,7 +86,9 @@ public:
     // the file is chosen, and the window keeps answering while it is
     // written. Removing all rows stops an export that is still running
     // (the file is then not made); removed rows are not written.
-    void ExportDataAskingForFile();
+    // The dialog starts where DialogFolders says for exports, near the
+    // database file given.
+    void ExportDataAskingForFile(const FolderItem& databaseFile = FolderItem());
     // True while such an export runs.
     bool IsExporting() const {
         return mExportThread && mExportThread->State() != Thread::ThreadStates::NotRunning;

@@ -1,5 +1,6 @@
 #include "pages/SQLEditorScreen.h"
 
+#include "app/DialogFolders.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
@@ -14,7 +15,9 @@
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 int SQLEditorScreen::sRunsInProgress = 0;
@@ -68,6 +71,30 @@ std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, 
     page.AddControl(c);
     c->SetBounds(at.left, at.top, at.width, at.height);
     return c;
+}
+
+// The line end of a script's first line; LF when it has none.
+std::string FirstLineEnd(const std::string& bytes) {
+    const size_t at = bytes.find_first_of("\r\n");
+    if (at == std::string::npos || bytes[at] == '\n')
+        return "\n";
+    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// The bytes of a script: the editor's text as it stands, with the line ends
+// that came with the file kept and those the editor made itself (a lone CR,
+// as Return makes) written as the script's own. Nothing is added at the
+// end, so an unchanged script is saved as the same bytes.
+std::string ScriptBytes(const std::string& text, const std::string& lineEnd, bool bom) {
+    std::string out = bom ? "\xEF\xBB\xBF" : "";
+    out.reserve(out.size() + text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            out += lineEnd;
+        else
+            out += text[i];
+    }
+    return out;
 }
 
 void SetUpScroller(ScrollBar& bar) {
@@ -127,6 +154,10 @@ SQLEditorScreen::~SQLEditorScreen() {
         mRunThread->Kill();
         mRunThread.reset();
     }
+    if (mOpenThread) {
+        mOpenThread->Kill();
+        mOpenThread.reset();
+    }
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
     // Stops the editor's highlighter and timers before it goes.
@@ -153,7 +184,9 @@ void SQLEditorScreen::CreateControls() {
         Place(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
     CodeEditField& field = *mSQLField;
     ApplySqlEditorStyle(field);
-    field.SetTabWidth(0);
+    // A tab is four columns wide, and four columns of spaces make a level
+    // of indentation, as in the scripts people write elsewhere.
+    field.SetTabWidth(4);
     field.EnableAutocomplete = true;
     field.HighlightMatchingBracketsMode = 1;
     field.BracketHighlightColor = Color::FromRGB(0x000000);
@@ -224,11 +257,21 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     } else if (is("OpenSQL")) {
         OpenSQL();
     } else if (is("ExportData")) {
-        mResultList->ExportDataAskingForFile();
+        mResultList->ExportDataAskingForFile(DatabaseFile());
     }
 }
 
 void SQLEditorScreen::SetSQLFieldFocus() {
+    // At once, inside the command that opened or showed the page: the
+    // engine gives each key to the focus as it is delivered, so the keys
+    // typed right after it, still waiting in the queue, reach the editor in
+    // order. A page not in a shown window yet (it is being made) tries again
+    // on the timer.
+    mSQLField->SetFocus();
+    if (mSQLField->HasFocus()) {
+        mSetFocusTimer->SetMode(Timer::kModeOff);
+        return;
+    }
     mSetFocusTimer->SetEnabled(true);
     mSetFocusTimer->SetMode(Timer::kModeSingle);
 }
@@ -558,22 +601,95 @@ std::vector<std::string> SQLEditorScreen::AutocompleteWords() const {
 // ---- script files
 
 void SQLEditorScreen::OpenSQL() {
+    // One file at a time: a second Open while one reads does nothing.
+    if (IsOpeningFile())
+        return;
     OpenDialog dialog;
     dialog.Filter = "SQL";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::SQL, DatabaseFile());
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
         return;
-    std::string bytes;
-    if (!Files::ReadAll(file, bytes))
+    DialogFolders::Remember(DialogFolders::Kind::SQL, file);
+    // The file is read on a thread of its own, so that a large file keeps
+    // the window answering; the page kills it when it goes.
+    mOpenThread = std::make_shared<Thread>();
+    mOpenThread->RunEvent = [this, file] { ReadSQLFile(file); };
+    mOpenThread->Run();
+}
+
+FolderItem SQLEditorScreen::DatabaseFile() const {
+    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
+    return db ? db->DatabaseFile : FolderItem();
+}
+
+std::string SQLEditorScreen::ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,
+                                                int error) {
+    const std::string name = "The file \"" + file.Name() + "\"";
+    switch (status) {
+    case Files::ReadStatus::NotRegular:
+        return name + " is not a regular file (it is a folder, a device or a pipe) and was "
+                      "not opened.";
+    case Files::ReadStatus::TooLarge:
+        return name + " is larger than " + std::to_string(kMaxSQLFileBytes / (1024 * 1024)) +
+               " MB and was not opened.";
+    case Files::ReadStatus::NotFound:
+        return name + " could not be found.";
+    default:
+        return name + " could not be read: " + std::strerror(error) + ".";
+    }
+}
+
+void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
+    Files::FileReader reader;
+    Files::ReadStatus status = reader.Open(file, kMaxSQLFileBytes);
+    // A file that went between the dialog and the read is left alone, as a
+    // cancelled dialog is.
+    if (status == Files::ReadStatus::NotFound)
         return;
-    // A byte-order mark is no part of the SQL.
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
-    if (!Text::IsValidUtf8(bytes)) {
-        MessageBox::Show("The file \"" + file.Name() +
-                         "\" is not a UTF-8 text file and was not opened.");
+    std::string bytes;
+    bool done = false;
+    bool progressShown = false;
+    const std::string name = file.Name();
+    if (status == Files::ReadStatus::OK) {
+        bytes.reserve(size_t(reader.Size()));
+        // The first piece read already shows how far the read is.
+        auto lastStatus = std::chrono::steady_clock::now() - kLoadingStatusInterval;
+        while (!done) {
+            status = reader.ReadSome(bytes, size_t(1) << 20, done);
+            if (status != Files::ReadStatus::OK)
+                break;
+            const auto now = std::chrono::steady_clock::now();
+            if (!done && StatusText && reader.BytesRead() < reader.Size() &&
+                now - lastStatus >= kLoadingStatusInterval) {
+                lastStatus = now;
+                progressShown = true;
+                const int64_t percent =
+                    std::min<int64_t>(100, reader.BytesRead() * 100 / reader.Size());
+                StatusText->SetText("Reading \u201C" + name + "\u201D\u2026 " +
+                                    std::to_string(percent) + "%");
+            }
+            Cooperative::YieldPoint();
+        }
+    }
+    if (progressShown && StatusText)
+        StatusText->SetText("");
+    if (status != Files::ReadStatus::OK) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        MessageBox::Show(ReadFailureMessage(file, status, reader.Error()));
         return;
     }
+    // A byte-order mark is no part of the SQL.
+    const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (bom)
+        bytes.erase(0, 3);
+    if (!Text::IsValidUtf8(bytes)) {
+        MessageBox::Show("The file \"" + name + "\" is not a UTF-8 text file and was not opened.");
+        return;
+    }
+    mScriptLineEnd = FirstLineEnd(bytes);
+    mScriptHasBOM = bom;
     mSQLField->SetText(bytes);
     mSavedText = SQLCommand();
 }
@@ -583,13 +699,15 @@ bool SQLEditorScreen::SaveSQL() {
     dialog.Title = "Save SQL to file";
     dialog.PromptText = "Select a file to save your SQL";
     dialog.SuggestedFileName = "SQLCommand.sql";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::SQL, DatabaseFile());
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
         return false;
+    DialogFolders::Remember(DialogFolders::Kind::SQL, file);
     const std::string text = SQLCommand();
     try {
         std::unique_ptr<TextOutputStream> out = TextOutputStream::Create(file);
-        out->WriteLine(Text::LoneCRToLF(text)); // LF line ends, as scripts have
+        out->Write(ScriptBytes(text, mScriptLineEnd, mScriptHasBOM));
         out->Close();
     } catch (const IOException& e) {
         MessageBox::Show("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());

@@ -61,7 +61,8 @@ public:
     // "RunSQL", "Commit", "Rollback", "ExplainSQL", "SaveSQL", "OpenSQL",
     // "ExportData" (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
-    // Focuses the editor 300 ms from now.
+    // Focuses the editor at once; one not in a shown window yet 300 ms from
+    // now.
     virtual void SetSQLFieldFocus();
     std::shared_ptr<StatusTextSink> StatusText;
 
@@ -100,7 +101,21 @@ public:
     void Commit();
     void Rollback();
     void CheckForDBError();
+    // Asks for a script and reads it into the editor on a thread of its own
+    // (OpenThread), with its progress in the status bar. Only a regular file
+    // of at most kMaxSQLFileBytes is read; anything else is refused with a
+    // message that says why.
     void OpenSQL();
+    static constexpr int64_t kMaxSQLFileBytes = int64_t(200) * 1024 * 1024;
+    // True while a script file is being read.
+    bool IsOpeningFile() const {
+        return mOpenThread && mOpenThread->State() != Thread::ThreadStates::NotRunning;
+    }
+    ThreadPtr OpenThread() const { return mOpenThread; }
+    // The message for a file that could not be read (with the errno value of
+    // a failed read).
+    static std::string ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,
+                                          int error);
     // True when the text was written to the file chosen.
     bool SaveSQL();
     // True when the field holds text other than what was last opened or
@@ -139,6 +154,9 @@ private:
     // Loads the cursor's rows into the grid; false when the page was
     // released or its window closed meanwhile.
     bool LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive);
+    void ReadSQLFile(const FolderItem& file);
+    // The controller's database file, if any.
+    FolderItem DatabaseFile() const;
     bool StopRequested(const std::shared_ptr<bool>& alive) const;
     void ShowNoResult();
     bool AutoCommit() const;
@@ -146,6 +164,10 @@ private:
     DatabaseControllerPtr mDBController;
     // The text as last opened from or saved to a file.
     std::string mSavedText;
+    // How the script last opened ends its lines (LF for a new one) and
+    // whether it began with a byte-order mark: saving keeps both.
+    std::string mScriptLineEnd = "\n";
+    bool mScriptHasBOM = false;
     std::set<Word> mAutocompleteWords;
     bool mRunning = false;
     // Set to false when the page is released: a run on the stack reads it.
@@ -154,6 +176,7 @@ private:
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
     ThreadPtr mRunThread;
+    ThreadPtr mOpenThread;
     static int sRunsInProgress;
 
     ListboxBasePtr mResultList;

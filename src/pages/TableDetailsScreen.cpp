@@ -10,6 +10,7 @@
 #include "platform/NumberText.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/Listbox.h"
@@ -355,7 +356,9 @@ void TableDetailsScreen::ProcessCommand(const std::string& command) {
         EditData();
     } else if (Text::EqualsIgnoreCase(command, "ExportData")) {
         if (!IsLoading())
-            mTableDataList->ExportDataAskingForFile();
+            mTableDataList->ExportDataAskingForFile(mController && mController->SQLiteDB()
+                                                        ? mController->SQLiteDB()->DatabaseFile
+                                                        : FolderItem());
     }
 }
 
@@ -380,13 +383,24 @@ bool TableDetailsScreen::AutoCommit() const {
     return PreferencesModule::AutoCommit();
 }
 
+void TableDetailsScreen::CommitIfAuto() {
+    if (!AutoCommit() || !mController)
+        return;
+    mController->Commit();
+    if (mController->Error())
+        MessageBox::Ask(mController->CommitFailureMessage(),
+                        DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
+                        MessageBox::Kind::Caution);
+}
+
 // ------------------------------------------------------------------ structure
 
 void TableDetailsScreen::LoadColumns() {
     const auto keepAlive = KeepAlive();
-    std::string chosenColumn = mColumnMenu->Text();
+    std::string chosenColumn = FilterColumn();
     mColumnList->DeleteAllRows();
     mColumnMenu->DeleteAllRows();
+    mFilterColumns.clear();
     mSQLField->SetText(mTable->SQL);
     if (!Text::EqualsIgnoreCase(mTable->Type, "table") &&
         !Text::EqualsIgnoreCase(mTable->Type, "view"))
@@ -394,10 +408,13 @@ void TableDetailsScreen::LoadColumns() {
     std::vector<DBColumnPtr> columns = mTable->Columns().value_or(std::vector<DBColumnPtr>());
     int keep = -1;
     for (const DBColumnPtr& column : columns) {
-        mColumnMenu->AddRow(column->Name);
+        // The menu and the list show names from the file with their
+        // escapes; the filter keeps the name itself.
+        mColumnMenu->AddRow(VisibleText::Of(column->Name));
+        mFilterColumns.push_back(column->Name);
         if (keep < 0 && !chosenColumn.empty() && column->Name == chosenColumn)
             keep = mColumnMenu->ListCount() - 1;
-        mColumnList->AddRow(column->Name);
+        mColumnList->AddRow(VisibleText::Of(column->Name));
         int64_t row = mColumnList->LastIndex();
         mColumnList->SetRowTag(row, TagOf(column));
         mColumnList->Cell(row, 1, 1, column->Type);
@@ -422,11 +439,11 @@ void TableDetailsScreen::LoadIndexes() {
     const auto keepAlive = KeepAlive();
     mIndexList->DeleteAllRows();
     for (const DBIndexPtr& index : mTable->Indexes().value_or(std::vector<DBIndexPtr>())) {
-        mIndexList->AddRow(index->Name);
+        mIndexList->AddRow(VisibleText::Of(index->Name));
         int64_t row = mIndexList->LastIndex();
         mIndexList->SetRowTag(row, TagOf(index));
         std::vector<std::string> names = index->Columns().value_or(std::vector<std::string>());
-        mIndexList->Cell(row, 2, 1, Text::Join(names, ", "));
+        mIndexList->Cell(row, 2, 1, VisibleText::Of(Text::Join(names, ", ")));
         Cooperative::YieldPoint();
     }
 }
@@ -437,7 +454,7 @@ void TableDetailsScreen::LoadTriggers() {
     for (const DBObjectPtr& object : mDBObjects) {
         if (object && Text::EqualsIgnoreCase(object->Type, "trigger") &&
             Text::EqualsIgnoreCase(object->TableName, mTable->Name)) {
-            mTriggerList->AddRow(object->Name);
+            mTriggerList->AddRow(VisibleText::Of(object->Name));
             mTriggerList->SetRowTag(mTriggerList->LastIndex(), TagOf(object));
         }
         Cooperative::YieldPoint();
@@ -519,6 +536,12 @@ void TableDetailsScreen::TriggerList_Change(ListboxBase& list) {
 
 // ------------------------------------------------------------------ rows
 
+std::string TableDetailsScreen::FilterColumn() const {
+    const int i = mColumnMenu->ListIndex();
+    return i >= 0 && size_t(i) < mFilterColumns.size() ? mFilterColumns[size_t(i)]
+                                                       : mColumnMenu->Text();
+}
+
 TableRows::Selection TableDetailsScreen::DataSelection() const {
     TableRows::Selection selection;
     if (mLimitRowsCheck->Value()) {
@@ -529,7 +552,7 @@ TableRows::Selection TableDetailsScreen::DataSelection() const {
     }
     if (mFilterCheck->Value()) {
         selection.filtered = true;
-        selection.filterColumn = mColumnMenu->Text();
+        selection.filterColumn = FilterColumn();
         selection.filterText = mFilterValueField->Text();
     }
     return selection;
@@ -746,6 +769,13 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     const int64_t rowid = grid.RowTag(row).Int64Value();
     int64_t newRowID = rowid;
     if (!mRows->UpdateCell(rowid, name, Variant(grid.FullCell(row, column)), newRowID)) {
+        if (mRows->RowGone()) {
+            // The grid no longer shows the file: it shows it again.
+            SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
+            MessageBox::Show(TableRows::RowGoneMessage);
+            LoadData();
+            return;
+        }
         SetStatus("Error updating row: " + mRows->ErrorMessage());
         // The cell shows what the table holds, not the rejected text.
         std::string stored;
@@ -757,8 +787,7 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     // The tag follows the row, should the edit have changed its rowid.
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
-    if (AutoCommit())
-        mController->Commit();
+    CommitIfAuto();
 }
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
@@ -789,14 +818,15 @@ void TableDetailsScreen::InsertPendingRow() {
     }
     int64_t rowid = 0;
     if (!mRows->InsertRow(record, rowid)) {
-        MessageBox::Show(mTable->Name + " DB Error: " + mRows->ErrorMessage());
+        MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
     } else {
-        if (AutoCommit())
-            mController->Commit();
         grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
         mTypedColumns.erase(row);
         // The row shows what the file holds: the key given, the defaults.
         ShowStoredRow(row, rowid);
+        mSaveRow = -1;
+        CommitIfAuto();
+        return;
     }
     mSaveRow = -1;
 }

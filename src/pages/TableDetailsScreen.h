@@ -35,6 +35,12 @@
 // and exporting rows do nothing; a new load stops the one before; closing
 // the tab kills the thread before any control of the page goes.
 //
+// Commits: with AutoCommit on each write and insertion is committed at once.
+// A commit that fails (another program reads the file) is reported; the
+// change stays pending in the connection's transaction for the next Commit.
+// An update that finds no row (another program deleted it or changed its
+// key) is reported, and the rows load again.
+//
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type. A cell is written only when its text
 // differs exactly from the text it had when its editing began; the update
@@ -169,6 +175,8 @@ private:
     void StopLoad();
     // The rows the controls ask for.
     TableRows::Selection DataSelection() const;
+    // The column the filter names (the menu shows it with its escapes).
+    std::string FilterColumn() const;
     void LoadIndexes();
     void LoadTriggers();
     // Opens a cell of the data grid, remembering its text for the
@@ -183,6 +191,9 @@ private:
     void ShowStoredRow(int64_t row, int64_t rowid);
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
+    // Commits when AutoCommit is on; a commit that fails is reported, and
+    // what it was to commit stays pending.
+    void CommitIfAuto();
     void ShowDataMenu(int screenX, int screenY);
 
     DatabaseControllerPtr mController;
@@ -220,6 +231,9 @@ private:
     std::shared_ptr<CheckBox> mFilterCheck;
     std::shared_ptr<TextField> mFilterValueField;
     std::shared_ptr<PopupMenu> mColumnMenu;
+    // The names of the menu's columns, in its order (it shows them with
+    // their escapes).
+    std::vector<std::string> mFilterColumns;
     std::shared_ptr<BevelButton> mLoadDataButton;
     std::shared_ptr<ActionBar> mDataActionBar;
     std::shared_ptr<ScrollBar> mHorizontalScroller;

@@ -1,5 +1,6 @@
 #include "platform/FolderItem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <limits>
 #include <pwd.h>
 #include <random>
 #include <sys/stat.h>
@@ -99,6 +101,38 @@ FolderItem ApplicationData() {
     return home.IsValid() ? FolderItem(home.Path() / ".local" / "share") : FolderItem();
 }
 
+FolderItem Documents() {
+    const FolderItem home = Home();
+    if (!home.IsValid())
+        return FolderItem();
+    // The user's own choice, in the XDG user-dirs file: a line
+    // XDG_DOCUMENTS_DIR="$HOME/..." or with an absolute path.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const fs::path configHome =
+        config && config[0] == '/' ? fs::path(config) : home.Path() / ".config";
+    std::ifstream in(configHome / "user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 ||
+            line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = home.NativePath() + value.substr(5);
+        std::error_code ec;
+        // A documents folder that is the home folder itself, or gone, is
+        // no better than the home folder.
+        if (!value.empty() && value[0] == '/' && fs::is_directory(value, ec))
+            return FolderItem(value);
+        break;
+    }
+    std::error_code ec;
+    if (fs::is_directory(home.Path() / "Documents", ec))
+        return FolderItem(home.Path() / "Documents");
+    return home;
+}
+
 FolderItem Temporary() {
     std::error_code ec;
     fs::path p = fs::temp_directory_path(ec);
@@ -107,15 +141,109 @@ FolderItem Temporary() {
 } // namespace SpecialFolder
 
 namespace Files {
+FileReader::~FileReader() {
+    Close();
+}
+
+void FileReader::Close() {
+    if (mFd >= 0)
+        ::close(mFd);
+    mFd = -1;
+}
+
+ReadStatus FileReader::Open(const FolderItem& f, int64_t maxBytes) {
+    Close();
+    mError = 0;
+    mSize = mRead = 0;
+    mMax = maxBytes;
+    if (!f.IsValid()) {
+        mError = ENOENT;
+        return ReadStatus::NotFound;
+    }
+    // Without O_NONBLOCK, opening a pipe waits for a writer for good.
+    int fd = ::open(f.Path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        mError = errno;
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::NotFound : ReadStatus::Failed;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        mError = errno;
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        mError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        return ReadStatus::NotRegular;
+    }
+    if (st.st_size > maxBytes) {
+        mError = EFBIG;
+        ::close(fd);
+        return ReadStatus::TooLarge;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    mFd = fd;
+    mSize = st.st_size;
+    return ReadStatus::OK;
+}
+
+ReadStatus FileReader::ReadSome(std::string& out, size_t pieceBytes, bool& done) {
+    done = false;
+    if (mFd < 0) {
+        mError = EBADF;
+        return ReadStatus::Failed;
+    }
+    const size_t at = out.size();
+    // One byte past the limit tells a file that grew from one that did not.
+    const int64_t room = mMax - mRead + 1;
+    const size_t want = size_t(std::min<int64_t>(int64_t(pieceBytes), room));
+    out.resize(at + want);
+    ssize_t n;
+    do
+        n = ::read(mFd, out.data() + at, want);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        mError = errno;
+        out.resize(at);
+        Close();
+        return ReadStatus::Failed;
+    }
+    out.resize(at + size_t(n));
+    mRead += n;
+    if (mRead > mMax) {
+        mError = EFBIG;
+        Close();
+        return ReadStatus::TooLarge;
+    }
+    if (n == 0) {
+        done = true;
+        Close();
+    }
+    return ReadStatus::OK;
+}
+
+ReadStatus ReadRegularFile(const FolderItem& f, std::string& out, int64_t maxBytes, int* error) {
+    FileReader reader;
+    ReadStatus status = reader.Open(f, maxBytes);
+    std::string data;
+    if (status == ReadStatus::OK) {
+        data.reserve(size_t(reader.Size()));
+        bool done = false;
+        while (status == ReadStatus::OK && !done)
+            status = reader.ReadSome(data, size_t(1) << 20, done);
+    }
+    if (error)
+        *error = reader.Error();
+    if (status == ReadStatus::OK)
+        out = std::move(data);
+    return status;
+}
+
 bool ReadAll(const FolderItem& f, std::string& out) {
-    std::ifstream in(f.Path(), std::ios::binary);
-    if (!in)
-        return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    out = std::move(data);
-    return true;
+    return ReadRegularFile(f, out, std::numeric_limits<int64_t>::max() - 1) == ReadStatus::OK;
 }
 
 namespace {
@@ -178,19 +306,6 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
-bool WriteFully(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 void SyncFolder(const fs::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -201,18 +316,34 @@ void SyncFolder(const fs::path& folder) {
 
 } // namespace
 
-bool WriteAtomically(const FolderItem& f, const std::string& bytes) {
-    if (!f.IsValid())
+AtomicWriter::~AtomicWriter() {
+    Abort();
+}
+
+bool AtomicWriter::Fail() {
+    mError = errno ? errno : EIO;
+    Abort();
+    return false;
+}
+
+bool AtomicWriter::Open(const FolderItem& f) {
+    Abort();
+    mError = 0;
+    if (!f.IsValid()) {
+        mError = ENOENT;
         return false;
+    }
     fs::path target;
     if (!ResolveLinks(f.Path(), target))
-        return false;
+        return Fail();
     const fs::path folder = target.parent_path();
 
     struct stat old;
     const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode))
+    if (exists && !S_ISREG(old.st_mode)) {
+        mError = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return false;
+    }
     mode_t createMode = 0666;
     if (exists || IsInside(target, SpecialFolder::ApplicationData().Path()))
         createMode = 0600;
@@ -229,29 +360,83 @@ bool WriteAtomically(const FolderItem& f, const std::string& bytes) {
         temp = folder / ("." + stem + kTempMarker + suffix);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            return Fail();
     }
-    if (fd < 0)
+    if (fd < 0) {
+        mError = EEXIST;
         return false;
-
-    bool ok = true;
+    }
+    mFd = fd;
+    mTemp = temp;
+    mTarget = target;
     if (exists) {
         // The owner first: changing it may clear the set-id bits that the
         // mode then restores. Only a privileged process can give a file away.
         if (fchown(fd, old.st_uid, old.st_gid) != 0 && geteuid() == 0)
-            ok = false;
-        ok = ok && fchmod(fd, old.st_mode & 07777) == 0;
+            return Fail();
+        if (fchmod(fd, old.st_mode & 07777) != 0)
+            return Fail();
     }
-    ok = ok && WriteFully(fd, bytes);
-    ok = ok && fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    return true;
+}
+
+bool AtomicWriter::Write(const char* data, size_t size) {
+    if (mFd < 0) {
+        if (!mError)
+            mError = EBADF;
         return false;
     }
-    SyncFolder(folder);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(mFd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Fail();
+        if (n == 0) {
+            errno = EIO;
+            return Fail();
+        }
+        done += size_t(n);
+    }
     return true;
+}
+
+bool AtomicWriter::Commit() {
+    if (mFd < 0) {
+        if (!mError)
+            mError = EBADF;
+        return false;
+    }
+    if (fsync(mFd) != 0)
+        return Fail();
+    const int fd = mFd;
+    mFd = -1;
+    if (::close(fd) != 0)
+        return Fail();
+    if (::rename(mTemp.c_str(), mTarget.c_str()) != 0)
+        return Fail();
+    mTemp.clear();
+    SyncFolder(mTarget.parent_path());
+    return true;
+}
+
+void AtomicWriter::Abort() {
+    const int saved = errno;
+    if (mFd >= 0) {
+        ::close(mFd);
+        mFd = -1;
+    }
+    if (!mTemp.empty()) {
+        ::unlink(mTemp.c_str());
+        mTemp.clear();
+    }
+    errno = saved;
+}
+
+bool WriteAtomically(const FolderItem& f, const std::string& bytes) {
+    AtomicWriter writer;
+    return writer.Open(f) && writer.Write(bytes.data(), bytes.size()) && writer.Commit();
 }
 
 bool IsTemporaryFileName(const std::string& name) {

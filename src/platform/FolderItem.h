@@ -57,11 +57,51 @@ FolderItem Home();
 // <home>/.local/share. Invalid when there is no home folder.
 FolderItem ApplicationData();
 FolderItem Temporary();
+// The user's documents folder: the XDG user-dirs setting when it names a
+// folder that exists, else <home>/Documents when it exists, else the home
+// folder. Invalid when there is no home folder.
+FolderItem Documents();
 } // namespace SpecialFolder
 
 namespace Files {
-// Reads a whole file; false when it cannot be read.
+// Reads a whole regular file (through links); false when it cannot be read
+// or is no regular file (a folder, a pipe or a device is never opened for
+// reading, so nothing blocks on it or reads without end).
 bool ReadAll(const FolderItem& f, std::string& out);
+
+enum class ReadStatus { OK, NotFound, NotRegular, TooLarge, Failed };
+
+// Reads a regular file piece by piece, up to a size limit, for reads that
+// yield between pieces. Open opens the file without blocking (a pipe in the
+// file's place is refused, never waited on) and refuses what is not a
+// regular file or is larger than the limit; ReadSome appends the next piece
+// to `out` and sets `done` at the end. A file that grows past the limit
+// while it is read gives TooLarge. Error is the errno value of a failure.
+class FileReader {
+public:
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    ReadStatus Open(const FolderItem& f, int64_t maxBytes);
+    ReadStatus ReadSome(std::string& out, size_t pieceBytes, bool& done);
+    void Close();
+    // The file's size when it was opened.
+    int64_t Size() const { return mSize; }
+    int64_t BytesRead() const { return mRead; }
+    int Error() const { return mError; }
+
+private:
+    int mFd = -1;
+    int mError = 0;
+    int64_t mSize = 0;
+    int64_t mRead = 0;
+    int64_t mMax = 0;
+};
+// A whole regular file read with FileReader's checks.
+ReadStatus ReadRegularFile(const FolderItem& f, std::string& out, int64_t maxBytes,
+                           int* error = nullptr);
 
 // Replaces the file's content as a whole, so that a failed write leaves the
 // old file untouched:
@@ -78,6 +118,35 @@ bool ReadAll(const FolderItem& f, std::string& out);
 //  - on every failure the temporary file is removed.
 // Writing onto a folder or a device fails. False when it fails.
 bool WriteAtomically(const FolderItem& f, const std::string& bytes);
+
+// The same replacement, written piece by piece (an export too large to hold
+// in memory): Open makes the temporary file, Write appends to it, Commit
+// syncs it and renames it over the file. Abort, or destroying the writer
+// before Commit, removes the temporary file and leaves the old file as it
+// was. Each returns false on failure, with the reason in Error (an errno
+// value); after a failure the writer is closed.
+class AtomicWriter {
+public:
+    AtomicWriter() = default;
+    ~AtomicWriter();
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+
+    bool Open(const FolderItem& f);
+    bool Write(const char* data, size_t size);
+    bool Commit();
+    void Abort();
+    bool IsOpen() const { return mFd >= 0; }
+    int Error() const { return mError; }
+
+private:
+    bool Fail();
+
+    int mFd = -1;
+    int mError = 0;
+    std::filesystem::path mTemp;
+    std::filesystem::path mTarget;
+};
 // Whether a file name is one of WriteAtomically's temporary files.
 bool IsTemporaryFileName(const std::string& name);
 // Removes, from the folder itself (not its subfolders), the temporary files

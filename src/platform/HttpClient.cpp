@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QString ToQ(const std::string& s) {
@@ -144,9 +147,17 @@ struct HttpClient::Impl {
     }
 
     bool OpenFile() {
-        file = std::make_unique<QFile>(ToQ(fileRef.NativePath()));
-        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return true;
+        // Made anew, never through a link nor over a file that is already
+        // there (someone else's, in a shared folder), and private.
+        const int fd = ::open(fileRef.Path().c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            file = std::make_unique<QFile>();
+            if (file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                return true;
+            ::close(fd);
+            ::unlink(fileRef.Path().c_str());
+        }
         std::string why = "The file " + fileRef.NativePath() + " cannot be written.";
         file.reset();
         uint64_t gen = generation;

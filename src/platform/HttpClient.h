@@ -17,8 +17,9 @@
 //    complete or the idle time-out passes, and returns the body, empty on
 //    every failure;
 //  - GetPage: asynchronous into memory; PageReceived follows once;
-//  - GetToFile: asynchronous into a file (created anew, replacing one of
-//    that name); ReceiveProgress follows each piece of the body, and
+//  - GetToFile: asynchronous into a file, made anew with mode 0600 (a file
+//    or link already bearing the name fails the request with Error: nothing
+//    is written over or through it); ReceiveProgress follows each piece of the body, and
 //    DownloadComplete comes once when the connection ends after a status
 //    line arrived. Failures before any reply raise Error instead.
 // Disconnect drops the request in flight; no event follows it.

@@ -33,6 +33,16 @@ bool Database::Core::Busy() {
     return true;
 }
 
+void Database::Core::AfterFailedStep(bool began, bool wasOpen) {
+    if (!db || sqlite3_get_autocommit(db)) {
+        if (wasOpen && !unitTransaction && transactionEnded)
+            transactionEnded(errorMessage);
+        return;
+    }
+    if (began)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void Database::Core::SetErrorFromDB(int code) {
     SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
@@ -372,7 +382,8 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
     return stmt;
 }
 
-bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt) {
+bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
+    began = false;
     // EXPLAIN only describes a statement; it writes nothing.
     if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
         sqlite3_stmt_isexplain(stmt))
@@ -384,17 +395,23 @@ bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt) {
         mCore->SetErrorFromDB(rc);
         return false;
     }
+    began = true;
     return true;
 }
 
 bool SQLiteDatabase::StepToEnd(sqlite3_stmt* stmt) {
-    if (!BeginIfNeeded(stmt))
+    const bool wasOpen = !sqlite3_get_autocommit(mCore->db);
+    bool began = false;
+    if (!BeginIfNeeded(stmt, began))
         return false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         mCore->SetErrorFromDB(rc);
+        // The statement's own changes are undone before its transaction.
+        sqlite3_reset(stmt);
+        mCore->AfterFailedStep(began, wasOpen);
         return false;
     }
     return true;
@@ -433,7 +450,9 @@ bool SQLiteDatabase::SQLExecuteOne(const std::string& sql) {
 }
 
 RecordSetPtr SQLiteDatabase::MakeRecordSet(sqlite3_stmt* stmt) {
-    if (!BeginIfNeeded(stmt)) {
+    const bool wasOpen = !sqlite3_get_autocommit(mCore->db);
+    bool began = false;
+    if (!BeginIfNeeded(stmt, began)) {
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -441,6 +460,7 @@ RecordSetPtr SQLiteDatabase::MakeRecordSet(sqlite3_stmt* stmt) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         mCore->SetErrorFromDB(rc);
         sqlite3_finalize(stmt);
+        mCore->AfterFailedStep(began, wasOpen);
         return nullptr;
     }
     return RecordSetPtr(new RecordSet(mCore, stmt, rc == SQLITE_ROW));
@@ -566,9 +586,15 @@ void SQLiteDatabase::Commit() {
     mCore->ClearError();
     if (!mCore->db || sqlite3_get_autocommit(mCore->db) || mCore->Busy())
         return;
+    // Readers of other programs get a few seconds to finish; then the
+    // transaction stays open, as the engine leaves it, for the next Commit.
+    sqlite3_busy_timeout(mCore->db, CommitBusyTimeoutMs);
     int rc = sqlite3_exec(mCore->db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
+    sqlite3_busy_timeout(mCore->db, BusyTimeoutMs);
+    if (rc != SQLITE_OK) {
         mCore->SetErrorFromDB(rc);
+        mCore->AfterFailedStep(false, true);
+    }
 }
 
 void SQLiteDatabase::Rollback() {
@@ -587,6 +613,10 @@ void SQLiteDatabase::Interrupt() {
 
 bool SQLiteDatabase::InTransaction() const {
     return mCore->db && !sqlite3_get_autocommit(mCore->db);
+}
+
+bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
+    return sqlite3_complete(sql.c_str()) != 0;
 }
 
 std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
@@ -663,6 +693,8 @@ SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
     mActive = ExecQuietly(h, std::string("SAVEPOINT ") + kUnitSavepoint);
     if (!mActive && mOpenedTransaction)
         ExecQuietly(h, "ROLLBACK");
+    if (mActive && mOpenedTransaction)
+        mDB.mCore->unitTransaction = true;
 }
 
 SQLiteSavepoint::~SQLiteSavepoint() {
@@ -673,6 +705,8 @@ void SQLiteSavepoint::Keep() {
     if (!mActive)
         return;
     mActive = false;
+    if (mOpenedTransaction)
+        mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();
     if (!h || sqlite3_get_autocommit(h))
         return;
@@ -687,6 +721,8 @@ bool SQLiteSavepoint::Undo() {
     if (!mActive)
         return false;
     mActive = false;
+    if (mOpenedTransaction)
+        mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();
     if (!h || sqlite3_get_autocommit(h))
         return false;
@@ -744,12 +780,15 @@ void RecordSet::MoveNext() {
         mEOF = true;
         return;
     }
+    const bool wasOpen = mCore->db && !sqlite3_get_autocommit(mCore->db);
     int rc = sqlite3_step(mStmt);
     if (rc == SQLITE_ROW)
         return;
-    if (rc != SQLITE_DONE)
-        mCore->SetErrorFromDB(rc);
     mEOF = true;
+    if (rc != SQLITE_DONE) {
+        mCore->SetErrorFromDB(rc);
+        mCore->AfterFailedStep(false, wasOpen);
+    }
 }
 
 void RecordSet::CheckIndex(int index) const {

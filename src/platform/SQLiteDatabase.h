@@ -5,8 +5,12 @@
 // Transactions: the connection keeps a transaction open until Commit or
 // Rollback. When none is open it begins one before any statement that writes
 // (sqlite3_stmt_readonly false), except VACUUM, PRAGMA, ATTACH/DETACH and the
-// transaction-control statements themselves. Commit and Rollback act only
-// when a transaction is open.
+// transaction-control statements themselves; when that statement fails, the
+// transaction it began is rolled back at once (it holds nothing else), so a
+// refused statement leaves neither a lock nor half its work behind. Commit
+// and Rollback act only when a transaction is open. A COMMIT that fails
+// (another program reads the file) leaves the transaction open as the engine
+// does, to be committed by a later Commit.
 //
 // Errors: every operation clears the error state when it succeeds and sets
 // the flag, the engine's primary result code and its message when it fails.
@@ -22,6 +26,7 @@
 #include "platform/Text.h"
 #include "platform/Variant.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,7 +68,18 @@ protected:
         // stop before the connection closes.
         int yieldingSteps = 0;
         std::weak_ptr<Object> yieldingThread;
+        // Told when a failed statement ended the transaction that was open
+        // before it; given the engine's message.
+        std::function<void(const std::string&)> transactionEnded;
+        // While a unit (SQLiteSavepoint) runs in a transaction of its own,
+        // its end by the engine takes nothing else with it: not reported.
+        bool unitTransaction = false;
         bool Busy();
+        // After a statement failed: a transaction that only its own implicit
+        // BEGIN opened is rolled back, so a refused statement leaves no lock
+        // and nothing for a later commit; one that was open before it and is
+        // gone now was ended by the engine, which transactionEnded hears.
+        void AfterFailedStep(bool began, bool wasOpen);
         void ClearError();
         void SetError(int code, const std::string& message);
         void SetErrorFromDB(int code);
@@ -72,6 +88,7 @@ protected:
     friend class RecordSet;
     friend class SQLiteValueReader;
     friend class SQLiteLengthLimit;
+    friend class SQLiteSavepoint;
 };
 using DatabasePtr = std::shared_ptr<Database>;
 
@@ -116,6 +133,14 @@ public:
     std::string EncryptionKey;
     // How long a statement waits for another connection's lock, in ms.
     int BusyTimeoutMs = 1000;
+    // How long Commit waits for other connections' readers to finish.
+    int CommitBusyTimeoutMs = 3000;
+    // Called when a failed statement ended the open transaction itself (a
+    // trigger's RAISE(ROLLBACK), a full disk): what was pending is gone.
+    // Given the engine's message; it may be called on a cooperative thread.
+    void SetTransactionEndedHandler(std::function<void(const std::string&)> handler) {
+        mCore->transactionEnded = std::move(handler);
+    }
 
     // Opens the existing DatabaseFile. Never creates it.
     bool Connect() override;
@@ -161,6 +186,9 @@ public:
     // The first keyword of a statement text, upper case, after blanks and
     // comments.
     static std::string LeadingKeyword(const std::string& sql);
+    // True when the text ends one or more complete statements (the last one
+    // ended by a ";" outside any string, identifier or comment).
+    static bool IsCompleteStatement(const std::string& sql);
     // One row per column of the table, in table order: ColumnName (text),
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.
@@ -180,7 +208,8 @@ private:
     // Prepares the first statement of sql at or after offset from; sets
     // consumed to the length of the text it took (statement and blanks).
     sqlite3_stmt* Prepare(const std::string& sql, size_t from, size_t& consumed);
-    bool BeginIfNeeded(sqlite3_stmt* stmt);
+    // began tells whether it began a transaction for the statement.
+    bool BeginIfNeeded(sqlite3_stmt* stmt, bool& began);
     bool StepToEnd(sqlite3_stmt* stmt);
     RecordSetPtr MakeRecordSet(sqlite3_stmt* stmt);
     bool Bind(sqlite3_stmt* stmt, const std::vector<Variant>& params);

@@ -71,7 +71,11 @@ bool Prefs::Load(const std::string& appName) {
     // Remembered before anything is read, so Save writes here even when the
     // file does not exist yet.
     mPreferencesFile = folder.Child(fileName);
-    bool loaded = XMLDictionary::ReadFile(mPreferences, mPreferencesFile);
+    // A document of another kind, or something that is no regular file (a
+    // pipe would block the start for good), counts as unreadable: it is
+    // moved aside at the next save rather than written over.
+    bool loaded = XMLDictionary::ReadFile(mPreferences, mPreferencesFile,
+                                          XMLDictionary::RootRule::Dictionary);
     mFileUnreadable = !loaded && mPreferencesFile.Exists();
     return loaded;
 }

@@ -71,9 +71,17 @@ std::vector<std::string> Base64Lines(const std::string& bytes);
 // a refused document (wrong shape, version too high, nested too deep) give
 // false and leave the target as it was. A null target raises
 // NilObjectException.
-bool ReadFile(const DictionaryPtr& target, const FolderItem& file);
-bool ReadString(const DictionaryPtr& target, const std::string& text);
-bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc);
+//
+// RootRule::Any reads the entries of a root of any other name as those of
+// an "xmldict"; RootRule::Dictionary (the preferences file) accepts only
+// the two forms' own roots, "xmldict" and "plist", so that another
+// document in the file's place is refused rather than read as empty.
+enum class RootRule { Any, Dictionary };
+bool ReadFile(const DictionaryPtr& target, const FolderItem& file, RootRule rule = RootRule::Any);
+bool ReadString(const DictionaryPtr& target, const std::string& text,
+                RootRule rule = RootRule::Any);
+bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc,
+                  RootRule rule = RootRule::Any);
 // Reads the children of `element` as entries into the container.
 void ReadValues(XmlNode element, const Variant& container);
 // The element's children joined: text as it stands, any other node as XML.

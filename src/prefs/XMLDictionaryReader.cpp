@@ -238,11 +238,13 @@ void ReadValues(XmlNode element, const Variant& container) {
     }
 }
 
-bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc) {
+bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc, RootRule rule) {
     if (!target)
         throw NilObjectException();
     XmlNode root = doc.DocumentElement();
     if (root.IsNull())
+        return false;
+    if (rule == RootRule::Dictionary && !Is(root, "xmldict") && !Is(root, "plist"))
         return false;
     XmlNode entries = root;
     double accepted = LeadingNumber("1.1");
@@ -258,7 +260,7 @@ bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc) {
     return true;
 }
 
-bool ReadString(const DictionaryPtr& target, const std::string& text) {
+bool ReadString(const DictionaryPtr& target, const std::string& text, RootRule rule) {
     if (!target)
         throw NilObjectException();
     XmlLoadOptions options;
@@ -274,16 +276,16 @@ bool ReadString(const DictionaryPtr& target, const std::string& text) {
     XmlDocument doc;
     if (!doc.LoadXml(text, options))
         return false;
-    return ReadDocument(target, doc);
+    return ReadDocument(target, doc, rule);
 }
 
-bool ReadFile(const DictionaryPtr& target, const FolderItem& file) {
+bool ReadFile(const DictionaryPtr& target, const FolderItem& file, RootRule rule) {
     if (!target)
         throw NilObjectException();
     std::string text;
     if (!file.IsValid() || file.IsDirectory() || !Files::ReadAll(file, text))
         return false;
-    return ReadString(target, text);
+    return ReadString(target, text, rule);
 }
 
 } // namespace XMLDictionary

@@ -5,6 +5,8 @@
 #include "settingsdb/DBUpdater.h"
 #include "settingsdb/Messages.h"
 
+#include <sqlite3.h>
+
 namespace Vantor {
 
 namespace {
@@ -92,6 +94,7 @@ bool DBConnection::SQLExecute(const std::string& sql) {
     mHasKeptError = false;
     db.SQLExecute(sql);
     if (db.Error()) {
+        const int code = db.ErrorCode();
         if (!mInTransaction && db.InTransaction()) {
             // The implicit transaction holds nothing but the failed statement,
             // which the engine has already undone. Ending it keeps the next
@@ -100,6 +103,8 @@ bool DBConnection::SQLExecute(const std::string& sql) {
             db.Rollback();
             mHasKeptError = !db.Error();
         }
+        if (RecoverFromDamage(code))
+            return SQLExecute(sql);
         return false;
     }
     if (!mInTransaction)
@@ -109,7 +114,33 @@ bool DBConnection::SQLExecute(const std::string& sql) {
 
 RecordSetPtr DBConnection::SQLSelect(const std::string& sql) {
     LogSQL(sql);
-    return Require(mDatabase).SQLSelect(sql);
+    RecordSetPtr rs = Require(mDatabase).SQLSelect(sql);
+    if (!rs && RecoverFromDamage(mDatabase->ErrorCode()))
+        return SQLSelect(sql);
+    return rs;
+}
+
+bool DBConnection::RecoverFromDamage(int code) {
+    if (!mDatabase || !DamageHandler || mRecovering)
+        return false;
+    if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+        return false;
+    mRecovering = true;
+    // A handler that fails leaves the connection as it is; one that throws
+    // must not leave the guard set.
+    bool replaced = false;
+    try {
+        replaced = DamageHandler(*this);
+    } catch (...) {
+        mRecovering = false;
+        throw;
+    }
+    mRecovering = false;
+    if (replaced) {
+        mInTransaction = false;
+        mHasKeptError = false;
+    }
+    return replaced;
 }
 
 bool DBConnection::StartTransaction() {

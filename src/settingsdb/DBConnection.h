@@ -19,6 +19,7 @@
 #include "platform/SQLiteDatabase.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ public:
     bool SingleDatabase = true;
     // Run after every successful connect.
     std::shared_ptr<DBUpdater> Updater;
+    // Called when a statement fails because the file is damaged (the engine
+    // finds it corrupt or not a database). It may put a sound file in the
+    // damaged one's place and connect this connection to it; it returns
+    // whether it did, and the statement then runs once more, on that file.
+    std::function<bool(DBConnection&)> DamageHandler;
 
     SQLiteDatabasePtr Database() const { return mDatabase; }
     bool IsConnected() const { return mIsConnected; }
@@ -98,6 +104,11 @@ public:
     // Runs the statements on the platform connection, unlogged and without
     // commits, stopping at the first error. True for an empty list.
     bool ProcessSQLCommands(const std::vector<std::string>& statements);
+    // After a statement failed with the engine's result code: when the
+    // failure was the file's damage and the DamageHandler replaced the
+    // file, true (no transaction is open then). Never re-entered while the
+    // handler runs.
+    bool RecoverFromDamage(int code);
 
 private:
     SQLiteDatabasePtr mDatabase;
@@ -108,6 +119,7 @@ private:
     // rolled back (the rollback clears the platform's own message).
     std::string mKeptError;
     bool mHasKeptError = false;
+    bool mRecovering = false;
 };
 
 } // namespace Vantor

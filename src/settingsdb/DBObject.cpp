@@ -178,6 +178,9 @@ void DBObject::Constructor(const DBConnectionPtr& conn) {
     if (!mDatabaseConnection || !mDatabaseConnection->Database())
         throw DatabaseNotConnectedException(*this);
     RecordSetPtr schema = mDatabaseConnection->Database()->FieldSchema(TableName());
+    if (!schema &&
+        mDatabaseConnection->RecoverFromDamage(mDatabaseConnection->Database()->ErrorCode()))
+        schema = mDatabaseConnection->Database()->FieldSchema(TableName());
     if (!schema)
         throw TableNotFoundException(*this);
     for (; !schema->IsEOF(); schema->MoveNext())

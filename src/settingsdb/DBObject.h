@@ -132,6 +132,9 @@ public:
 
     // Test seam: forgets every cached record.
     static void ClearCacheForTesting() { sCache.clear(); }
+    // Forgets every record handed out, as when the file they came from is
+    // replaced.
+    static void ClearCache() { sCache.clear(); }
 
 protected:
     // The four constructors, run by the creation functions above.

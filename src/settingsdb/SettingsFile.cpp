@@ -1,6 +1,8 @@
 #include "settingsdb/SettingsFile.h"
 
 #include "platform/Text.h"
+#include "settingsdb/DBObject.h"
+#include "settingsdb/Messages.h"
 
 #include <sqlite3.h>
 
@@ -54,17 +56,62 @@ std::string FailureMessage(Problem p, const FolderItem& file) {
     return kUnable;
 }
 
-bool Usable(Vantor::DBConnection& connection) {
-    return connection.IsConnected() && connection.Database() &&
-           HasRequiredSchema(*connection.Database());
-}
-
 void CloseDatabase(Vantor::DBConnection& connection) {
     if (connection.Database())
         connection.Database()->Close();
 }
 
+bool Usable(Vantor::DBConnection& connection) {
+    return connection.IsConnected() && connection.Database() &&
+           HasRequiredSchema(*connection.Database()) && PassesQuickCheck(*connection.Database());
+}
+
+std::string MovedAsideMessage(const FolderItem& file, const FolderItem& aside) {
+    return "The settings database " + Quoted(file) + " could not be used. It was moved aside as " +
+           Quoted(aside) + ", and a new settings database was created.";
+}
+
+// The damage handler of an open settings connection: a read or write that
+// finds the file damaged moves it aside and goes on with a fresh file, as
+// the start-up does, and says so.
+bool ReplaceDamaged(Vantor::DBConnection& connection, const std::string& name) {
+    if (!connection.Database())
+        return false;
+    const FolderItem file = connection.Database()->DatabaseFile;
+    CloseDatabase(connection);
+    const FolderItem aside = MoveAside(file);
+    if (!aside.IsValid()) {
+        // Go on with the file as it is: what reads fails as before.
+        connection.Connect(file, "");
+        Vantor::ShowMessage(FailureMessage(Problem::Unwritable, file));
+        return false;
+    }
+    // The records handed out so far belong to the old file.
+    Vantor::DBObject::ClearCache();
+    if (connection.Connect(name, "") && Usable(connection)) {
+        Vantor::ShowMessage(MovedAsideMessage(file, aside));
+        return true;
+    }
+    Vantor::ShowMessage(FailureMessage(Problem::Unwritable, file) +
+                        "\n\nThe settings database that could not be used was moved aside as " +
+                        Quoted(aside) + ".");
+    return false;
+}
+
+void WatchForDamage(Vantor::DBConnection& connection, const std::string& name) {
+    connection.DamageHandler = [name](Vantor::DBConnection& c) { return ReplaceDamaged(c, name); };
+}
+
 } // namespace
+
+bool PassesQuickCheck(SQLiteDatabase& db) {
+    // One line of findings is enough to know; a sound file answers "ok".
+    RecordSetPtr rs = db.SQLSelectOne("PRAGMA quick_check(1)");
+    const bool ok = rs && !rs->IsEOF() && rs->IdxField(1).StringValue() == "ok";
+    if (rs)
+        rs->Close();
+    return ok;
+}
 
 bool HasRequiredSchema(SQLiteDatabase& db) {
     for (const RequiredTable& table : RequiredTables()) {
@@ -118,7 +165,7 @@ Problem Diagnose(const FolderItem& file) {
     probe.Rollback();
     if (code != SQLITE_OK)
         return FromErrorCode(code);
-    return HasRequiredSchema(probe) ? Problem::None : Problem::Damaged;
+    return HasRequiredSchema(probe) && PassesQuickCheck(probe) ? Problem::None : Problem::Damaged;
 }
 
 FolderItem MoveAside(const FolderItem& file) {
@@ -139,6 +186,7 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
     bool connected = connection.Connect(name, "");
     if (connected && Usable(connection)) {
         out.Connected = true;
+        WatchForDamage(connection, name);
         return out;
     }
     FolderItem file = connection.Database() ? connection.Database()->DatabaseFile
@@ -150,6 +198,7 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
         // Sound after all: another start finished making it meanwhile.
         if (connection.Connect(name, "") && Usable(connection)) {
             out.Connected = true;
+            WatchForDamage(connection, name);
             return out;
         }
         CloseDatabase(connection);
@@ -167,9 +216,8 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
     }
     if (connection.Connect(name, "") && Usable(connection)) {
         out.Connected = true;
-        out.Message = "The settings database " + Quoted(file) +
-                      " could not be used. It was moved aside as " + Quoted(out.MovedAside) +
-                      ", and a new settings database was created.";
+        out.Message = MovedAsideMessage(file, out.MovedAside);
+        WatchForDamage(connection, name);
         return out;
     }
     CloseDatabase(connection);

@@ -15,6 +15,11 @@
 //   - cannot be written: the file or its folder cannot be written or made.
 // A file in use or that cannot be written is left exactly as it was, and
 // the outcome is a failure whose message names the file and the reason.
+// A file whose pages do not pass the engine's quick check is damaged too.
+// Once open, the connection keeps watching: a statement that later finds
+// the file damaged has it moved aside and a fresh file made the same way,
+// the message shown through the record layer's message handler, and then
+// runs again on the fresh file.
 // A file that turns out to be sound (another start finished making it
 // meanwhile) is connected once more.
 //
@@ -45,6 +50,9 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name);
 // Whether the tables DatabaseInfo and Tab are there with every column the
 // records write, each with ID as the column that aliases the rowid.
 bool HasRequiredSchema(SQLiteDatabase& db);
+
+// Whether the engine's quick check finds the file's pages sound.
+bool PassesQuickCheck(SQLiteDatabase& db);
 
 // Why a settings file cannot be used; None when it now can. Opens its own
 // short-lived connection and changes nothing in the file.

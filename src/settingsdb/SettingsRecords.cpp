@@ -21,6 +21,19 @@ const ClassInfo& SqlHistory::TypeInfo() {
     return info;
 }
 
+namespace {
+
+bool HasDraftTable(SQLiteDatabase& db) {
+    RecordSetPtr rs =
+        db.SQLSelect("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TabDraft'");
+    const bool found = rs && !rs->IsEOF();
+    if (rs)
+        rs->Close();
+    return found;
+}
+
+} // namespace
+
 bool Tab::DeleteAll(int64_t databaseID) {
     if (databaseID <= 0)
         return false;
@@ -28,7 +41,13 @@ bool Tab::DeleteAll(int64_t databaseID) {
     if (!conn || !conn->Database())
         throw NilObjectException("There is no settings database connection.");
     SQLiteDatabase& db = *conn->Database();
-    db.SQLExecute("DELETE FROM Tab WHERE DatabaseID = " + std::to_string(databaseID));
+    const std::string id = std::to_string(databaseID);
+    if (HasDraftTable(db))
+        db.SQLExecute(
+            "DELETE FROM TabDraft WHERE TabID IN (SELECT ID FROM Tab WHERE DatabaseID = " + id +
+            ")");
+    if (!db.Error())
+        db.SQLExecute("DELETE FROM Tab WHERE DatabaseID = " + id);
     if (db.Error()) {
         // The failed delete changed nothing; end the transaction the
         // platform began for it, unless it is ReplaceAll's.
@@ -58,10 +77,32 @@ bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs) {
         if (tabs[i].Selected)
             row->Operator_Lookup("Selected", Variant(1));
         ok = row->Save();
+        if (ok && !tabs[i].Draft.empty()) {
+            SQLiteDatabase& db = *conn->Database();
+            db.SQLExecute(
+                "CREATE TABLE IF NOT EXISTS TabDraft (TabID INTEGER PRIMARY KEY, SQL TEXT)");
+            ok = !db.Error() &&
+                 db.SQLExecuteBound("INSERT OR REPLACE INTO TabDraft (TabID, SQL) VALUES (?, ?)",
+                                    {row->Operator_Lookup("ID"), Variant(tabs[i].Draft)});
+        }
     }
     if (ok)
         conn->EndTransaction();
     else
         conn->CancelTransaction();
     return ok;
+}
+
+std::string Tab::Draft(int64_t tabID) {
+    DBConnectionPtr conn = DBConnection::Default;
+    if (tabID <= 0 || !conn || !conn->Database() || !HasDraftTable(*conn->Database()))
+        return "";
+    RecordSetPtr rs = conn->Database()->SQLSelectBound("SELECT SQL FROM TabDraft WHERE TabID = ?",
+                                                       {Variant(tabID)});
+    std::string text;
+    if (rs && !rs->IsEOF())
+        text = rs->IdxField(1).StringValue();
+    if (rs)
+        rs->Close();
+    return text;
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DatabaseWindow.h"
+#include "app/DialogFolders.h"
 #include "app/FileTypes.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
@@ -23,6 +24,7 @@
 #include "settingsdb/Updater.h"
 #include "shell/RecentFileMenu.h"
 #include "shell/StartupWindow.h"
+#include "update/UpdaterWindow.h"
 #include "update/VersionChecker.h"
 
 #include <algorithm>
@@ -112,6 +114,9 @@ void App::Event_Open() {
     if (!InitializeVantor())
         return;
     LoadRecentItems();
+    // What an installer download of an earlier run left in the temporary
+    // folder.
+    UpdaterWindow::RemoveStaleDownloadFolders();
     CheckForUpdates(true);
 }
 
@@ -135,6 +140,9 @@ void App::Event_OpenDocument(const FolderItem& file) {
 }
 
 void App::Event_Close() {
+    // The windows closed as the quit began; the reference window, kept for
+    // the whole run, is let go now, while the engine can still destroy it.
+    SqliteHelpWindow::ReleaseInstance();
     // A save that fails leaves the old file as it was; the user is told,
     // since what was changed in this run is not kept.
     if (PreferencesModule::AppPrefs && !PreferencesModule::AppPrefs->Save())
@@ -215,7 +223,9 @@ void App::HideStartupWindow() {
 void App::OpenFile(Window* parent) {
     OpenDialog dialog;
     dialog.Title = "Select a SQLite database file";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
     FolderItem file = parent ? dialog.ShowModalWithin(parent) : dialog.ShowModal();
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
     if (file.IsValid())
         RequestOpenDocument(file);
 }

@@ -1,6 +1,7 @@
 #include "shell/StartupWindow.h"
 
 #include "app/DatabaseWindow.h"
+#include "app/DialogFolders.h"
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/SQLiteDatabase.h"
@@ -281,9 +282,11 @@ void StartupWindow::CreateDatabase(const std::string& fileNameTemplate, bool sam
     dialog.Title = "Create SQLite database";
     dialog.SuggestedFileName =
         Text::ReplaceAll(fileNameTemplate, "#", std::to_string(CountDatabaseWindows() + 1));
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
     FolderItem file = dialog.ShowModalWithin(this);
     if (!file.IsValid())
         return;
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
 
     // The save dialog has had the user confirm replacing an existing file.
     // The new database is made under a temporary name beside it and only

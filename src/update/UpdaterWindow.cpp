@@ -6,8 +6,13 @@
 #include "platform/gui/LaunchFile.h"
 #include "update/InstallerSignature.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Layout;
@@ -60,8 +65,12 @@ Block LabelText(const std::string& text, bool multiline, int alignment, bool bol
 
 // A folder of the program's own under the temporary folder, readable only
 // by the user (mkdtemp makes it 0700 with a name nobody could foresee).
+constexpr const char kDownloadFolderPrefix[] = "orvane-update-";
+
 FolderItem MakePrivateFolder() {
-    std::string pattern = SpecialFolder::Temporary().Child("orvane-update-XXXXXX").NativePath();
+    std::string pattern = SpecialFolder::Temporary()
+                              .Child(std::string(kDownloadFolderPrefix) + "XXXXXX")
+                              .NativePath();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))
@@ -79,7 +88,60 @@ UpdaterWindow::UpdaterWindow(const std::string& newVersion, const std::string& c
       mDownloadLocation(downloadLocation), mDownloadURL(downloadURL), mLogo(logo),
       mUseActualFilename(useActualFilename), mDownloadSocket(std::make_unique<HttpClient>()) {}
 
-UpdaterWindow::~UpdaterWindow() = default;
+UpdaterWindow::~UpdaterWindow() {
+    RemoveOwnDownloadFolder();
+}
+
+void UpdaterWindow::Event_Close() {
+    if (DownloadSocket().IsBusy())
+        DownloadSocket().Disconnect();
+    RemoveOwnDownloadFolder();
+    Window::Event_Close();
+}
+
+void UpdaterWindow::RemoveOwnDownloadFolder() {
+    if (!mOwnsDownloadLocation || mInstallerStarted || !mDownloadLocation.IsValid())
+        return;
+    // The folder holds what this window downloaded and nothing else; links
+    // in it are removed, never followed.
+    std::error_code ec;
+    std::filesystem::remove_all(mDownloadLocation.Path(), ec);
+    mOwnsDownloadLocation = false;
+}
+
+int UpdaterWindow::RemoveStaleDownloadFolders(int64_t minimumAgeSeconds) {
+    namespace fs = std::filesystem;
+    int removed = 0;
+    std::error_code ec;
+    const time_t now = std::time(nullptr);
+    const std::string prefix = kDownloadFolderPrefix;
+    for (fs::directory_iterator it(SpecialFolder::Temporary().Path(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const fs::path folder = it->path();
+        const std::string name = folder.filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        struct stat st;
+        if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        // The newest change inside counts: a download in progress in
+        // another run writes to its file.
+        time_t newest = st.st_mtime;
+        std::error_code inner;
+        for (fs::directory_iterator f(folder, inner), fend; !inner && f != fend;
+             f.increment(inner)) {
+            struct stat fs_;
+            if (lstat(f->path().c_str(), &fs_) == 0)
+                newest = std::max(newest, fs_.st_mtime);
+        }
+        if (int64_t(now) - int64_t(newest) <= minimumAgeSeconds)
+            continue;
+        std::error_code gone;
+        if (fs::remove_all(folder, gone) > 0 && !gone)
+            ++removed;
+    }
+    return removed;
+}
 
 std::string UpdaterWindow::kDownloadError(const std::string&) {
     return "The download file was not found.  Be sure it is located in the location specified "
@@ -282,8 +344,10 @@ void UpdaterWindow::OKCancelControl1_OKAction(OKCancelControl& sender) {
         if (name.empty() || name == "." || name == "..")
             name = "WindowsInstaller.exe";
     }
-    if (!mDownloadLocation.IsValid())
+    if (!mDownloadLocation.IsValid()) {
         mDownloadLocation = MakePrivateFolder();
+        mOwnsDownloadLocation = mDownloadLocation.IsValid();
+    }
     sender.SetActionButtonEnabled(false);
     HttpClient& socket = DownloadSocket();
     socket.FollowRedirects = false;
@@ -381,5 +445,6 @@ bool UpdaterWindow::LaunchInstaller(const FolderItem& file) {
         DownloadLabel()->SetText(kNotStarted());
         return false;
     }
+    mInstallerStarted = true;
     return true;
 }

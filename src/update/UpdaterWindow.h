@@ -72,6 +72,16 @@ public:
     // none was given) and the file it is written to.
     FolderItem DownloadLocation() const { return mDownloadLocation; }
 
+    // A folder the window made is removed with what is in it when the window
+    // closes, unless the installer in it was started (it may still read its
+    // file); RemoveStaleDownloadFolders clears those at a later start.
+    void Event_Close() override;
+    // Removes, from the temporary folder, the download folders of earlier
+    // runs ("orvane-update-" and six letters) that are the user's own, are
+    // no links, and whose content last changed more than minimumAgeSeconds
+    // ago. Returns how many it removed.
+    static int RemoveStaleDownloadFolders(int64_t minimumAgeSeconds = 3600);
+
     static std::string kDownloadError(const std::string& language = "");
     static std::string kNewVersion(const std::string& language = "");
     static std::string kQuitUpdate(const std::string& language = "");
@@ -96,6 +106,7 @@ private:
     // Says the download failed (deleting what it left) and offers it again.
     void DownloadFailed(const std::string& text);
     void DiscardDownload();
+    void RemoveOwnDownloadFolder();
     std::string AllowedHost() const;
 
     std::string mNewVersion, mChanges, mAppName;
@@ -104,5 +115,9 @@ private:
     std::string mDownloadURL;
     PicturePtr mLogo;
     bool mUseActualFilename = false;
+    // Whether the window made the download folder, and whether the
+    // installer in it was started.
+    bool mOwnsDownloadLocation = false;
+    bool mInstallerStarted = false;
     std::unique_ptr<HttpClient> mDownloadSocket;
 };

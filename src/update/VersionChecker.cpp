@@ -69,6 +69,41 @@ int64_t VersionChecker::ReadNumber(const std::string& text) {
     return ClampToInt64(value);
 }
 
+bool VersionChecker::ReadDescription(const std::string& body, const std::string& appName,
+                                     std::vector<Offer>& offers) {
+    offers.clear();
+    XmlDocument doc;
+    if (!doc.LoadXml(body))
+        return false;
+    // A node that leaves a value out keeps the one an earlier node gave.
+    Offer offer;
+    XmlNode root = doc.DocumentElement();
+    for (XmlNode node = root.FirstChild(); node; node = node.NextSibling()) {
+        if (!Text::EqualsIgnoreCase(node.GetAttribute("AppName"), appName))
+            continue;
+        for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
+            std::string name = child.Name();
+            auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
+            if (is("CurrentMajorVersion"))
+                offer.major = ReadNumber(Content(child));
+            else if (is("CurrentMinorVersion"))
+                offer.minor = ReadNumber(Content(child));
+            else if (is("CurrentBugVersion"))
+                offer.bug = ReadNumber(Content(child));
+            else if (is("CurrentBuildVersion"))
+                offer.build = ReadNumber(Content(child));
+            else if (is("OSXDownload"))
+                continue;
+            else if (is("WinDownload"))
+                offer.downloadURL = Content(child);
+            else if (is("Changes"))
+                offer.changes = Content(child);
+        }
+        offers.push_back(offer);
+    }
+    return true;
+}
+
 void VersionChecker::CheckForNewVersion(bool quiet) {
     auto failed = [&] {
         if (!quiet)
@@ -84,44 +119,20 @@ void VersionChecker::CheckForNewVersion(bool quiet) {
         failed();
         return;
     }
-    XmlDocument doc;
-    if (!doc.LoadXml(body)) {
+    std::vector<Offer> offers;
+    if (!ReadDescription(body, mAppName, offers)) {
         failed();
         return;
     }
-
-    int64_t major = 0, minor = 0, third = 0, build = 0;
-    std::string downloadURL, changes;
-    bool matched = false;
-    XmlNode root = doc.DocumentElement();
-    for (XmlNode node = root.FirstChild(); node; node = node.NextSibling()) {
-        if (!Text::EqualsIgnoreCase(node.GetAttribute("AppName"), mAppName))
-            continue;
-        matched = true;
-        for (XmlNode child = node.FirstChild(); child; child = child.NextSibling()) {
-            std::string name = child.Name();
-            auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
-            if (is("CurrentMajorVersion"))
-                major = ReadNumber(Content(child));
-            else if (is("CurrentMinorVersion"))
-                minor = ReadNumber(Content(child));
-            else if (is("CurrentBugVersion"))
-                third = ReadNumber(Content(child));
-            else if (is("CurrentBuildVersion"))
-                build = ReadNumber(Content(child));
-            else if (is("OSXDownload"))
-                continue;
-            else if (is("WinDownload"))
-                downloadURL = Content(child);
-            else if (is("Changes"))
-                changes = Content(child);
-        }
-        if (int64_t(RunningApplication().NonReleaseVersion) < build) {
-            std::string version = std::to_string(major) + "." + std::to_string(minor) + "." +
-                                  std::to_string(third) + "." + std::to_string(build);
+    const bool matched = !offers.empty();
+    for (const Offer& offer : offers) {
+        if (int64_t(RunningApplication().NonReleaseVersion) < offer.build) {
+            std::string version = std::to_string(offer.major) + "." + std::to_string(offer.minor) +
+                                  "." + std::to_string(offer.bug) + "." +
+                                  std::to_string(offer.build);
             auto window =
-                std::make_shared<UpdaterWindow>(version, changes, downloadURL, mAppName, mLogo,
-                                                DownloadLocation, UseActualFilename);
+                std::make_shared<UpdaterWindow>(version, offer.changes, offer.downloadURL, mAppName,
+                                                mLogo, DownloadLocation, UseActualFilename);
             window->DownloadHost = HostOf(mServerAddress);
             window->Constructor();
             if (ShowWindowForTesting)

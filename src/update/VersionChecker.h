@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class UpdaterWindow;
 
@@ -40,6 +41,18 @@ public:
     // The description's numbers: a decimal number at the start of the text
     // (after blanks), truncated toward zero; 0 when the text starts with none.
     static int64_t ReadNumber(const std::string& text);
+
+    // What the description offers for one application node.
+    struct Offer {
+        int64_t major = 0, minor = 0, bug = 0, build = 0;
+        std::string downloadURL, changes;
+    };
+    // Reads a description (the server's reply, untrusted): one offer per
+    // application node whose AppName is appName (letter case ignored), in
+    // document order; a value a node leaves out is the one the node before
+    // gave. False when the body is not well-formed XML.
+    static bool ReadDescription(const std::string& body, const std::string& appName,
+                                std::vector<Offer>& offers);
 
     // Test seam: while set, the update window is handed here instead of
     // being shown modally.

@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "widgets/TabSkins.h"
+#include "widgets/VisibleName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,7 +217,7 @@ int64_t CustomTab::measureText(const std::string& text, float size, const std::s
     g.TextFont = font;
     // Rounded up: a width rounded down leaves the caption a fraction of a
     // pixel short of its room, and the face then cuts it off with "...".
-    return int64_t(std::ceil(g.StringWidth(text)));
+    return int64_t(std::ceil(VisibleName::Width(g, text)));
 }
 
 PicturePtr CustomTab::scaleToFit(const PicturePtr& source, int64_t width, int64_t height,
@@ -337,8 +338,9 @@ void CustomTab::DrawFace(const PicturePtr& face, int64_t length) {
     int64_t closeAllowance = closeBoxButton ? TabSkins::closeBoxData()->Width() : 0;
     fg.ForeColor = kBlack;
     int64_t available = length - (R + L + iconAllowance + 7 + closeAllowance);
-    fg.DrawString(captionStr, double(captionStart), (fg.TextAscent() + fh) / 2.0, double(available),
-                  true);
+    // A caption may be a name from the file: drawn with its escapes.
+    VisibleName::Draw(fg, captionStr, double(captionStart), (fg.TextAscent() + fh) / 2.0,
+                      double(available), VisibleName::kEscapeColor);
 }
 
 void CustomTab::buildTabHorizontal(int64_t size, bool force) {

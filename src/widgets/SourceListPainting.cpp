@@ -18,6 +18,7 @@
 #include "widgets/SourceListFolder.h"
 #include "widgets/SourceListItem.h"
 #include "widgets/SourceListTitle.h"
+#include "widgets/VisibleName.h"
 
 #include <cctype>
 
@@ -338,34 +339,37 @@ void SourceList::subDrawText(Graphics& g, int64_t indent, const std::string& tex
         second = text.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
     }
     bool note = !second.empty() && second[0] == '(';
+    // Names come from the file: what would hide or reorder them is drawn
+    // as escapes, in a colour of their own.
+    using VisibleName::Draw;
     if (!selected) {
-        g.DrawString(first, x, b, width, true);
+        Draw(g, first, x, b, width, VisibleName::kEscapeColor);
         if (twoLines) {
             g.TextFont = "SmallSystem";
             g.TextSize = 9;
             if (note)
                 g.ForeColor = kNoteColor;
-            g.DrawString(second, x, b + 15, width, true);
+            Draw(g, second, x, b + 15, width, VisibleName::kEscapeColor);
         }
         return;
     }
     g.Bold = true;
     if (!twoLines) {
         g.ForeColor = kBlack;
-        g.DrawString(first, x, b + 1, width, true);
+        Draw(g, first, x, b + 1, width, kBlack);
         g.ForeColor = kWhite;
-        g.DrawString(first, x, b, width, true);
+        Draw(g, first, x, b, width, VisibleName::kSelectedEscapeColor);
         return;
     }
     g.ForeColor = kBlack;
-    g.DrawString(first, x, b, width, true);
+    Draw(g, first, x, b, width, kBlack);
     g.ForeColor = kWhite;
-    g.DrawString(first, x, b, width, true);
+    Draw(g, first, x, b, width, VisibleName::kSelectedEscapeColor);
     g.TextFont = "SmallSystem";
     g.TextSize = 9;
     if (note)
         g.ForeColor = kSelectedNoteColor;
-    g.DrawString(second, x, b + 15, width, true);
+    Draw(g, second, x, b + 15, width, VisibleName::kSelectedEscapeColor);
 }
 
 void SourceList::skipText(Graphics& g, SourceListElement& row, const std::string& text,

@@ -272,3 +272,53 @@ TEST(TableRows, WritesAreUnitsOfTheirOwn) {
 }
 
 } // namespace
+
+// The engine's widest table and view: 2,000 columns, which a "*" beside the
+// rowid would take one past the engine's limit of fields. The columns shown
+// are read by name, with the rowid, so the rows stay editable; asked for
+// every column, all but the last are read.
+TEST(TableRows, TheWidestTablesAndViewsAreReadAndTheirRowsEdited) {
+    std::string columns, values;
+    for (int i = 1; i <= 2000; ++i) {
+        columns += (i > 1 ? ", c" : "c") + std::to_string(i);
+        values += (i > 1 ? ", " : "") + std::to_string(i * 10);
+    }
+    DatabaseControllerPtr db =
+        Open("CREATE TABLE w(" + columns + ");INSERT INTO w VALUES (" + values + "), (" + values +
+             ");CREATE VIEW wv AS SELECT * FROM w;");
+    struct Case {
+        const char* name;
+        const char* type;
+        int maxColumns;
+        int shown;
+    };
+    for (const Case& c : {Case{"w", "table", 62, 62}, Case{"w", "table", 5000, 1999},
+                          Case{"wv", "view", 62, 62}, Case{"wv", "view", 5000, 1999}}) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.maxColumns));
+        TableRows rows(db, c.name, c.type);
+        TableRows::Selection s;
+        s.filtered = true; // on a column beyond those shown
+        s.filterColumn = "c2000";
+        s.filterText = "20000";
+        auto read = rows.Select(s, kPrefix, c.maxColumns);
+        ASSERT_TRUE(read) << rows.ErrorMessage();
+        ASSERT_EQ(read->ColumnCount(), c.shown);
+        EXPECT_EQ(read->ColumnName(c.shown - 1), "c" + std::to_string(c.shown));
+        int n = 0;
+        for (; !read->IsEOF(); read->MoveNext(), ++n) {
+            EXPECT_EQ(read->Value(0).Int64Value(), 10);
+            EXPECT_EQ(read->Value(c.shown - 1).Int64Value(), c.shown * 10);
+            EXPECT_EQ(read->RowID(), rows.IsReadOnly() ? 0 : n + 1);
+        }
+        EXPECT_FALSE(rows.Error()) << rows.ErrorMessage();
+        EXPECT_EQ(n, 2);
+    }
+    TableRows rows(db, "w", "table");
+    int64_t moved = 0;
+    ASSERT_TRUE(rows.UpdateCell(2, "c1", Variant("edited"), moved)) << rows.ErrorMessage();
+    EXPECT_EQ(moved, 2);
+    auto row = rows.SelectRow(2, kPrefix, 62);
+    ASSERT_TRUE(row && !row->IsEOF()) << rows.ErrorMessage();
+    EXPECT_EQ(row->Value(0).StringValue(), "edited");
+    EXPECT_EQ(Scalar(db, "SELECT c1 FROM w WHERE rowid = 2"), "edited");
+}

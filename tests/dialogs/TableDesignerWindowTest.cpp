@@ -270,9 +270,11 @@ TEST_F(TableDesignerTest, AlterModeRenamesAndAddsColumns) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("other"), std::string::npos);
     EXPECT_EQ(Value("SELECT COUNT(*) FROM pragma_table_info('people')"), "2");
+    EXPECT_FALSE(DB().InTransaction()); // the refused rename leaves no lock
 
     // A second added column that the engine refuses (a name the table has
-    // already): the rename and the first column are done and kept.
+    // already): the Alter is one unit, so the rename and the first column
+    // are undone with it, and no transaction (no lock) is left.
     MessageBox::BeginScript();
     w->TableNameField()->TypeText("persons");
     w->ColumnNameField()->TypeText("NAME");
@@ -280,9 +282,11 @@ TEST_F(TableDesignerTest, AlterModeRenamesAndAddsColumns) {
     GuiTest::Click(*w->AddColumnButton());
     PressAction(*w);
     EXPECT_TRUE(w->IsOpen());
-    EXPECT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Value("SELECT group_concat(name) FROM pragma_table_info('persons')"), "id,name,age");
-    EXPECT_EQ(Value("SELECT age FROM persons"), "0");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "duplicate column name: NAME");
+    EXPECT_EQ(Value("SELECT group_concat(name) FROM pragma_table_info('people')"), "id,name");
+    EXPECT_EQ(Value("SELECT count(*) FROM sqlite_master WHERE name = 'persons'"), "0");
+    EXPECT_FALSE(DB().InTransaction());
 
     // The user drops the refused column and presses again: nothing is
     // renamed or added twice, and the dialog closes.

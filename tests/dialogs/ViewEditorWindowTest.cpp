@@ -79,6 +79,31 @@ TEST_F(ViewEditorTest, CreatesAViewAndCommitsWithAutoCommit) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM \"my ]view\""), "2");
 }
 
+// A commit that another program's open read blocks is reported; the view
+// is made and waits in the transaction for the next Commit.
+TEST_F(ViewEditorTest, ACommitThatAReaderBlocksIsReported) {
+    OpenDatabase({"CREATE TABLE t (a)"});
+    DB().CommitBusyTimeoutMs = 50;
+    SQLiteDatabase reader;
+    reader.DatabaseFile = DB().DatabaseFile;
+    ASSERT_TRUE(reader.Connect());
+    reader.SQLExecute("BEGIN");
+    RecordSetPtr reading = reader.SQLSelect("SELECT * FROM t");
+    auto w = Editor("SELECT a FROM t");
+    w->ViewNameField()->TypeText("v");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"The changes could not be committed. The "
+                                                    "database is locked by another program."}));
+    EXPECT_TRUE(DB().InTransaction());
+    reading.reset();
+    reader.Rollback();
+    DB().Commit();
+    EXPECT_FALSE(DB().Error()) << DB().ErrorMessage();
+    EXPECT_EQ(ViewSQL("v"), "CREATE VIEW [v] AS SELECT a FROM t");
+    reader.Close();
+}
+
 TEST_F(ViewEditorTest, WithoutAutoCommitTheViewStaysInTheTransaction) {
     OpenDatabase({"CREATE TABLE t (a)"});
     PreferencesModule::InitializePrefs();

@@ -338,8 +338,8 @@ e2e_shot() {
     command -v xwd >/dev/null && xwd -root -silent | convert xwd:- "$1"
 }
 
-# Opens a new SQL editor tab (SQL > New SQL Editor) and waits until its
-# editor has the keyboard focus, which it takes 300 ms after it opens.
+# Opens a new SQL editor tab (SQL > New SQL Editor) and lets it settle (its
+# editor takes the keyboard focus at once).
 e2e_new_sql_editor() {
     e2e_key ctrl+shift+e
     e2e_pause 0.6
@@ -365,7 +365,9 @@ e2e_save_sql() {
     e2e_key ctrl+a
     e2e_type "$file"
     e2e_key Return
-    e2e_wait_until 20 test -s "$file" || e2e_fail "no file saved at $file"
+    # The file is put in place whole (written beside it, then renamed), and
+    # an empty editor saves an empty file.
+    e2e_wait_until 20 test -e "$file" || e2e_fail "no file saved at $file"
     # The main window takes the focus back.
     e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
     xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true

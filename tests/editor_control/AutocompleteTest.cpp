@@ -368,3 +368,41 @@ TEST(EditorAutocomplete, CompletingWithTheKeyboardThroughTheRealDispatch) {
     WindowEditor::LetTimersRun();
     EXPECT_TRUE(Window::PopupList().empty());
 }
+
+TEST(EditorAutocomplete, ACompletionIsAnUndoStepOfItsOwn) {
+    // The clock stands still throughout: a fast typist types, completes and
+    // types on within one tick.
+    WindowEditor e("");
+    e.CompleteFrom({"Customer", "Invoice", "InvoiceLine"});
+    e->AutocompleteAppliesStandardCase = true;
+    e->ShouldTriggerAutocomplete = [](const std::string& key, bool hasOptions) {
+        return key == std::string(1, Keys::Tab) && hasOptions;
+    };
+    auto undo = [&] { SimulatedInput::KeyCombination(*e.editor, "Ctrl+Z"); };
+    auto redo = [&] { SimulatedInput::KeyCombination(*e.editor, "Ctrl+Shift+Z"); };
+
+    // Tab completes from the hint.
+    e.Type("SELECT Custo");
+    e.Key(Keys::Tab);
+    ASSERT_EQ(e->Text(), "SELECT Customer");
+    undo();
+    EXPECT_EQ(e->Text(), "SELECT Custo");
+    undo();
+    EXPECT_EQ(e->Text(), "");
+    redo();
+    redo();
+    EXPECT_EQ(e->Text(), "SELECT Customer");
+
+    // The typing after a completion is a step of its own too; so is a
+    // completion chosen from the pop-up.
+    e.Type(", in");
+    e.Key(Keys::Tab);
+    ASSERT_NE(e->currentSuggestionWindow, nullptr);
+    e.Key(Keys::Return);
+    ASSERT_EQ(e->Text(), "SELECT Customer, Invoice");
+    undo();
+    EXPECT_EQ(e->Text(), "SELECT Customer, in");
+    undo();
+    EXPECT_EQ(e->Text(), "SELECT Customer");
+    WindowEditor::LetTimersRun();
+}

@@ -202,6 +202,16 @@ TEST(EditorKeys, TabAndShiftTabIndentTheSelectedLines) {
     e->changeSelection(0, 0, false);
     e.Key(Keys::Tab);
     EXPECT_EQ(e->Text(), "\ta\nb\nc\nd\ne");
+
+    // Lines indented with spaces go in and out by TabWidth spaces.
+    e->SetText("a\n    b\n      c\nd");
+    e->changeSelection(2, 14, false); // lines 1 to 3
+    e.Key(Keys::Tab);
+    EXPECT_EQ(e->Text(), "a\n        b\n          c\n    d");
+    e.Key(Keys::Tab, true);
+    e.Key(Keys::Tab, true);
+    e.Key(Keys::Tab, true);
+    EXPECT_EQ(e->Text(), "a\nb\nc\nd");
 }
 
 TEST(EditorKeys, ClipboardRoundTripsThroughTheMenuShortcuts) {
@@ -357,7 +367,57 @@ TEST(EditorKeys, LoadedLinesKeepTheirIndentationUnderTheBlockRules) {
     const int64_t innerEnd = e->CharPosAtLineNum(3) + 8; // after "    END;"
     e->changeSelection(innerEnd, 0, false);
     e.Type(" y");
-    EXPECT_EQ(e->GetLine(3), "\tEND; y\n");
+    EXPECT_EQ(e->GetLine(3), "    END; y\n") << "a line indented with spaces keeps them";
+}
+
+TEST(EditorKeys, IndentationIsMeasuredInTheTabWidthAndKeepsTheLinesKind) {
+    // The caret at the end of the text, then the keys typed; the line
+    // expected afterwards (the last line unless given).
+    const struct {
+        const char* text;
+        const char* typed;
+        const char* expected;
+        int line;
+    } cases[] = {
+        // Four spaces are a level: a block end typed on stays where it is.
+        {"    BEGIN\n        SELECT 1;\n    END;", "X", "    END;X", 2},
+        {"    BEGIN\n        SELECT 1;\n    END", ";", "    END;", 2},
+        // One level in from a space-indented block start, in spaces.
+        {"    BEGIN", "\nx", "        x", 1},
+        {"SELECT 1;\n  \tBEGIN", "\nx", "\t\tx", 2}, // a tab in it: tabs
+        // A line with no indentation of its own follows the lines above.
+        {"    SELECT 0;\n\nBEGIN", "\nx", "    x", 3},
+        {"\tSELECT 0;\nBEGIN", "\nx", "\tx", 2},
+        // The block end goes back to its start's level, in its own kind.
+        {"BEGIN\n    SELECT 1;\n        END", ";", "END;", 2},
+    };
+    for (const auto& c : cases) {
+        KeyEditor e;
+        e->SetSyntaxDefinition(LoadSqlDefinition());
+        e->SetText(c.text);
+        e->changeSelection(e->TextLength(), 0, false);
+        e.Type(c.typed);
+        std::string line = e->GetLine(c.line);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        EXPECT_EQ(line, c.expected) << c.text << " + " << c.typed;
+    }
+}
+
+TEST(EditorKeys, AnAltChordThatNoMenuTakesTypesNothing) {
+    KeyEditor e("abc");
+    e->changeSelection(3, 0, false);
+    for (const char* key : {"h", "H", "1", "\xC3\xA9"}) {
+        e.Key(key, key[0] == 'H', false, true);
+        EXPECT_EQ(e->Text(), "abc") << key;
+    }
+    EXPECT_EQ(e->CaretPos(), 3);
+    // Alt with a caret key still moves (by words), and the letter without
+    // Alt is typed.
+    e.Key(Keys::Left, false, false, true);
+    EXPECT_EQ(e->CaretPos(), 0);
+    e.Key("h");
+    EXPECT_EQ(e->Text(), "habc");
 }
 
 TEST(EditorKeys, UndoAndRedoByTheirKeysAndTheEditMenu) {

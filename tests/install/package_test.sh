@@ -5,22 +5,23 @@
 # unpacked program under a virtual X server on a database and waits for
 # its window.
 #
-# Arguments: the build folder, a scratch folder (emptied first), the
-# program's AppStream id, then the icon sizes.
+# Arguments: the build folder, the program's AppStream id, then the icon
+# sizes. Everything it makes goes into a fresh private folder under the
+# temporary folder, so that runs at the same time keep apart; the folder is
+# removed when the test passes and kept (and named) when it fails.
 set -eu
 build=$1
-work=$2
-id=$3
-shift 3
+id=$2
+shift 2
 sources=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-package-test.XXXXXX")
 
 fail() {
     echo "FAIL: $*" >&2
+    echo "(what the test made is kept in $work)" >&2
     exit 1
 }
-
-rm -rf "$work"
-mkdir -p "$work"
 
 # ---- the package ----
 if ! (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
@@ -138,5 +139,5 @@ kill -0 "$app" 2>/dev/null || fail "the installed program ended"
 echo "The installed program shows window $window: $(xdotool getwindowname "$window")"
 cleanup
 trap - EXIT
-rm -rf "$root" "$work/out/_CPack_Packages"
+rm -rf "$work"
 echo "PASS"

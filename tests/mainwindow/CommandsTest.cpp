@@ -1,10 +1,12 @@
 // The menu commands of a main window with their enabling, and the schema
 // commands with what each reports, read back from the database file.
 #include "MainWindowFixture.h"
+#include "dialogs/ReportWindow.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -205,6 +207,54 @@ TEST_F(MainWindowTest, IntegrityProblemsAreListedInOneMessage) {
     EXPECT_NE(Messages()[0].find("\n", 27), std::string::npos) << "several problem rows";
 }
 
+TEST_F(MainWindowTest, AHundredIntegrityProblemsScrollInAWindowThatFitsTheScreen) {
+    // As above, with enough rows that the check stops at its hundred lines.
+    FolderItem file = MakeDatabase(
+        "worse.db", {"CREATE TABLE T (a)", "CREATE INDEX I ON T (a)", "CREATE TABLE U (a)",
+                     "CREATE INDEX J ON U (a)",
+                     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200)"
+                     " INSERT INTO T SELECT x FROM n",
+                     "INSERT INTO U SELECT a + 1000 FROM T"});
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
+        const char* swap = "PRAGMA writable_schema = ON;"
+                           "UPDATE sqlite_master SET rootpage = CASE name"
+                           " WHEN 'I' THEN (SELECT rootpage FROM sqlite_master WHERE name = 'J')"
+                           " ELSE (SELECT rootpage FROM sqlite_master WHERE name = 'I') END"
+                           " WHERE name IN ('I', 'J');";
+        ASSERT_EQ(sqlite3_exec(raw, swap, nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    if (!w->OpenDatabase(file))
+        GTEST_SKIP() << "the engine refuses the damaged schema: " << Messages().at(0);
+    std::vector<std::string> shown;
+    Window::SetModalHandlerForTesting([&](Window& modal) {
+        shown.push_back(modal.ClassName());
+        modal.Show();
+        auto* report = dynamic_cast<ReportWindow*>(&modal);
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->Title(), "Integrity Check");
+        EXPECT_EQ(report->Heading()->Text(), "The database has errors: ");
+        const std::string lines = report->Lines()->Text();
+        // The check's "*** in database main ***", then its hundred findings.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 100) << lines;
+        EXPECT_TRUE(report->Lines()->ReadOnly());
+        const Screen screen = Screen::At(0);
+        EXPECT_LE(report->Height(), screen.AvailableHeight);
+        EXPECT_GE(report->Top(), screen.AvailableTop);
+        EXPECT_LE(report->Top() + report->Height(), screen.AvailableTop + screen.AvailableHeight);
+        GuiTest::Click(*report->OKButton());
+        EXPECT_FALSE(report->IsOpen());
+    });
+    w->IntegrityCheck();
+    EXPECT_EQ(shown, std::vector<std::string>{"ReportWindow"});
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+}
+
 TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {
     FolderItem file = MusicDatabase();
     auto w = Opened(file);
@@ -353,6 +403,55 @@ TEST_F(MainWindowTest, TheSchemaExportWritesTablesFirstInCreationOrderThroughATe
     FileDialogs::BeginScript({mData.Child("empty.sql")});
     empty->ExportSchemaAsSQL();
     EXPECT_EQ(ReadFile(mData.Child("empty.sql")), "\n");
+}
+
+TEST_F(MainWindowTest, TheSchemaExportOfVirtualTablesAndCommentedViewsReplaysIntoAnEmptyDatabase) {
+    // A full-text table (its shadow tables are made by its own CREATE, and
+    // one sorts before a view and an index that follow), views whose SQL
+    // ends in a line comment or in a block comment, and a trigger on a view.
+    FolderItem file = MakeDatabase(
+        "fts.db",
+        {"CREATE VIRTUAL TABLE ft USING fts5(title, body)",
+         "INSERT INTO ft VALUES ('one', 'first row'), ('two', 'second row')",
+         "CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT)", "CREATE INDEX t_b ON t (b) -- by b",
+         "CREATE VIEW commented AS SELECT 1 AS one -- note",
+         "CREATE VIEW hits AS SELECT title FROM ft WHERE ft MATCH 'row' /* all */",
+         "CREATE VIEW ft_view AS SELECT a, b FROM t -- a; b",
+         "CREATE TRIGGER ft_view_ins INSTEAD OF INSERT ON ft_view BEGIN INSERT INTO t "
+         "VALUES (new.a, new.b); END -- trailing"});
+    auto w = Opened(file);
+    FolderItem sql = mData.Child("fts.sql");
+    FileDialogs::BeginScript({sql});
+    w->ExportSchemaAsSQL();
+    const std::string text = ReadFile(sql);
+    EXPECT_EQ(text.find("ft_data"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ft_idx"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ft_config"), std::string::npos) << text;
+
+    // Every statement of the file is complete on its own, and the file
+    // replays without an error into the same schema (an index keeps the
+    // line end that ends its comment before the ";").
+    FolderItem copy = mData.Child("fts-copy.db");
+    auto trimmed = [](std::vector<std::string> rows) {
+        for (std::string& r : rows)
+            while (!r.empty() && std::isspace(static_cast<unsigned char>(r.back())))
+                r.pop_back();
+        return rows;
+    };
+    EXPECT_EQ(trimmed(SchemaRows(copy, text)), trimmed(SchemaRows(file)));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(copy.NativePath().c_str(), &db), SQLITE_OK);
+    for (const char* view : {"commented", "hits", "ft_view"}) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + view).c_str(), -1, &st,
+                                     nullptr),
+                  SQLITE_OK)
+            << view << ": " << sqlite3_errmsg(db);
+        int rc = sqlite3_step(st);
+        EXPECT_TRUE(rc == SQLITE_ROW || rc == SQLITE_DONE) << view << ": " << sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
 }
 
 TEST_F(MainWindowTest, TheSampleScriptRunsStatementByStatementAndReportsFailures) {

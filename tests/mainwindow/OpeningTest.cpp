@@ -196,3 +196,26 @@ TEST_F(MainWindowTest, FileOpenUsesABlankWindowAndAsksTheShellOtherwise) {
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*other, "FileMenu", "FileOpen"));
     EXPECT_TRUE(other->Blank());
 }
+
+// Names from the file that would draw as others keep their escapes in the
+// window title and the messages, and stay the names themselves everywhere
+// the program uses them: the source list's rows, the tab, the SQL.
+TEST_F(MainWindowTest, NamesThatWouldSpoofTheirDisplayShowEscapesAndStayTheNamesInSQL) {
+    const std::string table = "rtl\u202Egnp.exe";
+    FolderItem file =
+        MakeDatabase("sales\u202Etxt.db", {"CREATE TABLE \"" + table + "\" (\"line\nbreak\" TEXT)",
+                                           "INSERT INTO \"" + table + "\" VALUES ('one')"});
+    auto w = Opened(file);
+    EXPECT_EQ(w->Title(), "sales\\u202Etxt.db");
+    EXPECT_EQ(Names(*w, 0), std::vector<std::string>{table});
+    w->SelectTableOrView(table, false);
+    w->ShowTableDetails(false);
+    EXPECT_EQ(CurrentCaption(*w), table);
+
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    EXPECT_TRUE(w->HandleMenuAction("TablesDropTable"));
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "Would you like to drop table 'rtl\\u202Egnp.exe'?");
+    EXPECT_TRUE(Names(*w, 0).empty());
+}

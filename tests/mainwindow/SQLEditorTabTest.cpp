@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QWidget>
+#include <QWindow>
 
 #include <QImage>
 #include <QWidget>
@@ -148,7 +150,7 @@ TEST_F(SQLEditorTabTest, TheSQLMenuDrivesThePage) {
     page->SetSQLCommand("");
     FileDialogs::BeginScript({script});
     EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileOpenSQL"));
-    EXPECT_EQ(page->SQLCommand(), "SELECT Title FROM Albums\n");
+    EXPECT_EQ(page->SQLCommand(), "SELECT Title FROM Albums");
 }
 
 TEST_F(SQLEditorTabTest, TypedSQLIsGivenUpOnlyWhenTheUserSaysSo) {
@@ -195,7 +197,7 @@ TEST_F(SQLEditorTabTest, TypedSQLIsGivenUpOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
     std::string bytes;
     EXPECT_TRUE(Files::ReadAll(kept, bytes));
-    EXPECT_EQ(bytes, "select 1\n");
+    EXPECT_EQ(bytes, "select 1");
 
     // Text saved as it is, or opened from a file and left alone, closes
     // unasked; Don't Save closes an edited one.
@@ -377,4 +379,41 @@ TEST_F(SQLEditorTabTest, UndoAndRedoInTheSQLEditorByKeysAndTheEditMenu) {
     w->DBSourceList()->SetFocus();
     ASSERT_TRUE(GuiTest::WaitUntil([&] { return w->DBSourceList()->HasFocus(); }));
     EXPECT_FALSE(undoEnabled());
+}
+
+namespace {
+// A key press and release posted to the window, as the window system queues
+// them: they are delivered when the event loop next turns, after whatever
+// command the keys before them started.
+void PostKey(Window& w, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QWindow* target = w.NativeWidget()->windowHandle();
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, mods, text));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, key, mods, text));
+}
+void PostText(Window& w, const std::string& text) {
+    for (char c : text) {
+        const char upper = char(std::toupper(static_cast<unsigned char>(c)));
+        const bool shift = std::isupper(static_cast<unsigned char>(c)) != 0;
+        PostKey(w, c == ' ' ? int(Qt::Key_Space) : int(upper),
+                shift ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar(c)));
+    }
+}
+} // namespace
+
+TEST_F(SQLEditorTabTest, KeysTypedRightAfterNewSQLEditorReachItInOrder) {
+    auto w = Opened(MusicDatabase());
+    w->DBSourceList()->SetFocus();
+    GuiTest::ProcessEvents();
+    // Ctrl+Shift+E and the keys after it wait in the queue together: no
+    // timer has its turn between them.
+    for (const std::string text : {"SELECT 1", "SELECT 2"}) {
+        PostKey(*w, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier, QString());
+        PostText(*w, text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        std::shared_ptr<SQLEditorScreen> page = CurrentEditor(*w);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->SQLCommand(), text);
+        EXPECT_TRUE(page->SQLField()->HasFocus());
+    }
+    EXPECT_EQ(Captions(*w).size(), 3u) << "the database tab and two editors";
 }

@@ -215,6 +215,7 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     // A name the database refuses: the table keeps it, and the user is told.
     MessageBox::BeginScript();
     w->SqliteDB()->SQLExecute("CREATE TABLE Taken (x)");
+    w->Commit();
     w->Reload();
     w->SelectTableOrView("Goods", false);
     OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
@@ -225,6 +226,22 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("The table \"Goods\" could not be renamed to \"taken\": ", 0), 0u)
         << Messages()[0];
+    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    // Refused while it runs (a view names a table that is not there): it
+    // leaves no transaction, and so no lock, behind.
+    MessageBox::BeginScript();
+    w->SqliteDB()->SQLExecute("CREATE VIEW broken AS SELECT * FROM nowhere");
+    w->Commit();
+    w->Reload();
+    w->SelectTableOrView("Goods", false);
+    OnDialog<RenameTableWindow>([](RenameTableWindow& d) {
+        d.NameField()->TypeText("Wares");
+        Press(*d.OKCancelControl1());
+    });
+    w->HandleMenuAction("TablesRenameTable");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("no such table"), std::string::npos) << Messages()[0];
+    EXPECT_FALSE(w->SqliteDB()->InTransaction());
     EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Goods"}));
 
     // Dropped, its tab closes.

@@ -4,8 +4,11 @@
 // close and a reopen.
 #include "MainWindowFixture.h"
 
+#include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/TextField.h"
 
 #include <csignal>
 #include <sqlite3.h>
@@ -340,3 +343,103 @@ TEST_P(QuitSignalTest, AQuitSignalClosesTheWindowsAsExitDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermIntHup, QuitSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST_F(MainWindowTest, ASignalKeepsUnsavedSQLAsDraftsThatComeBackUnsavedInTheirTabs) {
+    // The real editor pages, with SQL typed in two of three.
+    WindowPages::NewSQLEditorScreen = nullptr;
+    FolderItem file = MusicDatabase();
+    auto w = Opened(file);
+    const std::vector<std::string> typed = {"SELECT * FROM Albums;\n-- first", "",
+                                            "DELETE FROM t;"};
+    for (const std::string& text : typed) {
+        w->AddSQLEditorTab();
+        auto* page = dynamic_cast<SQLEditorScreen*>(w->Tabs()->Screen(w->Tabs()->value()).get());
+        ASSERT_NE(page, nullptr);
+        page->SetSQLCommand(text);
+    }
+    w->SqliteDB()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Pending')");
+
+    Application::QuitOnSignals();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    for (int i = 0; i < 100 && !mApp->HasQuit(); ++i)
+        GuiTest::ProcessEvents();
+    std::signal(SIGTERM, SIG_DFL);
+    // Nothing was asked; the drafts are kept with their tabs, the pending
+    // row is committed as Exit commits it.
+    EXPECT_TRUE(mApp->HasQuit());
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(
+        SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"),
+        (std::vector<std::string>{"Database", "SQL Editor 1", "SQL Editor 2", "SQL Editor 3"}));
+    EXPECT_EQ(SettingsColumn("SELECT SQL FROM TabDraft ORDER BY TabID"),
+              (std::vector<std::string>{typed[0], typed[2]}));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Albums WHERE Title = 'Pending'", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    // Opened again, each tab is back with its SQL, unsaved; the tab that was
+    // shown is shown.
+    auto again = Opened(file);
+    EXPECT_EQ(Captions(*again), (std::vector<std::string>{"Database", "SQL Editor 1",
+                                                          "SQL Editor 2", "SQL Editor 3"}));
+    EXPECT_EQ(CurrentCaption(*again), "SQL Editor 3");
+    for (int64_t i = 1; i <= 3; ++i) {
+        auto* page = dynamic_cast<SQLEditorPage*>(again->Tabs()->Screen(i).get());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->SQLCommand(), typed[size_t(i - 1)]) << i;
+        EXPECT_EQ(page->HasUnsavedText(), !typed[size_t(i - 1)].empty()) << i;
+    }
+    // Closing the window (not a signal) still asks about them.
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
+    EXPECT_FALSE(again->CloseWindow());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("SQL Editor 1"), std::string::npos);
+    // Given up there, the drafts go with the tabs saved anew.
+    MessageBox::BeginScript(std::vector<MessageBox::Button>(2, MessageBox::Button::DontSave));
+    EXPECT_TRUE(again->CloseWindow());
+    EXPECT_EQ(SettingsColumn("SELECT SQL FROM TabDraft"), std::vector<std::string>{});
+    EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM Tab"), std::vector<std::string>{"4"});
+}
+
+TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
+    WindowPages::NewTableDetailsScreen = nullptr;
+    auto w = Opened(MusicDatabase());
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    auto* page = dynamic_cast<TableDetailsScreen*>(w->Tabs()->Screen(1).get());
+    ASSERT_NE(page, nullptr);
+    TextField& limit = *page->RowLimitField();
+    limit.SetFocus();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(limit.HasFocus());
+    const std::string shown = limit.Text();
+    ASSERT_FALSE(shown.empty());
+    Clipboard::SetText("");
+    auto enabled = [&] {
+        std::vector<std::string> names;
+        for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu"))
+            if (e.enabled && !e.separator)
+                names.push_back(e.name);
+        return names;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(enabled(), V{"EditSelectAll"});
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditSelectAll"));
+    EXPECT_EQ(enabled(), (V{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditCopy"));
+    EXPECT_EQ(Clipboard::Text(), shown);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditClear"));
+    EXPECT_EQ(limit.Text(), "");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditPaste"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditPaste"));
+    EXPECT_EQ(limit.Text(), shown + shown);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditUndo"));
+    EXPECT_EQ(limit.Text(), shown);
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Y"));
+    EXPECT_EQ(limit.Text(), shown + shown);
+}

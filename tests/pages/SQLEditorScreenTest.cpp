@@ -16,6 +16,8 @@
 #include "testkit/GuiTestSupport.h"
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,10 @@ struct EditorFixture {
     }
     void WaitForRun() {
         LoopWhile([this] { return page().IsRunning(); });
+    }
+    void OpenSQL() {
+        page().ProcessCommand("OpenSQL");
+        LoopWhile([this] { return page().IsOpeningFile(); });
     }
     std::vector<std::string> Headings() {
         std::vector<std::string> out;
@@ -376,7 +382,7 @@ TEST(SQLEditorScreen, TheCaretLineIsTintedAndRuled) {
     }
 }
 
-TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusWaits) {
+TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusComesAtOnce) {
     EditorFixture f;
     SQLEditorScreen& page = f.page();
     page.SetBounds(0, 0, 556, 376);
@@ -397,16 +403,13 @@ TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusWaits) {
     page.VerticalScroller()->SetValue(10);
     EXPECT_EQ(page.SQLField()->ScrollPosition(), 10);
 
-    Ticks::SetVirtualTimeForTesting(true);
+    // In a shown window the editor takes the focus at once: keys typed
+    // right after reach it.
     f.shown.window->SetFocus();
     page.ResultList()->SetFocus();
+    ASSERT_FALSE(page.SQLField()->HasFocus());
     page.SetSQLFieldFocus();
-    Ticks::AdvanceVirtualTime(299);
-    EXPECT_FALSE(page.SQLField()->HasFocus());
-    Ticks::AdvanceVirtualTime(1);
-    SimulatedInput::ProcessEvents();
     EXPECT_TRUE(page.SQLField()->HasFocus());
-    Ticks::SetVirtualTimeForTesting(false);
 }
 
 TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
@@ -426,22 +429,22 @@ TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].title, "Save SQL to file");
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].prompt, "Select a file to save your SQL");
     EXPECT_EQ(FileDialogs::ShownDialogs()[1].suggestedFileName, "SQLCommand.sql");
-    EXPECT_EQ(ReadFile(script), sql + "\n");
+    EXPECT_EQ(ReadFile(script), sql);
     f.page().SetSQLCommand("");
     f.status->Texts.clear();
     FileDialogs::BeginScript({script});
-    f.page().ProcessCommand("OpenSQL");
-    EXPECT_EQ(f.page().SQLCommand(), sql + "\n");
+    f.OpenSQL();
+    EXPECT_EQ(f.page().SQLCommand(), sql);
     EXPECT_EQ(FileDialogs::ShownDialogs().at(0).filter, "SQL");
     EXPECT_TRUE(f.status->Texts.empty()) << "opening runs nothing and reports nothing";
     EXPECT_EQ(f.grid().RowCount(), 0);
 
-    // Saving an empty editor writes one line end; over an old file, it
+    // Saving an empty editor writes an empty file; over an old file, it
     // replaces the whole file.
     f.page().SetSQLCommand("");
     FileDialogs::BeginScript({script});
     f.page().ProcessCommand("SaveSQL");
-    EXPECT_EQ(ReadFile(script), "\n");
+    EXPECT_EQ(ReadFile(script), "");
 
     // Bytes that are not UTF-8 are refused with a message; a missing file
     // is ignored; the editor keeps its text either way.
@@ -449,14 +452,149 @@ TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
     ASSERT_TRUE(Files::WriteAtomically(latin, "SELECT 'caf\xE9'"));
     f.page().SetSQLCommand("kept");
     FileDialogs::BeginScript({latin, folder.Child("missing.sql")});
-    f.page().ProcessCommand("OpenSQL");
-    f.page().ProcessCommand("OpenSQL");
+    f.OpenSQL();
+    f.OpenSQL();
     EXPECT_EQ(f.page().SQLCommand(), "kept");
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(MessageBox::ShownMessages()[0].message,
               "The file \"latin1.sql\" is not a UTF-8 text file and was not opened.");
 
     FileDialogs::EndScript();
+    MessageBox::EndScript();
+}
+
+// What is not a regular file is never read (a pipe would wait for a writer
+// for good, a link to a device would read without end), nor is a file
+// larger than the limit; each says why, and the editor keeps its text.
+TEST(SQLEditorScreen, OpenSQLRefusesWhatItCannotReadAndSaysWhy) {
+    EditorFixture f;
+    FolderItem folder = TestSupport::NewTempFolder("scripts");
+    ASSERT_EQ(mkfifo(folder.Child("pipe.sql").NativePath().c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder.Child("zero.sql").Path());
+    {
+        // Sparse: no disk space is used for its size.
+        std::ofstream(folder.Child("huge.sql").Path()) << "SELECT 1;";
+        std::filesystem::resize_file(folder.Child("huge.sql").Path(),
+                                     SQLEditorScreen::kMaxSQLFileBytes + 1);
+    }
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"pipe.sql", "The file \"pipe.sql\" is not a regular file (it is a folder, a device or "
+                     "a pipe) and was not opened."},
+        {"zero.sql", "The file \"zero.sql\" is not a regular file (it is a folder, a device or "
+                     "a pipe) and was not opened."},
+        {"huge.sql", "The file \"huge.sql\" is larger than 200 MB and was not opened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.page().SetSQLCommand("kept");
+        MessageBox::BeginScript();
+        FileDialogs::BeginScript({folder.Child(c.name)});
+        f.OpenSQL();
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message, c.message);
+        EXPECT_EQ(f.page().SQLCommand(), "kept");
+    }
+    FileDialogs::EndScript();
+    MessageBox::EndScript();
+}
+
+TEST(SQLEditorScreen, OpenSQLSaysWhyAnUnreadableFileWasNotOpened) {
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
+    EditorFixture f;
+    FolderItem file = TestSupport::NewTempFolder("scripts").Child("secret.sql");
+    ASSERT_TRUE(Files::WriteAtomically(file, "SELECT 1;"));
+    ASSERT_EQ(chmod(file.NativePath().c_str(), 0), 0);
+    f.page().SetSQLCommand("kept");
+    MessageBox::BeginScript();
+    FileDialogs::BeginScript({file});
+    f.OpenSQL();
+    FileDialogs::EndScript();
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The file \"secret.sql\" could not be read: Permission denied.");
+    MessageBox::EndScript();
+    EXPECT_EQ(f.page().SQLCommand(), "kept");
+}
+
+// A large script is read piece by piece on its own thread: the handler
+// returns at once, and the status bar shows how far the read is.
+TEST(SQLEditorScreen, ALargeScriptIsReadWhileTheWindowAnswers) {
+    EditorFixture f;
+    FolderItem file = TestSupport::NewTempFolder("scripts").Child("big.sql");
+    std::string sql;
+    while (sql.size() < (size_t(8) << 20))
+        sql += "INSERT INTO Customers(Name) VALUES ('a name of some length');\n";
+    ASSERT_TRUE(Files::WriteAtomically(file, sql));
+    FileDialogs::BeginScript({file});
+    f.page().ProcessCommand("OpenSQL");
+    EXPECT_TRUE(f.page().IsOpeningFile()) << "the handler returned before the read";
+    LoopWhile([&] { return f.page().IsOpeningFile(); });
+    FileDialogs::EndScript();
+    EXPECT_EQ(f.page().SQLCommand().size(), sql.size());
+    EXPECT_FALSE(f.page().HasUnsavedText());
+    ASSERT_FALSE(f.status->Texts.empty());
+    EXPECT_EQ(f.status->Texts[0].rfind("Reading \u201Cbig.sql\u201D\u2026 ", 0), 0u)
+        << f.status->Texts[0];
+    EXPECT_EQ(f.status->Last(), "");
+}
+
+TEST(SQLEditorScreen, AScriptSavedUnchangedKeepsItsBytesAndItsLineEnds) {
+    EditorFixture f;
+    FolderItem folder = TestSupport::NewTempFolder("line-ends");
+    MessageBox::BeginScript();
+    const struct {
+        const char* name;
+        std::string bytes;
+        // The bytes after a Return and "x" typed at the end of the text.
+        std::string afterReturn;
+    } cases[] = {
+        {"crlf", "ab\r\ncd\r\nef\r\n", "ab\r\ncd\r\nef\r\n\r\nx"},
+        {"lf without a last line end", "ab\ncd", "ab\ncd\nx"},
+        {"cr", "ab\rcd\r", "ab\rcd\r\rx"},
+        {"mixed", "a\r\nb\nc", "a\r\nb\nc\r\nx"},
+        {"byte-order mark", "\xEF\xBB\xBFSELECT 1;\r\n", "\xEF\xBB\xBFSELECT 1;\r\n\r\nx"},
+        {"one line", "SELECT 1;", "SELECT 1;\nx"},
+    };
+    // A new script has LF line ends.
+    CodeEditField& field = *f.page().SQLField();
+    field.SetFocus();
+    for (const char* key : {"a", "\r", "b"})
+        SimulatedInput::Key(field, key);
+    FolderItem fresh = folder.Child("fresh.sql");
+    FileDialogs::BeginScript({fresh});
+    f.page().ProcessCommand("SaveSQL");
+    EXPECT_EQ(ReadFile(fresh), "a\nb");
+    FileDialogs::EndScript();
+
+    for (const auto& c : cases) {
+        FolderItem script = folder.Child("script.sql");
+        ASSERT_TRUE(Files::WriteAtomically(script, c.bytes));
+        FileDialogs::BeginScript(std::vector<FolderItem>(6, script));
+        f.OpenSQL();
+        // Opened and saved again and again: the same bytes each time.
+        for (int round = 0; round < 2; ++round) {
+            f.page().ProcessCommand("SaveSQL");
+            f.OpenSQL();
+        }
+        EXPECT_EQ(ReadFile(script), c.bytes) << c.name;
+        // A line the editor makes ends as the script's lines do.
+        field.SetSelStart(field.TextLength());
+        SimulatedInput::Key(field, "\r");
+        SimulatedInput::Key(field, "x");
+        f.page().ProcessCommand("SaveSQL");
+        EXPECT_EQ(ReadFile(script), c.afterReturn) << c.name;
+        FileDialogs::EndScript();
+    }
     MessageBox::EndScript();
 }
 
@@ -582,4 +720,32 @@ TEST(SQLEditorScreen, ALoadStopsWhenItsPageOrWindowGoes) {
         EXPECT_FALSE(shown.page->IsRunning());
     }
     controller->Close();
+}
+
+// The script and export dialogs start next to the database, never in the
+// working folder; the folder last chosen for a kind of file is where the
+// next dialog of that kind starts, while it exists.
+TEST(SQLEditorScreen, FileDialogsStartNearTheDatabaseAndRememberTheLastFolder) {
+    PreferencesModule::InitializePrefs();
+    EditorFixture f;
+    const FolderItem near = f.file.Parent();
+    FolderItem other = TestSupport::NewTempFolder("elsewhere");
+    FileDialogs::BeginScript({FolderItem(), other.Child("q.sql")});
+    f.page().ProcessCommand("OpenSQL"); // cancelled: nothing is remembered
+    f.page().SetSQLCommand("SELECT 1");
+    f.page().ProcessCommand("SaveSQL");    // saved elsewhere
+    f.page().ProcessCommand("OpenSQL");    // starts where the script went
+    f.page().ProcessCommand("ExportData"); // exports keep a folder of their own
+    std::filesystem::remove_all(other.Path());
+    f.page().ProcessCommand("SaveSQL"); // the remembered folder is gone
+    const auto& shown = FileDialogs::ShownDialogs();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].initialFolder, near);
+    EXPECT_EQ(shown[1].initialFolder, near);
+    EXPECT_EQ(shown[2].initialFolder, other);
+    EXPECT_EQ(shown[3].initialFolder, near);
+    EXPECT_EQ(shown[4].initialFolder, near);
+    EXPECT_EQ(PreferencesModule::AppPrefs->Get("LastSQLFolder").StringValue(), other.NativePath());
+    FileDialogs::EndScript();
+    PreferencesModule::InitializePrefs();
 }

@@ -518,6 +518,81 @@ TEST(TableDetailsScreen, AFailedWriteLeavesTheFileAsItWasAndShowsTheStoredValue)
     }
 }
 
+// Another program's view of the file, waiting for no lock.
+SQLiteDatabasePtr OtherProgram(const SQLiteDatabasePtr& db) {
+    auto other = std::make_shared<SQLiteDatabase>();
+    other->DatabaseFile = db->DatabaseFile;
+    other->BusyTimeoutMs = 0;
+    EXPECT_TRUE(other->Connect());
+    return other;
+}
+
+// With AutoCommit on, a commit that another program's open read blocks is
+// reported with the reason; the edit stays pending (the grid and the
+// connection have it, the file not yet) and the next commit writes it.
+TEST(TableDetailsScreen, ACommitThatAReaderBlocksIsReportedAndTheEditStaysPending) {
+    for (bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "insertion" : "edit");
+        Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a');");
+        p.db->CommitBusyTimeoutMs = 50;
+        p.Open("t");
+        SQLiteDatabasePtr reader = OtherProgram(p.db);
+        reader->SQLExecute("BEGIN");
+        RecordSetPtr reading = reader->SQLSelect("SELECT name FROM t");
+        ASSERT_TRUE(reading);
+        if (insert) {
+            p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+            ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+            ListboxTest::TypeText(p.Grid(), "b");
+            ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+            p.Grid().SetListIndex(0);
+        } else {
+            p.Edit(0, 1, "b");
+        }
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+                  "The changes could not be committed. The database is locked by another "
+                  "program.");
+        EXPECT_TRUE(p.db->InTransaction());
+        const std::string names = "SELECT group_concat(name, ',') FROM t";
+        EXPECT_EQ(Scalar(reader, names), "a");
+        EXPECT_EQ(Scalar(p.db, names), insert ? "a,b" : "b");
+        reading->Close();
+        reader->Rollback();
+        p.controller->Commit();
+        EXPECT_FALSE(p.controller->Error()) << p.controller->ErrorMessage();
+        EXPECT_EQ(Scalar(reader, names), insert ? "a,b" : "b");
+        EXPECT_FALSE(p.db->InTransaction());
+        reader->Close();
+    }
+}
+
+// An edit of a row that another program deleted changes nothing: it says
+// so, and the grid shows the file's rows again.
+TEST(TableDetailsScreen, AnEditOfARowAnotherProgramDeletedSaysSoAndReloads) {
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        AutoCommitSetting autoCommit(on);
+        Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
+               "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c');");
+        p.Open("t");
+        ASSERT_EQ(p.Grid().RowCount(), 3);
+        SQLiteDatabasePtr other = OtherProgram(p.db);
+        other->SQLExecute("DELETE FROM t WHERE id = 2");
+        other->Commit();
+        p.Edit(1, 1, "B");
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+                  "The row was changed or deleted by another program");
+        EXPECT_FALSE(p.db->InTransaction());
+        p.WaitForLoad();
+        ASSERT_EQ(p.Grid().RowCount(), 2);
+        EXPECT_EQ(p.Grid().Cell(1, 1), "c");
+        EXPECT_EQ(Scalar(other, "SELECT group_concat(name, ',') FROM t"), "a,c");
+        other->Close();
+    }
+}
+
 TEST(TableDetailsScreen, HugeCellsShowCutAndAreEditedCopiedAndExportedWhole) {
     Page p("CREATE TABLE big(id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
            "INSERT INTO big VALUES (1, 'é' || printf('%.*c', 100000, 'x'), zeroblob(200000)),"

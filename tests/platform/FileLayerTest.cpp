@@ -293,6 +293,42 @@ TEST(FileLayer, MoveAsideNeverReplacesAFile) {
     EXPECT_EQ(Read(folder / "b"), "b");
 }
 
+// The documents folder, where dialogs start that have no better folder.
+TEST(FileLayer, TheDocumentsFolderIsTheUsersChoiceOrTheHomeFolder) {
+    const fs::path home = TestSupport::NewTempFolder("home").Path();
+    const fs::path config = home / "cfg";
+    fs::create_directories(config);
+    ScopedEnv homeEnv("HOME", home.c_str());
+    ScopedEnv configEnv("XDG_CONFIG_HOME", config.c_str());
+    struct Case {
+        const char* what;
+        const char* userDirs; // null: no user-dirs file
+        bool documentsExists;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"the user's setting", "# x\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n", true, home / "Papers"},
+        {"no setting", nullptr, true, home / "Documents"},
+        {"a setting naming no folder", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", true,
+         home / "Documents"},
+        {"no setting and no Documents folder", nullptr, false, home},
+    };
+    fs::create_directories(home / "Papers");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(config / "user-dirs.dirs");
+        if (c.userDirs)
+            Write(config / "user-dirs.dirs", c.userDirs);
+        if (c.documentsExists)
+            fs::create_directories(home / "Documents");
+        else
+            fs::remove_all(home / "Documents");
+        EXPECT_EQ(SpecialFolder::Documents().Path(), c.expected);
+    }
+    Write(config / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + (home / "Papers").string() + "\"\n");
+    EXPECT_EQ(SpecialFolder::Documents().Path(), home / "Papers");
+}
+
 TEST(FileLayer, PerUserFoldersFollowTheXdgRules) {
     {
         ScopedEnv xdg("XDG_DATA_HOME", "/srv/data");

@@ -529,3 +529,127 @@ TEST(SQLiteDatabase, StatementsOneAtATime) {
     EXPECT_EQ(db->SQLSelectNext(bad, at), nullptr);
     EXPECT_FALSE(db->Error());
 }
+
+namespace {
+// A second connection to the file, which waits for no lock.
+SQLiteDatabasePtr Other(const SQLiteDatabasePtr& db) {
+    auto other = std::make_shared<SQLiteDatabase>();
+    other->DatabaseFile = db->DatabaseFile;
+    other->BusyTimeoutMs = 0;
+    EXPECT_TRUE(other->Connect());
+    return other;
+}
+
+// Whether another program could write to the file now.
+bool OthersCanWrite(const SQLiteDatabasePtr& db) {
+    SQLiteDatabasePtr other = Other(db);
+    other->SQLExecute("CREATE TABLE IF NOT EXISTS probe(x); INSERT INTO probe VALUES (1)");
+    bool ok = !other->Error();
+    other->Rollback();
+    other->Close();
+    return ok;
+}
+} // namespace
+
+// A statement that fails after the connection began a transaction for it
+// rolls that transaction back: no lock is left, and nothing of it waits for
+// a later commit. A transaction that was open before keeps its earlier work.
+TEST(SQLiteDatabase, AFailedStatementEndsOnlyTheTransactionItBegan) {
+    const char* const failing[] = {
+        "ALTER TABLE t RENAME TO u",                            // the name is taken
+        "ALTER TABLE t ADD COLUMN a",                           // a duplicate column
+        "CREATE TABLE u(x)",                                    // exists
+        "INSERT INTO t VALUES (1), (NULL)",                     // NOT NULL, part-way
+        "INSERT OR FAIL INTO t SELECT 2 UNION ALL SELECT NULL", // keeps its first row
+    };
+    for (const char* sql : failing) {
+        SCOPED_TRACE(sql);
+        auto db = NewDB();
+        db->SQLExecute("CREATE TABLE t(a NOT NULL); CREATE TABLE u(b); INSERT INTO t VALUES (0)");
+        db->Commit();
+        for (int way = 0; way < 2; ++way) {
+            if (way == 0)
+                db->SQLExecute(sql);
+            else
+                EXPECT_FALSE(db->SQLExecuteOne(sql));
+            EXPECT_TRUE(db->Error());
+            EXPECT_FALSE(db->InTransaction());
+            EXPECT_TRUE(OthersCanWrite(db));
+        }
+        // Inside an open transaction the earlier work stays pending.
+        db->SQLExecute("INSERT INTO t VALUES (5)");
+        db->SQLExecute(sql);
+        EXPECT_TRUE(db->Error());
+        EXPECT_TRUE(db->InTransaction());
+        db->Commit();
+        EXPECT_EQ(Count(Other(db), "SELECT count(*) FROM t WHERE a = 5"), 1);
+        EXPECT_EQ(Count(Other(db), "SELECT count(*) FROM sqlite_master WHERE name = 't'"), 1);
+    }
+}
+
+// A COMMIT that another program's reader blocks fails after the busy wait,
+// says so, and leaves the transaction open for the next Commit, which then
+// goes through once the reader has finished.
+TEST(SQLiteDatabase, ACommitBlockedByAReaderStaysPending) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(a); INSERT INTO t VALUES (1)");
+    db->Commit();
+    db->CommitBusyTimeoutMs = 50;
+    SQLiteDatabasePtr reader = Other(db);
+    reader->SQLExecute("BEGIN");
+    RecordSetPtr open = reader->SQLSelect("SELECT a FROM t");
+    ASSERT_TRUE(open);
+    db->SQLExecute("UPDATE t SET a = 2");
+    db->Commit();
+    EXPECT_TRUE(db->Error());
+    EXPECT_EQ(db->ErrorCode(), 5); // SQLITE_BUSY
+    EXPECT_TRUE(db->InTransaction());
+    EXPECT_EQ(Count(db, "SELECT a FROM t"), 2);
+    open->Close();
+    reader->Rollback();
+    db->Commit();
+    EXPECT_FALSE(db->Error()) << db->ErrorMessage();
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(Count(reader, "SELECT a FROM t"), 2);
+}
+
+// When the engine ends the open transaction itself (a trigger's
+// RAISE(ROLLBACK)), the connection says so once, with the engine's message;
+// a unit (savepoint) of its own transaction loses nothing else and is not
+// reported.
+TEST(SQLiteDatabase, TheEngineEndingTheTransactionIsReported) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(a); CREATE TRIGGER no AFTER UPDATE ON t WHEN new.a = 9"
+                   " BEGIN SELECT RAISE(ROLLBACK, 'nine is refused'); END;"
+                   "INSERT INTO t VALUES (1)");
+    db->Commit();
+    std::vector<std::string> ended;
+    db->SetTransactionEndedHandler([&](const std::string& why) { ended.push_back(why); });
+    db->SQLExecute("INSERT INTO t VALUES (2)");
+    db->SQLExecute("UPDATE t SET a = 9 WHERE a = 1");
+    EXPECT_TRUE(db->Error());
+    EXPECT_FALSE(db->InTransaction());
+    EXPECT_EQ(ended, (std::vector<std::string>{"nine is refused"}));
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM t"), 1);
+    // A failure that leaves the transaction open is no such end.
+    db->SQLExecute("INSERT INTO t VALUES (3)");
+    db->SQLExecute("INSERT INTO nope VALUES (1)");
+    EXPECT_TRUE(db->InTransaction());
+    db->Rollback();
+    EXPECT_EQ(ended.size(), 1u);
+    // Through a record set as well, and within a unit that is not alone.
+    db->SQLExecute("INSERT INTO t VALUES (4)");
+    {
+        SQLiteSavepoint unit(*db);
+        EXPECT_EQ(db->SQLSelectBound("UPDATE t SET a = ? RETURNING a", {Variant(9)}), nullptr);
+        unit.Undo();
+    }
+    EXPECT_EQ(ended.size(), 2u);
+    {
+        SQLiteSavepoint unit(*db); // its own transaction: nothing else is lost
+        db->SQLExecute("UPDATE t SET a = 9");
+        unit.Undo();
+    }
+    EXPECT_EQ(ended.size(), 2u);
+    EXPECT_FALSE(db->InTransaction());
+}

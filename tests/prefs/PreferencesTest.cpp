@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using PreferencesModule::AppPrefs;
 using PreferencesModule::PreferenceNotFoundException;
@@ -222,6 +223,49 @@ TEST_F(Preferences, AnUnreadableFileIsMovedAsideOnceAndNeverWrittenOver) {
     EXPECT_FALSE(StartApp());
     AppPrefs->Save();
     EXPECT_TRUE(PrefFile().Exists());
+}
+
+// Another document in the file's place, a property list without its
+// dictionary, or no regular file at all (a pipe, which would block the start
+// for good if it were opened for reading): each is unreadable, and is moved
+// aside as it was rather than written over with the defaults.
+TEST_F(Preferences, WhatIsNoPreferencesDocumentIsMovedAsideAsItWas) {
+    struct Case {
+        const char* what;
+        const char* content; // null: a named pipe
+    };
+    const Case cases[] = {
+        {"another document", "<?xml version=\"1.0\"?><html><body>notes</body></html>"},
+        {"another root with entries", "<prefs><key>AutoCommit</key><false/></prefs>"},
+        {"a property list holding an array", "<plist version=\"1.0\"><array/></plist>"},
+        {"a named pipe", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(mData.Child("Orvane").Path());
+        ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
+        if (c.content)
+            ASSERT_TRUE(Files::WriteAtomically(PrefFile(), c.content));
+        else
+            ASSERT_EQ(mkfifo(PrefFile().NativePath().c_str(), 0600), 0);
+        EXPECT_FALSE(StartApp());
+        EXPECT_TRUE(AppPrefs->Get("AutoCommit").BooleanValue());
+        ASSERT_TRUE(AppPrefs->Save());
+        std::vector<std::filesystem::path> aside;
+        for (const auto& e : std::filesystem::directory_iterator(mData.Child("Orvane").Path()))
+            if (e.path().filename().string().rfind("Orvane.pref.unreadable-", 0) == 0)
+                aside.push_back(e.path());
+        ASSERT_EQ(aside.size(), 1u);
+        if (c.content) {
+            std::string bytes;
+            ASSERT_TRUE(Files::ReadAll(FolderItem(aside[0]), bytes));
+            EXPECT_EQ(bytes, c.content);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
+        }
+        auto now = Dictionary::Create();
+        EXPECT_TRUE(XMLDictionary::ReadFile(now, PrefFile(), XMLDictionary::RootRule::Dictionary));
+    }
 }
 
 TEST_F(Preferences, AnUnreadableFileThatCannotBeMovedAsideIsNotWrittenOver) {

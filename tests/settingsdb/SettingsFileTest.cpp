@@ -3,6 +3,7 @@
 #include "SettingsDbFixture.h"
 
 #include "settingsdb/SettingsFile.h"
+#include "support/DamagedPages.h"
 
 #include <filesystem>
 
@@ -49,4 +50,46 @@ TEST_F(SettingsDbTest, ASoundFileNeedsNoRecovery) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(AppFolder().Path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST_F(SettingsDbTest, ASettingsFileFoundDamagedWhileInUseIsMovedAsideAndMadeAnew) {
+    auto conn = std::make_shared<Vantor::DBConnection>();
+    conn->Updater = std::make_shared<Updater>();
+    Vantor::DBConnection::Default = conn;
+    ASSERT_TRUE(SettingsFile::Open(*conn, "Orvane Lite.sqlite").Connected);
+    auto kept = Vantor::DBObject::ByColumn<DatabaseInfo>("FullPath", "/data/kept.db");
+    kept->Operator_Lookup("FullPath", Variant("/data/kept.db"));
+    ASSERT_TRUE(kept->Save());
+
+    // The disk damages the table's page while the program runs.
+    const FolderItem file = AppFolder().Child("Orvane Lite.sqlite");
+    TestSupport::WriteGarbageOverTablePage(file, "DatabaseInfo");
+    std::string damaged;
+    ASSERT_TRUE(Files::ReadAll(file, damaged));
+
+    // The lookup the main window makes for every database it opens.
+    std::shared_ptr<DatabaseInfo> record;
+    ASSERT_NO_THROW(record = Vantor::DBObject::ByColumn<DatabaseInfo>("FullPath", "/data/b.db"));
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->IsNew());
+    record->Operator_Lookup("FullPath", Variant("/data/b.db"));
+    EXPECT_TRUE(record->Save());
+
+    std::vector<FolderItem> aside;
+    for (const auto& e : std::filesystem::directory_iterator(AppFolder().Path()))
+        if (e.path().filename().string().rfind("Orvane Lite.sqlite.damaged-", 0) == 0)
+            aside.emplace_back(e.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::string moved;
+    ASSERT_TRUE(Files::ReadAll(aside[0], moved));
+    EXPECT_EQ(moved, damaged);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"The settings database \"" + file.NativePath() +
+                                                "\" could not be used. It was moved aside as \"" +
+                                                aside[0].NativePath() +
+                                                "\", and a new settings database was created."});
+    // The program goes on with a fresh, sound file.
+    RecordSetPtr rs = conn->SQLSelect("SELECT FullPath FROM DatabaseInfo");
+    ASSERT_TRUE(rs && !rs->IsEOF());
+    EXPECT_EQ(rs->IdxField(1).StringValue(), "/data/b.db");
+    EXPECT_TRUE(SettingsFile::PassesQuickCheck(*conn->Database()));
 }

@@ -2,6 +2,7 @@
 // program always starts or says exactly why it cannot, and no file's bytes
 // are ever lost.
 #include "support/AppTestSupport.h"
+#include "support/DamagedPages.h"
 #include "support/Unprivileged.h"
 
 #include "platform/SQLiteDatabase.h"
@@ -190,6 +191,14 @@ TEST_F(DamagedFilesTest, ADamagedSettingsFileIsMovedAsideAndMadeAnew) {
          }},
         {"a newer version without the tables",
          [](const FolderItem& f) { MakeDatabase(f, "CREATE TABLE Later (x)", 7); }},
+        {"a table page overwritten with garbage",
+         [](const FolderItem& f) {
+             MakeDatabase(f,
+                          std::string(kFullSchema) +
+                              "INSERT INTO DatabaseInfo (FullPath, Name) VALUES ('/a.db', 'a.db')",
+                          1);
+             TestSupport::WriteGarbageOverTablePage(f, "DatabaseInfo");
+         }},
         {"version 0 with a table the script cannot index",
          [](const FolderItem& f) { MakeDatabase(f, "CREATE TABLE Tab (x)", 0); }},
     };

@@ -4,6 +4,8 @@
 
 #include "platform/Text.h"
 
+#include <filesystem>
+
 using Route = HttpTestServer::Route;
 
 class HttpClientTest : public HttpsTest {};
@@ -93,4 +95,45 @@ TEST_F(HttpClientTest, TheDownloadReportsProgressThenCompletionWithTheStatus) {
             EXPECT_EQ(file.Length(), 10000);
         }
     }
+}
+
+// A download never writes over a file that bears its name, nor through a
+// link in its place: it fails, and what was there stays as it was.
+TEST_F(HttpClientTest, TheDownloadNeverWritesOverAFileOrThroughALink) {
+    mServer.SetRoute("/file", {200, "downloaded", {}});
+    FolderItem folder = TestSupport::NewTempFolder("dl");
+    ASSERT_TRUE(Files::WriteAtomically(folder.Child("victim"), "victim"));
+    std::filesystem::create_symlink("victim", folder.Child("link").Path());
+    ASSERT_TRUE(Files::WriteAtomically(folder.Child("there"), "there"));
+    for (const char* name : {"link", "there"}) {
+        SCOPED_TRACE(name);
+        HttpClient client;
+        std::string error;
+        bool completed = false;
+        client.Error = [&](const std::string& message) { error = message; };
+        client.DownloadComplete = [&](const std::string&, int64_t, const HttpClient::Headers&,
+                                      const FolderItem&) { completed = true; };
+        client.GetToFile(At("/file"), folder.Child(name));
+        ASSERT_TRUE(RunUntil([&] { return !error.empty() || completed; }));
+        EXPECT_FALSE(completed);
+    }
+    std::string bytes;
+    ASSERT_TRUE(Files::ReadAll(folder.Child("victim"), bytes));
+    EXPECT_EQ(bytes, "victim");
+    ASSERT_TRUE(Files::ReadAll(folder.Child("there"), bytes));
+    EXPECT_EQ(bytes, "there");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Child("link").Path()));
+
+    // A fresh name gets the download, private to the user.
+    HttpClient client;
+    bool completed = false;
+    client.DownloadComplete = [&](const std::string&, int64_t, const HttpClient::Headers&,
+                                  const FolderItem&) { completed = true; };
+    client.GetToFile(At("/file"), folder.Child("fresh"));
+    ASSERT_TRUE(RunUntil([&] { return completed; }));
+    ASSERT_TRUE(Files::ReadAll(folder.Child("fresh"), bytes));
+    EXPECT_EQ(bytes, "downloaded");
+    EXPECT_EQ(std::filesystem::status(folder.Child("fresh").Path()).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }

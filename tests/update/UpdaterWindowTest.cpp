@@ -10,6 +10,11 @@
 
 #include <sodium.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 using Route = HttpTestServer::Route;
 
@@ -260,4 +265,81 @@ TEST_F(UpdaterWindowTest, EscapeCancelsAndReturnDownloads) {
     EXPECT_TRUE(GuiTest::PressKeys(*w, "Escape"));
     GuiTest::ProcessEvents();
     EXPECT_FALSE(w->IsOpen());
+}
+
+// The folder the window made for the download goes when the window closes,
+// whatever became of the download, unless the installer in it was started.
+TEST_F(UpdaterWindowTest, TheDownloadFolderGoesWithTheWindowUnlessTheInstallerStarted) {
+    std::string installer = "MZ installer bytes";
+    mServer.SetRoute("/dl/setup.exe", {200, installer, {}});
+    for (bool verified : {false, true}) {
+        SCOPED_TRACE(verified ? "started" : "not verified");
+        mServer.SetRoute("/dl/setup.exe.sig",
+                         {200, verified ? Sign(installer) : Sign("other"), {}});
+        auto w = MakeWindow(At("/dl/setup.exe"));
+        Download(*w);
+        const FolderItem folder = w->DownloadLocation();
+        ASSERT_TRUE(folder.IsDirectory());
+        w->CloseWindow();
+        EXPECT_EQ(folder.Exists(), verified);
+        if (verified)
+            std::filesystem::remove_all(folder.Path());
+    }
+
+    // Cancelled in the middle of the download.
+    mServer.SetRoute("/dl/slow.exe", Route{200, "", {}, false, -1, true});
+    auto w = MakeWindow(At("/dl/slow.exe"));
+    w->OKCancelControl1()->LeftButton()->Push();
+    const FolderItem folder = w->DownloadLocation();
+    ASSERT_TRUE(folder.IsDirectory());
+    w->OKCancelControl1()->RightButton()->Push();
+    EXPECT_FALSE(folder.Exists());
+}
+
+TEST(UpdaterWindowFolders, StaleDownloadFoldersAreRemovedAndNothingElse) {
+    namespace fs = std::filesystem;
+    const FolderItem temp = TestSupport::NewTempFolder("tmp");
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldTmp = old ? old : "";
+    setenv("TMPDIR", temp.NativePath().c_str(), 1);
+    const fs::path root = temp.Path();
+    auto make = [&](const std::string& name, bool withFile) {
+        fs::create_directories(root / name);
+        if (withFile) {
+            EXPECT_TRUE(
+                Files::WriteAtomically(FolderItem(root / name / "WindowsInstaller.exe"), "MZ"));
+        }
+    };
+    auto age = [](const fs::path& p, int seconds) {
+        struct timeval times[2];
+        times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - seconds;
+        times[0].tv_usec = times[1].tv_usec = 0;
+        EXPECT_EQ(lutimes(p.c_str(), times), 0) << p;
+    };
+    make("orvane-update-AAAAAA", true); // stale: goes
+    age(root / "orvane-update-AAAAAA" / "WindowsInstaller.exe", 7200);
+    age(root / "orvane-update-AAAAAA", 7200);
+    make("orvane-update-BBBBBB", false); // young: stays
+    make("orvane-update-CCCCCC", true);  // an old folder with a file just written: stays
+    age(root / "orvane-update-CCCCCC", 7200);
+    make("elsewhere", true); // a link's target: stays, and so does the link
+    age(root / "elsewhere" / "WindowsInstaller.exe", 7200);
+    age(root / "elsewhere", 7200);
+    fs::create_symlink("elsewhere", root / "orvane-update-DDDDDD");
+    age(root / "orvane-update-DDDDDD", 7200);
+    make("orvane-update-other", true); // not a name the program makes: stays
+    age(root / "orvane-update-other" / "WindowsInstaller.exe", 7200);
+    age(root / "orvane-update-other", 7200);
+
+    const int removed = UpdaterWindow::RemoveStaleDownloadFolders(3600);
+    setenv("TMPDIR", oldTmp.c_str(), 1);
+    if (oldTmp.empty())
+        unsetenv("TMPDIR");
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(fs::exists(root / "orvane-update-AAAAAA"));
+    for (const char* kept :
+         {"orvane-update-BBBBBB", "orvane-update-CCCCCC", "elsewhere", "orvane-update-other"})
+        EXPECT_TRUE(fs::is_directory(root / kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(root / "orvane-update-DDDDDD"));
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "WindowsInstaller.exe"));
 }

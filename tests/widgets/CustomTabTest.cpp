@@ -273,3 +273,27 @@ TEST(CustomTab, ACaptionFitsItsNaturalLengthWithoutACloseBox) {
                     << caption << " at " << x << "," << y;
     }
 }
+
+// A caption that is a name from the file is measured and drawn with its
+// escapes, in their colour; the caption itself stays the name.
+TEST(CustomTab, CaptionsShowHiddenCharactersAsEscapes) {
+    auto escapeColoured = [](const PicturePtr& pic) {
+        int n = 0;
+        for (int y = 0; y < pic->Height(); ++y)
+            for (int x = 0; x < pic->Width(); ++x) {
+                Color c = pic->Pixel(x, y);
+                if (c.Red > c.Green + 80 && c.Blue > c.Green + 40)
+                    ++n;
+            }
+        return n;
+    };
+    CustomTab spoof("rtl\u202Egnp.exe", false, 0);
+    CustomTab escaped("rtl\\u202Egnp.exe", false, 0);
+    CustomTab plain("rtlgnp.exe", false, 0);
+    EXPECT_EQ(spoof.caption(), "rtl\u202Egnp.exe");
+    EXPECT_EQ(spoof.NaturalLength(), escaped.NaturalLength());
+    EXPECT_GT(spoof.NaturalLength(), plain.NaturalLength());
+    EXPECT_GT(escapeColoured(spoof.TabData()), 5);
+    EXPECT_EQ(escapeColoured(escaped.TabData()), 0);
+    EXPECT_EQ(escapeColoured(plain.TabData()), 0);
+}

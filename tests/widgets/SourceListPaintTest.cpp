@@ -228,3 +228,32 @@ TEST(SourceListPaint, RowsOffTheCanvasAreLaidOutAndTheVisibleOnesDrawnAsInAFullP
         EXPECT_EQ(differing, 0);
     }
 }
+
+// A name from the file that would draw as another ("rtl\u202Egnp.exe" as
+// "rtlexe.png") or lose its line break shows its escapes, in their colour
+// on the light rows and on the selection band; plain names have none.
+TEST(SourceListPaint, NamesShowTheirHiddenCharactersAsEscapesInAColourOfTheirOwn) {
+    // Pixels of the escapes' colours (or blends of them with the row).
+    auto escapeColoured = [](const PicturePtr& pic, int top, int bottom, bool onBand) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 30; x < pic->Width() - 10; ++x) {
+                Color c = pic->Pixel(x, y);
+                if (onBand ? c.Red > 230 && c.Blue > 200 && c.Green < c.Blue - 20
+                           : c.Red > c.Green + 80 && c.Blue > c.Green + 40)
+                    ++n;
+            }
+        return n;
+    };
+    ListInWindow f({.withBar = false, .width = 260});
+    SourceListTitlePtr title = f.AddTitle("T", {"rtl\u202Egnp.exe", "Plain", "line\nbreak"});
+    PicturePtr pic = f.Paint();
+    EXPECT_GT(escapeColoured(pic, 20, 40, false), 5);
+    EXPECT_EQ(escapeColoured(pic, 40, 60, false), 0);
+    EXPECT_GT(escapeColoured(pic, 60, 80, false), 5);
+    ListInWindow::ItemOf(title, 0)->SetSelected(true);
+    pic = f.list->BufferPicture();
+    EXPECT_GT(escapeColoured(pic, 20, 40, true), 5);
+    // The row keeps the name itself.
+    EXPECT_EQ(ListInWindow::ItemOf(title, 0)->text(), "rtl\u202Egnp.exe");
+}

@@ -537,6 +537,8 @@ public:
     void DropSuggestionWindow();
 
 private:
+    // Puts the chosen completion into the text, with its indentation.
+    void completeAsOneStep(const std::string& option);
     // Mouse helpers (CodeEditFieldMouse.cpp).
     bool InFoldStrip(int x);
     int64_t LineAtPoint(int x, int y);

@@ -87,9 +87,25 @@ void CodeEditField::AutocompleteManual() {
 }
 
 void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
+    // The completion is an undo step of its own, whether Tab or the pop-up
+    // chose it: the typing before it and after it stay steps of their own.
+    CurrentEventID = 0;
+    completeAsOneStep(option);
+    CurrentEventID = 0;
+    if (currentSuggestionWindow) {
+        MessageBus::UnregisterReceiver(this, Variant(ObjectPtr(currentSuggestionWindow)));
+        currentSuggestionWindow = nullptr;
+    }
+    SetFocus();
+    Redraw(false);
+}
+
+void CodeEditField::completeAsOneStep(const std::string& option) {
+    // One group for the replacement and the indentation it may bring.
+    EditTransaction edit(*mDocument);
     if (!option.empty()) {
         if (mSel.length > 0) {
-            SetSelText(option);
+            private_replace(mSel.start, mSel.length, option);
         } else if (AutocompleteAppliesStandardCase) {
             // The typed component is replaced, within the current word: the
             // component is the word's tail, also when the caret stands
@@ -105,13 +121,10 @@ void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
             const std::string component = mCurrentAutocompleteOptions
                                               ? mCurrentAutocompleteOptions->CurrentPathComponent
                                               : std::string();
-            SetSelText(CompletionService::DropChars(
-                option, EditorHelpers::CommonPrefixLength(option, component)));
+            private_replace(mSel.start, mSel.length,
+                            CompletionService::DropChars(
+                                option, EditorHelpers::CommonPrefixLength(option, component)));
         }
-    }
-    if (currentSuggestionWindow) {
-        MessageBus::UnregisterReceiver(this, Variant(ObjectPtr(currentSuggestionWindow)));
-        currentSuggestionWindow = nullptr;
     }
     if (AutoIndentNewLines && !mIndentVisually) {
         const TextLinePtr line = lines()->getLine(mSel.caretLine);
@@ -121,8 +134,6 @@ void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
                 InvalidateLine(mSel.caretLine);
         }
     }
-    SetFocus();
-    Redraw(false);
 }
 
 void CodeEditField::AutocompleteCancelled(bool refocus) {

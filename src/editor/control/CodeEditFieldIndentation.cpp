@@ -1,7 +1,8 @@
 // Indentation by the syntax definition's block and line-continuation rules.
 //
 // Stored mode (IndentVisually off): a line's indent counts levels and is
-// written into the text as leading tabs. Visual mode: the text keeps no
+// written into the text as leading white space of the line's own kind
+// (IndentationService::IndentText). Visual mode: the text keeps no
 // leading white space and the indent counts pixels that painting adds.
 //
 // The edits made here go through the edit funnel without marking lines
@@ -102,7 +103,8 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
         return changed;
     }
     const std::string old = s.substr(0, w);
-    const std::string fresh = replace ? indentStr(T->indent()) : indentStr(T->indent()) + old;
+    const std::string levels = Indenter(*this).IndentText(n, T->indent());
+    const std::string fresh = replace ? levels : levels + old;
     if (fresh == old)
         return changed;
     private_replace(T->Offset(), int64_t(w), fresh, IndentEdit(CurrentEventID));
@@ -163,14 +165,25 @@ void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent
     SetIgnoreRepaint(true);
     bool seen = false;
     LineManagerPtr table = lines();
+    IndentationService indenter = Indenter(*this);
     for (int64_t n = firstLine; n <= lastLine; ++n) {
         TextLinePtr T = table->getLine(n);
         if (!T)
             continue;
-        if (indent)
-            private_replace(T->Offset(), 0, "\t", IndentEdit(CurrentEventID));
-        else if (TextStorage()->getCharAt(T->Offset()) == "\t")
-            private_replace(T->Offset(), 1, "", IndentEdit(CurrentEventID));
+        // A level in the line's own kind: a tab, or TabWidth spaces.
+        if (indent) {
+            private_replace(T->Offset(), 0, indenter.IndentText(n, 1), IndentEdit(CurrentEventID));
+        } else {
+            const std::string s = LineTextOf(*this, T);
+            size_t k = 0;
+            if (!s.empty() && s[0] == '\t')
+                k = 1;
+            else
+                while (k < s.size() && s[k] == ' ' && int64_t(k) < TabWidth())
+                    ++k;
+            if (k > 0)
+                private_replace(T->Offset(), int64_t(k), "", IndentEdit(CurrentEventID));
+        }
         if (TextLinePtr after = table->getLine(n))
             after->isDirty = true;
         seen = true;

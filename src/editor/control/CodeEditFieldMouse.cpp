@@ -398,7 +398,7 @@ void CodeEditField::Event_DropObject(DragItem& item, int action) {
     (void)action;
     if (!item.TextAvailable())
         return;
-    CurrentEventID = Ticks::Now();
+    CurrentEventID = mDocument->NewEventID();
     Quiet quiet(*this);
     const bool same = DragSource == this && DragTextSelection;
     // A paste's translation: the editor's text holds U+0001 for U+0000.

@@ -131,7 +131,7 @@ std::string CodeEditField::SelText() {
 }
 
 void CodeEditField::SetSelText(const std::string& text) {
-    CurrentEventID = Ticks::Now();
+    CurrentEventID = mDocument->NewEventID();
     private_replace(mSel.start, mSel.length, text);
 }
 

@@ -33,6 +33,10 @@ EditorKeyController::Command EditorKeyController::Classify(const std::string& ke
     // The platform reports Ctrl+S as "s", not as a control character.
     if (ctrl && !alt && code >= 32 && code != Keys::Delete)
         return Command::Shortcut;
+    // An Alt chord that no menu took (Alt+H with no menu titled H) is no
+    // text: the menus' mnemonics have had their turn before the editor.
+    if (alt && !ctrl && code >= 32)
+        return Command::Ignored;
     if (code <= 31 && code != Keys::Return && code != Keys::Enter &&
         !(code == Keys::Tab && tabIsText))
         return Command::Ignored;
@@ -42,6 +46,6 @@ EditorKeyController::Command EditorKeyController::Classify(const std::string& ke
 void EditorKeyController::StartRun(bool typing) {
     int64_t& group = mDocument.CurrentEventID;
     if (mTyping != typing || group == 0 || group + kGroupTicks < Ticks::Now())
-        group = Ticks::Now();
+        group = mDocument.NewEventID();
     mTyping = typing;
 }

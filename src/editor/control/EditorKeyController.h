@@ -4,9 +4,10 @@
 //
 // Keys: the editing and caret keys (Backspace, Delete, the arrows, Page Up
 // and Down, Home, End) are commands of their own, whatever modifiers are
-// held; a printable key with Ctrl (and not Alt) held is a shortcut; another
-// control character types nothing, except Return, Enter and a Tab that the
-// editor takes as text; anything else is typed.
+// held; a printable key with Ctrl (and not Alt) held is a shortcut; one with
+// Alt (and not Ctrl) held types nothing; another control character types
+// nothing, except Return, Enter and a Tab that the editor takes as text;
+// anything else is typed.
 //
 // Undo groups: typed characters, and deletions, each form a run that is one
 // undo step while it lasts less than kGroupTicks; going from typing to

@@ -74,6 +74,37 @@ int64_t IndentationService::ActualIndent(const TextLinePtr& line) {
     return levels;
 }
 
+bool IndentationService::IndentsWithSpaces(int64_t n) {
+    // Far enough up for any script's indented lines, and bounded: a long
+    // run of lines without indentation costs no more per key.
+    constexpr int64_t kLinesLookedAt = 200;
+    LineManagerPtr table = mDocument.Lines();
+    for (int64_t i = n; i >= 0 && i > n - kLinesLookedAt; --i) {
+        TextLinePtr line = table->getLine(i);
+        if (!line)
+            continue;
+        const std::string s = LineText(*line);
+        const size_t w = LeadingWhitespace(s);
+        // A blank line above says nothing of the script's kind.
+        if (w == 0 || (i != n && w == s.size()))
+            continue;
+        // Spaces short of a level are a stray or an alignment, no kind.
+        const std::string lead = s.substr(0, w);
+        return lead.find_first_not_of(' ') == std::string::npos &&
+               int64_t(w) >= std::max<int64_t>(1, mSettings.tabWidth);
+    }
+    return false;
+}
+
+std::string IndentationService::IndentText(int64_t n, int64_t levels) {
+    levels = std::clamp<int64_t>(levels, 0, 256);
+    if (levels == 0)
+        return std::string();
+    if (IndentsWithSpaces(n))
+        return std::string(size_t(levels * std::max<int64_t>(1, mSettings.tabWidth)), ' ');
+    return std::string(size_t(levels), '\t');
+}
+
 int64_t IndentationService::TargetIndent(int64_t n, TextLine& T) {
     LineManagerPtr table = mDocument.Lines();
     if (T.isBlockEnd(nullptr)) {

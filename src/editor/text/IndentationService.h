@@ -6,9 +6,11 @@
 // line-continuation rules. The control makes the edits that put an indent
 // into the text.
 //
-// Stored mode (indentVisually off): an indent counts levels, written into
-// the text as leading tabs (TabWidth spaces count as a level too). Visual
-// mode: an indent counts pixels that painting adds.
+// Stored mode (indentVisually off): an indent counts levels, measured in
+// the tab width (a tab goes to the next tab stop, a space one column on,
+// and TabWidth columns make a level), and written into the text in the
+// line's own kind: TabWidth spaces a level in a line indented with spaces,
+// tabs otherwise. Visual mode: an indent counts pixels that painting adds.
 #include "editor/text/IHighlightDefinition.h"
 #include "editor/text/TextDocument.h"
 #include "editor/text/TextLine.h"
@@ -53,6 +55,12 @@ public:
     // line, and the line after the run returns to it). Updates the line's
     // continuation mark.
     int64_t TargetIndent(int64_t n, TextLine& line);
+    // Whether new indentation of line n is made of spaces: the line's own
+    // leading white space, or, where it has none, that of the nearest line
+    // above that has some, is spaces only, a level (TabWidth) or more.
+    bool IndentsWithSpaces(int64_t n);
+    // The leading white space of `levels` levels for line n, in its kind.
+    std::string IndentText(int64_t n, int64_t levels);
 
 private:
     TextDocument& mDocument;

@@ -180,7 +180,12 @@ void TextDocument::BeginEdit() {
     // Group 0 would undo the edits one at a time: the clock reads 0 in the
     // first tick of the process.
     if (mEditDepth++ == 0 && CurrentEventID <= 0)
-        CurrentEventID = std::max<int64_t>(1, Ticks::Now());
+        CurrentEventID = NewEventID();
+}
+
+int64_t TextDocument::NewEventID() {
+    mLastEventID = std::max({int64_t(1), Ticks::Now(), mLastEventID + 1});
+    return mLastEventID;
 }
 
 void TextDocument::EndEdit() {

@@ -131,6 +131,10 @@ public:
     int64_t EditDepth() const { return mEditDepth; }
     // The undo group that edits join; 0: each record is a step of its own.
     int64_t CurrentEventID = 0;
+    // A group that no edit has joined yet: the clock's tick, or one past the
+    // last group given out while the clock stays in that tick (two groups
+    // begun in one tick would undo as one step).
+    int64_t NewEventID();
 
     // ---- Selection.
     DocumentSelection selection;
@@ -166,6 +170,7 @@ private:
     UndoManagerPtr mHistory;
     ModifiedLineRangeManagerPtr mModifiedLines;
     int64_t mTabWidth = 4;
+    int64_t mLastEventID = 0;
     int64_t mEditDepth = 0;
     std::weak_ptr<TextDocumentClient> mClient;
     std::weak_ptr<UndoTarget> mHistoryTarget;

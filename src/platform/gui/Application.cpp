@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -19,6 +21,9 @@
 
 namespace {
 Application* gInstance = nullptr;
+// Counts the registrations, so that a retry meant for one application
+// object is not taken by the next.
+uint64_t gGeneration = 0;
 
 void ReportOnStderr(std::exception_ptr e) {
     try {
@@ -59,9 +64,8 @@ void Application::QuitOnSignals() {
             char bytes[64];
             while (read(gQuitSignalPipe[0], bytes, sizeof bytes) > 0) {
             }
-            Application* app = Application::Instance();
-            if (app && !app->Quitting())
-                Guard::RunGuarded([app] { app->Quit(); });
+            if (Application* app = Application::Instance())
+                Guard::RunGuarded([app] { app->QuitFromSignal(); });
         });
     }
     struct sigaction action = {};
@@ -70,6 +74,30 @@ void Application::QuitOnSignals() {
     action.sa_flags = SA_RESTART;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
+}
+
+void Application::QuitFromSignal() {
+    mQuitUnasked = true;
+    if (mClosed || mQuitRetryPending)
+        return;
+    // A modal session runs a loop of its own inside the code that showed it:
+    // it is ended, and the quit waits until that code has gone on. A quit
+    // under way (an Exit whose question was that session, and whose Cancel
+    // then stops it) is waited for too: the signal's quit follows it unless
+    // it closed everything.
+    const bool modal = Window::EndModalSession() || QApplication::activeModalWidget();
+    if (modal || mQuitting) {
+        mQuitRetryPending = true;
+        // Only for this application object: a test may have made another.
+        QTimer::singleShot(10, QCoreApplication::instance(), [generation = gGeneration] {
+            if (Application* app = Application::Instance(); app && generation == gGeneration) {
+                app->mQuitRetryPending = false;
+                Guard::RunGuarded([app] { app->QuitFromSignal(); });
+            }
+        });
+        return;
+    }
+    Quit();
 }
 
 Application::Application() = default;
@@ -87,6 +115,7 @@ Application* Application::Instance() {
 
 void Application::Register() {
     gInstance = this;
+    ++gGeneration;
     Guard::SetUnhandledExceptionHandler([](std::exception_ptr e) {
         if (gInstance)
             gInstance->ReportUnhandled(e);
@@ -149,6 +178,9 @@ int Application::Run(int argc, char** argv) {
     }
     if (!mClosed)
         Quit();
+    // Every window goes while the engine's application object still works.
+    if (mClosed)
+        Window::ReleaseWindows();
     return mExitCode;
 }
 

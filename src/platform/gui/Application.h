@@ -93,10 +93,17 @@ public:
     // Asks the application to quit (see above). True when it quit.
     bool Quit();
     // From now on SIGTERM, SIGINT and SIGHUP (a session's log-out, Ctrl+C, a
-    // closed terminal) ask the application object to quit, from the event
-    // loop, as the Exit command does. Run calls it; needs the engine's
-    // application object.
+    // closed terminal) make the application quit from the event loop
+    // (QuitFromSignal). Run calls it; needs the engine's application object.
     static void QuitOnSignals();
+    // Quits as the Exit command does, but waiting for nobody: a modal
+    // session shown now (a message, a dialog) is ended as by its Cancel and
+    // the quit goes on once it has returned; from then on QuitsUnasked is
+    // True, the windows ask nothing as they close and a message shown is
+    // written to the standard error output instead.
+    void QuitFromSignal();
+    // True once a quit that asks nothing has begun.
+    bool QuitsUnasked() const { return mQuitUnasked; }
     bool Quitting() const { return mQuitting; }
     // True once Close has been raised.
     bool HasQuit() const { return mClosed; }
@@ -129,5 +136,7 @@ private:
     bool mQuitting = false;
     bool mClosed = false;
     bool mInUnhandled = false;
+    bool mQuitUnasked = false;
+    bool mQuitRetryPending = false;
     int mExitCode = 0;
 };

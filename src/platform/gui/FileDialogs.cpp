@@ -1,6 +1,7 @@
 #include "platform/gui/FileDialogs.h"
 
 #include "platform/Text.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
@@ -26,10 +27,15 @@ FolderItem Answer(Shown s) {
     return f;
 }
 
-FolderItem Run(Shown s, const FolderItem& folder) {
+FolderItem Run(Shown s, const FolderItem& initial) {
+    const FolderItem folder = StartFolder(initial);
+    s.initialFolder = folder;
     const Shown::Kind kind = s.kind;
     if (gScripted || !QApplication::instance())
         return Answer(std::move(s));
+    // A quit that asks nothing is under way: nobody chooses a file.
+    if (Application* app = Application::Instance(); app && app->QuitsUnasked())
+        return FolderItem();
     Window* parent = s.parent;
     const std::string& title = s.title;
     const std::string& suggested = s.suggestedFileName;
@@ -62,6 +68,12 @@ FolderItem Run(Shown s, const FolderItem& folder) {
     return FolderItem::FromPath(QtSupport::FromQ(dialog.selectedFiles().first()));
 }
 } // namespace
+
+FolderItem StartFolder(const FolderItem& initial) {
+    if (initial.IsDirectory())
+        return initial;
+    return SpecialFolder::Documents();
+}
 
 void BeginScript(std::vector<FolderItem> answers) {
     gScripted = true;
@@ -110,7 +122,8 @@ FolderItem OpenDialog::ShowModal() {
 }
 
 FolderItem OpenDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent}, InitialFolder);
+    return FileDialogs::Run({Shown::Kind::Open, Title, "", Filter, "", parent, FolderItem()},
+                            InitialFolder);
 }
 
 FolderItem SaveAsDialog::ShowModal() {
@@ -118,6 +131,7 @@ FolderItem SaveAsDialog::ShowModal() {
 }
 
 FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
-    return FileDialogs::Run({Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent},
-                            InitialFolder);
+    return FileDialogs::Run(
+        {Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent, FolderItem()},
+        InitialFolder);
 }

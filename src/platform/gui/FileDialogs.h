@@ -3,6 +3,9 @@
 // reference when the user cancelled. The save dialog asks before it returns
 // a file that exists, so a file it returns may be replaced.
 //
+// A dialog starts in InitialFolder; without one (or when it is gone) in the
+// user's documents folder, never in the program's working folder.
+//
 // Test seam: while scripted, no dialog is shown; each one is recorded and
 // answered with the next scripted file (an invalid reference: cancelled).
 #include "platform/FolderItem.h"
@@ -45,7 +48,11 @@ struct Shown {
     std::string prompt;
     // The window the dialog was modal within, or none.
     Window* parent = nullptr;
+    // The folder the dialog started in.
+    FolderItem initialFolder;
 };
+// The folder a dialog given this initial folder starts in.
+FolderItem StartFolder(const FolderItem& initial);
 void BeginScript(std::vector<FolderItem> answers = {});
 void EndScript();
 bool IsScripted();

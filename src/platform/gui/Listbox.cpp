@@ -1,6 +1,7 @@
 #include "platform/gui/Listbox.h"
 
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/ControlFont.h"
 #include "platform/gui/Fonts.h"
@@ -475,7 +476,8 @@ public:
         if (o != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
             section >= int(mNative->headings.size()))
             return {};
-        return QtSupport::ToQ(mNative->headings[size_t(section)]);
+        // Headings are column names from the file: shown with their escapes.
+        return QtSupport::ToQ(VisibleText::Of(mNative->headings[size_t(section)]));
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         if (!index.isValid())

@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuBridge.h"
@@ -11,10 +12,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWindow>
 
 namespace {
@@ -29,6 +35,170 @@ std::vector<Control*> FocusChain(Window* front) {
     for (; c && c != front; c = c->Parent())
         chain.push_back(c);
     return chain;
+}
+
+// The engine's own text editor with the focus in the window: a plain text
+// field, a table cell's editor, an editable combo box's field, a text area.
+// The Edit menu acts on it, unless the control it is (a text area binds its
+// own items) handles the item itself; it goes before the controls around it
+// and the window, whose handlers would act on something else (a grid copies
+// its cells).
+class FocusedText {
+public:
+    enum class Command { None, Undo, Redo, Cut, Copy, Paste, Clear, SelectAll };
+
+    explicit FocusedText(Window* front) {
+        QWidget* w =
+            front && front->NativeWidget() ? front->NativeWidget()->focusWidget() : nullptr;
+        if (!w)
+            return;
+        mLine = qobject_cast<QLineEdit*>(w);
+        mPlain = qobject_cast<QPlainTextEdit*>(w);
+        mRich = qobject_cast<QTextEdit*>(w);
+        mControl = Control::FromNativeWidget(w);
+    }
+
+    static Command CommandFor(const std::string& itemName) {
+        static const std::pair<const char*, Command> kNames[] = {
+            {"EditUndo", Command::Undo},
+            {"EditRedo", Command::Redo},
+            {"EditCut", Command::Cut},
+            {"EditCopy", Command::Copy},
+            {"EditPaste", Command::Paste},
+            {"EditClear", Command::Clear},
+            {"EditSelectAll", Command::SelectAll}};
+        for (const auto& [name, command] : kNames)
+            if (Text::EqualsIgnoreCase(itemName, name))
+                return command;
+        return Command::None;
+    }
+
+    // Whether the item is this editor's to enable and carry out.
+    bool Takes(const std::string& itemName) const {
+        if (!mLine && !mPlain && !mRich)
+            return false;
+        if (CommandFor(itemName) == Command::None)
+            return false;
+        return !(mControl && mControl->HasMenuHandler(itemName));
+    }
+
+    bool Enabled(Command command) const {
+        const bool readOnly = ReadOnly();
+        const bool selected = Selected();
+        switch (command) {
+        case Command::Undo:
+            return !readOnly && (mLine ? mLine->isUndoAvailable() : Document()->isUndoAvailable());
+        case Command::Redo:
+            return !readOnly && (mLine ? mLine->isRedoAvailable() : Document()->isRedoAvailable());
+        case Command::Cut:
+        case Command::Clear:
+            return !readOnly && selected;
+        case Command::Copy:
+            return selected;
+        case Command::Paste:
+            return !readOnly && Clipboard::HasText();
+        case Command::SelectAll:
+            return mLine ? !mLine->text().isEmpty() : !Document()->isEmpty();
+        case Command::None:
+            break;
+        }
+        return false;
+    }
+
+    // Carries the command out where it applies; true when the editor took it.
+    bool Perform(Command command) {
+        if (!Enabled(command))
+            return command != Command::None;
+        if (mLine) {
+            switch (command) {
+            case Command::Undo:
+                mLine->undo();
+                break;
+            case Command::Redo:
+                mLine->redo();
+                break;
+            case Command::Cut:
+                mLine->cut();
+                break;
+            case Command::Copy:
+                mLine->copy();
+                break;
+            case Command::Paste:
+                mLine->paste();
+                break;
+            case Command::Clear:
+                mLine->del();
+                break;
+            case Command::SelectAll:
+                mLine->selectAll();
+                break;
+            case Command::None:
+                return false;
+            }
+            return true;
+        }
+        auto act = [&](auto* e) {
+            switch (command) {
+            case Command::Undo:
+                e->undo();
+                break;
+            case Command::Redo:
+                e->redo();
+                break;
+            case Command::Cut:
+                e->cut();
+                break;
+            case Command::Copy:
+                e->copy();
+                break;
+            case Command::Paste:
+                e->paste();
+                break;
+            case Command::Clear: {
+                QTextCursor cursor = e->textCursor();
+                cursor.removeSelectedText();
+                e->setTextCursor(cursor);
+                break;
+            }
+            case Command::SelectAll:
+                e->selectAll();
+                break;
+            case Command::None:
+                break;
+            }
+        };
+        if (mPlain)
+            act(mPlain);
+        else
+            act(mRich);
+        return true;
+    }
+
+private:
+    bool ReadOnly() const {
+        return mLine ? mLine->isReadOnly() : mPlain ? mPlain->isReadOnly() : mRich->isReadOnly();
+    }
+    bool Selected() const {
+        // A password field gives nothing of its text away.
+        if (mLine)
+            return mLine->hasSelectedText() && mLine->echoMode() == QLineEdit::Normal;
+        return mPlain ? mPlain->textCursor().hasSelection() : mRich->textCursor().hasSelection();
+    }
+    QTextDocument* Document() const { return mPlain ? mPlain->document() : mRich->document(); }
+
+    QLineEdit* mLine = nullptr;
+    QPlainTextEdit* mPlain = nullptr;
+    QTextEdit* mRich = nullptr;
+    Control* mControl = nullptr;
+};
+
+void EnableFocusedTextItems(MenuItem& item, const FocusedText& text) {
+    for (size_t i = 0; i < item.Count(); ++i) {
+        MenuItemPtr c = item.Item(i);
+        if (c->AutoEnable && text.Takes(c->Name))
+            c->Enabled = text.Enabled(FocusedText::CommandFor(c->Name));
+        EnableFocusedTextItems(*c, text);
+    }
 }
 
 bool SomeoneHandles(const std::string& name, const std::vector<Control*>& chain, Window* front) {
@@ -84,6 +254,9 @@ void MenuBar::EnableMenuItems(MenuItem& bar, Window* front) {
         b->Event_EnablingPass();
     if (front)
         front->RaiseEnableMenuItems();
+    // The focused text editor has the last word on the Edit items: the
+    // window's handlers speak for what the focus is not on.
+    EnableFocusedTextItems(bar, FocusedText(front));
 }
 
 bool MenuBar::Dispatch(const MenuItemPtr& item, Window* front) {
@@ -95,6 +268,8 @@ bool MenuBar::Dispatch(const MenuItemPtr& item, Window* front) {
     const std::string name = item->Name;
     if (name.empty())
         return false;
+    if (FocusedText text(front); text.Takes(name))
+        return text.Perform(FocusedText::CommandFor(name));
     for (Control* c : FocusChain(front))
         if (c->HandleMenuAction(name))
             return true;
@@ -175,9 +350,15 @@ public:
             if (w->NativeWidget() &&
                 static_cast<QObject*>(w->NativeWidget()->windowHandle()) == target)
                 window = w;
-        if (!window || !window->MenuBar())
+        if (!window)
             return false;
-        bool taken = MenuBar::DispatchShortcut(shortcut, window);
+        bool taken = window->MenuBar() && MenuBar::DispatchShortcut(shortcut, window);
+        // Ctrl+Y redoes in the engine's text editors too, which take only
+        // Ctrl+Shift+Z here; also in a window without menus (a dialog).
+        if (!taken && shortcut == "Ctrl+Y") {
+            FocusedText text(window);
+            taken = text.Takes("EditRedo") && text.Perform(FocusedText::Command::Redo);
+        }
         if (taken)
             key->accept();
         return taken;

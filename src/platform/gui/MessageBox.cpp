@@ -1,11 +1,13 @@
 #include "platform/gui/MessageBox.h"
 
+#include "platform/gui/Application.h"
 #include "platform/gui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cstdio>
 #include <deque>
 
 namespace MessageBox {
@@ -22,6 +24,19 @@ Button Answer(const Shown& s) {
         return b;
     }
     return s.buttons.empty() ? Button::OK : s.buttons.front();
+}
+
+// A quit that asks nothing is under way (a signal): nobody is there to
+// answer, so the message goes to the standard error output and the box's
+// Cancel (its last button) is the answer.
+bool NobodyAnswers() {
+    Application* app = Application::Instance();
+    return app && app->QuitsUnasked();
+}
+
+Button Unanswered(const std::string& message, const std::vector<Button>& buttons) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return buttons.back();
 }
 
 QString Q(const std::string& s) {
@@ -41,7 +56,10 @@ QMessageBox::StandardButton ToQt(Button b) {
     case Button::Save:
         return QMessageBox::Save;
     case Button::DontSave:
+    case Button::Discard:
         return QMessageBox::Discard;
+    case Button::Retry:
+        return QMessageBox::Retry;
     }
     return QMessageBox::Ok;
 }
@@ -56,6 +74,8 @@ Button Ask(const std::string& message, const std::string& explanation,
     std::vector<Button> bs = buttons.empty() ? std::vector<Button>{Button::OK} : buttons;
     if (gScripted || !QApplication::instance())
         return Answer({message, explanation, bs, ""});
+    if (NobodyAnswers())
+        return Unanswered(message, bs);
     QMessageBox box(QApplication::activeWindow());
     WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
     box.setText(Q(message));
@@ -93,6 +113,8 @@ Button AskAction(const std::string& message, const std::string& actionCaption,
                  const std::string& explanation) {
     if (gScripted || !QApplication::instance())
         return Answer({message, explanation, {Button::OK, Button::Cancel}, actionCaption});
+    if (NobodyAnswers())
+        return Unanswered(message, {Button::OK, Button::Cancel});
     QMessageBox box(QApplication::activeWindow());
     WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
     box.setText(Q(message));

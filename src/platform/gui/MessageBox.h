@@ -7,8 +7,9 @@
 
 namespace MessageBox {
 // Save and DontSave are the desktop's own pair for a document about to be
-// closed (with Cancel: keep it open).
-enum class Button { OK, Cancel, Yes, No, Save, DontSave };
+// closed (with Cancel: keep it open). Retry and Discard offer to try a
+// failed operation again or to give up what it was to keep.
+enum class Button { OK, Cancel, Yes, No, Save, DontSave, Retry, Discard };
 enum class Kind { Note, Caution, Stop, Question };
 
 // A message with one OK button.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLayout>
@@ -563,6 +564,54 @@ bool Window::CloseRemainingWindows() {
             return false;
     }
     return true;
+}
+
+void Window::ReleaseWindows() {
+    if (!QCoreApplication::instance())
+        return;
+    // The windows closed last are released from the event queue, which no
+    // loop reads any more.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    std::vector<WindowPtr> held;
+    held.swap(KeepAlive());
+    held.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    // What program objects still hold (a window kept for the whole run by a
+    // static reference) keeps its object but loses its native window now.
+    for (Window* w : std::vector<Window*>(Existing())) {
+        if (auto* widget = static_cast<WindowWidget*>(w->NativeWidget())) {
+            widget->mOwner = nullptr;
+            if (auto* c = static_cast<ContentWidget*>(w->mContent))
+                c->SetOwner(nullptr);
+            w->mContent = nullptr;
+            delete widget;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool Window::EndModalSession() {
+    if (!QApplication::instance())
+        return false;
+    bool ended = false;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        ended = true;
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        ended = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else if (auto* w = dynamic_cast<Window*>(Control::FromNativeWidget(modal))) {
+            // As its close box would: a dialog takes it as Cancel.
+            WindowPtr held = std::static_pointer_cast<Window>(w->shared_from_this());
+            if (!w->CloseWindow(true))
+                w->Hide();
+        } else {
+            modal->hide();
+        }
+    }
+    return ended;
 }
 
 Window* Window::FrontWindow() {

@@ -126,6 +126,15 @@ public:
     static bool CloseRemainingWindows();
     static size_t WindowCount() { return WindowList().size(); }
     static Window* FrontWindow();
+    // Once the application has quit, before its engine object goes: lets
+    // go of the windows the platform holds (closed ones waiting for their
+    // release included) and destroys the native windows of those that
+    // program objects still hold, so that no window of the engine is left
+    // to be destroyed when the process ends.
+    static void ReleaseWindows();
+    // Ends the modal session shown now (a message, a file dialog, a modal
+    // window or a pop-up menu) as its Cancel would. False when none is up.
+    static bool EndModalSession();
 
     // Test seam for modal windows: while set, ShowModal does not block; it
     // calls the handler with the window (which acts on it, typically

@@ -3,20 +3,27 @@
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/BevelButton.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FileType.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Layout.h"
+#include "platform/gui/Listbox.h"
 #include "platform/gui/MenuBar.h"
 #include "platform/gui/PushButton.h"
 #include "platform/gui/QuitMenuItem.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/TextArea.h"
+#include "platform/gui/TextField.h"
 #include "platform/gui/Toolbar.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"
+#include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -279,4 +286,147 @@ TEST(AppPlatform, QuitItemToolbarAndSeams) {
     EXPECT_EQ(Screen::At(3).Height, 1080);
     Screen::SetScreensForTesting({});
     EXPECT_GT(Screen::At(0).Width, 0);
+}
+
+namespace {
+// A window whose menu bar holds the Edit menu, with a text field, a read-only
+// field, a text area and a grid whose cells open an editor; the window copies
+// the grid's cells, as a window with a grid does.
+struct EditMenuWindow {
+    std::shared_ptr<MenuBar> bar = std::make_shared<MenuBar>();
+    MenuItemPtr edit = Item("EditMenu", "&Edit");
+    std::shared_ptr<Window> w = std::make_shared<Window>();
+    std::shared_ptr<TextField> field = std::make_shared<TextField>();
+    std::shared_ptr<TextField> readOnly = std::make_shared<TextField>();
+    std::shared_ptr<TextArea> area = std::make_shared<TextArea>();
+    std::shared_ptr<Listbox> grid = std::make_shared<Listbox>();
+    int windowCopies = 0;
+
+    EditMenuWindow() {
+        bar->AddMenu(edit);
+        for (auto [name, text, keys] : {std::tuple{"EditUndo", "&Undo", "Ctrl+Z"},
+                                        {"EditCut", "Cu&t", "Ctrl+X"},
+                                        {"EditCopy", "&Copy", "Ctrl+C"},
+                                        {"EditPaste", "&Paste", "Ctrl+V"},
+                                        {"EditClear", "&Delete", ""},
+                                        {"EditSelectAll", "Select &All", "Ctrl+A"}})
+            edit->AddMenu(Item(name, text, keys));
+        w->SetBounds(40, 40, 400, 300);
+        for (const ControlPtr& c : std::vector<ControlPtr>{field, readOnly, area, grid})
+            w->AddControl(c);
+        field->SetBounds(10, 10, 200, 24);
+        readOnly->SetBounds(10, 40, 200, 24);
+        readOnly->SetText("fixed");
+        readOnly->SetReadOnly(true);
+        area->SetBounds(10, 70, 200, 60);
+        grid->SetBounds(10, 140, 300, 120);
+        grid->SetColumnCount(1);
+        grid->AddRow("cell");
+        w->BindMenuHandler("EditCopy", [this] {
+            ++windowCopies;
+            return true;
+        });
+        w->SetMenuBar(bar);
+        w->Show();
+        GuiTest::ProcessEvents();
+    }
+    ~EditMenuWindow() { w->CloseWindow(); }
+
+    // The Edit menu's enabled items, as the menu shows them.
+    std::vector<std::string> Enabled() {
+        std::vector<std::string> names;
+        for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu"))
+            if (e.enabled)
+                names.push_back(e.name);
+        return names;
+    }
+    void Type(Control& c, const std::string& text) {
+        for (char ch : text)
+            SimulatedInput::Key(c, std::string(1, ch));
+    }
+};
+using Names = std::vector<std::string>;
+} // namespace
+
+TEST(AppPlatform, TheEditMenuActsOnTheFocusedTextField) {
+    TestApplication app;
+    app.Register();
+    EditMenuWindow f;
+    Clipboard::SetText("");
+    f.field->SetFocus();
+    EXPECT_EQ(f.Enabled(), Names{}) << "an empty field with nothing to paste";
+
+    f.Type(*f.field, "abc");
+    EXPECT_EQ(f.Enabled(), (Names{"EditUndo", "EditSelectAll"}));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditSelectAll"));
+    EXPECT_EQ(f.Enabled(),
+              (Names{"EditUndo", "EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
+    // The field copies its selection: the window's own Copy is not asked.
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditCopy"));
+    EXPECT_EQ(Clipboard::Text(), "abc");
+    EXPECT_EQ(f.windowCopies, 0);
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditClear"));
+    EXPECT_EQ(f.field->Text(), "");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditPaste"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditPaste"));
+    EXPECT_EQ(f.field->Text(), "abcabc");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditUndo"));
+    EXPECT_EQ(f.field->Text(), "abc");
+    // Ctrl+Y redoes, as Ctrl+Shift+Z does; Ctrl+Z undoes through the menu.
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+Y"));
+    EXPECT_EQ(f.field->Text(), "abcabc");
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+Z"));
+    EXPECT_EQ(f.field->Text(), "abc");
+    GuiTest::PressKeys(*f.w, "Ctrl+Shift+Z");
+    EXPECT_EQ(f.field->Text(), "abcabc");
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+A"));
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+X"));
+    EXPECT_EQ(f.field->Text(), "");
+    EXPECT_EQ(Clipboard::Text(), "abcabc");
+
+    // A read-only field copies and selects, and changes nothing.
+    f.readOnly->SetFocus();
+    EXPECT_EQ(f.Enabled(), (Names{"EditSelectAll"}));
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+A"));
+    EXPECT_EQ(f.Enabled(), (Names{"EditCopy", "EditSelectAll"}));
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+V"));
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+X"));
+    EXPECT_EQ(f.readOnly->Text(), "fixed");
+
+    // A text area keeps its own items and gets Undo from its editor.
+    f.area->SetFocus();
+    f.Type(*f.area, "xy");
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditUndo"));
+    EXPECT_EQ(f.area->Text(), "");
+
+    // A grid cell's editor takes the Edit menu while it is open; the grid's
+    // window copies cells once it has closed.
+    f.grid->EditCell(0, 0);
+    ASSERT_TRUE(f.grid->IsEditing());
+    GuiTest::ProcessEvents();
+    EXPECT_TRUE(GuiTest::PressKeys(*f.w, "Ctrl+A"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditCut"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditPaste"));
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditPaste"));
+    EXPECT_EQ(Clipboard::Text(), "cell");
+    EXPECT_EQ(f.windowCopies, 0);
+    f.grid->EndEditing(true);
+    EXPECT_EQ(f.grid->Cell(0, 0), "cellcell");
+    f.grid->SetFocus();
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*f.w, "EditMenu", "EditCopy"));
+    EXPECT_EQ(f.windowCopies, 1);
+
+    // In a window without menus (a dialog's) Ctrl+Y redoes as well.
+    auto dialog = std::make_shared<Window>();
+    auto name = std::make_shared<TextField>();
+    dialog->AddControl(name);
+    name->SetBounds(10, 10, 200, 24);
+    dialog->Show();
+    name->SetFocus();
+    f.Type(*name, "t1");
+    EXPECT_TRUE(GuiTest::PressKeys(*dialog, "Ctrl+Z"));
+    EXPECT_EQ(name->Text(), "");
+    EXPECT_TRUE(GuiTest::PressKeys(*dialog, "Ctrl+Y"));
+    EXPECT_EQ(name->Text(), "t1");
+    dialog->CloseWindow();
 }

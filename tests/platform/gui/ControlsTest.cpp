@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +158,32 @@ TEST(Controls, TextOutputStreamReplacesAFileWholeOrNotAtAll) {
     EXPECT_EQ(files, 1u);
     EXPECT_THROW(TextOutputStream::Create(dir.Child("missing").Child("x.txt")), IOException);
     EXPECT_THROW(TextOutputStream::Create(dir), IOException);
+}
+
+// Exports and saved scripts keep what the user set on the file: its mode,
+// and a link stays a link whose target gets the new text.
+TEST(Controls, TextOutputStreamKeepsTheModeAndWritesThroughALink) {
+    FolderItem dir = TestSupport::NewTempFolder("stream");
+    const std::filesystem::path target = dir.Path() / "target.txt";
+    const std::filesystem::path link = dir.Path() / "link.txt";
+    { std::ofstream(target) << "old"; }
+    ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink("target.txt", link);
+
+    auto out = TextOutputStream::Create(FolderItem(link));
+    out->WriteLine(std::string(3 << 20, 'x')); // more than one buffer's worth
+    out->WriteLine("end");
+    out->Close();
+
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(FolderItem(target)), std::string(3 << 20, 'x') + "\nend\n");
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path()))
+        entries += !e.path().empty();
+    EXPECT_EQ(entries, 2u); // no temporary file left beside the target
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 
+#include <QAbstractItemModel>
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -339,3 +342,24 @@ TEST(Listbox, RowsAddedInABurstReachTheView) {
 }
 
 } // namespace
+
+TEST(Listbox, HeadingsShowHiddenCharactersAsEscapesAndKeepTheName) {
+    ShownList s;
+    Listbox& l = *s.list;
+    l.SetHeading(0, "rtl\u202Egnp.exe");
+    l.SetHeading(1, "line\nbreak");
+    l.SetHeading(2, "Plain");
+    auto* view = qobject_cast<QTableView*>(l.NativeWidget());
+    ASSERT_TRUE(view);
+    auto shown = [&](int c) {
+        return view->model()
+            ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(shown(0), "rtl\\u202Egnp.exe");
+    EXPECT_EQ(shown(1), "line\\nbreak");
+    EXPECT_EQ(shown(2), "Plain");
+    // The program reads the column's name back as it is.
+    EXPECT_EQ(l.Heading(0), "rtl\u202Egnp.exe");
+}

@@ -1,0 +1,89 @@
+#!/bin/bash
+# A cell edit whose commit another program's open read blocks (AutoCommit
+# on): after the busy wait a message says so and the file keeps its old
+# value; closing the window while the read is still open asks (Cancel keeps
+# the window); once the read ends, closing commits the edit, read back from
+# the file with sqlite3.
+. "$(dirname "$0")/e2e.sh"
+e2e_setup
+DB="$E2E_TMP/shop.db"
+e2e_make_db "$DB" "
+CREATE TABLE item(name TEXT);
+INSERT INTO item VALUES ('pen');"
+
+# The other program: python3's sqlite3 module holds a read transaction open
+# until the flag file goes.
+touch "$E2E_TMP/hold"
+python3 - "$DB" "$E2E_TMP/hold" "$E2E_TMP/reading" <<'PY' &
+import os, sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN")
+db.execute("SELECT * FROM item").fetchall()
+open(sys.argv[3], "w").close()
+while os.path.exists(sys.argv[2]):
+    time.sleep(0.05)
+db.execute("COMMIT")
+db.close()
+PY
+READER=$!
+e2e_wait_until 10 test -e "$E2E_TMP/reading" || e2e_fail "the reader did not start"
+
+e2e_start "$DB"
+
+# Whether a window other than the main window (a message box) shows.
+box_shown() { [ -n "$(e2e_find_other_window .)" ]; }
+
+# Where the controls stand in the main window at its first size.
+TABLE_ITEM="51 114"      # "item" in the source list
+SHOW_TABLE="191 52"      # the Show Table toolbar button
+DATA_TAB="319 128"       # the table page's Data panel
+FIRST_CELL="260 270"     # the first row's "name" cell
+
+e2e_click $TABLE_ITEM
+e2e_pause 0.3
+e2e_click $SHOW_TABLE
+e2e_pause 0.5
+e2e_click $DATA_TAB
+e2e_pause 0.5
+e2e_click $FIRST_CELL
+e2e_pause 0.2
+e2e_key ctrl+e
+e2e_pause 0.3
+e2e_key ctrl+a
+e2e_type "quill"
+e2e_key Return
+
+# The commit waits a few seconds for the reader, then says why it failed.
+e2e_wait_until 20 box_shown || e2e_fail "no message after the edit"
+box="$(e2e_find_other_window .)"
+e2e_log "message window $box: $(xdotool getwindowname "$box")"
+[ -e "$DB-journal" ] || e2e_fail "no pending change (no journal) after the failed commit"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+e2e_key Return
+e2e_wait_until 10 e2e_dialog_gone "$box" || e2e_fail "the message stayed open"
+xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+e2e_require_alive "after the failed commit"
+
+# Closing the window while the read is still open asks; Escape is Cancel.
+e2e_key ctrl+shift+w
+e2e_wait_until 20 box_shown || e2e_fail "closing asked nothing"
+box="$(e2e_find_other_window .)"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+e2e_key Escape
+e2e_wait_until 10 e2e_dialog_gone "$box" || e2e_fail "the question stayed open"
+[ -n "$(e2e_find_window .)" ] || e2e_fail "Cancel closed the window"
+xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+
+# The reader ends; closing now commits the pending edit.
+rm -f "$E2E_TMP/hold"
+wait "$READER" || e2e_fail "the reader failed"
+e2e_key ctrl+shift+w
+got=""
+for i in $(seq 1 100); do
+    got="$(sqlite3 -cmd ".timeout 100" "$DB" "SELECT name FROM item" 2>/dev/null)"
+    [ "$got" != "quill" ] || break
+    sleep 0.1
+done
+[ "$got" = "quill" ] || e2e_fail "the file holds '$got', not the edit"
+e2e_require_alive "after closing the window"
+e2e_done

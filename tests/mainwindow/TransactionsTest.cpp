@@ -1,0 +1,204 @@
+// The window's commit and rollback on real files with the real table
+// pages: a commit that another program blocks, the question when the
+// window closes with such a commit, Rollback showing the file again, and a
+// transaction that a trigger's RAISE(ROLLBACK) ended.
+#include "mainwindow/MainWindowFixture.h"
+#include "pages/TableDetailsScreen.h"
+#include "testkit/ListboxDrivers.h"
+
+namespace {
+
+using B = MessageBox::Button;
+
+class TransactionsTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        WindowPages::NewTableDetailsScreen = nullptr; // the real table page
+    }
+    void TearDown() override {
+        if (mReader) {
+            mReading.reset();
+            mReader->Close();
+        }
+        PreferencesModule::AppPrefs->Set("AutoCommit", true);
+        MainWindowTest::TearDown();
+    }
+
+    // The window with the table's tab open on its Data panel, rows loaded.
+    std::shared_ptr<MainWindow> WithTable(const FolderItem& file, const std::string& table) {
+        auto w = Opened(file);
+        w->SqliteDB()->CommitBusyTimeoutMs = 50;
+        w->SelectTableOrView(table, false);
+        w->ShowTableDetails(false);
+        WaitForRows(*w);
+        return w;
+    }
+    static TableDetailsScreen* Page(MainWindow& w, int64_t tab = 1) {
+        return dynamic_cast<TableDetailsScreen*>(w.Tabs()->Screen(tab).get());
+    }
+    static void WaitForRows(MainWindow& w) {
+        for (int64_t t = 1; t < w.Tabs()->tabCount(); ++t)
+            if (TableDetailsScreen* page = Page(w, t))
+                for (int i = 0; i < 20000000 && page->IsLoading(); ++i)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+        GuiTest::ProcessEvents();
+    }
+    // Types into a cell of the grid and ends the edit with Return.
+    static void Edit(MainWindow& w, int64_t row, int column, const std::string& text) {
+        ListboxBase& grid = *Page(w)->TableDataList();
+        ListboxTest::ClickCell(grid, row, column);
+        Page(w)->ProcessCommand("Edit");
+        ASSERT_TRUE(grid.IsEditing());
+        ListboxTest::TypeText(grid, text);
+        ListboxTest::PressKey(grid, "\r");
+    }
+    // Another program that holds a read transaction open on the file.
+    void HoldRead(const FolderItem& file) {
+        mReader = std::make_shared<SQLiteDatabase>();
+        mReader->DatabaseFile = file;
+        ASSERT_TRUE(mReader->Connect());
+        mReader->SQLExecute("BEGIN");
+        mReading = mReader->SQLSelect("SELECT * FROM sqlite_master");
+        ASSERT_TRUE(mReading);
+    }
+    void EndRead() {
+        mReading.reset();
+        mReader->Rollback();
+    }
+    // What another program reads in the file.
+    static std::string FileValue(const FolderItem& file, const std::string& sql) {
+        SQLiteDatabase db;
+        db.DatabaseFile = file;
+        db.BusyTimeoutMs = 0;
+        EXPECT_TRUE(db.Connect());
+        RecordSetPtr rs = db.SQLSelect(sql);
+        std::string v = rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : "<none>";
+        rs.reset();
+        db.Close();
+        return v;
+    }
+
+    SQLiteDatabasePtr mReader;
+    RecordSetPtr mReading;
+};
+
+} // namespace
+
+// Commit (AutoCommit off) while another program reads: the reason is shown,
+// the change stays pending, and the next Commit writes it.
+TEST_F(TransactionsTest, ACommitThatAReaderBlocksIsReportedAndRetriedByTheNextCommit) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file = MakeDatabase("shop.db", {"CREATE TABLE item(id INTEGER PRIMARY KEY, name)",
+                                               "INSERT INTO item VALUES (1, 'pen')"});
+    auto w = WithTable(file, "item");
+    Edit(*w, 0, 1, "quill");
+    HoldRead(file);
+    MessageBox::BeginScript();
+    EXPECT_TRUE(w->HandleMenuAction("SQLCommit"));
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The changes could not be committed. The database is locked by another program.");
+    EXPECT_TRUE(w->SqliteDB()->InTransaction());
+    // The reader still sees the file as it was.
+    EXPECT_EQ(mReader->SQLSelect("SELECT name FROM item")->IdxField(1).StringValue(), "pen");
+    EndRead();
+    EXPECT_TRUE(w->HandleMenuAction("SQLCommit"));
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item"), "quill");
+}
+
+// Closing the window with a commit that fails asks Retry / Discard /
+// Cancel: Cancel keeps the window and the change, Retry tries again,
+// Discard closes without the change. Each answer is read back from the file.
+TEST_F(TransactionsTest, ClosingWithACommitThatFailsAsks) {
+    struct Case {
+        std::vector<B> answers;
+        bool closes;
+        const char* inFile; // after the reader ends (and the window, if open, commits)
+    } cases[] = {
+        {{B::Cancel}, false, "quill"},
+        {{B::Retry, B::Cancel}, false, "quill"},
+        {{B::Retry, B::Discard}, true, "pen"},
+        {{B::Discard}, true, "pen"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers.size() * 10 + int(c.answers.back()));
+        FolderItem file = MakeDatabase("shop" + std::to_string(n++) + ".db",
+                                       {"CREATE TABLE item(id INTEGER PRIMARY KEY, name)",
+                                        "INSERT INTO item VALUES (1, 'pen')"});
+        PreferencesModule::AppPrefs->Set("AutoCommit", false);
+        auto w = WithTable(file, "item");
+        Edit(*w, 0, 1, "quill");
+        HoldRead(file);
+        MessageBox::BeginScript(c.answers);
+        EXPECT_EQ(w->CloseWindow(), c.closes);
+        EXPECT_EQ(w->IsOpen(), !c.closes);
+        ASSERT_EQ(MessageBox::ShownMessages().size(), c.answers.size());
+        const MessageBox::Shown& asked = MessageBox::ShownMessages()[0];
+        EXPECT_EQ(asked.message, "The changes could not be committed. The database is locked "
+                                 "by another program.");
+        EXPECT_EQ(asked.buttons, (std::vector<B>{B::Retry, B::Discard, B::Cancel}));
+        EndRead();
+        if (!c.closes) {
+            // Still pending; the window closes once the reader is gone.
+            EXPECT_TRUE(w->SqliteDB()->InTransaction());
+            MessageBox::BeginScript();
+            EXPECT_TRUE(w->CloseWindow());
+            EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        }
+        EXPECT_EQ(FileValue(file, "SELECT name FROM item"), c.inFile);
+        mReader->Close();
+        mReader = nullptr;
+    }
+}
+
+// Rollback shows what the file holds: the grid's rolled-back edit, the
+// source list's rolled-back drop and creation.
+TEST_F(TransactionsTest, RollbackShowsTheFileAgain) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file =
+        MakeDatabase("shop.db", {"CREATE TABLE item(id INTEGER PRIMARY KEY, name)",
+                                 "INSERT INTO item VALUES (1, 'pen')", "CREATE TABLE other(x)"});
+    auto w = WithTable(file, "item");
+    Edit(*w, 0, 1, "quill");
+    w->SqliteDB()->SQLExecute("DROP TABLE other; CREATE TABLE fresh(y)");
+    w->Reload();
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"fresh", "item"}));
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 1), "quill");
+    MessageBox::BeginScript();
+    EXPECT_TRUE(w->HandleMenuAction("SQLRollback"));
+    WaitForRows(*w);
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"item", "other"}));
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 1), "pen");
+}
+
+// A trigger's RAISE(ROLLBACK) ends the transaction with the edits pending
+// in it: the window says so, and the grid shows the file's rows again.
+TEST_F(TransactionsTest, ATransactionTheEngineEndedIsReportedAndTheRowsReload) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file =
+        MakeDatabase("shop.db", {"CREATE TABLE item(id INTEGER PRIMARY KEY, name)",
+                                 "INSERT INTO item VALUES (1, 'pen'), (2, 'ink')",
+                                 "CREATE TRIGGER guard AFTER UPDATE ON item WHEN new.name = 'bad'"
+                                 " BEGIN SELECT RAISE(ROLLBACK, 'bad names are refused'); END"});
+    auto w = WithTable(file, "item");
+    Edit(*w, 0, 1, "quill"); // pending
+    MessageBox::BeginScript();
+    Edit(*w, 1, 1, "bad");
+    for (int i = 0; i < 200000 && MessageBox::ShownMessages().empty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    WaitForRows(*w);
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "SQLite rolled back the transaction: the pending changes were rolled back. bad "
+              "names are refused");
+    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    ListboxBase& grid = *Page(*w)->TableDataList();
+    EXPECT_EQ(grid.Cell(0, 1), "pen");
+    EXPECT_EQ(grid.Cell(1, 1), "ink");
+    EXPECT_EQ(FileValue(file, "SELECT group_concat(name) FROM item"), "pen,ink");
+}
