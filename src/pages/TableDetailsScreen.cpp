@@ -7,6 +7,7 @@
 #include "db/GlobalHelpers.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/Exceptions.h"
+#include "platform/FolderItem.h"
 #include "platform/NumberText.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
