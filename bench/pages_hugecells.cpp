@@ -2,7 +2,9 @@
 // 100 MB BLOB and a 200 MB TEXT value:
 // - opening the page (structure, then the rows into the grid);
 // - painting one screen of the grid with those cells in view;
-// - copying the row with the huge values (read again from the file).
+// - copying the row with the huge values (read again from the file);
+// - opening the editor of the 200 MB cell and of the 100 MB BLOB (which
+//   open read-only on their first part), and of a 250 KB text (whole).
 #include "db/SchemaHelpers.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/Clipboard.h"
@@ -37,7 +39,8 @@ FolderItem DatabaseFile() {
             std::to_string(Smoke::Size(200000000, 2000000)) + ", 'x'), randomblob(" +
             std::to_string(Smoke::Size(100000000, 1000000)) +
             "));"
-            "INSERT INTO media VALUES (3, 'after', 'more', x'01');");
+            "INSERT INTO media VALUES (3, 'after', 'more', x'01');"
+            "INSERT INTO media VALUES (4, 'editable', printf('%.*c', 250000, 'x'), x'02');");
         db->Commit();
         db->Close();
         return f;
@@ -107,8 +110,30 @@ void BM_CopyHugeRow(benchmark::State& state) {
     state.counters["copied_MB"] = double(Clipboard::Text().size()) / 1e6;
 }
 
+void BM_OpenHugeCellEditor(benchmark::State& state) {
+    Fixture f;
+    f.Open();
+    ListboxBase& grid = *f.page->TableDataList();
+    const int column = int(state.range(0));
+    const int row = int(state.range(1));
+    size_t shown = 0;
+    for (auto _ : state) {
+        ListboxTest::ClickCell(grid, row, column);
+        f.page->ProcessCommand("Edit");
+        shown = ListboxTest::EditorText(grid).size();
+        grid.EndEditing(true);
+    }
+    state.counters["editor_KB"] = double(shown) / 1024;
+}
+
 } // namespace
 
+// The 200 MB text, the 100 MB BLOB, a 250 KB text (opened whole, editable).
+BENCHMARK(BM_OpenHugeCellEditor)
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({2, 3})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPageWithHugeCells)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));

@@ -290,6 +290,98 @@ bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& val
     return true;
 }
 
+bool TableRows::ReadStoredValue(int64_t rowid, const std::string& column, size_t maxBytes,
+                                StoredValue& out) {
+    out = StoredValue();
+    if (!mDB || IsReadOnly())
+        return false;
+    // typeof reads a value's kind without loading a long value.
+    RecordSetPtr rs =
+        mDB->SQLSelectBound("SELECT typeof(" + BracketIdentifier(column) + ") FROM " +
+                                BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?",
+                            {Variant(static_cast<long long>(rowid))});
+    if (!rs || rs->IsEOF() || rs->FieldCount() < 1)
+        return false;
+    const std::string type = rs->IdxField(1).StringValue();
+    rs->Close();
+    using Kind = StoredValue::Kind;
+    out.kind = type == "integer" ? Kind::Integer
+               : type == "real"  ? Kind::Real
+               : type == "text"  ? Kind::Text
+               : type == "blob"  ? Kind::Blob
+                                 : Kind::Null;
+    if (out.kind == Kind::Text || out.kind == Kind::Blob) {
+        SQLiteValueReader reader(*mDB, mName, column);
+        if (reader.Seek(rowid) && size_t(reader.Size()) > maxBytes) {
+            const bool text = out.kind == Kind::Text;
+            const bool utf16 = text && IsUTF16(mEncoding);
+            out.size = reader.Size();
+            out.partial = true;
+            std::string bytes = reader.Read(utf16 ? 2 * maxBytes : maxBytes + 4);
+            if (bytes.empty() && maxBytes > 0)
+                return false;
+            if (!text) {
+                bytes.resize(std::min(bytes.size(), maxBytes));
+                out.value = Variant::FromData(std::move(bytes));
+            } else if (utf16) {
+                out.value = Variant(UTF16PrefixAsUTF8(std::move(bytes), mEncoding));
+            } else {
+                // End before a byte that continues a character.
+                size_t end = std::min(bytes.size(), maxBytes);
+                for (int back = 0; back < 3 && end > 0 && end < bytes.size() &&
+                                   (uint8_t(bytes[end]) & 0xC0) == 0x80;
+                     ++back)
+                    --end;
+                bytes.resize(end);
+                out.value = Variant(std::move(bytes));
+            }
+            return true;
+        }
+    }
+    if (!ReadValue(rowid, column, out.value))
+        return false;
+    if (out.value.GetType() == Variant::Type::Data)
+        out.size = int64_t(out.value.DataValue().size());
+    else if (out.value.GetType() == Variant::Type::String)
+        out.size = int64_t(out.value.StringValue().size());
+    return true;
+}
+
+bool TableRows::ReadValuePieces(int64_t rowid, const std::string& column, size_t pieceBytes,
+                                const std::function<bool(const std::string&)>& sink) {
+    if (!mDB || IsReadOnly() || pieceBytes == 0)
+        return false;
+    StoredValue probe;
+    if (!ReadStoredValue(rowid, column, pieceBytes, probe))
+        return false;
+    const bool utf16Text = probe.kind == StoredValue::Kind::Text && IsUTF16(mEncoding);
+    if (!probe.partial || utf16Text) {
+        // Short enough to have been read whole, or text the engine converts.
+        Variant whole = probe.value;
+        if (probe.partial && !ReadValue(rowid, column, whole))
+            return false;
+        std::string bytes = whole.GetType() == Variant::Type::Data
+                                ? whole.DataValue()
+                                : GlobalHelpers::FormatValueForDisplay(whole);
+        for (size_t at = 0; at < bytes.size(); at += pieceBytes)
+            if (!sink(bytes.substr(at, pieceBytes)))
+                return false;
+        return true;
+    }
+    // A long value goes piece by piece, never whole in memory.
+    SQLiteValueReader reader(*mDB, mName, column);
+    if (!reader.Seek(rowid))
+        return false;
+    const int64_t size = reader.Size();
+    for (int64_t at = 0; at < size; at += int64_t(pieceBytes)) {
+        std::string piece = reader.ReadAt(at, pieceBytes);
+        // A row changed meanwhile (the sink may yield) fails the read.
+        if (piece.empty() || !sink(piece))
+            return false;
+    }
+    return true;
+}
+
 int64_t TableRows::Rows::RowID() {
     if (!mHaveRowID && !IsEOF()) {
         mRowID = mRS->IdxField(1).Int64Value();

@@ -42,6 +42,7 @@
 #include "platform/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,27 @@ public:
     // The whole stored value of a column of the row; false when the row or
     // column cannot be read.
     bool ReadValue(int64_t rowid, const std::string& column, Variant& value);
+
+    // A stored value as a cell's editor opens it: its storage class, its
+    // size in bytes as stored, and the value itself, whole up to maxBytes,
+    // else its first bytes (partial; text cut at a whole character).
+    struct StoredValue {
+        enum class Kind { Null, Integer, Real, Text, Blob };
+        Kind kind = Kind::Null;
+        Variant value;
+        int64_t size = 0;
+        bool partial = false;
+    };
+    // Reads it without loading more of a long value than its first part;
+    // false when the row or column cannot be read.
+    bool ReadStoredValue(int64_t rowid, const std::string& column, size_t maxBytes,
+                         StoredValue& out);
+    // Hands the whole stored value of a column of the row to sink in pieces
+    // of at most pieceBytes, in order (text as UTF-8, a BLOB's bytes, a
+    // number or NULL as the grid shows it); a sink answering False stops it.
+    // False when the value cannot be read whole or the sink stopped.
+    bool ReadValuePieces(int64_t rowid, const std::string& column, size_t pieceBytes,
+                         const std::function<bool(const std::string&)>& sink);
 
     // Sets the column of the row; the row's rowid after the write (an edit
     // of the column that aliases the rowid moves the row) goes into

@@ -205,6 +205,9 @@ public:
     // unsaved text is shown and the user asked Save / Don't Save / Cancel;
     // Save closes it only once the text was saved.
     bool MayCloseSQLEditor(int64_t index);
+    // Saves what was typed into a table page's grid, as leaving the row
+    // would; asks when that fails. False: keep the tab.
+    bool MayCloseTablePage(int64_t index);
     TableDetailsPage* SelectedTableEditor() const;
     void SelectTableOrView(const std::string& name, bool isView);
     void SetWindowTitle();

@@ -394,5 +394,5 @@ void MainWindow::Tabs_TabRemoved(CustomTabPanelTabs&, int64_t) {
 }
 
 bool MainWindow::Tabs_CancelRemoveTab(CustomTabPanelTabs&, int64_t index) {
-    return !MayCloseSQLEditor(index);
+    return !MayCloseSQLEditor(index) || !MayCloseTablePage(index);
 }

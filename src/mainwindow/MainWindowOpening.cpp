@@ -166,12 +166,22 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
     // come back in their tabs at the next start.
     if (Application* app = Application::Instance(); appQuitting && app && app->QuitsUnasked()) {
         mKeepDrafts = true;
+        // What was typed into a grid goes in as File > Exit puts it in, and
+        // the close commits it; nothing is shown or asked.
+        for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
+            if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(i).get()))
+                page->FinishTypedInput(false);
         return false;
     }
     // Typed SQL is not dropped unasked; Cancel keeps the window (and stops
     // a quit).
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
         if (!MayCloseSQLEditor(i))
+            return true;
+    // What was typed into a grid and not yet saved goes in as leaving its
+    // row would put it in, before the window commits.
+    for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
+        if (!MayCloseTablePage(i))
             return true;
     if (!CommitBeforeClose())
         return true;

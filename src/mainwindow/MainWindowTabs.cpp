@@ -57,6 +57,17 @@ bool MainWindow::MayCloseSQLEditor(int64_t index) {
     return false;
 }
 
+bool MainWindow::MayCloseTablePage(int64_t index) {
+    auto tabs = Tabs();
+    auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(index).get());
+    if (!page || page->FinishTypedInput())
+        return true;
+    tabs->SetValue(index);
+    return MessageBox::AskAction(
+               "The row typed in \"" + tabs->caption(index) + "\" could not be saved.", "Discard",
+               "If you close it, the row typed there is lost.") == MessageBox::Button::OK;
+}
+
 void MainWindow::ShowTableDetails(bool onlyIfOpen) {
     if (!mCurrentObject)
         return;

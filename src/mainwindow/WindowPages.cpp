@@ -19,6 +19,9 @@ public:
         StatusText = status;
     }
     DBObjectPtr Table() const override { return TableDetailsScreen::Table(); }
+    bool FinishTypedInput(bool report) override {
+        return TableDetailsScreen::FinishTypedInput(report);
+    }
 };
 
 class EditorPage : public SQLEditorScreen, public SQLEditorPage {

@@ -33,6 +33,13 @@ public:
     virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
     // The object the page shows (none before the first Load).
     virtual DBObjectPtr Table() const = 0;
+    // Before its tab or window closes: ends an open cell edit and inserts a
+    // typed new row, as leaving the row would; False when what was typed
+    // could not be saved. Without report nothing is shown or committed.
+    virtual bool FinishTypedInput(bool report = true) {
+        (void)report;
+        return true;
+    }
 };
 
 // The page of a SQL editor tab.

@@ -212,7 +212,10 @@ void ListboxBase::SetCutCell(int64_t row, int column, const std::string& text, b
 void ListboxBase::Event_CellAction(int64_t row, int column) {
     // The edit stored its whole text; the owner's handler reads it through
     // FullCell, so the copy is kept whatever KeepFullTexts says.
-    if (CellView(row, column).size() > DisplayTextLimit || IsCut(row, column))
+    // An edit that left its text as it was changed nothing: a cut cell
+    // keeps its whole text.
+    if (EditChangedCell() &&
+        (CellView(row, column).size() > DisplayTextLimit || IsCut(row, column)))
         SetCutCell(row, column, Listbox::Cell(row, column), true);
     Listbox::Event_CellAction(row, column);
 }

@@ -652,7 +652,7 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
     bool progressShown = false;
     const std::string name = file.Name();
     if (status == Files::ReadStatus::OK) {
-        bytes.reserve(size_t(reader.Size()));
+        bytes.reserve(size_t(reader.Size()) + 1);
         // The first piece read already shows how far the read is.
         auto lastStatus = std::chrono::steady_clock::now() - kLoadingStatusInterval;
         while (!done) {

@@ -6,6 +6,7 @@
 #include "db/DBIndex.h"
 #include "db/GlobalHelpers.h"
 #include "editor/highlight/HighlightDefinition.h"
+#include "pages/CellEditing.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/NumberText.h"
@@ -13,6 +14,7 @@
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
+#include "platform/gui/FileDialogs.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/MessageBox.h"
@@ -161,6 +163,8 @@ std::shared_ptr<const Object> TableDetailsScreen::KeepAlive() const {
 
 TableDetailsScreen::~TableDetailsScreen() {
     StopLoad();
+    if (mSaveValueThread)
+        mSaveValueThread->Kill();
     for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
         if (editor && !editor->mWindowIsClosing)
             editor->Event_Close();
@@ -385,7 +389,8 @@ bool TableDetailsScreen::AutoCommit() const {
 }
 
 void TableDetailsScreen::CommitIfAuto() {
-    if (!AutoCommit() || !mController)
+    // Finishing typed input quietly, the closing window commits.
+    if (!AutoCommit() || !mController || mQuiet)
         return;
     mController->Commit();
     if (mController->Error())
@@ -696,9 +701,25 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
         return;
     // End the open edit first: its comparison needs its own original text.
     grid.EndEditing(true);
-    mOriginalColumnValue = grid.FullCell(row, column);
     mOriginalRow = row;
     mOriginalColumn = column;
+    mOriginalKind = TableRows::StoredValue::Kind::Text;
+    // A stored value opens as the file holds it: a BLOB or bytes that are
+    // not text as hexadecimal digits, a long value on its first part, both
+    // read-only; a new row's cells hold what was typed.
+    TableRows::StoredValue stored;
+    if (grid.HasRowTag(row) && mRows &&
+        mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
+                               CellEditing::EditableBytes, stored)) {
+        CellEditing::EditorPlan plan = CellEditing::PlanFor(stored);
+        mOriginalKind = stored.kind;
+        mOriginalColumnValue = plan.text;
+        grid.EditCellShowing(row, column, plan.text, plan.readOnly);
+        if (plan.readOnly)
+            SetStatus(plan.note);
+        return;
+    }
+    mOriginalColumnValue = grid.FullCell(row, column);
     grid.EditCell(row, column);
 }
 
@@ -723,9 +744,12 @@ bool TableDetailsScreen::TableDataList_CellKeyDown(ListboxBase& grid, int64_t ro
 void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row, int column) {
     if (mReadOnly || row < 0 || row >= grid.RowCount())
         return;
+    // Only what the user typed is written: an editor left as it opened
+    // changed nothing, whatever its text (a BLOB's digits, a long value's
+    // first part).
     bool known = row == mOriginalRow && column == mOriginalColumn;
-    std::string text = grid.FullCell(row, column);
-    bool changed = !known || text != mOriginalColumnValue;
+    bool changed =
+        grid.EditChangedCell() && (!known || grid.FullCell(row, column) != mOriginalColumnValue);
     if (!grid.HasRowTag(row)) {
         if (changed)
             mTypedColumns[row].insert(column);
@@ -769,11 +793,15 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     std::string name = grid.Heading(column);
     const int64_t rowid = grid.RowTag(row).Int64Value();
     int64_t newRowID = rowid;
-    if (!mRows->UpdateCell(rowid, name, Variant(grid.FullCell(row, column)), newRowID)) {
+    const bool known = row == mOriginalRow && column == mOriginalColumn;
+    const Variant value = CellEditing::ValueFor(
+        grid.FullCell(row, column), known ? mOriginalKind : TableRows::StoredValue::Kind::Text);
+    if (!mRows->UpdateCell(rowid, name, value, newRowID)) {
         if (mRows->RowGone()) {
             // The grid no longer shows the file: it shows it again.
             SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
-            MessageBox::Show(TableRows::RowGoneMessage);
+            if (!mQuiet)
+                MessageBox::Show(TableRows::RowGoneMessage);
             LoadData();
             return;
         }
@@ -819,7 +847,8 @@ void TableDetailsScreen::InsertPendingRow() {
     }
     int64_t rowid = 0;
     if (!mRows->InsertRow(record, rowid)) {
-        MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
+        if (!mQuiet)
+            MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
     } else {
         grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
         mTypedColumns.erase(row);
@@ -832,26 +861,141 @@ void TableDetailsScreen::InsertPendingRow() {
     mSaveRow = -1;
 }
 
+namespace {
+const char* const kSaveToFile = "Save to File\xE2\x80\xA6";
+}
+
+bool TableDetailsScreen::OpensReadOnly(int64_t row, int column) {
+    ListboxBase& grid = *mTableDataList;
+    if (!mRows || mReadOnly || row < 0 || row >= grid.RowCount() || column < 0 ||
+        column >= grid.ColumnCount() || !grid.HasRowTag(row))
+        return false;
+    TableRows::StoredValue stored;
+    return mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
+                                  CellEditing::EditableBytes, stored) &&
+           CellEditing::PlanFor(stored).readOnly;
+}
+
 bool TableDetailsScreen::TableDataList_ConstructContextualMenu(ListboxBase&,
                                                                const MenuItemPtr& base, int, int) {
     base->Append(MenuItem::Create("Edit"));
+    // A value the editor shows only in part, or as digits, can be saved.
+    if (OpensReadOnly(mRow, int(mColumn)))
+        base->Append(MenuItem::Create(kSaveToFile));
     return true;
 }
 
 bool TableDetailsScreen::TableDataList_ContextualMenuAction(ListboxBase&, const MenuItemPtr& item) {
     if (item && Text::EqualsIgnoreCase(item->Text, "Edit"))
         EditData();
+    else if (item && item->Text == kSaveToFile)
+        SaveCellToFile(mRow, int(mColumn));
     return false;
 }
 
 void TableDetailsScreen::DataActionBar_ActionButtonAction(ActionBar& bar) {
     auto menu = MenuItem::Create();
     menu->Append(MenuItem::Create("Edit"));
+    if (OpensReadOnly(mRow, int(mColumn)))
+        menu->Append(MenuItem::Create(kSaveToFile));
     int x = 0, y = 0;
     bar.LocalToScreen(25, bar.Height() + 5, x, y);
     MenuItemPtr chosen = menu->PopUp(x, y);
     if (chosen && Text::EqualsIgnoreCase(chosen->Text, "Edit"))
         EditData();
+    else if (chosen && chosen->Text == kSaveToFile)
+        SaveCellToFile(mRow, int(mColumn));
+}
+
+void TableDetailsScreen::SaveCellToFile(int64_t row, int column) {
+    const auto keepAlive = KeepAlive();
+    ListboxBase& grid = *mTableDataList;
+    if (!mRows || mReadOnly || IsLoading() || IsSavingValue() || row < 0 ||
+        row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount() ||
+        !grid.HasRowTag(row))
+        return;
+    const int64_t rowid = grid.RowTag(row).Int64Value();
+    const std::string name = grid.Heading(column);
+    TableRows::StoredValue stored;
+    if (!mRows->ReadStoredValue(rowid, name, 0, stored)) {
+        SetStatus("The value could not be read: " + mRows->ErrorMessage());
+        return;
+    }
+    SaveAsDialog dialog;
+    dialog.SuggestedFileName =
+        name + (stored.kind == TableRows::StoredValue::Kind::Blob ? ".bin" : ".txt");
+    FolderItem file = dialog.ShowModalWithin(TrueWindow());
+    if (!file.IsValid())
+        return;
+    // The page owns the thread and kills it before it goes.
+    mSaveValueThread = std::make_shared<Thread>();
+    mSaveValueThread->RunEvent = [this, rowid, name, file] { SaveValue(rowid, name, file); };
+    mSaveValueThread->Run();
+}
+
+void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem file) {
+    // The value is gathered piece by piece, yielding between pieces, and
+    // the file replaced as a whole: a failure leaves any old file as it was.
+    std::string bytes;
+    SetStatus("Saving " + column + "\xE2\x80\xA6");
+    // A Load while the pieces are read makes new rows: the save keeps its own.
+    const TableRowsPtr rows = mRows;
+    bool read = rows && rows->ReadValuePieces(rowid, column, size_t(4) << 20,
+                                              [&bytes](const std::string& piece) {
+                                                  bytes += piece;
+                                                  Cooperative::YieldPoint();
+                                                  return true;
+                                              });
+    if (!read) {
+        SetStatus("The value could not be saved: it could not be read (the row may have "
+                  "changed).");
+        return;
+    }
+    if (!Files::WriteAtomically(file, bytes)) {
+        SetStatus("The value could not be saved to " + file.Name() + ".");
+        MessageBox::Show("The value could not be saved to \"" + file.Name() + "\".");
+        return;
+    }
+    SetStatus("Saved " + CellEditing::SizeText(int64_t(bytes.size())) + " to " + file.Name());
+}
+
+bool TableDetailsScreen::HasTypedInput() const {
+    if (mTableDataList->IsEditing())
+        return true;
+    for (const auto& [row, columns] : mTypedColumns)
+        if (!columns.empty())
+            return true;
+    return false;
+}
+
+bool TableDetailsScreen::FinishTypedInput(bool report) {
+    const auto keepAlive = KeepAlive();
+    ListboxBase& grid = *mTableDataList;
+    mQuiet = !report;
+    struct Loud {
+        bool& quiet;
+        ~Loud() { quiet = false; }
+    } loud{mQuiet};
+    // The open editor ends as Return would end it: a changed cell of a row
+    // in the table is written, a new row's cell makes that row pending.
+    grid.EndEditing(true);
+    if (mReadOnly || !mRows)
+        return true;
+    // Every row typed into that is not in the table yet (also one whose
+    // insertion failed before) is inserted as leaving it would insert it; a
+    // row added and left without typing holds nothing to keep.
+    std::vector<int64_t> typedRows;
+    for (const auto& [row, columns] : mTypedColumns)
+        if (!columns.empty() && row < grid.RowCount() && !grid.HasRowTag(row))
+            typedRows.push_back(row);
+    bool saved = true;
+    for (int64_t row : typedRows) {
+        mSaveRow = row;
+        InsertPendingRow();
+        saved = saved && grid.HasRowTag(row);
+    }
+    mSaveRow = -1;
+    return saved;
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {

@@ -35,6 +35,11 @@
 // and exporting rows do nothing; a new load stops the one before; closing
 // the tab kills the thread before any control of the page goes.
 //
+// Opening a cell: a stored value opens as CellEditing plans it (a BLOB or
+// bytes that are not UTF-8 as read-only hexadecimal digits, a value above
+// CellEditing::EditableBytes read-only on its first part with its size in
+// the status bar, and Save to File... in the grid's menus for such a cell).
+//
 // Commits: with AutoCommit on each write and insertion is committed at once.
 // A commit that fails (another program reads the file) is reported; the
 // change stays pending in the connection's transaction for the next Commit.
@@ -42,8 +47,10 @@
 // key) is reported, and the rows load again.
 //
 // Writes: every value goes in as a bound parameter, so the column's
-// affinity decides the stored type. A cell is written only when its text
-// differs exactly from the text it had when its editing began; the update
+// affinity decides the stored type, and an edited number that still reads
+// as one keeps its storage class. A cell is written only when the user
+// changed its editor's text and the text differs exactly from the text it
+// had when its editing began; the update
 // names its column by the grid's heading and its row by the alias, so it
 // changes that one row or none; the row's tag then follows the row, should
 // the edit have changed its rowid. An insertion names only the columns the
@@ -157,6 +164,21 @@ public:
     // filter's pattern), and its parameters.
     std::string DataQuery() const;
     std::vector<Variant> DataQueryParameters() const;
+    // Ends an open cell edit and inserts a typed new row, as leaving the
+    // row would (for a window or tab that closes); False when what was typed
+    // could not be saved (the insertion's message has been shown, unless
+    // report is off) and stays in the grid. Without report nothing is shown
+    // and nothing committed (the closing window commits).
+    bool FinishTypedInput(bool report = true);
+    // True while a row typed into the grid waits to be inserted, or a cell
+    // is open.
+    bool HasTypedInput() const;
+    // Saves the whole stored value of a cell into a file the user chooses,
+    // on a cooperative thread of the page.
+    void SaveCellToFile(int64_t row, int column);
+    bool IsSavingValue() const {
+        return mSaveValueThread && mSaveValueThread->State() != Thread::ThreadStates::NotRunning;
+    }
     // True while the data grid's rows load.
     bool IsLoading() const {
         return mLoadThread && mLoadThread->State() != Thread::ThreadStates::NotRunning;
@@ -195,6 +217,10 @@ private:
     // what it was to commit stays pending.
     void CommitIfAuto();
     void ShowDataMenu(int screenX, int screenY);
+    // Whether the cell's stored value opens read-only (so Save to File...
+    // is offered for it).
+    bool OpensReadOnly(int64_t row, int column);
+    void SaveValue(int64_t rowid, std::string column, FolderItem file);
 
     DatabaseControllerPtr mController;
     // The shown object's rows; made anew by each Load.
@@ -207,6 +233,11 @@ private:
     // The cell whose text mOriginalColumnValue is.
     int64_t mOriginalRow = -1;
     int64_t mOriginalColumn = -1;
+    // The storage class of the value the open cell showed.
+    TableRows::StoredValue::Kind mOriginalKind = TableRows::StoredValue::Kind::Text;
+    ThreadPtr mSaveValueThread;
+    // While typed input is finished without a word (FinishTypedInput).
+    bool mQuiet = false;
     int64_t mLastRow = -1;
     int64_t mSaveRow = -1;
     bool mReadOnly = false;

@@ -199,7 +199,12 @@ ReadStatus FileReader::ReadSome(std::string& out, size_t pieceBytes, bool& done)
     const size_t at = out.size();
     // One byte past the limit tells a file that grew from one that did not.
     const int64_t room = mMax - mRead + 1;
-    const size_t want = size_t(std::min<int64_t>(int64_t(pieceBytes), room));
+    size_t want = size_t(std::min<int64_t>(int64_t(pieceBytes), room));
+    // Room the caller reserved is used before the string grows, so a string
+    // reserved for the file's size (and one byte to see its end) is never
+    // copied to a larger one.
+    if (out.capacity() > at)
+        want = std::min(want, out.capacity() - at);
     out.resize(at + want);
     ssize_t n;
     do
@@ -230,7 +235,7 @@ ReadStatus ReadRegularFile(const FolderItem& f, std::string& out, int64_t maxByt
     ReadStatus status = reader.Open(f, maxBytes);
     std::string data;
     if (status == ReadStatus::OK) {
-        data.reserve(size_t(reader.Size()));
+        data.reserve(size_t(reader.Size()) + 1);
         bool done = false;
         while (status == ReadStatus::OK && !done)
             status = reader.ReadSome(data, size_t(1) << 20, done);

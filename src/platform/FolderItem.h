@@ -75,7 +75,8 @@ enum class ReadStatus { OK, NotFound, NotRegular, TooLarge, Failed };
 // yield between pieces. Open opens the file without blocking (a pipe in the
 // file's place is refused, never waited on) and refuses what is not a
 // regular file or is larger than the limit; ReadSome appends the next piece
-// to `out` and sets `done` at the end. A file that grows past the limit
+// to `out` (within the room reserved in `out`, when there is any) and sets
+// `done` at the end. A file that grows past the limit
 // while it is read gives TooLarge. Error is the errno value of a failure.
 class FileReader {
 public:

@@ -49,6 +49,15 @@ std::string SQLiteValueReader::Read(size_t count) {
     return bytes;
 }
 
+std::string SQLiteValueReader::ReadAt(int64_t offset, size_t count) {
+    if (!mFound || !Usable() || offset < 0 || offset >= mSize)
+        return std::string();
+    std::string bytes(std::min<size_t>(count, size_t(mSize - offset)), '\0');
+    if (sqlite3_blob_read(mBlob, bytes.data(), int(bytes.size()), int(offset)) != SQLITE_OK)
+        return std::string();
+    return bytes;
+}
+
 SQLiteLengthLimit::SQLiteLengthLimit(SQLiteDatabase& db, int bytes)
     : mCore(db.mCore), mHandle(db.Handle()) {
     if (!mHandle)

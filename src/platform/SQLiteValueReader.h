@@ -36,6 +36,9 @@ public:
     int64_t Size() const { return mSize; }
     // Its first bytes, at most count of them; empty when they cannot be read.
     std::string Read(size_t count);
+    // At most count bytes from offset on; empty when they cannot be read
+    // (past the end, or the row changed since the Seek).
+    std::string ReadAt(int64_t offset, size_t count);
 
 private:
     bool Usable() const;

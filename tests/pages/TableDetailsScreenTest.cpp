@@ -872,3 +872,198 @@ TEST(TableDetailsScreen, ATabClosedDuringTheRowLoadLeavesNothingDangling) {
     EXPECT_GE(turns, 50);
     EXPECT_TRUE(watch.expired());
 }
+
+// ---- stored values the user did not change, BLOBs and long values
+
+namespace {
+
+// One text of a query run on the file by a connection of its own.
+std::string FileScalar(const SQLiteDatabasePtr& db, const std::string& sql) {
+    sqlite3* h = nullptr;
+    std::string out = "<none>";
+    if (sqlite3_open_v2(db->DatabaseFile.Path().c_str(), &h, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(s, 0);
+            out = t ? reinterpret_cast<const char*>(t) : "NULL";
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+// Every column's storage class and bytes, as the file holds them.
+std::string StoredRow(const SQLiteDatabasePtr& db, const std::string& table,
+                      const std::vector<std::string>& columns) {
+    std::string sql = "SELECT ''";
+    for (const std::string& c : columns)
+        sql += " || typeof(" + c + ") || ':' || quote(" + c + ") || ' '";
+    return FileScalar(db, sql + " FROM " + table);
+}
+
+const char* const kSaveToFileItem = "Save to File\xE2\x80\xA6";
+
+} // namespace
+
+TEST(TableDetailsScreen, CellsOpenedAndLeftWithoutTypingKeepTheirBytesAndStorageClass) {
+    Page p("CREATE TABLE b(id INTEGER PRIMARY KEY, raw BLOB, png, bad TEXT, i, r, n, t TEXT);"
+           "INSERT INTO b VALUES (1, X'00FF10', X'89504E470D0A1A0A0000000D49484452', "
+           "CAST(X'41FF42' AS TEXT), 7, 1.5, NULL, 'abc');");
+    const std::vector<std::string> columns{"id", "raw", "png", "bad", "i", "r", "n", "t"};
+    const std::string before = StoredRow(p.db, "b", columns);
+    ASSERT_NE(before.find("blob:X'00FF10'"), std::string::npos) << before;
+    p.Open("b");
+    ASSERT_EQ(p.Grid().ColumnCount(), 8);
+
+    // Each cell opened as the user opens it and left with Return.
+    struct Shown {
+        int column;
+        std::string editorText;
+        bool readOnly;
+    };
+    for (const Shown& s : std::vector<Shown>{{1, "00FF10", true},
+                                             {2, "89504E470D0A1A0A0000000D49484452", true},
+                                             {3, "41FF42", true},
+                                             {4, "7", false},
+                                             {5, "1.5", false},
+                                             {6, "NULL", false},
+                                             {7, "abc", false}}) {
+        SCOPED_TRACE(s.column);
+        ListboxTest::ClickCell(p.Grid(), 0, s.column);
+        p.page->ProcessCommand("Edit");
+        ASSERT_TRUE(p.Grid().IsEditing());
+        EXPECT_EQ(ListboxTest::EditorText(p.Grid()), s.editorText);
+        EXPECT_EQ(p.Grid().IsEditorReadOnly(), s.readOnly);
+        if (s.readOnly) {
+            EXPECT_NE(p.status->Last().find("read-only, shown as hexadecimal"), std::string::npos)
+                << p.status->Last();
+            // Typing into the read-only editor changes nothing.
+            ListboxTest::TypeText(p.Grid(), "zz");
+            EXPECT_EQ(ListboxTest::EditorText(p.Grid()), s.editorText);
+        }
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        EXPECT_FALSE(p.Grid().IsEditing());
+        EXPECT_EQ(StoredRow(p.db, "b", columns), before);
+    }
+
+    // Tab walks through the whole row, every cell opened and left.
+    ListboxTest::ClickCell(p.Grid(), 0, 0);
+    p.page->ProcessCommand("Edit");
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab)));
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Escape));
+    EXPECT_EQ(StoredRow(p.db, "b", columns), before);
+    EXPECT_FALSE(p.db->InTransaction());
+    // The grid still shows the BLOB cell as loaded (the editor did not
+    // write its digits into it).
+    EXPECT_EQ(p.Grid().FullCell(0, 1), std::string("\0\xFF\x10", 3));
+}
+
+TEST(TableDetailsScreen, AnEditedValueKeepsItsStorageClass) {
+    // Untyped columns keep what is bound: an edit of a number gives a number
+    // when the text reads as one, and text otherwise.
+    Page p("CREATE TABLE k(i, r, t); INSERT INTO k VALUES (7, 1.5, 'x');");
+    p.Open("k");
+    struct Case {
+        int column;
+        const char* typed;
+        const char* stored;
+    };
+    for (const Case& c : std::vector<Case>{{0, "42", "integer:42"},
+                                           {0, "-3", "integer:-3"},
+                                           {0, "2.5", "real:2.5"},
+                                           {0, "4 apples", "text:'4 apples'"},
+                                           {1, "3", "real:3.0"},
+                                           {1, " 8", "text:' 8'"},
+                                           {2, "9", "text:'9'"}}) {
+        SCOPED_TRACE(c.typed);
+        // Each case starts from the value's own class.
+        p.db->SQLExecute("UPDATE k SET i = 7, r = 1.5, t = 'x'");
+        p.db->Commit();
+        p.Open("k");
+        p.Edit(0, c.column, c.typed);
+        const std::string name = c.column == 0 ? "i" : c.column == 1 ? "r" : "t";
+        EXPECT_EQ(
+            FileScalar(p.db, "SELECT typeof(" + name + ") || ':' || quote(" + name + ") FROM k"),
+            c.stored);
+    }
+}
+
+TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
+    // 3 MiB of text and 2 MiB of bytes: both far above what the editor takes whole.
+    Page p("CREATE TABLE big(id INTEGER PRIMARY KEY, doc TEXT, data BLOB);"
+           "INSERT INTO big VALUES (1, 'small', X'01');"
+           "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 3) "
+           "INSERT INTO big SELECT k + 1, printf('%.*c', 3145728 - 1, 'a') || 'Z', "
+           "CAST(zeroblob(2097152) || X'FF' AS BLOB) FROM n WHERE k = 1;");
+    const std::string before =
+        FileScalar(p.db, "SELECT length(doc) || ' ' || length(data) || ' ' || "
+                         "hex(substr(data, -1)) || substr(doc, -1) FROM big WHERE id = 2");
+    ASSERT_EQ(before, "3145728 2097153 FFZ");
+    p.Open("big");
+    ASSERT_EQ(p.Grid().RowCount(), 2);
+
+    ListboxTest::ClickCell(p.Grid(), 1, 1);
+    p.page->ProcessCommand("Edit");
+    ASSERT_TRUE(p.Grid().IsEditing());
+    EXPECT_TRUE(p.Grid().IsEditorReadOnly());
+    const std::string shown = ListboxTest::EditorText(p.Grid());
+    EXPECT_LE(shown.size(), size_t(64 * 1024));
+    EXPECT_GT(shown.size(), size_t(1000));
+    EXPECT_EQ(shown, std::string(shown.size(), 'a'));
+    EXPECT_NE(p.status->Last().find("3.0 MB"), std::string::npos) << p.status->Last();
+    EXPECT_NE(p.status->Last().find(kSaveToFileItem), std::string::npos);
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab)); // on to the BLOB
+    EXPECT_TRUE(p.Grid().IsEditorReadOnly());
+    EXPECT_EQ(ListboxTest::EditorText(p.Grid()).substr(0, 8), "00000000");
+    EXPECT_NE(p.status->Last().find("BLOB of 2.0 MB"), std::string::npos) << p.status->Last();
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    EXPECT_EQ(FileScalar(p.db, "SELECT length(doc) || ' ' || length(data) || ' ' || "
+                               "hex(substr(data, -1)) || substr(doc, -1) FROM big WHERE id = 2"),
+              before);
+
+    // Save to File... is offered for such a cell (not for a small one) and
+    // writes the whole stored value.
+    std::vector<std::vector<std::string>> menus;
+    MenuItemPtr choose;
+    MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) {
+        std::vector<std::string> items;
+        MenuItemPtr chosen;
+        for (size_t i = 0; i < m.Count(); ++i) {
+            items.push_back(m.Item(i)->Text);
+            if (m.Item(i)->Text == kSaveToFileItem)
+                chosen = m.Item(i);
+        }
+        menus.push_back(items);
+        return chosen;
+    });
+    FolderItem folder = TestSupport::NewTempFolder("savevalue");
+    FolderItem textFile = folder.Child("doc.txt");
+    FolderItem blobFile = folder.Child("data.bin");
+    FileDialogs::BeginScript({textFile, blobFile});
+    // The menus act on the cell clicked last.
+    ListboxTest::ClickCell(p.Grid(), 0, 1); // the small text: no Save
+    ListboxTest::ClickCell(p.Grid(), 0, 1, 3, 3, true);
+    ListboxTest::ClickCell(p.Grid(), 1, 1);
+    ListboxTest::ClickCell(p.Grid(), 1, 1, 3, 3, true);
+    LoopWhile([&] { return p.page->IsSavingValue(); });
+    ListboxTest::ClickCell(p.Grid(), 1, 2);
+    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    LoopWhile([&] { return p.page->IsSavingValue(); });
+    FileDialogs::EndScript();
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"Edit"}));
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"Edit", kSaveToFileItem}));
+    EXPECT_EQ(menus[2], (std::vector<std::string>{"Edit", kSaveToFileItem}));
+    EXPECT_EQ(ReadFile(textFile), std::string(3145727, 'a') + "Z");
+    EXPECT_EQ(ReadFile(blobFile), std::string(2097152, '\0') + "\xFF");
+    EXPECT_NE(p.status->Last().find("Saved 2.0 MB to data.bin"), std::string::npos)
+        << p.status->Last();
+    EXPECT_EQ(FileScalar(p.db, "SELECT length(doc) || ' ' || length(data) || ' ' || "
+                               "hex(substr(data, -1)) || substr(doc, -1) FROM big WHERE id = 2"),
+              before);
+}

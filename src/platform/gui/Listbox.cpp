@@ -511,6 +511,19 @@ public:
     QPointer<QLineEdit> editor;
     int64_t row = -1;
     int column = -1;
+    // What the next editor opens with (EditCellShowing): its own text in
+    // place of EditText, and read-only.
+    bool nextHasText = false;
+    QString nextText;
+    bool nextReadOnly = false;
+    // Whether the edit that ended last changed its cell.
+    bool lastChanged = false;
+
+    // An editor's text goes into its cell only when the user changed it:
+    // the text a value was shown as need not be the value (bytes that are
+    // not characters, a long text's cut form), and writing it back unasked
+    // would change the cell.
+    static bool Changed(const QLineEdit* e) { return e && !e->isReadOnly() && e->isModified(); }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -523,18 +536,26 @@ public:
         // value short and write the cut text back.
         e->setMaxLength(std::numeric_limits<int>::max());
         auto* self = const_cast<ListDelegate*>(this);
+        e->setReadOnly(nextReadOnly);
         self->editor = e;
         self->row = index.row();
         self->column = index.column();
         return e;
     }
     void setEditorData(QWidget* w, const QModelIndex& index) const override {
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e)
+            return;
+        if (nextHasText)
+            e->setText(nextText);
+        else
             e->setText(QtSupport::ToQ(mNative->owner->EditText(index.row(), index.column())));
+        e->setModified(false);
     }
     void setModelData(QWidget* w, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        if (auto* e = qobject_cast<QLineEdit*>(w))
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (Changed(e))
             model->setData(index, e->text(), Qt::EditRole);
     }
     void destroyEditor(QWidget* w, const QModelIndex& index) const override {
@@ -557,6 +578,7 @@ public:
         editor = nullptr;
         row = -1;
         column = -1;
+        lastChanged = keep && Changed(e);
         if (keep)
             emit commitData(e);
         emit closeEditor(e, QAbstractItemDelegate::NoHint);
@@ -1142,10 +1164,35 @@ void Listbox::EditCell(int64_t row, int column) {
     QModelIndex i = mNative->model->index(int(row), column);
     mNative->view->scrollTo(i);
     mNative->view->edit(i);
+    ListDelegate* d = mNative->delegate;
+    d->nextHasText = false;
+    d->nextText.clear();
+    d->nextReadOnly = false;
     if (QLineEdit* e = mNative->delegate->editor.data()) {
         e->setFocus(Qt::OtherFocusReason);
         e->selectAll();
     }
+}
+
+void Listbox::EditCellShowing(int64_t row, int column, const std::string& text, bool readOnly) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    // The open edit ends first, with its own options.
+    EndEditing(true);
+    ListDelegate* d = mNative->delegate;
+    d->nextHasText = true;
+    d->nextText = QtSupport::ToQ(text);
+    d->nextReadOnly = readOnly;
+    EditCell(row, column);
+}
+
+bool Listbox::IsEditorReadOnly() const {
+    QLineEdit* e = mNative->delegate->editor.data();
+    return e && e->isReadOnly();
+}
+
+bool Listbox::EditChangedCell() const {
+    return mNative->delegate->lastChanged;
 }
 
 bool Listbox::IsEditing() const {

@@ -39,7 +39,8 @@
 //   Tab and Return end the editing (keeping the text), Escape ends it and
 //   drops the text typed; other keys edit the text.
 // - CellAction(row, column): the editing of a cell ended with its new text
-//   stored in the cell (not raised when Escape dropped it).
+//   stored in the cell (not raised when Escape dropped it); the text is
+//   stored only when the user changed it (EditChangedCell).
 // - ConstructContextualMenu(base, x, y): a contextual click; the handler
 //   appends items to base and answers True to show them.
 // - ContextualMenuAction(item): the item chosen from that menu.
@@ -122,7 +123,16 @@ public:
     // Editing: opens the cell (ending any open edit first, as if Return
     // were pressed); a cell outside the rows or columns is ignored.
     void EditCell(int64_t row, int column);
+    // Opens the cell with text in its editor in place of EditText; a
+    // read-only editor shows the text and lets it be selected and copied.
+    void EditCellShowing(int64_t row, int column, const std::string& text, bool readOnly);
     bool IsEditing() const;
+    bool IsEditorReadOnly() const;
+    // An edit changes its cell only when the user changed the editor's
+    // text (typing, deleting, pasting); an editor left as it opened leaves
+    // the cell's text exactly as it was. Read in CellAction: whether the
+    // edit that ended changed it.
+    bool EditChangedCell() const;
     // The engine's editor of the open cell, or none.
     QWidget* NativeCellEditor() const;
     int64_t EditingRow() const;
