@@ -20,6 +20,7 @@
 
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
+#include "testkit/ListboxDrivers.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <benchmark/benchmark.h>

@@ -14,6 +14,7 @@
 #include "testkit/TestSupport.h"
 
 #include "support/Smoke.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -92,12 +92,4 @@ void Increment(int64_t& value, int64_t amount) {
     value += amount;
 }
 
-Date CurrentDate() {
-    return Date::Now();
-}
-
-double SecondsSince1970(const Date& date) {
-    return date.UnixSeconds() + double(Date::Now().UTCOffsetSeconds());
-}
-
 } // namespace GlobalHelpers

@@ -1,9 +1,8 @@
 #pragma once
 // Small helpers shared by the whole program: SQL identifier and literal
 // quoting, text from a database's encoding, the grid text of a database
-// value, and a few name, counter and date helpers. They keep no state and
-// touch no database.
-#include "platform/Date.h"
+// value, and a few name and counter helpers. They keep no state and touch no
+// database.
 #include "platform/Text.h"
 #include "platform/Variant.h"
 
@@ -34,10 +33,5 @@ std::string FormatValueForDisplay(const Variant& value);
 // The name before its first "."; the whole name when it holds none.
 std::string StripExtension(const std::string& name);
 void Increment(int64_t& value, int64_t amount);
-// Now, in the local time zone.
-Date CurrentDate();
-// Seconds from 1 January 1970 00:00:00 local time (taken with the UTC offset
-// in force now) to the date: its Unix time plus the current UTC offset.
-double SecondsSince1970(const Date& date);
 
 } // namespace GlobalHelpers

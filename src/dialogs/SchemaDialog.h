@@ -8,8 +8,8 @@
 // user typed is confirmed by it, so Cancelled is set then too. Only a close
 // that a dialog makes itself from its handlers (CloseDialog) leaves it as
 // it is.
-#include "dialogs/OKCancelControl.h"
 #include "platform/gui/Window.h"
+#include "widgets/OKCancelControl.h"
 
 #include <memory>
 

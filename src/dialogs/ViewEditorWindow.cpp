@@ -1,8 +1,8 @@
 #include "dialogs/ViewEditorWindow.h"
 #include "platform/gui/MessageBox.h"
 
-#include "app/SqlEditorStyle.h"
 #include "db/GlobalHelpers.h"
+#include "editor/control/SqlEditorStyle.h"
 #include "platform/Text.h"
 #include "prefs/PreferencesModule.h"
 

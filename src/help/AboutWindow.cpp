@@ -2,7 +2,7 @@
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
-#include "db/GlobalHelpers.h"
+#include "platform/Date.h"
 #include "platform/Text.h"
 
 using namespace Layout;
@@ -148,7 +148,7 @@ void AboutWindow::VersionLabel_Open(Label& label) {
 }
 
 void AboutWindow::CopyrightLabel_Open(Label& label) {
-    Date now = Clock ? Clock() : GlobalHelpers::CurrentDate();
+    Date now = Clock ? Clock() : CurrentDate();
     std::string text = label.Text();
     size_t at = text.find("%Year%");
     if (at != std::string::npos)

@@ -5,8 +5,8 @@
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
-#include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
+#include "platform/Date.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/gui/Application.h"
@@ -122,8 +122,7 @@ int64_t MainWindow::AddToDatabaseInfo(const FolderItem& file) {
         record->Operator_Lookup("Name", Variant(file.Name()));
         record->Operator_Lookup("SaveInfo", Variant(WrappedBase64(file.SaveInfo())));
         record->Operator_Lookup("FullPath", Variant(file.NativePath()));
-        record->Operator_Lookup("LastAccessedTimestamp",
-                                Variant(GlobalHelpers::CurrentDate().SQLDateTime()));
+        record->Operator_Lookup("LastAccessedTimestamp", Variant(CurrentDate().SQLDateTime()));
         record->Save();
         return record->Operator_Lookup("ID").Int64Value();
     } catch (const Vantor::TableNotFoundException&) {

@@ -2,19 +2,29 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "db/DBColumn.h"
+#include "db/DBIndex.h"
 #include "db/GlobalHelpers.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/CellEditing.h"
 #include "platform/Exceptions.h"
+#include "platform/FolderItem.h"
 #include "platform/NumberText.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/Layout.h"
+#include "platform/gui/Listbox.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Picture.h"
 #include "prefs/PreferencesModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 

@@ -132,3 +132,11 @@ std::string Date::SQLDate() const {
     Fields f = Local();
     return Padded(f.year, 4) + "-" + Padded(f.month, 2) + "-" + Padded(f.day, 2);
 }
+
+Date CurrentDate() {
+    return Date::Now();
+}
+
+double SecondsSince1970(const Date& date) {
+    return date.UnixSeconds() + double(Date::Now().UTCOffsetSeconds());
+}

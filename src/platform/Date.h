@@ -42,3 +42,9 @@ private:
     Fields Local() const;
     double mSeconds;
 };
+
+// Now, in the local time zone.
+Date CurrentDate();
+// Seconds from 1 January 1970 00:00:00 local time (taken with the UTC offset
+// in force now) to the date: its Unix time plus the current UTC offset.
+double SecondsSince1970(const Date& date);

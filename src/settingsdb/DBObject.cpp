@@ -1,6 +1,7 @@
 #include "settingsdb/DBObject.h"
 
 #include "db/GlobalHelpers.h"
+#include "platform/Date.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
@@ -264,7 +265,7 @@ bool DBObject::Save() {
     const std::string table = TableName();
     const std::string key = PrimaryKey();
     const std::string stampColumn = TimeStamp();
-    const double now = GlobalHelpers::SecondsSince1970(GlobalHelpers::CurrentDate());
+    const double now = SecondsSince1970(CurrentDate());
 
     std::string sql;
     if (!mIsNew) {

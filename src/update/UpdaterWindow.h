@@ -9,7 +9,6 @@
 // signature does not arrive within 30 seconds) says so, is deleted, and
 // Download is offered again; an installer that does not verify is deleted
 // and not started.
-#include "dialogs/OKCancelControl.h"
 #include "platform/FolderItem.h"
 #include "platform/HttpClient.h"
 #include "platform/gui/Canvas.h"
@@ -18,6 +17,7 @@
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/TextArea.h"
 #include "platform/gui/Window.h"
+#include "widgets/OKCancelControl.h"
 
 #include <functional>
 #include <memory>

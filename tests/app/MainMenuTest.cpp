@@ -1,6 +1,6 @@
 // The shared menu bar: its items, the enabling pass, the dispatch of
 // commands and shortcuts, and the application's own commands.
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include "app/AppSettings.h"
 #include "shell/RecentFileMenu.h"

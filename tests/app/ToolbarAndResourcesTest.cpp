@@ -1,5 +1,5 @@
 // The main toolbar and the named resources.
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include "app/MainToolbar.h"
 #include "app/Resources.h"

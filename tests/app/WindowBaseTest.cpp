@@ -1,6 +1,6 @@
 // The document windows' base: numbered titles, the Window menu and the
 // geometry kept in the preferences.
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include "app/WindowMenuItem.h"
 

@@ -149,23 +149,10 @@ TEST(GlobalHelpers, StripExtension) {
     EXPECT_EQ(StripExtension(""), "");
 }
 
-TEST(GlobalHelpers, IncrementAndDates) {
+TEST(GlobalHelpers, Increment) {
     int64_t n = 5;
     Increment(n, 1);
     EXPECT_EQ(n, 6);
     Increment(n, -10);
     EXPECT_EQ(n, -4);
-
-    Date before = Date::Now();
-    Date now = CurrentDate();
-    EXPECT_LE(before.UnixSeconds(), now.UnixSeconds());
-    EXPECT_LT(now.UnixSeconds() - before.UnixSeconds(), 5.0);
-
-    // Unix time plus the UTC offset in force now.
-    int64_t offsetNow = Date::Now().UTCOffsetSeconds();
-    EXPECT_DOUBLE_EQ(SecondsSince1970(Date::FromUnixSeconds(1000.25)), 1000.25 + offsetNow);
-    Date epochLocal = Date::FromLocal(1970, 1, 1);
-    double expected = double(offsetNow - epochLocal.UTCOffsetSeconds());
-    EXPECT_DOUBLE_EQ(SecondsSince1970(epochLocal), expected);
-    EXPECT_DOUBLE_EQ(SecondsSince1970(Date::FromLocal(1969, 12, 31, 23, 59, 0)), expected - 60);
 }

@@ -3,6 +3,7 @@
 // design, alter mode and the ways of closing.
 #include "dialogs/TableDesignerWindow.h"
 #include "DialogTestSupport.h"
+#include "testkit/ListboxDrivers.h"
 
 namespace {
 

@@ -281,7 +281,7 @@ TEST_F(ViewEditorTest, TypedQueryWithTheEditMenuThroughTheRealDispatch) {
     w->ViewNameField()->TypeText("typed");
     CodeEditField& field = *w->ViewSQLField();
     field.SetFocus();
-    GuiTest::ProcessEvents();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
     auto type = [&](const std::string& text) {
         for (char c : text)
             SimulatedInput::Key(field, std::string(1, c));
@@ -319,7 +319,7 @@ TEST_F(ViewEditorTest, TheEditingKeysWorkInTheQueryFieldOfAWindowWithoutAMenuBar
     ASSERT_EQ(w->MenuBar(), nullptr);
     CodeEditField& field = *w->ViewSQLField();
     field.SetFocus();
-    GuiTest::ProcessEvents();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
     // Keys well apart, so that each edit is an undo step of its own.
     int64_t ticks = 1000;
     Ticks::SetClockForTesting([&] { return ticks; });

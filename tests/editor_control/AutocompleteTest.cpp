@@ -4,6 +4,7 @@
 
 #include "editor/text/UndoManager.h"
 #include "platform/gui/Screen.h"
+#include "testkit/ListboxDrivers.h"
 
 namespace {
 const std::string kEllipsis = "\xE2\x80\xA6";

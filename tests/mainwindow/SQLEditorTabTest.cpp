@@ -343,7 +343,9 @@ TEST_F(SQLEditorTabTest, UndoAndRedoInTheSQLEditorByKeysAndTheEditMenu) {
     ASSERT_TRUE(page);
     CodeEditField& field = *page->SQLField();
     field.SetFocus();
-    GuiTest::ProcessEvents();
+    // The focus arrives once the engine has activated the window, which a
+    // loaded machine may take several turns of the loop to do.
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
     auto undoEnabled = [&] {
         for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu"))
             if (e.name == "EditUndo")
@@ -377,7 +379,7 @@ TEST_F(SQLEditorTabTest, UndoAndRedoInTheSQLEditorByKeysAndTheEditMenu) {
     EXPECT_EQ(text(), "SELECT 1;");
     // With the focus away from the editor Undo is not offered.
     w->DBSourceList()->SetFocus();
-    GuiTest::ProcessEvents();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return w->DBSourceList()->HasFocus(); }));
     EXPECT_FALSE(undoEnabled());
 }
 

@@ -4,6 +4,7 @@
 // transaction that a trigger's RAISE(ROLLBACK) ended.
 #include "mainwindow/MainWindowFixture.h"
 #include "pages/TableDetailsScreen.h"
+#include "testkit/ListboxDrivers.h"
 
 namespace {
 

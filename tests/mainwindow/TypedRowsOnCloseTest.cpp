@@ -9,6 +9,7 @@
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Listbox.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <sqlite3.h>
 

@@ -2,6 +2,7 @@
 // mapping, the size text, and the header rows' paint and clicks.
 #include "pages/DatabaseInfoScreen.h"
 #include "PagesTestSupport.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <fstream>
 

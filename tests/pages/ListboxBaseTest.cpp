@@ -5,6 +5,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -13,6 +13,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Picture.h"
 #include "support/Unprivileged.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <cctype>
 #include <filesystem>
@@ -281,7 +282,7 @@ TEST(SQLEditorScreen, CtrlReturnRunsAndOtherKeysClearTheStatus) {
     EditorFixture f;
     CodeEditField& field = *f.page().SQLField();
     field.SetFocus();
-    SimulatedInput::ProcessEvents();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
     TypeKeys(field, "SELECT Name FROM Customers");
     EXPECT_EQ(f.page().SQLCommand(), "SELECT Name FROM Customers");
     SimulatedInput::Key(field, std::string(1, Keys::Return), false, true);

@@ -12,6 +12,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/GuiTestSupport.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <sqlite3.h>
 
@@ -763,7 +764,7 @@ TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsCol
     p.window->SetMenuBar(MainMenu::SharedInstance());
     p.page->DetailsTab()->SetValue(4);
     trigger.SetFocus();
-    SimulatedInput::ProcessEvents();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return trigger.HasFocus(); }));
     for (const char* key : {"x", "\r", "\b"})
         SimulatedInput::Key(trigger, key);
     SimulatedInput::Key(trigger, "a", false, true);

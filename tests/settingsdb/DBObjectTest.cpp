@@ -1,7 +1,7 @@
 #include "SettingsDbFixture.h"
 #include "TestRecords.h"
 
-#include "db/GlobalHelpers.h"
+#include "platform/Date.h"
 #include "platform/Text.h"
 #include "settingsdb/VantorExceptions.h"
 #include "support/CommaLocale.h"
@@ -260,7 +260,7 @@ TEST_F(RecordTest, TheTimeStampColumnGetsTheTimeOfSaving) {
         R"(INSERT INTO Memo \(Body,Modified\) VALUES \('hello','(\d+(\.\d{1,5})?)'\))");
     ASSERT_TRUE(std::regex_match(insert, m, insertForm)) << insert;
     double seconds = std::stod(m[1].str());
-    EXPECT_NEAR(GlobalHelpers::SecondsSince1970(Date::Now()), seconds, 5.0);
+    EXPECT_NEAR(SecondsSince1970(Date::Now()), seconds, 5.0);
     EXPECT_EQ("", memo->GetColumn("Modified").StringValue()); // the record keeps its value
 
     memo->Operator_Lookup("Body", Variant("again"));

@@ -25,7 +25,9 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace GuiTest {
 
@@ -190,6 +192,18 @@ bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item) {
 void ProcessEvents() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+    // Wall time, not Ticks: a test may have stopped the program's clocks.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 } // namespace GuiTest

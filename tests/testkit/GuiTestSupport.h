@@ -6,6 +6,7 @@
 #include "platform/gui/Toolbar.h"
 #include "platform/gui/Window.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,11 @@ void Click(Control& control);
 bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item);
 // Runs the events that are due (deferred commands and releases).
 void ProcessEvents();
+// Runs the events as they come until the condition holds (a focus change,
+// a window activated, a load finished): true then, false when it still
+// does not after a minute of wall time, so that a test fails rather than
+// hangs. For what the engine delivers in its own time, where one turn of
+// the loop is enough on an idle machine only.
+bool WaitUntil(const std::function<bool()>& condition);
 
 } // namespace GuiTest

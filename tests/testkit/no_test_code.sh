@@ -4,7 +4,7 @@
 set -u
 symbols=$(nm -C "$1") || { echo "cannot read the symbols of $1"; exit 2; }
 found=$(printf '%s\n' "$symbols" |
-    grep -E ' (GuiTest|SimulatedInput|TestSupport|TestHooks)::| HttpTestServer(::|\b)' | head -5)
+    grep -E ' (GuiTest|SimulatedInput|TestSupport|TestHooks|ListboxTest)::| HttpTestServer(::|\b)' | head -5)
 if [ -n "$found" ]; then
     echo "$1 holds test code:"
     printf '%s\n' "$found"

@@ -1,6 +1,6 @@
 // The line's own operations: construction, highlighting and plain
 // splitting, placeholders, attributes, block and indentation state.
-// Drawing and measuring are in TextLinePaint.cpp.
+// Drawing and measuring in pixels are the view's (editor/view/TextLinePaint).
 //
 // Highlight(definition, storage, startContext, color):
 //   empties words and placeholders, drops LineSymbols and clears
@@ -15,6 +15,7 @@
 // inside the painting of a line, which must not switch threads.
 #include "editor/text/TextLine.h"
 
+#include "editor/text/CodePoints.h"
 #include "editor/text/LineManager.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
@@ -231,6 +232,36 @@ void TextLine::TabWidth(int64_t spaces) {
         s->Width = -1;
         Cooperative::YieldPoint();
     }
+}
+
+// What a line end is drawn as when invisible characters are shown.
+constexpr const char* kLineEndMark = "\xC2\xB6"; // ¶
+
+TextSegmentPtr TextLine::LocalSegmentForXPos(int64_t x) const {
+    float left = 0;
+    for (const TextSegmentPtr& seg : words) {
+        if (float(x) >= left && float(x) <= left + float(seg->Width))
+            return seg;
+        left += float(seg->Width);
+    }
+    return words.empty() ? nullptr : words.back();
+}
+
+std::string TextLine::CharToDisplayAt(const GapBuffer* storage, int64_t index,
+                                      bool displayInvisible) const {
+    if (!storage)
+        throw NilObjectException();
+    const char32_t c = storage->CharAt(Offset() + index);
+    if (c == U' ')
+        return " ";
+    if (c == U'\t')
+        return TABCHAR();
+    if (c == U'\r' || c == U'\n')
+        return displayInvisible ? kLineEndMark : "";
+    std::string out;
+    if (c != 0 || (Offset() + index >= 0 && Offset() + index < storage->Length()))
+        CodePoints::Encode(&c, 1, out);
+    return out;
 }
 
 TextLine::BlockState& TextLine::Block() {

@@ -21,9 +21,8 @@
 //
 // Drawing, measuring and printing a line are the view's (PaintTextLine,
 // TextLineWidth, PrinterPaintTextLine in editor/view/TextLinePaint.h): this
-// library keeps no drawing code and links no GUI. The two measuring methods
-// left here are defined in the view library too; only code that links the
-// view calls them.
+// library keeps no drawing code and links no GUI. The two lookups kept here
+// read only the widths the view recorded and the stored text.
 #include "editor/text/CharSelection.h"
 #include "editor/text/GapBuffer.h"
 #include "editor/text/IHighlightDefinition.h"
@@ -79,8 +78,8 @@ public:
     PicturePtr icon();
     void setIcon(const PicturePtr& picture);
 
-    // Widths; CharToDisplayAt and LocalSegmentForXPos are defined in
-    // editor/view/TextLinePaint.cpp.
+    // Widths as the view last measured them, and the segment under a pixel
+    // position by those widths.
     virtual int64_t TotalWidth() const { return int64_t(Width); }
     int64_t ScreenWidth() const { return TotalWidth(); }
     virtual void TabWidth(int64_t spaces);

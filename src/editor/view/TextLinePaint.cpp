@@ -323,33 +323,6 @@ double TextLineWidth(TextLine& line, const GapBuffer* storage, Graphics& g, bool
     return double(sum);
 }
 
-TextSegmentPtr TextLine::LocalSegmentForXPos(int64_t x) const {
-    float left = 0;
-    for (const TextSegmentPtr& seg : words) {
-        if (float(x) >= left && float(x) <= left + float(seg->Width))
-            return seg;
-        left += float(seg->Width);
-    }
-    return words.empty() ? nullptr : words.back();
-}
-
-std::string TextLine::CharToDisplayAt(const GapBuffer* storage, int64_t index,
-                                      bool displayInvisible) const {
-    if (!storage)
-        throw NilObjectException();
-    const char32_t c = storage->CharAt(Offset() + index);
-    if (c == U' ')
-        return " ";
-    if (c == U'\t')
-        return TABCHAR();
-    if (c == U'\r' || c == U'\n')
-        return displayInvisible ? kPilcrow : "";
-    std::string out;
-    if (c != 0 || (Offset() + index >= 0 && Offset() + index < storage->Length()))
-        CodePoints::Encode(&c, 1, out);
-    return out;
-}
-
 int64_t PrinterPaintTextLine(TextLine& line, const GapBuffer* storage, Graphics& g, double x,
                              double y, int64_t wrapWidth, Color defaultColor, bool displayInvisible,
                              bool wrap, bool indentVisually) {

@@ -133,6 +133,8 @@ public:
     // the cell's text exactly as it was. Read in CellAction: whether the
     // edit that ended changed it.
     bool EditChangedCell() const;
+    // The engine's editor of the open cell, or none.
+    QWidget* NativeCellEditor() const;
     int64_t EditingRow() const;
     int EditingColumn() const;
     // Ends the open edit, keeping (true) or dropping its text.
@@ -198,23 +200,3 @@ private:
     int64_t mLastIndex = -1;
     int64_t mSelected = -1;
 };
-
-// Test drivers for an open cell: keys and text go to the cell's editor
-// through the engine's dispatch, as typing does.
-namespace ListboxTest {
-// Replaces the text of the open editor (as typing it would); false when no
-// cell is open.
-bool TypeText(Listbox& list, const std::string& text);
-// Sends a key (Keys codes or a character) to the open editor; false when no
-// cell is open.
-bool PressKey(Listbox& list, const std::string& key);
-// The open editor's text.
-std::string EditorText(Listbox& list);
-// A press and release of the left (or right) button at (dx, dy) within the
-// cell, or a double click there, sent to the list's cell area.
-void ClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3,
-               bool rightButton = false);
-void DoubleClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3);
-// The list painted now into a new picture of its size.
-PicturePtr Render(Listbox& list);
-} // namespace ListboxTest

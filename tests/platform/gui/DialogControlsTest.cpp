@@ -8,6 +8,7 @@
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"
+#include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/Yield.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Window.h"
+#include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 
 #include <QAbstractItemModel>

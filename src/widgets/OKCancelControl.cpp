@@ -1,4 +1,4 @@
-#include "dialogs/OKCancelControl.h"
+#include "widgets/OKCancelControl.h"
 
 #include "platform/Text.h"
 

@@ -1,7 +1,7 @@
 // Start-up against damaged, locked and odd files in the per-user folder: the
 // program always starts or says exactly why it cannot, and no file's bytes
 // are ever lost.
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 #include "support/DamagedPages.h"
 #include "support/Unprivileged.h"
 

@@ -1,4 +1,4 @@
-#include "app/SqlEditorStyle.h"
+#include "editor/control/SqlEditorStyle.h"
 
 #include "editor/control/CodeEditField.h"
 

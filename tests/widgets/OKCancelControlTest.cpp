@@ -1,6 +1,6 @@
 // The OK/Cancel button pair: captions, the enabling rule, the events and
 // their order, and the default and cancel keys through a real window.
-#include "dialogs/OKCancelControl.h"
+#include "widgets/OKCancelControl.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"

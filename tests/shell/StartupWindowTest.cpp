@@ -1,5 +1,5 @@
 // The start-up window: its layout data, its buttons and its closing.
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include "platform/SQLiteDatabase.h"
 

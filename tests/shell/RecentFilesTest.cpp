@@ -1,6 +1,6 @@
 // The recent list behind File > Open Recent: its rebuilding at start-up
 // from the settings database, its updates, and what its entries do.
-#include "AppTestSupport.h"
+#include "support/AppTestSupport.h"
 
 #include "platform/Text.h"
 #include "settingsdb/SettingsRecords.h"

@@ -140,7 +140,9 @@ protected:
         App::SetMainWindowMakerForTesting([] { return Window::New<FakeMainWindow>(); });
     }
 
-    FolderItem UserFolder() const { return mHome.Child("test_app"); }
+    // The program keeps its files in a folder named after its executable:
+    // the test program's own name here (test_app, test_shell).
+    FolderItem UserFolder() const { return mHome.Child(ExecutableFile().Name()); }
 
     std::vector<std::string> Messages() const { return TestSupport::ShownMessageTexts(); }
 };
