@@ -614,12 +614,16 @@ TEST_F(MainWindowTest, EachKeyOfTheMenuBarReachesOneCommandInEachContext) {
     GuiTest::PressKeys(*w, "Ctrl+R");
     EXPECT_EQ(RecordingSQLEditorPage::Commands, V{"RunSQL"});
     // The menus show the key on its one item only.
-    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "DatabaseMenu"))
-        if (e.name == "DatabaseRefresh" || e.name == "TablesOpenTableDetails")
+    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "DatabaseMenu")) {
+        if (e.name == "DatabaseRefresh" || e.name == "TablesOpenTableDetails") {
             EXPECT_EQ(e.shortcut, "") << e.name;
-    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "SQLMenu"))
-        if (e.name == "SQLRunSQL")
+        }
+    }
+    for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "SQLMenu")) {
+        if (e.name == "SQLRunSQL") {
             EXPECT_EQ(e.shortcut, "Ctrl+R");
+        }
+    }
 
     // While the page runs its SQL, Ctrl+R neither runs it again nor
     // refreshes the database under it.

@@ -9,6 +9,7 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/GuiTestSupport.h"
+#include "testkit/ListboxDrivers.h"
 
 #include <algorithm>
 

@@ -503,13 +503,7 @@ TEST(SQLEditorScreen, OpenSQLRefusesWhatItCannotReadAndSaysWhy) {
 }
 
 TEST(SQLEditorScreen, OpenSQLSaysWhyAnUnreadableFileWasNotOpened) {
-    if (geteuid() == 0) {
-        int code = TestSupport::RunCurrentTestUnprivileged();
-        if (code < 0)
-            GTEST_SKIP() << "running as root, and no unprivileged user could run it";
-        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
-        return;
-    }
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
     EditorFixture f;
     FolderItem file = TestSupport::NewTempFolder("scripts").Child("secret.sql");
     ASSERT_TRUE(Files::WriteAtomically(file, "SELECT 1;"));
@@ -599,15 +593,7 @@ TEST(SQLEditorScreen, AScriptSavedUnchangedKeepsItsBytesAndItsLineEnds) {
 }
 
 TEST(SQLEditorScreen, ASaveIntoAFolderWithoutWriteAccessIsReported) {
-    // Permission bits do not stop root: as root, the test runs again as an
-    // unprivileged user.
-    if (geteuid() == 0) {
-        int code = TestSupport::RunCurrentTestUnprivileged();
-        if (code < 0)
-            GTEST_SKIP() << "running as root, and no unprivileged user could run it";
-        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
-        return;
-    }
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
     EditorFixture f;
     f.page().SetSQLCommand("SELECT 1");
     FolderItem locked = TestSupport::NewTempFolder("locked");

@@ -104,15 +104,7 @@ TEST_F(AppTest, StoredPreferencesWinOverTheDefaultsAndAnUnreadableFileIsIgnored)
 }
 
 TEST_F(AppTest, PreferencesThatCannotBeSavedAreNamedAndTheOldFileStays) {
-    // Permission bits do not stop root: as root, the test runs again as an
-    // unprivileged user.
-    if (geteuid() == 0) {
-        int code = TestSupport::RunCurrentTestUnprivileged();
-        if (code < 0)
-            GTEST_SKIP() << "running as root, and no unprivileged user could run it";
-        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
-        return;
-    }
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
     PreferencesModule::InitializePrefs();
     PreferencesModule::AppPrefs->Load("Orvane");
     PreferencesModule::AppPrefs->Set("Other", "old");

@@ -58,3 +58,17 @@ inline int RunCurrentTestUnprivileged() {
 }
 
 } // namespace TestSupport
+
+// Permission bits do not stop root: as root, the current test runs again as
+// an unprivileged user and ends here with that run's outcome (skipped when
+// no such user can run it).
+#define ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT()                                                      \
+    do {                                                                                           \
+        if (geteuid() == 0) {                                                                      \
+            int code_ = TestSupport::RunCurrentTestUnprivileged();                                 \
+            if (code_ < 0)                                                                         \
+                GTEST_SKIP() << "running as root, and no unprivileged user could run it";          \
+            EXPECT_EQ(code_, 0) << "failed when run as an unprivileged user";                      \
+            return;                                                                                \
+        }                                                                                          \
+    } while (0)
