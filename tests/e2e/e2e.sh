@@ -62,8 +62,15 @@ e2e_cleanup() {
         wait "$E2E_WM_PID" 2>/dev/null
     fi
     if [ -n "$E2E_XVFB_PID" ]; then
+        # A server stops under the lock that servers start under: one that
+        # started while another was still going away could take its display
+        # number and be answered for by the old one until it had gone.
+        exec 9>"${TMPDIR:-/tmp}/orvane-e2e-xvfb.lock"
+        flock -w 60 9
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
+        flock -u 9
+        exec 9>&-
     fi
     if [ "${E2E_KEEP:-0}" != "1" ] && [ -n "${E2E_TMP:-}" ]; then
         rm -rf "$E2E_TMP"
