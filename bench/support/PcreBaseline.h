@@ -23,7 +23,7 @@ namespace PcreBaseline {
 // Fills the definition from the shipped SQL.xmldata; aborts when it fails.
 inline void LoadSqlDefinition(HighlightDefinition& d) {
     std::string text;
-    Files::ReadAll(FolderItem::FromPath(std::string(ORVANE_RESOURCE_DIR) + "/SQL.xmldata"), text);
+    Files::ReadAll(FolderItem::FromPath(ORVANE_RESOURCE_DIR "/SQL.xmldata"), text);
     if (!d.LoadFromXml(text))
         std::abort();
 }

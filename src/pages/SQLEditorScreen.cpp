@@ -7,6 +7,7 @@
 #include "db/SchemaHelpers.h"
 #include "editor/control/SqlEditorStyle.h"
 #include "platform/Exceptions.h"
+#include "platform/Text.h"
 #include "platform/TextOutputStream.h"
 #include "platform/Yield.h"
 #include "platform/gui/FileDialogs.h"
@@ -770,7 +771,7 @@ std::string SQLEditorScreen::ReadFailureMessage(const FolderItem& file, Files::R
     case Files::ReadStatus::NotFound:
         return name + " could not be found.";
     default:
-        return name + " could not be read: " + std::strerror(error) + ".";
+        return name + " could not be read: " + Text::SystemErrorText(error) + ".";
     }
 }
 

@@ -470,4 +470,9 @@ std::string LoneCRToLF(std::string s) {
     return s;
 }
 
+std::string SystemErrorText(int error) {
+    const char* text = strerrordesc_np(error);
+    return text ? text : "error " + std::to_string(error);
+}
+
 } // namespace Text

@@ -62,6 +62,9 @@ std::string LoneCRToLF(std::string s);
 
 // Base64 with no line breaks; Decode skips white space and stops at bad input.
 std::string EncodeBase64(std::string_view bytes);
+// The system's description of an errno value, in English whatever the
+// locale, as the program's own messages are ("Permission denied").
+std::string SystemErrorText(int error);
 std::string DecodeBase64(std::string_view text);
 
 } // namespace Text

@@ -1,8 +1,7 @@
 #include "platform/TextOutputStream.h"
 
 #include "platform/Exceptions.h"
-
-#include <cstring>
+#include "platform/Text.h"
 
 namespace {
 // One system call per megabyte of lines.
@@ -15,7 +14,7 @@ std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
     std::unique_ptr<TextOutputStream> out(new TextOutputStream());
     if (!out->mWriter.Open(file))
         throw IOException(std::string("The file cannot be created: ") +
-                          std::strerror(out->mWriter.Error()));
+                          Text::SystemErrorText(out->mWriter.Error()));
     out->mBuffer.reserve(kBufferBytes);
     return out;
 }
@@ -26,7 +25,7 @@ void TextOutputStream::Fail(const std::string& what) {
     const int err = mWriter.Error();
     mWriter.Abort();
     mBuffer.clear();
-    throw IOException(what + ": " + std::strerror(err));
+    throw IOException(what + ": " + Text::SystemErrorText(err));
 }
 
 void TextOutputStream::Flush() {
