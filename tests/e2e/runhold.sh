@@ -27,21 +27,29 @@ e2e_key f
 e2e_wait_until 60 rows_are "$ROWS" || e2e_fail "after Refresh during the run the file has $(rows_in_file) rows, not $ROWS"
 e2e_log "refresh during the run: all $ROWS rows reached the file"
 
+# The second run is longer, so that it still runs when Commit comes, also
+# on a slow or loaded machine and under the sanitizers (whose pauses are
+# four times as long).
+MORE=3
+[ "${E2E_SANITIZED:-0}" != "1" ] || MORE=10
+e2e_clear_editor
+e2e_type "${LONG/$ROWS/$((MORE * ROWS))}"
 e2e_key ctrl+Return
 e2e_pause 0.7
 e2e_key alt+d
 e2e_pause 0.3
 e2e_key c
-box=""
-e2e_wait_until 10 bash -c "[ -n \"\$(xdotool search --onlyvisible --pid $E2E_PID --name . 2>/dev/null | grep -vx $E2E_WIN)\" ]" ||
+message_up() { [ -n "$(e2e_find_other_window)" ]; }
+e2e_wait_until 20 message_up ||
     e2e_fail "Commit during the run said nothing"
-box="$(xdotool search --onlyvisible --pid "$E2E_PID" --name . 2>/dev/null | grep -vx "$E2E_WIN" | head -n 1)"
+box="$(e2e_find_other_window)"
 e2e_log "Commit during the run: a message ($(xdotool getwindowname "$box" 2>/dev/null))"
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 e2e_key Return
 e2e_wait_until 10 e2e_dialog_gone "$box" || e2e_fail "the message stayed"
 xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
-e2e_wait_until 60 rows_are $((2 * ROWS)) || e2e_fail "after Commit during the run the file has $(rows_in_file) rows, not $((2 * ROWS))"
+e2e_wait_until 300 rows_are $(((MORE + 1) * ROWS)) ||
+    e2e_fail "after Commit during the run the file has $(rows_in_file) rows, not $(((MORE + 1) * ROWS))"
 e2e_require_alive "after the runs"
 e2e_clear_editor
 e2e_done
