@@ -66,8 +66,8 @@ e2e_click $NAME_CELL2 1
 e2e_pause 0.3
 e2e_type "deux"
 e2e_key ctrl+shift+w
-e2e_wait_until 10 bash -c "[ \"\$(sqlite3 '$E2E_TMP/cells.db' \
-    \"SELECT name FROM t WHERE id = 2\")\" = deux ]" ||
+name_is_deux() { [ "$(stored "SELECT name FROM t WHERE id = 2" 2>/dev/null)" = deux ]; }
+e2e_wait_until 10 name_is_deux ||
     e2e_fail "the typed cell is not in the file: $(stored "SELECT name FROM t WHERE id = 2")"
 e2e_require_alive "after closing the window"
 

@@ -48,6 +48,16 @@ e2e_fail() {
         e2e_log "program output:"
         tail -n 40 "$E2E_TMP/program.log" >&2
     fi
+    # Whether the case's X server still runs and answers, for failures
+    # where the program could not reach it.
+    if [ -n "$E2E_XVFB_PID" ]; then
+        local state="gone"
+        ! kill -0 "$E2E_XVFB_PID" 2>/dev/null || state="running"
+        xdotool getdisplaygeometry >/dev/null 2>&1 && state="$state, answering" ||
+            state="$state, not answering"
+        e2e_log "X server ${DISPLAY:-}: $state"
+        [ ! -s "$E2E_TMP/xvfb.log" ] || tail -n 10 "$E2E_TMP/xvfb.log" >&2
+    fi
     exit 1
 }
 
