@@ -181,6 +181,21 @@ TEST_F(MainWindowTest, VacuumAnalyzeAndIntegrityCheckReportTheirOutcome) {
     EXPECT_EQ(Messages(), std::vector<std::string>{"The database is OK."});
 }
 
+// Swaps the pages of the indexes I and J behind the engine's back (a
+// connection of the C API without the program's defensive settings), so an
+// integrity check finds every row of both missing from its index.
+static void SwapIndexPages(const FolderItem& file) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
+    const char* swap = "PRAGMA writable_schema = ON;"
+                       "UPDATE sqlite_master SET rootpage = CASE name"
+                       " WHEN 'I' THEN (SELECT rootpage FROM sqlite_master WHERE name = 'J')"
+                       " ELSE (SELECT rootpage FROM sqlite_master WHERE name = 'I') END"
+                       " WHERE name IN ('I', 'J');";
+    ASSERT_EQ(sqlite3_exec(raw, swap, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+}
+
 TEST_F(MainWindowTest, IntegrityProblemsAreListedInOneMessage) {
     // Two indexes of the same shape over different rows, their pages
     // swapped behind the engine's back (a connection of the C API without
@@ -189,18 +204,7 @@ TEST_F(MainWindowTest, IntegrityProblemsAreListedInOneMessage) {
                                               "CREATE TABLE U (a)", "CREATE INDEX J ON U (a)",
                                               "INSERT INTO T VALUES (1), (2), (3)",
                                               "INSERT INTO U VALUES (7), (8), (9)"});
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
-        const char* swap = "PRAGMA writable_schema = ON;"
-                           "UPDATE sqlite_master SET rootpage = CASE name"
-                           " WHEN 'I' THEN (SELECT rootpage FROM sqlite_master WHERE name = 'J')"
-                           " ELSE (SELECT rootpage FROM sqlite_master WHERE name = 'I') END"
-                           " WHERE name IN ('I', 'J');";
-        ASSERT_EQ(sqlite3_exec(raw, swap, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(raw);
-        sqlite3_close(raw);
-    }
+    ASSERT_NO_FATAL_FAILURE(SwapIndexPages(file));
     MessageBox::BeginScript();
     FolderItem f = file;
     auto w = NewWindow();
@@ -221,18 +225,7 @@ TEST_F(MainWindowTest, AHundredIntegrityProblemsScrollInAWindowThatFitsTheScreen
                      "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200)"
                      " INSERT INTO T SELECT x FROM n",
                      "INSERT INTO U SELECT a + 1000 FROM T"});
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
-        const char* swap = "PRAGMA writable_schema = ON;"
-                           "UPDATE sqlite_master SET rootpage = CASE name"
-                           " WHEN 'I' THEN (SELECT rootpage FROM sqlite_master WHERE name = 'J')"
-                           " ELSE (SELECT rootpage FROM sqlite_master WHERE name = 'I') END"
-                           " WHERE name IN ('I', 'J');";
-        ASSERT_EQ(sqlite3_exec(raw, swap, nullptr, nullptr, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(raw);
-        sqlite3_close(raw);
-    }
+    ASSERT_NO_FATAL_FAILURE(SwapIndexPages(file));
     MessageBox::BeginScript();
     auto w = NewWindow();
     if (!w->OpenDatabase(file))
