@@ -226,8 +226,8 @@ TEST(AppPlatform, LayoutBlocksApplyInOrderAndWindowsKeepContentGeometry) {
 }
 
 // A place given as layout settings and one set in code lock the same edges:
-// as the window grows by 100 by 50, a control keeps its distances to the
-// edges it is locked to and stretches between two opposite ones.
+// as their container grows by 100 by 50, a control keeps its distances to
+// the edges it is locked to and stretches between two opposite ones.
 TEST(AppPlatform, PlacesFromBlocksAndFromCodeKeepTheirLockedEdges) {
     const Bounds at{10, 20, 30, 40};
     struct Case {
@@ -244,15 +244,18 @@ TEST(AppPlatform, PlacesFromBlocksAndFromCodeKeepTheirLockedEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locks);
         auto w = std::make_shared<Window>();
-        w->SetBounds(100, 100, 200, 200);
+        w->SetBounds(100, 100, 400, 400);
+        auto page = std::make_shared<ContainerControl>();
+        page->SetBounds(0, 0, 200, 200);
+        w->AddControl(page);
         auto fromBlock = std::make_shared<PushButton>();
         Layout::Apply(*fromBlock,
                       Layout::Block{{"Name", Layout::Str("A")}} + Layout::Placement(at, c.locks));
-        w->AddControl(fromBlock);
-        auto fromCode = PlaceIn(*w, std::make_shared<PushButton>(), "B", at, c.locks, 3);
+        page->AddControl(fromBlock);
+        auto fromCode = PlaceIn(*page, std::make_shared<PushButton>(), "B", at, c.locks, 3);
         EXPECT_EQ(fromCode->Name, "B");
         EXPECT_EQ(fromCode->TabIndex(), 3);
-        w->SetBounds(100, 100, 300, 250);
+        page->SetBounds(0, 0, 300, 250);
         for (auto& b : {fromBlock, fromCode}) {
             EXPECT_EQ(b->Left(), c.left);
             EXPECT_EQ(b->Top(), c.top);
