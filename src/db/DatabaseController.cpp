@@ -131,7 +131,76 @@ bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
     auto db = std::make_shared<SQLiteDatabase>();
     DB = db;
     db->DatabaseFile = file;
-    return db->Connect();
+    if (!db->Connect())
+        return false;
+    if (EnforceForeignKeys)
+        db->SQLExecuteOne("PRAGMA foreign_keys = ON");
+    return true;
+}
+
+std::optional<TableDefinition> DatabaseController::ReadTableDefinition(const std::string& table,
+                                                                       std::string& error) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected()) {
+        error = "There is no database.";
+        return std::nullopt;
+    }
+    return TableDefinition::Read(*db, table, error);
+}
+
+TableRebuild::Plan DatabaseController::TableChangePlan(const TableDefinition& before,
+                                                       const TableDefinition& after) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected()) {
+        TableRebuild::Plan plan;
+        plan.Problem = "There is no database.";
+        return plan;
+    }
+    return TableRebuild::MakePlan(*db, before, after);
+}
+
+TableRebuild::Outcome DatabaseController::ChangeTable(const TableDefinition& before,
+                                                      const TableDefinition& after) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    TableRebuild::Outcome outcome;
+    if (!db || !db->IsConnected()) {
+        outcome.Message = "There is no database.";
+        return outcome;
+    }
+    if (mHeld) {
+        outcome.Message = BusyMessage();
+        return outcome;
+    }
+    return TableRebuild::Apply(*db, before, after);
+}
+
+std::optional<std::vector<ForeignKeyCheck::Violation>> DatabaseController::ForeignKeyViolations() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return std::nullopt;
+    return ForeignKeyCheck::Run(*db);
+}
+
+std::optional<std::string> DatabaseController::ReadSetting(const std::string& name) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return std::nullopt;
+    return PragmaSettings::Read(*db, name);
+}
+
+PragmaSettings::Result DatabaseController::ApplySetting(const std::string& name,
+                                                        const std::string& value) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    PragmaSettings::Result result;
+    if (!db || !db->IsConnected()) {
+        result.Message = "There is no database.";
+        return result;
+    }
+    if (mHeld) {
+        result.Message = BusyMessage();
+        return result;
+    }
+    return PragmaSettings::Apply(*db, name, value);
 }
 
 TextEncoding DatabaseController::DBEncoding() {

@@ -19,6 +19,9 @@
 // commits would commit the run's half-done work) and nothing disturbs its
 // statement. Commit and Rollback do nothing while it is held. The holder
 // works on the connection itself (SQLiteDB), not through these checks.
+#include "db/PragmaSettings.h"
+#include "db/TableDefinition.h"
+#include "db/TableRebuild.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
@@ -83,6 +86,26 @@ public:
     bool IsASQLiteDatabase() const;
     // DB itself when it is a SQLite connection, otherwise none.
     SQLiteDatabasePtr SQLiteDB() const;
+
+    // Whether ConnectToSQLite switches foreign key enforcement on for the
+    // connection (the "Enforce foreign keys" preference; SQLite's own
+    // default is off).
+    bool EnforceForeignKeys = true;
+
+    // ---- changing a table's definition (TableRebuild over this connection)
+    // The table's definition as its SQL and SQLite's pragmas give it; none,
+    // with error set, when it cannot be read whole.
+    std::optional<TableDefinition> ReadTableDefinition(const std::string& table,
+                                                       std::string& error);
+    // The statements that changing the table would run.
+    TableRebuild::Plan TableChangePlan(const TableDefinition& before, const TableDefinition& after);
+    // Changes the table as one unit (refused while the connection is held).
+    TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
+    // PRAGMA foreign_key_check over the whole file; none when it fails.
+    std::optional<std::vector<ForeignKeyCheck::Violation>> ForeignKeyViolations();
+    // The editable pragmas (PragmaSettings) of this connection's file.
+    std::optional<std::string> ReadSetting(const std::string& name);
+    PragmaSettings::Result ApplySetting(const std::string& name, const std::string& value);
 
     // Closes the connection; DB keeps referring to the closed connection.
     virtual void Close();

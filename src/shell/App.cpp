@@ -160,6 +160,7 @@ bool App::Event_UnhandledException(std::exception_ptr) {
 
 void App::InitializePreferenceValues() {
     PreferencesModule::AppPrefs->Operator_Lookup("AutoCommit", Variant(true));
+    PreferencesModule::AppPrefs->Operator_Lookup("EnforceForeignKeys", Variant(true));
 }
 
 bool App::InitializeVantor() {

@@ -69,6 +69,7 @@ const Expected kItems[] = {
     {"", "ToolsMenu", "Tools", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseVacuumDatabase", "Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
+    {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
     {"", "WindowMenu", "Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
@@ -136,7 +137,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 54u);
+    EXPECT_EQ(entries, 55u);
     EXPECT_EQ(separators, 12u);
 
     // The global accessors and a window's own reach the same objects.
