@@ -160,7 +160,6 @@ bool App::Event_UnhandledException(std::exception_ptr) {
 
 void App::InitializePreferenceValues() {
     PreferencesModule::AppPrefs->Operator_Lookup("AutoCommit", Variant(true));
-    PreferencesModule::AppPrefs->Operator_Lookup("EnforceForeignKeys", Variant(true));
 }
 
 bool App::InitializeVantor() {
