@@ -616,9 +616,7 @@ void TableDetailsScreen::LoadData(bool noteReadOnly) {
     ListboxBase& grid = *mTableDataList;
     grid.EndEditing(true);
     grid.SetListIndex(-1);
-    mLastRow = -1;
-    mSaveRow = -1;
-    mTypedColumns.clear();
+    mPendingRows.Clear();
     mDataStatus.clear();
     grid.DeleteAllRows();
     if (!mController || !mController->SQLiteDB() || !mTable || !mRows)
@@ -783,9 +781,7 @@ void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row
     bool changed =
         grid.EditChangedCell() && (!known || grid.FullCell(row, column) != mOriginalColumnValue);
     if (!grid.HasRowTag(row)) {
-        if (changed)
-            mTypedColumns[row].insert(column);
-        mSaveRow = row;
+        mPendingRows.CellEdited(row, column, changed);
         return;
     }
     if (changed)
@@ -862,27 +858,40 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
     const auto keepAlive = KeepAlive();
-    // The pending row is inserted when the user moves on to another row;
-    // selecting the pending row itself (Return in one of its cells) is not
-    // leaving it, and its other cells may still be typed.
-    if (mSaveRow >= 0 && grid.ListIndex() != mLastRow && grid.ListIndex() != mSaveRow)
-        InsertPendingRow();
-    mLastRow = grid.ListIndex();
+    // The pending row is inserted when the user moves on to another row.
+    mPendingRows.SelectionChanged(grid.ListIndex());
 }
 
 void TableDetailsScreen::InsertPendingRow() {
     const auto keepAlive = KeepAlive();
+    mPendingRows.InsertPending();
+}
+
+int64_t TableDetailsScreen::PendingRowsHost::RowCount() const {
+    return mPage.mTableDataList->RowCount();
+}
+
+bool TableDetailsScreen::PendingRowsHost::InTable(int64_t row) const {
+    return mPage.mTableDataList->HasRowTag(row);
+}
+
+PendingRows::Outcome TableDetailsScreen::PendingRowsHost::Insert(int64_t row,
+                                                                 const std::set<int>& typed) {
+    return mPage.InsertTypedRow(row, typed);
+}
+
+void TableDetailsScreen::PendingRowsHost::Inserted(int64_t) {
+    mPage.CommitIfAuto();
+}
+
+PendingRows::Outcome TableDetailsScreen::InsertTypedRow(int64_t row, const std::set<int>& typed) {
     ListboxBase& grid = *mTableDataList;
-    int64_t row = mSaveRow;
-    if (!mRows || row < 0 || row >= grid.RowCount() || grid.HasRowTag(row)) {
-        mSaveRow = -1;
-        return;
-    }
+    if (!mRows)
+        return PendingRows::Outcome::Nothing;
     // Not inserted while a run holds the connection: the row stays typed in
     // the grid, to be inserted when it is left again.
     if (RefusedWhileHeld())
-        return;
-    const std::set<int>& typed = mTypedColumns[row];
+        return PendingRows::Outcome::Refused;
     DatabaseRecord record;
     // A typed key goes in as typed; an untyped one is the database's to give.
     for (int i = 0; i <= grid.ColumnCount() - 1; ++i) {
@@ -894,16 +903,12 @@ void TableDetailsScreen::InsertPendingRow() {
     if (!mRows->InsertRow(record, rowid)) {
         if (!mQuiet)
             MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
-    } else {
-        grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
-        mTypedColumns.erase(row);
-        // The row shows what the file holds: the key given, the defaults.
-        ShowStoredRow(row, rowid);
-        mSaveRow = -1;
-        CommitIfAuto();
-        return;
+        return PendingRows::Outcome::Failed;
     }
-    mSaveRow = -1;
+    grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
+    // The row shows what the file holds: the key given, the defaults.
+    ShowStoredRow(row, rowid);
+    return PendingRows::Outcome::Inserted;
 }
 
 namespace {
@@ -1005,12 +1010,7 @@ void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem
 }
 
 bool TableDetailsScreen::HasTypedInput() const {
-    if (mTableDataList->IsEditing())
-        return true;
-    for (const auto& [row, columns] : mTypedColumns)
-        if (!columns.empty())
-            return true;
-    return false;
+    return mTableDataList->IsEditing() || mPendingRows.HasTyped();
 }
 
 bool TableDetailsScreen::FinishTypedInput(bool report) {
@@ -1027,20 +1027,8 @@ bool TableDetailsScreen::FinishTypedInput(bool report) {
     if (mReadOnly || !mRows)
         return true;
     // Every row typed into that is not in the table yet (also one whose
-    // insertion failed before) is inserted as leaving it would insert it; a
-    // row added and left without typing holds nothing to keep.
-    std::vector<int64_t> typedRows;
-    for (const auto& [row, columns] : mTypedColumns)
-        if (!columns.empty() && row < grid.RowCount() && !grid.HasRowTag(row))
-            typedRows.push_back(row);
-    bool saved = true;
-    for (int64_t row : typedRows) {
-        mSaveRow = row;
-        InsertPendingRow();
-        saved = saved && grid.HasRowTag(row);
-    }
-    mSaveRow = -1;
-    return saved;
+    // insertion failed before) is inserted as leaving it would insert it.
+    return mPendingRows.FinishAll();
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
@@ -1060,16 +1048,7 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     if (!grid.HasRowTag(row)) {
         // Never saved: it leaves the grid only.
         grid.EndEditing(false);
-        if (mSaveRow == row)
-            mSaveRow = -1;
-        else if (mSaveRow > row)
-            --mSaveRow;
-        std::map<int64_t, std::set<int>> typed;
-        for (auto& [r, cols] : mTypedColumns)
-            if (r != row)
-                typed.emplace(r > row ? r - 1 : r, cols);
-        mTypedColumns.swap(typed);
-        mLastRow = -1;
+        mPendingRows.RowRemoved(row);
         grid.RemoveRow(row);
         return;
     }
