@@ -7,6 +7,8 @@
 #include "db/GlobalHelpers.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/CellEditing.h"
+#include "pages/GridLoader.h"
+#include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/NumberText.h"
@@ -80,57 +82,6 @@ void SetUpGrid(ListboxBase& grid, int columns, const std::string& widths,
     grid.MultilineRows = false;
 }
 
-// The settings both editors of the page get: read-only views of stored SQL,
-// with line numbers and without completion. The editor makes itself
-// focusable and picks its text size (12 for 0) when it opens.
-void SetUpEditor(CodeEditField& e) {
-    e.SetIgnoreRepaint(false);
-    e.SetReadOnly(true);
-    e.EnableAutocomplete = false;
-    e.SetDisplayLineNumbers(true);
-    e.SetLineNumbersColor(Color::FromRGB(0x888888));
-    e.SetLineNumbersTextFont("System");
-    e.SetLineNumbersTextSize(9);
-    e.SetBorder(true);
-    e.SetBorderColor(Color::FromRGB(0x888888));
-    e.SetBackColor(Color::FromRGB(0xFFFFFF));
-    e.SetTextColor(Color::FromRGB(0));
-    e.SetCaretColor(Color::FromRGB(0));
-    e.SetTextSelectionColor(Color::FromRGB(0)); // the system's highlight colour
-    e.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
-    e.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
-    e.HighlightMatchingBrackets = true;
-    e.HighlightMatchingBracketsMode = 0;
-    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
-    e.HighlightBlocksOnMouseOverGutter = true;
-    e.SetEnableLineFoldings(false);
-    e.enableLineFoldingSetting = false;
-    e.AutoIndentNewLines = true;
-    e.AutoCloseBrackets = false;
-    e.AutocompleteAppliesStandardCase = true;
-    e.IndentPixels = 16;
-    e.SetIndentVisually(false);
-    e.SetKeepEntireTextIndented(false);
-    e.SetTabWidth(0); // raised to 1 by the setter
-    e.SetTextFont("System");
-    e.SetTextSize(0);
-    e.SetTextHeight(0);
-    e.SetLeftMarginOffset(4);
-    e.RightScrollMargin = 150;
-    e.SetRightMarginAtPixel(0);
-    e.SetDisplayRightMarginMarker(false);
-    e.SetDisplayInvisibleCharacters(false);
-    e.SetDisplayDirtyLines(false);
-    e.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
-    e.ClearHighlightedRangesOnTextChange = true;
-    e.SetThickInsertionPoint(true);
-    e.disableReset = false;
-    Layout::Apply(e, {{"AllowFocus", Layout::Bool(false)},
-                      {"AllowFocusRing", Layout::Bool(false)},
-                      {"AllowTabs", Layout::Bool(false)},
-                      {"DoubleBuffer", Layout::Bool(false)}});
-}
-
 // The leading number of a text, as the row limit reads it: blanks, a sign,
 // digits, a fraction and an exponent; 0 when the text starts otherwise.
 double LeadingNumber(const std::string& text) {
@@ -149,15 +100,11 @@ TableDetailsScreen::TableDetailsScreen() {
     RaiseOpen();
 }
 
-// The editors are closed with the page: that takes them off the message bus
-// and stops their highlighters and timers.
 // A load yields to the event loop, where the tab (and with it the last
 // reference to the page) may close: every function that loads, and every
-// entry that calls one, holds the page until it returns.
-std::shared_ptr<const Object> TableDetailsScreen::KeepAlive() const {
-    return weak_from_this().lock();
-}
-
+// entry that calls one, holds the page until it returns (KeepAlive). The
+// editors are closed with the page: that takes them off the message bus and
+// stops their highlighters and timers.
 TableDetailsScreen::~TableDetailsScreen() {
     StopLoad();
     if (mSaveValueThread)
@@ -191,7 +138,7 @@ void TableDetailsScreen::CreateControls() {
     };
 
     mSQLField = Place<CodeEditField>(tabs, 2, "SQLField", {0, 43, 550, 269}, "LTRB");
-    SetUpEditor(*mSQLField);
+    SqlEditorSetUp::Apply(*mSQLField, SqlEditorSetUp::StoredStatement());
     mSQLField->Open = [this] { SQLField_Open(*mSQLField); };
 
     mTableDataList = Place<ListboxBase>(tabs, 1, "TableDataList", {0, 127, 577, 185}, "LTRB");
@@ -229,7 +176,7 @@ void TableDetailsScreen::CreateControls() {
     mTriggerList->Change = [this] { TriggerList_Change(*mTriggerList); };
 
     mTriggerSQLField = Place<CodeEditField>(tabs, 4, "TriggerSQLField", {0, 201, 577, 131}, "LRB");
-    SetUpEditor(*mTriggerSQLField);
+    SqlEditorSetUp::Apply(*mTriggerSQLField, SqlEditorSetUp::StoredStatement());
 
     mLimitRowsCheck = Place<CheckBox>(tabs, 1, "LimitRowsCheck", {20, 40, 73, 20}, "LT");
     mLimitRowsCheck->SetCaption("Limit to ");
@@ -639,27 +586,12 @@ void TableDetailsScreen::LoadRows(bool noteReadOnly) {
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
     }
-    const int m = rows->ColumnCount();
-    grid.SetColumnCount(m);
-    for (int i = 0; i < m; ++i) {
-        grid.SetHeading(i, rows->ColumnName(i));
-        std::string w = grid.ColumnWidth(i);
-        if (w.empty() || w == "1*")
-            grid.SetColumnWidth(i, "100");
-        Cooperative::YieldPoint();
-    }
-    std::vector<std::string> texts(static_cast<size_t>(m));
-    while (!rows->IsEOF()) {
-        for (int j = 0; j < m; ++j) {
-            texts[size_t(j)] = GlobalHelpers::FormatValueForDisplay(rows->Value(j));
-            Cooperative::YieldPoint();
-        }
-        grid.AddRow(texts);
-        if (!mReadOnly)
-            grid.SetRowTag(grid.LastIndex(), Variant(static_cast<long long>(rows->RowID())));
-        rows->MoveNext();
-        Cooperative::YieldPoint();
-    }
+    // The grid's columns keep the widths LoadColumns gave them; rows that
+    // can be edited carry their rowid.
+    GridLoader::Settings settings;
+    settings.tagRows = !mReadOnly;
+    settings.yieldEachCell = true;
+    GridLoader::Load(grid, *rows, settings);
     if (mRows->Error()) {
         // A step failed part-way: say so rather than show a short list as whole.
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
@@ -793,7 +725,7 @@ bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column
     Variant value;
     if (!mRows || !mRows->ReadValue(rowid, column, value))
         return false;
-    text = GlobalHelpers::FormatValueForDisplay(value);
+    text = GridLoader::DisplayText(value);
     return true;
 }
 
@@ -805,7 +737,7 @@ void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
         return;
     const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
     for (int j = 0; j < m; ++j)
-        grid.Cell(row, j, 1, GlobalHelpers::FormatValueForDisplay(rows->Value(j)));
+        grid.Cell(row, j, 1, GridLoader::DisplayText(rows->Value(j)));
 }
 
 bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,

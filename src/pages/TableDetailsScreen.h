@@ -69,6 +69,7 @@
 #include "db/TableRows.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
+#include "pages/PageLife.h"
 #include "pages/PendingRows.h"
 #include "platform/StatusTextSink.h"
 #include "platform/Thread.h"
@@ -193,7 +194,8 @@ public:
     }
 
 private:
-    std::shared_ptr<const Object> KeepAlive() const;
+    // Holds the page while a function that may yield runs (PageLife).
+    PageLife::Hold KeepAlive() const { return PageLife::HoldOf(*this); }
     void CreateControls();
     // Load's work, once the connection is free.
     void LoadObject();
