@@ -20,10 +20,10 @@ void SetUpEditor(CodeEditField& e) {
     ApplySqlEditorStyle(e);
     e.SetTextSize(0);
     e.SetTabWidth(4);
-    e.EnableAutocomplete = false;
-    e.HighlightMatchingBracketsMode = 0;
-    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
-    e.disableReset = false;
+    e.Options().EnableAutocomplete = false;
+    e.Options().HighlightMatchingBracketsMode = 0;
+    e.SetBracketHighlightColor(Color::FromRGB(0xFFFF00));
+    e.Options().disableReset = false;
 }
 
 bool IsWordByte(unsigned char c) {
@@ -102,12 +102,12 @@ ViewEditorWindow::ViewEditorWindow(DatabaseControllerPtr controller, std::string
 // A window dropped without closing still closes its editor, which takes it
 // off the message bus and stops its timers.
 ViewEditorWindow::~ViewEditorWindow() {
-    if (mViewSQLField && !mViewSQLField->mWindowIsClosing)
+    if (mViewSQLField && !mViewSQLField->IsClosing())
         mViewSQLField->Event_Close();
 }
 
 void ViewEditorWindow::Event_Close() {
-    if (mViewSQLField && !mViewSQLField->mWindowIsClosing)
+    if (mViewSQLField && !mViewSQLField->IsClosing())
         mViewSQLField->Event_Close();
     SchemaDialog::Event_Close();
 }

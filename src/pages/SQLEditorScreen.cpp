@@ -192,9 +192,9 @@ void SQLEditorScreen::CreateControls() {
     // A tab is four columns wide, and four columns of spaces make a level
     // of indentation, as in the scripts people write elsewhere.
     field.SetTabWidth(4);
-    field.EnableAutocomplete = true;
-    field.HighlightMatchingBracketsMode = 1;
-    field.BracketHighlightColor = Color::FromRGB(0x000000);
+    field.Options().EnableAutocomplete = true;
+    field.Options().HighlightMatchingBracketsMode = 1;
+    field.SetBracketHighlightColor(Color::FromRGB(0x000000));
     // The Edit menu on the editor, each item to the editor's own handler.
     field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
     field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });
@@ -604,7 +604,7 @@ void SQLEditorScreen::SQLField_Open(CodeEditField& field) {
     auto definition = std::make_shared<HighlightDefinition>();
     if (definition->LoadFromXml(Resources::SQLSyntaxDefinition())) {
         field.SetSyntaxDefinition(definition);
-        field.EnableAutocomplete = true;
+        field.Options().EnableAutocomplete = true;
     }
 }
 

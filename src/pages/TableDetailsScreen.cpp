@@ -89,7 +89,7 @@ void SetUpGrid(ListboxBase& grid, int columns, const std::string& widths,
 void SetUpEditor(CodeEditField& e) {
     e.SetIgnoreRepaint(false);
     e.SetReadOnly(true);
-    e.EnableAutocomplete = false;
+    e.Options().EnableAutocomplete = false;
     e.SetDisplayLineNumbers(true);
     e.SetLineNumbersColor(Color::FromRGB(0x888888));
     e.SetLineNumbersTextFont("System");
@@ -102,16 +102,16 @@ void SetUpEditor(CodeEditField& e) {
     e.SetTextSelectionColor(Color::FromRGB(0)); // the system's highlight colour
     e.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
     e.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
-    e.HighlightMatchingBrackets = true;
-    e.HighlightMatchingBracketsMode = 0;
-    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
-    e.HighlightBlocksOnMouseOverGutter = true;
+    e.Options().HighlightMatchingBrackets = true;
+    e.Options().HighlightMatchingBracketsMode = 0;
+    e.SetBracketHighlightColor(Color::FromRGB(0xFFFF00));
+    e.Options().HighlightBlocksOnMouseOverGutter = true;
     e.SetEnableLineFoldings(false);
-    e.enableLineFoldingSetting = false;
-    e.AutoIndentNewLines = true;
-    e.AutoCloseBrackets = false;
-    e.AutocompleteAppliesStandardCase = true;
-    e.IndentPixels = 16;
+    e.Options().enableLineFoldingSetting = false;
+    e.Options().AutoIndentNewLines = true;
+    e.Options().AutoCloseBrackets = false;
+    e.Options().AutocompleteAppliesStandardCase = true;
+    e.SetIndentPixels(16);
     e.SetIndentVisually(false);
     e.SetKeepEntireTextIndented(false);
     e.SetTabWidth(0); // raised to 1 by the setter
@@ -119,15 +119,15 @@ void SetUpEditor(CodeEditField& e) {
     e.SetTextSize(0);
     e.SetTextHeight(0);
     e.SetLeftMarginOffset(4);
-    e.RightScrollMargin = 150;
+    e.SetRightScrollMargin(150);
     e.SetRightMarginAtPixel(0);
     e.SetDisplayRightMarginMarker(false);
     e.SetDisplayInvisibleCharacters(false);
     e.SetDisplayDirtyLines(false);
     e.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
-    e.ClearHighlightedRangesOnTextChange = true;
+    e.Options().ClearHighlightedRangesOnTextChange = true;
     e.SetThickInsertionPoint(true);
-    e.disableReset = false;
+    e.Options().disableReset = false;
     Layout::Apply(e, {{"AllowFocus", Layout::Bool(false)},
                       {"AllowFocusRing", Layout::Bool(false)},
                       {"AllowTabs", Layout::Bool(false)},
@@ -166,7 +166,7 @@ TableDetailsScreen::~TableDetailsScreen() {
     if (mSaveValueThread)
         mSaveValueThread->Kill();
     for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
-        if (editor && !editor->mWindowIsClosing)
+        if (editor && !editor->IsClosing())
             editor->Event_Close();
 }
 
