@@ -156,7 +156,6 @@ public:
     bool OpenDatabase(const FolderItem& file) override;
     void CreateSampleDatabase() override;
     bool Blank() const override { return mDBController == nullptr; }
-    SQLiteDatabasePtr SqliteDB() const;
     int64_t CountDatabaseWindows() const;
 
     // ---- window events (MainWindowOpening.cpp)

@@ -34,6 +34,12 @@
 #include <string>
 #include <vector>
 
+// The window's connection, for looking at the file behind the window's back;
+// none for a blank window.
+inline SQLiteDatabasePtr Connection(const MainWindow& w) {
+    return w.DBController() ? w.DBController()->ConnectionForTesting() : nullptr;
+}
+
 // A table page that records what it is asked.
 class RecordingTablePage : public ContainerControl, public TableDetailsPage {
 public:
