@@ -310,6 +310,21 @@ void DatabaseController::Vacuum() {
     SchemaHelpers::VacuumDatabase(DB);
 }
 
+std::optional<TableDefinition> DatabaseController::ReadTableDefinition(const std::string& table,
+                                                                       std::string& error) {
+    return TableDefinition::Read(Require(SQLiteDB()), table, error);
+}
+
+TableRebuild::Plan DatabaseController::PlanTableChange(const TableDefinition& before,
+                                                       const TableDefinition& after) {
+    return TableRebuild::MakePlan(Require(SQLiteDB()), before, after);
+}
+
+TableRebuild::Outcome DatabaseController::ChangeTable(const TableDefinition& before,
+                                                      const TableDefinition& after) {
+    return TableRebuild::Apply(Require(SQLiteDB()), before, after);
+}
+
 DatabaseController::Unit::Unit(DatabaseController& controller)
     : mSavepoint(std::make_unique<SQLiteSavepoint>(Require(controller.SQLiteDB()))) {}
 

@@ -27,6 +27,8 @@
 // hold (a SQL run through its SQLRun, which commits its own work).
 #include "db/DBColumn.h"
 #include "db/DBObject.h"
+#include "db/TableDefinition.h"
+#include "db/TableRebuild.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
@@ -155,6 +157,14 @@ public:
     bool RenameTable(const std::string& oldName, const std::string& newName);
     // VACUUM; OutcomeText tells how it went.
     void Vacuum();
+
+    // ---- table definitions and their changes (TableDefinition::Read and
+    // TableRebuild over this connection; they raise NilObjectException
+    // without a SQLite connection)
+    std::optional<TableDefinition> ReadTableDefinition(const std::string& table,
+                                                       std::string& error);
+    TableRebuild::Plan PlanTableChange(const TableDefinition& before, const TableDefinition& after);
+    TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
 
     // A unit of work (a savepoint) on the connection: what is done on the
     // connection while it lives reaches the file whole or not at all. It

@@ -332,6 +332,32 @@ TEST(ControllerOperations, ARunThatGoesUndoesItsWork) {
     }
 }
 
+// The table designer's change of a table, through the controller.
+TEST(ControllerOperations, TableDefinitionsAndTheirChanges) {
+    Connected db("CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b INTEGER);"
+                 "INSERT INTO t VALUES (1, 'x', 2);");
+    std::string error;
+    std::optional<TableDefinition> before = db.c.ReadTableDefinition("t", error);
+    ASSERT_TRUE(before) << error;
+    EXPECT_FALSE(db.c.ReadTableDefinition("nowhere", error));
+    EXPECT_NE(error, "");
+    TableDefinition after = *before;
+    after.Columns.erase(after.Columns.begin() + 1); // a: only a rebuild drops it
+    TableRebuild::Plan plan = db.c.PlanTableChange(*before, after);
+    EXPECT_TRUE(plan.Rebuild);
+    EXPECT_EQ(plan.Problem, "");
+    TableRebuild::Outcome outcome = db.c.ChangeTable(*before, after);
+    ASSERT_TRUE(outcome.Ok) << outcome.Message;
+    db.c.Commit();
+    RecordSetPtr rs = db.other->SQLSelect("SELECT group_concat(name) FROM pragma_table_info('t')");
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->IdxField(1).StringValue(), "id,b");
+    EXPECT_EQ(db.CommittedRows(), 1);
+    DatabaseController none;
+    EXPECT_THROW(none.ReadTableDefinition("t", error), NilObjectException);
+    EXPECT_THROW(none.ChangeTable(*before, after), NilObjectException);
+}
+
 TEST(ControllerOperations, CreateDatabaseFile) {
     FolderItem file = DBTest::NewFile("new.sqlite");
     ASSERT_TRUE(DatabaseController::CreateDatabaseFile(file));
