@@ -163,6 +163,7 @@ SQLEditorScreen::~SQLEditorScreen() {
         mOpenThread->Kill();
         mOpenThread.reset();
     }
+    StopSort();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
     // Stops the editor's highlighter and timers before it goes.
@@ -184,6 +185,9 @@ void SQLEditorScreen::CreateControls() {
     grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(true));
     grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
     grid.ApplySetting("Border", Layout::Bool(true));
+    grid.SetCellSelection(true);
+    grid.SetHeadingsClickable(true);
+    grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
 
     mSQLField =
         Place(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
@@ -387,6 +391,7 @@ void SQLEditorScreen::RunSQL(bool explain) {
                                                         : "A SQL run is in progress");
         return;
     }
+    StopSort();
     mResultList->Clear();
     // The run is marked at once, so the commands that conflict with it are
     // off before this handler returns; the thread's body releases the mark.
@@ -572,17 +577,23 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastStatus = Clock::now();
-    std::vector<std::string> texts(static_cast<size_t>(fields));
+    // A new result starts in its own order.
+    mSortColumn = -1;
+    mSortDirection = 0;
+    grid.SetSortMark(-1, 0);
+    std::vector<ListboxBase::ShownValue> values(static_cast<size_t>(fields));
     int64_t count = 0;
     while (!rs.IsEOF()) {
         // The yield points (one per row here, one per cell in the grid)
         // give the window its turn by time.
         for (int j = 1; j <= fields; ++j)
-            texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
+            values[size_t(j - 1)].value = rs.IdxField(j).Value();
         // The window may have been closed at a yield.
         if (!*alive || ((count & 63) == 0 && StopRequested(alive)))
             return false;
-        grid.AddRow(texts);
+        grid.AddValueRow(values);
+        // The row's place in the result, for going back to it after a sort.
+        grid.SetRowTag(grid.LastIndex(), Variant(static_cast<long long>(count)));
         ++count;
         if ((count & 1023) == 0 && StatusText) {
             Clock::time_point now = Clock::now();
@@ -595,6 +606,44 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive
         Cooperative::YieldPoint();
     }
     return !StopRequested(alive);
+}
+
+// ---- sorting the result
+
+void SQLEditorScreen::StopSort() {
+    if (mSortThread) {
+        mSortThread->Kill();
+        mSortThread.reset();
+    }
+}
+
+void SQLEditorScreen::ResultList_HeadingClick(ListboxBase& grid, int column) {
+    if (mRunning || column < 0 || column >= grid.ColumnCount() || grid.RowCount() == 0)
+        return;
+    // Ascending, descending, then the order the statement gave.
+    int direction = 1;
+    if (column == mSortColumn)
+        direction = mSortDirection > 0 ? -1 : mSortDirection < 0 ? 0 : 1;
+    StopSort();
+    mSortColumn = direction != 0 ? column : -1;
+    mSortDirection = direction;
+    grid.SetSortMark(mSortColumn, direction);
+    if (StatusText)
+        StatusText->SetText("Sorting\u2026");
+    // The rows are sorted without running the statement again, on a thread
+    // of the page, so the window answers meanwhile; a run or the page's
+    // end stops it first.
+    mSortThread = std::make_shared<Thread>();
+    mSortThread->RunEvent = [this, column, direction] {
+        ListboxBase& list = *mResultList;
+        const std::vector<int64_t> order = list.SortOrder(column, direction);
+        list.ReorderRows(order);
+        if (StatusText) {
+            const int64_t rows = list.RowCount();
+            StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
+        }
+    };
+    mSortThread->Run();
 }
 
 // ---- the editor's events
