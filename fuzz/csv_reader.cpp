@@ -84,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.Separator = format.Separator;
     options.Quote = format.Quote;
     options.LineEnd = (mode & 1) ? "\r\n" : "\n";
-    std::string written;
+    // Written with a byte-order mark, so a text that itself starts with
+    // U+FEFF is not taken for one.
+    std::string written = "\xEF\xBB\xBF";
     for (const auto& record : whole.records) {
         for (size_t i = 0; i < record.size(); ++i) {
             if (i)
