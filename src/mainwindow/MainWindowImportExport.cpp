@@ -221,32 +221,18 @@ bool MainWindow::_FileImportTableFromCSV_Action() {
     if (!file.IsValid())
         return true;
     DialogFolders::Remember(DialogFolders::Kind::Export, file);
-    std::optional<CsvImportOptions> options =
-        MainWindowDialogs::ImportCSV ? MainWindowDialogs::ImportCSV(*this, file, TableNames())
-                                     : ImportExportDialogs::ImportCSV(*this, file, TableNames());
+    std::optional<CsvImportOptions> options = mDialogs->ImportCSV(*this, file, TableNames());
     if (options)
         ImportCSV(file, *options);
     return true;
 }
 
-namespace {
-
-std::optional<ImportExportDialogs::ExportChoice> AskExport(Window& parent,
-                                                           ExportDataWindow::Kind kind,
-                                                           const std::vector<std::string>& tables,
-                                                           const std::vector<std::string>& ticked) {
-    return MainWindowDialogs::ExportData
-               ? MainWindowDialogs::ExportData(parent, kind, tables, ticked)
-               : ImportExportDialogs::Export(parent, kind, tables, ticked);
-}
-
-} // namespace
-
-static bool RunExportCommand(MainWindow& w, ExportDataWindow::Kind kind,
-                             const std::vector<std::string>& tables,
-                             const std::vector<std::string>& ticked, const std::string& suggested,
-                             const std::string& query) {
-    auto choice = AskExport(w, kind, tables, ticked);
+bool MainWindow::RunExportCommand(ExportDataWindow::Kind kind,
+                                  const std::vector<std::string>& tables,
+                                  const std::vector<std::string>& ticked,
+                                  const std::string& suggested, const std::string& query) {
+    MainWindow& w = *this;
+    auto choice = mDialogs->ExportData(w, kind, tables, ticked);
     if (!choice)
         return true;
     SaveAsDialog dialog;
@@ -271,8 +257,8 @@ bool MainWindow::_FileExportTablesAsCSV_Action() {
     std::vector<std::string> ticked;
     if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
         ticked.push_back(mCurrentObject->Name);
-    return RunExportCommand(*this, ExportDataWindow::Kind::TablesAsCSV, TableNames(), ticked,
-                            "tables.csv", "");
+    return RunExportCommand(ExportDataWindow::Kind::TablesAsCSV, TableNames(), ticked, "tables.csv",
+                            "");
 }
 
 bool MainWindow::_FileExportQueryAsCSV_Action() {
@@ -284,7 +270,7 @@ bool MainWindow::_FileExportQueryAsCSV_Action() {
         MessageBox::Show("The SQL editor holds no query to export.");
         return true;
     }
-    return RunExportCommand(*this, ExportDataWindow::Kind::QueryAsCSV, {}, {}, "query.csv", query);
+    return RunExportCommand(ExportDataWindow::Kind::QueryAsCSV, {}, {}, "query.csv", query);
 }
 
 bool MainWindow::_FileExportAsJSON_Action() {
@@ -305,6 +291,6 @@ bool MainWindow::_FileExportSQLDump_Action() {
     if (!mDBController || RefusedWhileHeld("exported"))
         return true;
     const std::string base = GlobalHelpers::StripExtension(SqliteDB()->DatabaseFile.Name());
-    return RunExportCommand(*this, ExportDataWindow::Kind::SQLDump, TableNames(), TableNames(),
+    return RunExportCommand(ExportDataWindow::Kind::SQLDump, TableNames(), TableNames(),
                             base + "-dump.sql", "");
 }

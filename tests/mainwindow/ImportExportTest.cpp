@@ -38,11 +38,6 @@ std::string ReadBack(const FolderItem& db, const std::string& sql) {
 
 class ImportExportTest : public MainWindowTest {
 protected:
-    void TearDown() override {
-        MainWindowDialogs::ImportCSV = nullptr;
-        MainWindowDialogs::ExportData = nullptr;
-        MainWindowTest::TearDown();
-    }
     // Waits for the import or export and its report.
     static void WaitForTransfer(MainWindow& w) {
         ASSERT_TRUE(GuiTest::WaitUntil([&] {
@@ -60,8 +55,8 @@ TEST_F(ImportExportTest, ImportsAFileThroughTheMenuAndCommitsIt) {
     FolderItem csv = mData.Child("sales.csv");
     WriteText(csv, "item;price\n\"a;b\";1.5\nc;2\n");
     std::vector<std::string> offered;
-    MainWindowDialogs::ImportCSV = [&](Window&, const FolderItem& file,
-                                       const std::vector<std::string>& tables) {
+    mDialogs->OnImportCSV = [&](Window&, const FolderItem& file,
+                                const std::vector<std::string>& tables) {
         EXPECT_EQ(file.NativePath(), csv.NativePath());
         offered = tables;
         std::string error;
@@ -87,8 +82,7 @@ TEST_F(ImportExportTest, AFailedImportSaysWhyAndChangesNothing) {
     auto w = Opened(dbFile);
     FolderItem csv = mData.Child("ragged.csv");
     WriteText(csv, "a,b\n1,2\n3\n");
-    MainWindowDialogs::ImportCSV = [&](Window&, const FolderItem&,
-                                       const std::vector<std::string>&) {
+    mDialogs->OnImportCSV = [&](Window&, const FolderItem&, const std::vector<std::string>&) {
         CsvImportOptions options;
         options.Table = "ragged";
         return std::optional<CsvImportOptions>(options);
@@ -104,8 +98,7 @@ TEST_F(ImportExportTest, AFailedImportSaysWhyAndChangesNothing) {
     EXPECT_FALSE(w->DBController()->HasPendingChanges());
 
     // Cancelled file dialog: nothing asked, nothing run.
-    MainWindowDialogs::ImportCSV = [&](Window&, const FolderItem&,
-                                       const std::vector<std::string>&) {
+    mDialogs->OnImportCSV = [&](Window&, const FolderItem&, const std::vector<std::string>&) {
         ADD_FAILURE() << "no dialog without a file";
         return std::optional<CsvImportOptions>();
     };
@@ -122,8 +115,7 @@ TEST_F(ImportExportTest, CancelInTheStatusBarStopsTheImportAndTheWindowAnswersMe
     for (int i = 0; i < 300000; ++i)
         rows += std::to_string(i) + ",some text for row " + std::to_string(i) + "\n";
     WriteText(csv, rows);
-    MainWindowDialogs::ImportCSV = [&](Window&, const FolderItem&,
-                                       const std::vector<std::string>&) {
+    mDialogs->OnImportCSV = [&](Window&, const FolderItem&, const std::vector<std::string>&) {
         CsvImportOptions options;
         options.Table = "big";
         return std::optional<CsvImportOptions>(options);
@@ -156,9 +148,9 @@ TEST_F(ImportExportTest, ExportsTheDatabaseTablesAndAQueryThroughTheMenu) {
     std::vector<std::string> offered, ticked;
     ExportDataWindow::Kind asked{};
     ImportExportDialogs::ExportChoice answer;
-    MainWindowDialogs::ExportData = [&](Window&, ExportDataWindow::Kind kind,
-                                        const std::vector<std::string>& tables,
-                                        const std::vector<std::string>& preset) {
+    mDialogs->OnExportData = [&](Window&, ExportDataWindow::Kind kind,
+                                 const std::vector<std::string>& tables,
+                                 const std::vector<std::string>& preset) {
         asked = kind;
         offered = tables;
         ticked = preset;
