@@ -283,7 +283,7 @@ bool MainWindow::_FileExportAsJSON_Action() {
         ticked = TableNames();
     const std::string base = GlobalHelpers::StripExtension(SqliteDB()->DatabaseFile.Name());
     return RunExportCommand(
-        *this, ExportDataWindow::Kind::JSON, TableNames(), ticked,
+        ExportDataWindow::Kind::JSON, TableNames(), ticked,
         ticked.size() == 1 ? FileNameFor(ticked.front(), ".json") : base + ".json", "");
 }
 
