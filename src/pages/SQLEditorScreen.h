@@ -48,6 +48,7 @@
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
+#include "pages/PageLife.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
@@ -164,13 +165,13 @@ private:
     // The run itself; false when the page was released meanwhile (nothing
     // of the page may be touched then).
     bool Run(bool explain);
-    // Loads the cursor's rows into the grid; false when the page was
-    // released or its window closed meanwhile.
-    bool LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive);
+    // Loads the cursor's rows into the grid (GridLoader); false when the
+    // page was released or its window closed meanwhile.
+    bool LoadRows(RecordSet& rs, const PageLife::Watch& alive);
     void ReadSQLFile(const FolderItem& file);
     // The controller's database file, if any.
     FolderItem DatabaseFile() const;
-    bool StopRequested(const std::shared_ptr<bool>& alive) const;
+    bool StopRequested(const PageLife::Watch& alive) const;
     void ShowNoResult();
     bool AutoCommit() const;
     // Why a command that would act on the connection's unit did nothing.
@@ -187,8 +188,6 @@ private:
     // The schema version the names were read at; none before.
     std::optional<int64_t> mWordsSchemaVersion;
     bool mRunning = false;
-    // Set to false when the page is released: a run on the stack reads it.
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     // The window the page stood in when its run began, if any.
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
