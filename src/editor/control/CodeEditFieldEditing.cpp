@@ -68,7 +68,7 @@ void CodeEditField::Inserted(const EditChange& change, const EditOptions& option
         TextRemoved.Raise(change.offset, change.replaced);
     TextInserted.Raise(change.offset, change.inserted);
     const std::string& inserted = change.inserted;
-    if (!options.matchBrackets || !HighlightMatchingBrackets || !IsBracket(inserted))
+    if (!options.matchBrackets || !mOptions.HighlightMatchingBrackets || !IsBracket(inserted))
         return;
     if (std::string(")]}").find(inserted[0]) != std::string::npos)
         HighlightOpeningBlock(inserted, change.offset);
@@ -109,7 +109,7 @@ void CodeEditField::Replace(int64_t offset, int64_t length, const std::string& t
 }
 
 void CodeEditField::HandleTextChanged() {
-    if (ClearHighlightedRangesOnTextChange)
+    if (mOptions.ClearHighlightedRangesOnTextChange)
         if (CharSelectionManager* ranges = mDocument->Markers().MadeRanges())
             ranges->Clear();
     TextChanged.Raise();
@@ -142,8 +142,8 @@ void CodeEditField::SelectionChanged(const SelectionChange& change) {
         }
     }
 
-    if (mSel.length == 0 && EnableAutocomplete) {
-        trailingSuggestion.clear();
+    if (mSel.length == 0 && mOptions.EnableAutocomplete) {
+        ClearTrailingSuggestion();
         if (line && mSel.caret == LineTextEnd(line))
             AutocompleteEOL();
         InvalidateLine(mSel.caretLine);
@@ -155,14 +155,14 @@ void CodeEditField::SelectAll() {
 }
 
 void CodeEditField::enableBlinker(bool on) {
-    if (!caretBlinker)
+    if (!mCaretBlinker)
         return;
     if (on && !mReadOnly) {
-        caretBlinker->SetMode(Timer::kModeMultiple);
-        CaretState = true;
+        mCaretBlinker->SetMode(Timer::kModeMultiple);
+        mView.SetCaretPhase(true);
     } else {
-        caretBlinker->SetMode(Timer::kModeOff);
-        CaretState = false;
+        mCaretBlinker->SetMode(Timer::kModeOff);
+        mView.SetCaretPhase(false);
     }
 }
 
