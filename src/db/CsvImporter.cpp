@@ -12,7 +12,8 @@
 #include <set>
 
 bool CsvFileSource::Open(const FolderItem& file) {
-    Files::ReadStatus status = mReader.Open(file, std::numeric_limits<int64_t>::max());
+    // The limit less one: the reader adds one to it to see a file grow.
+    Files::ReadStatus status = mReader.Open(file, std::numeric_limits<int64_t>::max() - 1);
     if (status == Files::ReadStatus::OK)
         return true;
     if (status == Files::ReadStatus::NotFound)
@@ -28,6 +29,8 @@ bool CsvFileSource::Read(std::string& out, size_t max) {
     if (mDone)
         return false;
     const size_t before = out.size();
+    // The reader reads no more than the room reserved in out.
+    out.reserve(before + max);
     Files::ReadStatus status = mReader.ReadSome(out, max, mDone);
     if (status != Files::ReadStatus::OK) {
         mError = "The file could not be read: " + Text::SystemErrorText(mReader.Error());
