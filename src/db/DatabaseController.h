@@ -226,6 +226,7 @@ private:
     // The db layer's own classes work on the connection itself.
     friend class TableRows;
     friend class SQLRun;
+    friend class DataTransferAccess;
     // DB itself when it is a SQLite connection, otherwise none.
     SQLiteDatabasePtr SQLiteDB() const;
 

@@ -122,6 +122,26 @@ public:
         return OnViewEditor ? OnViewEditor(parent, controller, view, sql)
                             : Library()->ViewEditor(parent, controller, view, sql);
     }
+
+    std::function<std::optional<CsvImportOptions>(Window& parent, const FolderItem& file,
+                                                  const std::vector<std::string>& tables)>
+        OnImportCSV;
+    std::function<std::optional<ImportExportDialogs::ExportChoice>(
+        Window& parent, ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
+        const std::vector<std::string>& ticked)>
+        OnExportData;
+
+    std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
+                                              const std::vector<std::string>& tables) override {
+        return OnImportCSV ? OnImportCSV(parent, file, tables)
+                           : Library()->ImportCSV(parent, file, tables);
+    }
+    std::optional<ImportExportDialogs::ExportChoice>
+    ExportData(Window& parent, ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
+               const std::vector<std::string>& ticked) override {
+        return OnExportData ? OnExportData(parent, kind, tables, ticked)
+                            : Library()->ExportData(parent, kind, tables, ticked);
+    }
 };
 
 class MainWindowTest : public testing::Test {
