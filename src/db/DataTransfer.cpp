@@ -5,7 +5,7 @@
 class DataTransferAccess {
 public:
     static SQLiteDatabasePtr Connection(const DatabaseController& controller) {
-        return DataTransferAccess::Connection(controller);
+        return controller.SQLiteDB();
     }
 };
 

@@ -216,7 +216,7 @@ bool MainWindow::_FileImportTableFromCSV_Action() {
     OpenDialog dialog;
     dialog.Title = "Import Table from CSV File";
     dialog.InitialFolder =
-        DialogFolders::InitialFolder(DialogFolders::Kind::Export, SqliteDB()->DatabaseFile);
+        DialogFolders::InitialFolder(DialogFolders::Kind::Export, mDBController->DatabaseFile());
     FolderItem file = dialog.ShowModalWithin(this);
     if (!file.IsValid())
         return true;
@@ -242,7 +242,7 @@ bool MainWindow::RunExportCommand(ExportDataWindow::Kind kind,
     if (kind == ExportDataWindow::Kind::TablesAsCSV && choice->Tables.size() > 1)
         dialog.PromptText = "Each table goes to a file of its own name in this folder.";
     dialog.InitialFolder = DialogFolders::InitialFolder(
-        DialogFolders::Kind::Export, w.SqliteDB() ? w.SqliteDB()->DatabaseFile : FolderItem());
+        DialogFolders::Kind::Export, w.DBController() ? w.DBController()->DatabaseFile() : FolderItem());
     FolderItem file = dialog.ShowModalWithin(&w);
     if (!file.IsValid())
         return true;
@@ -281,7 +281,7 @@ bool MainWindow::_FileExportAsJSON_Action() {
         ticked.push_back(mCurrentObject->Name);
     else
         ticked = TableNames();
-    const std::string base = GlobalHelpers::StripExtension(SqliteDB()->DatabaseFile.Name());
+    const std::string base = GlobalHelpers::StripExtension(mDBController->DatabaseFile().Name());
     return RunExportCommand(
         ExportDataWindow::Kind::JSON, TableNames(), ticked,
         ticked.size() == 1 ? FileNameFor(ticked.front(), ".json") : base + ".json", "");
@@ -290,7 +290,7 @@ bool MainWindow::_FileExportAsJSON_Action() {
 bool MainWindow::_FileExportSQLDump_Action() {
     if (!mDBController || RefusedWhileHeld("exported"))
         return true;
-    const std::string base = GlobalHelpers::StripExtension(SqliteDB()->DatabaseFile.Name());
+    const std::string base = GlobalHelpers::StripExtension(mDBController->DatabaseFile().Name());
     return RunExportCommand(ExportDataWindow::Kind::SQLDump, TableNames(), TableNames(),
                             base + "-dump.sql", "");
 }
