@@ -242,7 +242,8 @@ bool MainWindow::RunExportCommand(ExportDataWindow::Kind kind,
     if (kind == ExportDataWindow::Kind::TablesAsCSV && choice->Tables.size() > 1)
         dialog.PromptText = "Each table goes to a file of its own name in this folder.";
     dialog.InitialFolder = DialogFolders::InitialFolder(
-        DialogFolders::Kind::Export, w.DBController() ? w.DBController()->DatabaseFile() : FolderItem());
+        DialogFolders::Kind::Export,
+        w.DBController() ? w.DBController()->DatabaseFile() : FolderItem());
     FolderItem file = dialog.ShowModalWithin(&w);
     if (!file.IsValid())
         return true;
