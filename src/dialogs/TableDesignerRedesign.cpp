@@ -283,7 +283,7 @@ std::string TableDesignerWindow::StatementsText() {
     }
     if (!mDBController || !mOriginal)
         return "-- there is no table to change\n";
-    TableRebuild::Plan plan = mDBController->TableChangePlan(*mOriginal, d);
+    TableRebuild::Plan plan = mDBController->PlanTableChange(*mOriginal, d);
     if (!plan.Problem.empty())
         return "-- " + plan.Problem + "\n";
     return plan.Statements.empty() ? "-- nothing to change\n" : plan.Text();

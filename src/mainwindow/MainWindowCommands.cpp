@@ -21,6 +21,11 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(FileCloseWindow);
     ORV_BIND(FileExportData);
     ORV_BIND(FileExportSchemaasSQL);
+    ORV_BIND(FileImportTableFromCSV);
+    ORV_BIND(FileExportTablesAsCSV);
+    ORV_BIND(FileExportQueryAsCSV);
+    ORV_BIND(FileExportAsJSON);
+    ORV_BIND(FileExportSQLDump);
     ORV_BIND(FileOpen);
     ORV_BIND(FileOpenSQL);
     ORV_BIND(FileSave);
@@ -64,6 +69,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
         }
         enable(FileOpenSQL());
         enable(FileSave());
+        enable(FileExportQueryAsCSV());
     }
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());

@@ -13,7 +13,6 @@
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "db/StatusTextSink.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/gui/Control.h"
 
 #include <functional>

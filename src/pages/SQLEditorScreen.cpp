@@ -94,16 +94,17 @@ void SetUpScroller(ScrollBar& bar) {
 // still there).
 class SQLEditorScreen::RunGuard {
 public:
-    RunGuard(SQLEditorScreen& page, DatabaseController::HoldingPtr holding)
-        : mPage(page), mAlive(PageLife::WatchOf(page)), mHolding(std::move(holding)) {
+    RunGuard(SQLEditorScreen& page, SQLRunPtr run)
+        : mPage(page), mAlive(PageLife::WatchOf(page)), mRun(std::move(run)) {
         ++sRunsInProgress;
         mPage.mRunning = true;
         mPage.RunningChanged.Raise();
     }
     ~RunGuard() {
         --sRunsInProgress;
-        // The connection is free again before the page says the run ended.
-        mHolding.reset();
+        // The connection is free again (what the run did and did not keep
+        // undone) before the page says the run ended.
+        mRun.reset();
         if (PageLife::Gone(mAlive))
             return;
         mPage.mRunning = false;
@@ -116,11 +117,12 @@ public:
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
+    SQLRun& Run() { return *mRun; }
 
 private:
     SQLEditorScreen& mPage;
     PageLife::Watch mAlive;
-    DatabaseController::HoldingPtr mHolding;
+    SQLRunPtr mRun;
 };
 
 SQLEditorScreen::SQLEditorScreen() {
@@ -143,6 +145,7 @@ SQLEditorScreen::~SQLEditorScreen() {
         mOpenThread->Kill();
         mOpenThread.reset();
     }
+    StopSort();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
     // Stops the editor's highlighter and timers before it goes.
@@ -164,6 +167,9 @@ void SQLEditorScreen::CreateControls() {
     grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(true));
     grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
     grid.ApplySetting("Border", Layout::Bool(true));
+    grid.SetCellSelection(true);
+    grid.SetHeadingsClickable(true);
+    grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
 
     mSQLField =
         PlaceIn(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
@@ -266,10 +272,6 @@ void SQLEditorScreen::SetSQLCommand(const std::string& text) {
     mSQLField->SetText(text);
 }
 
-SQLiteDatabasePtr SQLEditorScreen::SQliteDB() const {
-    return mDBController ? mDBController->SQLiteDB() : nullptr;
-}
-
 void SQLEditorScreen::Event_EnableMenuItems() {
     if (mResultList->RowCount() > 0 && !mRunning) {
         try {
@@ -290,41 +292,24 @@ void SQLEditorScreen::Event_Open() {
 // ---- commit, rollback, reporting
 
 void SQLEditorScreen::Commit() {
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
-    db->Commit();
+    // Commands reach here only while no run holds the connection
+    // (ProcessCommand refuses them then).
+    mDBController->Commit();
     CheckForDBError();
 }
 
 void SQLEditorScreen::Rollback() {
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
-    db->Rollback();
+    mDBController->Rollback();
     CheckForDBError();
 }
 
 void SQLEditorScreen::CheckForDBError() {
-    if (SQLiteDatabasePtr db = SQliteDB())
-        SchemaHelpers::ReportDatabaseError(db, StatusText.get());
-}
-
-namespace {
-// Statements that begin, end or name transactions themselves, and those
-// that the connection runs outside a transaction when none is open: no
-// savepoint goes around them.
-bool RunsWithoutSavepoint(const std::string& keyword) {
-    for (const char* k : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA",
-                          "VACUUM", "ATTACH", "DETACH"})
-        if (keyword == k)
-            return true;
-    return false;
-}
-} // namespace
-
-bool SQLEditorScreen::AutoCommit() const {
-    return PreferencesModule::AutoCommit();
+    if (mDBController && mDBController->IsASQLiteDatabase())
+        mDBController->ReportError(StatusText.get());
 }
 
 // ---- running SQL
@@ -343,35 +328,36 @@ void SQLEditorScreen::RunSQL(bool explain) {
     // that one until it ended: it is refused instead.
     if (mRunning)
         return;
-    if (!SQliteDB())
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
     // One unit at a time on the connection: another page's run, a script
     // or a vacuum may hold it.
-    DatabaseController::HoldingPtr holding;
+    SQLRunPtr run;
     if (!RunInProgress())
-        holding = mDBController->Hold("a SQL run", [alive = PageLife::WatchOf(*this), this] {
+        run = mDBController->BeginRun("a SQL run", [alive = PageLife::WatchOf(*this), this] {
             if (!PageLife::Gone(alive) && mRunThread) {
                 mRunThread->Kill();
                 mRunThread.reset();
             }
         });
-    if (!holding) {
+    if (!run) {
         if (StatusText)
             StatusText->SetText(mDBController->IsHeld() ? mDBController->BusyMessage()
                                                         : "A SQL run is in progress");
         return;
     }
+    StopSort();
     mResultList->Clear();
     // The run is marked at once, so the commands that conflict with it are
     // off before this handler returns; the thread's body releases the mark.
-    auto guard = std::make_shared<RunGuard>(*this, std::move(holding));
+    auto guard = std::make_shared<RunGuard>(*this, std::move(run));
     Window* window = TrueWindow();
     mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
     mRunHadWindow = !mRunWindow.expired();
     mRunThread = std::make_shared<Thread>();
     mRunThread->RunEvent = [this, explain, guard]() mutable {
         std::shared_ptr<RunGuard> held = std::move(guard);
-        Run(explain);
+        Run(held->Run(), explain);
     };
     mRunThread->Run();
 }
@@ -393,151 +379,72 @@ void SQLEditorScreen::ShowNoResult() {
     mResultList->SetHeading(0, "n/a");
 }
 
-bool SQLEditorScreen::Run(bool explain) {
+bool SQLEditorScreen::Run(SQLRun& run, bool explain) {
     const PageLife::Watch alive = PageLife::WatchOf(*this);
-    SQLiteDatabasePtr db = SQliteDB();
+    DatabaseController& db = *mDBController;
     // Lone CRs, the editor's line ends, become LF: the database ends a "--"
     // comment only at LF.
     std::string sql = Text::LoneCRToLF(SQLCommand());
     if (explain)
         sql = "EXPLAIN " + sql;
+    // The run's units follow the AutoCommit preference as it stands at each
+    // statement (see SQLRun); a run that stops leaves nothing of its units.
+    run.Start(std::move(sql), explain, [] { return PreferencesModule::AutoCommit(); });
 
-    // With AutoCommit on a run is one unit: when a statement fails, nothing
-    // of what the run did stays in the file. With it off, the statements
-    // before the failing one stay in the user's transaction. A run that
-    // begins a transaction itself manages it: the unit's own would refuse
-    // its BEGIN. The unit begins with the first statement that may run in
-    // it: the statements the engine refuses or ignores inside a transaction
-    // (VACUUM, ATTACH, some pragmas) run before it, outside any, and are
-    // refused while something is pending.
-    std::optional<SQLiteSavepoint> unit;
-    bool userTransaction = false;
-    // Outside a unit each statement is one of its own (a savepoint around
-    // it): a statement that fails or is stopped is undone alone, and what
-    // was pending before it stays.
-    std::optional<SQLiteSavepoint> statement;
-    // A run that stops (its page or window goes, its thread is killed)
-    // leaves nothing of its units behind; what was pending before it stays.
-    struct UndoUnlessKept {
-        std::optional<SQLiteSavepoint>& statement;
-        std::optional<SQLiteSavepoint>& unit;
-        ~UndoUnlessKept() {
-            if (statement)
-                statement->Undo();
-            if (unit)
-                unit->Undo();
-        }
-    } undoOnStop{statement, unit};
-
-    size_t at = 0;
-    bool ranAny = false;
     bool shownColumns = false;
     int64_t rows = 0;
-    std::string refusal;
-    while (at < sql.size()) {
-        size_t start = at;
-        const std::string outside =
-            explain ? std::string() : SQLiteDatabase::TransactionFreeStatement(sql, at);
-        if (!outside.empty()) {
-            // A unit that has written nothing yet ends here, as if it had
-            // never begun.
-            if (unit && !unit->HasWritten()) {
-                unit->Keep();
-                unit.reset();
-            }
-            if (db->InTransaction()) {
-                refusal = outside + " cannot run while changes are pending: commit or roll "
-                                    "them back first";
-                break;
-            }
-            userTransaction = userTransaction || outside == "BEGIN";
-        } else if (AutoCommit() && !explain && !unit && !userTransaction) {
-            unit.emplace(*db);
-        }
-        if (!unit && !explain && outside.empty() &&
-            !RunsWithoutSavepoint(SQLiteDatabase::LeadingKeyword(sql, at)))
-            statement.emplace(*db);
-        RecordSetPtr rs = db->SQLSelectNext(sql, at);
-        // One more attempt for an operation the engine could not do at
-        // that moment.
-        if (!rs && db->Error() &&
-            Text::FindIgnoreCase(db->ErrorMessage(), "Operaton cannot be") != std::string::npos) {
-            at = start;
-            rs = db->SQLSelectNext(sql, at);
-        }
-        if (!rs) {
-            if (statement)
-                statement->Undo();
-            statement.reset();
-            break;
-        }
-        ranAny = true;
+    while (RecordSetPtr rs = run.Next()) {
         if (rs->FieldCount() > 0 || !shownColumns) {
             if (!LoadRows(*rs, alive))
                 return false;
             shownColumns = shownColumns || rs->FieldCount() > 0;
             rows = mResultList->RowCount();
         }
-        rs->Close();
-        if (statement) {
-            if (db->Error())
-                statement->Undo();
-            else
-                statement->Keep();
-            statement.reset();
-        }
-        if (db->Error() || explain)
-            break;
-        // The user's own COMMIT or ROLLBACK ended the transaction (and the
-        // unit in it): the statements after it are a unit of their own.
-        if (!db->InTransaction()) {
-            userTransaction = false;
-            unit.reset();
-        }
     }
     if (StopRequested(alive))
         return !PageLife::Gone(alive);
 
-    if (!refusal.empty()) {
-        bool undone = unit && unit->Undo();
-        unit.reset();
+    if (!run.Refusal().empty()) {
+        bool undone = run.Undo();
         if (StatusText)
-            StatusText->SetText(refusal + (undone ? " (rolled back)" : ""));
+            StatusText->SetText(run.Refusal() + (undone ? " (rolled back)" : ""));
         ShowNoResult();
         return true;
     }
-    bool failed = SchemaHelpers::ReportDatabaseError(db, StatusText.get());
-    if (failed && unit && unit->Undo()) {
+    bool failed = db.ReportError(StatusText.get());
+    if (failed && run.Undo()) {
         if (StatusText)
-            StatusText->SetText(std::to_string(db->ErrorCode()) + ": " + db->ErrorMessage() +
+            StatusText->SetText(std::to_string(db.ErrorCode()) + ": " + db.ErrorMessage() +
                                 " (rolled back)");
     }
-    if (failed || !ranAny) {
-        unit.reset();
+    if (failed || !run.RanAny()) {
+        run.Keep();
         ShowNoResult();
         return true;
     }
-    if (unit) {
-        unit->Keep();
-        unit.reset();
-    }
+    run.Keep();
     if (StatusText) {
         if (rows == 0)
             StatusText->SetText("No rows found");
         else
             StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
     }
-    if (AutoCommit())
-        db->Commit();
+    run.Commit();
     return true;
 }
 
 bool SQLEditorScreen::LoadRows(RecordSet& rs, const PageLife::Watch& alive) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastStatus = Clock::now();
+    // A new result starts in its own order.
+    mSortColumn = -1;
+    mSortDirection = 0;
+    mResultList->SetSortMark(-1, 0);
     GridLoader::Settings settings;
     settings.replaceRows = true;
     settings.resetColumnWidths = true;
+    // Each row's place in the result, for going back to it after a sort.
+    settings.tagRowsByPlace = true;
     // The window may have been closed at a yield.
     settings.Stop = [&](int64_t count) {
         return PageLife::Gone(alive) || ((count & 63) == 0 && StopRequested(alive));
@@ -552,6 +459,44 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const PageLife::Watch& alive) {
         }
     };
     return GridLoader::Load(*mResultList, rs, settings) && !StopRequested(alive);
+}
+
+// ---- sorting the result
+
+void SQLEditorScreen::StopSort() {
+    if (mSortThread) {
+        mSortThread->Kill();
+        mSortThread.reset();
+    }
+}
+
+void SQLEditorScreen::ResultList_HeadingClick(ListboxBase& grid, int column) {
+    if (mRunning || column < 0 || column >= grid.ColumnCount() || grid.RowCount() == 0)
+        return;
+    // Ascending, descending, then the order the statement gave.
+    int direction = 1;
+    if (column == mSortColumn)
+        direction = mSortDirection > 0 ? -1 : mSortDirection < 0 ? 0 : 1;
+    StopSort();
+    mSortColumn = direction != 0 ? column : -1;
+    mSortDirection = direction;
+    grid.SetSortMark(mSortColumn, direction);
+    if (StatusText)
+        StatusText->SetText("Sorting\u2026");
+    // The rows are sorted without running the statement again, on a thread
+    // of the page, so the window answers meanwhile; a run or the page's
+    // end stops it first.
+    mSortThread = std::make_shared<Thread>();
+    mSortThread->RunEvent = [this, column, direction] {
+        ListboxBase& list = *mResultList;
+        const std::vector<int64_t> order = list.SortOrder(column, direction);
+        list.ReorderRows(order);
+        if (StatusText) {
+            const int64_t rows = list.RowCount();
+            StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
+        }
+    };
+    mSortThread->Run();
 }
 
 // ---- the editor's events
@@ -624,16 +569,15 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
     mAutocompleteWords.clear();
     for (const std::string& word : Text::Split(kKeywords, " "))
         AddAutocompleteWord(word);
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
-    auto objects = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding());
+    auto objects = mDBController->SchemaObjects();
     if (!objects)
         return;
     for (const DBObjectPtr& object : *objects) {
         if (Text::EqualsIgnoreCase(object->Type, "table")) {
             AddAutocompleteWord(object->Name);
-            auto columns = SchemaHelpers::GetTableColumns(db, object->Name);
+            auto columns = mDBController->TableColumns(object->Name);
             if (columns) {
                 for (const DBColumnPtr& column : *columns) {
                     AddAutocompleteWord(object->Name + "." + column->Name);
@@ -650,14 +594,14 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
 }
 
 void SQLEditorScreen::UpdateAutocompleteWords() {
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db || !db->IsConnected() || mDBController->IsHeld() || db->IsBusy()) {
+    if (!mDBController || !mDBController->IsConnected() || mDBController->IsHeld() ||
+        mDBController->IsBusy()) {
         if (mAutocompleteWords.empty())
             PopulateAutocompleteWords(); // the keywords at least
         return;
     }
     // Reading the version reports nothing, as completion must not.
-    std::optional<int64_t> version = db->SchemaVersion();
+    std::optional<int64_t> version = mDBController->SchemaVersion();
     if (!version) {
         if (mAutocompleteWords.empty())
             PopulateAutocompleteWords();
@@ -711,8 +655,7 @@ void SQLEditorScreen::OpenSQL() {
 }
 
 FolderItem SQLEditorScreen::DatabaseFile() const {
-    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
-    return db ? db->DatabaseFile : FolderItem();
+    return mDBController ? mDBController->DatabaseFile() : FolderItem();
 }
 
 std::string SQLEditorScreen::ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,

@@ -28,8 +28,9 @@
 // toolbar command) ends at once and the window keeps answering. Rows go into
 // the grid's compact store as whole rows; the load shows "Loading… N rows".
 // A single long statement yields from inside its step (the connection's
-// progress handler). A run holds the controller's connection for its life
-// (DatabaseController::Hold): while it goes on, no other run starts (in
+// progress handler). The statements and their units are the controller's
+// run (SQLRun), which holds the controller's connection for its life
+// (DatabaseController::BeginRun): while it goes on, no other run starts (in
 // this page or any other), Commit and Rollback say that a run is in
 // progress and do nothing, Export Data of the page does nothing, and
 // IsRunning is true; RunningChanged is raised when a run starts and ends. A window closed during
@@ -45,11 +46,11 @@
 // the schema changed (its schema version tells); while the connection is
 // held by a run they cannot be read, and the words read last serve.
 #include "db/DatabaseController.h"
+#include "db/SQLRun.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
 #include "pages/PageLife.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/ScrollBar.h"
@@ -80,8 +81,6 @@ public:
     // The editor's whole text, UTF-8.
     std::string SQLCommand() const;
     void SetSQLCommand(const std::string& text);
-    // The controller's SQLite connection, read afresh each time.
-    SQLiteDatabasePtr SQliteDB() const;
 
     // The controls.
     ListboxBasePtr ResultList() const { return mResultList; }
@@ -104,6 +103,12 @@ public:
     virtual void VerticalScroller_ValueChanged(ScrollBar& bar);
     virtual void HorizontalScroller_ValueChanged(ScrollBar& bar);
     virtual void SetFocusTimer_Action(Timer& timer);
+    // A heading click sorts the rows the grid holds by its column
+    // (ascending, descending, then the statement's order), on a thread.
+    virtual void ResultList_HeadingClick(ListboxBase& grid, int column);
+    bool IsSorting() const {
+        return mSortThread && mSortThread->State() != Thread::ThreadStates::NotRunning;
+    }
     void Event_EnableMenuItems() override;
     void Event_Open() override;
 
@@ -164,7 +169,7 @@ private:
     void CreateControls();
     // The run itself; false when the page was released meanwhile (nothing
     // of the page may be touched then).
-    bool Run(bool explain);
+    bool Run(SQLRun& run, bool explain);
     // Loads the cursor's rows into the grid (GridLoader); false when the
     // page was released or its window closed meanwhile.
     bool LoadRows(RecordSet& rs, const PageLife::Watch& alive);
@@ -173,7 +178,6 @@ private:
     FolderItem DatabaseFile() const;
     bool StopRequested(const PageLife::Watch& alive) const;
     void ShowNoResult();
-    bool AutoCommit() const;
     // Why a command that would act on the connection's unit did nothing.
     std::string RunInProgressMessage(const std::string& done) const;
 
@@ -192,6 +196,11 @@ private:
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
     ThreadPtr mRunThread;
+    // The sort of the result's rows, and by what it sorts them.
+    ThreadPtr mSortThread;
+    int mSortColumn = -1;
+    int mSortDirection = 0;
+    void StopSort();
     ThreadPtr mOpenThread;
     static int sRunsInProgress;
 
