@@ -85,6 +85,11 @@ std::string DatabaseController::ErrorMessage() const {
     return DB ? DB->ErrorMessage() : std::string();
 }
 
+int64_t DatabaseController::ErrorOffset() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db ? db->ErrorOffset() : -1;
+}
+
 std::string DatabaseController::ErrorReason() const {
     if (!DB || !DB->Error())
         return std::string();

@@ -69,6 +69,9 @@ public:
 
     bool Error() const;
     std::string ErrorMessage() const;
+    // Where in its text the last statement failed, when the engine names
+    // the token (SQLiteDatabase::ErrorOffset); -1 otherwise.
+    int64_t ErrorOffset() const;
     // Why the last operation failed, in the user's words: the engine's
     // message, or LockedMessage when another program's lock was in the way.
     std::string ErrorReason() const;
