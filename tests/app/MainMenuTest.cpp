@@ -43,6 +43,11 @@ const Expected kItems[] = {
     {"EditMenu", "EditClear", "&Delete", "", true, "MenuItem"},
     {"EditMenu", "UntitledMenu0", "-", "", true, "MenuItem"},
     {"EditMenu", "EditSelectAll", "Select &All", "Ctrl+A", true, "MenuItem"},
+    {"EditMenu", "UntitledMenu2", "-", "", true, "MenuItem"},
+    {"EditMenu", "EditFind", "&Find...", "Ctrl+F", true, "MenuItem"},
+    {"EditMenu", "EditFindNext", "Find &Next", "F3", true, "MenuItem"},
+    {"EditMenu", "EditFindPrevious", "Find Pre&vious", "Shift+F3", true, "MenuItem"},
+    {"EditMenu", "EditReplace", "&Replace...", "Ctrl+H", true, "MenuItem"},
     {"", "DatabaseMenu", "&Database", "", true, "MenuItem"},
     {"DatabaseMenu", "TablesOpenTableDetails", "&Show Details", "Ctrl+Shift+O", false, "MenuItem"},
     {"DatabaseMenu", "TablesAddTable", "&Add Table...", "", true, "MenuItem"},
@@ -63,9 +68,13 @@ const Expected kItems[] = {
     {"SQLMenu", "SQLAddSQLEditor", "&New SQL Editor", "Ctrl+Shift+E", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator2", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLRunSQL", "&Run SQL", "Ctrl+R", false, "MenuItem"},
+    {"SQLMenu", "SQLRunCurrentStatement", "Run Current Statement", "Ctrl+Shift+Return", false,
+     "MenuItem"},
     {"SQLMenu", "SQLExplainSQL", "E&xplain SQL", "Ctrl+Shift+R", false, "MenuItem"},
+    {"SQLMenu", "SQLHistory", "History...", "", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
+    {"SQLMenu", "SQLToggleComment", "Toggle Comment", "Ctrl+/", false, "MenuItem"},
     {"", "ToolsMenu", "Tools", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseVacuumDatabase", "Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
@@ -86,7 +95,8 @@ const Expected kItems[] = {
 const char* kNotAutoEnabled[] = {
     "FileOpenSQL",       "FileSave",         "FileExportData",  "TablesOpenTableDetails",
     "TablesRenameTable", "TablesAlterTable", "TablesDropTable", "TablesLoadData",
-    "TablesEditData",    "SQLRunSQL",        "SQLExplainSQL"};
+    "TablesEditData",    "SQLRunSQL",        "SQLExplainSQL",   "SQLRunCurrentStatement",
+    "SQLToggleComment"};
 
 } // namespace
 
@@ -136,8 +146,8 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 54u);
-    EXPECT_EQ(separators, 12u);
+    EXPECT_EQ(entries, 62u);
+    EXPECT_EQ(separators, 13u);
 
     // The global accessors and a window's own reach the same objects.
     ASSERT_TRUE(Start());
