@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "platform/Date.h"
 #include "platform/Text.h"
+#include "platform/gui/Bounds.h"
 
 using namespace Layout;
 
@@ -14,10 +15,6 @@ std::weak_ptr<AboutWindow>& TheInstance() {
     return instance;
 }
 
-struct Bounds {
-    int64_t left, top, width, height;
-};
-
 // The window's column, top to bottom: the icon, the name, the version, the
 // copyright line and the Close button, centred in the window.
 constexpr Bounds kAppIconBounds{118, 14, 64, 64};
@@ -27,16 +24,8 @@ constexpr Bounds kCopyrightLabelBounds{20, 168, 261, 20};
 constexpr Bounds kOKButtonBounds{110, 200, 80, 20};
 
 Block Placed(const std::string& name, Bounds at, int64_t tabIndex) {
-    return {{"Name", Str(name)},         {"Index", Int(kControlIndex)}, {"Left", Int(at.left)},
-            {"Top", Int(at.top)},        {"Width", Int(at.width)},      {"Height", Int(at.height)},
-            {"LockLeft", Bool(true)},    {"LockTop", Bool(true)},       {"LockRight", Bool(false)},
-            {"LockBottom", Bool(false)}, {"TabIndex", Int(tabIndex)},   {"Enabled", Bool(true)},
-            {"Visible", Bool(true)}};
-}
-
-Block operator+(Block a, const Block& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return Block{{"Name", Str(name)}, {"Index", Int(kControlIndex)}} + Placement(at, "LT") +
+           Block{{"TabIndex", Int(tabIndex)}, {"Enabled", Bool(true)}, {"Visible", Bool(true)}};
 }
 
 Block CentredLabel(const std::string& text, double size, bool bold) {

@@ -7,7 +7,8 @@
 //
 // A window is made blank (no database: the "Database" tab only, an empty
 // list) and then filled by OpenDatabase. It stays thin: what it does for a
-// page goes through the page's commands (WindowPages.h), and the schema
+// page goes through the page's commands (WindowPages.h), the pages and
+// dialogs come from the factories it is given, and the schema
 // commands use the database layer's helpers. The code is split by concern:
 //   MainWindowLayout.cpp   the controls, their layout and their handlers
 //   MainWindowOpening.cpp  opening a database, the schema list, tab saving
@@ -33,7 +34,7 @@
 #include "app/WindowBase.h"
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
-#include "dialogs/SchemaDialogs.h"
+#include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/SqlHistoryWindow.h"
 #include "mainwindow/WindowPages.h"
 #include "pages/DatabaseInfoScreen.h"
@@ -54,23 +55,6 @@
 #include <string>
 #include <vector>
 
-// The dialogs the window opens (rename, table designer, view editor) are
-// the dialog library's (SchemaDialogs). A test may put a stand-in for one
-// here, which the window then calls in its place; none set: the dialog.
-namespace MainWindowDialogs {
-
-using TableDesignerResult = SchemaDialogs::TableDesignerResult;
-inline std::function<std::optional<std::string>(Window& parent, const std::string& oldName)>
-    RenameTable;
-inline std::function<TableDesignerResult(Window& parent, const DatabaseControllerPtr& controller,
-                                         const DBObjectPtr& table)>
-    TableDesigner;
-inline std::function<bool(Window& parent, const DatabaseControllerPtr& controller,
-                          const DBObjectPtr& view, const std::string& sql)>
-    ViewEditor;
-
-} // namespace MainWindowDialogs
-
 // A schema object as a source-list row tag.
 class DBObjectTag : public Object {
 public:
@@ -81,7 +65,12 @@ public:
 
 class MainWindow : public WindowBase, public DatabaseWindow, public MainMenuItems<MainWindow> {
 public:
-    MainWindow() = default;
+    // The window makes its tab pages with pages and opens its dialogs
+    // through dialogs; none given: the page and dialog libraries'.
+    explicit MainWindow(std::shared_ptr<WindowPages> pages = nullptr,
+                        std::shared_ptr<MainWindowDialogs> dialogs = nullptr)
+        : mPages(pages ? std::move(pages) : WindowPages::Library()),
+          mDialogs(dialogs ? std::move(dialogs) : MainWindowDialogs::Library()) {}
     // A script still running stops with the window.
     ~MainWindow() override {
         if (mScriptThread)
@@ -276,6 +265,8 @@ private:
     int64_t mDatabaseID = 0;
     std::shared_ptr<SqlHistoryWindow> mHistoryWindow;
     DatabaseControllerPtr mDBController;
+    const std::shared_ptr<WindowPages> mPages;
+    const std::shared_ptr<MainWindowDialogs> mDialogs;
     ThreadPtr mScriptThread;
     // Vacuum, Analyze, the integrity check.
     ThreadPtr mToolThread;

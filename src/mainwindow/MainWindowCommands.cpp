@@ -284,10 +284,8 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
     if (!mDBController || RefusedWhileHeld("changed"))
         return;
     DBObjectPtr target = table && Text::EqualsIgnoreCase(table->Type, "table") ? table : nullptr;
-    SchemaDialogs::TableDesignerResult result =
-        MainWindowDialogs::TableDesigner
-            ? MainWindowDialogs::TableDesigner(*this, mDBController, target)
-            : SchemaDialogs::TableDesigner(*this, mDBController, target);
+    MainWindowDialogs::TableDesignerResult result =
+        mDialogs->TableDesigner(*this, mDBController, target);
     if (result.DropTable) {
         DropTable();
         return;
@@ -305,9 +303,7 @@ void MainWindow::ShowTableDesigner(const DBObjectPtr& table) {
 void MainWindow::ShowViewDesigner(const DBObjectPtr& view, const std::string& sql) {
     if (!mDBController || RefusedWhileHeld("changed"))
         return;
-    bool accepted = MainWindowDialogs::ViewEditor
-                        ? MainWindowDialogs::ViewEditor(*this, mDBController, view, sql)
-                        : SchemaDialogs::ViewEditor(*this, mDBController, view, sql);
+    bool accepted = mDialogs->ViewEditor(*this, mDBController, view, sql);
     if (accepted) {
         Reload();
         // A view replaced under another name has no tab of its old name.

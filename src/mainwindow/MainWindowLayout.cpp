@@ -7,7 +7,7 @@
 #include "app/Resources.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
-#include "platform/gui/Layout.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/Screen.h"
 #include "settingsdb/SettingsRecords.h"
 #include "widgets/SourceListFolder.h"
@@ -43,10 +43,6 @@ const Block& WindowSettings() {
     return block;
 }
 
-struct Bounds {
-    int64_t left, top, width, height;
-};
-
 // The controls at the window's design size: the source list down the left
 // with its scroll bar inside it and the action bar under it, and to its
 // right the tab strip over the page panel over the status line.
@@ -61,29 +57,11 @@ constexpr Bounds kStatusBounds{216, 481, 537, 20};
 // letters "L", "T", "R", "B" in locks), its tab index and parent.
 Block Placed(const std::string& name, Bounds at, const std::string& locks, int64_t tabIndex,
              const std::string& parent = "") {
-    auto locked = [&](char edge) { return locks.find(edge) != std::string::npos; };
-    return {{"Name", Str(name)},
-            {"Index", Int(kControlIndex)},
-            {"Left", Int(at.left)},
-            {"Top", Int(at.top)},
-            {"Width", Int(at.width)},
-            {"Height", Int(at.height)},
-            {"LockLeft", Bool(locked('L'))},
-            {"LockTop", Bool(locked('T'))},
-            {"LockRight", Bool(locked('R'))},
-            {"LockBottom", Bool(locked('B'))},
-            {"TabIndex", Int(tabIndex)},
-            {"TabPanelIndex", Int(0)},
-            {"TabStop", Bool(true)},
-            {"InitialParent", Str(parent)},
-            {"Enabled", Bool(true)},
-            {"Visible", Bool(true)},
-            {"Tooltip", Str("")}};
-}
-
-Block operator+(Block a, const Block& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return Block{{"Name", Str(name)}, {"Index", Int(kControlIndex)}} + Placement(at, locks) +
+           Block{{"TabIndex", Int(tabIndex)}, {"TabPanelIndex", Int(0)},
+                 {"TabStop", Bool(true)},     {"InitialParent", Str(parent)},
+                 {"Enabled", Bool(true)},     {"Visible", Bool(true)},
+                 {"Tooltip", Str("")}};
 }
 
 // Counts the window's handling of a click or key in the source list.
@@ -371,7 +349,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         return;
     }
     if (Text::EqualsIgnoreCase(tabs.type(index), "SQLEditor")) {
-        ControlPtr page = WindowPages::MakeSQLEditorScreen(mDBController);
+        ControlPtr page = mPages->MakeSQLEditorScreen(mDBController);
         place(page);
         if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get())) {
             editor->SetStatusText(MainStatus());
@@ -386,7 +364,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         tabs.SetScreen(index, page);
         return;
     }
-    ControlPtr page = WindowPages::MakeTableDetailsScreen(mDBController);
+    ControlPtr page = mPages->MakeTableDetailsScreen(mDBController);
     place(page);
     if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
         details->SetStatusText(MainStatus());

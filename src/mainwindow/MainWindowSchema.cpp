@@ -187,9 +187,7 @@ void MainWindow::RenameTable() {
     if (RefusedWhileHeld("renamed"))
         return;
     const std::string oldName = mCurrentObject->Name;
-    std::optional<std::string> newName = MainWindowDialogs::RenameTable
-                                             ? MainWindowDialogs::RenameTable(*this, oldName)
-                                             : SchemaDialogs::RenameTable(*this, oldName);
+    std::optional<std::string> newName = mDialogs->RenameTable(*this, oldName);
     if (!newName || *newName == oldName)
         return;
     if (Trimmed(*newName).empty()) {

@@ -51,24 +51,23 @@ public:
     void SetUnsavedText(const std::string& text) override { SetSQLCommand(text); }
 };
 
+class LibraryPages : public WindowPages {
+public:
+    ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) override {
+        auto page = std::make_shared<TablePage>();
+        page->Constructor(controller);
+        return page;
+    }
+    ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) override {
+        auto page = std::make_shared<EditorPage>();
+        page->Constructor(controller);
+        return page;
+    }
+};
+
 } // namespace
 
-namespace WindowPages {
-
-ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) {
-    if (NewTableDetailsScreen)
-        return NewTableDetailsScreen(controller);
-    auto page = std::make_shared<TablePage>();
-    page->Constructor(controller);
-    return page;
+std::shared_ptr<WindowPages> WindowPages::Library() {
+    static const auto library = std::make_shared<LibraryPages>();
+    return library;
 }
-
-ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) {
-    if (NewSQLEditorScreen)
-        return NewSQLEditorScreen(controller);
-    auto page = std::make_shared<EditorPage>();
-    page->Constructor(controller);
-    return page;
-}
-
-} // namespace WindowPages

@@ -7,8 +7,9 @@
 // that a test can stand in a page that records what it is asked: such a
 // page is a container control that also implements one of the interfaces.
 //
-// WindowPages::Make* make the pages of the page library. A maker set in
-// WindowPages::New* takes the place of the built-in one.
+// The window gets its pages from a WindowPages factory it is given; the
+// default, WindowPages::Library(), makes the page library's. A test hands
+// the window a factory of its own, whose pages record what they are asked.
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "db/SqlRun.h"
@@ -74,15 +75,14 @@ public:
     std::function<void(const SqlRun&)> RunRecorded;
 };
 
-namespace WindowPages {
+// Makes the pages of a window's tabs; each returns a control implementing
+// the matching interface above.
+class WindowPages {
+public:
+    virtual ~WindowPages() = default;
+    virtual ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) = 0;
+    virtual ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) = 0;
 
-// Replacements of the two makers; each returns a control implementing the
-// matching interface.
-inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewTableDetailsScreen;
-inline std::function<ControlPtr(const DatabaseControllerPtr& controller)> NewSQLEditorScreen;
-
-// A page made by the replacement maker, else the built-in page.
-ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller);
-ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller);
-
-} // namespace WindowPages
+    // The page library's table and SQL editor pages.
+    static std::shared_ptr<WindowPages> Library();
+};

@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
 #include "platform/Yield.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
@@ -73,10 +74,6 @@ size_t TokenLength(const std::string& text, size_t at) {
 // How often a long load writes its row count to the status bar.
 constexpr auto kLoadingStatusInterval = std::chrono::milliseconds(100);
 
-struct Bounds {
-    int left, top, width, height;
-};
-
 // The page at its design size and its controls in it: the SQL field at the
 // top with its vertical scroll bar to the right and its horizontal one
 // below, the result grid under them. The page grows with its panel; each
@@ -86,23 +83,6 @@ constexpr Bounds kSQLFieldBounds{0, 0, 538, 136};
 constexpr Bounds kVerticalScrollerBounds{538, 0, 16, 136};
 constexpr Bounds kHorizontalScrollerBounds{0, 136, 536, 16};
 constexpr Bounds kResultListBounds{0, 164, 556, 212};
-
-// Adds the control to the page at its bounds, locked to the edges named in
-// locks ("L", "T", "R", "B").
-template <class C>
-std::shared_ptr<C> Place(Control& page, std::shared_ptr<C> c, const char* name, Bounds at,
-                         const char* locks, int tabIndex) {
-    c->Name = name;
-    std::string l(locks);
-    c->LockLeft = l.find('L') != std::string::npos;
-    c->LockTop = l.find('T') != std::string::npos;
-    c->LockRight = l.find('R') != std::string::npos;
-    c->LockBottom = l.find('B') != std::string::npos;
-    c->SetTabIndex(tabIndex);
-    page.AddControl(c);
-    c->SetBounds(at.left, at.top, at.width, at.height);
-    return c;
-}
 
 // The line end of a script's first line; LF when it has none.
 std::string FirstLineEnd(const std::string& bytes) {
@@ -173,8 +153,7 @@ private:
 };
 
 SQLEditorScreen::SQLEditorScreen() {
-    SetBounds(kPageBounds.left, kPageBounds.top, kPageBounds.width, kPageBounds.height);
-    LockLeft = LockTop = LockRight = LockBottom = true;
+    SetPlace(*this, kPageBounds, "LTRB");
     SetTabStop(false);
     CreateControls();
     RaiseOpen();
@@ -205,7 +184,7 @@ SQLEditorScreen::~SQLEditorScreen() {
 
 void SQLEditorScreen::CreateControls() {
     mResultList =
-        Place(*this, std::make_shared<ListboxBase>(), "ResultList", kResultListBounds, "LTRB", 0);
+        PlaceIn(*this, std::make_shared<ListboxBase>(), "ResultList", kResultListBounds, "LTRB", 0);
     ListboxBase& grid = *mResultList;
     grid.SetColumnCount(1);
     grid.SetHasHeading(true);
@@ -219,7 +198,7 @@ void SQLEditorScreen::CreateControls() {
     grid.ApplySetting("Border", Layout::Bool(true));
 
     mSQLField =
-        Place(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
+        PlaceIn(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
     CodeEditField& field = *mSQLField;
     ApplySqlEditorStyle(field);
     // A tab is four columns wide, and four columns of spaces make a level
@@ -263,8 +242,8 @@ void SQLEditorScreen::CreateControls() {
         return SQLField_AutocompleteOptionsForPrefix(*mSQLField, prefix);
     };
 
-    mFindBar = Place(*this, std::make_shared<FindBar>(), "FindBar",
-                     {0, 0, kPageBounds.width, 2 * FindBar::kRowHeight}, "LTR", 1);
+    mFindBar = PlaceIn(*this, std::make_shared<FindBar>(), "FindBar",
+                       {0, 0, kPageBounds.width, 2 * FindBar::kRowHeight}, "LTR", 1);
     mFindBar->SetVisible(false);
     mFindBar->SetEditor(mSQLField);
     mFindBar->HeightChanged = [this] { LayOutFindBar(); };
@@ -279,13 +258,13 @@ void SQLEditorScreen::CreateControls() {
             return true;
         });
 
-    mVerticalScroller = Place(*this, std::make_shared<ScrollBar>(true), "VerticalScroller",
-                              kVerticalScrollerBounds, "TR", 3);
+    mVerticalScroller = PlaceIn(*this, std::make_shared<ScrollBar>(true), "VerticalScroller",
+                                kVerticalScrollerBounds, "TR", 3);
     SetUpScroller(*mVerticalScroller);
     mVerticalScroller->ValueChanged = [this] { VerticalScroller_ValueChanged(*mVerticalScroller); };
 
-    mHorizontalScroller = Place(*this, std::make_shared<ScrollBar>(false), "HorizontalScroller",
-                                kHorizontalScrollerBounds, "LR", 4);
+    mHorizontalScroller = PlaceIn(*this, std::make_shared<ScrollBar>(false), "HorizontalScroller",
+                                  kHorizontalScrollerBounds, "LR", 4);
     SetUpScroller(*mHorizontalScroller);
     mHorizontalScroller->ValueChanged = [this] {
         HorizontalScroller_ValueChanged(*mHorizontalScroller);
@@ -718,9 +697,9 @@ void SQLEditorScreen::LayOutFindBar() {
     const int h = mFindBar->BarHeight();
     if (h > 0)
         mFindBar->SetBounds(0, 0, Width(), h);
-    mSQLField->SetBounds(mSQLField->Left(), h, mSQLField->Width(), kSQLFieldBounds.height - h);
+    mSQLField->SetBounds(mSQLField->Left(), h, mSQLField->Width(), int(kSQLFieldBounds.height) - h);
     mVerticalScroller->SetBounds(mVerticalScroller->Left(), h, mVerticalScroller->Width(),
-                                 kVerticalScrollerBounds.height - h);
+                                 int(kVerticalScrollerBounds.height) - h);
 }
 
 void SQLEditorScreen::FindCommand(const std::string& which) {

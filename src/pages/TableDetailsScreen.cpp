@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/Listbox.h"
@@ -53,17 +54,13 @@ void DrawCentred(Graphics& g, const PicturePtr& picture) {
         g.DrawPicture(picture, (g.Width() - picture->Width()) / 2.0, 0);
 }
 
+// A new control of class C on the panel of the tab panel, at its place.
 template <class C>
-std::shared_ptr<C> Place(TabPanel& tabs, int panel, const char* name, int left, int top, int width,
-                         int height, const char* locks) {
+std::shared_ptr<C> Place(TabPanel& tabs, int panel, const char* name, const Bounds& at,
+                         const char* locks) {
     auto c = std::make_shared<C>();
     c->Name = name;
-    c->SetBounds(left, top, width, height);
-    std::string l(locks);
-    c->LockLeft = l.find('L') != std::string::npos;
-    c->LockTop = l.find('T') != std::string::npos;
-    c->LockRight = l.find('R') != std::string::npos;
-    c->LockBottom = l.find('B') != std::string::npos;
+    SetPlace(*c, at, locks);
     tabs.AddToPanel(c, panel);
     return c;
 }
@@ -182,7 +179,7 @@ void TableDetailsScreen::CreateControls() {
     mDetailsTab->SetValue(0);
     TabPanel& tabs = *mDetailsTab;
 
-    mColumnList = Place<ListboxBase>(tabs, 0, "ColumnList", 0, 40, 577, 292, "LTRB");
+    mColumnList = Place<ListboxBase>(tabs, 0, "ColumnList", {0, 40, 577, 292}, "LTRB");
     SetUpGrid(*mColumnList, 5, "40%,20%,10%,10%,20%", {"Name", "Type", "Key", "NotNull", "Default"},
               true, false);
     mColumnList->Open = [this] { ColumnList_Open(*mColumnList); };
@@ -193,11 +190,11 @@ void TableDetailsScreen::CreateControls() {
         return ColumnList_CellBackgroundPaint(*mColumnList, g, r, c);
     };
 
-    mSQLField = Place<CodeEditField>(tabs, 2, "SQLField", 0, 43, 550, 269, "LTRB");
+    mSQLField = Place<CodeEditField>(tabs, 2, "SQLField", {0, 43, 550, 269}, "LTRB");
     SetUpEditor(*mSQLField);
     mSQLField->Open = [this] { SQLField_Open(*mSQLField); };
 
-    mTableDataList = Place<ListboxBase>(tabs, 1, "TableDataList", 0, 127, 577, 185, "LTRB");
+    mTableDataList = Place<ListboxBase>(tabs, 1, "TableDataList", {0, 127, 577, 185}, "LTRB");
     SetUpGrid(*mTableDataList, 1, "", {" "}, true, true);
     mTableDataList->CellAction = [this](int64_t r, int c) {
         TableDataList_CellAction(*mTableDataList, r, c);
@@ -220,50 +217,50 @@ void TableDetailsScreen::CreateControls() {
         return TableDataList_ContextualMenuAction(*mTableDataList, item);
     };
 
-    mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", 0, 40, 577, 292, "LTRB");
+    mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", {0, 40, 577, 292}, "LTRB");
     SetUpGrid(*mIndexList, 3, "40%,10%,50%", {"Name", "Unique", "Columns"}, false, false);
     mIndexList->CellBackgroundPaint = [this](Graphics& g, int64_t r, int c) {
         return IndexList_CellBackgroundPaint(*mIndexList, g, r, c);
     };
     mIndexList->Open = [this] { IndexList_Open(*mIndexList); };
 
-    mTriggerList = Place<ListboxBase>(tabs, 4, "TriggerList", 0, 40, 577, 149, "LTRB");
+    mTriggerList = Place<ListboxBase>(tabs, 4, "TriggerList", {0, 40, 577, 149}, "LTRB");
     SetUpGrid(*mTriggerList, 1, "", {"Name"}, false, false);
     mTriggerList->Change = [this] { TriggerList_Change(*mTriggerList); };
 
-    mTriggerSQLField = Place<CodeEditField>(tabs, 4, "TriggerSQLField", 0, 201, 577, 131, "LRB");
+    mTriggerSQLField = Place<CodeEditField>(tabs, 4, "TriggerSQLField", {0, 201, 577, 131}, "LRB");
     SetUpEditor(*mTriggerSQLField);
 
-    mLimitRowsCheck = Place<CheckBox>(tabs, 1, "LimitRowsCheck", 20, 40, 73, 20, "LT");
+    mLimitRowsCheck = Place<CheckBox>(tabs, 1, "LimitRowsCheck", {20, 40, 73, 20}, "LT");
     mLimitRowsCheck->SetCaption("Limit to ");
     mLimitRowsCheck->SetValue(true);
     mLimitRowsCheck->Action = [this] { LimitRowsCheck_Action(*mLimitRowsCheck); };
 
-    mRowLimitField = Place<TextField>(tabs, 1, "RowLimitField", 105, 39, 46, 22, "LT");
+    mRowLimitField = Place<TextField>(tabs, 1, "RowLimitField", {105, 39, 46, 22}, "LT");
     mRowLimitField->SetText("50");
 
-    mStaticText1 = Place<Label>(tabs, 1, "StaticText1", 163, 39, 44, 20, "LT");
+    mStaticText1 = Place<Label>(tabs, 1, "StaticText1", {163, 39, 44, 20}, "LT");
     mStaticText1->SetText("rows");
-    mStaticText2 = Place<Label>(tabs, 1, "StaticText2", 258, 71, 107, 20, "LT");
+    mStaticText2 = Place<Label>(tabs, 1, "StaticText2", {258, 71, 107, 20}, "LT");
     mStaticText2->SetText("containing value");
 
-    mFilterCheck = Place<CheckBox>(tabs, 1, "FilterCheck", 20, 70, 100, 20, "LT");
+    mFilterCheck = Place<CheckBox>(tabs, 1, "FilterCheck", {20, 70, 100, 20}, "LT");
     mFilterCheck->SetCaption("Filter on");
     mFilterCheck->SetValue(false);
     mFilterCheck->Action = [this] { FilterCheck_Action(*mFilterCheck); };
 
-    mFilterValueField = Place<TextField>(tabs, 1, "FilterValueField", 370, 69, 187, 22, "LTR");
+    mFilterValueField = Place<TextField>(tabs, 1, "FilterValueField", {370, 69, 187, 22}, "LTR");
     mFilterValueField->SetEnabled(false);
 
-    mColumnMenu = Place<PopupMenu>(tabs, 1, "ColumnMenu", 105, 69, 141, 20, "LT");
+    mColumnMenu = Place<PopupMenu>(tabs, 1, "ColumnMenu", {105, 69, 141, 20}, "LT");
     mColumnMenu->SetEnabled(false);
 
-    mLoadDataButton = Place<BevelButton>(tabs, 1, "LoadDataButton", 20, 101, 80, 22, "LT");
+    mLoadDataButton = Place<BevelButton>(tabs, 1, "LoadDataButton", {20, 101, 80, 22}, "LT");
     mLoadDataButton->SetCaption("&Load");
     mLoadDataButton->SetTabStop(false);
     mLoadDataButton->Action = [this] { LoadDataButton_Action(*mLoadDataButton); };
 
-    mDataActionBar = Place<ActionBar>(tabs, 1, "DataActionBar", 0, 310, 577, 22, "LRB");
+    mDataActionBar = Place<ActionBar>(tabs, 1, "DataActionBar", {0, 310, 577, 22}, "LRB");
     mDataActionBar->hasAddButton = true;
     mDataActionBar->hasRemovebutton = true;
     mDataActionBar->hasActionMenu = true;
@@ -304,7 +301,7 @@ void TableDetailsScreen::CreateControls() {
         bar->SetPageStep(20);
     }
 
-    mEditDataButton = Place<BevelButton>(tabs, 1, "EditDataButton", 112, 101, 80, 22, "LT");
+    mEditDataButton = Place<BevelButton>(tabs, 1, "EditDataButton", {112, 101, 80, 22}, "LT");
     mEditDataButton->SetCaption("&Edit");
     mEditDataButton->SetTabStop(false);
     mEditDataButton->Action = [this] { EditDataButton_Action(*mEditDataButton); };

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "shell/App.h"
@@ -17,10 +18,6 @@
 using namespace Layout;
 
 namespace {
-
-struct Bounds {
-    int64_t left, top, width, height;
-};
 
 // Down the left the two picture buttons (new, sample) over the recent
 // button; to their right a caption for each picture button; along the
@@ -35,35 +32,22 @@ constexpr Bounds kCancelButtonBounds{504, 309, 80, 20};
 
 // The settings all seven controls share, then the placement of one.
 Block Placed(const std::string& name, Bounds at, int64_t tabIndex, bool lockedToBottom) {
-    return {{"Name", Str(name)},
-            {"Index", Int(kControlIndex)},
-            {"Left", Int(at.left)},
-            {"Top", Int(at.top)},
-            {"Width", Int(at.width)},
-            {"Height", Int(at.height)},
-            {"LockLeft", Bool(true)},
-            {"LockTop", Bool(!lockedToBottom)},
-            {"LockRight", Bool(false)},
-            {"LockBottom", Bool(lockedToBottom)},
-            {"TabIndex", Int(tabIndex)},
-            {"TabPanelIndex", Int(0)},
-            {"TabStop", Bool(true)},
-            {"InitialParent", Str("")},
-            {"Enabled", Bool(true)},
-            {"Visible", Bool(true)},
-            {"AllowAutoDeactivate", Bool(true)},
-            {"Tooltip", Str("")},
-            {"FontName", Str("System")},
-            {"FontSize", Single(0)},
-            {"FontUnit", Byte(0)},
-            {"Bold", Bool(false)},
-            {"Italic", Bool(false)},
-            {"Underline", Bool(false)}};
-}
-
-Block operator+(Block a, const Block& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return Block{{"Name", Str(name)}, {"Index", Int(kControlIndex)}} +
+           Placement(at, lockedToBottom ? "LB" : "LT") +
+           Block{{"TabIndex", Int(tabIndex)},
+                 {"TabPanelIndex", Int(0)},
+                 {"TabStop", Bool(true)},
+                 {"InitialParent", Str("")},
+                 {"Enabled", Bool(true)},
+                 {"Visible", Bool(true)},
+                 {"AllowAutoDeactivate", Bool(true)},
+                 {"Tooltip", Str("")},
+                 {"FontName", Str("System")},
+                 {"FontSize", Single(0)},
+                 {"FontUnit", Byte(0)},
+                 {"Bold", Bool(false)},
+                 {"Italic", Bool(false)},
+                 {"Underline", Bool(false)}};
 }
 
 Block LabelSettings(const std::string& text) {

@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/AppShell.h"
 #include "platform/Text.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/LaunchFile.h"
 #include "update/InstallerSignature.h"
 
@@ -26,10 +27,6 @@ std::string ReplaceFirst(std::string text, const std::string& what, const std::s
     return text;
 }
 
-struct Bounds {
-    int64_t left, top, width, height;
-};
-
 // The icon at the top left, beside it the headline over the two versions
 // (captions, then values); under them the changes, the note about updating
 // later, and the download's note and progress bar.
@@ -45,14 +42,8 @@ constexpr Bounds kDownloadLabelBounds{20, 302, 356, 30};
 constexpr Bounds kDownloadProgressBounds{20, 337, 356, 20};
 
 Block Placed(const std::string& name, Bounds at) {
-    return {{"Name", Str(name)},      {"Left", Int(at.left)},     {"Top", Int(at.top)},
-            {"Width", Int(at.width)}, {"Height", Int(at.height)}, {"LockLeft", Bool(true)},
-            {"LockTop", Bool(true)},  {"Enabled", Bool(true)},    {"Visible", Bool(true)}};
-}
-
-Block operator+(Block a, const Block& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return Block{{"Name", Str(name)}} + Placement(at, "LT") +
+           Block{{"Enabled", Bool(true)}, {"Visible", Bool(true)}};
 }
 
 Block LabelText(const std::string& text, bool multiline, int alignment, bool bold = false) {

@@ -73,8 +73,8 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         // The real pages.
-        WindowPages::NewTableDetailsScreen = nullptr;
-        WindowPages::NewSQLEditorScreen = nullptr;
+        mPages->RealTablePages = true;
+        mPages->RealSQLEditorPages = true;
     }
 
     template <class Page> static std::shared_ptr<Page> Current(MainWindow& w) {

@@ -296,7 +296,7 @@ TEST_F(MainWindowTest, RenameRetitlesTheTabAndRefusesEmptyOrUnchangedNames) {
     auto w = Opened(MusicDatabase());
     std::optional<std::string> answer;
     std::vector<std::string> asked;
-    MainWindowDialogs::RenameTable = [&](Window&, const std::string& old) {
+    mDialogs->OnRenameTable = [&](Window&, const std::string& old) {
         asked.push_back(old);
         return answer;
     };
@@ -497,16 +497,16 @@ TEST_F(MainWindowTest, DesignerLaunchesFollowTheDialogsResult) {
     };
     std::vector<Call> calls;
     MainWindowDialogs::TableDesignerResult result;
-    MainWindowDialogs::TableDesigner = [&](Window&, const DatabaseControllerPtr& c,
-                                           const DBObjectPtr& table) {
+    mDialogs->OnTableDesigner = [&](Window&, const DatabaseControllerPtr& c,
+                                    const DBObjectPtr& table) {
         calls.push_back({"table", table ? table->Name : "", ""});
         if (!result.Cancelled && !result.DropTable)
             c->SQLExecute("CREATE TABLE [" + result.TableName + "] (a)");
         return result;
     };
     bool viewAccepted = false;
-    MainWindowDialogs::ViewEditor = [&](Window&, const DatabaseControllerPtr&,
-                                        const DBObjectPtr& view, const std::string& sql) {
+    mDialogs->OnViewEditor = [&](Window&, const DatabaseControllerPtr&, const DBObjectPtr& view,
+                                 const std::string& sql) {
         calls.push_back({"view", view ? view->Name : "", sql});
         return viewAccepted;
     };

@@ -3,8 +3,11 @@
 // preferences and settings database, scripted message boxes, file dialogs
 // and pop-up menus, the application object made the way the program makes
 // it, which makes the main windows.
-// Databases are real files made in a temporary folder. Table pages are
-// recording stand-ins, so the tests see what the window asks of them.
+// Databases are real files made in a temporary folder. The windows get the
+// fixture's page and dialog factories: table and SQL editor pages are
+// recording stand-ins, so the tests see what the window asks of them, unless
+// a test asks for the real ones; a dialog a test gives an answer for is
+// answered so, the others are the real dialogs.
 #include "mainwindow/MainWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
@@ -67,8 +70,58 @@ public:
     bool IsRunning() const override { return Running; }
 };
 
+// The pages the fixture's windows make: the recording stand-ins, or the page
+// library's for a kind a test asks for.
+class StandInPages : public WindowPages {
+public:
+    bool RealTablePages = false;
+    bool RealSQLEditorPages = false;
+
+    ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) override {
+        if (RealTablePages)
+            return WindowPages::Library()->MakeTableDetailsScreen(controller);
+        return std::make_shared<RecordingTablePage>();
+    }
+    ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) override {
+        if (RealSQLEditorPages)
+            return WindowPages::Library()->MakeSQLEditorScreen(controller);
+        return std::make_shared<RecordingSQLEditorPage>();
+    }
+};
+
+// The dialogs the fixture's windows open: a test's answer where it set
+// one, else the dialog library's.
+class StandInDialogs : public MainWindowDialogs {
+public:
+    std::function<std::optional<std::string>(Window& parent, const std::string& oldName)>
+        OnRenameTable;
+    std::function<TableDesignerResult(Window& parent, const DatabaseControllerPtr& controller,
+                                      const DBObjectPtr& table)>
+        OnTableDesigner;
+    std::function<bool(Window& parent, const DatabaseControllerPtr& controller,
+                       const DBObjectPtr& view, const std::string& sql)>
+        OnViewEditor;
+
+    std::optional<std::string> RenameTable(Window& parent, const std::string& oldName) override {
+        return OnRenameTable ? OnRenameTable(parent, oldName)
+                             : Library()->RenameTable(parent, oldName);
+    }
+    TableDesignerResult TableDesigner(Window& parent, const DatabaseControllerPtr& controller,
+                                      const DBObjectPtr& table) override {
+        return OnTableDesigner ? OnTableDesigner(parent, controller, table)
+                               : Library()->TableDesigner(parent, controller, table);
+    }
+    bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller,
+                    const DBObjectPtr& view, const std::string& sql) override {
+        return OnViewEditor ? OnViewEditor(parent, controller, view, sql)
+                            : Library()->ViewEditor(parent, controller, view, sql);
+    }
+};
+
 class MainWindowTest : public testing::Test {
 protected:
+    std::shared_ptr<StandInPages> mPages = std::make_shared<StandInPages>();
+    std::shared_ptr<StandInDialogs> mDialogs = std::make_shared<StandInDialogs>();
     FolderItem mHome;
     FolderItem mData;
     std::shared_ptr<App> mApp;
@@ -100,12 +153,11 @@ protected:
         RecordingSQLEditorPage::Commands.clear();
         RecordingSQLEditorPage::Text.clear();
         RecordingSQLEditorPage::Running = false;
-        WindowPages::NewTableDetailsScreen = [](const DatabaseControllerPtr&) {
-            return std::make_shared<RecordingTablePage>();
-        };
-        WindowPages::NewSQLEditorScreen = [](const DatabaseControllerPtr&) {
-            return std::make_shared<RecordingSQLEditorPage>();
-        };
+        // Every main window of the test, also those the application makes
+        // for a file it opens, gets the fixture's pages and dialogs.
+        App::SetMainWindowMakerForTesting([pages = mPages, dialogs = mDialogs] {
+            return Window::New<MainWindow>(pages, dialogs);
+        });
         mApp = App::Create();
         FileOpenRecent()->RemoveAll();
         PreferencesModule::InitializePrefs();
@@ -127,11 +179,7 @@ protected:
             mApp->mStartupWindow->CloseWindow(true);
         mApp->mStartupWindow = nullptr;
         mApp.reset();
-        WindowPages::NewTableDetailsScreen = nullptr;
-        WindowPages::NewSQLEditorScreen = nullptr;
-        MainWindowDialogs::RenameTable = nullptr;
-        MainWindowDialogs::TableDesigner = nullptr;
-        MainWindowDialogs::ViewEditor = nullptr;
+        App::SetMainWindowMakerForTesting(nullptr);
         MessageBox::EndScript();
         FileDialogs::EndScript();
         Vantor::DBConnection::Default = nullptr;

@@ -31,7 +31,7 @@ class SQLEditorTabTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        WindowPages::NewSQLEditorScreen = nullptr; // the real page
+        mPages->RealSQLEditorPages = true;
     }
 
     static std::shared_ptr<SQLEditorScreen> CurrentEditor(MainWindow& w) {

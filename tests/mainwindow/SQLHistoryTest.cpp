@@ -18,7 +18,7 @@ class SQLHistoryWindowTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        WindowPages::NewSQLEditorScreen = nullptr; // the real page
+        mPages->RealSQLEditorPages = true;
     }
     static std::shared_ptr<SQLEditorScreen> Editor(MainWindow& w) {
         auto tabs = w.Tabs();

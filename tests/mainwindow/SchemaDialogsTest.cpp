@@ -179,7 +179,7 @@ class RealPagesSchemaTest : public SchemaDialogsTest {
 protected:
     void SetUp() override {
         SchemaDialogsTest::SetUp();
-        WindowPages::NewTableDetailsScreen = nullptr; // the real table page
+        mPages->RealTablePages = true;
     }
 };
 

@@ -283,9 +283,12 @@ TEST_F(MainWindowTest, TabsAreSavedAtCloseAndRestoredInTheirOrderAtTheNextOpen) 
     without->CloseWindow();
 }
 
-TEST_F(MainWindowTest, TableTabsGetTheRealTablePageWhenNothingReplacesIt) {
-    WindowPages::NewTableDetailsScreen = nullptr;
-    auto w = Opened(MusicDatabase());
+TEST_F(MainWindowTest, TableTabsGetTheRealTablePageWhenTheWindowIsGivenNoFactory) {
+    auto w = Window::New<MainWindow>();
+    mWindows.push_back(w);
+    ASSERT_TRUE(w->OpenDatabase(MusicDatabase()));
+    w->Show();
+    GuiTest::ProcessEvents();
     w->SelectTableOrView("Albums", false);
     w->ShowTableDetails(false);
     auto* page = dynamic_cast<TableDetailsScreen*>(w->Tabs()->Screen(1).get());
@@ -346,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(TermIntHup, QuitSignalTest, testing::Values(SIGTERM, SI
 
 TEST_F(MainWindowTest, ASignalKeepsUnsavedSQLAsDraftsThatComeBackUnsavedInTheirTabs) {
     // The real editor pages, with SQL typed in two of three.
-    WindowPages::NewSQLEditorScreen = nullptr;
+    mPages->RealSQLEditorPages = true;
     FolderItem file = MusicDatabase();
     auto w = Opened(file);
     const std::vector<std::string> typed = {"SELECT * FROM Albums;\n-- first", "",
@@ -407,7 +410,7 @@ TEST_F(MainWindowTest, ASignalKeepsUnsavedSQLAsDraftsThatComeBackUnsavedInTheirT
 }
 
 TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
-    WindowPages::NewTableDetailsScreen = nullptr;
+    mPages->RealTablePages = true;
     auto w = Opened(MusicDatabase());
     w->SelectTableOrView("Albums", false);
     w->ShowTableDetails(false);

@@ -14,7 +14,7 @@ class TransactionsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        WindowPages::NewTableDetailsScreen = nullptr; // the real table page
+        mPages->RealTablePages = true;
     }
     void TearDown() override {
         if (mReader) {

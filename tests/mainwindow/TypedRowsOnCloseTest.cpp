@@ -21,7 +21,7 @@ class TypedRowsOnCloseTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        WindowPages::NewTableDetailsScreen = nullptr; // the real page
+        mPages->RealTablePages = true;
     }
 
     // The rows of the table in the file, "id:name" joined by spaces.

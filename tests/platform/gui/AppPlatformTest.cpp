@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/BevelButton.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FileType.h"
@@ -222,6 +223,47 @@ TEST(AppPlatform, LayoutBlocksApplyInOrderAndWindowsKeepContentGeometry) {
     EXPECT_TRUE(GuiTest::PressKeys(*w, "Escape"));
     EXPECT_EQ(pressed, 2);
     w->CloseWindow();
+}
+
+// A place given as layout settings and one set in code lock the same edges:
+// as their container grows by 100 by 50, a control keeps its distances to
+// the edges it is locked to and stretches between two opposite ones.
+TEST(AppPlatform, PlacesFromBlocksAndFromCodeKeepTheirLockedEdges) {
+    const Bounds at{10, 20, 30, 40};
+    struct Case {
+        const char* locks;
+        int left, top, width, height;
+    } cases[] = {
+        {"LT", 10, 20, 30, 40},   {"LB", 10, 70, 30, 40},    {"TR", 110, 20, 30, 40},
+        {"LTR", 10, 20, 130, 40}, {"LTRB", 10, 20, 130, 90}, {"", 10, 20, 30, 40},
+    };
+    Layout::Block placed = Layout::Placement(at, "LTRB");
+    ASSERT_EQ(placed.size(), 8u);
+    EXPECT_EQ(placed[0].Name, "Left");
+    EXPECT_EQ(placed[7].Name, "LockBottom");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locks);
+        auto w = std::make_shared<Window>();
+        w->SetBounds(100, 100, 400, 400);
+        auto page = std::make_shared<ContainerControl>();
+        page->SetBounds(0, 0, 200, 200);
+        w->AddControl(page);
+        auto fromBlock = std::make_shared<PushButton>();
+        Layout::Apply(*fromBlock,
+                      Layout::Block{{"Name", Layout::Str("A")}} + Layout::Placement(at, c.locks));
+        page->AddControl(fromBlock);
+        auto fromCode = PlaceIn(*page, std::make_shared<PushButton>(), "B", at, c.locks, 3);
+        EXPECT_EQ(fromCode->Name, "B");
+        EXPECT_EQ(fromCode->TabIndex(), 3);
+        page->SetBounds(0, 0, 300, 250);
+        for (auto& b : {fromBlock, fromCode}) {
+            EXPECT_EQ(b->Left(), c.left);
+            EXPECT_EQ(b->Top(), c.top);
+            EXPECT_EQ(b->Width(), c.width);
+            EXPECT_EQ(b->Height(), c.height);
+        }
+        w->CloseWindow();
+    }
 }
 
 TEST(AppPlatform, QuitItemToolbarAndSeams) {

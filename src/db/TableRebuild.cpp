@@ -1,0 +1,676 @@
+#include "db/TableRebuild.h"
+
+#include "db/GlobalHelpers.h"
+#include "db/SqlTokens.h"
+#include "platform/Text.h"
+
+#include <map>
+#include <set>
+#include <tuple>
+
+using TableSQL::Quote;
+
+namespace TableRebuild {
+
+std::string Plan::Text() const {
+    std::string out;
+    for (const Statement& s : Statements)
+        out += s.sql + (s.sql.rfind("--", 0) == 0 ? "\n" : ";\n");
+    return out;
+}
+
+namespace {
+
+constexpr const char* kNotChanged = "The table was not changed: ";
+
+bool Same(const std::string& a, const std::string& b) {
+    return Text::EqualsIgnoreCase(a, b);
+}
+
+// The column renames (old name, new name) that the change makes: every
+// column of after that keeps the values of a column of before under
+// another name.
+std::vector<std::pair<std::string, std::string>> Renames(const TableDefinition& after) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const ColumnDef& c : after.Columns)
+        if (!c.Origin.empty() && c.Origin != c.Name)
+            out.emplace_back(c.Origin, c.Name);
+    return out;
+}
+
+// Renames can run first (on the old table) when no new name is the name
+// of a column the old table has: a swap or a rename onto a dropped
+// column's name is left to the copy by origin.
+bool RenamesFirst(const TableDefinition& before, const TableDefinition& after) {
+    auto renames = Renames(after);
+    for (const auto& r : renames)
+        for (const ColumnDef& c : before.Columns)
+            if (Same(c.Name, r.second) && !Same(r.first, r.second))
+                return false;
+    return true;
+}
+
+bool IsPlainLiteral(const std::string& value) {
+    auto r = SqlTokens::Tokenize(value);
+    if (!r.ok)
+        return false;
+    std::vector<SqlTokens::Token> t;
+    for (auto& tok : r.tokens)
+        if (tok.kind == SqlTokens::Kind::Comment)
+            return false;
+        else
+            t.push_back(tok);
+    using SqlTokens::Kind;
+    if (t.size() == 2 && (t[0].text == "-" || t[0].text == "+"))
+        return t[1].kind == Kind::Number;
+    if (t.size() != 1)
+        return false;
+    return t[0].kind == Kind::String || t[0].kind == Kind::Number || t[0].kind == Kind::Blob ||
+           SqlTokens::IsKeyword(t[0], "NULL") || SqlTokens::IsKeyword(t[0], "TRUE") ||
+           SqlTokens::IsKeyword(t[0], "FALSE");
+}
+
+// What ALTER TABLE ADD COLUMN takes as it is.
+bool Addable(const ColumnDef& c) {
+    if (!c.Origin.empty() || c.PrimaryKey || c.Unique ||
+        (!c.Generated.empty() && c.GeneratedStored))
+        return false;
+    if (!c.Default.empty() && !IsPlainLiteral(c.Default))
+        return false;
+    bool nullDefault = c.Default.empty() || Same(c.Default, "NULL");
+    if (c.NotNull && nullDefault)
+        return false;
+    if (c.References && !nullDefault)
+        return false;
+    return true;
+}
+
+bool NeedsRebuild(const TableDefinition& before, const TableDefinition& after) {
+    if (before.WithoutRowid != after.WithoutRowid || before.Strict != after.Strict)
+        return true;
+    if (after.Columns.size() < before.Columns.size())
+        return true;
+    std::map<std::string, std::string> rename;
+    for (size_t i = 0; i < before.Columns.size(); ++i) {
+        const ColumnDef& a = after.Columns[i];
+        if (!Same(a.Origin, before.Columns[i].Name) || !a.SameDefinition(before.Columns[i]))
+            return true;
+        if (a.Name != a.Origin)
+            rename[a.Origin] = a.Name;
+    }
+    for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i)
+        if (!Addable(after.Columns[i]))
+            return true;
+    if (before.Constraints.size() != after.Constraints.size())
+        return true;
+    for (size_t i = 0; i < before.Constraints.size(); ++i)
+        if (TableDefinition::ConstraintSQL(before.Constraints[i], rename) !=
+            TableDefinition::ConstraintSQL(after.Constraints[i]))
+            return true;
+    return false;
+}
+
+std::string CheckOrigins(const TableDefinition& before, const TableDefinition& after) {
+    std::set<std::string> used;
+    for (const ColumnDef& c : after.Columns) {
+        if (c.Origin.empty())
+            continue;
+        if (!before.Column(c.Origin))
+            return "The column \"" + c.Name + "\" takes its values from \"" + c.Origin +
+                   "\", which the table lacks.";
+        if (!used.insert(Text::Lowercase(c.Origin)).second)
+            return "Two columns take their values from \"" + c.Origin + "\".";
+    }
+    return {};
+}
+
+// Reads one integer pragma; -1 when it cannot be read.
+int64_t PragmaValue(SQLiteDatabase& db, const std::string& pragma) {
+    auto rs = db.SQLSelectOne("PRAGMA " + pragma);
+    if (!rs || rs->IsEOF())
+        return -1;
+    int64_t v = rs->IdxField(1).Int64Value();
+    rs->Close();
+    return v;
+}
+
+bool NameTaken(SQLiteDatabase& db, const std::string& name) {
+    auto rs = db.SQLSelectBound("SELECT 1 FROM main.sqlite_master WHERE name = ?1 COLLATE NOCASE",
+                                {Variant(name)});
+    bool taken = rs && !rs->IsEOF();
+    if (rs)
+        rs->Close();
+    return taken;
+}
+
+std::string FreeTableName(SQLiteDatabase& db, const std::string& name) {
+    std::string candidate = "new_" + name;
+    for (int n = 2; NameTaken(db, candidate); ++n)
+        candidate = "new_" + name + "_" + std::to_string(n);
+    return candidate;
+}
+
+// A name under which the table's rowid can be read: one of rowid, _rowid_
+// and oid that no column takes; empty when every one is taken.
+std::string RowidName(const TableDefinition& def) {
+    for (const char* n : {"rowid", "_rowid_", "oid"})
+        if (!def.Column(n))
+            return n;
+    return {};
+}
+
+// The schema objects that belong to the table: its indexes with SQL (the
+// ones constraints make come back with the table) and its triggers.
+std::vector<std::pair<std::string, std::string>>
+ObjectsOf(SQLiteDatabase& db, const std::string& table, const char* type) {
+    std::vector<std::pair<std::string, std::string>> out;
+    auto rs = db.SQLSelectBound("SELECT name, sql FROM main.sqlite_master WHERE type = ?1 AND "
+                                "tbl_name = ?2 COLLATE NOCASE AND sql IS NOT NULL ORDER BY rowid",
+                                {Variant(std::string(type)), Variant(table)});
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        out.emplace_back(rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue());
+    return out;
+}
+
+// The columns of before whose values no column of after takes.
+std::vector<std::string> DroppedColumns(const TableDefinition& before,
+                                        const TableDefinition& after) {
+    std::vector<std::string> out;
+    for (const ColumnDef& c : before.Columns) {
+        bool kept = false;
+        for (const ColumnDef& a : after.Columns)
+            kept = kept || Same(a.Origin, c.Name);
+        if (!kept)
+            out.push_back(c.Name);
+    }
+    return out;
+}
+
+// True when the index has one of the columns among its keys: it goes with
+// the dropped column, as the column's own data does.
+bool IndexUsesAny(SQLiteDatabase& db, const std::string& index,
+                  const std::vector<std::string>& columns) {
+    auto rs = db.SQLSelectOne("PRAGMA main.index_xinfo(" + Quote(index) + ")");
+    bool uses = false;
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+        if (!rs->Field("key").BooleanValue() || rs->Field("cid").Int64Value() < 0)
+            continue;
+        std::string name = rs->Field("name").StringValue();
+        for (const std::string& c : columns)
+            uses = uses || Same(c, name);
+    }
+    return uses;
+}
+
+std::string DroppedIndexNote(const std::string& index) {
+    return "-- the index " + Quote(index) + " is dropped with the column it uses";
+}
+
+std::vector<std::string> Views(SQLiteDatabase& db) {
+    std::vector<std::string> out;
+    auto rs =
+        db.SQLSelectOne("SELECT name FROM main.sqlite_master WHERE type = 'view' ORDER BY rowid");
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        out.push_back(rs->IdxField(1).StringValue());
+    return out;
+}
+
+std::string ViewCheckSQL(const std::string& view) {
+    return "SELECT * FROM main." + Quote(view) + " LIMIT 0";
+}
+
+bool ViewRuns(SQLiteDatabase& db, const std::string& view) {
+    auto rs = db.SQLSelectOne(ViewCheckSQL(view));
+    if (rs)
+        rs->Close();
+    return !db.Error();
+}
+
+// The tables whose foreign keys this change can break: the table itself
+// and every table with a foreign key to it.
+std::vector<std::string> KeyedTables(SQLiteDatabase& db, const std::string& table) {
+    std::vector<std::string> out{table};
+    auto rs = db.SQLSelectBound(
+        "SELECT DISTINCT m.name FROM main.sqlite_master AS m, pragma_foreign_key_list(m.name) AS f "
+        "WHERE m.type = 'table' AND f.\"table\" = ?1 COLLATE NOCASE AND m.name <> ?1 COLLATE "
+        "NOCASE",
+        {Variant(table)});
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        out.push_back(rs->IdxField(1).StringValue());
+    return out;
+}
+
+std::string ForeignKeyCheckSQL(const std::string& table) {
+    return "PRAGMA main.foreign_key_check(" + Quote(table) + ")";
+}
+
+using Violation = std::tuple<std::string, std::string, std::string>; // table, rowid, parent
+
+bool Violations(SQLiteDatabase& db, const std::vector<std::string>& tables,
+                std::multiset<Violation>& out) {
+    for (const std::string& t : tables) {
+        auto rs = db.SQLSelectOne(ForeignKeyCheckSQL(t));
+        if (!rs)
+            return false;
+        for (; !rs->IsEOF(); rs->MoveNext()) {
+            auto rowid = rs->IdxField(2);
+            out.emplace(rs->IdxField(1).StringValue(), rowid.IsNull() ? "" : rowid.StringValue(),
+                        rs->IdxField(3).StringValue());
+        }
+        if (db.Error())
+            return false;
+    }
+    return true;
+}
+
+struct Copy {
+    std::vector<std::string> into, from;
+};
+
+Copy CopyColumns(const TableDefinition& after, bool renamedFirst) {
+    Copy copy;
+    for (const ColumnDef& c : after.Columns) {
+        if (c.Origin.empty() || !c.Generated.empty())
+            continue;
+        copy.into.push_back(c.Name);
+        copy.from.push_back(renamedFirst ? c.Name : c.Origin);
+    }
+    return copy;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i ? ", " : "") + Quote(names[i]);
+    return out;
+}
+
+// The rowid survives the copy when both tables have one and the new table
+// has no column that aliases it (whose copied values set it already).
+bool KeepsRowid(const TableDefinition& before, const TableDefinition& after) {
+    if (before.WithoutRowid || after.WithoutRowid || RowidName(before).empty() ||
+        RowidName(after).empty())
+        return false;
+    auto pk = after.PrimaryKeyColumns();
+    if (pk.size() == 1) {
+        const ColumnDef* c = after.Column(pk[0]);
+        if (c && Same(Text::Trim(c->Type), "INTEGER") && !(c->PrimaryKey && c->PrimaryKeyDesc))
+            return false;
+    }
+    return true;
+}
+
+std::string CopySQL(const TableDefinition& before, const TableDefinition& after,
+                    const std::string& table, const std::string& temp, bool renamedFirst,
+                    const std::string& where = {}) {
+    Copy copy = CopyColumns(after, renamedFirst);
+    std::vector<std::string> into = copy.into, from = copy.from;
+    std::string intoList = Joined(into), fromList = Joined(from);
+    if (KeepsRowid(before, after)) {
+        std::string r = Quote(RowidName(after)), s = Quote(RowidName(before));
+        intoList = into.empty() ? r : r + ", " + intoList;
+        fromList = from.empty() ? s : s + ", " + fromList;
+    }
+    if (intoList.empty())
+        return {};
+    return "INSERT OR ABORT INTO main." + Quote(temp) + " (" + intoList + ") SELECT " + fromList +
+           " FROM main." + Quote(table) + where;
+}
+
+// The columns that name a row of the old table in a message: its rowid,
+// or the primary key of a table without one.
+std::vector<std::string> RowKey(const TableDefinition& before, bool renamedFirst,
+                                const TableDefinition& after) {
+    if (!before.WithoutRowid && !RowidName(before).empty())
+        return {RowidName(before)};
+    std::vector<std::string> key = before.PrimaryKeyColumns();
+    if (renamedFirst)
+        for (auto& k : key)
+            for (const ColumnDef& c : after.Columns)
+                if (Same(c.Origin, k))
+                    k = c.Name;
+    return key;
+}
+
+struct Engine {
+    SQLiteDatabase& db;
+    const TableDefinition& before;
+    const TableDefinition& after;
+    std::string table; // the table's name as the steps go
+    std::string temp;
+    std::string message;
+
+    bool Hook(Step step) {
+        if (BeforeStepForTesting && !BeforeStepForTesting(step)) {
+            message = "a step failed (injected)";
+            return false;
+        }
+        return true;
+    }
+    std::string Clean(const std::string& engineMessage) const {
+        if (temp.empty())
+            return engineMessage;
+        return Text::ReplaceAll(engineMessage, temp, table);
+    }
+    bool Run(Step step, const std::string& sql, const std::string& what) {
+        if (!Hook(step))
+            return false;
+        if (db.SQLExecuteOne(sql))
+            return true;
+        message = what + Clean(db.ErrorMessage());
+        return false;
+    }
+
+    // After the bulk copy failed on a constraint: finds the first row that
+    // breaks it by copying the rows one at a time (they are all undone).
+    std::string FailingRow(bool renamedFirst) {
+        auto key = RowKey(before, renamedFirst, after);
+        if (key.empty())
+            return {};
+        std::string where = " WHERE ";
+        for (size_t i = 0; i < key.size(); ++i)
+            where += (i ? " AND " : "") + Quote(key[i]) + " IS ?" + std::to_string(i + 1);
+        std::string insert = CopySQL(before, after, table, temp, renamedFirst, where);
+        auto rows = db.SQLSelectOne("SELECT " + Joined(key) + " FROM main." + Quote(table) +
+                                    " ORDER BY " + Joined(key));
+        for (; rows && !rows->IsEOF(); rows->MoveNext()) {
+            std::vector<Variant> values;
+            for (int i = 1; i <= int(key.size()); ++i)
+                values.push_back(rows->IdxField(i).Value());
+            if (db.SQLExecuteBound(insert, values))
+                continue;
+            std::string why = Clean(db.ErrorMessage());
+            std::string row;
+            for (size_t i = 0; i < key.size(); ++i) {
+                std::string v = GlobalHelpers::FormatValueForDisplay(values[i]);
+                if (values[i].GetType() == Variant::Type::String)
+                    v = "'" + GlobalHelpers::EscapeSingleQuotes(v) + "'";
+                row += (i ? ", " : "") + key[i] + " " + v;
+            }
+            rows->Close();
+            return "the row with " + row + " of \"" + before.Name +
+                   "\" breaks a constraint of the new table: " + why;
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefinition& after) {
+    Plan plan;
+    plan.Problem = after.Problem();
+    if (plan.Problem.empty())
+        plan.Problem = CheckOrigins(before, after);
+    if (!plan.Problem.empty())
+        return plan;
+    plan.Rebuild = NeedsRebuild(before, after);
+    auto& out = plan.Statements;
+    bool fkOn = PragmaValue(db, "foreign_keys") == 1;
+    std::string table = before.Name;
+    bool renamed = !Same(before.Name, after.Name);
+    bool renamesFirst = !plan.Rebuild || RenamesFirst(before, after);
+    if (plan.Rebuild && fkOn)
+        out.push_back({Step::ForeignKeysOff, "PRAGMA foreign_keys = OFF"});
+    if (plan.Rebuild)
+        out.push_back({Step::Begin, "BEGIN"});
+    if (renamed) {
+        out.push_back({Step::RenameTable,
+                       "ALTER TABLE main." + Quote(table) + " RENAME TO " + Quote(after.Name)});
+        table = after.Name;
+    }
+    if (renamesFirst)
+        for (const auto& r : Renames(after))
+            out.push_back({Step::RenameColumns, "ALTER TABLE main." + Quote(table) +
+                                                    " RENAME COLUMN " + Quote(r.first) + " TO " +
+                                                    Quote(r.second)});
+    if (!plan.Rebuild) {
+        for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i) {
+            const ColumnDef& c = after.Columns[i];
+            std::string body = TableDefinition::ColumnBodySQL(c);
+            out.push_back({Step::AddColumns, "ALTER TABLE main." + Quote(table) + " ADD COLUMN " +
+                                                 Quote(c.Name) + (body.empty() ? "" : " " + body)});
+        }
+        return plan;
+    }
+    std::string temp = FreeTableName(db, table);
+    out.push_back({Step::CreateTable, after.CreateSQL(temp)});
+    if (auto copy = CopySQL(before, after, table, temp, renamesFirst); !copy.empty())
+        out.push_back({Step::CopyRows, copy});
+    out.push_back({Step::DropTable, "DROP TABLE main." + Quote(table)});
+    out.push_back({Step::RenameNewTable, "PRAGMA legacy_alter_table = ON"});
+    out.push_back(
+        {Step::RenameNewTable, "ALTER TABLE main." + Quote(temp) + " RENAME TO " + Quote(table)});
+    out.push_back({Step::RenameNewTable, "PRAGMA legacy_alter_table = OFF"});
+    auto dropped = DroppedColumns(before, after);
+    for (const auto& [name, sql] : ObjectsOf(db, before.Name, "index"))
+        out.push_back(
+            {Step::CreateIndexes, IndexUsesAny(db, name, dropped) ? DroppedIndexNote(name) : sql});
+    for (const auto& [name, sql] : ObjectsOf(db, before.Name, "trigger"))
+        out.push_back({Step::CreateTriggers, sql});
+    for (const std::string& v : Views(db))
+        out.push_back({Step::CheckViews, ViewCheckSQL(v)});
+    if (fkOn) {
+        for (const std::string& t : KeyedTables(db, before.Name))
+            out.push_back(
+                {Step::CheckForeignKeys, ForeignKeyCheckSQL(Same(t, before.Name) ? table : t)});
+        out.push_back({Step::Commit, "COMMIT"});
+        out.push_back({Step::ForeignKeysOn, "PRAGMA foreign_keys = ON"});
+    }
+    return plan;
+}
+
+Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefinition& after) {
+    Outcome outcome;
+    auto refuse = [&](const std::string& why) {
+        outcome.Message = why;
+        return outcome;
+    };
+    if (auto why = after.Problem(); !why.empty())
+        return refuse(kNotChanged + why);
+    if (auto why = CheckOrigins(before, after); !why.empty())
+        return refuse(kNotChanged + why);
+    if (db.IsBusy())
+        return refuse("The database is busy: a statement is still running");
+    const bool rebuild = NeedsRebuild(before, after);
+    outcome.Rebuilt = rebuild;
+    const bool fkOn = PragmaValue(db, "foreign_keys") == 1;
+    if (rebuild && fkOn && db.InTransaction())
+        return refuse("The table cannot be rebuilt while changes are pending: commit or roll "
+                      "them back first (foreign key enforcement can only be switched off "
+                      "outside a transaction).");
+
+    Engine e{db, before, after, before.Name, {}, {}};
+    // Foreign key enforcement, when it was on, is switched on again however
+    // this ends.
+    struct Enforcement {
+        SQLiteDatabase& db;
+        bool restore = false;
+        ~Enforcement() {
+            if (restore)
+                db.SQLExecuteOne("PRAGMA foreign_keys = ON");
+        }
+    } enforcement{db};
+    if (rebuild && fkOn) {
+        if (!e.Hook(Step::ForeignKeysOff))
+            return refuse(kNotChanged + e.message);
+        enforcement.restore = true;
+        if (!db.SQLExecuteOne("PRAGMA foreign_keys = OFF") || PragmaValue(db, "foreign_keys") != 0)
+            return refuse(kNotChanged + std::string("foreign key enforcement could not be "
+                                                    "switched off"));
+    }
+    if (!e.Hook(Step::Begin))
+        return refuse(kNotChanged + e.message);
+    const bool ownTransaction = !db.InTransaction();
+    SQLiteSavepoint unit(db);
+    auto fail = [&]() {
+        std::string why = e.message;
+        unit.Undo();
+        if (ownTransaction && db.InTransaction())
+            db.Rollback();
+        return refuse(kNotChanged + why);
+    };
+
+    const bool renamed = !Same(before.Name, after.Name);
+    const bool renamesFirst = !rebuild || RenamesFirst(before, after);
+    if (renamed) {
+        if (!e.Run(Step::RenameTable,
+                   "ALTER TABLE main." + Quote(e.table) + " RENAME TO " + Quote(after.Name),
+                   "renaming it failed: "))
+            return fail();
+        e.table = after.Name;
+    }
+    if (renamesFirst)
+        for (const auto& r : Renames(after))
+            if (!e.Run(Step::RenameColumns,
+                       "ALTER TABLE main." + Quote(e.table) + " RENAME COLUMN " + Quote(r.first) +
+                           " TO " + Quote(r.second),
+                       "renaming the column \"" + r.first + "\" failed: "))
+                return fail();
+
+    if (!rebuild) {
+        for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i) {
+            const ColumnDef& c = after.Columns[i];
+            std::string body = TableDefinition::ColumnBodySQL(c);
+            if (!e.Run(Step::AddColumns,
+                       "ALTER TABLE main." + Quote(e.table) + " ADD COLUMN " + Quote(c.Name) +
+                           (body.empty() ? "" : " " + body),
+                       "adding the column \"" + c.Name + "\" failed: "))
+                return fail();
+        }
+        unit.Keep();
+        outcome.Ok = true;
+        return outcome;
+    }
+
+    // What must still hold afterwards: the views that run now, the foreign
+    // key breaks there are now (only new ones stop the change).
+    std::vector<std::string> views;
+    for (const std::string& v : Views(db))
+        if (ViewRuns(db, v))
+            views.push_back(v);
+    std::multiset<Violation> violationsBefore;
+    if (fkOn)
+        Violations(db, KeyedTables(db, e.table), violationsBefore);
+    auto indexes = ObjectsOf(db, e.table, "index");
+    std::erase_if(indexes, [&](const auto& index) {
+        return IndexUsesAny(db, index.first, DroppedColumns(before, after));
+    });
+    auto triggers = ObjectsOf(db, e.table, "trigger");
+    int64_t sequence = -1;
+    if (NameTaken(db, "sqlite_sequence")) {
+        auto rs = db.SQLSelectBound("SELECT seq FROM main.sqlite_sequence WHERE name = ?1",
+                                    {Variant(e.table)});
+        if (rs && !rs->IsEOF())
+            sequence = rs->IdxField(1).Int64Value();
+    }
+
+    e.temp = FreeTableName(db, e.table);
+    if (!e.Run(Step::CreateTable, after.CreateSQL(e.temp), "the new table cannot be made: "))
+        return fail();
+    if (std::string copy = CopySQL(before, after, e.table, e.temp, renamesFirst); !copy.empty()) {
+        if (!e.Hook(Step::CopyRows))
+            return fail();
+        if (!db.SQLExecuteOne(copy)) {
+            std::string why = e.Clean(db.ErrorMessage());
+            std::string row;
+            constexpr int kConstraint = 19; // SQLITE_CONSTRAINT
+            if (db.ErrorCode() == kConstraint)
+                row = e.FailingRow(renamesFirst);
+            e.message = row.empty() ? "the rows cannot be copied: " + why : row;
+            return fail();
+        }
+    }
+    if (!e.Run(Step::DropTable, "DROP TABLE main." + Quote(e.table),
+               "the old table cannot be dropped: "))
+        return fail();
+    {
+        if (!e.Hook(Step::RenameNewTable))
+            return fail();
+        int64_t legacy = PragmaValue(db, "legacy_alter_table");
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = ON");
+        bool ok =
+            db.SQLExecuteOne("ALTER TABLE main." + Quote(e.temp) + " RENAME TO " + Quote(e.table));
+        std::string why = e.Clean(db.ErrorMessage());
+        db.SQLExecuteOne(std::string("PRAGMA legacy_alter_table = ") +
+                         (legacy == 1 ? "ON" : "OFF"));
+        if (!ok) {
+            e.message = "the new table cannot be renamed: " + why;
+            return fail();
+        }
+    }
+    e.temp.clear();
+    bool autoincrement = false;
+    for (const ColumnDef& c : after.Columns)
+        autoincrement = autoincrement || c.AutoIncrement;
+    if (sequence >= 0 && autoincrement) {
+        if (!e.Hook(Step::KeepSequence))
+            return fail();
+        bool ok =
+            db.SQLExecuteBound("UPDATE main.sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1",
+                               {Variant(e.table), Variant(sequence)});
+        if (ok)
+            ok = db.SQLExecuteBound("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, ?2 "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM main.sqlite_sequence WHERE "
+                                    "name = ?1)",
+                                    {Variant(e.table), Variant(sequence)});
+        if (!ok) {
+            e.message = "its AUTOINCREMENT counter cannot be kept: " + db.ErrorMessage();
+            return fail();
+        }
+    }
+    for (const auto& [name, sql] : indexes)
+        if (!e.Run(Step::CreateIndexes, sql, "the index \"" + name + "\" cannot be made again: "))
+            return fail();
+    for (const auto& [name, sql] : triggers)
+        if (!e.Run(Step::CreateTriggers, sql,
+                   "the trigger \"" + name + "\" cannot be made again: "))
+            return fail();
+    if (!e.Hook(Step::CheckViews))
+        return fail();
+    for (const std::string& v : views)
+        if (!ViewRuns(db, v)) {
+            e.message = "the view \"" + v + "\" no longer runs: " + db.ErrorMessage();
+            return fail();
+        }
+    if (fkOn) {
+        if (!e.Hook(Step::CheckForeignKeys))
+            return fail();
+        std::multiset<Violation> now;
+        if (!Violations(db, KeyedTables(db, e.table), now)) {
+            e.message = "checking its foreign keys failed: " + db.ErrorMessage();
+            return fail();
+        }
+        for (const auto& v : violationsBefore) {
+            auto at = now.find(v);
+            if (at != now.end())
+                now.erase(at);
+        }
+        if (!now.empty()) {
+            const auto& [child, rowid, parent] = *now.begin();
+            e.message = (rowid.empty() ? "a row" : "the row with rowid " + rowid) + " of \"" +
+                        child + "\" breaks its foreign key to \"" + parent + "\".";
+            return fail();
+        }
+    }
+    unit.Keep();
+    if (fkOn) {
+        if (!e.Hook(Step::Commit)) {
+            db.Rollback();
+            return refuse(kNotChanged + e.message);
+        }
+        db.Commit();
+        if (db.Error()) {
+            std::string why = db.ErrorCode() == 5 || db.ErrorCode() == 6
+                                  ? std::string("The database is locked by another program")
+                                  : db.ErrorMessage();
+            db.Rollback();
+            return refuse(std::string(kNotChanged) + "committing it failed: " + why);
+        }
+        outcome.Committed = true;
+    }
+    outcome.Ok = true;
+    return outcome;
+}
+
+} // namespace TableRebuild

@@ -1,0 +1,93 @@
+#pragma once
+// Changes a table from one definition to another, as one unit.
+//
+// A change that ALTER TABLE can make (a new name, renamed columns, columns
+// added at the end that ALTER TABLE accepts) is made with ALTER TABLE. Any
+// other change rebuilds the table by SQLite's documented procedure for
+// other kinds of table schema changes:
+//
+//   foreign key enforcement off (outside the transaction), a transaction,
+//   the table renamed and its columns renamed first (ALTER TABLE, so that
+//   other tables, triggers and views follow), the table's indexes and
+//   triggers remembered, the new table made under a free name, the rows
+//   copied by column name (rowids kept), the old table dropped, the new
+//   one renamed to the table's name, its AUTOINCREMENT counter kept, the
+//   indexes and triggers made again, every view that ran before run
+//   again, the foreign keys of the table and of the tables that refer to
+//   it checked, the transaction committed and enforcement switched on again.
+//
+// Whatever step fails, everything is rolled back and enforcement restored:
+// the file is left as it was, and the message says what failed (the row
+// that breaks a new NOT NULL, CHECK or UNIQUE, the index, trigger or view
+// that cannot be made again, the row whose foreign key now breaks).
+//
+// Transactions: foreign key enforcement can only be switched off outside a
+// transaction, and a rebuild with enforcement on would run the foreign
+// keys' ON DELETE actions when the old table is dropped. So with
+// enforcement on, a rebuild needs the connection to have no pending
+// changes (it is refused otherwise) and commits its own transaction. With
+// enforcement off it runs as a unit inside the open transaction (or one of
+// its own) and leaves the commit to the caller, as the ALTER TABLE path
+// does.
+//
+// Long work (the copy) runs in the engine's steps; run from a cooperative
+// Thread, the connection's progress handler yields inside them.
+#include "db/TableDefinition.h"
+#include "platform/SQLiteDatabase.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace TableRebuild {
+
+enum class Step {
+    ForeignKeysOff,
+    Begin,
+    RenameTable,
+    RenameColumns,
+    CreateTable,
+    CopyRows,
+    DropTable,
+    RenameNewTable,
+    KeepSequence,
+    CreateIndexes,
+    CreateTriggers,
+    CheckViews,
+    CheckForeignKeys,
+    AddColumns, // the ALTER TABLE path
+    Commit,
+    ForeignKeysOn,
+};
+
+struct Statement {
+    Step step;
+    std::string sql;
+};
+
+// What the change would run, in order, for the designer's SQL tab: with
+// the table's current indexes and triggers.
+struct Plan {
+    bool Rebuild = false;
+    std::vector<Statement> Statements;
+    // Set when the change cannot be made at all; the statements are empty.
+    std::string Problem;
+    std::string Text() const; // the statements, each ended by ";" and a line end
+};
+Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefinition& after);
+
+struct Outcome {
+    bool Ok = false;
+    std::string Message; // why it failed; empty on success
+    bool Committed = false;
+    bool Rebuilt = false;
+};
+// Changes the table from before (as Read gave it) to after. The rows of
+// each column of after come from its Origin column of before.
+Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefinition& after);
+
+// Test seam: called before each step; returning false makes the step fail
+// as if the engine had refused it.
+inline std::function<bool(Step)> BeforeStepForTesting;
+
+} // namespace TableRebuild

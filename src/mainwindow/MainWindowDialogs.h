@@ -1,0 +1,33 @@
+#pragma once
+// The dialogs the main window opens over itself: rename, the table designer
+// and the view editor. The window gets them from a MainWindowDialogs it is
+// given; the default, MainWindowDialogs::Library(), runs the dialog
+// library's (SchemaDialogs). A test hands the window one of its own, which
+// answers in the dialogs' place.
+#include "db/DBObject.h"
+#include "db/DatabaseController.h"
+#include "dialogs/SchemaDialogs.h"
+#include "platform/gui/Window.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class MainWindowDialogs {
+public:
+    using TableDesignerResult = SchemaDialogs::TableDesignerResult;
+
+    virtual ~MainWindowDialogs() = default;
+    // The name typed for the table, or none when the user cancelled.
+    virtual std::optional<std::string> RenameTable(Window& parent, const std::string& oldName) = 0;
+    // Alter mode for a table, create mode for none.
+    virtual TableDesignerResult TableDesigner(Window& parent,
+                                              const DatabaseControllerPtr& controller,
+                                              const DBObjectPtr& table) = 0;
+    // True unless the user cancelled.
+    virtual bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller,
+                            const DBObjectPtr& view, const std::string& sql) = 0;
+
+    // The dialog library's dialogs.
+    static std::shared_ptr<MainWindowDialogs> Library();
+};
