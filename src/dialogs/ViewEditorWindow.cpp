@@ -2,7 +2,7 @@
 #include "platform/gui/MessageBox.h"
 
 #include "db/GlobalHelpers.h"
-#include "editor/control/SqlEditorStyle.h"
+#include "pages/SqlEditorSetUp.h"
 #include "platform/Text.h"
 #include "prefs/PreferencesModule.h"
 
@@ -12,19 +12,6 @@ using GlobalHelpers::BracketIdentifier;
 
 namespace {
 const char* const kSavepoint = "orvane_view_replace";
-
-// The editor's settings: the SQL editors' style, without syntax colouring
-// or completion. The editor picks its text size (12 for 0) and the system's
-// selection colour (for 0) when it opens.
-void SetUpEditor(CodeEditField& e) {
-    ApplySqlEditorStyle(e);
-    e.SetTextSize(0);
-    e.SetTabWidth(4);
-    e.EnableAutocomplete = false;
-    e.HighlightMatchingBracketsMode = 0;
-    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
-    e.disableReset = false;
-}
 
 bool IsWordByte(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
@@ -144,7 +131,8 @@ void ViewEditorWindow::CreateControls() {
     mViewSQLField = std::make_shared<CodeEditField>();
     place(mViewSQLField, "ViewSQLField", 20, 55, 680, 386, 2);
     mViewSQLField->LockRight = mViewSQLField->LockBottom = true;
-    SetUpEditor(*mViewSQLField);
+    // Without syntax colouring or completion.
+    SqlEditorSetUp::Apply(*mViewSQLField, SqlEditorSetUp::ViewEditor());
 
     AddOKCancelControl(524, 472, 3);
 

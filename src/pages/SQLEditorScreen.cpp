@@ -5,7 +5,8 @@
 #include "app/Resources.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
-#include "editor/control/SqlEditorStyle.h"
+#include "pages/GridLoader.h"
+#include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
@@ -124,7 +125,7 @@ void SetUpScroller(ScrollBar& bar) {
 class SQLEditorScreen::RunGuard {
 public:
     RunGuard(SQLEditorScreen& page, DatabaseController::HoldingPtr holding)
-        : mPage(page), mAlive(page.mAlive), mHolding(std::move(holding)) {
+        : mPage(page), mAlive(PageLife::WatchOf(page)), mHolding(std::move(holding)) {
         ++sRunsInProgress;
         mPage.mRunning = true;
         mPage.RunningChanged.Raise();
@@ -133,7 +134,7 @@ public:
         --sRunsInProgress;
         // The connection is free again before the page says the run ended.
         mHolding.reset();
-        if (!*mAlive)
+        if (PageLife::Gone(mAlive))
             return;
         mPage.mRunning = false;
         try {
@@ -148,7 +149,7 @@ public:
 
 private:
     SQLEditorScreen& mPage;
-    std::shared_ptr<bool> mAlive;
+    PageLife::Watch mAlive;
     DatabaseController::HoldingPtr mHolding;
 };
 
@@ -160,8 +161,8 @@ SQLEditorScreen::SQLEditorScreen() {
 }
 
 SQLEditorScreen::~SQLEditorScreen() {
-    *mAlive = false;
-    // A run still going on ends here: the kill unwinds its thread at once
+    // The page is gone for its run's watch from here on (PageLife). A run
+    // still going on ends here: the kill unwinds its thread at once
     // (a statement inside its step is interrupted and undone), before any
     // control of the page goes.
     if (mRunThread) {
@@ -200,13 +201,7 @@ void SQLEditorScreen::CreateControls() {
     mSQLField =
         PlaceIn(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
     CodeEditField& field = *mSQLField;
-    ApplySqlEditorStyle(field);
-    // A tab is four columns wide, and four columns of spaces make a level
-    // of indentation, as in the scripts people write elsewhere.
-    field.SetTabWidth(4);
-    field.EnableAutocomplete = true;
-    field.HighlightMatchingBracketsMode = 1;
-    field.BracketHighlightColor = Color::FromRGB(0x000000);
+    SqlEditorSetUp::Apply(field, SqlEditorSetUp::ScriptEditor());
     // The Edit menu on the editor, each item to the editor's own handler.
     field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
     field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });
@@ -447,8 +442,8 @@ void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
     // or a vacuum may hold it.
     DatabaseController::HoldingPtr holding;
     if (!RunInProgress())
-        holding = mDBController->Hold("a SQL run", [alive = mAlive, this] {
-            if (*alive && mRunThread) {
+        holding = mDBController->Hold("a SQL run", [alive = PageLife::WatchOf(*this), this] {
+            if (!PageLife::Gone(alive) && mRunThread) {
                 mRunThread->Kill();
                 mRunThread.reset();
             }
@@ -490,8 +485,8 @@ void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
     mRunThread->Run();
 }
 
-bool SQLEditorScreen::StopRequested(const std::shared_ptr<bool>& alive) const {
-    if (!*alive)
+bool SQLEditorScreen::StopRequested(const PageLife::Watch& alive) const {
+    if (PageLife::Gone(alive))
         return true;
     if (mRunHadWindow) {
         std::shared_ptr<Object> window = mRunWindow.lock();
@@ -508,7 +503,7 @@ void SQLEditorScreen::ShowNoResult() {
 }
 
 bool SQLEditorScreen::Run(bool explain) {
-    std::shared_ptr<bool> alive = mAlive;
+    const PageLife::Watch alive = PageLife::WatchOf(*this);
     SQLiteDatabasePtr db = SQliteDB();
     std::string sql = mRunText.substr(mRunBytes.begin, mRunBytes.end - mRunBytes.begin);
     if (explain)
@@ -609,7 +604,7 @@ bool SQLEditorScreen::Run(bool explain) {
         }
     }
     if (StopRequested(alive))
-        return *alive;
+        return !PageLife::Gone(alive);
 
     if (!refusal.empty()) {
         bool undone = unit && unit->Undo();
@@ -822,43 +817,26 @@ void SQLEditorScreen::Record(const std::string& outcome, bool failed, int64_t ro
     RunRecorded.Raise(run);
 }
 
-bool SQLEditorScreen::LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive) {
-    ListboxBase& grid = *mResultList;
-    grid.DeleteAllRows();
-    const int fields = rs.FieldCount();
-    grid.SetColumnCount(fields);
-    std::string widths;
-    for (int i = 1; i <= fields; ++i) {
-        grid.SetHeading(i - 1, rs.ColumnName(i));
-        widths += (i > 1 ? ",100" : "100");
-    }
-    grid.SetColumnWidths(widths);
-
+bool SQLEditorScreen::LoadRows(RecordSet& rs, const PageLife::Watch& alive) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastStatus = Clock::now();
-    std::vector<std::string> texts(static_cast<size_t>(fields));
-    int64_t count = 0;
-    while (!rs.IsEOF()) {
-        // The yield points (one per row here, one per cell in the grid)
-        // give the window its turn by time.
-        for (int j = 1; j <= fields; ++j)
-            texts[size_t(j - 1)] = GlobalHelpers::FormatValueForDisplay(rs.IdxField(j).Value());
-        // The window may have been closed at a yield.
-        if (!*alive || ((count & 63) == 0 && StopRequested(alive)))
-            return false;
-        grid.AddRow(texts);
-        ++count;
-        if ((count & 1023) == 0 && StatusText) {
-            Clock::time_point now = Clock::now();
-            if (count == 1024 || now - lastStatus >= kLoadingStatusInterval) {
-                lastStatus = now;
-                StatusText->SetText("Loading\u2026 " + std::to_string(count) + " rows");
-            }
+    GridLoader::Settings settings;
+    settings.replaceRows = true;
+    settings.resetColumnWidths = true;
+    // The window may have been closed at a yield.
+    settings.Stop = [&](int64_t count) {
+        return PageLife::Gone(alive) || ((count & 63) == 0 && StopRequested(alive));
+    };
+    settings.Progress = [&](int64_t count) {
+        if (!StatusText)
+            return;
+        Clock::time_point now = Clock::now();
+        if (count == 1024 || now - lastStatus >= kLoadingStatusInterval) {
+            lastStatus = now;
+            StatusText->SetText("Loading\u2026 " + std::to_string(count) + " rows");
         }
-        rs.MoveNext();
-        Cooperative::YieldPoint();
-    }
-    return !StopRequested(alive);
+    };
+    return GridLoader::Load(*mResultList, rs, settings) && !StopRequested(alive);
 }
 
 // ---- the editor's events

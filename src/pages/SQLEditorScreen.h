@@ -68,6 +68,7 @@
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
 #include "pages/ListboxBase.h"
+#include "pages/PageLife.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
@@ -228,13 +229,13 @@ private:
     void SelectedLines(int64_t& first, int64_t& last);
     void SelectLines(int64_t first, int64_t last);
     void Record(const std::string& outcome, bool failed, int64_t rows);
-    // Loads the cursor's rows into the grid; false when the page was
-    // released or its window closed meanwhile.
-    bool LoadRows(RecordSet& rs, const std::shared_ptr<bool>& alive);
+    // Loads the cursor's rows into the grid (GridLoader); false when the
+    // page was released or its window closed meanwhile.
+    bool LoadRows(RecordSet& rs, const PageLife::Watch& alive);
     void ReadSQLFile(const FolderItem& file);
     // The controller's database file, if any.
     FolderItem DatabaseFile() const;
-    bool StopRequested(const std::shared_ptr<bool>& alive) const;
+    bool StopRequested(const PageLife::Watch& alive) const;
     void ShowNoResult();
     bool AutoCommit() const;
     // Why a command that would act on the connection's unit did nothing.
@@ -252,8 +253,6 @@ private:
     // The schema version the names were read at; none before.
     std::optional<int64_t> mWordsSchemaVersion;
     bool mRunning = false;
-    // Set to false when the page is released: a run on the stack reads it.
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     // The window the page stood in when its run began, if any.
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;

@@ -7,6 +7,8 @@
 #include "db/GlobalHelpers.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/CellEditing.h"
+#include "pages/GridLoader.h"
+#include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/NumberText.h"
@@ -80,57 +82,6 @@ void SetUpGrid(ListboxBase& grid, int columns, const std::string& widths,
     grid.MultilineRows = false;
 }
 
-// The settings both editors of the page get: read-only views of stored SQL,
-// with line numbers and without completion. The editor makes itself
-// focusable and picks its text size (12 for 0) when it opens.
-void SetUpEditor(CodeEditField& e) {
-    e.SetIgnoreRepaint(false);
-    e.SetReadOnly(true);
-    e.EnableAutocomplete = false;
-    e.SetDisplayLineNumbers(true);
-    e.SetLineNumbersColor(Color::FromRGB(0x888888));
-    e.SetLineNumbersTextFont("System");
-    e.SetLineNumbersTextSize(9);
-    e.SetBorder(true);
-    e.SetBorderColor(Color::FromRGB(0x888888));
-    e.SetBackColor(Color::FromRGB(0xFFFFFF));
-    e.SetTextColor(Color::FromRGB(0));
-    e.SetCaretColor(Color::FromRGB(0));
-    e.SetTextSelectionColor(Color::FromRGB(0)); // the system's highlight colour
-    e.SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
-    e.SetGutterSeparationLineColor(Color::FromRGB(0x888888));
-    e.HighlightMatchingBrackets = true;
-    e.HighlightMatchingBracketsMode = 0;
-    e.BracketHighlightColor = Color::FromRGB(0xFFFF00);
-    e.HighlightBlocksOnMouseOverGutter = true;
-    e.SetEnableLineFoldings(false);
-    e.enableLineFoldingSetting = false;
-    e.AutoIndentNewLines = true;
-    e.AutoCloseBrackets = false;
-    e.AutocompleteAppliesStandardCase = true;
-    e.IndentPixels = 16;
-    e.SetIndentVisually(false);
-    e.SetKeepEntireTextIndented(false);
-    e.SetTabWidth(0); // raised to 1 by the setter
-    e.SetTextFont("System");
-    e.SetTextSize(0);
-    e.SetTextHeight(0);
-    e.SetLeftMarginOffset(4);
-    e.RightScrollMargin = 150;
-    e.SetRightMarginAtPixel(0);
-    e.SetDisplayRightMarginMarker(false);
-    e.SetDisplayInvisibleCharacters(false);
-    e.SetDisplayDirtyLines(false);
-    e.SetDirtyLinesColor(Color::FromRGB(0xFF9999));
-    e.ClearHighlightedRangesOnTextChange = true;
-    e.SetThickInsertionPoint(true);
-    e.disableReset = false;
-    Layout::Apply(e, {{"AllowFocus", Layout::Bool(false)},
-                      {"AllowFocusRing", Layout::Bool(false)},
-                      {"AllowTabs", Layout::Bool(false)},
-                      {"DoubleBuffer", Layout::Bool(false)}});
-}
-
 // The leading number of a text, as the row limit reads it: blanks, a sign,
 // digits, a fraction and an exponent; 0 when the text starts otherwise.
 double LeadingNumber(const std::string& text) {
@@ -149,15 +100,11 @@ TableDetailsScreen::TableDetailsScreen() {
     RaiseOpen();
 }
 
-// The editors are closed with the page: that takes them off the message bus
-// and stops their highlighters and timers.
 // A load yields to the event loop, where the tab (and with it the last
 // reference to the page) may close: every function that loads, and every
-// entry that calls one, holds the page until it returns.
-std::shared_ptr<const Object> TableDetailsScreen::KeepAlive() const {
-    return weak_from_this().lock();
-}
-
+// entry that calls one, holds the page until it returns (KeepAlive). The
+// editors are closed with the page: that takes them off the message bus and
+// stops their highlighters and timers.
 TableDetailsScreen::~TableDetailsScreen() {
     StopLoad();
     if (mSaveValueThread)
@@ -191,7 +138,7 @@ void TableDetailsScreen::CreateControls() {
     };
 
     mSQLField = Place<CodeEditField>(tabs, 2, "SQLField", {0, 43, 550, 269}, "LTRB");
-    SetUpEditor(*mSQLField);
+    SqlEditorSetUp::Apply(*mSQLField, SqlEditorSetUp::StoredStatement());
     mSQLField->Open = [this] { SQLField_Open(*mSQLField); };
 
     mTableDataList = Place<ListboxBase>(tabs, 1, "TableDataList", {0, 127, 577, 185}, "LTRB");
@@ -229,7 +176,7 @@ void TableDetailsScreen::CreateControls() {
     mTriggerList->Change = [this] { TriggerList_Change(*mTriggerList); };
 
     mTriggerSQLField = Place<CodeEditField>(tabs, 4, "TriggerSQLField", {0, 201, 577, 131}, "LRB");
-    SetUpEditor(*mTriggerSQLField);
+    SqlEditorSetUp::Apply(*mTriggerSQLField, SqlEditorSetUp::StoredStatement());
 
     mLimitRowsCheck = Place<CheckBox>(tabs, 1, "LimitRowsCheck", {20, 40, 73, 20}, "LT");
     mLimitRowsCheck->SetCaption("Limit to ");
@@ -616,9 +563,7 @@ void TableDetailsScreen::LoadData(bool noteReadOnly) {
     ListboxBase& grid = *mTableDataList;
     grid.EndEditing(true);
     grid.SetListIndex(-1);
-    mLastRow = -1;
-    mSaveRow = -1;
-    mTypedColumns.clear();
+    mPendingRows.Clear();
     mDataStatus.clear();
     grid.DeleteAllRows();
     if (!mController || !mController->SQLiteDB() || !mTable || !mRows)
@@ -641,27 +586,12 @@ void TableDetailsScreen::LoadRows(bool noteReadOnly) {
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
     }
-    const int m = rows->ColumnCount();
-    grid.SetColumnCount(m);
-    for (int i = 0; i < m; ++i) {
-        grid.SetHeading(i, rows->ColumnName(i));
-        std::string w = grid.ColumnWidth(i);
-        if (w.empty() || w == "1*")
-            grid.SetColumnWidth(i, "100");
-        Cooperative::YieldPoint();
-    }
-    std::vector<std::string> texts(static_cast<size_t>(m));
-    while (!rows->IsEOF()) {
-        for (int j = 0; j < m; ++j) {
-            texts[size_t(j)] = GlobalHelpers::FormatValueForDisplay(rows->Value(j));
-            Cooperative::YieldPoint();
-        }
-        grid.AddRow(texts);
-        if (!mReadOnly)
-            grid.SetRowTag(grid.LastIndex(), Variant(static_cast<long long>(rows->RowID())));
-        rows->MoveNext();
-        Cooperative::YieldPoint();
-    }
+    // The grid's columns keep the widths LoadColumns gave them; rows that
+    // can be edited carry their rowid.
+    GridLoader::Settings settings;
+    settings.tagRows = !mReadOnly;
+    settings.yieldEachCell = true;
+    GridLoader::Load(grid, *rows, settings);
     if (mRows->Error()) {
         // A step failed part-way: say so rather than show a short list as whole.
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
@@ -783,9 +713,7 @@ void TableDetailsScreen::TableDataList_CellAction(ListboxBase& grid, int64_t row
     bool changed =
         grid.EditChangedCell() && (!known || grid.FullCell(row, column) != mOriginalColumnValue);
     if (!grid.HasRowTag(row)) {
-        if (changed)
-            mTypedColumns[row].insert(column);
-        mSaveRow = row;
+        mPendingRows.CellEdited(row, column, changed);
         return;
     }
     if (changed)
@@ -797,7 +725,7 @@ bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column
     Variant value;
     if (!mRows || !mRows->ReadValue(rowid, column, value))
         return false;
-    text = GlobalHelpers::FormatValueForDisplay(value);
+    text = GridLoader::DisplayText(value);
     return true;
 }
 
@@ -809,7 +737,7 @@ void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
         return;
     const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
     for (int j = 0; j < m; ++j)
-        grid.Cell(row, j, 1, GlobalHelpers::FormatValueForDisplay(rows->Value(j)));
+        grid.Cell(row, j, 1, GridLoader::DisplayText(rows->Value(j)));
 }
 
 bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
@@ -862,27 +790,40 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
 
 void TableDetailsScreen::TableDataList_Change(ListboxBase& grid) {
     const auto keepAlive = KeepAlive();
-    // The pending row is inserted when the user moves on to another row;
-    // selecting the pending row itself (Return in one of its cells) is not
-    // leaving it, and its other cells may still be typed.
-    if (mSaveRow >= 0 && grid.ListIndex() != mLastRow && grid.ListIndex() != mSaveRow)
-        InsertPendingRow();
-    mLastRow = grid.ListIndex();
+    // The pending row is inserted when the user moves on to another row.
+    mPendingRows.SelectionChanged(grid.ListIndex());
 }
 
 void TableDetailsScreen::InsertPendingRow() {
     const auto keepAlive = KeepAlive();
+    mPendingRows.InsertPending();
+}
+
+int64_t TableDetailsScreen::PendingRowsHost::RowCount() const {
+    return mPage.mTableDataList->RowCount();
+}
+
+bool TableDetailsScreen::PendingRowsHost::InTable(int64_t row) const {
+    return mPage.mTableDataList->HasRowTag(row);
+}
+
+PendingRows::Outcome TableDetailsScreen::PendingRowsHost::Insert(int64_t row,
+                                                                 const std::set<int>& typed) {
+    return mPage.InsertTypedRow(row, typed);
+}
+
+void TableDetailsScreen::PendingRowsHost::Inserted(int64_t) {
+    mPage.CommitIfAuto();
+}
+
+PendingRows::Outcome TableDetailsScreen::InsertTypedRow(int64_t row, const std::set<int>& typed) {
     ListboxBase& grid = *mTableDataList;
-    int64_t row = mSaveRow;
-    if (!mRows || row < 0 || row >= grid.RowCount() || grid.HasRowTag(row)) {
-        mSaveRow = -1;
-        return;
-    }
+    if (!mRows)
+        return PendingRows::Outcome::Nothing;
     // Not inserted while a run holds the connection: the row stays typed in
     // the grid, to be inserted when it is left again.
     if (RefusedWhileHeld())
-        return;
-    const std::set<int>& typed = mTypedColumns[row];
+        return PendingRows::Outcome::Refused;
     DatabaseRecord record;
     // A typed key goes in as typed; an untyped one is the database's to give.
     for (int i = 0; i <= grid.ColumnCount() - 1; ++i) {
@@ -894,16 +835,12 @@ void TableDetailsScreen::InsertPendingRow() {
     if (!mRows->InsertRow(record, rowid)) {
         if (!mQuiet)
             MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
-    } else {
-        grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
-        mTypedColumns.erase(row);
-        // The row shows what the file holds: the key given, the defaults.
-        ShowStoredRow(row, rowid);
-        mSaveRow = -1;
-        CommitIfAuto();
-        return;
+        return PendingRows::Outcome::Failed;
     }
-    mSaveRow = -1;
+    grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
+    // The row shows what the file holds: the key given, the defaults.
+    ShowStoredRow(row, rowid);
+    return PendingRows::Outcome::Inserted;
 }
 
 namespace {
@@ -1005,12 +942,7 @@ void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem
 }
 
 bool TableDetailsScreen::HasTypedInput() const {
-    if (mTableDataList->IsEditing())
-        return true;
-    for (const auto& [row, columns] : mTypedColumns)
-        if (!columns.empty())
-            return true;
-    return false;
+    return mTableDataList->IsEditing() || mPendingRows.HasTyped();
 }
 
 bool TableDetailsScreen::FinishTypedInput(bool report) {
@@ -1027,20 +959,8 @@ bool TableDetailsScreen::FinishTypedInput(bool report) {
     if (mReadOnly || !mRows)
         return true;
     // Every row typed into that is not in the table yet (also one whose
-    // insertion failed before) is inserted as leaving it would insert it; a
-    // row added and left without typing holds nothing to keep.
-    std::vector<int64_t> typedRows;
-    for (const auto& [row, columns] : mTypedColumns)
-        if (!columns.empty() && row < grid.RowCount() && !grid.HasRowTag(row))
-            typedRows.push_back(row);
-    bool saved = true;
-    for (int64_t row : typedRows) {
-        mSaveRow = row;
-        InsertPendingRow();
-        saved = saved && grid.HasRowTag(row);
-    }
-    mSaveRow = -1;
-    return saved;
+    // insertion failed before) is inserted as leaving it would insert it.
+    return mPendingRows.FinishAll();
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
@@ -1060,16 +980,7 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     if (!grid.HasRowTag(row)) {
         // Never saved: it leaves the grid only.
         grid.EndEditing(false);
-        if (mSaveRow == row)
-            mSaveRow = -1;
-        else if (mSaveRow > row)
-            --mSaveRow;
-        std::map<int64_t, std::set<int>> typed;
-        for (auto& [r, cols] : mTypedColumns)
-            if (r != row)
-                typed.emplace(r > row ? r - 1 : r, cols);
-        mTypedColumns.swap(typed);
-        mLastRow = -1;
+        mPendingRows.RowRemoved(row);
         grid.RemoveRow(row);
         return;
     }

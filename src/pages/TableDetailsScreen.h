@@ -69,6 +69,8 @@
 #include "db/TableRows.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/ListboxBase.h"
+#include "pages/PageLife.h"
+#include "pages/PendingRows.h"
 #include "platform/StatusTextSink.h"
 #include "platform/Thread.h"
 #include "platform/Variant.h"
@@ -192,7 +194,8 @@ public:
     }
 
 private:
-    std::shared_ptr<const Object> KeepAlive() const;
+    // Holds the page while a function that may yield runs (PageLife).
+    PageLife::Hold KeepAlive() const { return PageLife::HoldOf(*this); }
     void CreateControls();
     // Load's work, once the connection is free.
     void LoadObject();
@@ -219,7 +222,11 @@ private:
     // Opens a cell of the data grid, remembering its text for the
     // comparison when its editing ends.
     void OpenCell(int64_t row, int column);
+    // Inserts the pending row (PendingRows), committing it when AutoCommit
+    // is on.
     void InsertPendingRow();
+    // The insertion of a typed row, as PendingRows asks for it.
+    PendingRows::Outcome InsertTypedRow(int64_t row, const std::set<int>& typedColumns);
     void WriteCell(int64_t row, int column);
     // The stored value of a column of the table's row, as the grid shows
     // values; false when the row cannot be read.
@@ -253,15 +260,26 @@ private:
     ThreadPtr mSaveValueThread;
     // While typed input is finished without a word (FinishTypedInput).
     bool mQuiet = false;
-    int64_t mLastRow = -1;
-    int64_t mSaveRow = -1;
     bool mReadOnly = false;
     bool mViewSeen = false;
     ThreadPtr mLoadThread;
     // The row count text of the last successful load.
     std::string mDataStatus;
-    // Per row not yet in the table: the columns the user typed into.
-    std::map<int64_t, std::set<int>> mTypedColumns;
+    // The data grid as PendingRows sees it.
+    class PendingRowsHost : public PendingRows::Host {
+    public:
+        explicit PendingRowsHost(TableDetailsScreen& page) : mPage(page) {}
+        int64_t RowCount() const override;
+        bool InTable(int64_t row) const override;
+        PendingRows::Outcome Insert(int64_t row, const std::set<int>& typedColumns) override;
+        void Inserted(int64_t row) override;
+
+    private:
+        TableDetailsScreen& mPage;
+    };
+    PendingRowsHost mPendingRowsHost{*this};
+    // The rows typed into the grid that are not in the table yet.
+    PendingRows mPendingRows{mPendingRowsHost};
 
     std::shared_ptr<TabPanel> mDetailsTab;
     ListboxBasePtr mColumnList;

@@ -1,0 +1,37 @@
+#pragma once
+// How the program's SQL editors are set up, in one place: the SQL page's
+// editor, the view editor (dialogs) and the table page's two views of a
+// stored statement (its SQL and its triggers'). Each starts from the look
+// and the editing settings they all share (ApplySqlEditorStyle), then gets
+// what its role says:
+// - ScriptEditor: an editor for scripts, with completion, four-column tabs
+//   and the matching bracket shown in black;
+// - ViewEditor: the same without completion, the bracket in yellow;
+// - StoredStatement: a read-only view, one-column tabs, the bracket in
+//   yellow, its stored focus and buffering settings off.
+// The editor makes itself focusable and picks its text size (12 for 0) and
+// the system's selection colour (for 0) when it opens.
+#include "platform/Variant.h"
+
+#include <cstdint>
+
+class CodeEditField;
+
+namespace SqlEditorSetUp {
+
+struct Role {
+    bool editable = true;
+    bool completion = false;
+    // Raised to 1 by the editor.
+    int64_t tabWidth = 4;
+    int64_t bracketMode = 0;
+    Color bracketColor = Color::FromRGB(0xFFFF00);
+};
+
+Role ScriptEditor();
+Role ViewEditor();
+Role StoredStatement();
+
+void Apply(CodeEditField& field, const Role& role);
+
+} // namespace SqlEditorSetUp
