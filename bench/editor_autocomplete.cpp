@@ -78,7 +78,7 @@ struct TypingEditor {
         editor->Event_Open();
         editor->SetText(SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB));
         if (autocomplete) {
-            editor->EnableAutocomplete = true;
+            editor->Options().EnableAutocomplete = true;
             editor->AutocompleteOptionsForPrefix = [this](const std::string& prefix) {
                 return words.OptionsFor(prefix);
             };
@@ -111,7 +111,7 @@ void BM_TypeCharacter(benchmark::State& state) {
         int64_t(Text::Length(SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB))) + 3)
         state.SkipWithError("the text changed");
     state.counters["candidates"] = double(Words().size());
-    state.counters["hint"] = double(t.editor->trailingSuggestion.size());
+    state.counters["hint"] = double(t.editor->trailingSuggestion().size());
 }
 
 void BM_FetchOptions(benchmark::State& state) {

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }();
         editor->SetSyntaxDefinition(sql);
     }
-    editor->AutoCloseBrackets = in.ConsumeBool();
+    editor->Options().AutoCloseBrackets = in.ConsumeBool();
     const std::string original = "BEGIN\r\n\tx (y)\rEND\nlast";
     editor->SetText(original);
     while (in.remaining_bytes() > 0) {

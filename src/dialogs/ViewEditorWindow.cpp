@@ -89,12 +89,12 @@ ViewEditorWindow::ViewEditorWindow(DatabaseControllerPtr controller, std::string
 // A window dropped without closing still closes its editor, which takes it
 // off the message bus and stops its timers.
 ViewEditorWindow::~ViewEditorWindow() {
-    if (mViewSQLField && !mViewSQLField->mWindowIsClosing)
+    if (mViewSQLField && !mViewSQLField->IsClosing())
         mViewSQLField->Event_Close();
 }
 
 void ViewEditorWindow::Event_Close() {
-    if (mViewSQLField && !mViewSQLField->mWindowIsClosing)
+    if (mViewSQLField && !mViewSQLField->IsClosing())
         mViewSQLField->Event_Close();
     SchemaDialog::Event_Close();
 }

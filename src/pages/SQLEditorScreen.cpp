@@ -846,7 +846,7 @@ void SQLEditorScreen::SQLField_Open(CodeEditField& field) {
     auto definition = std::make_shared<HighlightDefinition>();
     if (definition->LoadFromXml(Resources::SQLSyntaxDefinition())) {
         field.SetSyntaxDefinition(definition);
-        field.EnableAutocomplete = true;
+        field.Options().EnableAutocomplete = true;
     }
 }
 

@@ -33,9 +33,9 @@ void Apply(CodeEditField& field, const Role& role) {
     field.SetTabWidth(role.tabWidth);
     field.SetTextSize(0);
     field.SetTextHeight(0);
-    field.EnableAutocomplete = role.completion;
-    field.HighlightMatchingBracketsMode = role.bracketMode;
-    field.BracketHighlightColor = role.bracketColor;
+    field.Options().EnableAutocomplete = role.completion;
+    field.Options().HighlightMatchingBracketsMode = role.bracketMode;
+    field.SetBracketHighlightColor(role.bracketColor);
     if (!role.editable)
         Layout::Apply(field, {{"AllowFocus", Layout::Bool(false)},
                               {"AllowFocusRing", Layout::Bool(false)},

@@ -110,7 +110,7 @@ TableDetailsScreen::~TableDetailsScreen() {
     if (mSaveValueThread)
         mSaveValueThread->Kill();
     for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
-        if (editor && !editor->mWindowIsClosing)
+        if (editor && !editor->IsClosing())
             editor->Event_Close();
 }
 

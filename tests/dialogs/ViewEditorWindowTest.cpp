@@ -243,7 +243,7 @@ TEST_F(ViewEditorTest, TheSQLFieldIsAnEditorWhoseEditsAreWhatCreateSends) {
     CodeEditField& field = *w->ViewSQLField();
     EXPECT_FALSE(field.ReadOnly());
     EXPECT_FALSE(field.SyntaxDefinition());
-    EXPECT_FALSE(field.EnableAutocomplete);
+    EXPECT_FALSE(field.Options().EnableAutocomplete);
     EXPECT_TRUE(field.DisplayLineNumbers());
     EXPECT_EQ(field.TabWidth(), 4);
     EXPECT_EQ(field.TextSize(), 12);

@@ -81,13 +81,13 @@ TEST(EditorAutocomplete, TheTrailingHintAtTheEndOfALine) {
         WindowEditor e(c.text);
         e.CompleteFrom(c.words, c.common);
         e.PlaceCaret(int64_t(Text::Length(c.text)));
-        e->trailingSuggestion.clear();
+        e->ClearTrailingSuggestion();
         e->AutocompleteEOL();
-        EXPECT_EQ(e->trailingSuggestion, c.hint) << c.text;
+        EXPECT_EQ(e->trailingSuggestion(), c.hint) << c.text;
         if (!c.hint.empty()) {
             double x = 0, y = 0;
             e->XYAtCharPos(e->CaretPos(), e->CaretLine(), x, y);
-            EXPECT_EQ(e->AutocompleteSuggestionInsertionX, x);
+            EXPECT_EQ(e->AutocompleteSuggestionInsertionX(), x);
         }
     }
 }
@@ -96,14 +96,14 @@ TEST(EditorAutocomplete, TheHintsCandidateIsInsertedInTheChosenCase) {
     for (bool standardCase : {true, false}) {
         WindowEditor e("where sel");
         e.CompleteFrom({"SELECT"});
-        e->AutocompleteAppliesStandardCase = standardCase;
+        e->Options().AutocompleteAppliesStandardCase = standardCase;
         e.PlaceCaret(9);
         e->AutocompleteEOL();
         e->AutocompleteManual();
         EXPECT_EQ(e->Text(), standardCase ? "where SELECT" : "where selECT");
         EXPECT_EQ(e->CaretPos(), 12);
         EXPECT_EQ(e->SelLength(), 0);
-        EXPECT_EQ(e->currentSuggestionWindow, nullptr) << "no pop-up for one candidate";
+        EXPECT_EQ(e->currentSuggestionWindow(), nullptr) << "no pop-up for one candidate";
     }
 
     // A selection is replaced by the candidate as it is.
@@ -151,7 +151,7 @@ TEST(EditorAutocomplete, ThePopupListsTheCandidatesUnderTheCaretAndTalksOverTheB
     e.CompleteFrom({"CUSTOMERS", "CUSTOMER_ID", "CURRENT_DATE", "INVOICES"});
     e.PlaceCaret(16);
     e->AutocompleteEOL();
-    EXPECT_EQ(e->trailingSuggestion, kEllipsis);
+    EXPECT_EQ(e->trailingSuggestion(), kEllipsis);
     int shownAtX = 0, shownAtY = 0;
     e->ShouldDisplaySuggestionWindowAtPos = [&](int& x, int& y) {
         shownAtX = x;
@@ -159,7 +159,7 @@ TEST(EditorAutocomplete, ThePopupListsTheCandidatesUnderTheCaretAndTalksOverTheB
         return false; // the computed place stays
     };
     e->AutocompleteManual();
-    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow;
+    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->IsVisible());
     EXPECT_EQ(Window::PopupList(), std::vector<Window*>{popup.get()});
@@ -189,7 +189,7 @@ TEST(EditorAutocomplete, ThePopupListsTheCandidatesUnderTheCaretAndTalksOverTheB
     EXPECT_EQ(popup->optionList()->ListIndex(), 1);
     EXPECT_TRUE(e->PassKeyToSuggestionWindow(std::string(1, Keys::Return)));
     EXPECT_EQ(e->Text(), "select * from CUSTOMER_ID");
-    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
     EXPECT_FALSE(MessageBus::HasReceivers(Variant(ObjectPtr(popup))));
     EXPECT_TRUE(popup->IsVisible()) << "it closes itself a moment later";
     EXPECT_FALSE(e->PassKeyToSuggestionWindow("x")) << "nothing is forwarded any more";
@@ -212,11 +212,11 @@ TEST(EditorAutocomplete, EscapeAndTheOtherClosingKeysOfThePopup) {
         e.CompleteFrom({"CUSTOMERS", "CURRENT_DATE"});
         e.PlaceCaret(2);
         e->AutocompleteManual();
-        std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow;
+        std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow();
         ASSERT_NE(popup, nullptr);
         EXPECT_TRUE(e->PassKeyToSuggestionWindow(std::string(1, c.key)));
         EXPECT_EQ(e->Text(), c.text) << int(c.key);
-        EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+        EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
         EXPECT_TRUE(popup->optionSubmitted);
         WindowEditor::LetTimersRun();
         EXPECT_FALSE(popup->IsVisible());
@@ -229,7 +229,7 @@ TEST(EditorAutocomplete, AClickOnARowInsertsItAndLosingTheFocusCancels) {
     e.CompleteFrom({"CUSTOMERS", "CURRENT_DATE"});
     e.PlaceCaret(2);
     e->AutocompleteManual();
-    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow;
+    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow();
     ASSERT_NE(popup, nullptr);
     ListboxTest::ClickCell(*popup->optionList(), 1, 0);
     EXPECT_EQ(e->Text(), "CURRENT_DATE");
@@ -243,10 +243,10 @@ TEST(EditorAutocomplete, AClickOnARowInsertsItAndLosingTheFocusCancels) {
     e->SetText("cu");
     e.PlaceCaret(2);
     e->AutocompleteManual();
-    popup = e->currentSuggestionWindow;
+    popup = e->currentSuggestionWindow();
     ASSERT_NE(popup, nullptr);
     other->SetFocus();
-    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
     EXPECT_EQ(e->Text(), "cu");
     EXPECT_TRUE(other->HasFocus()) << "a cancel by focus loss does not take the focus back";
     WindowEditor::LetTimersRun();
@@ -258,10 +258,10 @@ TEST(EditorAutocomplete, APopupBeingReplacedLeavesTheBusAndTheScreenFirst) {
     e.CompleteFrom({"CUSTOMERS", "CURRENT_DATE"});
     e.PlaceCaret(2);
     e->AutocompleteManual();
-    std::shared_ptr<SuggestionWindow> first = e->currentSuggestionWindow;
+    std::shared_ptr<SuggestionWindow> first = e->currentSuggestionWindow();
     ASSERT_NE(first, nullptr);
     e->AutocompleteManual();
-    std::shared_ptr<SuggestionWindow> second = e->currentSuggestionWindow;
+    std::shared_ptr<SuggestionWindow> second = e->currentSuggestionWindow();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_FALSE(MessageBus::HasReceivers(Variant(ObjectPtr(first))));
@@ -271,7 +271,7 @@ TEST(EditorAutocomplete, APopupBeingReplacedLeavesTheBusAndTheScreenFirst) {
     first->optionSubmitted = false;
     first->KeyFromEditor(std::string(1, Keys::Return));
     EXPECT_EQ(e->Text(), "cu");
-    EXPECT_EQ(e->currentSuggestionWindow, second);
+    EXPECT_EQ(e->currentSuggestionWindow(), second);
     // Only the open pop-up is heard.
     EXPECT_TRUE(e->PassKeyToSuggestionWindow(std::string(1, Keys::Return)));
     EXPECT_EQ(e->Text(), "CUSTOMERS");
@@ -292,7 +292,7 @@ TEST(EditorAutocomplete, ThePopupsSizeFollowsItsCandidatesAndTheScreen) {
         return true;
     };
     e->AutocompleteManual();
-    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow;
+    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->Height(), 540) << "at most half the screen";
     EXPECT_EQ(popup->Top(), 1080 - 540) << "moved up to end on the screen's edge";
@@ -311,9 +311,9 @@ TEST(EditorAutocomplete, CompletingWithTheKeyboardThroughTheRealDispatch) {
         return key == std::string(1, Keys::Tab) && hasOptions;
     };
     e.Type("se");
-    EXPECT_EQ(e->trailingSuggestion, kEllipsis) << "several candidates at the line's end";
+    EXPECT_EQ(e->trailingSuggestion(), kEllipsis) << "several candidates at the line's end";
     EXPECT_TRUE(e.Key(Keys::Tab));
-    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow;
+    std::shared_ptr<SuggestionWindow> popup = e->currentSuggestionWindow();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->IsVisible());
     EXPECT_EQ(WindowEditor::Rows(*popup), (std::vector<std::string>{"SELECT", "SELF"}));
@@ -339,30 +339,30 @@ TEST(EditorAutocomplete, CompletingWithTheKeyboardThroughTheRealDispatch) {
     e.Key(Keys::Return);
     EXPECT_EQ(e->Text(), "SELECT");
     EXPECT_EQ(e->CaretPos(), 6);
-    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
     WindowEditor::LetTimersRun();
     EXPECT_FALSE(popup->IsVisible());
     EXPECT_TRUE(e->HasFocus());
 
     // One candidate at the line's end: Tab completes from the hint at once.
     e.Type(" fr");
-    EXPECT_EQ(e->trailingSuggestion, "OM");
+    EXPECT_EQ(e->trailingSuggestion(), "OM");
     e.Key(Keys::Tab);
     EXPECT_EQ(e->Text(), "SELECT FROM");
-    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
 
     // Escape closes the list and keeps the text; a letter after which
     // nothing matches closes it with the letter typed.
     e.Type(" se");
     e.Key(Keys::Tab);
-    ASSERT_NE(e->currentSuggestionWindow, nullptr);
+    ASSERT_NE(e->currentSuggestionWindow(), nullptr);
     e.Key(Keys::Escape);
-    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
     EXPECT_EQ(e->Text(), "SELECT FROM se");
     e.Key(Keys::Tab);
-    ASSERT_NE(e->currentSuggestionWindow, nullptr);
+    ASSERT_NE(e->currentSuggestionWindow(), nullptr);
     e.Type("x");
-    EXPECT_EQ(e->currentSuggestionWindow, nullptr);
+    EXPECT_EQ(e->currentSuggestionWindow(), nullptr);
     EXPECT_EQ(e->Text(), "SELECT FROM sex");
     EXPECT_TRUE(e->HasFocus());
     WindowEditor::LetTimersRun();
@@ -374,7 +374,7 @@ TEST(EditorAutocomplete, ACompletionIsAnUndoStepOfItsOwn) {
     // types on within one tick.
     WindowEditor e("");
     e.CompleteFrom({"Customer", "Invoice", "InvoiceLine"});
-    e->AutocompleteAppliesStandardCase = true;
+    e->Options().AutocompleteAppliesStandardCase = true;
     e->ShouldTriggerAutocomplete = [](const std::string& key, bool hasOptions) {
         return key == std::string(1, Keys::Tab) && hasOptions;
     };
@@ -397,7 +397,7 @@ TEST(EditorAutocomplete, ACompletionIsAnUndoStepOfItsOwn) {
     // completion chosen from the pop-up.
     e.Type(", in");
     e.Key(Keys::Tab);
-    ASSERT_NE(e->currentSuggestionWindow, nullptr);
+    ASSERT_NE(e->currentSuggestionWindow(), nullptr);
     e.Key(Keys::Return);
     ASSERT_EQ(e->Text(), "SELECT Customer, Invoice");
     undo();

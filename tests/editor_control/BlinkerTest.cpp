@@ -14,27 +14,27 @@ TEST(EditorBlinker, OnWithFocusAndNoSelectionOffWhenReadOnly) {
     VirtualTime time;
     OpenEditor e;
     e->SetText("hello");
-    ASSERT_TRUE(e->caretBlinker);
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeOff); // no focus after Open
+    ASSERT_TRUE(e->caretBlinker());
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeOff); // no focus after Open
     e->Event_GotFocus();
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeMultiple);
-    EXPECT_TRUE(e->CaretState);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeMultiple);
+    EXPECT_TRUE(e->CaretState());
     e->SetSelLength(2); // a selection: no blinking
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeOff);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeOff);
     e->SetSelLength(0);
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeMultiple);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeMultiple);
     e->SetReadOnly(true);
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeOff);
-    EXPECT_FALSE(e->CaretState);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeOff);
+    EXPECT_FALSE(e->CaretState());
     e->enableBlinker(true); // refused while read-only
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeOff);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeOff);
     e->SetReadOnly(false); // editable with the focus: blinking again
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeMultiple);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeMultiple);
     e->Event_LostFocus();
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeOff);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeOff);
     e->SetReadOnly(true);
     e->SetReadOnly(false); // without the focus it stays off
-    EXPECT_EQ(e->caretBlinker->Mode(), Timer::kModeOff);
+    EXPECT_EQ(e->caretBlinker()->Mode(), Timer::kModeOff);
 }
 
 TEST(EditorBlinker, BlinksAskForCaretRepaintsAndNeverFireIntoAClosedEditor) {
@@ -42,16 +42,16 @@ TEST(EditorBlinker, BlinksAskForCaretRepaintsAndNeverFireIntoAClosedEditor) {
     OpenEditor e;
     e->SetText("hello");
     e->Event_GotFocus();
-    e->mRedrawCaret = false;
+    e->View().SetCaretRepaintAsked(false);
     Ticks::AdvanceVirtualTime(499);
-    EXPECT_FALSE(e->mRedrawCaret);
+    EXPECT_FALSE(e->View().CaretRepaintAsked());
     Ticks::AdvanceVirtualTime(2);
-    EXPECT_TRUE(e->mRedrawCaret);
-    std::shared_ptr<CaretBlinker> blinker = e->caretBlinker;
+    EXPECT_TRUE(e->View().CaretRepaintAsked());
+    std::shared_ptr<CaretBlinker> blinker = e->caretBlinker();
     e->Event_Close();
-    EXPECT_FALSE(e->caretBlinker);
+    EXPECT_FALSE(e->caretBlinker());
     EXPECT_EQ(blinker->Mode(), Timer::kModeOff);
-    e->mRedrawCaret = false;
+    e->View().SetCaretRepaintAsked(false);
     blinker->Event_Action(); // even a stray firing changes nothing
-    EXPECT_FALSE(e->mRedrawCaret);
+    EXPECT_FALSE(e->View().CaretRepaintAsked());
 }

@@ -34,7 +34,7 @@ struct OpenEditor {
         editor->Event_Open();
     }
     ~OpenEditor() {
-        if (!editor->mWindowIsClosing)
+        if (!editor->IsClosing())
             editor->Event_Close();
         if (MessageBus::Queue())
             MessageBus::Queue()->queue.clear();

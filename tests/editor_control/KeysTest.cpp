@@ -277,7 +277,7 @@ TEST(EditorKeys, TheEditMenuFollowsTheSelectionAndTheContextMenuCopiesIt) {
 
 TEST(EditorKeys, AutoClosedBracketsLeaveTheCaretBetween) {
     KeyEditor e;
-    e->AutoCloseBrackets = true;
+    e->Options().AutoCloseBrackets = true;
     e.Type("(");
     EXPECT_EQ(e->Text(), "()");
     EXPECT_EQ(e->CaretPos(), 1);

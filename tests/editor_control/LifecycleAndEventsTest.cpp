@@ -6,8 +6,8 @@ TEST(EditorLifecycle, CloseDetachesEverythingAndRaisesCloseLast) {
     auto e = std::make_shared<CodeEditField>();
     std::vector<std::string> log;
     e->Close = [&] {
-        log.push_back(std::string("close ") + (e->caretBlinker ? "blinker" : "-") +
-                      (e->mWindowIsClosing ? " closing" : ""));
+        log.push_back(std::string("close ") + (e->caretBlinker() ? "blinker" : "-") +
+                      (e->IsClosing() ? " closing" : ""));
     };
     e->Event_Open();
     e->SetText("x");
@@ -20,9 +20,9 @@ TEST(EditorLifecycle, CloseDetachesEverythingAndRaisesCloseLast) {
     EXPECT_EQ(log, (std::vector<std::string>{"close - closing"}));
     EXPECT_EQ(CodeEditField::CurrentFocusedField(), nullptr);
     EXPECT_FALSE(MessageBus::HasReceivers(Variant(ObjectPtr(table))));
-    e->mRedrawCaret = false;
+    e->View().SetCaretRepaintAsked(false);
     e->RedrawCaret();
-    EXPECT_FALSE(e->mRedrawCaret);
+    EXPECT_FALSE(e->View().CaretRepaintAsked());
     // Reading the text after Close makes a line table that stays off the
     // bus, so nothing keeps the closed editor alive.
     EXPECT_EQ(e->LineCount(), 0);

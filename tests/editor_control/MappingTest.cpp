@@ -164,7 +164,7 @@ TEST(EditorScrolling, PositionsAreClampedAndEventsFollowTheRules) {
     EXPECT_EQ(v->Maximum(), 90);
     EXPECT_EQ(v->PageStep(), 9);
     const int64_t maxX = e->maxScrollX();
-    EXPECT_EQ(maxX, int64_t(e->lastLongestLinePixels + 150) - 200);
+    EXPECT_EQ(maxX, int64_t(e->View().LongestLinePixels() + 150) - 200);
     EXPECT_TRUE(hbar->Enabled());
     EXPECT_EQ(hbar->Maximum(), maxX);
     EXPECT_EQ(hbar->PageStep(), 200);
@@ -186,14 +186,14 @@ TEST(EditorScrolling, PositionsAreClampedAndEventsFollowTheRules) {
     };
     for (const Case& c : cases) {
         log.clear();
-        e->fullRefresh = false;
+        e->View().SetFullRefresh(false);
         e->changeScrollValues(c.x, c.y);
         EXPECT_EQ(e->ScrollPositionX(), c.wantX) << c.x;
         EXPECT_EQ(e->ScrollPosition(), c.wantY) << c.y;
         EXPECT_EQ(v->Value(), c.wantY);
         EXPECT_EQ(hbar->Value(), c.wantX);
         EXPECT_EQ(log, c.events) << c.x << "," << c.y;
-        EXPECT_EQ(e->fullRefresh, c.invalidates) << c.x << "," << c.y;
+        EXPECT_EQ(e->View().FullRefresh(), c.invalidates) << c.x << "," << c.y;
     }
     // Page moves stop at the ends; home and end.
     e->PageDown();

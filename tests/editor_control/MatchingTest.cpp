@@ -66,30 +66,30 @@ TEST(EditorBrackets, ShowingAPartnerByOvalOrColourAndTellingTheOwner) {
         log.push_back(open + std::to_string(o) + close + std::to_string(c));
     };
     // Mode 0: the partner's position for the oval, no line marked.
-    e->fullRefresh = false;
+    e->View().SetFullRefresh(false);
     e->invalidLines()->Clear();
     e->HighlightOpeningBlock(")", 3);
     double x = 0, y = 0;
     e->XYAtCharPos(0, x, y);
-    EXPECT_EQ(e->blockBeginPosX, x);
-    EXPECT_EQ(e->blockBeginPosY, y);
+    EXPECT_EQ(e->View().BracketOvalX(), x);
+    EXPECT_EQ(e->View().BracketOvalY(), y);
     EXPECT_EQ(e->invalidLines()->Count(), 0u);
-    EXPECT_FALSE(e->MatchingBlockHighlight);
+    EXPECT_FALSE(e->MatchingBlockHighlight());
     // Mode 1 with colour 0: the default yellow band, only the partner's line.
-    e->blockBeginPosX = -1;
-    e->HighlightMatchingBracketsMode = 1;
-    e->BracketHighlightColor = Color::FromRGB(0);
+    e->View().SetBracketOval(-1, e->View().BracketOvalY());
+    e->Options().HighlightMatchingBracketsMode = 1;
+    e->SetBracketHighlightColor(Color::FromRGB(0));
     e->HighlightClosingBlock("(", 0);
-    ASSERT_TRUE(e->MatchingBlockHighlight);
-    EXPECT_EQ(e->MatchingBlockHighlight->Offset(), 3);
-    EXPECT_EQ(e->MatchingBlockHighlight->SelectionColor.RGB(), 0xFFFF00u);
+    ASSERT_TRUE(e->MatchingBlockHighlight());
+    EXPECT_EQ(e->MatchingBlockHighlight()->Offset(), 3);
+    EXPECT_EQ(e->MatchingBlockHighlight()->SelectionColor.RGB(), 0xFFFF00u);
     EXPECT_EQ(e->invalidLines()->Count(), 1u);
-    EXPECT_EQ(e->blockBeginPosX, -1);
+    EXPECT_EQ(e->View().BracketOvalX(), -1);
     EXPECT_EQ(log, (std::vector<std::string>{"(0)3", "(0)3"}));
     PicturePtr shot = e->Snapshot();
     const int h = e.LineHeight();
     EXPECT_GT(CountColour(shot, 0xFFFF00, 0, 0, 300, h), 20);
-    EXPECT_FALSE(e->MatchingBlockHighlight); // one pass only
+    EXPECT_FALSE(e->MatchingBlockHighlight()); // one pass only
     EXPECT_EQ(CountColour(e->Snapshot(), 0xFFFF00, 0, 0, 300, h), 0);
     // A closing bracket without partner beeps; an opening one is silent.
     e->SetText(")(");
@@ -113,22 +113,22 @@ TEST(EditorBlocks, OpeningBlockLinesAndTheMouseOverBox) {
         EXPECT_EQ(e->OpeningBlockLineForLine(c.line), c.opening) << c.line;
     const int h = e.LineHeight();
     e->CreateMouseOverBlockHighlight(2); // the inner block, lines 1 to 3
-    ASSERT_TRUE(e->MouseOverBlock);
-    EXPECT_EQ(e->MouseOverBlock->Value(Variant("startLine")).Int64Value(), 1);
-    EXPECT_EQ(e->MouseOverBlock->Value(Variant("x")).Int64Value(), 2);
-    EXPECT_EQ(e->MouseOverBlock->Value(Variant("y")).DoubleValue(), double(h - 2));
-    EXPECT_EQ(e->MouseOverBlock->Value(Variant("h")).DoubleValue(), double(3 * h + 4));
-    DictionaryPtr box = e->MouseOverBlock;
+    ASSERT_TRUE(e->MouseOverBlock());
+    EXPECT_EQ(e->MouseOverBlock()->Value(Variant("startLine")).Int64Value(), 1);
+    EXPECT_EQ(e->MouseOverBlock()->Value(Variant("x")).Int64Value(), 2);
+    EXPECT_EQ(e->MouseOverBlock()->Value(Variant("y")).DoubleValue(), double(h - 2));
+    EXPECT_EQ(e->MouseOverBlock()->Value(Variant("h")).DoubleValue(), double(3 * h + 4));
+    DictionaryPtr box = e->MouseOverBlock();
     e->CreateMouseOverBlockHighlight(3); // same box: kept
-    EXPECT_EQ(e->MouseOverBlock, box);
+    EXPECT_EQ(e->MouseOverBlock(), box);
     e->CreateMouseOverBlockHighlight(5); // no block: the box stays
     e->CreateMouseOverBlockHighlight(7); // never closed: stays
-    EXPECT_EQ(e->MouseOverBlock, box);
+    EXPECT_EQ(e->MouseOverBlock(), box);
     // Painted: the text area outside the box is dimmed, inside stays clear.
     PicturePtr shot = e->Snapshot();
     EXPECT_EQ(Px(shot, 200, 2 * h), 0xFFFFFFu);
     EXPECT_EQ(Px(shot, 200, 6 * h), 0xAAAAAAu); // black at a third over white
-    e->MouseOverBlock.reset();
+    e->ClearMouseOverBlock();
     EXPECT_EQ(Px(e->Snapshot(), 200, 6 * h), 0xFFFFFFu); // never in the buffer
 }
 
@@ -157,10 +157,10 @@ TEST(EditorFolding, FoldingAndUnfoldingKeepTheCaretVisible) {
     EXPECT_EQ(e->CaretPos(), e->CharPosAtLineNum(6));
     e->ToggleLineFold(2);
     e->invalidLines()->Clear();
-    e->fullRefresh = false;
+    e->View().SetFullRefresh(false);
     e->ToggleLineFold(0);
     EXPECT_TRUE(e->invalidLines()->HasKey(Variant(int64_t(0))));
-    EXPECT_FALSE(e->fullRefresh);
+    EXPECT_FALSE(e->View().FullRefresh());
     // Fold all: both blocks, and the caret leaves the hidden lines.
     e->SetCaretPos(e->CharPosAtLineNum(3) + 1);
     e->FoldAllLines();
@@ -188,11 +188,11 @@ TEST(EditorMarks, BookmarksIconsAndRangesStoreAndMarkTheirLines) {
         e->AddBookmark(line);
     EXPECT_EQ(e->BookmarkList(), (std::vector<int64_t>{2, 4, 9}));
     EXPECT_TRUE(e->LineHasBookmark(9));
-    e->mRedrawEverything = false;
+    e->View().SetRepaintAsked(false);
     e->ClearBookmark(5); // none there: no repaint
-    EXPECT_FALSE(e->mRedrawEverything);
+    EXPECT_FALSE(e->View().RepaintAsked());
     e->ClearBookmark(4);
-    EXPECT_TRUE(e->mRedrawEverything);
+    EXPECT_TRUE(e->View().RepaintAsked());
     e->ClearBookmarks();
     EXPECT_TRUE(e->BookmarkList().empty());
 
@@ -228,8 +228,8 @@ TEST(EditorMarks, BookmarksIconsAndRangesStoreAndMarkTheirLines) {
     EXPECT_EQ(e->HighlightedRanges()->Selections[0]->Offset(), 1);
     EXPECT_EQ(e->HighlightedRanges()->Selections[0]->Length(), 6);
     e->invalidLines()->Clear();
-    e->fullRefresh = false;
+    e->View().SetFullRefresh(false);
     e->ClearHighlightedCharacterRanges();
     e->ClearHighlightedCharacterRanges();
-    EXPECT_TRUE(e->fullRefresh);
+    EXPECT_TRUE(e->View().FullRefresh());
 }

@@ -41,7 +41,7 @@ struct WindowEditor : EditorInWindow {
     // Completion from a word list, as the SQL editor page completes: the
     // words that begin with the prefix, without regard to case.
     void CompleteFrom(std::vector<std::string> words, std::string commonPrefix = "") {
-        editor->EnableAutocomplete = true;
+        editor->Options().EnableAutocomplete = true;
         editor->AutocompleteOptionsForPrefix = [words, commonPrefix](const std::string& prefix) {
             auto options = std::make_shared<AutocompleteOptions>();
             options->Prefix = prefix;

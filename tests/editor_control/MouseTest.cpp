@@ -34,7 +34,7 @@ TEST(EditorMouse, AClickPlacesTheCaretAndAShiftClickSelectsToIt) {
     e->MouseDown = [](int, int) { return true; };
     e.ClickAt(15);
     EXPECT_EQ(e->SelStart(), 2);
-    EXPECT_EQ(e->CurrentEventID, 0);
+    EXPECT_EQ(e->Document()->CurrentEventID, 0);
 }
 
 TEST(EditorMouse, DoubleClicksSelectTheUnitAtTheCaret) {
@@ -151,16 +151,16 @@ TEST(EditorMouse, ADragSelectsFromTheCaretOnlyPastItsThreshold) {
     SimulatedInput::MouseDown(*e.editor, p.x, p.y);
     const WindowEditor::Point far = e.At(16);
     SimulatedInput::MouseDrag(*e.editor, p.x + 3, p.y + 3);
-    EXPECT_FALSE(e->Dragging);
+    EXPECT_FALSE(e->Dragging());
     EXPECT_EQ(e->SelLength(), 0);
     SimulatedInput::MouseDrag(*e.editor, far.x, p.y);
-    EXPECT_TRUE(e->Dragging);
+    EXPECT_TRUE(e->Dragging());
     EXPECT_EQ(e.Sel(), (std::vector<int64_t>{7, 9, 7}));
     const WindowEditor::Point back = e.At(2);
     SimulatedInput::MouseDrag(*e.editor, back.x, p.y);
     EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 5, 7})) << "back across the anchor";
     SimulatedInput::MouseUp(*e.editor, back.x, p.y);
-    EXPECT_FALSE(e->Dragging);
+    EXPECT_FALSE(e->Dragging());
     EXPECT_EQ(e.Sel(), (std::vector<int64_t>{2, 5, 7}));
 }
 
@@ -206,7 +206,7 @@ TEST(EditorMouse, SelectedTextDraggedWithinTheEditorMovesInOneUndoStep) {
     int dropped = 0;
     DragItem::SetDragScriptForTesting([&](DragItem& item) {
         EXPECT_EQ(item.Text(), "abc");
-        EXPECT_EQ(CodeEditField::DragSource, e.editor.get());
+        EXPECT_EQ(CodeEditField::DragSource(), e.editor.get());
         const WindowEditor::Point to = e.At(11);
         EXPECT_TRUE(SimulatedInput::DragTo(*e.editor, to.x - 10, to.y, item));
         EXPECT_EQ(e->SelStart(), 0) << "the selection stays while its text is dragged";
@@ -220,9 +220,9 @@ TEST(EditorMouse, SelectedTextDraggedWithinTheEditorMovesInOneUndoStep) {
     EXPECT_EQ(e->Text(), " def ghiabc");
     EXPECT_EQ(e->SelStart(), 8);
     EXPECT_EQ(e->SelLength(), 3);
-    EXPECT_EQ(CodeEditField::DragSource, nullptr) << "the drag state ends with the drag";
-    EXPECT_EQ(e->DragTextSelection, nullptr);
-    EXPECT_FALSE(e->DragTextOnDrag);
+    EXPECT_EQ(CodeEditField::DragSource(), nullptr) << "the drag state ends with the drag";
+    EXPECT_EQ(e->DragTextSelection(), nullptr);
+    EXPECT_FALSE(e->DragTextOnDrag());
     e->Undo();
     EXPECT_EQ(e->Text(), "abc def ghi");
 
@@ -269,7 +269,7 @@ TEST(EditorMouse, DroppedTextFromElsewhereIsCopiedInWithNulTranslated) {
     DragItem::SetDragScriptForTesting([&](DragItem& item) {
         const WindowEditor::Point to = e.At(0);
         SimulatedInput::DropAt(*e.editor, to.x, to.y, item);
-        EXPECT_EQ(CodeEditField::DragSource, nullptr) << "the target ends the shared state";
+        EXPECT_EQ(CodeEditField::DragSource(), nullptr) << "the target ends the shared state";
         return DragItem::kActionCopy;
     });
     double x = 0, y = 0;
@@ -278,7 +278,7 @@ TEST(EditorMouse, DroppedTextFromElsewhereIsCopiedInWithNulTranslated) {
     SimulatedInput::MouseDrag(*other, int(x) + 10, int(y) - 3);
     EXPECT_EQ(e->Text(), "dragone x\x01ytwo");
     EXPECT_EQ(other->Text(), "dragged");
-    EXPECT_EQ(other->DragTextSelection, nullptr);
+    EXPECT_EQ(other->DragTextSelection(), nullptr);
 
     // An item without text, and a read-only editor, change nothing.
     DragItem raw;
@@ -299,9 +299,9 @@ TEST(EditorMouse, ThePointerShapeTheFoldStripAndSelectLinesLimits) {
     e->MouseExit = [&] { ++exits; };
     e->GutterClicked = [&](int64_t line, int, int) { clicked.push_back(line); };
     SimulatedInput::MouseMove(*e.editor, gutter, 5);
-    EXPECT_FALSE(e->cursorIsIbeam) << "the gutter's edge shows the arrow";
+    EXPECT_FALSE(e->cursorIsIbeam()) << "the gutter's edge shows the arrow";
     SimulatedInput::MouseMove(*e.editor, gutter + 1, 5);
-    EXPECT_TRUE(e->cursorIsIbeam);
+    EXPECT_TRUE(e->cursorIsIbeam());
     SimulatedInput::MouseExit(*e.editor);
     EXPECT_EQ(exits, 1);
 

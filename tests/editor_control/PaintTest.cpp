@@ -141,11 +141,10 @@ TEST(EditorPaint, OvalRightMarginAndHighlightedRangeLastTheirTurn) {
     const int h = e.LineHeight();
     double x = 0, y = 0;
     e->XYAtCharPos(6, x, y);
-    e->blockBeginPosX = x;
-    e->blockBeginPosY = y;
+    e->View().SetBracketOval(x, y);
     PicturePtr shot = e->Snapshot();
     EXPECT_GT(CountColour(shot, 0x4444FF, 0, 0, 300, 2 * h), 10);
-    EXPECT_EQ(e->blockBeginPosX, -1);
+    EXPECT_EQ(e->View().BracketOvalX(), -1);
     EXPECT_EQ(CountColour(e->Snapshot(), 0x4444FF, 0, 0, 300, 2 * h), 0); // one pass only
 
     e->SetDisplayRightMarginMarker(true);
@@ -237,8 +236,7 @@ TEST(EditorPaint, TrailingSuggestionOnlyOnTheCaretLineWithoutASelection) {
     e->SetCaretPos(3);
     double x = 0, y = 0;
     e->XYAtCharPos(3, x, y);
-    e->trailingSuggestion = "ECT";
-    e->AutocompleteSuggestionInsertionX = x;
+    e->SetTrailingSuggestion("ECT", x);
     const int h = e.LineHeight();
     PicturePtr shot = e->Snapshot();
     EXPECT_GT(CountColour(shot, 0xAAAAAA, int(x), 0, 300, h), 5);
@@ -268,13 +266,13 @@ TEST(EditorPaint, ALongLineDrawsTheSameFromItsCheckpointsAsWalkedWhole) {
     };
     MonoEditor kept(300, 3);
     kept->SetText(text);
-    kept->lastLongestLinePixels = 1e6; // room to scroll
+    kept->View().SetLongestLinePixels(1e6); // room to scroll
     shotAt(kept, 0);
     for (int64_t scrollX : {40000, 12345, 70000, 3}) {
         PicturePtr hinted = shotAt(kept, scrollX);
         MonoEditor fresh(300, 3);
         fresh->SetText(text);
-        fresh->lastLongestLinePixels = 1e6;
+        fresh->View().SetLongestLinePixels(1e6);
         EXPECT_TRUE(same(hinted, shotAt(fresh, scrollX))) << scrollX;
     }
     // After an edit the line is walked whole again.
@@ -282,6 +280,6 @@ TEST(EditorPaint, ALongLineDrawsTheSameFromItsCheckpointsAsWalkedWhole) {
     PicturePtr edited = shotAt(kept, 12345);
     MonoEditor fresh(300, 3);
     fresh->SetText(kept->Text());
-    fresh->lastLongestLinePixels = 1e6;
+    fresh->View().SetLongestLinePixels(1e6);
     EXPECT_TRUE(same(edited, shotAt(fresh, 12345)));
 }

@@ -34,8 +34,8 @@ TEST(EditorProperties, SettersNormaliseAndRepaintAsTabled) {
          true},
         {"BorderColor", [](auto& e) { e.SetBorderColor(Color::FromRGB(1)); },
          [](auto& e) { return e.BorderColor().RGB() == 1; }, true},
-        {"RightScrollMargin is stored only", [](auto& e) { e.RightScrollMargin = 9; },
-         [](auto& e) { return e.RightScrollMargin == 9; }, false},
+        {"RightScrollMargin is stored only", [](auto& e) { e.SetRightScrollMargin(9); },
+         [](auto& e) { return e.RightScrollMargin() == 9; }, false},
         {"ThickInsertionPoint is stored only", [](auto& e) { e.SetThickInsertionPoint(false); },
          [](auto& e) { return !e.ThickInsertionPoint(); }, false},
         {"DisplayLineNumbers", [](auto& e) { e.SetDisplayLineNumbers(true); },
@@ -43,15 +43,15 @@ TEST(EditorProperties, SettersNormaliseAndRepaintAsTabled) {
     };
     for (const Case& c : cases) {
         OpenEditor e;
-        e->mRedrawEverything = false;
+        e->View().SetRepaintAsked(false);
         c.set(*e.editor);
         EXPECT_TRUE(c.check(*e.editor)) << c.name;
-        EXPECT_EQ(e->mRedrawEverything, c.repaints) << c.name;
+        EXPECT_EQ(e->View().RepaintAsked(), c.repaints) << c.name;
         // While suppressed, no setter repaints.
         e->SetIgnoreRepaint(true);
-        e->mRedrawEverything = false;
+        e->View().SetRepaintAsked(false);
         c.set(*e.editor);
-        EXPECT_FALSE(e->mRedrawEverything) << c.name;
+        EXPECT_FALSE(e->View().RepaintAsked()) << c.name;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(EditorProperties, OpenFillsInFontSizeAndSelectionColourOnly) {
     EXPECT_EQ(e->TextFont(), "Monospace");
     EXPECT_EQ(e->TextSize(), 12);
     EXPECT_EQ(e->TextSelectionColor(), SystemColors::Highlight());
-    EXPECT_EQ(e->blockBeginPosX, -1.0);
+    EXPECT_EQ(e->View().BracketOvalX(), -1.0);
     EXPECT_TRUE(e->AcceptTabs);
     e->Event_Close();
 }

@@ -11,25 +11,25 @@ TEST(EditorRepaint, RequestsAreDroppedWhileSuppressedAndLinesStayMarked) {
     e->SetText("a\nb");
     e->SetIgnoreRepaint(true);
     e->SetIgnoreRepaint(true);
-    e->mRedrawEverything = false;
+    e->View().SetRepaintAsked(false);
     e->InvalidateLine(1);
     e->Redraw(false);
-    EXPECT_FALSE(e->mRedrawEverything);
+    EXPECT_FALSE(e->View().RepaintAsked());
     EXPECT_EQ(e->IgnoreRepaintCount(), 2);
     e->Redraw(true);
-    EXPECT_TRUE(e->mRedrawEverything);
+    EXPECT_TRUE(e->View().RepaintAsked());
     EXPECT_EQ(e->IgnoreRepaintCount(), 1);
     EXPECT_TRUE(e->invalidLines()->HasKey(Variant(int64_t(1))));
     e->ForceHonorRepaint();
     EXPECT_EQ(e->IgnoreRepaintCount(), 0);
     e->invalidLines()->Clear();
-    e->fullRefresh = false;
+    e->View().SetFullRefresh(false);
     e->InvalidateLine(7);
     e->InvalidateLine(7);
     EXPECT_EQ(e->invalidLines()->Count(), 1u);
-    EXPECT_FALSE(e->fullRefresh);
+    EXPECT_FALSE(e->View().FullRefresh());
     e->InvalidateAllLines();
-    EXPECT_TRUE(e->fullRefresh);
+    EXPECT_TRUE(e->View().FullRefresh());
 }
 
 TEST(EditorRepaint, TheCaretIsRepaintedOnlyWhileItsLineIsOnScreen) {
@@ -48,9 +48,9 @@ TEST(EditorRepaint, TheCaretIsRepaintedOnlyWhileItsLineIsOnScreen) {
     for (const Case& c : cases) {
         e->SetCaretPos(e->CharPosAtLineNum(c.line));
         e->changeScrollValues(0, 10);
-        e->mRedrawCaret = false;
+        e->View().SetCaretRepaintAsked(false);
         e->RedrawCaret();
-        EXPECT_EQ(e->mRedrawCaret, c.repaints) << c.line;
+        EXPECT_EQ(e->View().CaretRepaintAsked(), c.repaints) << c.line;
     }
 }
 
@@ -66,7 +66,7 @@ TEST(EditorRepaint, ManyRequestsGiveOnePaint) {
     EXPECT_EQ(s->PaintCount(), before); // nothing painted inside the requests
     SimulatedInput::ProcessEvents();
     EXPECT_EQ(s->PaintCount(), before + 1);
-    EXPECT_FALSE(s->mRedrawEverything);
+    EXPECT_FALSE(s->View().RepaintAsked());
     EXPECT_EQ(s->invalidLines()->Count(), 0u);
 }
 

@@ -51,7 +51,7 @@ TEST(EditorSelection, EventsAreRaisedOnlyForChangesAndNotWhileUndoing) {
     EXPECT_EQ(events.size(), 3u);
     EXPECT_EQ(e->CaretLine(), 1);
 
-    e->CurrentEventID = 7;
+    e->Document()->CurrentEventID = 7;
     e->Insert(0, "x");
     events.clear();
     e->Undo(); // one report after the step, none from inside it

@@ -120,7 +120,7 @@ TEST(EditorText, LoadingFollowsTheFoldingRuleBySize) {
     EXPECT_TRUE(e->EnableLineFoldings());
     e->SetText(lines(15001));
     EXPECT_FALSE(e->EnableLineFoldings());
-    EXPECT_TRUE(e->enableLineFoldingSetting);
+    EXPECT_TRUE(e->Options().enableLineFoldingSetting);
     e->SetText(lines(10));
     EXPECT_TRUE(e->EnableLineFoldings());
 }
@@ -139,9 +139,9 @@ TEST(EditorText, ARefusedLoadLeavesNoRepaintSuppression) {
 TEST(EditorText, DisableResetRecordsTheLoadOnce) {
     OpenEditor e;
     e->SetText("old");
-    e->disableReset = true;
+    e->Options().disableReset = true;
     e->SetText("new");
-    EXPECT_FALSE(e->disableReset);
+    EXPECT_FALSE(e->Options().disableReset);
     ASSERT_TRUE(e->CanUndo());
     e->Undo();
     EXPECT_EQ(e->Text(), "old");

@@ -6,11 +6,11 @@
 namespace {
 // Edits made as the input handling makes them: each with a group id.
 void Type(CodeEditField& e, const std::string& text, int64_t group) {
-    e.CurrentEventID = group;
+    e.Document()->CurrentEventID = group;
     e.Insert(e.CaretPos(), text);
 }
 void Backspace(CodeEditField& e, int64_t group) {
-    e.CurrentEventID = group;
+    e.Document()->CurrentEventID = group;
     e.private_remove(e.CaretPos() - 1, 1, true);
 }
 } // namespace
@@ -48,10 +48,10 @@ TEST(EditorUndo, GroupsGoBackAndForthInOneStep) {
 TEST(EditorUndo, ReplacesAndDeletesReplayExactly) {
     OpenEditor e;
     e->SetText("one\ntwo\r\nthree"); // mixed line ends; the table's is LF
-    e->CurrentEventID = 5;
+    e->Document()->CurrentEventID = 5;
     e->private_replace(4, 5, "2", {}); // "two\r\n" -> "2"
     EXPECT_EQ(e->Text(), "one\n2three");
-    e->CurrentEventID = 6;
+    e->Document()->CurrentEventID = 6;
     e->private_remove(0, 4, true);
     EXPECT_EQ(e->Text(), "2three");
     e->Undo();
@@ -94,7 +94,7 @@ TEST(EditorUndo, TheCleanPointIsARecordNotACount) {
 TEST(EditorUndo, AnExceptionDuringReplayLeavesTheManagerUsable) {
     OpenEditor e;
     e->SetText("abc");
-    e->CurrentEventID = 2;
+    e->Document()->CurrentEventID = 2;
     e->private_remove(0, 1, true);
     e->Undo();
     ASSERT_EQ(e->Text(), "abc");
@@ -145,7 +145,7 @@ TEST(EditorUndo, UndoRestoresTheLineIconsOfRemovedLines) {
     e->SetText("a\nb\nc");
     auto icon = std::make_shared<Picture>(2, 2);
     e->lines()->getLine(1)->setIcon(icon);
-    e->CurrentEventID = 1;
+    e->Document()->CurrentEventID = 1;
     e->private_remove(2, 2, false); // "b\n"
     EXPECT_EQ(e->Text(), "a\nc");
     e->Undo();

@@ -746,7 +746,7 @@ TEST(TableDetailsScreen, SQLAndTriggerFieldsAreReadOnlyEditorsAndOnlyTheSQLIsCol
     EXPECT_EQ(trigger.Text(), "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END");
     for (CodeEditField* e : {&sql, &trigger}) {
         EXPECT_TRUE(e->ReadOnly());
-        EXPECT_FALSE(e->EnableAutocomplete);
+        EXPECT_FALSE(e->Options().EnableAutocomplete);
         EXPECT_TRUE(e->DisplayLineNumbers());
         EXPECT_EQ(e->TextSize(), 12); // the layout's 0 becomes the editor's default
         // Nothing the edit path does changes the stored SQL.

@@ -53,7 +53,7 @@ struct EditorInWindow {
         SimulatedInput::ProcessEvents();
     }
     void Close() {
-        if (!editor->mWindowIsClosing)
+        if (!editor->IsClosing())
             editor->Event_Close();
         window->CloseWindow();
     }

@@ -10,16 +10,20 @@
 //   CodeEditFieldMessages.cpp    the highlighter and the bus messages
 //   CodeEditFieldSymbols.cpp     document symbols
 //   CodeEditFieldEditing.cpp     the edit path the core relies on
-//   CodeEditFieldDrawing.cpp     repaint requests and the painter
+//   CodeEditFieldDrawing.cpp     repaint requests, scrolling and the scroll bars
+//   CodeEditFieldPainting.cpp    the paint pass over the view's painter
 //   CodeEditFieldMapping.cpp     characters to pixels and back, scrolling into view
 //   CodeEditFieldMatching.cpp    brackets, blocks and folding
-//   CodeEditFieldKeys.cpp        key handling, deletion, Edit menu, clipboard
+//   CodeEditFieldKeys.cpp        keys, the controllers' commands, Edit menu, clipboard
 //   CodeEditFieldCaret.cpp       caret movement by keys
 //   CodeEditFieldScanning.cpp    character classes and scans
 //   CodeEditFieldIndentation.cpp indentation by the block rules
 //   CodeEditFieldFind.cpp        find and placeholder navigation
 //   CodeEditFieldMouse.cpp       focus, clicks, drags, drag and drop
-//   CodeEditFieldAutocomplete.cpp  completion of the word at the caret
+//   CodeEditFieldAutocomplete.cpp  the completion controller's host
+//
+// The look is the EditorStyle (Style()), the behaviour the EditorOptions
+// (Options()), what is shown where the EditorView (View()).
 //
 // Events: each is an Event member; an event nobody handles costs nothing
 // and gives its default. Open, Close, EnableMenuItems (from Control) and
@@ -32,6 +36,7 @@
 // and timers, so nothing fires into a closed editor.
 //
 // Positions are characters (code points); lines count from 0.
+#include "editor/control/EditorOptions.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/highlight/LineHighlighter.h"
 #include "editor/text/AutocompleteOptions.h"
@@ -45,6 +50,8 @@
 #include "editor/text/ModifiedLineRangeManager.h"
 #include "editor/text/TextDocument.h"
 #include "editor/text/TextSegment.h"
+#include "editor/view/EditorStyle.h"
+#include "editor/view/EditorView.h"
 #include "platform/FolderItem.h"
 #include "platform/Timer.h"
 #include "platform/Variant.h"
@@ -60,12 +67,10 @@
 class CaretBlinker;
 class EditorKeyController;
 class EditorMouseController;
-class LineGeometry;
-class LineMapping;
-class EditorPainter;
-struct EditorPaintState;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
+class EditorCompletionController;
+class EditorCommands;
 class CodeEditField;
 using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
 
@@ -127,37 +132,45 @@ public:
     void Event_LostFocus() override;
 
     // ---- Properties (CodeEditFieldProperties.cpp).
-    Color BackColor() const { return mBackColor; }
+    // The style the setters below change and the painter reads.
+    const EditorStyle& Style() const { return mStyle; }
+    // How the editor behaves while edited (brackets, indentation, completion).
+    EditorOptions& Options() { return mOptions; }
+    const EditorOptions& Options() const { return mOptions; }
+    // What is shown where: scrolling, repaint state, metrics and mapping.
+    EditorView& View() { return mView; }
+    Color BackColor() const { return mStyle.BackColor; }
     void SetBackColor(Color c);
-    bool Border() const { return mDrawFrame; }
+    bool Border() const { return mStyle.Border; }
     void SetBorder(bool v);
-    Color BorderColor() const { return mFrameColor; }
+    Color BorderColor() const { return mStyle.BorderColor; }
     void SetBorderColor(Color c);
-    Color CaretColor() const { return mCaretColor; }
+    Color CaretColor() const { return mStyle.CaretColor; }
     void SetCaretColor(Color c);
-    Color DirtyLinesColor() const { return mDirtylinescolor; }
+    Color DirtyLinesColor() const { return mStyle.DirtyLinesColor; }
     void SetDirtyLinesColor(Color c);
-    Color GutterBackgroundColor() const { return mGutterBackgroundColor; }
+    Color GutterBackgroundColor() const { return mStyle.GutterBackgroundColor; }
     void SetGutterBackgroundColor(Color c);
-    Color GutterSeparationLineColor() const { return mGutterSeparationLineColor; }
+    Color GutterSeparationLineColor() const { return mStyle.GutterSeparationLineColor; }
     void SetGutterSeparationLineColor(Color c);
-    Color LineNumbersColor() const { return mLineNumbersColor; }
+    Color LineNumbersColor() const { return mStyle.LineNumbersColor; }
     void SetLineNumbersColor(Color c);
-    Color TextColor() const { return mTextColor; }
+    Color TextColor() const { return mStyle.TextColor; }
     void SetTextColor(Color c);
-    Color TextSelectionColor() const { return mTextselectioncolor; }
+    Color TextSelectionColor() const { return mStyle.TextSelectionColor; }
     void SetTextSelectionColor(Color c);
-    Color BracketHighlightColor = Color::FromRGB(0xFFFF00);
+    Color BracketHighlightColor() const { return mStyle.BracketHighlightColor; }
+    void SetBracketHighlightColor(Color c) { mStyle.BracketHighlightColor = c; }
 
-    const std::string& TextFont() const { return mTextFont; }
+    const std::string& TextFont() const { return mStyle.TextFont; }
     void SetTextFont(const std::string& name);
-    int64_t TextSize() const { return mTextSize; }
+    int64_t TextSize() const { return mStyle.TextSize; }
     void SetTextSize(int64_t size);
     double TextHeight();
     void SetTextHeight(double value);
-    const std::string& LineNumbersTextFont() const { return mLinenumberstextfont; }
+    const std::string& LineNumbersTextFont() const { return mStyle.LineNumbersTextFont; }
     void SetLineNumbersTextFont(const std::string& name);
-    int64_t LineNumbersTextSize() const { return mLinenumberstextsize; }
+    int64_t LineNumbersTextSize() const { return mStyle.LineNumbersTextSize; }
     void SetLineNumbersTextSize(int64_t size);
     int64_t LineNumOffset();
     void SetLineNumOffset(int64_t ignored);
@@ -166,35 +179,27 @@ public:
     int64_t TabWidth() const { return mTabwidth; }
     void SetTabWidth(int64_t value);
 
-    bool DisplayLineNumbers() const { return mDisplayLineNumbers; }
+    bool DisplayLineNumbers() const { return mStyle.DisplayLineNumbers; }
     void SetDisplayLineNumbers(bool v);
-    bool DisplayDirtyLines() const { return mDisplaydirtylines; }
+    bool DisplayDirtyLines() const { return mStyle.DisplayDirtyLines; }
     void SetDisplayDirtyLines(bool v);
-    bool DisplayInvisibleCharacters() const { return mDisplayInvisibleCharacters; }
+    bool DisplayInvisibleCharacters() const { return mStyle.DisplayInvisibleCharacters; }
     void SetDisplayInvisibleCharacters(bool v);
-    bool DisplayRightMarginMarker() const { return mDisplayrightmarginmarker; }
+    bool DisplayRightMarginMarker() const { return mStyle.DisplayRightMarginMarker; }
     void SetDisplayRightMarginMarker(bool v);
-    int64_t RightMarginAtPixel();
+    int64_t RightMarginAtPixel() const { return mStyle.RightMarginAtPixel; }
     void SetRightMarginAtPixel(int64_t v);
-    int64_t LeftMarginOffset() const { return mLeftMarginOffset; }
+    int64_t LeftMarginOffset() const { return mStyle.LeftMarginOffset; }
     void SetLeftMarginOffset(int64_t v);
-    int64_t RightScrollMargin = 150;
-    bool ThickInsertionPoint() const { return mThickInsertionPoint; }
-    void SetThickInsertionPoint(bool v) { mThickInsertionPoint = v; }
+    int64_t RightScrollMargin() const { return mStyle.RightScrollMargin; }
+    void SetRightScrollMargin(int64_t v) { mStyle.RightScrollMargin = v; }
+    bool ThickInsertionPoint() const { return mStyle.ThickInsertionPoint; }
+    void SetThickInsertionPoint(bool v) { mStyle.ThickInsertionPoint = v; }
 
-    bool AutoCloseBrackets = false;
-    bool AutocompleteAppliesStandardCase = true;
-    bool AutoIndentNewLines = true;
-    bool ClearHighlightedRangesOnTextChange = true;
-    bool disableReset = false;
-    bool EnableAutocomplete = false;
     bool EnableLineFoldings() override { return mEnablelinefoldings; }
     void SetEnableLineFoldings(bool v);
-    bool enableLineFoldingSetting = false;
-    bool HighlightBlocksOnMouseOverGutter = false;
-    bool HighlightMatchingBrackets = true;
-    int64_t HighlightMatchingBracketsMode = 0;
-    int64_t IndentPixels = 16;
+    int64_t IndentPixels() const { return mStyle.IndentPixels; }
+    void SetIndentPixels(int64_t v) { mStyle.IndentPixels = v; }
     bool IndentVisually() override { return mIndentVisually; }
     void SetIndentVisually(bool v);
     bool KeepEntireTextIndented() const { return mKeepEntireTextIndented; }
@@ -212,19 +217,23 @@ public:
     void SetSelStart(int64_t v);
     int64_t SelLength() const { return mSel.length; }
     void SetSelLength(int64_t v);
-    int64_t ScrollPosition() const { return mscrollPosition; }
+    int64_t ScrollPosition() const { return mView.ScrollY(); }
     void SetScrollPosition(int64_t v);
-    int64_t ScrollPositionX() const { return mScrollPositionX; }
+    int64_t ScrollPositionX() const { return mView.ScrollX(); }
     void SetScrollPositionX(int64_t v);
     DataRangePtr VisibleLineRange() override;
     void SetVisibleLineRange(const DataRangePtr& r) { mVisibleLineRange = r; }
-    bool CaretState = false;
-    DictionaryPtr MouseOverBlock;
+    // The caret's blink phase (true while hidden).
+    bool CaretState() const { return mView.CaretPhase(); }
+    // The block box the fold strip's hover outlines (none: no hover).
+    const DictionaryPtr& MouseOverBlock() const { return mMouseOverBlock; }
+    void ClearMouseOverBlock();
 
     UndoManagerPtr UndoMgr();
     void SetUndoMgr(const UndoManagerPtr& m) { mDocument->SetHistory(m); }
     static CodeEditField* CurrentFocusedField() { return sCurrentFocusedField; }
-    static CodeEditField* DragSource;
+    // The editor whose text is being dragged, if any.
+    static CodeEditField* DragSource() { return sDragSource; }
 
     // Companions, made on first read.
     LineManagerPtr lines();
@@ -237,7 +246,7 @@ public:
     std::shared_ptr<CharSelectionManager> HighlightedRanges();
     DictionaryPtr BookmarkTable();
     DictionaryPtr invalidLines();
-    std::shared_ptr<CaretBlinker> caretBlinker;
+    const std::shared_ptr<CaretBlinker>& caretBlinker() const { return mCaretBlinker; }
     LineManagerPtr private_lines() override { return lines(); }
 
     // Class-wide pictures, made on first use (none while a resource is missing).
@@ -278,7 +287,6 @@ public:
     void receiveMessage(const MessagePtr& m) override;
     virtual void LineHighlighted(int64_t line);
     virtual void LineSymbolsRemoved(const DictionaryPtr& removed);
-    DictionaryPtr CurrentDocumentSymbols;
 
     // ---- Document symbols (CodeEditFieldSymbols.cpp).
     // Null (no array) before any line with symbols was highlighted.
@@ -298,9 +306,8 @@ public:
     void ResetUndo();
     void ResetUndoDirtyFlag();
     void DisableUndoHandling();
-    int64_t CurrentUndoEventID() const { return CurrentEventID; }
     // The document's current undo group.
-    int64_t& CurrentEventID = mDocument->CurrentEventID;
+    int64_t CurrentUndoEventID() const { return mDocument->CurrentEventID; }
 
     // ---- The edit path (CodeEditFieldEditing.cpp).
     void private_replace(int64_t offset, int64_t length, const std::string& text,
@@ -315,7 +322,6 @@ public:
     void SelectAll();
     void enableBlinker(bool on);
     void updateDesiredColumn(int64_t offset);
-    int64_t desiredColumnCharPos = 0;
     // Whether offset and length name a range inside the text.
     bool IsValidRange(int64_t offset, int64_t length);
 
@@ -376,8 +382,7 @@ public:
     // The box around the block holding the line, for the fold strip's hover.
     void CreateMouseOverBlockHighlight(int64_t line);
     // The partner bracket to paint in a colour for one pass (mode other than 0).
-    CharSelectionPtr MatchingBlockHighlight;
-    std::string blockCharsPattern;
+    const CharSelectionPtr& MatchingBlockHighlight() const { return mMatchingBlockHighlight; }
 
     // ---- Keyboard editing (CodeEditFieldKeys.cpp).
     // The owner's KeyDown first; a key it does not take goes to HandleKeyDown.
@@ -480,10 +485,11 @@ public:
     void SelectLine(int64_t line, bool repaint);
     // The steps of a focus loss (Event_LostFocus runs them too).
     void loseFocus();
-    // Gesture state the mapping and the caret read (set by the mouse handlers).
-    bool Dragging = false;
-    int64_t DragTextPos = 0;
-    DataRangePtr DragTextSelection;
+    // The gesture's state (the mouse controller's): a drag selects, the
+    // dragged text's range, a press inside the selection.
+    bool Dragging() const;
+    const DataRangePtr& DragTextSelection() const;
+    bool DragTextOnDrag() const;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseDrag(int x, int y) override;
     void Event_MouseUp(int x, int y) override;
@@ -509,13 +515,11 @@ public:
     // The picture that sizes a text drag: the selection's first 200
     // characters as drawn.
     PicturePtr SelectedTextDragImage();
-    bool DragTextOnDrag = false;
 
-    // ---- Autocompletion (CodeEditFieldAutocomplete.cpp).
+    // ---- Autocompletion (CodeEditFieldAutocomplete.cpp), carried out by the
+    // completion controller (EditorCompletionController).
     bool fetchAutocompleteOptions();
-    AutocompleteOptionsPtr CurrentAutocompleteOptions() const {
-        return mCurrentAutocompleteOptions;
-    }
+    AutocompleteOptionsPtr CurrentAutocompleteOptions() const;
     // The word around the caret (never null).
     TextSegmentPtr CurrentWord();
     virtual void AutocompleteEOL();
@@ -523,26 +527,35 @@ public:
     virtual void AutocompleteOptionSelected(const std::string& option);
     virtual void AutocompleteCancelled(bool refocus);
     // The greyed completion drawn after the caret line's text, and where.
-    std::string trailingSuggestion;
-    double AutocompleteSuggestionInsertionX = 0;
-    // What a completion from the trailing hint inserts.
-    std::string OptionForTrailingSuggestion;
+    const std::string& trailingSuggestion();
+    double AutocompleteSuggestionInsertionX();
+    void SetTrailingSuggestion(const std::string& text, double x);
+    void ClearTrailingSuggestion();
     // The open completion pop-up, if any; the editor is registered on the
-    // bus for its messages exactly while it is set.
-    std::shared_ptr<SuggestionWindow> currentSuggestionWindow;
+    // bus for its messages exactly while it is open.
+    std::shared_ptr<SuggestionWindow> currentSuggestionWindow() const;
     // The pop-up never takes the keyboard focus: the key-down handler hands
     // it each key first. True when an open pop-up took the key.
     bool PassKeyToSuggestionWindow(const std::string& key);
     // Closes an open pop-up without a message (the editor is closing).
     void DropSuggestionWindow();
+    // The editor lost the focus or was pressed: an open pop-up cancels.
+    void SuggestionFocusLeft();
 
 private:
-    // Puts the chosen completion into the text, with its indentation.
-    void completeAsOneStep(const std::string& option);
+    // The editor's side of the key and mouse controllers (EditorCommands),
+    // made on first use.
+    class Commands;
+    std::shared_ptr<Commands> mCommands;
+    EditorCommands& commands();
+    // The completion controller and the editor's side of it, made on first
+    // use (withText: the text storage too, which the flow reads).
+    class Completion;
+    std::shared_ptr<Completion> mCompletion;
+    EditorCompletionController& completion(bool withText = true);
     // Mouse helpers (CodeEditFieldMouse.cpp).
     bool InFoldStrip(int x);
     int64_t LineAtPoint(int x, int y);
-    void ClearMouseOverBlock();
     // Ends a text drag out of this editor (the drag's state and its caret).
     void EndTextDrag();
 
@@ -603,20 +616,13 @@ public:
     // pictures suited to it.
     void drawContents(Graphics& g, Window* window);
     void drawContents(Graphics& g);
-    // The oval around the matching bracket at blockBeginPosX/Y.
+    // The oval around the matching bracket where the view placed it.
     void PaintHighlightedBlock(Graphics& g);
     // The caret at pos, drawn on every second pass (the blink phase).
     void PaintCaret(int64_t pos, Graphics& g, int gutterWidth);
-    bool hasFocus = false;
-    double blockBeginPosX = 0;
-    double blockBeginPosY = -1;
-    bool cursorIsIbeam = false;
-    bool fullRefresh = false;
-    bool mRedrawEverything = false;
-    bool mRedrawCaret = false;
-    bool mWindowIsClosing = false;
-    int64_t lastLongestLineLength = 0;
-    double lastLongestLinePixels = 0;
+    bool cursorIsIbeam() const { return mCursorIsIbeam; }
+    // Closed: nothing is painted or registered any more.
+    bool IsClosing() const { return mWindowIsClosing; }
     // Repaints requested by the platform (for tests and benchmarks).
     int64_t PaintCount() const { return mPaintCount; }
 
@@ -656,55 +662,43 @@ public:
 
 private:
     // Backing fields.
-    Color mBackColor;
-    bool mDrawFrame = false;
-    Color mFrameColor;
-    Color mCaretColor;
-    Color mDirtylinescolor = Color::FromRGB(0xFF9999);
-    Color mGutterBackgroundColor;
-    Color mGutterSeparationLineColor;
-    Color mLineNumbersColor;
-    Color mTextColor;
-    Color mTextselectioncolor;
-    std::string mTextFont;
-    int64_t mTextSize = 0;
-    int64_t mTextHeight = 0;
-    std::string mLinenumberstextfont = "System";
-    int64_t mLinenumberstextsize = 9;
-    int64_t mlineNumOffset = 0;
+    // Colours, fonts, margins and what is shown besides the text.
+    EditorStyle mStyle;
+    EditorOptions mOptions;
+    // The scroll position, the repaint state, the metrics, the mapping and
+    // the painter (made after the style, which it reads).
+    EditorView mView{mStyle};
     int64_t mMaxVisibleLines = 0;
     int64_t mTabwidth = 4;
     std::string mIndentString;
-    bool mDisplayLineNumbers = false;
-    bool mDisplaydirtylines = false;
-    bool mDisplayInvisibleCharacters = false;
-    bool mDisplayrightmarginmarker = false;
-    int64_t mRightmargin = 0;
-    int64_t mLeftMarginOffset = 0;
-    bool mThickInsertionPoint = true;
     bool mEnablelinefoldings = false;
     bool mIndentVisually = false;
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
     int64_t mIgnoreRepaintCount = 0;
-    int64_t mscrollPosition = 0;
-    int64_t mScrollPositionX = 0;
     DataRangePtr mVisibleLineRange;
     std::shared_ptr<CharSelectionManager> mHighlightedRanges;
     DictionaryPtr mBookmarkTable;
-    DictionaryPtr mInvalidLines;
     HighlightDefinitionPtr mSyntaxDefinition;
     LineHighlighterPtr mHighlighter;
     std::shared_ptr<Timer> mRedrawTimer;
     std::shared_ptr<ScrollBar> horizontalSB;
     std::shared_ptr<ScrollBar> verticalSB;
-    PicturePtr sharedTmpPicture;
     bool loadingDocument = false;
-    AutocompleteOptionsPtr mCurrentAutocompleteOptions;
     int64_t mPaintCount = 0;
     int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
+    static CodeEditField* sDragSource;
+    bool hasFocus = false;
+    bool mWindowIsClosing = false;
+    bool mCursorIsIbeam = false;
+    std::shared_ptr<CaretBlinker> mCaretBlinker;
+    DictionaryPtr mMouseOverBlock;
+    DictionaryPtr CurrentDocumentSymbols;
+    int64_t desiredColumnCharPos = 0;
+    CharSelectionPtr mMatchingBlockHighlight;
+    std::string blockCharsPattern;
 
     // The key and mouse controllers: what a key means and how typed keys
     // group for undo; the mouse gesture between events.
@@ -712,14 +706,14 @@ private:
     std::unique_ptr<EditorMouseController> mMouse;
 
     // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
-    std::shared_ptr<LineMapping> mLineMapping;
+    LineMapping::Setting mappingSetting() const {
+        return {{mStyle.DisplayInvisibleCharacters, mTabwidth}, mIndentVisually};
+    }
     void redrawThreadSafe();
     // The back buffer, the gutter picture and what the last pass drew.
-    std::shared_ptr<EditorPainter> mPainter;
     EditorPainter& painter();
     // What the painter reads for a pass.
     EditorPaintState paintState();
-    void prepareGutter(Graphics& G, Window* window);
     void copyWithBlockOutline(Graphics& g);
     void showBracketPartner(int64_t pos);
     void moveCaretOutOfHiddenLines(int64_t start);

@@ -1,162 +1,117 @@
-// Completion of the word at the caret: the word, the owner's candidates for
-// it, the greyed hint after the caret and the pop-up list. What these mean
-// for the text is the document's CompletionService.
-//
-// The owner's candidates are fetched afresh at
-// every caret move to a line end, every key that may trigger completion
-// and every pop-up; mCurrentAutocompleteOptions keeps the last answer (nil
-// or at least one candidate).
+// Completion of the word at the caret: the editor's side of the completion
+// controller (EditorCompletionController), which owns the flow, the hint
+// and the pop-up.
 #include "editor/control/CodeEditField.h"
+#include "editor/control/EditorCompletionController.h"
 #include "editor/control/SuggestionWindow.h"
-#include "editor/text/CompletionService.h"
-#include "editor/text/EditorHelpers.h"
-#include "platform/Text.h"
 
-#include <algorithm>
 #include <cmath>
 
-TextSegmentPtr CodeEditField::CurrentWord() {
-    TextStorage();
-    return CompletionService(*mDocument).WordAt(mSel.caret);
-}
+class CodeEditField::Completion : public CompletionHost {
+public:
+    explicit Completion(CodeEditField& e)
+        : editor(e), controller(*e.mDocument, *this, e.mOptions.AutocompleteAppliesStandardCase) {}
 
-bool CodeEditField::fetchAutocompleteOptions() {
-    mCurrentAutocompleteOptions = nullptr;
-    TextStorage();
-    const std::string prefix = CompletionService(*mDocument).PrefixAt(mSel.caret);
-    if (prefix.empty())
-        return false;
-    AutocompleteOptionsPtr options = AutocompleteOptionsForPrefix.Raise(prefix);
-    if (!options || options->Options.empty())
-        return false;
-    CompletionService::Prepare(*options, prefix);
-    mCurrentAutocompleteOptions = options;
-    return true;
-}
-
-void CodeEditField::AutocompleteEOL() {
-    fetchAutocompleteOptions();
-    const AutocompleteOptionsPtr options = mCurrentAutocompleteOptions;
-    if (!options)
-        return;
-    const CompletionService::Hint hint = CompletionService(*mDocument).TrailingHint(*options);
-    if (!hint.shown)
-        return;
-    OptionForTrailingSuggestion = hint.option;
-    trailingSuggestion = hint.text;
-    double x = 0, y = 0;
-    XYAtCharPos(mSel.caret, mSel.caretLine, x, y);
-    AutocompleteSuggestionInsertionX = x;
-}
-
-void CodeEditField::AutocompleteManual() {
-    if (CurrentWord()->Length() == 0)
-        return;
-    if (!trailingSuggestion.empty() && trailingSuggestion != CompletionService::kEllipsis) {
-        AutocompleteOptionSelected(OptionForTrailingSuggestion);
-        return;
+    AutocompleteOptionsPtr CompletionOptions(const std::string& prefix) override {
+        return editor.AutocompleteOptionsForPrefix.Raise(prefix);
     }
-    fetchAutocompleteOptions();
-    if (!mCurrentAutocompleteOptions || mCurrentAutocompleteOptions->Options.empty())
-        return;
-    double x = 0, y = 0, fieldX = 0, fieldY = 0;
-    XYAtCharPos(mSel.caret, mSel.caretLine, x, y);
-    getFieldXY(fieldX, fieldY);
-    x += fieldX;
-    y += fieldY;
-    if (ShouldDisplaySuggestionWindowAtPos.IsHandled()) {
-        int px = int(std::trunc(x)), py = int(std::trunc(y));
-        if (ShouldDisplaySuggestionWindowAtPos.Raise(px, py)) {
-            x = px;
-            y = py;
+    void CaretPoint(double& x, double& y) override {
+        editor.XYAtCharPos(editor.mSel.caret, editor.mSel.caretLine, x, y);
+    }
+    void PopupPoint(double& x, double& y) override {
+        double fieldX = 0, fieldY = 0;
+        editor.getFieldXY(fieldX, fieldY);
+        x += fieldX;
+        y += fieldY;
+        if (editor.ShouldDisplaySuggestionWindowAtPos.IsHandled()) {
+            int px = int(std::trunc(x)), py = int(std::trunc(y));
+            if (editor.ShouldDisplaySuggestionWindowAtPos.Raise(px, py)) {
+                x = px;
+                y = py;
+            }
         }
     }
-    // A pop-up still open is let go first: off the bus and off the screen.
-    DropSuggestionWindow();
-    // The pop-up ends the undo group, as a focus change would.
-    CurrentEventID = 0;
-    auto window = Window::New<SuggestionWindow>();
-    currentSuggestionWindow = window;
-    // Registered before show, which asks for the options at once.
-    MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(Self()),
-                                 Variant(ObjectPtr(window)));
-    window->show(int(std::trunc(x)), int(std::trunc(y)));
-    // A pop-up that found nothing to show is no pop-up.
-    if (currentSuggestionWindow == window && !window->IsVisible())
-        DropSuggestionWindow();
-}
-
-void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
-    // The completion is an undo step of its own, whether Tab or the pop-up
-    // chose it: the typing before it and after it stay steps of their own.
-    CurrentEventID = 0;
-    completeAsOneStep(option);
-    CurrentEventID = 0;
-    if (currentSuggestionWindow) {
-        MessageBus::UnregisterReceiver(this, Variant(ObjectPtr(currentSuggestionWindow)));
-        currentSuggestionWindow = nullptr;
+    void Replace(int64_t offset, int64_t length, const std::string& text) override {
+        editor.private_replace(offset, length, text);
     }
-    SetFocus();
-    Redraw(false);
-}
-
-void CodeEditField::completeAsOneStep(const std::string& option) {
-    // One group for the replacement and the indentation it may bring.
-    EditTransaction edit(*mDocument);
-    if (!option.empty()) {
-        if (mSel.length > 0) {
-            private_replace(mSel.start, mSel.length, option);
-        } else if (AutocompleteAppliesStandardCase) {
-            // The typed component is replaced, within the current word: the
-            // component is the word's tail, also when the caret stands
-            // inside the word.
-            const std::string component = mCurrentAutocompleteOptions
-                                              ? mCurrentAutocompleteOptions->CurrentPathComponent
-                                              : std::string();
-            int64_t start = 0, end = 0;
-            TextStorage();
-            CompletionService(*mDocument).ReplacedRange(component, mSel.caret, start, end);
-            private_replace(start, end - start, option);
-        } else {
-            const std::string component = mCurrentAutocompleteOptions
-                                              ? mCurrentAutocompleteOptions->CurrentPathComponent
-                                              : std::string();
-            private_replace(mSel.start, mSel.length,
-                            CompletionService::DropChars(
-                                option, EditorHelpers::CommonPrefixLength(option, component)));
-        }
-    }
-    if (AutoIndentNewLines && !mIndentVisually) {
-        const TextLinePtr line = lines()->getLine(mSel.caretLine);
+    void IndentAfterCompletion() override {
+        if (!editor.mOptions.AutoIndentNewLines || editor.mIndentVisually)
+            return;
+        const int64_t caretLine = editor.mSel.caretLine;
+        const TextLinePtr line = editor.lines()->getLine(caretLine);
         if (line && line->isBlockEnd(nullptr)) {
             Variant state;
-            if (private_indentline(mSel.caretLine, false, state))
-                InvalidateLine(mSel.caretLine);
+            if (editor.private_indentline(caretLine, false, state))
+                editor.InvalidateLine(caretLine);
         }
     }
-}
-
-void CodeEditField::AutocompleteCancelled(bool refocus) {
-    if (refocus)
-        SetFocus();
-    if (currentSuggestionWindow) {
-        MessageBus::UnregisterReceiver(this, Variant(ObjectPtr(currentSuggestionWindow)));
-        currentSuggestionWindow = nullptr;
+    void PopupOpened(const std::shared_ptr<SuggestionWindow>& window) override {
+        MessageBus::RegisterReceiver(std::static_pointer_cast<MessageReceiver>(editor.Self()),
+                                     Variant(ObjectPtr(window)));
     }
+    void PopupClosed(const std::shared_ptr<SuggestionWindow>& window) override {
+        MessageBus::UnregisterReceiver(&editor, Variant(ObjectPtr(window)));
+    }
+    void TakeFocus() override { editor.SetFocus(); }
+    void Repaint() override { editor.Redraw(false); }
+
+    CodeEditField& editor;
+    EditorCompletionController controller;
+};
+
+EditorCompletionController& CodeEditField::completion(bool withText) {
+    if (!mCompletion)
+        mCompletion = std::make_shared<Completion>(*this);
+    if (withText)
+        TextStorage(); // the document's storage, which the flow reads
+    return mCompletion->controller;
 }
 
+TextSegmentPtr CodeEditField::CurrentWord() {
+    return completion().CurrentWord();
+}
+bool CodeEditField::fetchAutocompleteOptions() {
+    return completion().FetchOptions();
+}
+AutocompleteOptionsPtr CodeEditField::CurrentAutocompleteOptions() const {
+    return mCompletion ? mCompletion->controller.Options() : nullptr;
+}
+void CodeEditField::AutocompleteEOL() {
+    completion().AtLineEnd();
+}
+void CodeEditField::AutocompleteManual() {
+    completion().Complete();
+}
+void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
+    completion().Choose(option);
+}
+void CodeEditField::AutocompleteCancelled(bool refocus) {
+    completion(false).Cancel(refocus);
+}
+const std::string& CodeEditField::trailingSuggestion() {
+    return completion(false).Hint();
+}
+double CodeEditField::AutocompleteSuggestionInsertionX() {
+    return completion(false).HintX();
+}
+void CodeEditField::SetTrailingSuggestion(const std::string& text, double x) {
+    completion(false).SetHint(text, x);
+}
+void CodeEditField::ClearTrailingSuggestion() {
+    if (mCompletion)
+        mCompletion->controller.ClearHint();
+}
+std::shared_ptr<SuggestionWindow> CodeEditField::currentSuggestionWindow() const {
+    return mCompletion ? mCompletion->controller.Popup() : nullptr;
+}
 bool CodeEditField::PassKeyToSuggestionWindow(const std::string& key) {
-    // Held while it handles the key: the editor lets go of it on the way.
-    const std::shared_ptr<SuggestionWindow> window = currentSuggestionWindow;
-    return window && window->KeyFromEditor(key);
+    return mCompletion && mCompletion->controller.PassKey(key);
 }
-
 void CodeEditField::DropSuggestionWindow() {
-    const std::shared_ptr<SuggestionWindow> window = std::move(currentSuggestionWindow);
-    currentSuggestionWindow = nullptr;
-    if (!window)
-        return;
-    MessageBus::UnregisterReceiver(this, Variant(ObjectPtr(window)));
-    window->optionSubmitted = true; // it sends nothing more
-    window->CloseWindow();
+    if (mCompletion)
+        mCompletion->controller.DropPopup();
+}
+void CodeEditField::SuggestionFocusLeft() {
+    if (mCompletion)
+        mCompletion->controller.FocusLeft();
 }

@@ -21,8 +21,8 @@ int64_t CodeEditField::caretDesiredColumn() {
     const int64_t pos = desiredColumnCharPos < 0 ? mSel.caret : desiredColumnCharPos;
     double x = 0, y = 0;
     XYAtCharPos(std::clamp<int64_t>(pos, 0, TextLength()), x, y);
-    return int64_t(x - double(LineNumOffset()) - double(mLeftMarginOffset) +
-                   double(mScrollPositionX));
+    return int64_t(x - double(LineNumOffset()) - double(LeftMarginOffset()) +
+                   double(mView.ScrollX()));
 }
 
 void CodeEditField::updateDesiredColumn(int64_t offset) {
@@ -161,8 +161,8 @@ void CodeEditField::moveCaretUp(bool byPage, bool toTextStart) {
         changeSelection(std::min(C, target), std::abs(target - C), false);
     else
         changeSelection(target, 0, false);
-    if (i < mscrollPosition)
-        changeScrollValues(mScrollPositionX, i);
+    if (i < mView.ScrollY())
+        changeScrollValues(mView.ScrollX(), i);
 }
 
 void CodeEditField::moveCaretDown(bool byPage, bool toTextEnd) {
@@ -190,6 +190,6 @@ void CodeEditField::moveCaretDown(bool byPage, bool toTextEnd) {
         changeSelection(target, 0, false);
     const DataRangePtr shown = VisibleLineRange();
     const int64_t rows = shown ? shown->Length() : MaxVisibleLines();
-    if (i > mscrollPosition + rows - 2)
-        changeScrollValues(mScrollPositionX, i - rows + 2);
+    if (i > mView.ScrollY() + rows - 2)
+        changeScrollValues(mView.ScrollX(), i - rows + 2);
 }

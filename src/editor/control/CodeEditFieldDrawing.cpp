@@ -14,16 +14,14 @@
 #include <algorithm>
 
 void CodeEditField::InvalidateLine(int64_t line) {
-    // A negative index stands for every line (its key is kept all the same).
-    fullRefresh = fullRefresh || line < 0;
-    invalidLines()->SetValue(Variant(line), Variant(true));
+    mView.InvalidateLine(line);
 }
 
 void CodeEditField::Redraw(bool force) {
     if (!force && IgnoreRepaint())
         return;
     SetIgnoreRepaint(false);
-    mRedrawEverything = true;
+    mView.SetRepaintAsked(true);
     redrawThreadSafe();
 }
 
@@ -56,13 +54,13 @@ void CodeEditField::redrawNow() {
 void CodeEditField::RedrawCaret() {
     if (IgnoreRepaint() || mWindowIsClosing)
         return;
-    int64_t first = mscrollPosition;
+    int64_t first = mView.ScrollY();
     if (mEnablelinefoldings)
-        first = lines()->getNumberOfLinesNeededToView(mscrollPosition);
+        first = lines()->getNumberOfLinesNeededToView(mView.ScrollY());
     // Inclusive: the line just below the last one drawn still counts.
     if (mSel.caretLine < first || mSel.caretLine > first + VisibleLineRange()->Length())
         return;
-    mRedrawCaret = true;
+    mView.SetCaretRepaintAsked(true);
     redrawThreadSafe();
 }
 
@@ -77,9 +75,9 @@ void CodeEditField::SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
 }
 
 int64_t CodeEditField::maxScrollX() {
-    const int64_t m =
-        int64_t(lastLongestLinePixels + double(LineNumOffset()) + double(RightScrollMargin)) -
-        Width();
+    const int64_t m = int64_t(mView.LongestLinePixels() + double(LineNumOffset()) +
+                              double(mStyle.RightScrollMargin)) -
+                      Width();
     return std::max<int64_t>(0, m);
 }
 
@@ -111,14 +109,14 @@ void CodeEditField::CalculateMaxVerticalSB() {
 
 void CodeEditField::changeScrollValues(int64_t x, int64_t y) {
     lines(); // makes the text storage and with it the caret blinker
-    if (caretBlinker)
-        caretBlinker->Reset();
+    if (mCaretBlinker)
+        mCaretBlinker->Reset();
     bool set = false, missingBar = false;
-    if (x != mScrollPositionX) {
+    if (x != mView.ScrollX()) {
         const int64_t nx = std::clamp<int64_t>(x, 0, maxScrollX());
-        if (nx != mScrollPositionX)
+        if (nx != mView.ScrollX())
             InvalidateAllLines();
-        mScrollPositionX = nx;
+        mView.SetScrollX(nx);
         if (horizontalSB)
             horizontalSB->SetValue(nx);
         else
@@ -126,11 +124,11 @@ void CodeEditField::changeScrollValues(int64_t x, int64_t y) {
         HorizontalScrollValueChanged.Raise();
         set = true;
     }
-    if (y != mscrollPosition) {
+    if (y != mView.ScrollY()) {
         const int64_t ny = std::clamp<int64_t>(y, 0, maxScrollY());
-        if (ny != mscrollPosition)
+        if (ny != mView.ScrollY())
             InvalidateAllLines();
-        mscrollPosition = ny;
+        mView.SetScrollY(ny);
         if (verticalSB)
             verticalSB->SetValue(ny);
         else
@@ -145,11 +143,11 @@ void CodeEditField::changeScrollValues(int64_t x, int64_t y) {
 }
 
 void CodeEditField::PageUp() {
-    SetScrollPosition(std::max<int64_t>(mscrollPosition - MaxVisibleLines(), 0));
+    SetScrollPosition(std::max<int64_t>(mView.ScrollY() - MaxVisibleLines(), 0));
 }
 
 void CodeEditField::PageDown() {
-    SetScrollPosition(std::min<int64_t>(lines()->Count(), mscrollPosition + MaxVisibleLines()));
+    SetScrollPosition(std::min<int64_t>(lines()->Count(), mView.ScrollY() + MaxVisibleLines()));
 }
 
 void CodeEditField::ScrollHome() {
@@ -173,33 +171,27 @@ void CodeEditField::HandleMaxLineLengthChanged(int64_t lineIndex) {
     if (lineIndex < 0 || !table)
         return;
     TextLinePtr line = table->getLine(lineIndex);
-    if (!line || std::abs(line->Length() - lastLongestLineLength) < 2)
+    if (!line || std::abs(line->Length() - mView.LongestLineLength()) < 2)
         return;
-    lastLongestLineLength = line->Length();
-    Graphics& g = tmpPicture()->GetGraphics();
-    const double width =
-        TextLineWidth(*line, TextStorage().get(), g, mDisplayInvisibleCharacters, -1);
-    if (width == lastLongestLinePixels)
+    const double width = TextLineWidth(*line, TextStorage().get(), mView.Metrics(),
+                                       mStyle.DisplayInvisibleCharacters, -1);
+    const bool same = width == mView.LongestLinePixels();
+    mView.SetLongestLine(line->Length(), width);
+    if (same)
         return;
-    lastLongestLinePixels = width;
     MaxLineLengthChanged.Raise(width);
     CalculateMaxHorizontalSB();
 }
 
 PicturePtr CodeEditField::tmpPicture() {
-    if (!sharedTmpPicture)
-        sharedTmpPicture = std::make_shared<Picture>(2, 2);
-    Graphics& g = sharedTmpPicture->GetGraphics();
-    g.TextFont = mTextFont;
-    g.TextSize = double(mTextSize);
-    g.Bold = g.Italic = g.Underline = false;
-    return sharedTmpPicture;
+    return mView.MetricsPicture();
 }
 
 std::shared_ptr<CodeEditFieldPrinter> CodeEditField::MakePrinter(Graphics& g) {
-    g.TextFont = mTextFont;
-    g.TextSize = double(mTextSize);
+    g.TextFont = mStyle.TextFont;
+    g.TextSize = double(mStyle.TextSize);
     g.Bold = g.Italic = g.Underline = false;
-    return std::make_shared<CodeEditFieldPrinter>(&g, TextStorage(), lines(), mTextColor,
-                                                  mDisplayInvisibleCharacters, mIndentVisually);
+    return std::make_shared<CodeEditFieldPrinter>(&g, TextStorage(), lines(), mStyle.TextColor,
+                                                  mStyle.DisplayInvisibleCharacters,
+                                                  mIndentVisually);
 }

@@ -55,7 +55,7 @@ void CodeEditField::private_replace(int64_t offset, int64_t length, const std::s
         TextRemoved.Raise(offset, change.replaced);
     TextInserted.Raise(offset, change.inserted);
     const std::string& inserted = change.inserted;
-    if (!options.matchBrackets || !HighlightMatchingBrackets || !IsBracket(inserted))
+    if (!options.matchBrackets || !mOptions.HighlightMatchingBrackets || !IsBracket(inserted))
         return;
     if (std::string(")]}").find(inserted[0]) != std::string::npos)
         HighlightOpeningBlock(inserted, offset);
@@ -99,7 +99,7 @@ void CodeEditField::Replace(int64_t offset, int64_t length, const std::string& t
 }
 
 void CodeEditField::HandleTextChanged() {
-    if (ClearHighlightedRangesOnTextChange && mHighlightedRanges)
+    if (mOptions.ClearHighlightedRangesOnTextChange && mHighlightedRanges)
         mHighlightedRanges->Clear();
     TextChanged.Raise();
 }
@@ -231,8 +231,8 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
         }
     }
 
-    if (length == 0 && EnableAutocomplete) {
-        trailingSuggestion.clear();
+    if (length == 0 && mOptions.EnableAutocomplete) {
+        ClearTrailingSuggestion();
         if (line && mSel.caret == LineTextEnd(line))
             AutocompleteEOL();
         InvalidateLine(mSel.caretLine);
@@ -244,14 +244,14 @@ void CodeEditField::SelectAll() {
 }
 
 void CodeEditField::enableBlinker(bool on) {
-    if (!caretBlinker)
+    if (!mCaretBlinker)
         return;
     if (on && !mReadOnly) {
-        caretBlinker->SetMode(Timer::kModeMultiple);
-        CaretState = true;
+        mCaretBlinker->SetMode(Timer::kModeMultiple);
+        mView.SetCaretPhase(true);
     } else {
-        caretBlinker->SetMode(Timer::kModeOff);
-        CaretState = false;
+        mCaretBlinker->SetMode(Timer::kModeOff);
+        mView.SetCaretPhase(false);
     }
 }
 

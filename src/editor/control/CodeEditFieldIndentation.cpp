@@ -23,7 +23,7 @@ size_t LeadingWhitespace(const std::string& s) {
 // The document's indentation rules under the editor's settings.
 IndentationService Indenter(CodeEditField& e) {
     return IndentationService(*e.Document(), e.SyntaxDefinition().get(),
-                              {e.TabWidth(), e.IndentVisually(), e.IndentPixels});
+                              {e.TabWidth(), e.IndentVisually(), e.IndentPixels()});
 }
 
 // The line's text without its delimiter.
@@ -78,7 +78,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     std::string t = s.substr(w);
 
     if (replace && w >= 1 && mIndentVisually) {
-        private_replace(T->Offset(), int64_t(w), "", IndentEdit(CurrentEventID));
+        private_replace(T->Offset(), int64_t(w), "", IndentEdit(mDocument->CurrentEventID));
         T = table->getLine(n);
         if (!T)
             return true;
@@ -107,7 +107,7 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     const std::string fresh = replace ? levels : levels + old;
     if (fresh == old)
         return changed;
-    private_replace(T->Offset(), int64_t(w), fresh, IndentEdit(CurrentEventID));
+    private_replace(T->Offset(), int64_t(w), fresh, IndentEdit(mDocument->CurrentEventID));
     if (TextLinePtr after = table->getLine(n))
         after->isDirty = wasDirty;
     return true;
@@ -172,7 +172,8 @@ void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent
             continue;
         // A level in the line's own kind: a tab, or TabWidth spaces.
         if (indent) {
-            private_replace(T->Offset(), 0, indenter.IndentText(n, 1), IndentEdit(CurrentEventID));
+            private_replace(T->Offset(), 0, indenter.IndentText(n, 1),
+                            IndentEdit(mDocument->CurrentEventID));
         } else {
             const std::string s = LineTextOf(*this, T);
             size_t k = 0;
@@ -182,7 +183,7 @@ void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent
                 while (k < s.size() && s[k] == ' ' && int64_t(k) < TabWidth())
                     ++k;
             if (k > 0)
-                private_replace(T->Offset(), int64_t(k), "", IndentEdit(CurrentEventID));
+                private_replace(T->Offset(), int64_t(k), "", IndentEdit(mDocument->CurrentEventID));
         }
         if (TextLinePtr after = table->getLine(n))
             after->isDirty = true;

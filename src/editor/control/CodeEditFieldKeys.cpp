@@ -1,5 +1,7 @@
-// Keyboard editing: the key-down handler, the key dispatcher and deletion,
-// the Edit-menu commands, the contextual menu and the clipboard.
+// Keyboard editing: the key-down handler and the editor's side of the key
+// controller (which decides what a key does and carries it out through
+// EditorCommands), deletion, the Edit-menu commands, the contextual menu
+// and the clipboard.
 //
 // One key is one repaint: HandleKeyDown raises the repaint suppression
 // counter on entry and lowers it on every way out, so the edits, caret
@@ -19,9 +21,6 @@
 #include <algorithm>
 
 namespace {
-const std::string kOpeningBrackets = "([{";
-const std::string kClosingBrackets = ")]}";
-
 // One level of repaint suppression, given back however the scope ends
 // unless the owner gives it back itself first.
 class KeySuppression {
@@ -59,8 +58,8 @@ bool CodeEditField::Event_KeyDown(const std::string& key) {
         Redraw(false);
         return true;
     }
-    if (caretBlinker)
-        caretBlinker->Reset();
+    if (mCaretBlinker)
+        mCaretBlinker->Reset();
     return HandleKeyDown(key);
 }
 
@@ -69,134 +68,140 @@ void CodeEditField::SystemBeep() {
     SystemSound::Beep();
 }
 
-bool CodeEditField::HandleKeyDown(const std::string& key) {
-    using Command = EditorKeyController::Command;
-    KeySuppression quiet(*this);
-    const int code = key.empty() ? 0 : int(static_cast<unsigned char>(key[0]));
-    const bool alt = Keyboard::AltKey();
-    const bool ctrl = Keyboard::ControlKey();
-    const Command command =
-        EditorKeyController::Classify(key, ctrl, alt, !mKeepEntireTextIndented && !mIndentVisually);
+// The editor's side of the key and mouse controllers: each command on the
+// document and the view.
+class CodeEditField::Commands : public EditorCommands {
+public:
+    explicit Commands(CodeEditField& e) : editor(e) {}
 
-    auto finish = [&] {
-        if (MouseOverBlock)
-            CreateMouseOverBlockHighlight(mSel.caretLine);
-        quiet.Release();
-        Redraw(false);
+    int64_t SelectionStart() override { return editor.mSel.start; }
+    int64_t SelectionLength() override { return editor.mSel.length; }
+    int64_t CaretPos() override { return editor.mSel.caret; }
+    void DeleteChars(bool forward) override { editor.DeleteChars(forward); }
+    void MoveCaretLeft(bool toLineStart) override { editor.moveCaretLeft(toLineStart); }
+    void MoveCaretRight(bool toLineEnd) override { editor.moveCaretRight(toLineEnd); }
+    void MoveCaretUp(bool byPage, bool toStart) override { editor.moveCaretUp(byPage, toStart); }
+    void MoveCaretDown(bool byPage, bool toEnd) override { editor.moveCaretDown(byPage, toEnd); }
+    void ForgetDesiredColumn() override { editor.updateDesiredColumn(-1); }
+    void Undo() override {
+        if (!editor.mReadOnly && editor.CanUndo())
+            editor.Undo();
+    }
+    void Redo() override {
+        if (!editor.mReadOnly && editor.CanRedo())
+            editor.Redo();
+    }
+    void Cut() override {
+        if (!editor.mReadOnly && editor.mSel.length > 0)
+            editor._EditCut_Action();
+    }
+    void Copy() override { editor.Copy(); }
+    void Paste() override {
+        if (!editor.mReadOnly)
+            editor.Paste();
+    }
+    void SelectAll() override { editor.SelectAll(); }
+    bool CompleteOnKey(const std::string& key) override {
+        if (!editor.mOptions.EnableAutocomplete || !editor.ShouldTriggerAutocomplete.IsHandled())
+            return false;
+        const bool hasOptions = editor.fetchAutocompleteOptions();
+        if (!editor.ShouldTriggerAutocomplete.Raise(key, hasOptions))
+            return false;
+        editor.AutocompleteManual();
         return true;
-    };
-
-    switch (command) {
-    case Command::DeleteBackward:
-    case Command::DeleteForward:
-        mKeys->StartDeleting();
-        DeleteChars(command == Command::DeleteForward);
-        updateDesiredColumn(-1);
-        return finish();
-    case Command::CaretLeft:
-        mKeys->EndRun();
-        moveCaretLeft(ctrl);
-        return finish();
-    case Command::CaretRight:
-        mKeys->EndRun();
-        moveCaretRight(ctrl);
-        return finish();
-    case Command::CaretUp:
-        mKeys->EndRun();
-        moveCaretUp(alt, ctrl);
-        return finish();
-    case Command::CaretDown:
-        mKeys->EndRun();
-        moveCaretDown(alt, ctrl);
-        return finish();
-    case Command::PageUp:
-        moveCaretUp(true, ctrl);
-        return finish();
-    case Command::PageDown:
-        moveCaretDown(true, ctrl);
-        return finish();
-    case Command::Home:
-        if (ctrl)
-            moveCaretUp(false, true);
-        else
-            moveCaretLeft(true);
-        return finish();
-    case Command::End:
-        if (ctrl)
-            moveCaretDown(false, true);
-        else
-            moveCaretRight(true);
-        return finish();
-    default:
-        break;
     }
-
-    // A shortcut that no menu took: the editor's own editing keys act, any
-    // other types nothing.
-    if (command == Command::Shortcut) {
-        if (HandleEditingShortcut(key))
-            return finish();
-        quiet.Release();
-        return false;
+    void ReplaceSelection(const std::string& text) override {
+        editor.private_replace(editor.mSel.start, editor.mSel.length, text);
     }
-
-    if (EnableAutocomplete && ShouldTriggerAutocomplete.IsHandled()) {
-        const bool hasOptions = fetchAutocompleteOptions();
-        if (ShouldTriggerAutocomplete.Raise(key, hasOptions)) {
-            AutocompleteManual();
-            return finish();
-        }
+    void InsertAtCaret(const std::string& text, int64_t caretBack) override {
+        editor.Insert(editor.mSel.start, text);
+        if (caretBack > 0)
+            editor.SetCaretPos(editor.mSel.caret - caretBack);
     }
-
-    if (command == Command::Ignored) {
-        quiet.Release();
-        return false;
+    void IndentSelectedLines(bool indent) override {
+        const int64_t start = editor.mSel.start;
+        editor.IndentLines(editor.LineNumAtCharPos(start),
+                           editor.LineNumAtCharPos(start + editor.mSel.length), indent);
     }
-
-    mKeys->StartTyping();
-
-    if (mSel.length > 0) {
-        if (!mKeepEntireTextIndented && code == Keys::Tab)
-            IndentLines(LineNumAtCharPos(mSel.start), LineNumAtCharPos(mSel.start + mSel.length),
-                        !Keyboard::ShiftKey());
-        else
-            private_replace(mSel.start, mSel.length, key);
-    } else {
-        std::string typed = key;
-        bool partnerAdded = false;
-        if (AutoCloseBrackets && key.size() == 1) {
-            const size_t at = kOpeningBrackets.find(key[0]);
-            if (at != std::string::npos) {
-                typed += kClosingBrackets[at];
-                partnerAdded = true;
-            }
-        }
-        Insert(mSel.start, typed);
-        if (partnerAdded)
-            SetCaretPos(mSel.caret - 1);
-    }
-
-    if (AutoIndentNewLines && !mIndentVisually && SyntaxDefinition()) {
-        const bool lineBreak = code == Keys::Return || code == Keys::Enter;
+    void IndentTypedLine(bool lineBreak) override {
+        if (!editor.mOptions.AutoIndentNewLines || editor.mIndentVisually ||
+            !editor.SyntaxDefinition())
+            return;
+        const int64_t line = editor.mSel.caretLine;
         if (lineBreak) {
             // The line the break was typed on may have become a block start
             // since it was last indented: its state is brought up to date
             // first, so that the new line is indented under it.
-            RefreshBlockState(mSel.caretLine - 1);
+            editor.RefreshBlockState(line - 1);
             Variant carry;
-            if (private_indentline(mSel.caretLine, false, carry))
-                InvalidateLine(mSel.caretLine);
-        } else if (RefreshBlockState(mSel.caretLine)) {
+            if (editor.private_indentline(line, false, carry))
+                editor.InvalidateLine(line);
+        } else if (editor.RefreshBlockState(line)) {
             // A block end typed on the line: its leading white space is
             // replaced by the block's indentation (it never piles up over
             // further keys).
             Variant carry;
-            if (private_indentline(mSel.caretLine, true, carry))
-                InvalidateLine(mSel.caretLine);
+            if (editor.private_indentline(line, true, carry))
+                editor.InvalidateLine(line);
         }
     }
-    updateDesiredColumn(-1);
-    return finish();
+
+    int64_t OffsetAt(int x, int y) override {
+        return std::max<int64_t>(0, editor.CharPosAtXY(x, y));
+    }
+    int64_t LineOfOffset(int64_t offset) override {
+        return editor.lines()->getLineNumberForOffset(offset, 0);
+    }
+    bool InGutter(int x) override { return x < editor.LineNumOffset(); }
+    bool InFoldStrip(int x) override { return editor.InFoldStrip(x); }
+    void Select(int64_t start, int64_t length) override {
+        editor.changeSelection(start, length, false);
+    }
+    void SelectLines(int64_t from, int64_t to) override {
+        const LineManagerPtr table = editor.lines();
+        const TextLinePtr first = table->getLine(std::min(from, to));
+        const TextLinePtr last = table->getLine(std::max(from, to));
+        if (!first || !last)
+            return;
+        editor.changeSelection(
+            first->Offset(),
+            last->Offset() + last->Length() - first->Offset() - last->delimiterLength, false);
+    }
+    void ToggleFold(int64_t line) override {
+        editor.ToggleLineFold(line);
+        editor.CreateMouseOverBlockHighlight(line);
+    }
+    void GutterLineClicked(int64_t line, int x, int y) override {
+        editor.SelectLine(line, false);
+        editor.GutterClicked.Raise(line, x, y);
+    }
+
+private:
+    CodeEditField& editor;
+};
+
+EditorCommands& CodeEditField::commands() {
+    if (!mCommands)
+        mCommands = std::make_shared<Commands>(*this);
+    return *mCommands;
+}
+
+bool CodeEditField::HandleKeyDown(const std::string& key) {
+    KeySuppression quiet(*this);
+    EditorKeyController::KeyContext context;
+    context.alt = Keyboard::AltKey();
+    context.ctrl = Keyboard::ControlKey();
+    context.shift = Keyboard::ShiftKey();
+    context.tabIsText = !mKeepEntireTextIndented && !mIndentVisually;
+    context.tabIndents = !mKeepEntireTextIndented;
+    context.autoCloseBrackets = mOptions.AutoCloseBrackets;
+    if (!mKeys->KeyDown(key, context, commands()))
+        return false;
+    if (mMouseOverBlock)
+        CreateMouseOverBlockHighlight(mSel.caretLine);
+    quiet.Release();
+    Redraw(false);
+    return true;
 }
 
 // ---- Deletion.
@@ -271,43 +276,7 @@ int64_t CodeEditField::CaretColumn() {
 // ---- The Edit menu and the contextual menu.
 
 bool CodeEditField::HandleEditingShortcut(const std::string& key) {
-    if (key.size() != 1)
-        return false;
-    // ASCII lower case: the process locale has no say in which key it is.
-    const char c = key[0] >= 'A' && key[0] <= 'Z' ? char(key[0] - 'A' + 'a') : key[0];
-    const bool shift = Keyboard::ShiftKey();
-    if ((c == 'z' && shift) || (c == 'y' && !shift)) {
-        // A history step ends the typing group: the next key starts one.
-        mKeys->EndRun();
-        if (!mReadOnly && CanRedo())
-            Redo();
-        return true;
-    }
-    if (shift)
-        return false;
-    switch (c) {
-    case 'z':
-        mKeys->EndRun();
-        if (!mReadOnly && CanUndo())
-            Undo();
-        return true;
-    case 'x':
-        if (!mReadOnly && mSel.length > 0)
-            _EditCut_Action();
-        return true;
-    case 'c':
-        Copy();
-        return true;
-    case 'v':
-        if (!mReadOnly)
-            Paste();
-        return true;
-    case 'a':
-        SelectAll();
-        return true;
-    default:
-        return false;
-    }
+    return mKeys->Shortcut(key, Keyboard::ShiftKey(), commands());
 }
 
 void CodeEditField::BindEditMenuHandlers() {

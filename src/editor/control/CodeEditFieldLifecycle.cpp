@@ -14,7 +14,7 @@
 #include <map>
 
 CodeEditField* CodeEditField::sCurrentFocusedField = nullptr;
-CodeEditField* CodeEditField::DragSource = nullptr;
+CodeEditField* CodeEditField::sDragSource = nullptr;
 
 CodeEditField::CodeEditField()
     : mDocument(TextDocument::Create()), mSel(mDocument->selection),
@@ -27,25 +27,25 @@ CodeEditField::CodeEditField()
 CodeEditField::~CodeEditField() {
     if (sCurrentFocusedField == this)
         sCurrentFocusedField = nullptr;
-    if (DragSource == this)
-        DragSource = nullptr;
+    if (sDragSource == this)
+        sDragSource = nullptr;
     if (mRedrawTimer)
         mRedrawTimer->SetMode(Timer::kModeOff);
-    if (caretBlinker)
-        caretBlinker->SetMode(Timer::kModeOff);
+    if (mCaretBlinker)
+        mCaretBlinker->SetMode(Timer::kModeOff);
 }
 
 void CodeEditField::Event_Open() {
     EraseBackground = false;
-    blockBeginPosX = -1.0;
+    mView.SetBracketOval(-1.0, mView.BracketOvalY());
     SetIgnoreRepaint(true);
     Open.Raise();
-    if (mTextFont.empty())
+    if (mStyle.TextFont.empty())
         SetTextFont("System");
-    if (mTextSize == 0)
+    if (mStyle.TextSize == 0)
         SetTextSize(12);
     SetMouseCursor(MouseCursor::IBeam);
-    cursorIsIbeam = true;
+    mCursorIsIbeam = true;
     SetAcceptFocus(true);
     AcceptTabs = true;
     // Dropped text, and dropped object ids (whose text alone is used).
@@ -55,7 +55,7 @@ void CodeEditField::Event_Open() {
     CalculateMaxHorizontalSB();
     enableBlinker(hasFocus && mSel.length == 0);
     SetIgnoreRepaint(false);
-    if (mTextselectioncolor.RGB() == 0)
+    if (mStyle.TextSelectionColor.RGB() == 0)
         SetTextSelectionColor(Color());
 }
 
@@ -70,9 +70,9 @@ void CodeEditField::Event_Close() {
     StopHighlighter();
     mHighlighter.reset();
     // Switched off as well as dropped: a timer never fires into a closed editor.
-    if (caretBlinker) {
-        caretBlinker->SetMode(Timer::kModeOff);
-        caretBlinker.reset();
+    if (mCaretBlinker) {
+        mCaretBlinker->SetMode(Timer::kModeOff);
+        mCaretBlinker.reset();
     }
     mDocument->SetLines(nullptr);
     if (sCurrentFocusedField == this)
@@ -124,7 +124,7 @@ bool CodeEditField::IsEventImplemented(const std::string& name) const {
 
 GapBufferPtr CodeEditField::TextStorage() {
     if (!mDocument->HasStorage())
-        caretBlinker = std::make_shared<CaretBlinker>(Self());
+        mCaretBlinker = std::make_shared<CaretBlinker>(Self());
     return mDocument->Storage();
 }
 
@@ -169,9 +169,7 @@ DictionaryPtr CodeEditField::BookmarkTable() {
 }
 
 DictionaryPtr CodeEditField::invalidLines() {
-    if (!mInvalidLines)
-        mInvalidLines = Dictionary::Create();
-    return mInvalidLines;
+    return mView.InvalidLines();
 }
 
 UndoManagerPtr CodeEditField::UndoMgr() {

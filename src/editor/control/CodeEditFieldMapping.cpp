@@ -1,10 +1,7 @@
-// Mapping between characters and pixels, and scrolling a position into view.
-//
-// Every line's text starts at textLeft = LeftMarginOffset + LineNumOffset -
-// ScrollPositionX (plus its visual indent); the line of visible index v
-// fills the band from (v - ScrollPosition) * TextHeight to that plus
-// TextHeight. Widths are measured on the metrics picture through the line
-// geometry cache, so a query costs a binary search, not a walk of the line.
+// Mapping between characters and pixels, and scrolling a position into view,
+// over the view's layout (EditorView: rows by the scroll position, widths
+// measured on its metrics picture through the line geometry cache, so a
+// query costs a binary search, not a walk of the line).
 #include "editor/control/CodeEditField.h"
 #include "editor/view/LineMapping.h"
 #include "platform/Exceptions.h"
@@ -14,9 +11,7 @@
 #include <cmath>
 
 LineMapping& CodeEditField::lineMapping() {
-    if (!mLineMapping)
-        mLineMapping = std::make_shared<LineMapping>();
-    return *mLineMapping;
+    return mView.Mapping();
 }
 
 LineGeometry& CodeEditField::lineGeometry() {
@@ -26,20 +21,14 @@ LineGeometry& CodeEditField::lineGeometry() {
 double CodeEditField::XposForOffset(const TextLinePtr& line, int64_t offset) {
     if (!line)
         throw NilObjectException();
-    Graphics& g = tmpPicture()->GetGraphics();
-    return lineMapping().XForOffset(line, *TextStorage(), g,
-                                    {{mDisplayInvisibleCharacters, mTabwidth}, mIndentVisually},
-                                    offset);
+    return mView.XForOffset(line, *TextStorage(), offset, mappingSetting());
 }
 
 int64_t CodeEditField::offsetForXPos(const TextLinePtr& line, int x) {
     if (!line)
         throw NilObjectException();
-    const GapBuffer& storage = *TextStorage();
-    Graphics& g = tmpPicture()->GetGraphics();
     // While a drag selects, a placeholder under the mouse gives its nearer end.
-    return lineMapping().OffsetForX(
-        line, storage, g, {{mDisplayInvisibleCharacters, mTabwidth}, mIndentVisually}, x, Dragging);
+    return mView.OffsetForX(line, *TextStorage(), x, mappingSetting(), mMouse->dragging);
 }
 
 void CodeEditField::XYAtCharPos(int64_t offset, double& x, double& y) {
@@ -53,16 +42,14 @@ void CodeEditField::XYAtCharPos(int64_t offset, int64_t lineNumber, double& x, d
         return;
     const int64_t v =
         mEnablelinefoldings ? table->getNumberOfVisibleLinesUpToLine(lineNumber) : lineNumber;
-    const double height = TextHeight();
-    const double top = std::trunc(double(v - mscrollPosition) * height);
+    const double top = std::trunc(mView.RowTop(v));
     x = std::trunc(double(textLeft()) + XposForOffset(line, offset));
-    y = top + height;
+    y = top + TextHeight();
 }
 
 int64_t CodeEditField::CharPosAtXY(int x, int y) {
     LineManagerPtr table = lines();
-    const double height = TextHeight();
-    int64_t v = int64_t(std::floor((height * double(mscrollPosition) + double(y)) / height));
+    int64_t v = mView.RowAt(y);
     v = std::min<int64_t>(std::max<int64_t>(v, 0), table->Count() - 1);
     const int64_t lineNumber = mEnablelinefoldings ? table->getNumberOfLinesNeededToView(v) : v;
     TextLinePtr line = table->getLine(lineNumber);
@@ -81,24 +68,24 @@ void CodeEditField::ViewToCharPos(int64_t offset) {
 }
 
 void CodeEditField::ViewToCharPos(int64_t line, int64_t offset) {
-    int64_t newY = mscrollPosition;
-    int64_t newX = mScrollPositionX;
+    int64_t newY = mView.ScrollY();
+    int64_t newX = mView.ScrollX();
     // With folding the line is placed by its row: hidden lines take none.
     LineManagerPtr table = lines();
     int64_t row = line;
     if (mEnablelinefoldings && table->getLine(line))
         row = table->getNumberOfVisibleLinesUpToLine(line);
-    if (row < mscrollPosition) {
+    if (row < mView.ScrollY()) {
         newY = row;
     } else {
         const int64_t c = MaxVisibleLines() - 1;
-        if (c > 0 && mscrollPosition < row - c)
+        if (c > 0 && mView.ScrollY() < row - c)
             newY = row - c;
     }
     double x = double(LineNumOffset()), y = 0;
     XYAtCharPos(offset, line, x, y);
     if (x < double(LineNumOffset()) || x >= double(Width()))
-        newX = int64_t(double(mScrollPositionX) + x - double(Width() - RightScrollMargin));
+        newX = int64_t(double(mView.ScrollX()) + x - double(Width() - mStyle.RightScrollMargin));
     changeScrollValues(newX, newY);
 }
 
@@ -119,7 +106,7 @@ int64_t CodeEditField::FoldingOffset() {
 }
 
 int64_t CodeEditField::textLeft() {
-    return mLeftMarginOffset + LineNumOffset() - mScrollPositionX;
+    return mStyle.LeftMarginOffset + LineNumOffset() - mView.ScrollX();
 }
 
 Rect CodeEditField::InputCaretRect() {

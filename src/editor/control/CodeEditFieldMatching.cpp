@@ -34,15 +34,17 @@ int64_t CodeEditField::PreviousBlockChar(const std::string& bracket, int64_t off
 }
 
 void CodeEditField::showBracketPartner(int64_t pos) {
-    if (HighlightMatchingBracketsMode == 0) {
-        XYAtCharPos(pos, blockBeginPosX, blockBeginPosY);
+    if (mOptions.HighlightMatchingBracketsMode == 0) {
+        double x = mView.BracketOvalX(), y = mView.BracketOvalY();
+        XYAtCharPos(pos, x, y);
+        mView.SetBracketOval(x, y);
         return;
     }
     const int64_t line = LineNumAtCharPos(pos);
     // A colour of 0 stands for the default highlight, not for black.
     const Color colour =
-        BracketHighlightColor.RGB() == 0 ? Color::FromRGB(0xFFFF00) : BracketHighlightColor;
-    MatchingBlockHighlight = std::make_shared<CharSelection>(pos, 1, line, line, colour);
+        BracketHighlightColor().RGB() == 0 ? Color::FromRGB(0xFFFF00) : BracketHighlightColor();
+    mMatchingBlockHighlight = std::make_shared<CharSelection>(pos, 1, line, line, colour);
     InvalidateLine(line);
 }
 
@@ -154,15 +156,15 @@ void CodeEditField::CreateMouseOverBlockHighlight(int64_t line) {
     XYAtCharPos(e->Offset(), end, x2, y2);
     const double height = TextHeight();
     const double y = y1 - height - 2, h = (y2 - y1) + height + 4;
-    if (MouseOverBlock && MouseOverBlock->Value(Variant("y")).DoubleValue() == y &&
-        MouseOverBlock->Value(Variant("h")).DoubleValue() == h)
+    if (mMouseOverBlock && mMouseOverBlock->Value(Variant("y")).DoubleValue() == y &&
+        mMouseOverBlock->Value(Variant("h")).DoubleValue() == h)
         return;
-    MouseOverBlock = Dictionary::Create();
-    MouseOverBlock->SetValue(Variant("startLine"), Variant(start));
-    MouseOverBlock->SetValue(Variant("x"), Variant(mLeftMarginOffset - 3));
-    MouseOverBlock->SetValue(Variant("y"), Variant(y));
-    MouseOverBlock->SetValue(Variant("w"),
-                             Variant(int64_t(Width()) - LineNumOffset() - mLeftMarginOffset));
-    MouseOverBlock->SetValue(Variant("h"), Variant(h));
+    mMouseOverBlock = Dictionary::Create();
+    mMouseOverBlock->SetValue(Variant("startLine"), Variant(start));
+    mMouseOverBlock->SetValue(Variant("x"), Variant(LeftMarginOffset() - 3));
+    mMouseOverBlock->SetValue(Variant("y"), Variant(y));
+    mMouseOverBlock->SetValue(Variant("w"),
+                              Variant(int64_t(Width()) - LineNumOffset() - LeftMarginOffset()));
+    mMouseOverBlock->SetValue(Variant("h"), Variant(h));
     Redraw(false);
 }

@@ -137,7 +137,7 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
         }
     }
     // The completion pop-up: heard only while it is the editor's open one.
-    if (currentSuggestionWindow && sender == currentSuggestionWindow.get()) {
+    if (currentSuggestionWindow() && sender == currentSuggestionWindow().get()) {
         switch (kind) {
         case SuggestionWindow::kMsgCancel:
             AutocompleteCancelled(m->Info(Message::kInfoArg).BooleanValue());

@@ -1,11 +1,12 @@
 // Focus, clicks, drags and drag and drop of the editor.
 //
-// Mouse states: idle; pressed (selecting, from the caret or, after a press
-// in the gutter, from selectedLine by whole lines); pressed inside the
-// selection (DragTextOnDrag: a drag carries the text away, a release puts
-// the caret there); selecting by drag (Dragging); dragging text (this
-// editor is DragSource and DragTextSelection holds the dragged range). A
-// drag starts 4 pixels or more from the press along either axis.
+// Mouse states (kept by the mouse controller): idle; pressed (selecting,
+// from the caret or, after a press in the gutter, from selectedLine by whole
+// lines); pressed inside the selection (dragTextOnDrag: a drag carries the
+// text away, a release puts the caret there); selecting by drag (dragging);
+// dragging text (this editor is the DragSource and dragTextSelection holds
+// the dragged range). A drag starts 4 pixels or more from the press along
+// either axis.
 //
 // Clicks: every release over the text is tested for a triple click, then
 // for a double click (each within the double-click interval and 4 pixels of
@@ -76,14 +77,13 @@ void CodeEditField::Event_LostFocus() {
 }
 
 void CodeEditField::loseFocus() {
-    CurrentEventID = 0;
+    mDocument->CurrentEventID = 0;
     hasFocus = false;
     LostFocus.Raise();
     enableBlinker(false);
     Redraw(false);
     // The pop-up never holds the focus itself: the editor's loss is its loss.
-    if (const std::shared_ptr<SuggestionWindow> window = currentSuggestionWindow)
-        window->FocusLeft();
+    SuggestionFocusLeft();
 }
 
 // ---- Pressing, dragging, releasing.
@@ -101,40 +101,19 @@ int64_t CodeEditField::LineAtPoint(int x, int y) {
 }
 
 bool CodeEditField::Event_MouseDown(int x, int y) {
-    CurrentEventID = 0;
-    Dragging = false;
+    mDocument->CurrentEventID = 0;
+    mMouse->dragging = false;
     if (!hasFocus)
         SetFocus();
-    DragTextOnDrag = false;
+    mMouse->dragTextOnDrag = false;
     // A press in the editor ends an open pop-up, as taking the focus from it did.
-    if (const std::shared_ptr<SuggestionWindow> window = currentSuggestionWindow)
-        window->FocusLeft();
+    SuggestionFocusLeft();
     if (MouseDown.Raise(x, y))
         return true;
     if (IsContextualClick())
         return false;
     Quiet quiet(*this);
-    const int64_t pos = std::max<int64_t>(0, CharPosAtXY(x, y));
-    if (Keyboard::ShiftKey()) {
-        changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
-    } else if (x < LineNumOffset()) {
-        const int64_t line = lines()->getLineNumberForOffset(pos, 0);
-        mMouse->selectedLine = line;
-        if (InFoldStrip(x)) {
-            ToggleLineFold(line);
-            CreateMouseOverBlockHighlight(line);
-        } else {
-            SelectLine(line, false);
-            GutterClicked.Raise(line, x, y);
-        }
-    } else if (mSel.length > 0 && mSel.start <= pos && pos <= mSel.start + mSel.length) {
-        DragTextOnDrag = true;
-    } else {
-        mMouse->selectedLine = -1;
-        changeSelection(pos, 0, false);
-    }
-    updateDesiredColumn(-1);
-    mMouse->Pressed(x, y);
+    mMouse->Press(x, y, Keyboard::ShiftKey(), commands());
     quiet.Release();
     Redraw(false);
     return true;
@@ -143,8 +122,8 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
 void CodeEditField::Event_MouseDrag(int x, int y) {
     if (!mMouse->IsDrag(x, y))
         return;
-    Dragging = true;
-    if (DragTextOnDrag) {
+    mMouse->dragging = true;
+    if (mMouse->dragTextOnDrag) {
         HandleTextDrag(x, y);
         return;
     }
@@ -157,26 +136,26 @@ void CodeEditField::Event_MouseDrag(int x, int y) {
 }
 
 void CodeEditField::Event_MouseUp(int x, int y) {
-    Dragging = false;
+    mMouse->dragging = false;
     if (x <= LineNumOffset())
         return;
     if (checkTripleClick(x, y) || checkDoubleClick(x, y))
         return;
     MouseUp.Raise(x, y);
     mMouse->EndClickSeries();
-    if (DragTextOnDrag) {
-        DragTextOnDrag = false;
-        if (!DragTextSelection)
+    if (mMouse->dragTextOnDrag) {
+        mMouse->dragTextOnDrag = false;
+        if (!mMouse->dragTextSelection)
             changeSelection(std::max<int64_t>(0, CharPosAtXY(x, y)), 0, false);
         EndTextDrag();
     }
 }
 
 void CodeEditField::EndTextDrag() {
-    if (DragSource == this)
-        DragSource = nullptr;
-    DragTextSelection = nullptr;
-    DragTextOnDrag = false;
+    if (sDragSource == this)
+        sDragSource = nullptr;
+    mMouse->dragTextSelection = nullptr;
+    mMouse->dragTextOnDrag = false;
     InvalidateAllLines();
     Redraw(false);
 }
@@ -184,16 +163,16 @@ void CodeEditField::EndTextDrag() {
 void CodeEditField::Event_MouseMove(int x, int y) {
     MouseMove.Raise(x, y);
     if (x > LineNumOffset()) {
-        if (!cursorIsIbeam) {
+        if (!mCursorIsIbeam) {
             SetMouseCursor(MouseCursor::IBeam);
-            cursorIsIbeam = true;
+            mCursorIsIbeam = true;
             ClearMouseOverBlock();
         }
         return;
     }
     SetMouseCursor(MouseCursor::Arrow);
-    cursorIsIbeam = false;
-    if (mEnablelinefoldings && HighlightBlocksOnMouseOverGutter && InFoldStrip(x)) {
+    mCursorIsIbeam = false;
+    if (mEnablelinefoldings && mOptions.HighlightBlocksOnMouseOverGutter && InFoldStrip(x)) {
         const int64_t line = LineAtPoint(x, y);
         if (line >= 0)
             CreateMouseOverBlockHighlight(line);
@@ -208,17 +187,17 @@ void CodeEditField::Event_MouseExit() {
 }
 
 void CodeEditField::ClearMouseOverBlock() {
-    if (!MouseOverBlock)
+    if (!mMouseOverBlock)
         return;
-    MouseOverBlock = nullptr;
+    mMouseOverBlock = nullptr;
     Redraw(false);
 }
 
 bool CodeEditField::Event_MouseWheel(int x, int y, int deltaX, int deltaY) {
     (void)x;
     (void)y;
-    MouseOverBlock = nullptr;
-    changeScrollValues(mScrollPositionX + 5 * int64_t(deltaX), mscrollPosition + deltaY);
+    mMouseOverBlock = nullptr;
+    changeScrollValues(mView.ScrollX() + 5 * int64_t(deltaX), mView.ScrollY() + deltaY);
     return false;
 }
 
@@ -308,21 +287,7 @@ void CodeEditField::SelectLine(int64_t line, bool repaint) {
 // ---- Drags.
 
 void CodeEditField::HandleDragOnGutter(int x, int y) {
-    const int64_t pos = std::max<int64_t>(0, CharPosAtXY(x, y));
-    const int64_t from = mMouse->selectedLine;
-    if (from >= 0 && x < LineNumOffset()) {
-        LineManagerPtr table = lines();
-        const int64_t l = table->getLineNumberForOffset(pos, 0);
-        const TextLinePtr first = table->getLine(std::min(from, l));
-        const TextLinePtr last = table->getLine(std::max(from, l));
-        if (!first || !last)
-            return;
-        changeSelection(first->Offset(),
-                        last->Offset() + last->Length() - first->Offset() - last->delimiterLength,
-                        false);
-        return;
-    }
-    changeSelection(std::min(pos, mSel.caret), std::llabs(pos - mSel.caret), false);
+    mMouse->DragSelect(x, y, commands());
 }
 
 void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
@@ -332,15 +297,15 @@ void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
     const int64_t d = y < 0 ? y : y - Height();
     const int64_t rows = int64_t(std::trunc(double(d) / std::max(1.0, TextHeight())));
     if (mMouse->ScrollStepDue(Ticks::Now()))
-        changeScrollValues(mScrollPositionX, mscrollPosition + rows);
+        changeScrollValues(mView.ScrollX(), mView.ScrollY() + rows);
 }
 
 void CodeEditField::HandleHorizontalMouseDrag(int x, int y) {
     (void)y;
     if (x < LineNumOffset())
-        changeScrollValues(mScrollPositionX + x - LineNumOffset(), mscrollPosition);
+        changeScrollValues(mView.ScrollX() + x - LineNumOffset(), mView.ScrollY());
     else if (x > Width())
-        changeScrollValues(mScrollPositionX + x - Width(), mscrollPosition);
+        changeScrollValues(mView.ScrollX() + x - Width(), mView.ScrollY());
 }
 
 PicturePtr CodeEditField::SelectedTextDragImage() {
@@ -353,24 +318,24 @@ PicturePtr CodeEditField::SelectedTextDragImage() {
     const int h = int(std::trunc(m.StringHeight(t, w)));
     auto pic = std::make_shared<Picture>(std::max(1, w), std::max(1, h));
     Graphics& g = pic->GetGraphics();
-    g.TextSize = double(mTextSize);
-    g.TextFont = mTextFont;
+    g.TextSize = double(mStyle.TextSize);
+    g.TextFont = mStyle.TextFont;
     g.DrawString(t, 0, g.TextAscent(), w);
     return pic;
 }
 
 void CodeEditField::HandleTextDrag(int x, int y) {
-    DragTextSelection = std::make_shared<DataRange>(mSel.start, mSel.length);
+    mMouse->dragTextSelection = std::make_shared<DataRange>(mSel.start, mSel.length);
     const PicturePtr pic = SelectedTextDragImage();
     DragItem item(*this, x, y, pic->Width(), pic->Height());
     item.SetText(SelText());
     EditorHelpers::SetDragPicture(nullptr, pic);
-    DragSource = this;
+    sDragSource = this;
     // Keeps the editor alive through the drag's nested event loop.
     const CodeEditFieldPtr self = Self();
     item.Drag();
     // The platform took the press's release with the drag.
-    Dragging = false;
+    mMouse->dragging = false;
     EndTextDrag();
 }
 
@@ -386,10 +351,10 @@ bool CodeEditField::Event_DragEnter(DragItem& item, int action) {
 bool CodeEditField::Event_DragOver(int x, int y, DragItem& item, int action) {
     (void)item;
     (void)action;
-    DragTextPos = std::max<int64_t>(0, CharPosAtXY(x, y));
-    if (!DragTextSelection)
-        changeSelection(DragTextPos, 0, false);
-    CaretState = true;
+    mMouse->dragTextPos = std::max<int64_t>(0, CharPosAtXY(x, y));
+    if (!mMouse->dragTextSelection)
+        changeSelection(mMouse->dragTextPos, 0, false);
+    mView.SetCaretPhase(true);
     Redraw(false);
     return false;
 }
@@ -398,21 +363,22 @@ void CodeEditField::Event_DropObject(DragItem& item, int action) {
     (void)action;
     if (!item.TextAvailable())
         return;
-    CurrentEventID = mDocument->NewEventID();
+    mDocument->CurrentEventID = mDocument->NewEventID();
     Quiet quiet(*this);
-    const bool same = DragSource == this && DragTextSelection;
+    const bool same = sDragSource == this && mMouse->dragTextSelection;
     // A paste's translation: the editor's text holds U+0001 for U+0000.
     const std::string text = StandInForNul(item.Text());
     const int64_t length = int64_t(Text::Length(text));
     if (same) {
-        const int64_t from = DragTextSelection->Offset();
-        const int64_t count = DragTextSelection->Length();
-        if (from <= DragTextPos && DragTextPos <= from + count)
+        const int64_t from = mMouse->dragTextSelection->Offset();
+        const int64_t count = mMouse->dragTextSelection->Length();
+        if (from <= mMouse->dragTextPos && mMouse->dragTextPos <= from + count)
             return; // onto itself: nothing changes
         private_remove(from, count, false);
-        Insert(DragTextPos < from ? DragTextPos : DragTextPos - count, text);
+        Insert(mMouse->dragTextPos < from ? mMouse->dragTextPos : mMouse->dragTextPos - count,
+               text);
     } else {
-        Insert(std::min(DragTextPos, TextLength()), text);
+        Insert(std::min(mMouse->dragTextPos, TextLength()), text);
     }
     // The inserted text is selected, back from where the insertion left the
     // caret (a read-only editor inserted nothing and keeps its selection).
@@ -420,11 +386,21 @@ void CodeEditField::Event_DropObject(DragItem& item, int action) {
         changeSelection(mSel.start, -length, false);
     quiet.Release();
     if (!same) {
-        DragTextOnDrag = false;
-        DragTextSelection = nullptr;
-        DragSource = nullptr;
+        mMouse->dragTextOnDrag = false;
+        mMouse->dragTextSelection = nullptr;
+        sDragSource = nullptr;
         InvalidateAllLines();
     }
     SetFocus();
     Redraw(false);
+}
+
+bool CodeEditField::Dragging() const {
+    return mMouse->dragging;
+}
+const DataRangePtr& CodeEditField::DragTextSelection() const {
+    return mMouse->dragTextSelection;
+}
+bool CodeEditField::DragTextOnDrag() const {
+    return mMouse->dragTextOnDrag;
 }

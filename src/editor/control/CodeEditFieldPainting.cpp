@@ -22,9 +22,7 @@ void CodeEditField::drawContents(Graphics& g) {
 }
 
 EditorPainter& CodeEditField::painter() {
-    if (!mPainter)
-        mPainter = std::make_shared<EditorPainter>();
-    return *mPainter;
+    return mView.Painter();
 }
 
 EditorPaintState CodeEditField::paintState() {
@@ -35,36 +33,20 @@ EditorPaintState CodeEditField::paintState() {
     s.foldingWidth = int(FoldingOffset());
     s.textLeft = textLeft();
     s.lineHeight = TextHeight();
-    s.scrollTop = mscrollPosition;
+    s.scrollTop = mView.ScrollY();
     s.maxVisibleLines = mEnablelinefoldings ? 0 : MaxVisibleLines();
-    s.fullRefresh = fullRefresh;
-    s.invalidLines = mInvalidLines;
+    s.fullRefresh = mView.FullRefresh();
+    s.invalidLines = mView.InvalidLines();
     s.hasFocus = hasFocus;
     s.foldings = mEnablelinefoldings;
-    s.lineNumbers = mDisplayLineNumbers;
-    s.dirtyLines = mDisplaydirtylines;
-    s.showInvisible = mDisplayInvisibleCharacters;
     s.indentVisually = mIndentVisually;
-    s.drawFrame = mDrawFrame;
-    s.textFont = mTextFont;
-    s.textSize = mTextSize;
-    s.gutterFont = mLinenumberstextfont;
-    s.gutterTextSize = mLinenumberstextsize;
-    s.backColor = mBackColor;
-    s.textColor = mTextColor;
-    s.selectionColor = mTextselectioncolor;
-    s.gutterBackColor = mGutterBackgroundColor;
-    s.gutterSeparationColor = mGutterSeparationLineColor;
-    s.lineNumbersColor = mLineNumbersColor;
-    s.dirtyLinesColor = mDirtylinescolor;
-    s.frameColor = mFrameColor;
     s.selStart = mSel.start;
     s.selLength = mSel.length;
     s.caretLine = mSel.caretLine;
-    s.trailingSuggestion = trailingSuggestion;
-    s.suggestionX = AutocompleteSuggestionInsertionX;
+    s.trailingSuggestion = trailingSuggestion();
+    s.suggestionX = AutocompleteSuggestionInsertionX();
     s.highlightedRanges = mHighlightedRanges.get();
-    s.matchingBlock = MatchingBlockHighlight;
+    s.matchingBlock = mMatchingBlockHighlight;
     s.bookmarks = mBookmarkTable;
     s.blockStartImage = &CodeEditField::BlockStartImage;
     s.blockEndImage = &CodeEditField::BlockEndImage;
@@ -112,50 +94,40 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
     VisibleLineRange()->SetOffset(drawn.first);
     VisibleLineRange()->SetLength(drawn.count);
 
-    // A fresh table rather than a cleared one: a table that once held every
-    // line of a large text (after loading it) would keep its size, and
-    // clearing it would cost that much on every pass.
-    if (mInvalidLines && mInvalidLines->Count() > 0)
-        mInvalidLines = Dictionary::Create();
-    fullRefresh = false;
-    if (MatchingBlockHighlight) {
-        InvalidateLine(MatchingBlockHighlight->StartLine);
-        MatchingBlockHighlight.reset();
+    mView.PassPainted();
+    if (mMatchingBlockHighlight) {
+        InvalidateLine(mMatchingBlockHighlight->StartLine);
+        mMatchingBlockHighlight.reset();
     }
 
-    if (MouseOverBlock)
+    if (mMouseOverBlock)
         copyWithBlockOutline(g);
     else
         painter().Copy(g);
 
     // The transient overlays, on the screen only.
     const int gutterWidth = state.gutterWidth;
-    if (blockBeginPosX >= 0) {
+    if (mView.BracketOvalX() >= 0) {
         PaintHighlightedBlock(g);
-        blockBeginPosX = -1;
-        blockBeginPosY = -1;
+        mView.SetBracketOval(-1, -1);
     }
-    if (mDisplayrightmarginmarker && RightMarginAtPixel() >= 1) {
-        const double x = double(RightMarginAtPixel() - mScrollPositionX + mLeftMarginOffset +
+    if (mStyle.DisplayRightMarginMarker && RightMarginAtPixel() >= 1) {
+        const double x = double(RightMarginAtPixel() - mView.ScrollX() + mStyle.LeftMarginOffset +
                                 int64_t(gutterWidth));
         g.DrawPicture(RightMarginLineImage(), x, 0, 1, g.Height(), 0, 0, 1, 1);
     }
-    PaintCaret(DragSource ? DragTextPos : mSel.caret, g, gutterWidth);
+    PaintCaret(sDragSource ? mMouse->dragTextPos : mSel.caret, g, gutterWidth);
     if (PaintOver.IsHandled())
         PaintOver.Raise(g, gutterWidth);
-    mRedrawEverything = false;
-    mRedrawCaret = false;
-}
-
-void CodeEditField::prepareGutter(Graphics& G, Window* window) {
-    painter().PrepareGutter(G, window, paintState());
+    mView.SetRepaintAsked(false);
+    mView.SetCaretRepaintAsked(false);
 }
 
 void CodeEditField::copyWithBlockOutline(Graphics& g) {
-    const int x = int(MouseOverBlock->Value(Variant("x")).DoubleValue());
-    const int y = int(MouseOverBlock->Value(Variant("y")).DoubleValue());
-    const int w = int(MouseOverBlock->Value(Variant("w")).DoubleValue());
-    const int h = int(MouseOverBlock->Value(Variant("h")).DoubleValue());
+    const int x = int(mMouseOverBlock->Value(Variant("x")).DoubleValue());
+    const int y = int(mMouseOverBlock->Value(Variant("y")).DoubleValue());
+    const int w = int(mMouseOverBlock->Value(Variant("w")).DoubleValue());
+    const int h = int(mMouseOverBlock->Value(Variant("h")).DoubleValue());
     painter().CopyWithBlockOutline(g, int(Width()), int(Height()), int(LineNumOffset()), x, y, w,
                                    h);
 }
@@ -163,18 +135,18 @@ void CodeEditField::copyWithBlockOutline(Graphics& g) {
 // ---- Overlays.
 
 void CodeEditField::PaintHighlightedBlock(Graphics& g) {
-    if (!HighlightMatchingBrackets)
+    if (!mOptions.HighlightMatchingBrackets)
         return;
-    EditorPainter::PaintBracketOval(g, blockBeginPosX, blockBeginPosY);
+    EditorPainter::PaintBracketOval(g, mView.BracketOvalX(), mView.BracketOvalY());
 }
 
 void CodeEditField::PaintCaret(int64_t pos, Graphics& g, int gutterWidth) {
-    if (!hasFocus && !DragSource)
+    if (!hasFocus && !sDragSource)
         return;
-    if (mSel.length > 0 && !DragTextSelection)
+    if (mSel.length > 0 && !mMouse->dragTextSelection)
         return;
-    CaretState = !CaretState;
-    if (CaretState)
+    mView.FlipCaretPhase();
+    if (mView.CaretPhase())
         return;
     double x = 0, y = 0;
     if (pos == mSel.caret)
@@ -183,5 +155,6 @@ void CodeEditField::PaintCaret(int64_t pos, Graphics& g, int gutterWidth) {
         XYAtCharPos(pos, x, y);
     if (double(gutterWidth) > x || y < 0)
         return;
-    EditorPainter::PaintCaretLine(g, x, y, TextHeight(), mCaretColor, mThickInsertionPoint);
+    EditorPainter::PaintCaretLine(g, x, y, TextHeight(), mStyle.CaretColor,
+                                  mStyle.ThickInsertionPoint);
 }

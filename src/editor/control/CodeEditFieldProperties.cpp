@@ -16,49 +16,49 @@ void InvalidateAndRepaint(CodeEditField& e) {
 } // namespace
 
 void CodeEditField::SetBackColor(Color c) {
-    mBackColor = c;
+    mStyle.BackColor = c;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetBorder(bool v) {
-    mDrawFrame = v;
+    mStyle.Border = v;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetBorderColor(Color c) {
-    mFrameColor = c;
+    mStyle.BorderColor = c;
     Redraw(false);
 }
 void CodeEditField::SetCaretColor(Color c) {
-    mCaretColor = c;
+    mStyle.CaretColor = c;
     Redraw(false);
 }
 void CodeEditField::SetDirtyLinesColor(Color c) {
-    mDirtylinescolor = c;
+    mStyle.DirtyLinesColor = c;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetGutterBackgroundColor(Color c) {
-    mGutterBackgroundColor = c;
+    mStyle.GutterBackgroundColor = c;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetGutterSeparationLineColor(Color c) {
-    mGutterSeparationLineColor = c;
+    mStyle.GutterSeparationLineColor = c;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetLineNumbersColor(Color c) {
-    mLineNumbersColor = c;
+    mStyle.LineNumbersColor = c;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetTextColor(Color c) {
-    mTextColor = c;
+    mStyle.TextColor = c;
     InvalidateAndRepaint(*this);
 }
 void CodeEditField::SetTextSelectionColor(Color c) {
-    mTextselectioncolor = c.RGB() == 0 ? SystemColors::Highlight() : c;
+    mStyle.TextSelectionColor = c.RGB() == 0 ? SystemColors::Highlight() : c;
 }
 
 void CodeEditField::SetTextFont(const std::string& name) {
-    if (Text::EqualsIgnoreCase(name, mTextFont))
+    if (Text::EqualsIgnoreCase(name, mStyle.TextFont))
         return;
-    mTextFont = name;
+    mStyle.TextFont = name;
     SetTextHeight(0);
     InvalidateAllLines();
     CalculateMaxHorizontalSB();
@@ -67,12 +67,11 @@ void CodeEditField::SetTextFont(const std::string& name) {
 }
 
 void CodeEditField::SetTextSize(int64_t size) {
-    if (size == mTextSize)
+    if (size == mStyle.TextSize)
         return;
-    mTextSize = size;
+    mStyle.TextSize = size;
     SetTextHeight(0);
-    lastLongestLineLength = 0;
-    lastLongestLinePixels = 0;
+    mView.SetLongestLine(0, 0);
     HandleMaxLineLengthChanged(lines()->LongestLineIdx());
     CalculateMaxHorizontalSB();
     CalculateMaxVerticalSB();
@@ -80,50 +79,36 @@ void CodeEditField::SetTextSize(int64_t size) {
 }
 
 double CodeEditField::TextHeight() {
-    if (mTextHeight == 0)
-        mTextHeight = int64_t(tmpPicture()->GetGraphics().TextHeight());
-    return double(mTextHeight + 1);
+    return mView.LineHeight();
 }
 
 void CodeEditField::SetTextHeight(double value) {
-    mTextHeight = int64_t(value);
+    mView.SetTextHeight(int64_t(value));
 }
 
 void CodeEditField::SetLineNumbersTextFont(const std::string& name) {
-    mLinenumberstextfont = name;
+    mStyle.LineNumbersTextFont = name;
     SetLineNumOffset(0);
     InvalidateAndRepaint(*this);
 }
 
 void CodeEditField::SetLineNumbersTextSize(int64_t size) {
-    mLinenumberstextsize = size;
+    mStyle.LineNumbersTextSize = size;
     SetLineNumOffset(0);
     InvalidateAndRepaint(*this);
 }
 
 int64_t CodeEditField::LineNumOffset() {
-    if (!mDisplayLineNumbers)
+    if (!mStyle.DisplayLineNumbers)
         return 0;
-    if (mlineNumOffset != 0)
-        return mlineNumOffset;
-    Graphics& g = tmpPicture()->GetGraphics();
-    g.TextFont = mLinenumberstextfont;
-    g.TextSize = double(mLinenumberstextsize);
-    g.Bold = true;
-    const double w = g.StringWidth(std::to_string(lines()->Count()));
-    g.Bold = false;
-    g.TextFont = mTextFont;
-    g.TextSize = double(mTextSize);
-    mlineNumOffset = int64_t(w + 10.0);
-    if (mEnablelinefoldings) {
-        PicturePtr marker = BlockStartImage();
-        mlineNumOffset += (marker ? marker->Width() : 0) + 2;
-    }
-    return mlineNumOffset;
+    if (const int64_t kept = mView.GutterWidth())
+        return kept;
+    return mView.MeasureGutterWidth(
+        lines()->Count(), mEnablelinefoldings ? BlockStartImage() : nullptr, mEnablelinefoldings);
 }
 
 void CodeEditField::SetLineNumOffset(int64_t) {
-    mlineNumOffset = 0;
+    mView.ResetGutterWidth();
 }
 
 int64_t CodeEditField::MaxVisibleLines() {
@@ -145,39 +130,34 @@ void CodeEditField::SetTabWidth(int64_t value) {
 }
 
 void CodeEditField::SetDisplayLineNumbers(bool v) {
-    mDisplayLineNumbers = v;
+    mStyle.DisplayLineNumbers = v;
     updateDesiredColumn(-1);
     InvalidateAndRepaint(*this);
 }
 
 void CodeEditField::SetDisplayDirtyLines(bool v) {
-    mDisplaydirtylines = v;
+    mStyle.DisplayDirtyLines = v;
     InvalidateAndRepaint(*this);
 }
 
 void CodeEditField::SetDisplayInvisibleCharacters(bool v) {
-    mDisplayInvisibleCharacters = v;
+    mStyle.DisplayInvisibleCharacters = v;
     updateDesiredColumn(-1);
     InvalidateAndRepaint(*this);
 }
 
 void CodeEditField::SetDisplayRightMarginMarker(bool v) {
-    mDisplayrightmarginmarker = v;
+    mStyle.DisplayRightMarginMarker = v;
     Redraw(false);
 }
 
-int64_t CodeEditField::RightMarginAtPixel() {
-    // Without page-setup information the margin stays unset (0).
-    return mRightmargin;
-}
-
 void CodeEditField::SetRightMarginAtPixel(int64_t v) {
-    mRightmargin = v;
+    mStyle.RightMarginAtPixel = v;
     Redraw(false);
 }
 
 void CodeEditField::SetLeftMarginOffset(int64_t v) {
-    mLeftMarginOffset = v;
+    mStyle.LeftMarginOffset = v;
     InvalidateAndRepaint(*this);
 }
 
@@ -237,11 +217,11 @@ void CodeEditField::SetSelLength(int64_t v) {
 }
 
 void CodeEditField::SetScrollPosition(int64_t v) {
-    changeScrollValues(mScrollPositionX, v);
+    changeScrollValues(mView.ScrollX(), v);
     Redraw(false);
 }
 
 void CodeEditField::SetScrollPositionX(int64_t v) {
-    changeScrollValues(v, mscrollPosition);
+    changeScrollValues(v, mView.ScrollY());
     Redraw(false);
 }

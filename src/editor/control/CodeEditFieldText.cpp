@@ -78,15 +78,15 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
     LoadScope scope(*this, loadingDocument);
     mSel.caretLine = 0;
     changeSelection(0, 0, false);
-    if (disableReset) {
+    if (mOptions.disableReset) {
         const std::string old = Text();
         std::string converted = text;
         if (encoding != TextEncoding::UTF8 && encoding != TextEncoding::None)
             converted = Text::ConvertEncoding(text, encoding, TextEncoding::UTF8);
         UndoMgr()->Push(std::make_shared<UndoableReplace>(
             Self(), 0, int64_t(Text::Length(old)), old, converted,
-            std::vector<TextLineAttributesPtr>(), mSel.caret, CurrentEventID));
-        disableReset = false;
+            std::vector<TextLineAttributesPtr>(), mSel.caret, mDocument->CurrentEventID));
+        mOptions.disableReset = false;
     } else {
         UndoMgr()->Reset();
     }
@@ -100,9 +100,9 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
         CurrentDocumentSymbols->Clear();
     if (lines()->Count() > kMaxLinesForFolding) {
         if (mEnablelinefoldings)
-            enableLineFoldingSetting = true;
+            mOptions.enableLineFoldingSetting = true;
         SetEnableLineFoldings(false);
-    } else if (enableLineFoldingSetting) {
+    } else if (mOptions.enableLineFoldingSetting) {
         SetEnableLineFoldings(true);
     }
     TextChanged.Raise();
@@ -131,7 +131,7 @@ std::string CodeEditField::SelText() {
 }
 
 void CodeEditField::SetSelText(const std::string& text) {
-    CurrentEventID = mDocument->NewEventID();
+    mDocument->CurrentEventID = mDocument->NewEventID();
     private_replace(mSel.start, mSel.length, text);
 }
 

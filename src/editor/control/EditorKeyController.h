@@ -1,6 +1,7 @@
 #pragma once
-// EditorKeyController: what a key means to the editor and how typed keys
-// group into undo steps. The control asks it and carries out the action.
+// EditorKeyController: what a key means to the editor, how typed keys group
+// into undo steps, and the steps a key takes, carried out through the
+// editor's commands (EditorCommands).
 //
 // Keys: the editing and caret keys (Backspace, Delete, the arrows, Page Up
 // and Down, Home, End) are commands of their own, whatever modifiers are
@@ -14,6 +15,7 @@
 // deleting (or back) starts a new run, and a caret move or a history step
 // ends the run, so the next key starts one. The group is the document's
 // current undo group.
+#include "editor/control/EditorCommands.h"
 #include "editor/text/TextDocument.h"
 
 #include <cstdint>
@@ -43,6 +45,28 @@ public:
 
     // What the key does. tabIsText: a Tab is typed into the text.
     static Command Classify(const std::string& key, bool ctrl, bool alt, bool tabIsText);
+
+    // What the key is pressed with, and the editor's settings that decide
+    // what typing it does.
+    struct KeyContext {
+        bool ctrl = false, alt = false, shift = false;
+        // A Tab is typed into the text.
+        bool tabIsText = true;
+        // With a selection, a Tab indents (Shift+Tab outdents) its lines
+        // instead of replacing it.
+        bool tabIndents = true;
+        // An opening bracket typed gets its closing partner after the caret.
+        bool autoCloseBrackets = false;
+    };
+
+    // Carries out the key through the editor's commands; false leaves the
+    // key to the framework (a shortcut no editing key takes, a key that
+    // types nothing).
+    bool KeyDown(const std::string& key, const KeyContext& context, EditorCommands& editor);
+    // The editing keys that work in every editor, with Ctrl held: Ctrl+X,
+    // C, V, A and Z, and the redo keys Ctrl+Shift+Z and Ctrl+Y (in any
+    // case, whatever the locale). False for any other key.
+    bool Shortcut(const std::string& key, bool shift, EditorCommands& editor);
 
     // The undo group of a deletion, and of a typed key (see the notes above).
     void StartDeleting() { StartRun(false); }

@@ -1,5 +1,6 @@
 #include "editor/control/EditorMouseController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 bool EditorMouseController::IsDrag(int x, int y) const {
@@ -37,4 +38,37 @@ bool EditorMouseController::ScrollStepDue(int64_t now) {
         return false;
     mLastScrollTicks = now;
     return true;
+}
+
+void EditorMouseController::Press(int x, int y, bool shift, EditorCommands& editor) {
+    const int64_t pos = editor.OffsetAt(x, y);
+    const int64_t caret = editor.CaretPos();
+    const int64_t start = editor.SelectionStart(), length = editor.SelectionLength();
+    if (shift) {
+        editor.Select(std::min(pos, caret), std::llabs(pos - caret));
+    } else if (editor.InGutter(x)) {
+        const int64_t line = editor.LineOfOffset(pos);
+        selectedLine = line;
+        if (editor.InFoldStrip(x))
+            editor.ToggleFold(line);
+        else
+            editor.GutterLineClicked(line, x, y);
+    } else if (length > 0 && start <= pos && pos <= start + length) {
+        dragTextOnDrag = true;
+    } else {
+        selectedLine = -1;
+        editor.Select(pos, 0);
+    }
+    editor.ForgetDesiredColumn();
+    Pressed(x, y);
+}
+
+void EditorMouseController::DragSelect(int x, int y, EditorCommands& editor) {
+    const int64_t pos = editor.OffsetAt(x, y);
+    if (selectedLine >= 0 && editor.InGutter(x)) {
+        editor.SelectLines(selectedLine, editor.LineOfOffset(pos));
+        return;
+    }
+    const int64_t caret = editor.CaretPos();
+    editor.Select(std::min(pos, caret), std::llabs(pos - caret));
 }

@@ -5,8 +5,12 @@
 // interval and 4 pixels of the release before: a double click, and a third
 // such release a triple click), paces scrolling while a drag is beyond the
 // control's edges, and keeps the line a press in the gutter chose. Times
-// are ticks, positions the control's pixels. The control asks it and
-// carries out what the gesture means.
+// are ticks, positions the control's pixels. A press and a selecting drag
+// are carried out through the editor's commands (EditorCommands); the
+// control keeps the rest (text drags, scrolling at the edges, clicks).
+#include "editor/control/EditorCommands.h"
+#include "editor/text/DataRange.h"
+
 #include <cstdint>
 
 class EditorMouseController {
@@ -19,6 +23,14 @@ public:
         mDownX = x;
         mDownY = y;
     }
+    // A press at the point: with Shift the selection runs from the caret
+    // to it; in the gutter it folds (fold strip) or selects the line; inside
+    // the selection it may start a text drag; elsewhere it places the
+    // caret.
+    void Press(int x, int y, bool shift, EditorCommands& editor);
+    // A drag that selects: whole lines from selectedLine while it started in
+    // the gutter and stays there, else from the caret to the point.
+    void DragSelect(int x, int y, EditorCommands& editor);
     // Whether the mouse has moved far enough from the press to drag.
     bool IsDrag(int x, int y) const;
     // A release: whether it completes a triple click, else a double click.
@@ -33,6 +45,14 @@ public:
     // The line a press in the gutter selected (-1: none); a drag from there
     // selects whole lines.
     int64_t selectedLine = -1;
+    // A drag is selecting (from the first move past the slop to the release).
+    bool dragging = false;
+    // The press was inside the selection: a drag carries the text away.
+    bool dragTextOnDrag = false;
+    // The range of this editor's text being dragged away (none otherwise),
+    // and where a drag over this editor would drop.
+    DataRangePtr dragTextSelection;
+    int64_t dragTextPos = 0;
 
 private:
     bool NearLastRelease(int x, int y) const;

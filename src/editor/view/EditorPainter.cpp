@@ -34,7 +34,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
     PrepareGutter(G, window, s);
 
     // The selection as a band.
-    auto sel = std::make_shared<CharSelection>(-1, -1, -1, -1, s.selectionColor);
+    auto sel = std::make_shared<CharSelection>(-1, -1, -1, -1, mStyle.TextSelectionColor);
     if (s.selLength > 0) {
         sel->SetOffset(s.selStart);
         sel->SetLength(s.selLength);
@@ -43,8 +43,8 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
     }
 
     for (Graphics* target : {&G, &g}) {
-        target->TextSize = double(s.textSize);
-        target->TextFont = s.textFont;
+        target->TextSize = double(mStyle.TextSize);
+        target->TextFont = mStyle.TextFont;
     }
     const int64_t x0 = s.textLeft;
     const double gHeight = G.TextHeight(), gAscent = G.TextAscent();
@@ -72,7 +72,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
             (mPreviouslyDrawnSelection && mPreviouslyDrawnSelection->IsLineIndexInRange(i));
         if (paint) {
             const double top = y - gHeight;
-            Color background = s.backColor;
+            Color background = mStyle.BackColor;
             if (hooks.lineBackground) {
                 Color asked = background;
                 if (hooks.lineBackground(i, asked))
@@ -96,8 +96,9 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
             if (hooks.belowLine)
                 hooks.belowLine(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             const double baseline = y - (gHeight - gAscent);
-            PaintTextLine(*line, s.storage.get(), G, double(x0), baseline, s.textColor,
-                          s.showInvisible, s.selStart, s.selLength, true, s.indentVisually);
+            PaintTextLine(*line, s.storage.get(), G, double(x0), baseline, mStyle.TextColor,
+                          mStyle.DisplayInvisibleCharacters, s.selStart, s.selLength, true,
+                          s.indentVisually);
             if (hooks.aboveLine)
                 hooks.aboveLine(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             if (line->folded) {
@@ -108,16 +109,16 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
                     PaintTextLine(*endLine, s.storage.get(), G,
                                   double(x0) + double(line->TotalWidth()) +
                                       double(marker ? marker->Width() : 0) + 6,
-                                  baseline, s.textColor, false, s.selStart, s.selLength, false,
+                                  baseline, mStyle.TextColor, false, s.selStart, s.selLength, false,
                                   s.indentVisually);
                     endLine->Italic = false;
                 }
             }
             if (s.selLength == 0 && s.caretLine == i && !s.trailingSuggestion.empty()) {
                 G.ForeColor = Color::FromRGB(0xAAAAAA);
-                G.DrawString(s.trailingSuggestion, s.suggestionX, baseline);
+                G.DrawString(std::string(s.trailingSuggestion), s.suggestionX, baseline);
             }
-            if (s.lineNumbers)
+            if (mStyle.DisplayLineNumbers)
                 PaintGutterCell(*line, i, y, gHeight, s, hooks);
         }
         y += lineHeight;
@@ -128,15 +129,15 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
     // Below the last line.
     y -= gHeight;
     if (G.Height() > y) {
-        G.ForeColor = s.backColor;
+        G.ForeColor = mStyle.BackColor;
         G.FillRect(gutterWidth, int(y), width - gutterWidth, int(std::ceil(G.Height() - y)));
     }
     mPreviouslyDrawnSelection = sel;
 
-    if (s.lineNumbers && mGutter)
+    if (mStyle.DisplayLineNumbers && mGutter)
         G.DrawPicture(mGutter, 0, 0);
-    if (s.drawFrame) {
-        G.ForeColor = s.frameColor;
+    if (mStyle.Border) {
+        G.ForeColor = mStyle.BorderColor;
         G.DrawRect(0, 0, int(G.Width()), int(G.Height()));
     }
     return Lines{first, n};
@@ -146,7 +147,7 @@ void EditorPainter::PaintBand(Graphics& G, const CharSelection& r, TextLine& lin
                               double top, const EditorPaintState& s,
                               const EditorPaintHooks& hooks) {
     G.ForeColor = (s.hasFocus || !r.LosesFocus) ? r.SelectionColor
-                                                : EditorHelpers::DarkerColor(s.backColor, 30);
+                                                : EditorHelpers::DarkerColor(mStyle.BackColor, 30);
     const int gutterWidth = s.gutterWidth;
     const int t = int(top), h = int(s.lineHeight);
     const int right = int(G.Width());
@@ -181,7 +182,7 @@ void EditorPainter::PaintBand(Graphics& G, const CharSelection& r, TextLine& lin
 // ---- The gutter.
 
 void EditorPainter::PrepareGutter(Graphics& G, const Window* window, const EditorPaintState& s) {
-    if (!s.lineNumbers)
+    if (!mStyle.DisplayLineNumbers)
         return;
     const int w = s.gutterWidth;
     const int f = s.foldingWidth;
@@ -190,18 +191,18 @@ void EditorPainter::PrepareGutter(Graphics& G, const Window* window, const Edito
     if (!mGutter || mGutter->Height() != h || mGutter->Width() != w) {
         mGutter = CachingPicture(window, w, h);
         Graphics& gg = mGutter->GetGraphics();
-        gg.TextFont = s.gutterFont;
-        gg.TextSize = double(s.gutterTextSize);
+        gg.TextFont = mStyle.LineNumbersTextFont;
+        gg.TextSize = double(mStyle.LineNumbersTextSize);
         fresh = true;
     }
     if (!fresh && !s.fullRefresh && s.scrollTop == mLastDrawnTopLine)
         return;
     Graphics& gg = mGutter->GetGraphics();
-    gg.ForeColor = EditorHelpers::LighterColor(s.gutterBackColor, 10);
+    gg.ForeColor = EditorHelpers::LighterColor(mStyle.GutterBackgroundColor, 10);
     gg.FillRect(w - f, 0, f, h);
-    gg.ForeColor = s.gutterBackColor;
+    gg.ForeColor = mStyle.GutterBackgroundColor;
     gg.FillRect(0, 0, w - f, h);
-    gg.ForeColor = s.gutterSeparationColor;
+    gg.ForeColor = mStyle.GutterSeparationLineColor;
     gg.DrawLine(w - 1, 0, w - 1, h);
     mLastDrawnTopLine = s.scrollTop;
 }
@@ -217,21 +218,21 @@ void EditorPainter::PaintGutterCell(TextLine& line, int64_t i, double y, double 
     const double top = y - gHeight;
     const int t = int(top), h = int(lineHeight);
     if (s.foldings) {
-        gg.ForeColor = EditorHelpers::LighterColor(s.gutterBackColor, 10);
+        gg.ForeColor = EditorHelpers::LighterColor(mStyle.GutterBackgroundColor, 10);
         gg.FillRect(w - f - 1, t, f, h);
     }
     if (s.caretLine == i) {
-        gg.ForeColor = EditorHelpers::DarkerColor(s.gutterBackColor, 20);
+        gg.ForeColor = EditorHelpers::DarkerColor(mStyle.GutterBackgroundColor, 20);
         gg.FillRect(0, t, w - 1 - f, h);
         gg.Bold = true;
         gg.ForeColor = Color::FromRGB(0x000000);
     } else {
-        gg.ForeColor = s.gutterBackColor;
+        gg.ForeColor = mStyle.GutterBackgroundColor;
         gg.FillRect(0, t, w - 1 - f, h);
     }
-    if (s.dirtyLines && line.isDirty) {
+    if (mStyle.DisplayDirtyLines && line.isDirty) {
         const Color keep = gg.ForeColor;
-        gg.ForeColor = s.dirtyLinesColor;
+        gg.ForeColor = mStyle.DirtyLinesColor;
         gg.FillRect(w - 4, t, 3, h);
         gg.ForeColor = keep;
     }
@@ -249,7 +250,7 @@ void EditorPainter::PaintGutterCell(TextLine& line, int64_t i, double y, double 
                        top + (gHeight - icon->Height()) / 2);
     } else {
         if (s.caretLine != i)
-            gg.ForeColor = s.lineNumbersColor;
+            gg.ForeColor = mStyle.LineNumbersColor;
         const std::string text = std::to_string(i + 1);
         gg.DrawString(text, double(w - 2 - f) - gg.StringWidth(text),
                       y - (lineHeight - gg.TextAscent()) / 2);

@@ -12,13 +12,16 @@
 // the closing line of a folded block, the trailing suggestion and its gutter
 // cell.
 //
-// The control fills an EditorPaintState for the pass (what it shows and how)
-// and EditorPaintHooks (its owner's events and its mapping); the painter
-// reads both and changes neither. Main thread only.
+// The painter reads the control's EditorStyle (colours, fonts, what is
+// shown) directly; the control fills an EditorPaintState for the pass (the
+// text, the scroll position, the selection and the marks) and
+// EditorPaintHooks (its owner's events and its mapping). The painter changes
+// none of them. Main thread only.
 #include "editor/text/CharSelection.h"
 #include "editor/text/GapBuffer.h"
 #include "editor/text/LineManager.h"
 #include "editor/text/TextLine.h"
+#include "editor/view/EditorStyle.h"
 #include "platform/Variant.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
@@ -26,10 +29,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class Window;
 
-// What the control shows, read for one pass.
+// What a pass shows besides the style: the text, where it stands and what
+// marks it. Filled by the control for one pass; the style is read from the
+// EditorStyle the painter was made with.
 struct EditorPaintState {
     LineManagerPtr lines;
     GapBufferPtr storage;
@@ -43,19 +49,9 @@ struct EditorPaintState {
     DictionaryPtr invalidLines;
     bool hasFocus = false;
     bool foldings = false;
-    bool lineNumbers = false;
-    bool dirtyLines = false;
-    bool showInvisible = false;
     bool indentVisually = false;
-    bool drawFrame = false;
-    std::string textFont;
-    int64_t textSize = 0;
-    std::string gutterFont;
-    int64_t gutterTextSize = 0;
-    Color backColor, textColor, selectionColor, gutterBackColor, gutterSeparationColor,
-        lineNumbersColor, dirtyLinesColor, frameColor;
     int64_t selStart = 0, selLength = 0, caretLine = -1;
-    std::string trailingSuggestion;
+    std::string_view trailingSuggestion;
     double suggestionX = 0;
     CharSelectionManager* highlightedRanges = nullptr;
     CharSelectionPtr matchingBlock;
@@ -80,6 +76,9 @@ struct EditorPaintHooks {
 
 class EditorPainter {
 public:
+    // The painter reads the style as it is at each pass; it must outlive it.
+    explicit EditorPainter(const EditorStyle& style) : mStyle(style) {}
+
     // Makes the back buffer width by height unless it has that size; true
     // when it was made (the control then recomputes and invalidates).
     bool EnsureBackBuffer(const Window* window, int width, int height);
@@ -118,6 +117,7 @@ private:
     void PaintGutterCell(TextLine& line, int64_t i, double y, double gHeight,
                          const EditorPaintState& s, const EditorPaintHooks& hooks);
 
+    const EditorStyle& mStyle;
     PicturePtr mBackBuffer;
     PicturePtr mGutter;
     CharSelectionPtr mPreviouslyDrawnSelection;
