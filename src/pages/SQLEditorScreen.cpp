@@ -754,7 +754,7 @@ void SQLEditorScreen::ToggleComment() {
     if (!anyText)
         return;
     // One undo step for all the lines, apart from the typing around it.
-    field.CurrentEventID = 0;
+    field.Document()->CurrentEventID = 0;
     {
         EditTransaction edit(*field.Document());
         for (int64_t n = last; n >= first; --n) {
@@ -771,7 +771,7 @@ void SQLEditorScreen::ToggleComment() {
             }
         }
     }
-    field.CurrentEventID = 0;
+    field.Document()->CurrentEventID = 0;
     if (hadSelection || first != last)
         SelectLines(first, last);
     field.Redraw(false);
@@ -786,9 +786,9 @@ void SQLEditorScreen::IndentSelectedLines(bool indent) {
     const bool hadSelection = field.SelLength() > 0;
     const int64_t caretColumn = field.CaretPos() - field.CharPosAtLineNum(first);
     const int64_t before = field.TextLength();
-    field.CurrentEventID = 0;
+    field.Document()->CurrentEventID = 0;
     field.IndentLines(first, last, indent);
-    field.CurrentEventID = 0;
+    field.Document()->CurrentEventID = 0;
     if (hadSelection) {
         SelectLines(first, last);
     } else {

@@ -239,12 +239,12 @@ bool FindBar::Replace() {
         const std::u32string text = FindService::Text(*editor->Document());
         const std::string with =
             FindService::Replacement(text, options, selected, mReplace->Text());
-        editor->CurrentEventID = 0;
+        editor->Document()->CurrentEventID = 0;
         {
             EditTransaction edit(*editor->Document());
             editor->private_replace(selected.offset, selected.length, with);
         }
-        editor->CurrentEventID = 0;
+        editor->Document()->CurrentEventID = 0;
         editor->SetSelStart(selected.offset + int64_t(Text::Length(with)));
         editor->SetSelLength(0);
         Refresh();
@@ -267,12 +267,12 @@ size_t FindBar::ReplaceAll() {
         return 0;
     }
     // One edit from the first match to the last: one undo step.
-    editor->CurrentEventID = 0;
+    editor->Document()->CurrentEventID = 0;
     {
         EditTransaction edit(*editor->Document());
         editor->private_replace(span.offset, span.length, replaced);
     }
-    editor->CurrentEventID = 0;
+    editor->Document()->CurrentEventID = 0;
     editor->SetSelStart(span.offset + int64_t(Text::Length(replaced)));
     editor->SetSelLength(0);
     Refresh();
