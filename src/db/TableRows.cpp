@@ -1,5 +1,6 @@
 #include "db/TableRows.h"
 
+#include "db/ColumnFilter.h"
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 
@@ -138,25 +139,47 @@ bool TableRows::ByPrefix(const std::vector<ColumnPlan>& plan) {
 std::string TableRows::SelectionTail(const Selection& selection, bool resume,
                                      int64_t passed) const {
     std::string where;
+    auto add = [&where](const std::string& condition) {
+        where += (where.empty() ? "" : " AND ") + condition;
+    };
     if (selection.filtered)
-        where = BracketIdentifier(selection.filterColumn) + " LIKE ?";
-    if (resume)
-        where += (where.empty() ? "" : " AND ") + mRowIDAlias + " > ?";
+        add(BracketIdentifier(selection.filterColumn) + " LIKE ?");
+    for (const auto& [column, expression] : selection.columnFilters) {
+        const ColumnFilter::Condition c = ColumnFilter::Parse(expression, column);
+        if (!c.sql.empty())
+            add(c.sql);
+    }
+    const bool sorted = !selection.sortColumn.empty();
+    if (resume && !sorted)
+        add(mRowIDAlias + " > ?");
     std::string tail = where.empty() ? "" : " WHERE " + where;
+    if (sorted) {
+        tail += " ORDER BY " + BracketIdentifier(selection.sortColumn) +
+                (selection.sortDescending ? " DESC" : "");
+        // Equal values keep the table's order, and a resumed query finds
+        // the same order again.
+        if (!IsReadOnly())
+            tail += ", " + mRowIDAlias;
+    }
     if (selection.limit > 0)
         tail += " LIMIT " + std::to_string(std::max<int64_t>(selection.limit - passed, 1));
+    else if (resume && sorted)
+        tail += " LIMIT -1";
+    if (resume && sorted)
+        tail += " OFFSET " + std::to_string(passed);
     return tail;
 }
 
 std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
-                                 bool prefixFields) const {
+                                 bool prefixFields, bool ordered) const {
     // Read-only objects load with no rowid at all.
     const std::string key = IsReadOnly() ? "NULL" : mRowIDAlias;
     std::string table = BracketIdentifier(mName);
     // A table read by prefix is scanned in rowid order, whatever index
     // covers its columns, so that a query resumed after a rowid goes on
-    // where the one before stopped.
-    if (ByPrefix(plan))
+    // where the one before stopped. A sorted query resumes by its place in
+    // the sort's order, and may use an index for it.
+    if (ByPrefix(plan) && !ordered)
         table += " NOT INDEXED";
     if (!prefixFields || !ByPrefix(plan)) {
         if (mPlanHasEveryColumn)
@@ -187,27 +210,32 @@ std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std:
 std::string TableRows::DataQuery(const Selection& selection, int maxColumns) {
     std::vector<ColumnPlan> plan;
     PlanColumns(maxColumns, plan);
-    return QueryText(plan, SelectionTail(selection), false);
+    return QueryText(plan, SelectionTail(selection), false, !selection.sortColumn.empty());
 }
 
 std::vector<Variant> TableRows::DataQueryParameters(const Selection& selection) const {
-    if (!selection.filtered)
-        return {};
-    return {Variant("%" + selection.filterText + "%")};
+    std::vector<Variant> params;
+    if (selection.filtered)
+        params.push_back(Variant("%" + selection.filterText + "%"));
+    for (const auto& [column, expression] : selection.columnFilters)
+        for (const Variant& v : ColumnFilter::Parse(expression, column).params)
+            params.push_back(v);
+    return params;
 }
 
 std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& plan,
                                                 const std::string& tail,
                                                 const std::vector<Variant>& params,
-                                                bool prefixFields, size_t prefixBytes) {
+                                                bool prefixFields, size_t prefixBytes,
+                                                bool ordered) {
     mRowGone = false;
     RecordSetPtr rs;
     const bool limited = !prefixFields && ByPrefix(plan);
     if (limited) {
         SQLiteLengthLimit refuse(*mDB, WholeValueLimit);
-        rs = mDB->SQLSelectBound(QueryText(plan, tail, false), params);
+        rs = mDB->SQLSelectBound(QueryText(plan, tail, false, ordered), params);
     } else {
-        rs = mDB->SQLSelectBound(QueryText(plan, tail, prefixFields), params);
+        rs = mDB->SQLSelectBound(QueryText(plan, tail, prefixFields, ordered), params);
     }
     if (!rs || mDB->Error())
         return nullptr;
@@ -240,10 +268,12 @@ std::unique_ptr<TableRows::Rows> TableRows::Select(const Selection& selection, s
     if (!PlanColumns(maxColumns, plan))
         return nullptr;
     const std::vector<Variant> params = DataQueryParameters(selection);
-    std::unique_ptr<Rows> rows = Run(plan, SelectionTail(selection), params, false, prefixBytes);
+    const bool ordered = !selection.sortColumn.empty();
+    std::unique_ptr<Rows> rows =
+        Run(plan, SelectionTail(selection), params, false, prefixBytes, ordered);
     if (!rows && ByPrefix(plan) && mDB->ErrorCode() == kTooBig)
         // The first row already holds a value too long to load.
-        rows = Run(plan, SelectionTail(selection), params, true, prefixBytes);
+        rows = Run(plan, SelectionTail(selection), params, true, prefixBytes, ordered);
     if (rows) {
         rows->mSelection = selection;
         rows->mMaxColumns = maxColumns;
@@ -256,9 +286,11 @@ bool TableRows::Resume(Rows& rows) {
     if (!PlanColumns(rows.mMaxColumns, plan) || !ByPrefix(plan))
         return false;
     std::vector<Variant> params = DataQueryParameters(rows.mSelection);
-    params.push_back(Variant(static_cast<long long>(rows.mLastRowID)));
+    const bool ordered = !rows.mSelection.sortColumn.empty();
+    if (!ordered)
+        params.push_back(Variant(static_cast<long long>(rows.mLastRowID)));
     std::unique_ptr<Rows> rest = Run(plan, SelectionTail(rows.mSelection, true, rows.mPassed),
-                                     params, true, rows.mPrefixBytes);
+                                     params, true, rows.mPrefixBytes, ordered);
     if (!rest)
         return false;
     rows.mRS = rest->mRS;
@@ -425,12 +457,18 @@ bool TableRows::Rows::IsCut(int column) {
     return mCellCut;
 }
 
+int64_t TableRows::Rows::CutSize(int column) {
+    ReadCell(column);
+    return mCellCut ? mCellSize : -1;
+}
+
 void TableRows::Rows::ReadCell(int column) {
     if (column == mCellColumn)
         return;
     mCellColumn = column;
     mCellValue = Variant();
     mCellCut = false;
+    mCellSize = -1;
     if (IsEOF() || column < 0 || column >= ColumnCount())
         return;
     Column& c = mColumns[size_t(column)];
@@ -456,6 +494,7 @@ void TableRows::Rows::ReadCell(int column) {
         const size_t size = size_t(c.reader->Size());
         if (bytes.size() == std::min(want, size)) {
             mCellCut = size > bytes.size();
+            mCellSize = int64_t(size);
             if (!text) {
                 mCellValue = Variant::FromData(std::move(bytes));
             } else if (utf16) {
@@ -532,6 +571,23 @@ bool TableRows::DeleteRow(int64_t rowid) {
     return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
                                     mRowIDAlias + " = ?",
                                 {Variant(static_cast<long long>(rowid))});
+}
+
+bool TableRows::DeleteRows(const std::vector<int64_t>& rowids) {
+    mRowGone = false;
+    if (!mDB || IsReadOnly())
+        return false;
+    SQLiteSavepoint unit(*mDB);
+    const std::string sql =
+        "DELETE FROM " + BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?";
+    for (int64_t rowid : rowids) {
+        if (!mDB->SQLExecuteBound(sql, {Variant(static_cast<long long>(rowid))})) {
+            unit.Undo();
+            return false;
+        }
+    }
+    unit.Keep();
+    return true;
 }
 
 bool TableRows::Error() const {

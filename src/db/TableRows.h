@@ -11,9 +11,11 @@
 // ReadOnlyReason says why.
 //
 // The data query: the rows of the object in the engine's order (in rowid
-// order for a table read by prefix, below), the filter
-// (a LIKE on one column, its pattern bound as a parameter) and the row
-// limit applied; the first field is the rowid (NULL for read-only objects).
+// order for a table read by prefix, below), or sorted by one column and then
+// by rowid (so a limit gives the first rows of the sorted table), the filter
+// (a LIKE on one column, its pattern bound as a parameter) and the filters
+// per column (ColumnFilter, their values bound too) and the row limit
+// applied; the first field is the rowid (NULL for read-only objects).
 // An object of more columns than are asked for is read by the names of the
 // columns shown, so that even one of the engine's most columns (which a
 // "*" and the rowid would take past the engine's limit of fields) is read
@@ -69,6 +71,13 @@ public:
         // its per-cent signs and underscores acting as wildcards).
         std::string filterColumn;
         std::string filterText;
+        // Filters per column: a column's name and the expression typed for
+        // it (ColumnFilter), all combined with the filter above by AND.
+        std::vector<std::pair<std::string, std::string>> columnFilters;
+        // Sort: the rows by this column's values (ascending, or descending),
+        // then by rowid; empty for the object's own order.
+        std::string sortColumn;
+        bool sortDescending = false;
     };
 
     // The most bytes of a value that the rows of a table load whole.
@@ -88,6 +97,8 @@ public:
         // value possibly cut (IsCut).
         Variant Value(int column);
         bool IsCut(int column);
+        // The whole value's size in bytes of a cut value (else -1).
+        int64_t CutSize(int column);
         void MoveNext();
 
     private:
@@ -121,6 +132,7 @@ public:
         int mCellColumn = -1;
         Variant mCellValue;
         bool mCellCut = false;
+        int64_t mCellSize = -1;
     };
 
     // The data query's text ("?" for the filter's pattern) and parameters.
@@ -167,6 +179,9 @@ public:
     // its rowid goes into rowid.
     bool InsertRow(const DatabaseRecord& record, int64_t& rowid);
     bool DeleteRow(int64_t rowid);
+    // Deletes the rows of the rowids as one unit: all of them, or (when
+    // one fails) none.
+    bool DeleteRows(const std::vector<int64_t>& rowids);
 
     static constexpr const char* RowGoneMessage =
         "The row was changed or deleted by another program";
@@ -187,17 +202,20 @@ private:
     bool PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan);
     // The plain data query, or the one that reads by prefix when the plan
     // says so.
+    // A sorted query (ordered) reads a table in its sort's order, not in
+    // rowid order.
     std::string QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
-                          bool prefixFields) const;
-    // The filter and limit; resuming, only the rows after the rowid and as
-    // many as the limit leaves after passed rows.
+                          bool prefixFields, bool ordered = false) const;
+    // The filters, the order and the limit; resuming, only the rows after
+    // the passed rows (after the last rowid, or past them in a sorted
+    // query) and as many as the limit leaves.
     std::string SelectionTail(const Selection& selection, bool resume = false,
                               int64_t passed = 0) const;
     // Runs the query of the plan, the plain one under the length limit
     // unless prefixFields asks for the one that reads by prefix.
     std::unique_ptr<Rows> Run(const std::vector<ColumnPlan>& plan, const std::string& tail,
                               const std::vector<Variant>& params, bool prefixFields,
-                              size_t prefixBytes);
+                              size_t prefixBytes, bool ordered = false);
     // The rest of the rows, by prefix, after the rows passed.
     bool Resume(Rows& rows);
     // Whether values can be read by prefix at all: a rowid table of its own

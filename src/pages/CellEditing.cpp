@@ -19,6 +19,29 @@ std::string HexText(const std::string& bytes) {
     return hex;
 }
 
+bool BytesOfHex(const std::string& text, std::string& bytes) {
+    bytes.clear();
+    int high = -1;
+    for (char c : text) {
+        const int v = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+        if (v < 0) {
+            if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && high < 0)
+                continue;
+            return false;
+        }
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes += char(high * 16 + v);
+            high = -1;
+        }
+    }
+    return high < 0;
+}
+
 std::string SizeText(int64_t bytes) {
     if (bytes < 1024)
         return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
@@ -50,7 +73,10 @@ EditorPlan PlanFor(const TableRows::StoredValue& stored) {
             return plan;
         }
     } else if (!blob) {
-        plan.text = GlobalHelpers::FormatValueForDisplay(stored.value);
+        // A real opens with every digit it has: the grid's four decimals
+        // typed back would change it.
+        plan.text = stored.kind == Kind::Real ? NumberText::Format(stored.value.DoubleValue())
+                                              : GlobalHelpers::FormatValueForDisplay(stored.value);
         return plan;
     }
     plan.readOnly = true;

@@ -1,6 +1,6 @@
 #include "pages/GridLoader.h"
 
-#include "db/GlobalHelpers.h"
+#include "db/ValueText.h"
 #include "platform/Yield.h"
 
 #include <vector>
@@ -14,6 +14,8 @@ public:
     std::string ColumnName(int column) const override { return mRows.ColumnName(column); }
     bool IsEOF() const override { return mRows.IsEOF(); }
     Variant Value(int column) override { return mRows.Value(column); }
+    bool IsCut(int column) override { return mRows.IsCut(column); }
+    int64_t CutSize(int column) override { return mRows.CutSize(column); }
     void MoveNext() override { mRows.MoveNext(); }
     Variant RowTag() override { return Variant(static_cast<long long>(mRows.RowID())); }
 
@@ -38,7 +40,7 @@ private:
 } // namespace
 
 std::string GridLoader::DisplayText(const Variant& value) {
-    return GlobalHelpers::FormatValueForDisplay(value);
+    return ValueText::GridText(value);
 }
 
 bool GridLoader::Load(ListboxBase& grid, TableRows::Rows& rows, const Settings& settings) {
@@ -71,20 +73,25 @@ bool GridLoader::Load(ListboxBase& grid, Source& rows, const Settings& settings)
     if (settings.resetColumnWidths)
         grid.SetColumnWidths(widths);
 
-    std::vector<std::string> texts(static_cast<size_t>(m));
+    std::vector<ListboxBase::ShownValue> values(static_cast<size_t>(m));
     int64_t count = 0;
     while (!rows.IsEOF()) {
         for (int j = 0; j < m; ++j) {
-            texts[size_t(j)] = DisplayText(rows.Value(j));
+            ListboxBase::ShownValue& v = values[size_t(j)];
+            v.value = rows.Value(j);
+            v.cut = rows.IsCut(j);
+            v.size = v.cut ? rows.CutSize(j) : -1;
             if (settings.yieldEachCell)
                 Cooperative::YieldPoint();
         }
         // The page may have asked to stop at the last yield.
         if (settings.Stop && settings.Stop(count))
             return false;
-        grid.AddRow(texts);
+        grid.AddValueRow(values);
         if (settings.tagRows)
             grid.SetRowTag(grid.LastIndex(), rows.RowTag());
+        else if (settings.tagRowsByPlace)
+            grid.SetRowTag(grid.LastIndex(), Variant(static_cast<long long>(count)));
         ++count;
         if ((count & 1023) == 0 && settings.Progress)
             settings.Progress(count);

@@ -21,9 +21,11 @@
 //   2. the grid gets one column per column of the rows, headed by its name;
 //      a column keeps a width it was given and an unset one ("" or "1*")
 //      gets 100 pixels, or with resetColumnWidths every column gets 100;
-//   3. row by row: the display texts, the Stop question, the row, its tag
-//      (with tagRows: the source's RowTag, the table page's rowid), Progress
-//      after every 1024th row.
+//   3. row by row: the values (each cell shows its display text in its
+//      value's style, NULL grey and italic, a BLOB described, and keeps its
+//      exact text: ListboxBase::AddValueRow), the Stop question, the row,
+//      its tag (with tagRows: the source's RowTag, the table page's rowid;
+//      with tagRowsByPlace: its place), Progress after every 1024th row.
 #include "db/TableRows.h"
 #include "pages/ListboxBase.h"
 #include "platform/SQLiteDatabase.h"
@@ -43,6 +45,10 @@ public:
         virtual std::string ColumnName(int column) const = 0;
         virtual bool IsEOF() const = 0;
         virtual Variant Value(int column) = 0;
+        // Whether the current row's value was read only in part, and then
+        // the whole value's size in bytes.
+        virtual bool IsCut(int) { return false; }
+        virtual int64_t CutSize(int) { return -1; }
         virtual void MoveNext() = 0;
         // The current row's tag; the table page's is its rowid.
         virtual Variant RowTag() { return Variant(); }
@@ -52,6 +58,9 @@ public:
         bool replaceRows = false;
         bool resetColumnWidths = false;
         bool tagRows = false;
+        // Each row tagged with its place in the load (0, 1, ...), so the
+        // grid can be put back in that order after a sort.
+        bool tagRowsByPlace = false;
         // A yield point after each cell's text too, not only after each row.
         bool yieldEachCell = false;
         // Asked before each row joins the grid, with the count of rows this
@@ -67,6 +76,6 @@ public:
     static bool Load(ListboxBase& grid, TableRows::Rows& rows, const Settings& settings);
     static bool Load(ListboxBase& grid, RecordSet& rows, const Settings& settings);
 
-    // The text a grid shows for a value.
+    // The text a grid shows for a value (a BLOB described).
     static std::string DisplayText(const Variant& value);
 };

@@ -1,6 +1,8 @@
 #include "pages/ListboxBase.h"
 
 #include "app/DialogFolders.h"
+#include "db/GridSort.h"
+#include "db/ValueText.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
@@ -67,7 +69,7 @@ ListboxBase::ListboxBase() {
 }
 
 bool ListboxBase::Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) {
-    if (AlternateHighlight && row % 2 == 0 && !Selected(row)) {
+    if (AlternateHighlight && row % 2 == 0 && !DrawnSelected(row, column)) {
         g.ForeColor = kAlternateRowColor;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
     }
@@ -95,7 +97,7 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
     if (!lines)
         throw NilObjectException("The cell has no line array.");
     auto line = [&](size_t n) { return n < lines->size() ? (*lines)[n].StringValue() : ""; };
-    bool selected = Selected(row);
+    bool selected = DrawnSelected(row, column);
     bool right = ColumnAlignment(column) == AlignRight;
     auto place = [&](const std::string& text) { return right ? x - g.StringWidth(text) : x; };
 
@@ -129,6 +131,10 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
 }
 
 bool ListboxBase::_EditCopy_Action() {
+    if (CellSelection() && !SelectedRows().empty()) {
+        CopySelection(false);
+        return true;
+    }
     if (HighlightSelectedCell && mLastRow >= 0 && mLastColumn >= 0) {
         Clipboard::SetText(FullCell(mLastRow, int(mLastColumn)));
         return true;
@@ -145,6 +151,236 @@ bool ListboxBase::_EditCopy_Action() {
     }
     Clipboard::SetText(text);
     return true;
+}
+
+namespace {
+std::string HtmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "<br>";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+} // namespace
+
+std::string ListboxBase::CopyField(int64_t row, int column) {
+    return FullCell(row, column);
+}
+
+std::string ListboxBase::ExportField(int64_t row, int column) {
+    const auto kind = ValueText::Kind(CellStyle(row, column));
+    if (kind == ValueText::Kind::Null)
+        return std::string();
+    if (IsCut(row, column))
+        return ValueText::Field(kind, FullCell(row, column));
+    return ValueText::Field(kind, CellExactView(row, column));
+}
+
+void ListboxBase::CopySelection(bool withHeadings) {
+    std::vector<int64_t> rows = SelectedRows();
+    std::vector<int> columns = SelectedColumns();
+    if (rows.empty() || columns.empty())
+        return;
+    std::string text;
+    std::string html = "<table>";
+    auto addLine = [&](const std::vector<std::string>& fields, const char* cellTag) {
+        html += "<tr>";
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                text += '\t';
+            AppendField(text, fields[i]);
+            html +=
+                std::string("<") + cellTag + ">" + HtmlEscaped(fields[i]) + "</" + cellTag + ">";
+        }
+        text += '\n';
+        html += "</tr>";
+    };
+    std::vector<std::string> fields;
+    if (withHeadings) {
+        for (int c : columns)
+            fields.push_back(Heading(c));
+        addLine(fields, "th");
+    }
+    for (int64_t r : rows) {
+        fields.clear();
+        // A block's cells, and in a row of a ragged selection empty fields
+        // for the columns it leaves out.
+        for (int c : columns)
+            fields.push_back(IsCellSelected(r, c) ? CopyField(r, c) : std::string());
+        addLine(fields, "td");
+    }
+    html += "</table>";
+    // One line needs no line end after it.
+    if (rows.size() == 1 && !withHeadings && !text.empty())
+        text.pop_back();
+    Clipboard::SetTextAndHtml(text, html);
+}
+
+std::string ListboxBase::CellHelpText(int64_t row, int column) {
+    if (CellStyle(row, column) != StyleBlob)
+        return std::string();
+    // The size is in the description ("BLOB (n bytes)") of one shown in
+    // part; a short one is whole.
+    std::string_view bytes = CellExactView(row, column);
+    int64_t size = int64_t(bytes.size());
+    if (IsCut(row, column)) {
+        std::string_view shown = CellView(row, column);
+        size_t at = shown.find('(');
+        size = 0;
+        for (size_t i = at == std::string_view::npos ? shown.size() : at + 1;
+             i < shown.size() && shown[i] >= '0' && shown[i] <= '9'; ++i)
+            size = size * 10 + (shown[i] - '0');
+    }
+    return ValueText::BlobTooltip(bytes, size);
+}
+
+namespace {
+// How a value shows in a cell: its text, style and exact text, and whether
+// the grid notes it as cut (then whole is its whole text, or empty when
+// the owner is to give it).
+struct PreparedCell {
+    std::string text;
+    std::string exact;
+    uint8_t style = 0;
+    bool cut = false;
+    std::string whole;
+};
+
+void Prepare(const ListboxBase::ShownValue& c, PreparedCell& out) {
+    const ValueText::Kind kind = ValueText::KindOf(c.value);
+    out.style = uint8_t(kind);
+    out.cut = false;
+    out.whole.clear();
+    switch (kind) {
+    case ValueText::Kind::Blob: {
+        std::string bytes = c.value.DataValue();
+        const int64_t size = c.cut ? c.size : int64_t(bytes.size());
+        out.text = ValueText::BlobText(bytes, size);
+        if (c.cut || bytes.size() > ListboxBase::DisplayTextLimit) {
+            // The grid keeps the first bytes for the tooltip; the whole
+            // value comes from the grid's copy or the owner.
+            out.exact = bytes.substr(0, ValueText::ShownBlobBytes);
+            out.cut = true;
+            if (!c.cut)
+                out.whole = std::move(bytes);
+        } else {
+            out.exact = std::move(bytes);
+        }
+        break;
+    }
+    case ValueText::Kind::Real:
+        out.text = ValueText::GridText(c.value);
+        out.exact = ValueText::ExactText(c.value);
+        break;
+    case ValueText::Kind::Text: {
+        std::string t = c.value.StringValue();
+        if (c.cut || t.size() > ListboxBase::DisplayTextLimit) {
+            out.text = ListboxBase::DisplayText(t);
+            out.cut = true;
+            if (!c.cut)
+                out.whole = std::move(t);
+        } else {
+            out.text = std::move(t);
+        }
+        out.exact = out.text;
+        break;
+    }
+    default:
+        out.text = ValueText::GridText(c.value);
+        out.exact = out.text;
+    }
+}
+} // namespace
+
+void ListboxBase::AddValueRow(const std::vector<ShownValue>& cells) {
+    const size_t n = cells.size();
+    mRowTexts.resize(n);
+    mRowExact.resize(n);
+    mRowStyles.resize(n);
+    PreparedCell p;
+    std::vector<std::pair<int, std::string>> cuts;
+    for (size_t i = 0; i < n; ++i) {
+        Prepare(cells[i], p);
+        mRowTexts[i] = std::move(p.text);
+        mRowExact[i] = std::move(p.exact);
+        mRowStyles[i] = p.style;
+        if (p.cut)
+            cuts.emplace_back(int(i), std::move(p.whole));
+    }
+    Listbox::AddStyledRow(mRowTexts, mRowStyles, mRowExact);
+    for (auto& [column, whole] : cuts)
+        NoteCut(LastIndex(), column, whole, KeepFullTexts && !whole.empty());
+    const auto columns = uint16_t(std::min(ColumnCount(), 0xFFFF));
+    if (mLineArrayRuns.empty() || mLineArrayRuns.back().columns != columns)
+        mLineArrayRuns.push_back({mLineArrayRows, columns});
+    ++mLineArrayRows;
+    Cooperative::YieldPoint();
+}
+
+void ListboxBase::SetValueCell(int64_t row, int column, const ShownValue& cell) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= ColumnCount())
+        return;
+    auto it = mCutCells.find(row);
+    if (it != mCutCells.end()) {
+        it->second.erase(column);
+        if (it->second.empty())
+            mCutCells.erase(it);
+    }
+    PreparedCell p;
+    Prepare(cell, p);
+    SetStyledCell(row, column, p.text, p.style, p.exact);
+    if (p.cut)
+        NoteCut(row, column, p.whole, KeepFullTexts && !p.whole.empty());
+}
+
+std::vector<int64_t> ListboxBase::SortOrder(int column, int direction) {
+    const int64_t n = RowCount();
+    std::vector<GridSort::Key> keys(static_cast<size_t>(n));
+    for (int64_t r = 0; r < n; ++r) {
+        if (direction == 0)
+            keys[size_t(r)] = GridSort::KeyOf(ValueText::Kind::Integer, std::string_view());
+        else
+            keys[size_t(r)] =
+                GridSort::KeyOf(ValueText::Kind(CellStyle(r, column)), CellExactView(r, column));
+        if (direction == 0)
+            keys[size_t(r)].integer = RowTag(r).Int64Value();
+        Cooperative::YieldPoint();
+    }
+    return GridSort::Order(keys, direction < 0);
+}
+
+void ListboxBase::ReorderRows(const std::vector<int64_t>& order) {
+    if (int64_t(order.size()) != RowCount())
+        return;
+    Listbox::ReorderRows(order);
+    if (mCutCells.empty())
+        return;
+    std::vector<int64_t> placeOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[size_t(order[i])] = int64_t(i);
+    std::map<int64_t, std::map<int, std::string>> moved;
+    for (auto& [r, cells] : mCutCells)
+        if (r >= 0 && size_t(r) < placeOf.size())
+            moved.emplace(placeOf[size_t(r)], std::move(cells));
+    mCutCells.swap(moved);
 }
 
 void ListboxBase::AddRow(const std::string& text) {
@@ -181,7 +417,7 @@ std::string ListboxBase::FullCell(int64_t row, int column) {
                 return text;
         }
     }
-    return Listbox::Cell(row, column);
+    return std::string(CellExactView(row, column));
 }
 
 std::string ListboxBase::EditText(int64_t row, int column) {
@@ -388,10 +624,13 @@ void ListboxBase::ExportData(const FolderItem& file) {
             for (int c = 0; c < columns && c < ColumnCount() && r < RowCount(); ++c) {
                 if (c > 0)
                     block += '\t';
-                if (IsCut(r, c))
-                    AppendField(block, FullCell(r, c));
-                else
-                    AppendField(block, CellView(r, c));
+                // NULL is an empty field, a BLOB its hexadecimal digits, a
+                // real every digit it has.
+                const uint8_t style = CellStyle(r, c);
+                if (style == StyleBlob || IsCut(r, c))
+                    AppendField(block, ExportField(r, c));
+                else if (style != StyleNull)
+                    AppendField(block, CellExactView(r, c));
                 Cooperative::YieldPoint();
             }
             block += end;

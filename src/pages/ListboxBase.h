@@ -21,6 +21,7 @@
 // database again when it is needed).
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
+#include "platform/Variant.h"
 #include "platform/gui/Listbox.h"
 
 #include <cstdint>
@@ -61,7 +62,39 @@ public:
     bool Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) override;
     bool Event_CellClick(int64_t row, int column, int x, int y) override;
     bool Event_CellTextPaint(Graphics& g, int64_t row, int column, int x, int y) override;
+    // Edit > Copy: the selected cells (with cell selection), else the
+    // clicked cell or the selected row.
     bool _EditCopy_Action();
+    // Puts the selected block on the clipboard as tab-separated text (one
+    // line per row, each cell's whole text, quoted as the export quotes)
+    // and as an HTML table, the headings first when asked for.
+    void CopySelection(bool withHeadings);
+    // A cell's field in a copy: its whole text (a real with every digit).
+    std::string CopyField(int64_t row, int column);
+    // A cell's field in a copy or export: NULL empty, a BLOB as
+    // hexadecimal digits, a real with every digit, a text whole.
+    std::string ExportField(int64_t row, int column);
+    // A BLOB cell's tooltip: its size and what image it is.
+    std::string CellHelpText(int64_t row, int column) override;
+
+    // A row of database values: each cell shows its value's grid text and
+    // style (NULL grey and italic, a BLOB described), and keeps its exact
+    // text for copies, exports and sorting. A value read only in part
+    // (cut) is asked of the owner (CellFullText) when it is needed whole;
+    // size is then the whole value's size in bytes.
+    struct ShownValue {
+        Variant value;
+        bool cut = false;
+        int64_t size = -1;
+    };
+    void AddValueRow(const std::vector<ShownValue>& cells);
+    // Shows a value in a cell of a row, as AddValueRow would.
+    void SetValueCell(int64_t row, int column, const ShownValue& cell);
+    // The order of the rows sorted by the column's values (SQLite's order:
+    // NULL, numbers, texts, BLOBs), direction 1 ascending, -1 descending;
+    // 0 gives the order of the rows' integer tags. It yields as it goes.
+    std::vector<int64_t> SortOrder(int column, int direction);
+    void ReorderRows(const std::vector<int64_t>& order) override;
 
     // Appends a row with text in its first cell and line arrays in every
     // column.
@@ -128,6 +161,10 @@ private:
         uint16_t columns;
     };
     std::vector<LineArrayRun> mLineArrayRuns;
+    // Reused by AddValueRow.
+    std::vector<std::string> mRowTexts;
+    std::vector<std::string> mRowExact;
+    std::vector<uint8_t> mRowStyles;
     int64_t mLineArrayRows = 0;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;

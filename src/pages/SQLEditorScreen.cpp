@@ -173,6 +173,7 @@ SQLEditorScreen::~SQLEditorScreen() {
         mOpenThread->Kill();
         mOpenThread.reset();
     }
+    StopSort();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
     for (const std::shared_ptr<Timer>& timer : {mRunMarkTimer, mFindRefreshTimer})
@@ -197,6 +198,9 @@ void SQLEditorScreen::CreateControls() {
     grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(true));
     grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
     grid.ApplySetting("Border", Layout::Bool(true));
+    grid.SetCellSelection(true);
+    grid.SetHeadingsClickable(true);
+    grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
 
     mSQLField =
         PlaceIn(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
@@ -470,6 +474,7 @@ void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();
     mRunClock = std::chrono::steady_clock::now();
+    StopSort();
     mResultList->Clear();
     // The run is marked at once, so the commands that conflict with it are
     // off before this handler returns; the thread's body releases the mark.
@@ -820,9 +825,15 @@ void SQLEditorScreen::Record(const std::string& outcome, bool failed, int64_t ro
 bool SQLEditorScreen::LoadRows(RecordSet& rs, const PageLife::Watch& alive) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastStatus = Clock::now();
+    // A new result starts in its own order.
+    mSortColumn = -1;
+    mSortDirection = 0;
+    mResultList->SetSortMark(-1, 0);
     GridLoader::Settings settings;
     settings.replaceRows = true;
     settings.resetColumnWidths = true;
+    // Each row's place in the result, for going back to it after a sort.
+    settings.tagRowsByPlace = true;
     // The window may have been closed at a yield.
     settings.Stop = [&](int64_t count) {
         return PageLife::Gone(alive) || ((count & 63) == 0 && StopRequested(alive));
@@ -837,6 +848,44 @@ bool SQLEditorScreen::LoadRows(RecordSet& rs, const PageLife::Watch& alive) {
         }
     };
     return GridLoader::Load(*mResultList, rs, settings) && !StopRequested(alive);
+}
+
+// ---- sorting the result
+
+void SQLEditorScreen::StopSort() {
+    if (mSortThread) {
+        mSortThread->Kill();
+        mSortThread.reset();
+    }
+}
+
+void SQLEditorScreen::ResultList_HeadingClick(ListboxBase& grid, int column) {
+    if (mRunning || column < 0 || column >= grid.ColumnCount() || grid.RowCount() == 0)
+        return;
+    // Ascending, descending, then the order the statement gave.
+    int direction = 1;
+    if (column == mSortColumn)
+        direction = mSortDirection > 0 ? -1 : mSortDirection < 0 ? 0 : 1;
+    StopSort();
+    mSortColumn = direction != 0 ? column : -1;
+    mSortDirection = direction;
+    grid.SetSortMark(mSortColumn, direction);
+    if (StatusText)
+        StatusText->SetText("Sorting\u2026");
+    // The rows are sorted without running the statement again, on a thread
+    // of the page, so the window answers meanwhile; a run or the page's
+    // end stops it first.
+    mSortThread = std::make_shared<Thread>();
+    mSortThread->RunEvent = [this, column, direction] {
+        ListboxBase& list = *mResultList;
+        const std::vector<int64_t> order = list.SortOrder(column, direction);
+        list.ReorderRows(order);
+        if (StatusText) {
+            const int64_t rows = list.RowCount();
+            StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
+        }
+    };
+    mSortThread->Run();
 }
 
 // ---- the editor's events

@@ -131,6 +131,12 @@ public:
     virtual void VerticalScroller_ValueChanged(ScrollBar& bar);
     virtual void HorizontalScroller_ValueChanged(ScrollBar& bar);
     virtual void SetFocusTimer_Action(Timer& timer);
+    // A heading click sorts the rows the grid holds by its column
+    // (ascending, descending, then the statement's order), on a thread.
+    virtual void ResultList_HeadingClick(ListboxBase& grid, int column);
+    bool IsSorting() const {
+        return mSortThread && mSortThread->State() != Thread::ThreadStates::NotRunning;
+    }
     void Event_EnableMenuItems() override;
     void Event_Open() override;
 
@@ -257,6 +263,11 @@ private:
     std::weak_ptr<Object> mRunWindow;
     bool mRunHadWindow = false;
     ThreadPtr mRunThread;
+    // The sort of the result's rows, and by what it sorts them.
+    ThreadPtr mSortThread;
+    int mSortColumn = -1;
+    int mSortDirection = 0;
+    void StopSort();
     ThreadPtr mOpenThread;
     // What the run covers: its LF-ended text (the editor's, lone CRs made
     // LF, so byte offsets stay those of the editor's UTF-8 text) and the

@@ -163,6 +163,18 @@ void TableDetailsScreen::CreateControls() {
     mTableDataList->ContextualMenuAction = [this](const MenuItemPtr& item) {
         return TableDataList_ContextualMenuAction(*mTableDataList, item);
     };
+    mTableDataList->SetCellSelection(true);
+    mTableDataList->SetHeadingsClickable(true);
+    mTableDataList->HeadingClick = [this](int c) {
+        TableDataList_HeadingClick(*mTableDataList, c);
+    };
+    mTableDataList->EditKey = [this](int64_t r, int c) {
+        TableDataList_EditKey(*mTableDataList, r, c);
+    };
+    mTableDataList->FilterAction = [this](int) {
+        const auto keepAlive = KeepAlive();
+        LoadData();
+    };
 
     mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", {0, 40, 577, 292}, "LTRB");
     SetUpGrid(*mIndexList, 3, "40%,10%,50%", {"Name", "Unique", "Columns"}, false, false);
@@ -288,6 +300,13 @@ bool TableDetailsScreen::RefusedWhileHeld() {
 
 void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
     const auto keepAlive = KeepAlive();
+    // Another object starts in its own order.
+    if (!table || !mTable || table->Name != mTable->Name) {
+        mSortColumn.clear();
+        mSortDirection = 0;
+        for (int i = 0; i < mTableDataList->ColumnCount(); ++i)
+            mTableDataList->SetFilterText(i, "");
+    }
     mTable = table;
     mDBObjects = objects;
     if (!mTable)
@@ -535,6 +554,17 @@ TableRows::Selection TableDetailsScreen::DataSelection() const {
         selection.filtered = true;
         selection.filterColumn = FilterColumn();
         selection.filterText = mFilterValueField->Text();
+        // The fields under the headings, each on its column.
+        const ListboxBase& grid = *mTableDataList;
+        for (int i = 0; grid.HasFilterRow() && i < grid.ColumnCount(); ++i) {
+            std::string typed = grid.FilterText(i);
+            if (!Text::Trim(typed).empty())
+                selection.columnFilters.emplace_back(grid.Heading(i), typed);
+        }
+    }
+    if (!mSortColumn.empty() && mSortDirection != 0) {
+        selection.sortColumn = mSortColumn;
+        selection.sortDescending = mSortDirection < 0;
     }
     return selection;
 }
@@ -592,6 +622,12 @@ void TableDetailsScreen::LoadRows(bool noteReadOnly) {
     settings.tagRows = !mReadOnly;
     settings.yieldEachCell = true;
     GridLoader::Load(grid, *rows, settings);
+    // The heading of the column the rows sort by shows the sort's mark.
+    int sortShown = -1;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        if (!mSortColumn.empty() && grid.Heading(i) == mSortColumn)
+            sortShown = i;
+    grid.SetSortMark(sortShown, sortShown >= 0 ? mSortDirection : 0);
     if (mRows->Error()) {
         // A step failed part-way: say so rather than show a short list as whole.
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
@@ -614,6 +650,8 @@ void TableDetailsScreen::LimitRowsCheck_Action(CheckBox& box) {
 }
 
 void TableDetailsScreen::FilterCheck_Action(CheckBox& box) {
+    // The fields under the headings show with the check.
+    mTableDataList->SetFilterRow(box.Value());
     if (box.Value()) {
         mColumnMenu->SetEnabled(true);
         mFilterValueField->SetEnabled(true);
@@ -622,6 +660,35 @@ void TableDetailsScreen::FilterCheck_Action(CheckBox& box) {
         mColumnMenu->SetEnabled(false);
         mFilterValueField->SetEnabled(false);
     }
+}
+
+void TableDetailsScreen::TableDataList_HeadingClick(ListboxBase& grid, int column) {
+    const auto keepAlive = KeepAlive();
+    if (column < 0 || column >= grid.ColumnCount() || !mRows)
+        return;
+    // What was typed is kept before the rows load again; when it cannot
+    // be saved the rows stay as they are.
+    if (!FinishTypedInput())
+        return;
+    const std::string name = grid.Heading(column);
+    // Ascending, descending, then the table's own order.
+    if (name != mSortColumn || mSortDirection == 0) {
+        mSortColumn = name;
+        mSortDirection = 1;
+    } else if (mSortDirection > 0) {
+        mSortDirection = -1;
+    } else {
+        mSortColumn.clear();
+        mSortDirection = 0;
+    }
+    grid.SetSortMark(mSortDirection != 0 ? column : -1, mSortDirection);
+    LoadData();
+}
+
+void TableDetailsScreen::TableDataList_EditKey(ListboxBase&, int64_t row, int column) {
+    mRow = row;
+    mColumn = column;
+    EditData();
 }
 
 void TableDetailsScreen::LoadDataButton_Action(BevelButton&) {
@@ -663,6 +730,7 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
         return;
     // End the open edit first: its comparison needs its own original text.
     grid.EndEditing(true);
+    mEditingHex = false;
     mOriginalRow = row;
     mOriginalColumn = column;
     mOriginalKind = TableRows::StoredValue::Kind::Text;
@@ -725,7 +793,9 @@ bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column
     Variant value;
     if (!mRows || !mRows->ReadValue(rowid, column, value))
         return false;
-    text = GridLoader::DisplayText(value);
+    // The whole text: a BLOB's bytes, for copies and exports (which write
+    // them as digits).
+    text = GlobalHelpers::FormatValueForDisplay(value);
     return true;
 }
 
@@ -737,7 +807,7 @@ void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
         return;
     const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
     for (int j = 0; j < m; ++j)
-        grid.Cell(row, j, 1, GridLoader::DisplayText(rows->Value(j)));
+        grid.SetValueCell(row, j, {rows->Value(j), rows->IsCut(j), rows->CutSize(j)});
 }
 
 bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
@@ -763,8 +833,18 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     int64_t newRowID = rowid;
     const bool known = row == mOriginalRow && column == mOriginalColumn;
-    const Variant value = CellEditing::ValueFor(
+    Variant value = CellEditing::ValueFor(
         grid.FullCell(row, column), known ? mOriginalKind : TableRows::StoredValue::Kind::Text);
+    if (known && mEditingHex) {
+        mEditingHex = false;
+        std::string bytes;
+        if (!CellEditing::BytesOfHex(grid.FullCell(row, column), bytes)) {
+            SetStatus("Error updating row: the text is not pairs of hexadecimal digits");
+            ShowStoredRow(row, rowid);
+            return;
+        }
+        value = Variant::FromData(std::move(bytes));
+    }
     if (!mRows->UpdateCell(rowid, name, value, newRowID)) {
         if (mRows->RowGone()) {
             // The grid no longer shows the file: it shows it again.
@@ -785,6 +865,9 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     // The tag follows the row, should the edit have changed its rowid.
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+    // A BLOB written from its digits shows as a BLOB again.
+    if (value.GetType() == Variant::Type::Data)
+        ShowStoredRow(row, newRowID);
     CommitIfAuto();
 }
 
@@ -858,35 +941,161 @@ bool TableDetailsScreen::OpensReadOnly(int64_t row, int column) {
            CellEditing::PlanFor(stored).readOnly;
 }
 
+namespace {
+const char* const kLoadFromFile = "Load from File\xE2\x80\xA6";
+const char* const kSetToNull = "Set to NULL";
+const char* const kEditAsHex = "Edit as Hexadecimal";
+const char* const kCopy = "Copy";
+const char* const kCopyWithHeaders = "Copy with Headers";
+
+} // namespace
+
+void TableDetailsScreen::AppendCellCommands(const MenuItemPtr& menu) {
+    ListboxBase& grid = *mTableDataList;
+    menu->Append(MenuItem::Create("Edit"));
+    // A value the editor shows only in part, or as digits, can be saved.
+    const bool readOnly = OpensReadOnly(mRow, int(mColumn));
+    if (readOnly)
+        menu->Append(MenuItem::Create(kSaveToFile));
+    // A block of cells copies, with or without its headings.
+    const std::vector<int64_t> rows = grid.SelectedRows();
+    if (rows.size() > 1 || (rows.size() == 1 && grid.SelectedColumns().size() > 1)) {
+        menu->Append(MenuItem::Create(kCopy));
+        menu->Append(MenuItem::Create(kCopyWithHeaders));
+    }
+    // The open cell's editor offers what it does for every kind of value.
+    if (!StoredCell(mRow, int(mColumn)) || !grid.IsEditing() || grid.EditingRow() != mRow ||
+        grid.EditingColumn() != int(mColumn))
+        return;
+    if (!readOnly)
+        menu->Append(MenuItem::Create(kSaveToFile));
+    menu->Append(MenuItem::Create(kLoadFromFile));
+    menu->Append(MenuItem::Create(kSetToNull));
+    if (grid.CellStyle(mRow, int(mColumn)) == Listbox::StyleBlob)
+        menu->Append(MenuItem::Create(kEditAsHex));
+}
+
+void TableDetailsScreen::RunCellCommand(const MenuItemPtr& item) {
+    if (!item)
+        return;
+    const std::string& text = item->Text;
+    if (Text::EqualsIgnoreCase(text, "Edit"))
+        EditData();
+    else if (text == kSaveToFile)
+        SaveCellToFile(mRow, int(mColumn));
+    else if (text == kCopy)
+        mTableDataList->CopySelection(false);
+    else if (text == kCopyWithHeaders)
+        mTableDataList->CopySelection(true);
+    else if (text == kLoadFromFile)
+        LoadCellFromFile(mRow, int(mColumn));
+    else if (text == kSetToNull)
+        SetCellToNull(mRow, int(mColumn));
+    else if (text == kEditAsHex)
+        EditCellAsHex(mRow, int(mColumn));
+}
+
+bool TableDetailsScreen::StoredCell(int64_t row, int column) const {
+    const ListboxBase& grid = *mTableDataList;
+    return mRows && !mReadOnly && !IsLoading() && row >= 0 && row < grid.RowCount() &&
+           column >= 0 && column < grid.ColumnCount() && grid.HasRowTag(row);
+}
+
 bool TableDetailsScreen::TableDataList_ConstructContextualMenu(ListboxBase&,
                                                                const MenuItemPtr& base, int, int) {
-    base->Append(MenuItem::Create("Edit"));
-    // A value the editor shows only in part, or as digits, can be saved.
-    if (OpensReadOnly(mRow, int(mColumn)))
-        base->Append(MenuItem::Create(kSaveToFile));
+    AppendCellCommands(base);
     return true;
 }
 
 bool TableDetailsScreen::TableDataList_ContextualMenuAction(ListboxBase&, const MenuItemPtr& item) {
-    if (item && Text::EqualsIgnoreCase(item->Text, "Edit"))
-        EditData();
-    else if (item && item->Text == kSaveToFile)
-        SaveCellToFile(mRow, int(mColumn));
+    RunCellCommand(item);
     return false;
 }
 
 void TableDetailsScreen::DataActionBar_ActionButtonAction(ActionBar& bar) {
     auto menu = MenuItem::Create();
-    menu->Append(MenuItem::Create("Edit"));
-    if (OpensReadOnly(mRow, int(mColumn)))
-        menu->Append(MenuItem::Create(kSaveToFile));
+    AppendCellCommands(menu);
     int x = 0, y = 0;
     bar.LocalToScreen(25, bar.Height() + 5, x, y);
-    MenuItemPtr chosen = menu->PopUp(x, y);
-    if (chosen && Text::EqualsIgnoreCase(chosen->Text, "Edit"))
-        EditData();
-    else if (chosen && chosen->Text == kSaveToFile)
-        SaveCellToFile(mRow, int(mColumn));
+    RunCellCommand(menu->PopUp(x, y));
+}
+
+bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant& value) {
+    const auto keepAlive = KeepAlive();
+    ListboxBase& grid = *mTableDataList;
+    if (!StoredCell(row, column) || RefusedWhileHeld())
+        return false;
+    // The value replaces what the open editor holds.
+    grid.EndEditing(false);
+    const int64_t rowid = grid.RowTag(row).Int64Value();
+    int64_t newRowID = rowid;
+    if (!mRows->UpdateCell(rowid, grid.Heading(column), value, newRowID)) {
+        SetStatus(std::string("Error updating row: ") + mRows->ErrorMessage());
+        if (mRows->RowGone()) {
+            MessageBox::Show(TableRows::RowGoneMessage);
+            LoadData();
+        }
+        return false;
+    }
+    grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+    // The row shows what the file now holds.
+    ShowStoredRow(row, newRowID);
+    CommitIfAuto();
+    return true;
+}
+
+void TableDetailsScreen::SetCellToNull(int64_t row, int column) {
+    WriteStoredValue(row, column, Variant());
+}
+
+void TableDetailsScreen::LoadCellFromFile(int64_t row, int column) {
+    const auto keepAlive = KeepAlive();
+    if (!StoredCell(row, column))
+        return;
+    OpenDialog dialog;
+    FolderItem file = dialog.ShowModalWithin(TrueWindow());
+    if (!file.IsValid())
+        return;
+    std::string bytes;
+    if (!Files::ReadAll(file, bytes)) {
+        MessageBox::Show("The file \"" + file.Name() + "\" could not be read.");
+        return;
+    }
+    // A text cell takes a file of text as text; anything else goes in as a
+    // BLOB, byte for byte.
+    TableRows::StoredValue stored;
+    const bool text = mRows->ReadStoredValue(mTableDataList->RowTag(row).Int64Value(),
+                                             mTableDataList->Heading(column), 0, stored) &&
+                      stored.kind == TableRows::StoredValue::Kind::Text && Text::IsValidUtf8(bytes);
+    const size_t size = bytes.size();
+    if (WriteStoredValue(row, column,
+                         text ? Variant(std::move(bytes)) : Variant::FromData(std::move(bytes))))
+        SetStatus("Loaded " + CellEditing::SizeText(int64_t(size)) + " from " + file.Name());
+}
+
+void TableDetailsScreen::EditCellAsHex(int64_t row, int column) {
+    ListboxBase& grid = *mTableDataList;
+    if (!StoredCell(row, column) || RefusedWhileHeld())
+        return;
+    TableRows::StoredValue stored;
+    if (!mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
+                                CellEditing::EditableBytes / 2, stored) ||
+        stored.kind != TableRows::StoredValue::Kind::Blob)
+        return;
+    if (stored.partial) {
+        SetStatus("The BLOB is too long to edit here: Save to File\xE2\x80\xA6 and Load from "
+                  "File\xE2\x80\xA6 replace it whole.");
+        return;
+    }
+    grid.EndEditing(false);
+    grid.SetFocus();
+    mOriginalRow = row;
+    mOriginalColumn = column;
+    mOriginalKind = stored.kind;
+    mOriginalColumnValue = CellEditing::HexText(stored.value.DataValue());
+    mEditingHex = true;
+    grid.EditCellShowing(row, column, mOriginalColumnValue, false);
+    SetStatus("Editing the BLOB as hexadecimal digits");
 }
 
 void TableDetailsScreen::SaveCellToFile(int64_t row, int column) {
@@ -977,6 +1186,11 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     int64_t row = grid.ListIndex();
     if (row < 0 || mReadOnly || !mRows || IsLoading())
         return;
+    const std::vector<int64_t> selected = grid.SelectedRows();
+    if (selected.size() > 1) {
+        DeleteSelectedRows(selected);
+        return;
+    }
     if (!grid.HasRowTag(row)) {
         // Never saved: it leaves the grid only.
         grid.EndEditing(false);
@@ -995,5 +1209,29 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
         return;
     }
     SetStatus("Row deleted");
+    LoadData();
+}
+
+void TableDetailsScreen::DeleteSelectedRows(const std::vector<int64_t>& rows) {
+    ListboxBase& grid = *mTableDataList;
+    std::vector<int64_t> rowids;
+    for (int64_t r : rows)
+        if (r >= 0 && r < grid.RowCount() && grid.HasRowTag(r))
+            rowids.push_back(grid.RowTag(r).Int64Value());
+    if (RefusedWhileHeld())
+        return;
+    // One question, then one unit: every selected row goes, or none.
+    if (MessageBox::AskAction("Are you sure you want to delete the " + std::to_string(rows.size()) +
+                                  " selected rows?",
+                              "Delete") != MessageBox::Button::OK)
+        return;
+    grid.EndEditing(false);
+    if (!rowids.empty() && !mRows->DeleteRows(rowids)) {
+        SetStatus("Error deleting rows: " + mRows->ErrorMessage());
+        return;
+    }
+    CommitIfAuto();
+    // Rows typed and never saved go with the grid's reload.
+    SetStatus(std::to_string(rowids.size()) + " rows deleted");
     LoadData();
 }

@@ -154,6 +154,11 @@ public:
     virtual bool TableDataList_ConstructContextualMenu(ListboxBase& list, const MenuItemPtr& base,
                                                        int x, int y);
     virtual bool TableDataList_ContextualMenuAction(ListboxBase& list, const MenuItemPtr& item);
+    // A heading click sorts by its column: ascending, descending, then the
+    // table's own order again (in SQL, then by rowid, the limit after it).
+    virtual void TableDataList_HeadingClick(ListboxBase& list, int column);
+    // Return or F2 on the cell cursor opens its cell.
+    virtual void TableDataList_EditKey(ListboxBase& list, int64_t row, int column);
     virtual bool IndexList_CellBackgroundPaint(ListboxBase& list, Graphics& g, int64_t row,
                                                int column);
     virtual void IndexList_Open(ListboxBase& list);
@@ -243,6 +248,24 @@ private:
     // is offered for it).
     bool OpensReadOnly(int64_t row, int column);
     void SaveValue(int64_t rowid, std::string column, FolderItem file);
+    // The commands of the context and action menus for the clicked cell:
+    // Edit, Save to File..., Copy, Copy with Headers, Load from File...,
+    // Set to NULL, and Edit as Hexadecimal for a BLOB.
+    void AppendCellCommands(const MenuItemPtr& menu);
+    void RunCellCommand(const MenuItemPtr& item);
+    // Whether the cell holds a value of a row in the table that can change.
+    bool StoredCell(int64_t row, int column) const;
+    // Writes a value into the cell's row and shows the row as stored; false
+    // (after saying why) when it was not written.
+    bool WriteStoredValue(int64_t row, int column, const Variant& value);
+    void SetCellToNull(int64_t row, int column);
+    // Replaces the value with a file's bytes (text into a text cell when
+    // they are UTF-8, else a BLOB).
+    void LoadCellFromFile(int64_t row, int column);
+    // Opens a BLOB's cell on its hexadecimal digits, editable.
+    void EditCellAsHex(int64_t row, int column);
+    // Deletes the grid rows (more than one) after one question, as one unit.
+    void DeleteSelectedRows(const std::vector<int64_t>& rows);
 
     DatabaseControllerPtr mController;
     // The shown object's rows; made anew by each Load.
@@ -257,6 +280,8 @@ private:
     int64_t mOriginalColumn = -1;
     // The storage class of the value the open cell showed.
     TableRows::StoredValue::Kind mOriginalKind = TableRows::StoredValue::Kind::Text;
+    // The open cell edits a BLOB's hexadecimal digits.
+    bool mEditingHex = false;
     ThreadPtr mSaveValueThread;
     // While typed input is finished without a word (FinishTypedInput).
     bool mQuiet = false;
@@ -265,6 +290,10 @@ private:
     ThreadPtr mLoadThread;
     // The row count text of the last successful load.
     std::string mDataStatus;
+    // The column the rows sort by (none: the table's order), 1 ascending,
+    // -1 descending.
+    std::string mSortColumn;
+    int mSortDirection = 0;
     // The data grid as PendingRows sees it.
     class PendingRowsHost : public PendingRows::Host {
     public:

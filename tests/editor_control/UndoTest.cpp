@@ -120,21 +120,21 @@ TEST(EditorUndo, DisabledRecordingAndRecordsOfAGoneEditor) {
     UndoManager m;
     OpenEditor e;
     e->SetText("abc");
-    m.Push(std::make_shared<UndoableReplace>(e.editor, 0, 0, "", "x",
+    m.Push(std::make_shared<UndoableReplace>(e->Document(), 0, 0, "", "x",
                                              std::vector<TextLineAttributesPtr>(), 0, 7));
     m.SetEnabled(false);
     EXPECT_FALSE(m.CanUndo());
     m.Undo(); // nothing while disabled
     EXPECT_EQ(m.UndoCount(), 1u);
     m.SetEnabled(true);
-    std::weak_ptr<CodeEditField> weak;
+    std::weak_ptr<TextDocument> weak;
     {
         OpenEditor gone;
-        weak = gone.editor;
-        m.Push(std::make_shared<UndoableDelete>(gone.editor, 0, 1, "a",
+        weak = gone->Document();
+        m.Push(std::make_shared<UndoableDelete>(gone->Document(), 0, 1, "a",
                                                 std::vector<TextLineAttributesPtr>(), 0, 8));
     }
-    EXPECT_TRUE(weak.expired()); // the history holds its editors weakly
+    EXPECT_TRUE(weak.expired()); // the history holds its editors' documents weakly
     m.Undo();                    // the gone editor's record moves, changing nothing
     EXPECT_EQ(m.RedoCount(), 1u);
     EXPECT_EQ(m.UndoCount(), 1u);

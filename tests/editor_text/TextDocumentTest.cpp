@@ -14,7 +14,7 @@ TextDocumentPtr Document(const std::string& text) {
 // What the control does on its own after a removal: the caret moves back.
 void Backspace(TextDocument& d, int64_t group) {
     d.CurrentEventID = group;
-    d.ReplayRemove(d.selection.caret - 1, 1);
+    d.Remove(d.selection.caret - 1, 1, true);
 }
 
 // A text and its line table agree on the lines.
@@ -182,48 +182,109 @@ TEST(TextDocument, NestedTransactionsMakeOneUndoStep) {
     EXPECT_EQ(d->EditDepth(), 0);
 }
 
-TEST(TextDocument, RecordsReplayThroughTheirTarget) {
-    // A target that records what it is asked, standing in for a control.
-    struct Recorder : UndoTarget {
-        TextDocumentPtr document;
-        std::vector<std::string> calls;
-        void ReplayReplace(int64_t offset, int64_t length, const std::string& text) override {
-            calls.push_back("replace " + std::to_string(offset) + " " + std::to_string(length) +
-                            " " + text);
-            document->Replace(offset, length, text);
+TEST(TextDocument, WatchersHearEditsReplaysAndSelectionsInOrder) {
+    // A watcher that records what it hears, standing in for a control.
+    struct Recorder : TextDocumentWatcher {
+        TextDocument* document = nullptr;
+        std::string name;
+        std::vector<std::string>* calls = nullptr;
+        void Inserted(const EditChange& c, const EditOptions&) override {
+            calls->push_back(name + (c.replay ? " replayed" : "") + " inserted " +
+                             std::to_string(c.offset) + " '" + c.inserted + "' over '" +
+                             c.replaced + "'");
         }
-        void ReplayRemove(int64_t offset, int64_t length) override {
-            calls.push_back("remove " + std::to_string(offset) + " " + std::to_string(length));
-            document->ReplayRemove(offset, length);
+        void Removed(const EditChange& c) override {
+            calls->push_back(name + (c.replay ? " replayed" : "") + " removed " +
+                             std::to_string(c.offset) + " '" + c.replaced + "'");
         }
-        LineManagerPtr ReplayLines() override { return document->Lines(); }
-        int64_t ReplayTextLength() override { return document->Length(); }
-        int64_t ReplayCaretPos() override { return document->selection.caret; }
-        void ReplayPlaceCaret(int64_t pos) override {
-            calls.push_back("caret " + std::to_string(pos));
+        void SelectionChanged(const SelectionChange& c) override {
+            // The selection is in place when the watcher hears of it.
+            calls->push_back(name + " caret " + std::to_string(document->selection.caret) +
+                             (c.caretMoved ? "" : " kept"));
         }
+        void EditRefused() override { calls->push_back(name + " refused"); }
     };
-    auto target = std::make_shared<Recorder>();
-    target->document = Document("hello");
-    TextDocument& d = *target->document;
-    d.SetHistoryTarget(target);
+    std::vector<std::string> calls;
+    TextDocumentPtr keep = Document("hello");
+    TextDocument& d = *keep;
+    auto first = std::make_shared<Recorder>();
+    auto second = std::make_shared<Recorder>();
+    first->document = second->document = &d;
+    first->name = "1";
+    second->name = "2";
+    first->calls = second->calls = &calls;
+    EXPECT_TRUE(d.AddWatcher(first));
+    EXPECT_TRUE(d.AddWatcher(second));
+    EXPECT_FALSE(d.AddWatcher(first)); // once only
+    d.Select(5, 0);                    // tells nobody
+    EXPECT_TRUE(calls.empty());
     d.CurrentEventID = 1;
-    d.Select(5, 0);
     d.Replace(5, 0, "!");
     d.CurrentEventID = 2;
-    d.Remove(0, 1);
-    d.Undo();
+    d.Remove(0, 1, true);
+    // The caret is placed before the removal is heard.
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 caret 6", "2 caret 6", "1 inserted 5 '!' over ''",
+                                               "2 inserted 5 '!' over ''", "1 caret 5", "2 caret 5",
+                                               "1 removed 0 'h'", "2 removed 0 'h'"}));
+    calls.clear();
+    d.RemoveWatcher(second.get());
+    d.Undo(); // the removal: the record replays through the document
     d.Undo();
     EXPECT_EQ(d.Text(), "hello");
-    EXPECT_EQ(target->calls,
-              (std::vector<std::string>{"replace 0 0 h", "caret 6", "replace 5 1 ", "caret 5"}));
-    // A record whose target has gone does nothing.
+    // Each step puts the caret back where it was before the edit.
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 caret 1", "1 replayed inserted 0 'h' over ''",
+                                               "1 caret 6", "1 caret 5",
+                                               "1 replayed inserted 5 '' over '!'"}));
+    calls.clear();
+    d.Redo(); // the insertion
+    d.Redo(); // the removal
+    EXPECT_EQ(d.Text(), "ello!");
+    EXPECT_EQ(calls.back(), "1 replayed removed 0 'h'");
+    // Read-only: nothing changes; a refused removal is heard.
+    calls.clear();
+    d.SetReadOnly(true);
+    EXPECT_FALSE(d.Replace(0, 0, "x").applied);
+    EXPECT_FALSE(d.ReplaceRaw(0, 0, "x"));
+    EXPECT_FALSE(d.Remove(0, 1).applied);
+    EXPECT_EQ(d.Text(), "ello!");
+    EXPECT_EQ(calls, (std::vector<std::string>{"1 refused"}));
+    d.SetReadOnly(false);
+    // A watcher that has gone is dropped; one record of a gone document
+    // does nothing.
+    first.reset();
     d.CurrentEventID = 3;
     d.Replace(0, 0, "x");
-    std::weak_ptr<Recorder> gone = target;
-    TextDocumentPtr keep = target->document;
-    target.reset();
-    EXPECT_TRUE(gone.expired());
-    keep->Undo();
-    EXPECT_EQ(keep->Text(), "xhello");
+    EXPECT_EQ(d.WatcherCount(), 0u);
+    UndoManagerPtr history = d.History();
+    keep.reset();
+    history->Undo();
+    EXPECT_EQ(history->RedoCount(), 1u);
+}
+
+TEST(TextDocument, SelectionRulesKeepEndsOffCRLFAndOverPlaceholders) {
+    TextDocumentPtr d = Document("ab\r\ncd");
+    // A caret step right from the line's end goes over both characters of
+    // the CR LF; one back from the next line stops before them.
+    d->ChangeSelection(2, 0);
+    d->ChangeSelection(3, 0);
+    EXPECT_EQ(d->selection.caret, 4);
+    EXPECT_EQ(d->selection.caretLine, 1);
+    d->ChangeSelection(3, 0);
+    EXPECT_EQ(d->selection.caret, 2);
+    // A selection end in the middle goes on the way it moved.
+    d->ChangeSelection(0, 3);
+    EXPECT_EQ(d->selection.length, 4);
+    d->ChangeSelection(0, 3);
+    EXPECT_EQ(d->selection.length, 2);
+    // Without a landing, folded lines are not skipped.
+    TextDocumentPtr f = Document("a(\nb\n)\nc");
+    f->Lines()->getLine(1)->visible = false;
+    f->ChangeSelection(3, 0);
+    EXPECT_EQ(f->selection.caret, 3);
+    // With one, a step onto a hidden line goes on to the next visible line.
+    f->ChangeSelection(0, 0);
+    f->SetFoldLanding([](const TextLinePtr& line) { return line->Offset(); });
+    f->ChangeSelection(3, 0);
+    EXPECT_EQ(f->selection.caretLine, 2);
+    EXPECT_EQ(f->selection.caret, 5);
 }

@@ -623,8 +623,9 @@ TEST(TableDetailsScreen, HugeCellsShowCutAndAreEditedCopiedAndExportedWhole) {
     FolderItem f = TestSupport::NewTempFolder("export").Child("data.txt");
     p.Grid().ExportData(f);
     std::string exported = ReadFile(f);
-    EXPECT_EQ(exported.size(), 7 + 2 + 100003 + 1 + 200000 + 1 + 10u);
-    EXPECT_EQ(exported.substr(exported.size() - 10), "2\tsmall\tA\n");
+    // (A BLOB as its hexadecimal digits.)
+    EXPECT_EQ(exported.size(), 7 + 2 + 100003 + 1 + 400000 + 1 + 11u);
+    EXPECT_EQ(exported.substr(exported.size() - 11), "2\tsmall\t41\n");
 }
 
 // A load reads of a text or BLOB value only what its cell shows: with the
@@ -722,7 +723,8 @@ TEST(TableDetailsScreen, ExportDataWritesTheDataGridWhicheverPanelShows) {
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "data.txt");
     FileDialogs::EndScript();
     LoopWhile([&] { return p.Grid().IsExporting(); });
-    EXPECT_EQ(ReadFile(f), "id\tname\n1\tAnn\n2\tNULL\n");
+    // NULL is an empty field.
+    EXPECT_EQ(ReadFile(f), "id\tname\n1\tAnn\n2\t\n");
     p.page->ProcessCommand("RunSQL"); // not a command of this page
     EXPECT_EQ(p.page->DetailsTab()->Value(), 0);
 }

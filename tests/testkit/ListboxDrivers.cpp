@@ -5,6 +5,7 @@
 #include "platform/gui/QtSupport.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -89,10 +90,12 @@ bool PressKey(Listbox& list, const std::string& key) {
 }
 
 namespace {
-void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button) {
-    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
-                  Qt::NoModifier);
+void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const bool up = type == QEvent::MouseButtonRelease;
+    const bool move = type == QEvent::MouseMove;
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), move ? Qt::NoButton : button,
+                  up ? Qt::NoButton : Qt::MouseButtons(button), modifiers);
     QApplication::sendEvent(w, &e);
 }
 
@@ -125,6 +128,63 @@ void DoubleClickCell(Listbox& list, int64_t row, int column, int dx, int dy) {
         SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
     if (vp)
         SendMouse(vp, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+}
+
+void ClickCellWith(Listbox& list, int64_t row, int column, bool shift, bool ctrl) {
+    list.SetScrollPosition(list.ScrollPosition());
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    QPoint p = CellPoint(list, row, column, 3, 3);
+    Qt::KeyboardModifiers m = Qt::NoModifier;
+    if (shift)
+        m |= Qt::ShiftModifier;
+    if (ctrl)
+        m |= Qt::ControlModifier;
+    QPointer<QWidget> vp = view->viewport();
+    SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton, m);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton, m);
+}
+
+void DragCells(Listbox& list, int64_t row1, int column1, int64_t row2, int column2) {
+    list.SetScrollPosition(list.ScrollPosition());
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    QPoint from = CellPoint(list, row1, column1, 3, 3);
+    QPoint to = CellPoint(list, row2, column2, 3, 3);
+    QPointer<QWidget> vp = view->viewport();
+    SendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseMove, to, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, to, Qt::LeftButton);
+}
+
+bool TypeFilter(Listbox& list, int column, const std::string& text) {
+    QPointer<QLineEdit> e = qobject_cast<QLineEdit*>(list.NativeFilterField(column));
+    if (!e)
+        return false;
+    e->setFocus(Qt::OtherFocusReason);
+    e->selectAll();
+    SendKey(e, Qt::Key_Delete, QString());
+    for (QChar ch : QtSupport::ToQ(text)) {
+        if (!e)
+            return false;
+        SendKey(e, Qt::Key_unknown, QString(ch));
+    }
+    if (e)
+        SendKey(e, Qt::Key_Return, QString("\r"));
+    return true;
+}
+
+void ClickHeading(Listbox& list, int column) {
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    QHeaderView* h = view->horizontalHeader();
+    QPoint p(h->sectionViewportPosition(column) + 5, h->height() / 2);
+    QPointer<QWidget> vp = h->viewport();
+    SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton);
     if (vp)
         SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
 }

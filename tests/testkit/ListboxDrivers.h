@@ -21,6 +21,15 @@ std::string EditorText(Listbox& list);
 void ClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3,
                bool rightButton = false);
 void DoubleClickCell(Listbox& list, int64_t row, int column, int dx = 3, int dy = 3);
+// A left click on the cell with Shift and/or Ctrl held.
+void ClickCellWith(Listbox& list, int64_t row, int column, bool shift, bool ctrl);
+// A press, a drag and a release from one cell to another.
+void DragCells(Listbox& list, int64_t row1, int column1, int64_t row2, int column2);
+// Types the text into a column's filter field (replacing what it held)
+// and presses Return there; false when the list shows no such field.
+bool TypeFilter(Listbox& list, int column, const std::string& text);
+// A left click on a column's heading.
+void ClickHeading(Listbox& list, int column);
 // The list painted now into a new picture of its size.
 PicturePtr Render(Listbox& list);
 } // namespace ListboxTest

@@ -8,7 +8,6 @@
 //   CodeEditFieldProperties.cpp  property setters and their side effects
 //   CodeEditFieldText.cpp        whole text, selected text, lines, Save
 //   CodeEditFieldMessages.cpp    the highlighter and the bus messages
-//   CodeEditFieldSymbols.cpp     document symbols
 //   CodeEditFieldEditing.cpp     the edit path the core relies on
 //   CodeEditFieldDrawing.cpp     repaint requests, scrolling and the scroll bars
 //   CodeEditFieldPainting.cpp    the paint pass over the view's painter
@@ -16,9 +15,8 @@
 //   CodeEditFieldMatching.cpp    brackets, blocks and folding
 //   CodeEditFieldKeys.cpp        keys, the controllers' commands, Edit menu, clipboard
 //   CodeEditFieldCaret.cpp       caret movement by keys
-//   CodeEditFieldScanning.cpp    character classes and scans
 //   CodeEditFieldIndentation.cpp indentation by the block rules
-//   CodeEditFieldFind.cpp        find and placeholder navigation
+//   CodeEditFieldFind.cpp        scans, find and placeholder navigation
 //   CodeEditFieldMouse.cpp       focus, clicks, drags, drag and drop
 //   CodeEditFieldAutocomplete.cpp  the completion controller's host
 //
@@ -41,6 +39,7 @@
 #include "editor/highlight/LineHighlighter.h"
 #include "editor/text/AutocompleteOptions.h"
 #include "editor/text/CharSelection.h"
+#include "editor/text/CharacterClasses.h"
 #include "editor/text/DataRange.h"
 #include "editor/text/DocumentSymbol.h"
 #include "editor/text/GapBuffer.h"
@@ -75,14 +74,13 @@ class CodeEditField;
 using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
 
 // The text, its lines, the undo history and the selection live in the
-// document (editor/text/TextDocument.h); the control places the selection
-// after an edit by its own rules and is the target its undo records replay
-// through.
+// document (editor/text/TextDocument.h), which places the selection by its
+// rules and replays its own undo; the control watches it and answers each
+// edit and selection change on screen and with its events.
 class CodeEditField : public Canvas,
                       public LineHighlighterOwner,
                       public MessageReceiver,
-                      public UndoTarget,
-                      public TextDocumentClient {
+                      public TextDocumentWatcher {
     // First, so that the references into it below are made after it.
     TextDocumentPtr mDocument;
     DocumentSelection& mSel;
@@ -243,8 +241,10 @@ public:
     // The document under the control (text, lines, undo, selection).
     const TextDocumentPtr& Document() const { return mDocument; }
     ModifiedLineRangeManagerPtr modifiedLines();
-    std::shared_ptr<CharSelectionManager> HighlightedRanges();
-    DictionaryPtr BookmarkTable();
+    std::shared_ptr<CharSelectionManager> HighlightedRanges() {
+        return mDocument->Markers().Ranges();
+    }
+    DictionaryPtr BookmarkTable() { return mDocument->Markers().BookmarkTable(); }
     DictionaryPtr invalidLines();
     const std::shared_ptr<CaretBlinker>& caretBlinker() const { return mCaretBlinker; }
     LineManagerPtr private_lines() override { return lines(); }
@@ -286,15 +286,23 @@ public:
     void ClearDirtyLines();
     void receiveMessage(const MessagePtr& m) override;
     virtual void LineHighlighted(int64_t line);
-    virtual void LineSymbolsRemoved(const DictionaryPtr& removed);
+    void LineSymbolsRemoved(const DictionaryPtr& removed) {
+        mDocument->Symbols().LinesRemoved(mDocument->MadeLines().get(), removed);
+    }
 
-    // ---- Document symbols (CodeEditFieldSymbols.cpp).
+    // ---- Document symbols (DocumentSymbolStore.h).
     // Null (no array) before any line with symbols was highlighted.
-    std::shared_ptr<std::vector<DocumentSymbolPtr>> DocumentSymbols() const;
-    int64_t SymbolCount() const;
-    DocumentSymbolPtr SymbolAtLine(int64_t line);
+    std::shared_ptr<std::vector<DocumentSymbolPtr>> DocumentSymbols() const {
+        return mDocument->Symbols().Symbols();
+    }
+    int64_t SymbolCount() const { return mDocument->Symbols().LineCount(); }
+    DocumentSymbolPtr SymbolAtLine(int64_t line) {
+        return DocumentSymbolStore::SymbolAtLine(*lines(), line);
+    }
     DocumentSymbolPtr CaretSymbol() { return SymbolAtLine(mSel.caretLine); }
-    int64_t OpeningBlockLineForLine(int64_t line);
+    int64_t OpeningBlockLineForLine(int64_t line) {
+        return DocumentSymbolStore::OpeningBlockLine(*lines(), line);
+    }
 
     // ---- Undo (with UndoManager.h).
     void Undo();
@@ -441,22 +449,34 @@ public:
     // Shows the partner of the bracket right of the caret.
     void BracketCheck();
 
-    // Character classes and scans over the text (positions are gaps).
-    virtual bool matchesRegex(const std::string& pattern, const std::string& text);
-    virtual bool IsAlpha(const std::string& character);
-    virtual bool IsWhitespace(const std::string& character);
-    virtual int64_t nextAlpha(int64_t position);
-    virtual int64_t nextNonAlpha(int64_t position);
-    virtual int64_t nextCharInSet(int64_t position, const std::string& pattern);
-    virtual int64_t nextNonWhitespace(int64_t position, int64_t limit);
-    virtual int64_t previousAlpha(int64_t position);
-    virtual int64_t previousNonAlpha(int64_t position);
-    virtual int64_t previousNonWhitespace(int64_t position);
-    virtual int64_t previousCharInSet(int64_t position, const std::string& pattern);
-    virtual int64_t previousLineDelimiter(int64_t position);
-    static std::string Reverse(const std::string& s);
-    // Every line of s without its leading white space, joined by CR LF.
-    static std::string LTrimLines(const std::string& s);
+    // Character classes and scans over the text (CharacterClasses.h).
+    CharacterClasses Scans();
+    static bool matchesRegex(const std::string& pattern, const std::string& text) {
+        return CharacterClasses::Matches(pattern, text);
+    }
+    static bool IsAlpha(const std::string& c) { return CharacterClasses::IsAlpha(c); }
+    static bool IsWhitespace(const std::string& c) { return CharacterClasses::IsWhitespace(c); }
+    int64_t nextAlpha(int64_t position) { return Scans().NextAlpha(position); }
+    int64_t nextNonAlpha(int64_t position) { return Scans().NextNonAlpha(position); }
+    int64_t nextCharInSet(int64_t position, const std::string& pattern) {
+        return Scans().NextCharInSet(position, pattern);
+    }
+    int64_t nextNonWhitespace(int64_t position, int64_t limit) {
+        return Scans().NextNonWhitespace(position, limit);
+    }
+    int64_t previousAlpha(int64_t position) { return Scans().PreviousAlpha(position); }
+    int64_t previousNonAlpha(int64_t position) { return Scans().PreviousNonAlpha(position); }
+    int64_t previousNonWhitespace(int64_t position) {
+        return Scans().PreviousNonWhitespace(position);
+    }
+    int64_t previousCharInSet(int64_t position, const std::string& pattern) {
+        return Scans().PreviousCharInSet(position, pattern);
+    }
+    int64_t previousLineDelimiter(int64_t position) {
+        return Scans().PreviousLineDelimiter(position);
+    }
+    static std::string Reverse(const std::string& s) { return CharacterClasses::Reverse(s); }
+    static std::string LTrimLines(const std::string& s) { return CharacterClasses::LTrimLines(s); }
 
     // Indentation.
     // Re-indents one line by the syntax definition's block rules; true when
@@ -592,21 +612,16 @@ public:
     // Repaints a rectangle of the control at once.
     void private_redraw(int left, int top, int right, int bottom);
 
-    // ---- Bookmarks, line icons, highlighted ranges (CodeEditFieldMarks.cpp).
-    // Bookmarks stay on their line indexes whatever edits do.
+    // ---- Bookmarks, line icons, highlighted ranges (CodeEditFieldMarks.cpp,
+    // over the document's LineMarkers): the store, and the lines repainted.
     void AddBookmark(int64_t line);
     void ClearBookmark(int64_t line);
     void ClearBookmarks();
-    bool LineHasBookmark(int64_t line);
-    // The bookmarked lines, ascending.
-    std::vector<int64_t> BookmarkList();
-    // The line's gutter icon (none for a line that does not exist).
-    PicturePtr LineIcon(int64_t line);
+    bool LineHasBookmark(int64_t line) { return mDocument->Markers().HasBookmark(line); }
+    std::vector<int64_t> BookmarkList() { return mDocument->Markers().Bookmarks(); }
+    PicturePtr LineIcon(int64_t line) { return LineMarkers::Icon(*lines(), line); }
     void SetLineIcon(int64_t line, const PicturePtr& picture);
     void ClearLineIcons();
-    // A coloured band behind the characters (cut at the text's end; merged
-    // with overlapping ranges of its colour); it keeps its colour without
-    // the focus.
     void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
     void ClearHighlightedCharacterRanges();
 
@@ -641,24 +656,15 @@ private:
     // Brings the stored selection and caret back inside the text after an
     // edit that shortened it under them.
     void ClampSelection() { mDocument->ClampSelection(); }
-    // The document, its client and history target set to this control.
+    // The document, with this control among its watchers.
     TextDocument& EditDocument();
 
 public:
-    // ---- The document's client and the undo records' target.
-    void PlaceSelection(int64_t start, int64_t length) override {
-        changeSelection(start, length, false);
-    }
-    void ReplayReplace(int64_t offset, int64_t length, const std::string& text) override {
-        private_replace(offset, length, text);
-    }
-    void ReplayRemove(int64_t offset, int64_t length) override {
-        private_remove(offset, length, true);
-    }
-    LineManagerPtr ReplayLines() override { return lines(); }
-    int64_t ReplayTextLength() override { return TextLength(); }
-    int64_t ReplayCaretPos() override { return CaretPos(); }
-    void ReplayPlaceCaret(int64_t pos) override { SetSelStart(pos); }
+    // ---- The document's watcher (CodeEditFieldEditing.cpp).
+    void Inserted(const EditChange& change, const EditOptions& options) override;
+    void Removed(const EditChange& change) override;
+    void SelectionChanged(const SelectionChange& change) override;
+    void EditRefused() override { SystemBeep(); }
 
 private:
     // Backing fields.
@@ -677,8 +683,7 @@ private:
     bool mReadOnly = false;
     int64_t mIgnoreRepaintCount = 0;
     DataRangePtr mVisibleLineRange;
-    std::shared_ptr<CharSelectionManager> mHighlightedRanges;
-    DictionaryPtr mBookmarkTable;
+    DictionaryPtr mInvalidLines;
     HighlightDefinitionPtr mSyntaxDefinition;
     LineHighlighterPtr mHighlighter;
     std::shared_ptr<Timer> mRedrawTimer;
@@ -695,7 +700,6 @@ private:
     bool mCursorIsIbeam = false;
     std::shared_ptr<CaretBlinker> mCaretBlinker;
     DictionaryPtr mMouseOverBlock;
-    DictionaryPtr CurrentDocumentSymbols;
     int64_t desiredColumnCharPos = 0;
     CharSelectionPtr mMatchingBlockHighlight;
     std::string blockCharsPattern;

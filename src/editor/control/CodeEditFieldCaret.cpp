@@ -5,7 +5,7 @@
 // is held. Every change goes through changeSelection, which keeps the caret
 // where it is as long as the new selection still contains it.
 #include "editor/control/CodeEditField.h"
-#include "editor/control/LineEnds.h"
+#include "editor/text/LineEnds.h"
 #include "platform/gui/Keys.h"
 
 #include <algorithm>

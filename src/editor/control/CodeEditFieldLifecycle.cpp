@@ -150,24 +150,6 @@ ModifiedLineRangeManagerPtr CodeEditField::modifiedLines() {
     return mDocument->ModifiedLines();
 }
 
-TextDocument& CodeEditField::EditDocument() {
-    mDocument->SetClient(std::static_pointer_cast<TextDocumentClient>(Self()));
-    mDocument->SetHistoryTarget(std::static_pointer_cast<UndoTarget>(Self()));
-    return *mDocument;
-}
-
-std::shared_ptr<CharSelectionManager> CodeEditField::HighlightedRanges() {
-    if (!mHighlightedRanges)
-        mHighlightedRanges = std::make_shared<CharSelectionManager>();
-    return mHighlightedRanges;
-}
-
-DictionaryPtr CodeEditField::BookmarkTable() {
-    if (!mBookmarkTable)
-        mBookmarkTable = Dictionary::Create();
-    return mBookmarkTable;
-}
-
 DictionaryPtr CodeEditField::invalidLines() {
     return mView.InvalidLines();
 }

@@ -1,13 +1,10 @@
 // The editor's highlighting thread and its side of the message bus: what it
-// does with the notices of its line table and its highlighter, and the
-// upkeep of the document's symbol set.
+// does with the notices of its line table and its highlighter (the symbol
+// set is the document's DocumentSymbolStore).
 #include "editor/control/CodeEditField.h"
 #include "editor/control/SuggestionWindow.h"
-#include "platform/Yield.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 void CodeEditField::SetSyntaxDefinition(const HighlightDefinitionPtr& definition) {
     if (definition == mSyntaxDefinition)
@@ -15,8 +12,7 @@ void CodeEditField::SetSyntaxDefinition(const HighlightDefinitionPtr& definition
     mSyntaxDefinition = definition;
     lines()->unfoldAll();
     InvalidateAllLines();
-    if (CurrentDocumentSymbols)
-        CurrentDocumentSymbols->Clear();
+    mDocument->Symbols().Clear();
     modifiedLines()->Clear();
     if (mHighlighter) {
         StopHighlighter();
@@ -164,55 +160,6 @@ void CodeEditField::LineHighlighted(int64_t line) {
     const int64_t first = range->Offset();
     if (line >= first - 1 && line <= first + std::max(range->Length(), MaxVisibleLines()) + 1)
         InvalidateLine(line);
-    // A line without its object has no symbols (a line that finds some
-    // gets its object): looking is left to the made lines.
-    const LineManagerPtr& table = mDocument->MadeLines();
-    if (!table || line < 0 || line >= table->Count() || !table->IsLineMade(line))
-        return;
-    TextLinePtr l = table->getLine(line);
-    if (!l || !l->LineSymbols || l->LineSymbols->Count() == 0)
-        return;
-    if (!CurrentDocumentSymbols)
-        CurrentDocumentSymbols = Dictionary::Create();
-    const Variant key{ObjectPtr(l)};
-    if (!CurrentDocumentSymbols->HasKey(key))
-        CurrentDocumentSymbols->SetValue(key, Variant());
-}
-
-void CodeEditField::LineSymbolsRemoved(const DictionaryPtr& removed) {
-    if (!CurrentDocumentSymbols || !removed)
-        return;
-    if (removed->Count() <= 3) {
-        for (const Variant& key : removed->Keys()) {
-            CurrentDocumentSymbols->Remove(key);
-            Cooperative::YieldPoint();
-        }
-        return;
-    }
-    // Many lines at once: the table sends these only for lines it takes
-    // out (a new text, a removed stretch), and the notice arrives queued,
-    // when they have left the table. So the set keeps the lines still in
-    // the table, found in one pass without looking keys up; removing one
-    // key at a time would move the rest of the set for each of them.
-    const LineManager* table = mDocument->MadeLines().get();
-    auto inTable = [table](const Variant& key) {
-        const auto line = std::dynamic_pointer_cast<TextLine>(key.ObjectValue());
-        return line && table && line->Owner() == table;
-    };
-    const size_t count = CurrentDocumentSymbols->Count();
-    size_t i = 0;
-    while (i < count && inTable(CurrentDocumentSymbols->Key(i)))
-        ++i;
-    if (i == count)
-        return;
-    std::vector<std::pair<Variant, Variant>> kept;
-    kept.reserve(count);
-    for (i = 0; i < count; ++i) {
-        const Variant& key = CurrentDocumentSymbols->Key(i);
-        if (inTable(key))
-            kept.emplace_back(key, CurrentDocumentSymbols->ValueAt(i));
-    }
-    CurrentDocumentSymbols->Clear();
-    for (const auto& [key, value] : kept)
-        CurrentDocumentSymbols->SetValue(key, value);
+    if (const LineManagerPtr& table = mDocument->MadeLines())
+        mDocument->Symbols().LineHighlighted(*table, line);
 }

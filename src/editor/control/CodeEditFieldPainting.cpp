@@ -45,9 +45,9 @@ EditorPaintState CodeEditField::paintState() {
     s.caretLine = mSel.caretLine;
     s.trailingSuggestion = trailingSuggestion();
     s.suggestionX = AutocompleteSuggestionInsertionX();
-    s.highlightedRanges = mHighlightedRanges.get();
+    s.highlightedRanges = mDocument->Markers().MadeRanges();
     s.matchingBlock = mMatchingBlockHighlight;
-    s.bookmarks = mBookmarkTable;
+    s.bookmarks = mDocument->Markers().MadeBookmarkTable();
     s.blockStartImage = &CodeEditField::BlockStartImage;
     s.blockEndImage = &CodeEditField::BlockEndImage;
     s.blockFoldedImage = &CodeEditField::BlockFoldedImage;

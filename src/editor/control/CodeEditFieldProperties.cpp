@@ -186,6 +186,7 @@ void CodeEditField::SetKeepEntireTextIndented(bool v) {
 
 void CodeEditField::SetReadOnly(bool v) {
     mReadOnly = v;
+    mDocument->SetReadOnly(v);
     // Read-only: no blinking caret. Editable again: it blinks while the
     // editor has the focus and nothing is selected.
     enableBlinker(!v && hasFocus && mSel.length == 0);

@@ -84,7 +84,7 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
         if (encoding != TextEncoding::UTF8 && encoding != TextEncoding::None)
             converted = Text::ConvertEncoding(text, encoding, TextEncoding::UTF8);
         UndoMgr()->Push(std::make_shared<UndoableReplace>(
-            Self(), 0, int64_t(Text::Length(old)), old, converted,
+            mDocument, 0, int64_t(Text::Length(old)), old, converted,
             std::vector<TextLineAttributesPtr>(), mSel.caret, mDocument->CurrentEventID));
         mOptions.disableReset = false;
     } else {
@@ -96,8 +96,7 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
     lines()->setText(storage->Length());
     // Every line of the old text has gone: so have their symbols (the
     // table's notice of them comes queued, and then finds nothing to do).
-    if (CurrentDocumentSymbols)
-        CurrentDocumentSymbols->Clear();
+    mDocument->Symbols().Clear();
     if (lines()->Count() > kMaxLinesForFolding) {
         if (mEnablelinefoldings)
             mOptions.enableLineFoldingSetting = true;

@@ -87,87 +87,124 @@ void TextDocument::SetText(const std::string& text, TextEncoding encoding) {
     selection = DocumentSelection();
 }
 
-UndoTargetPtr TextDocument::HistoryTarget() {
-    if (UndoTargetPtr target = mHistoryTarget.lock())
-        return target;
-    return shared_from_this();
+bool TextDocument::AddWatcher(const TextDocumentWatcherPtr& watcher) {
+    if (!watcher)
+        return false;
+    for (const auto& w : mWatchers)
+        if (w.lock() == watcher)
+            return false;
+    mWatchers.push_back(watcher);
+    return true;
 }
 
-void TextDocument::PlaceSelection(int64_t start, int64_t length) {
-    if (auto client = mClient.lock())
-        client->PlaceSelection(start, length);
-    else
-        Select(start, length);
+void TextDocument::RemoveWatcher(const TextDocumentWatcher* watcher) {
+    std::erase_if(mWatchers, [watcher](const std::weak_ptr<TextDocumentWatcher>& w) {
+        const auto held = w.lock();
+        return !held || held.get() == watcher;
+    });
+}
+
+std::vector<TextDocumentWatcherPtr> TextDocument::Watchers() {
+    std::vector<TextDocumentWatcherPtr> out;
+    out.reserve(mWatchers.size());
+    bool expired = false;
+    for (const auto& w : mWatchers) {
+        if (auto held = w.lock())
+            out.push_back(std::move(held));
+        else
+            expired = true;
+    }
+    if (expired)
+        std::erase_if(mWatchers, [](const auto& w) { return w.expired(); });
+    return out;
 }
 
 EditChange TextDocument::Replace(int64_t offset, int64_t length, const std::string& text,
                                  const EditOptions& options) {
     EditChange change;
-    const bool replaying = IsUndoing();
-    LineManagerPtr table = Lines();
-    LinesLock lock(table);
-    if (!IsValidRange(offset, length))
-        return change;
-    GapBufferPtr storage = Storage();
-    change.applied = true;
-    change.offset = offset;
-    change.inserted = replaying ? text : ConvertLineEnds(text, table->lineEnding);
-    change.replaced = storage->getText(offset, length);
-    History()->Push(std::make_shared<UndoableReplace>(
-        HistoryTarget(), offset, length, change.replaced, change.inserted,
-        table->getAttributesOfLinesInRange(offset, length), selection.caret,
-        options.eventID < 0 ? CurrentEventID : options.eventID));
-    storage->replace(offset, length, change.inserted);
-    table->replace(offset, length, change.inserted, options.markLinesChanged);
-    const int64_t insertedLength = int64_t(Text::Length(change.inserted));
-    if (!options.keepSelection) {
-        PlaceSelection(offset + insertedLength, 0);
-    } else if (insertedLength != length) {
-        // Both ends past the unchanged prefix of the range move with the
-        // change; an end exactly at the limit moves too.
-        const int64_t diff = insertedLength - length;
-        const int64_t limit = offset + std::min(insertedLength, length);
-        int64_t start = selection.start;
-        int64_t end = start + selection.length;
-        if (end >= limit)
-            end = std::max(offset, end + diff);
-        if (start >= limit)
-            start = std::max(offset, start + diff);
-        PlaceSelection(start, std::max<int64_t>(0, end - start));
+    {
+        LineManagerPtr table = Lines();
+        LinesLock lock(table);
+        if (mReadOnly || !IsValidRange(offset, length))
+            return change;
+        GapBufferPtr storage = Storage();
+        change.applied = true;
+        change.replay = IsUndoing();
+        change.offset = offset;
+        change.inserted = change.replay ? text : ConvertLineEnds(text, table->lineEnding);
+        change.replaced = storage->getText(offset, length);
+        History()->Push(std::make_shared<UndoableReplace>(
+            shared_from_this(), offset, length, change.replaced, change.inserted,
+            table->getAttributesOfLinesInRange(offset, length), selection.caret,
+            options.eventID < 0 ? CurrentEventID : options.eventID));
+        storage->replace(offset, length, change.inserted);
+        table->replace(offset, length, change.inserted, options.markLinesChanged);
+        const int64_t insertedLength = int64_t(Text::Length(change.inserted));
+        if (!options.keepSelection) {
+            ChangeSelection(offset + insertedLength, 0);
+        } else if (insertedLength != length) {
+            // Both ends past the unchanged prefix of the range move with the
+            // change; an end exactly at the limit moves too.
+            const int64_t diff = insertedLength - length;
+            const int64_t limit = offset + std::min(insertedLength, length);
+            int64_t start = selection.start;
+            int64_t end = start + selection.length;
+            if (end >= limit)
+                end = std::max(offset, end + diff);
+            if (start >= limit)
+                start = std::max(offset, start + diff);
+            ChangeSelection(start, std::max<int64_t>(0, end - start));
+        }
+        ClampSelection();
     }
-    ClampSelection();
+    for (const auto& w : Watchers())
+        w->Inserted(change, options);
     return change;
 }
 
-EditChange TextDocument::Remove(int64_t offset, int64_t length) {
+EditChange TextDocument::Remove(int64_t offset, int64_t length, bool placeCaret) {
     EditChange change;
-    LineManagerPtr table = Lines();
-    LinesLock lock(table);
-    if (length <= 0 || offset < 0 || offset >= Length())
-        return change;
-    GapBufferPtr storage = Storage();
-    length = std::min(length, Length() - offset);
-    std::string removed = storage->getText(offset, length);
-    auto attrs = table->getAttributesOfLinesInRange(offset, length);
-    const int64_t caretBefore = selection.caret;
-    if (!storage->remove(offset, length))
-        return change;
-    // The record goes first, so that edits made in answer to the removal
-    // are taken back before this one; the line table follows the storage
-    // before anyone can look at it.
-    History()->Push(std::make_shared<UndoableDelete>(
-        HistoryTarget(), offset, length, removed, std::move(attrs), caretBefore, CurrentEventID));
-    table->remove(offset, length);
-    change.applied = true;
-    change.offset = offset;
-    change.replaced = std::move(removed);
+    {
+        LineManagerPtr table = Lines();
+        LinesLock lock(table);
+        if (length <= 0 || offset < 0 || offset >= Length())
+            return change;
+        if (mReadOnly) {
+            for (const auto& w : Watchers())
+                w->EditRefused();
+            return change;
+        }
+        GapBufferPtr storage = Storage();
+        length = std::min(length, Length() - offset);
+        std::string removed = storage->getText(offset, length);
+        auto attrs = table->getAttributesOfLinesInRange(offset, length);
+        const int64_t caretBefore = selection.caret;
+        if (!storage->remove(offset, length))
+            return change;
+        // The record goes first, so that edits made in answer to the removal
+        // are taken back before this one; the line table follows the storage
+        // before anyone can look at it.
+        History()->Push(std::make_shared<UndoableDelete>(shared_from_this(), offset, length,
+                                                         removed, std::move(attrs), caretBefore,
+                                                         CurrentEventID));
+        table->remove(offset, length);
+        change.applied = true;
+        change.replay = IsUndoing();
+        change.offset = offset;
+        change.replaced = std::move(removed);
+        if (placeCaret)
+            ChangeSelection(selection.start - length, 0);
+        ClampSelection();
+    }
+    for (const auto& w : Watchers())
+        w->Removed(change);
     return change;
 }
 
 bool TextDocument::ReplaceRaw(int64_t offset, int64_t length, const std::string& text) {
     LineManagerPtr table = Lines();
     LinesLock lock(table);
-    if (!IsValidRange(offset, length))
+    if (mReadOnly || !IsValidRange(offset, length))
         return false;
     const std::string put = (text == "\r" || text == "\x03") ? table->lineEnding : text;
     Storage()->replace(offset, length, put);
@@ -191,6 +228,25 @@ int64_t TextDocument::NewEventID() {
 void TextDocument::EndEdit() {
     if (mEditDepth > 0)
         --mEditDepth;
+}
+
+void TextDocument::ChangeSelection(int64_t start, int64_t length, bool fromDoubleClick) {
+    if (start == selection.start && length == selection.length)
+        return;
+    const SelectionPlacement p = SelectionRules::Place(
+        *Lines(), Length(), {selection.start, selection.length, selection.caretLine}, start, length,
+        mFoldLanding);
+    DocumentSelection& s = selection;
+    s.start = p.start;
+    s.length = p.length;
+    SelectionChange change{p.lineIndex, p.line, p.placeholder, false, fromDoubleClick};
+    if (p.length == 0 || s.caret < p.start || s.caret > p.start + p.length) {
+        s.caretLine = std::max<int64_t>(0, p.lineIndex);
+        s.caret = p.start;
+        change.caretMoved = true;
+    }
+    for (const auto& w : Watchers())
+        w->SelectionChanged(change);
 }
 
 void TextDocument::Select(int64_t start, int64_t length) {
@@ -223,14 +279,4 @@ std::string TextDocument::SelectedText() {
     if (selection.length <= 0)
         return std::string();
     return Storage()->getText(selection.start, selection.length);
-}
-
-void TextDocument::ReplayReplace(int64_t offset, int64_t length, const std::string& text) {
-    Replace(offset, length, text);
-}
-
-void TextDocument::ReplayRemove(int64_t offset, int64_t length) {
-    if (Remove(offset, length).applied)
-        PlaceSelection(selection.start - length, 0);
-    ClampSelection();
 }

@@ -14,23 +14,40 @@
 // The group stays current after EndEdit, as typed keys close their group
 // themselves.
 //
-// A client (the editor control) may place the selection after an edit
-// itself, by its own rules (folds, placeholders, scrolling). Without one the
-// selection is set as asked, kept inside the text. The undo records replay
-// through the history target: the control when there is one, else the
-// document itself.
+// Selection: ChangeSelection places it by the selection rules
+// (SelectionRules.h: folds, CR LF, placeholders); every edit places it so.
+// Select sets it as asked, kept inside the text, and tells nobody.
+//
+// Watchers (the editor control is one; there may be several) hear every
+// edit and every change of the selection, after storage, table and
+// selection agree again, and outside the line table's lock. They are held
+// weakly, in the order they were added.
+//
+// Undo: the records replay through the document itself (held weakly), with
+// the exact recorded text; its watchers hear the replayed edits as any
+// other (EditChange::replay tells them apart).
+//
+// Read-only: Replace, Remove and ReplaceRaw change nothing; a removal so
+// refused is reported to the watchers (EditRefused). SetText still works.
+//
+// Stores of their own keep what marks lines (LineMarkers.h) and which lines
+// hold symbols (DocumentSymbolStore.h).
 //
 // Companions are made on first use and may be replaced (the control shares
 // a line table with its highlighter that way).
+#include "editor/text/DocumentSymbolStore.h"
 #include "editor/text/GapBuffer.h"
 #include "editor/text/LineManager.h"
+#include "editor/text/LineMarkers.h"
 #include "editor/text/LinesLock.h"
 #include "editor/text/ModifiedLineRangeManager.h"
+#include "editor/text/SelectionRules.h"
 #include "editor/text/UndoManager.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // How one edit is made.
 struct EditOptions {
@@ -61,19 +78,43 @@ struct EditChange {
     int64_t offset = 0;
     std::string replaced;
     std::string inserted;
+    // Made by an undo or redo step.
+    bool replay = false;
 };
 
-// Who places the selection after an edit, by its own rules.
-class TextDocumentClient {
-public:
-    virtual ~TextDocumentClient() = default;
-    virtual void PlaceSelection(int64_t start, int64_t length) = 0;
+// How the selection changed: the line holding its start (index and line),
+// the placeholder a collapsed step selected whole, whether the caret moved
+// (to the selection's start) and whether a double click asked for it.
+struct SelectionChange {
+    int64_t lineIndex = 0;
+    TextLinePtr line;
+    TextPlaceholderPtr placeholder;
+    bool caretMoved = false;
+    bool fromDoubleClick = false;
 };
+
+// Who hears what a document does. Every call comes after the document is
+// consistent again; a watcher may edit the document from it.
+class TextDocumentWatcher {
+public:
+    virtual ~TextDocumentWatcher() = default;
+    // Replace put change.inserted where change.replaced was.
+    virtual void Inserted(const EditChange& change, const EditOptions& options) {
+        (void)change;
+        (void)options;
+    }
+    // Remove took change.replaced out at change.offset.
+    virtual void Removed(const EditChange& change) { (void)change; }
+    virtual void SelectionChanged(const SelectionChange& change) { (void)change; }
+    // A removal met the document read-only.
+    virtual void EditRefused() {}
+};
+using TextDocumentWatcherPtr = std::shared_ptr<TextDocumentWatcher>;
 
 class TextDocument;
 using TextDocumentPtr = std::shared_ptr<TextDocument>;
 
-class TextDocument : public std::enable_shared_from_this<TextDocument>, public UndoTarget {
+class TextDocument : public std::enable_shared_from_this<TextDocument> {
 public:
     // A document is always held by a shared_ptr: its undo records reach it
     // weakly.
@@ -94,11 +135,19 @@ public:
     ModifiedLineRangeManagerPtr ModifiedLines();
     int64_t TabWidth() const { return mTabWidth; }
     void SetTabWidth(int64_t spaces) { mTabWidth = spaces; }
+    // The per-line stores: bookmarks, line icons and highlighted ranges;
+    // the lines that hold symbols.
+    LineMarkers& Markers() { return mMarkers; }
+    DocumentSymbolStore& Symbols() { return mSymbols; }
 
-    // Who places the selection after an edit, and through whom the undo
-    // records replay (both held weakly; none: the document itself).
-    void SetClient(const std::weak_ptr<TextDocumentClient>& client) { mClient = client; }
-    void SetHistoryTarget(const std::weak_ptr<UndoTarget>& target) { mHistoryTarget = target; }
+    // ---- Watchers, held weakly; a watcher already there is not added twice
+    // (false).
+    bool AddWatcher(const TextDocumentWatcherPtr& watcher);
+    void RemoveWatcher(const TextDocumentWatcher* watcher);
+    size_t WatcherCount() const { return mWatchers.size(); }
+
+    bool ReadOnly() const { return mReadOnly; }
+    void SetReadOnly(bool on) { mReadOnly = on; }
 
     // ---- Text.
     int64_t Length();
@@ -118,9 +167,10 @@ public:
     EditChange Replace(int64_t offset, int64_t length, const std::string& text,
                        const EditOptions& options = {});
     // Removes the range (cut at the text's end) from storage and table after
-    // pushing its record; the selection is the caller's to move. Nothing for
-    // an empty range or one starting outside the text.
-    EditChange Remove(int64_t offset, int64_t length);
+    // pushing its record; with placeCaret the selection collapses back by the
+    // removed length (else it is only kept inside the text). Nothing for an
+    // empty range or one starting outside the text.
+    EditChange Remove(int64_t offset, int64_t length, bool placeCaret = false);
     // Replaces the range in storage and table only: no record, no selection
     // change. A lone CR or code 3 becomes the table's line ending.
     bool ReplaceRaw(int64_t offset, int64_t length, const std::string& text);
@@ -138,8 +188,15 @@ public:
 
     // ---- Selection.
     DocumentSelection selection;
+    // Places the selection by the selection rules and tells the watchers;
+    // nothing when start and length are the selection's already. The caret
+    // goes to the start unless it lies inside a selection that is kept.
+    void ChangeSelection(int64_t start, int64_t length, bool fromDoubleClick = false);
+    // Where the caret lands on a visible line when the selection rules skip
+    // folded lines (none: they are not skipped).
+    void SetFoldLanding(FoldLanding landing) { mFoldLanding = std::move(landing); }
     // Sets the selection (a negative length counts back from start), kept
-    // inside the text; the caret goes to its start.
+    // inside the text; the caret goes to its start. No rules, no watcher.
     void Select(int64_t start, int64_t length);
     // Brings selection and caret back inside the text after an edit that
     // shortened it under them.
@@ -151,19 +208,10 @@ public:
     void Redo() { History()->Redo(); }
     bool IsUndoing() { return History()->IsUndoing(); }
 
-    // ---- UndoTarget: replays of the document's own records.
-    void ReplayReplace(int64_t offset, int64_t length, const std::string& text) override;
-    void ReplayRemove(int64_t offset, int64_t length) override;
-    LineManagerPtr ReplayLines() override { return Lines(); }
-    int64_t ReplayTextLength() override { return Length(); }
-    int64_t ReplayCaretPos() override { return selection.caret; }
-    void ReplayPlaceCaret(int64_t pos) override { PlaceSelection(pos, 0); }
-
 private:
     TextDocument() = default;
-    // The client's placement, else Select.
-    void PlaceSelection(int64_t start, int64_t length);
-    UndoTargetPtr HistoryTarget();
+    // The watchers still there, in order (the expired ones dropped).
+    std::vector<TextDocumentWatcherPtr> Watchers();
 
     GapBufferPtr mStorage;
     LineManagerPtr mLines;
@@ -172,8 +220,11 @@ private:
     int64_t mTabWidth = 4;
     int64_t mLastEventID = 0;
     int64_t mEditDepth = 0;
-    std::weak_ptr<TextDocumentClient> mClient;
-    std::weak_ptr<UndoTarget> mHistoryTarget;
+    bool mReadOnly = false;
+    LineMarkers mMarkers;
+    DocumentSymbolStore mSymbols;
+    FoldLanding mFoldLanding;
+    std::vector<std::weak_ptr<TextDocumentWatcher>> mWatchers;
 };
 
 // Opens an edit transaction for a scope and closes it however the scope

@@ -1,5 +1,7 @@
 #include "editor/text/UndoManager.h"
 
+#include "editor/text/TextDocument.h"
+
 #include "platform/Text.h"
 #include "platform/Yield.h"
 
@@ -25,64 +27,64 @@ bool SameRecord(const std::weak_ptr<UndoableAction>& a, const UndoableActionPtr&
 }
 } // namespace
 
-UndoRecordBase::UndoRecordBase(const UndoTargetPtr& target, int64_t offset_, int64_t length_,
+UndoRecordBase::UndoRecordBase(const TextDocumentPtr& document, int64_t offset_, int64_t length_,
                                std::vector<TextLineAttributesPtr> attrs_, int64_t oldCaretPos_)
     : attrs(std::move(attrs_)), length(length_), offset(offset_), oldCaretPos(oldCaretPos_),
-      Reference(target) {}
+      Reference(document) {}
 
-void UndoRecordBase::PlaceCaret(UndoTarget& target, int64_t pos) {
-    target.ReplayPlaceCaret(std::min(target.ReplayTextLength(), std::max<int64_t>(0, pos)));
+void UndoRecordBase::PlaceCaret(TextDocument& document, int64_t pos) {
+    document.ChangeSelection(std::min(document.Length(), std::max<int64_t>(0, pos)), 0);
 }
 
-UndoableDelete::UndoableDelete(const UndoTargetPtr& target, int64_t offset, int64_t length,
+UndoableDelete::UndoableDelete(const TextDocumentPtr& document, int64_t offset, int64_t length,
                                std::string text_, std::vector<TextLineAttributesPtr> attrs,
                                int64_t oldCaretPos, int64_t eventID)
-    : UndoRecordBase(target, offset, length, std::move(attrs), oldCaretPos),
+    : UndoRecordBase(document, offset, length, std::move(attrs), oldCaretPos),
       text(std::move(text_)) {
     SetEventID(eventID);
 }
 
 void UndoableDelete::Undo() {
-    auto target = owner();
-    if (!target)
+    auto document = owner();
+    if (!document)
         return;
-    target->ReplayReplace(offset, 0, text);
-    target->ReplayLines()->setAttributesOfLinesInRange(offset, length, attrs);
-    PlaceCaret(*target, oldCaretPos);
+    document->Replace(offset, 0, text);
+    document->Lines()->setAttributesOfLinesInRange(offset, length, attrs);
+    PlaceCaret(*document, oldCaretPos);
 }
 
 void UndoableDelete::Redo() {
-    auto target = owner();
-    if (!target)
+    auto document = owner();
+    if (!document)
         return;
-    target->ReplayRemove(offset, int64_t(Text::Length(text)));
-    PlaceCaret(*target, target->ReplayCaretPos());
+    document->Remove(offset, int64_t(Text::Length(text)), true);
+    PlaceCaret(*document, document->selection.caret);
 }
 
-UndoableReplace::UndoableReplace(const UndoTargetPtr& target, int64_t offset, int64_t length,
+UndoableReplace::UndoableReplace(const TextDocumentPtr& document, int64_t offset, int64_t length,
                                  std::string originalText_, std::string text_,
                                  std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos,
                                  int64_t eventID)
-    : UndoRecordBase(target, offset, length, std::move(attrs), oldCaretPos),
+    : UndoRecordBase(document, offset, length, std::move(attrs), oldCaretPos),
       originalText(std::move(originalText_)), text(std::move(text_)) {
     SetEventID(eventID);
 }
 
 void UndoableReplace::Undo() {
-    auto target = owner();
-    if (!target)
+    auto document = owner();
+    if (!document)
         return;
-    target->ReplayReplace(offset, int64_t(Text::Length(text)), originalText);
-    target->ReplayLines()->setAttributesOfLinesInRange(offset, length, attrs);
-    PlaceCaret(*target, oldCaretPos);
+    document->Replace(offset, int64_t(Text::Length(text)), originalText);
+    document->Lines()->setAttributesOfLinesInRange(offset, length, attrs);
+    PlaceCaret(*document, oldCaretPos);
 }
 
 void UndoableReplace::Redo() {
-    auto target = owner();
-    if (!target)
+    auto document = owner();
+    if (!document)
         return;
-    target->ReplayReplace(offset, int64_t(Text::Length(originalText)), text);
-    PlaceCaret(*target, target->ReplayCaretPos());
+    document->Replace(offset, int64_t(Text::Length(originalText)), text);
+    PlaceCaret(*document, document->selection.caret);
 }
 
 bool UndoManager::IsDirty() const {

@@ -7,11 +7,11 @@
 // attributes of the lines it touched and the caret before it. Each record
 // carries a group identifier (EventID); one undo or redo step handles the
 // run of records on top of the stack that share it, except identifier 0,
-// whose records go one at a time. Records reach their target (the editor
-// control, or a document on its own) weakly.
+// whose records go one at a time. Records reach their document weakly.
 //
-// Replay: records are taken back and made again through the target's edit
-// path with the exact recorded text (no line-end conversion). While a
+// Replay: records are taken back and made again through the document's
+// edit path with the exact recorded text (no line-end conversion); the
+// document's watchers hear the replayed edits. While a
 // record replays, IsUndoing is true and pushes are ignored; the flag is
 // reset by a scope guard, so an exception from a replay leaves the manager
 // usable (the record has already moved to the other stack).
@@ -30,22 +30,8 @@
 #include <string>
 #include <vector>
 
-// What a record replays through: the edit path of whoever made it.
-class UndoTarget {
-public:
-    virtual ~UndoTarget() = default;
-    // Replaces the range with text exactly, marking the lines changed and
-    // moving the caret after the inserted text.
-    virtual void ReplayReplace(int64_t offset, int64_t length, const std::string& text) = 0;
-    // Removes the range, the caret moving back with it.
-    virtual void ReplayRemove(int64_t offset, int64_t length) = 0;
-    virtual LineManagerPtr ReplayLines() = 0;
-    virtual int64_t ReplayTextLength() = 0;
-    virtual int64_t ReplayCaretPos() = 0;
-    // Puts the caret at pos, nothing selected.
-    virtual void ReplayPlaceCaret(int64_t pos) = 0;
-};
-using UndoTargetPtr = std::shared_ptr<UndoTarget>;
+class TextDocument;
+using TextDocumentPtr = std::shared_ptr<TextDocument>;
 
 class UndoableAction {
 public:
@@ -62,26 +48,27 @@ class UndoRecordBase : public UndoableAction {
 public:
     int64_t EventID() const override { return EventDesc; }
     void SetEventID(int64_t id) override { EventDesc = id; }
-    UndoTargetPtr owner() const { return Reference.lock(); }
+    TextDocumentPtr owner() const { return Reference.lock(); }
 
 protected:
-    UndoRecordBase(const UndoTargetPtr& target, int64_t offset_, int64_t length_,
+    UndoRecordBase(const TextDocumentPtr& document, int64_t offset_, int64_t length_,
                    std::vector<TextLineAttributesPtr> attrs_, int64_t oldCaretPos_);
     // Puts the caret at pos kept within the text, nothing selected.
-    static void PlaceCaret(UndoTarget& target, int64_t pos);
+    static void PlaceCaret(TextDocument& document, int64_t pos);
 
     std::vector<TextLineAttributesPtr> attrs;
     int64_t EventDesc = 0;
     int64_t length = 0;
     int64_t offset = 0;
     int64_t oldCaretPos = 0;
-    std::weak_ptr<UndoTarget> Reference;
+    std::weak_ptr<TextDocument> Reference;
 };
 
 class UndoableDelete : public UndoRecordBase {
 public:
-    UndoableDelete(const UndoTargetPtr& target, int64_t offset, int64_t length, std::string text,
-                   std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos, int64_t eventID);
+    UndoableDelete(const TextDocumentPtr& document, int64_t offset, int64_t length,
+                   std::string text, std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos,
+                   int64_t eventID);
     void Redo() override;
     void Undo() override;
 
@@ -91,7 +78,7 @@ protected:
 
 class UndoableReplace : public UndoRecordBase {
 public:
-    UndoableReplace(const UndoTargetPtr& target, int64_t offset, int64_t length,
+    UndoableReplace(const TextDocumentPtr& document, int64_t offset, int64_t length,
                     std::string originalText, std::string text,
                     std::vector<TextLineAttributesPtr> attrs, int64_t oldCaretPos, int64_t eventID);
     void Redo() override;

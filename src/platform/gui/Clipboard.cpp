@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace Clipboard {
 std::string Text() {
@@ -19,5 +20,20 @@ bool HasText() {
 void SetText(const std::string& text) {
     if (QClipboard* c = QGuiApplication::clipboard())
         c->setText(QtSupport::ToQ(text));
+}
+void SetTextAndHtml(const std::string& text, const std::string& html) {
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c)
+        return;
+    auto* data = new QMimeData;
+    data->setText(QtSupport::ToQ(text));
+    data->setHtml(QtSupport::ToQ(html));
+    c->setMimeData(data);
+}
+
+std::string Html() {
+    QClipboard* c = QGuiApplication::clipboard();
+    const QMimeData* data = c ? c->mimeData() : nullptr;
+    return data && data->hasHtml() ? QtSupport::FromQ(data->html()) : std::string();
 }
 } // namespace Clipboard

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -163,6 +164,11 @@ struct Listbox::Store {
     ListboxStorage::BlockArray<Row> rows;
     // Tag kinds, one byte per row.
     ListboxStorage::BlockArray<uint8_t> tagKinds;
+    // Whether a row carries cell styles, one byte per row. A styled row's
+    // texts are followed by a style byte per cell, each with the cell's
+    // exact text after it when it has one of its own (kHasExact).
+    ListboxStorage::BlockArray<uint8_t> styled;
+    static constexpr uint8_t kHasExact = 0x80;
     std::vector<ListboxStorage::Block> chunks;
     std::vector<size_t> chunkSizes;
     size_t fill = 0; // used bytes of the last chunk
@@ -232,13 +238,115 @@ struct Listbox::Store {
         }
     }
 
-    size_t RowSize(const Row& row) const {
-        const char* start = Start(row);
+    // The size of a row's copy in the store; its styles too when it has them.
+    static size_t EncodedSize(const char* start, bool withStyles) {
         const char* p = start;
         size_t n = GetVarint(p);
         for (size_t i = 0; i < n; ++i)
             p += GetVarint(p);
+        if (withStyles)
+            for (size_t i = 0; i < n; ++i)
+                if (uint8_t(*p++) & kHasExact)
+                    p += GetVarint(p);
         return size_t(p - start);
+    }
+    size_t RowSize(const Row& row) const { return EncodedSize(Start(row), false); }
+    size_t RowSizeAt(size_t r) const { return EncodedSize(Start(rows[r]), styled[r] != 0); }
+
+    // A row taken apart, for rewriting a styled row.
+    struct Decoded {
+        std::vector<std::string> texts;
+        std::vector<uint8_t> styles;
+        std::vector<std::string> exact;
+        std::vector<bool> hasExact;
+    };
+    void Decode(size_t r, Decoded& d) const {
+        const char* p = Start(rows[r]);
+        size_t n = GetVarint(p);
+        d.texts.assign(n, std::string());
+        d.styles.assign(n, 0);
+        d.exact.assign(n, std::string());
+        d.hasExact.assign(n, false);
+        for (size_t i = 0; i < n; ++i) {
+            size_t len = GetVarint(p);
+            d.texts[i].assign(p, len);
+            p += len;
+        }
+        if (!styled[r])
+            return;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t b = uint8_t(*p++);
+            d.styles[i] = b & uint8_t(~kHasExact);
+            if (b & kHasExact) {
+                size_t len = GetVarint(p);
+                d.exact[i].assign(p, len);
+                d.hasExact[i] = true;
+                p += len;
+            }
+        }
+    }
+    // Writes the row anew (old copy dead, or none when fresh).
+    void Encode(size_t r, const Decoded& d, bool fresh) {
+        const size_t n = d.texts.size();
+        bool anyStyle = false;
+        for (size_t i = 0; i < n; ++i)
+            anyStyle = anyStyle || d.styles[i] != 0 || d.hasExact[i];
+        size_t size = VarintSize(n);
+        for (const std::string& t : d.texts)
+            size += VarintSize(t.size()) + t.size();
+        if (anyStyle)
+            for (size_t i = 0; i < n; ++i)
+                size += 1 + (d.hasExact[i] ? VarintSize(d.exact[i].size()) + d.exact[i].size() : 0);
+        const size_t old = fresh ? 0 : RowSizeAt(r);
+        Row& row = rows[r];
+        char* p = Reserve(size, row.chunk, row.offset);
+        PutVarint(p, n);
+        for (const std::string& t : d.texts) {
+            PutVarint(p, t.size());
+            if (!t.empty())
+                std::memcpy(p, t.data(), t.size());
+            p += t.size();
+        }
+        if (anyStyle)
+            for (size_t i = 0; i < n; ++i) {
+                *p++ = char(d.styles[i] | (d.hasExact[i] ? kHasExact : 0));
+                if (d.hasExact[i]) {
+                    PutVarint(p, d.exact[i].size());
+                    if (!d.exact[i].empty())
+                        std::memcpy(p, d.exact[i].data(), d.exact[i].size());
+                    p += d.exact[i].size();
+                }
+            }
+        styled[r] = anyStyle ? 1 : 0;
+        if (!fresh) {
+            liveBytes -= old;
+            deadBytes += old;
+        }
+    }
+
+    // The style byte and exact text of a styled row's cell (none: 0 and
+    // no text).
+    uint8_t CellStyleOf(size_t r, int column, std::string_view* exact) const {
+        if (!styled[r] || column < 0)
+            return 0;
+        const char* p = Start(rows[r]);
+        size_t n = GetVarint(p);
+        if (size_t(column) >= n)
+            return 0;
+        for (size_t i = 0; i < n; ++i)
+            p += GetVarint(p);
+        for (size_t i = 0;; ++i) {
+            uint8_t b = uint8_t(*p++);
+            if (i == size_t(column)) {
+                if ((b & kHasExact) && exact) {
+                    size_t len = GetVarint(p);
+                    *exact = std::string_view(p, len);
+                }
+                return b & uint8_t(~kHasExact);
+            }
+            if (b & kHasExact)
+                p += GetVarint(p);
+        }
     }
 
     void Append(const std::vector<std::string>& texts, size_t columns) {
@@ -257,9 +365,34 @@ struct Listbox::Store {
         }
         rows.push_back(row);
         tagKinds.push_back(kNoTag);
+        styled.push_back(0);
+    }
+
+    // Sets a cell's text and style; the exact text only when given.
+    void SetStyledCell(int64_t r, int column, std::string_view text, uint8_t style,
+                       const std::string* exact) {
+        Decoded d;
+        Decode(size_t(r), d);
+        if (size_t(column) >= d.texts.size()) {
+            d.texts.resize(size_t(column) + 1);
+            d.styles.resize(size_t(column) + 1, 0);
+            d.exact.resize(size_t(column) + 1);
+            d.hasExact.resize(size_t(column) + 1, false);
+        }
+        d.texts[size_t(column)] = std::string(text);
+        d.styles[size_t(column)] = style;
+        d.hasExact[size_t(column)] = exact != nullptr;
+        d.exact[size_t(column)] = exact ? *exact : std::string();
+        Encode(size_t(r), d, false);
+        if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
+            Compact();
     }
 
     void SetCell(int64_t r, int column, std::string_view text) {
+        if (styled[size_t(r)]) {
+            SetStyledCell(r, column, text, 0, nullptr);
+            return;
+        }
         Row& row = rows[size_t(r)];
         std::vector<std::string_view> texts;
         Read(row, texts);
@@ -285,6 +418,16 @@ struct Listbox::Store {
             Read(row, texts);
             if (texts.size() <= columns)
                 continue;
+            if (styled[r]) {
+                Decoded d;
+                Decode(r, d);
+                d.texts.resize(columns);
+                d.styles.resize(columns);
+                d.exact.resize(columns);
+                d.hasExact.resize(columns);
+                Encode(r, d, false);
+                continue;
+            }
             size_t old = RowSize(row);
             std::vector<std::string> copies(texts.begin(), texts.begin() + long(columns));
             std::vector<std::string_view> views(copies.begin(), copies.end());
@@ -308,11 +451,7 @@ struct Listbox::Store {
         for (size_t r = 0; r < rows.size(); ++r) {
             Row& row = rows[r];
             const char* start = oldChunks[row.chunk].get() + row.offset;
-            const char* p = start;
-            size_t n = GetVarint(p);
-            for (size_t i = 0; i < n; ++i)
-                p += GetVarint(p);
-            size_t size = size_t(p - start);
+            size_t size = EncodedSize(start, styled[r] != 0);
             char* dest = Reserve(size, row.chunk, row.offset);
             std::memcpy(dest, start, size);
         }
@@ -321,6 +460,7 @@ struct Listbox::Store {
     void Clear() {
         rows.release();
         tagKinds.release();
+        styled.release();
         std::vector<ListboxStorage::Block>().swap(chunks);
         std::vector<size_t>().swap(chunkSizes);
         fill = liveBytes = deadBytes = 0;
@@ -329,10 +469,11 @@ struct Listbox::Store {
     }
 
     void Remove(int64_t r) {
-        liveBytes -= RowSize(rows[size_t(r)]);
-        deadBytes += RowSize(rows[size_t(r)]);
+        liveBytes -= RowSizeAt(size_t(r));
+        deadBytes += RowSizeAt(size_t(r));
         rows.erase(size_t(r));
         tagKinds.erase(size_t(r));
+        styled.erase(size_t(r));
         std::unordered_map<int64_t, Variant> tags;
         for (auto& [k, v] : objectTags)
             if (k != r)
@@ -422,6 +563,7 @@ WidthSpec ParseWidth(const std::string& text) {
 class ListModel;
 class ListView;
 class ListDelegate;
+class FilterHeader;
 
 struct Listbox::Native {
     Listbox* owner = nullptr;
@@ -440,6 +582,15 @@ struct Listbox::Native {
     bool syncingSelection = false;
     bool resizable = false;
     int rowHeight = 0;
+    bool cellSelection = false;
+    int sortColumn = -1;
+    int sortDirection = 0;
+    FilterHeader* header = nullptr;
+
+    // The heading's sort indicator as the list's own mark says.
+    void ApplySortMark();
+    // Whether the cell shows as selected.
+    bool ShownSelected(int64_t row, int column) const;
 
     void Flush();
     void QueueFlush();
@@ -462,6 +613,12 @@ public:
         return parent.isValid() ? 0 : mNative->columns;
     }
     QVariant data(const QModelIndex& index, int role) const override {
+        if (index.isValid() && role == Qt::ToolTipRole) {
+            std::string tip = Guard::RunGuardedResult<std::string>(
+                [&] { return mNative->owner->CellHelpText(index.row(), index.column()); },
+                std::string());
+            return tip.empty() ? QVariant() : QVariant(QtSupport::ToQ(tip));
+        }
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
         return QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column()));
@@ -636,6 +793,64 @@ private:
     Listbox::Native* mNative;
 };
 
+// The headings, with a row of filter fields under them when asked for: the
+// headings take the upper part of the header and the fields, one per
+// column, the lower part, placed under their columns as they scroll and
+// resize.
+class FilterHeader : public QHeaderView {
+public:
+    explicit FilterHeader(Listbox::Native* n) : QHeaderView(Qt::Horizontal), mNative(n) {
+        connect(this, &QHeaderView::sectionResized, this, [this] { PlaceFields(); });
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { PlaceFields(); });
+        connect(this, &QHeaderView::geometriesChanged, this, [this] { PlaceFields(); });
+    }
+    bool Shown() const { return mShown; }
+    void SetShown(bool v) {
+        if (v == mShown)
+            return;
+        mShown = v;
+        PlaceFields();
+        updateGeometry();
+        viewport()->update();
+    }
+    QLineEdit* Field(int column) const {
+        return column >= 0 && size_t(column) < mFields.size() ? mFields[size_t(column)].data()
+                                                              : nullptr;
+    }
+    int FieldHeight() const { return mShown ? fontMetrics().height() + 8 : 0; }
+    QSize sizeHint() const override {
+        QSize s = QHeaderView::sizeHint();
+        s.setHeight(s.height() + FieldHeight());
+        return s;
+    }
+    void PlaceFields();
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        QHeaderView::paintSection(painter, rect.adjusted(0, 0, 0, -FieldHeight()), logicalIndex);
+    }
+    void scrollContentsBy(int dx, int dy) override {
+        QHeaderView::scrollContentsBy(dx, dy);
+        PlaceFields();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        // A press in the fields' strip is no heading click.
+        if (mShown && e->position().y() >= height() - FieldHeight())
+            return;
+        QHeaderView::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (mShown && e->position().y() >= height() - FieldHeight())
+            return;
+        QHeaderView::mouseReleaseEvent(e);
+    }
+
+private:
+    Listbox::Native* mNative;
+    bool mShown = false;
+    std::vector<QPointer<QLineEdit>> mFields;
+};
+
 class ListView : public QTableView {
 public:
     explicit ListView(Listbox::Native* n) : mNative(n) {}
@@ -648,6 +863,45 @@ protected:
         QTableView::resizeEvent(e);
         if (mNative)
             mNative->ApplyWidths();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        Listbox* owner = mNative ? mNative->owner : nullptr;
+        if (!owner) {
+            QTableView::keyPressEvent(e);
+            return;
+        }
+        // The cell cursor's keys are the data grids' (cell selection); other
+        // lists leave them to the engine (and Return to the window).
+        if (!mNative->cellSelection) {
+            QTableView::keyPressEvent(e);
+            return;
+        }
+        mNative->Flush();
+        // The engine's own copy would take the cursor's cell only.
+        if (e->matches(QKeySequence::Copy)) {
+            Guard::RunGuarded([&] { owner->HandleMenuAction("EditCopy"); });
+            e->accept();
+            return;
+        }
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        const QModelIndex cur = currentIndex();
+        if (plain && cur.isValid() &&
+            (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F2)) {
+            Guard::RunGuarded([&] { owner->Event_EditKey(cur.row(), cur.column()); });
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Space && e->modifiers() == Qt::ShiftModifier) {
+            QItemSelection rows;
+            for (int64_t r : owner->SelectedRows())
+                rows.select(model()->index(int(r), 0),
+                            model()->index(int(r), model()->columnCount() - 1));
+            selectionModel()->select(rows, QItemSelectionModel::Select);
+            viewport()->update();
+            e->accept();
+            return;
+        }
+        QTableView::keyPressEvent(e);
     }
     bool Press(QMouseEvent* e) {
         Listbox* owner = mNative->owner;
@@ -716,7 +970,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     if (editor && this->row == row && this->column == column)
         return; // the editor covers the cell
     painter->save();
-    bool selected = owner->Selected(row);
+    bool selected = mNative->ShownSelected(row, column);
     if (selected)
         painter->fillRect(r, QtSupport::ToQ(Listbox::HighlightColor()));
     QWidget* vp = mNative->view->viewport();
@@ -741,9 +995,17 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         return;
     painter->save();
     painter->setClipRect(r);
-    painter->setFont(mNative->view->font());
-    painter->setPen(
-        QtSupport::ToQ(selected ? Listbox::HighlightTextColor() : Graphics::StandardTextColor()));
+    // A missing value is grey and italic, a BLOB's description grey: neither
+    // reads as a text the cell holds.
+    const uint8_t style = owner->CellStyle(row, column);
+    QFont font = mNative->view->font();
+    if (style == Listbox::StyleNull)
+        font.setItalic(true);
+    painter->setFont(font);
+    const bool grey = style == Listbox::StyleNull || style == Listbox::StyleBlob;
+    painter->setPen(QtSupport::ToQ(selected ? Listbox::HighlightTextColor()
+                                   : grey   ? Listbox::MissingValueColor()
+                                            : Graphics::StandardTextColor()));
     QRect area = r.adjusted(4, 0, -4, 0);
     QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     s = fm.elidedText(s, Qt::ElideRight, area.width());
@@ -814,11 +1076,65 @@ void Listbox::Native::ApplyWidths() {
     applyingWidths = false;
 }
 
+void FilterHeader::PlaceFields() {
+    const int columns = mShown ? count() : 0;
+    while (int(mFields.size()) > columns) {
+        if (QLineEdit* e = mFields.back().data())
+            e->deleteLater();
+        mFields.pop_back();
+    }
+    while (int(mFields.size()) < columns) {
+        const int column = int(mFields.size());
+        auto* e = new QLineEdit(viewport());
+        e->setFrame(true);
+        e->setPlaceholderText(QStringLiteral("Filter"));
+        Listbox::Native* n = mNative;
+        connect(e, &QLineEdit::returnPressed, this, [n, column] {
+            if (n && n->owner)
+                Guard::RunGuarded([&] { n->owner->Event_FilterAction(column); });
+        });
+        mFields.emplace_back(e);
+    }
+    const int h = FieldHeight();
+    for (int i = 0; i < int(mFields.size()); ++i) {
+        QLineEdit* e = mFields[size_t(i)].data();
+        if (!e)
+            continue;
+        if (isSectionHidden(i) || sectionSize(i) <= 0) {
+            e->hide();
+            continue;
+        }
+        e->setGeometry(sectionViewportPosition(i) + 1, height() - h + 1, sectionSize(i) - 2, h - 2);
+        e->show();
+    }
+}
+
+void Listbox::Native::ApplySortMark() {
+    if (!view)
+        return;
+    QHeaderView* h = view->horizontalHeader();
+    h->setSortIndicatorShown(sortDirection != 0 && sortColumn >= 0);
+    h->setSortIndicator(sortDirection != 0 ? sortColumn : -1,
+                        sortDirection < 0 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+bool Listbox::Native::ShownSelected(int64_t row, int column) const {
+    if (!cellSelection)
+        return owner->Selected(row);
+    return view->selectionModel()->isSelected(model->index(int(row), column));
+}
+
 void Listbox::Native::SelectionFromView() {
     if (syncingSelection)
         return;
-    QModelIndexList rows = view->selectionModel()->selectedRows();
-    int64_t now = rows.isEmpty() ? -1 : rows.first().row();
+    int64_t now = -1;
+    if (cellSelection) {
+        QModelIndex cur = view->selectionModel()->currentIndex();
+        now = cur.isValid() ? cur.row() : -1;
+    } else {
+        QModelIndexList rows = view->selectionModel()->selectedRows();
+        now = rows.isEmpty() ? -1 : rows.first().row();
+    }
     if (now == owner->mSelected)
         return;
     owner->mSelected = now;
@@ -835,6 +1151,8 @@ Listbox::Listbox()
     // The view was made before its bookkeeping existed; hand it over now.
     view->SetNative(mNative.get());
     mNative->view = view;
+    mNative->header = new FilterHeader(mNative.get());
+    view->setHorizontalHeader(mNative->header);
     mNative->model = new ListModel(mNative.get());
     mNative->model->setParent(view);
     mNative->delegate = new ListDelegate(mNative.get());
@@ -869,6 +1187,17 @@ Listbox::Listbox()
     });
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this] { mNative->SelectionFromView(); });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [this] {
+        if (mNative->cellSelection)
+            mNative->SelectionFromView();
+    });
+    QObject::connect(h, &QHeaderView::sectionClicked, view, [this](int i) {
+        if (i < 0 || i >= mNative->columns)
+            return;
+        Guard::RunGuarded([&] { Event_HeadingClick(i); });
+        // The header turns its indicator itself; the list's mark decides.
+        mNative->ApplySortMark();
+    });
 }
 
 Listbox::~Listbox() {
@@ -1127,8 +1456,15 @@ void Listbox::SetListIndex(int64_t row) {
     if (row < 0) {
         sm->clearSelection();
     } else {
-        QModelIndex i = mNative->model->index(int(row), 0);
-        sm->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (mNative->cellSelection) {
+            // The whole row, the cursor staying in its column.
+            QModelIndex i = mNative->model->index(int(row), std::max(0, CursorColumn()));
+            sm->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+            sm->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            QModelIndex i = mNative->model->index(int(row), 0);
+            sm->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
     }
     mNative->syncingSelection = false;
     mNative->view->viewport()->update();
@@ -1237,6 +1573,271 @@ size_t Listbox::MemoryUsed() const {
     return bytes;
 }
 
+void Listbox::AddStyledRow(const std::vector<std::string>& texts,
+                           const std::vector<uint8_t>& styles,
+                           const std::vector<std::string>& exact) {
+    bool any = false;
+    for (size_t i = 0; i < texts.size() && i < size_t(mNative->columns); ++i)
+        any = any || (i < styles.size() && styles[i] != 0) ||
+              (i < exact.size() && exact[i] != texts[i]);
+    if (!any) {
+        Listbox::AddRow(texts);
+        return;
+    }
+    const size_t n = std::min(texts.size(), size_t(mNative->columns));
+    // Written in place: a load of a million styled rows makes no copies.
+    auto keeps = [&](size_t i, uint8_t style) {
+        return i < exact.size() && (exact[i] != texts[i] || style == StyleBlob);
+    };
+    size_t size = VarintSize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t style = i < styles.size() ? uint8_t(styles[i] & 0x7F) : 0;
+        size += VarintSize(texts[i].size()) + texts[i].size() + 1;
+        if (keeps(i, style))
+            size += VarintSize(exact[i].size()) + exact[i].size();
+    }
+    Store::Row row;
+    char* p = mStore->Reserve(size, row.chunk, row.offset);
+    PutVarint(p, n);
+    for (size_t i = 0; i < n; ++i) {
+        PutVarint(p, texts[i].size());
+        if (!texts[i].empty())
+            std::memcpy(p, texts[i].data(), texts[i].size());
+        p += texts[i].size();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t style = i < styles.size() ? uint8_t(styles[i] & 0x7F) : 0;
+        const bool keep = keeps(i, style);
+        *p++ = char(style | (keep ? Store::kHasExact : 0));
+        if (keep) {
+            PutVarint(p, exact[i].size());
+            if (!exact[i].empty())
+                std::memcpy(p, exact[i].data(), exact[i].size());
+            p += exact[i].size();
+        }
+    }
+    mStore->rows.push_back(row);
+    mStore->tagKinds.push_back(kNoTag);
+    mStore->styled.push_back(1);
+    mLastIndex = int64_t(mStore->rows.size()) - 1;
+    mNative->QueueFlush();
+}
+
+uint8_t Listbox::CellStyle(int64_t row, int column) const {
+    if (row < 0 || row >= RowCount())
+        return StylePlain;
+    return mStore->CellStyleOf(size_t(row), column, nullptr);
+}
+
+std::string_view Listbox::CellExactView(int64_t row, int column) const {
+    if (row < 0 || row >= RowCount())
+        return {};
+    std::string_view exact;
+    mStore->CellStyleOf(size_t(row), column, &exact);
+    if (exact.data())
+        return exact;
+    return CellView(row, column);
+}
+
+void Listbox::SetStyledCell(int64_t row, int column, const std::string& text, uint8_t style,
+                            const std::string& exact) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    style &= 0x7F;
+    const bool keep = exact != text || style == StyleBlob;
+    mStore->SetStyledCell(row, column, text, style, keep ? &exact : nullptr);
+    if (row < mNative->announced)
+        mNative->model->CellChanged(int(row), column);
+}
+
+void Listbox::ReorderRows(const std::vector<int64_t>& order) {
+    const size_t n = mStore->rows.size();
+    if (order.size() != n)
+        return;
+    std::vector<int64_t> placeOf(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i] < 0 || size_t(order[i]) >= n || placeOf[size_t(order[i])] >= 0)
+            return; // not a permutation
+        placeOf[size_t(order[i])] = int64_t(i);
+    }
+    EndEditing(true);
+    mNative->Flush();
+    std::vector<Store::Row> rows(n);
+    std::vector<uint8_t> kinds(n), styled(n);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i] = mStore->rows[size_t(order[i])];
+        kinds[i] = mStore->tagKinds[size_t(order[i])];
+        styled[i] = mStore->styled[size_t(order[i])];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        mStore->rows[i] = rows[i];
+        mStore->tagKinds[i] = kinds[i];
+        mStore->styled[i] = styled[i];
+    }
+    std::unordered_map<int64_t, Variant> tags;
+    for (auto& [k, v] : mStore->objectTags)
+        tags.emplace(placeOf[size_t(k)], std::move(v));
+    mStore->objectTags.swap(tags);
+    std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
+    for (auto& [k, v] : mStore->cellTags)
+        cells.emplace(placeOf[size_t(k)], std::move(v));
+    mStore->cellTags.swap(cells);
+    mNative->syncingSelection = true;
+    mNative->view->selectionModel()->clear();
+    mNative->syncingSelection = false;
+    mNative->model->BeginReset();
+    mNative->model->EndReset();
+    if (mSelected != -1) {
+        mSelected = -1;
+        Event_Change();
+    }
+}
+
+bool Listbox::CellSelection() const {
+    return mNative->cellSelection;
+}
+
+void Listbox::SetCellSelection(bool v) {
+    mNative->cellSelection = v;
+    mNative->view->setSelectionBehavior(v ? QAbstractItemView::SelectItems
+                                          : QAbstractItemView::SelectRows);
+    mNative->view->setSelectionMode(v ? QAbstractItemView::ExtendedSelection
+                                      : QAbstractItemView::SingleSelection);
+}
+
+int Listbox::CursorColumn() const {
+    QModelIndex cur = mNative->view->selectionModel()->currentIndex();
+    return cur.isValid() ? cur.column() : -1;
+}
+
+void Listbox::SetCursor(int64_t row, int column) {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return;
+    mNative->Flush();
+    QModelIndex i = mNative->model->index(int(row), column);
+    mNative->view->selectionModel()->setCurrentIndex(i, mNative->cellSelection
+                                                            ? QItemSelectionModel::ClearAndSelect
+                                                            : QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
+    mNative->view->scrollTo(i);
+    mNative->view->viewport()->update();
+}
+
+bool Listbox::IsCellSelected(int64_t row, int column) const {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
+        return false;
+    mNative->Flush();
+    return mNative->ShownSelected(row, column);
+}
+
+std::vector<int64_t> Listbox::SelectedRows() const {
+    std::vector<int64_t> out;
+    if (!mNative->cellSelection) {
+        if (mSelected >= 0)
+            out.push_back(mSelected);
+        return out;
+    }
+    for (const QItemSelectionRange& r : mNative->view->selectionModel()->selection())
+        for (int i = r.top(); i <= r.bottom(); ++i)
+            out.push_back(i);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<int> Listbox::SelectedColumns() const {
+    std::vector<int> out;
+    if (!mNative->cellSelection) {
+        if (mSelected >= 0)
+            for (int c = 0; c < mNative->columns; ++c)
+                out.push_back(c);
+        return out;
+    }
+    for (const QItemSelectionRange& r : mNative->view->selectionModel()->selection())
+        for (int i = r.left(); i <= r.right(); ++i)
+            out.push_back(i);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void Listbox::SelectBlock(int64_t row1, int column1, int64_t row2, int column2, bool extend) {
+    if (!mNative->cellSelection)
+        return;
+    const int64_t last = RowCount() - 1;
+    const int lastColumn = mNative->columns - 1;
+    if (last < 0 || lastColumn < 0)
+        return;
+    auto clampRow = [&](int64_t r) { return int(std::clamp<int64_t>(r, 0, last)); };
+    auto clampColumn = [&](int c) { return std::clamp(c, 0, lastColumn); };
+    mNative->Flush();
+    QItemSelection block(mNative->model->index(clampRow(row1), clampColumn(column1)),
+                         mNative->model->index(clampRow(row2), clampColumn(column2)));
+    QItemSelectionModel* sm = mNative->view->selectionModel();
+    sm->setCurrentIndex(mNative->model->index(clampRow(row2), clampColumn(column2)),
+                        QItemSelectionModel::NoUpdate);
+    sm->select(block, extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    mNative->view->viewport()->update();
+}
+
+void Listbox::SetFilterRow(bool shown) {
+    mNative->header->SetShown(shown);
+    mNative->view->Relayout();
+    mNative->header->PlaceFields();
+}
+
+bool Listbox::HasFilterRow() const {
+    return mNative->header->Shown();
+}
+
+std::string Listbox::FilterText(int column) const {
+    QLineEdit* e = mNative->header->Field(column);
+    return e ? QtSupport::FromQ(e->text()) : std::string();
+}
+
+void Listbox::SetFilterText(int column, const std::string& text) {
+    if (QLineEdit* e = mNative->header->Field(column))
+        e->setText(QtSupport::ToQ(text));
+}
+
+QWidget* Listbox::NativeFilterField(int column) const {
+    return mNative->header->Field(column);
+}
+
+void Listbox::SetHeadingsClickable(bool v) {
+    mNative->view->horizontalHeader()->setSectionsClickable(v);
+}
+
+void Listbox::SetSortMark(int column, int direction) {
+    mNative->sortColumn = column;
+    mNative->sortDirection = column < 0 ? 0 : (direction > 0 ? 1 : direction < 0 ? -1 : 0);
+    mNative->ApplySortMark();
+}
+
+int Listbox::SortMarkColumn() const {
+    return mNative->sortDirection != 0 ? mNative->sortColumn : -1;
+}
+
+int Listbox::SortMarkDirection() const {
+    return mNative->sortDirection;
+}
+
+void Listbox::HeadingBounds(int column, int& x, int& y, int& width, int& height) const {
+    x = y = width = height = 0;
+    QHeaderView* h = mNative->view->horizontalHeader();
+    if (column < 0 || column >= mNative->columns || h->isHidden())
+        return;
+    QPoint p = h->mapTo(mNative->view, QPoint(h->sectionViewportPosition(column), 0));
+    x = p.x();
+    y = p.y();
+    width = h->sectionSize(column);
+    height = h->height();
+}
+
+Color Listbox::MissingValueColor() {
+    return Color(0x80, 0x80, 0x80);
+}
+
 Color Listbox::HighlightColor() {
     return Color(0x33, 0x66, 0xcc);
 }
@@ -1280,4 +1881,8 @@ bool Listbox::ApplySetting(const std::string& name, const Layout::Value& value) 
     else
         return Control::ApplySetting(name, value);
     return true;
+}
+
+bool Listbox::DrawnSelected(int64_t row, int column) const {
+    return mNative->ShownSelected(row, column);
 }

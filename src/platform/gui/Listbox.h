@@ -44,6 +44,24 @@
 // - ConstructContextualMenu(base, x, y): a contextual click; the handler
 //   appends items to base and answers True to show them.
 // - ContextualMenuAction(item): the item chosen from that menu.
+// - HeadingClick(column): a click on a column's heading (raised only while
+//   SetHeadingsClickable is on).
+// - EditKey(row, column): Return or F2 on the cell cursor (no cell open), with
+//   cell selection on.
+// - FilterAction(column): Return in a column's filter field.
+//
+// Cell styles: a cell may carry a style (StyleNull draws its text grey and
+// italic, StyleBlob grey; the others draw as plain text) and an exact text
+// of its own that is not what it shows (a real's every digit, a BLOB's
+// bytes). Both are kept with the row's texts in the store; a row without
+// styles costs nothing more. Writing a cell's text (SetCell, an edit)
+// makes it plain.
+//
+// Cell selection: with SetCellSelection on, the list has a cell cursor and
+// blocks of cells are selected with the mouse (a drag, Shift and Ctrl
+// clicks) and the keys (arrows, Page Up/Down, Home/End, Ctrl+Home/End,
+// with Shift to extend; Shift+Space widens the selection to whole rows,
+// Ctrl+A selects all). ListIndex is then the cursor's row.
 #include "platform/gui/Control.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/MenuItem.h"
@@ -93,6 +111,29 @@ public:
     virtual void RemoveRow(int64_t row);
     virtual void DeleteAllRows();
 
+    // Appends a row of styled cells: a style per cell, and the exact text
+    // of each (kept only where it differs from the cell's text, or for a
+    // BLOB).
+    enum CellStyle : uint8_t {
+        StylePlain = 0,
+        StyleNull = 1,
+        StyleBlob = 2,
+        StyleInteger = 3,
+        StyleReal = 4
+    };
+    virtual void AddStyledRow(const std::vector<std::string>& texts,
+                              const std::vector<uint8_t>& styles,
+                              const std::vector<std::string>& exact);
+    uint8_t CellStyle(int64_t row, int column) const;
+    // The cell's exact text: its own, else the text it shows. Valid until
+    // the list next changes.
+    std::string_view CellExactView(int64_t row, int column) const;
+    void SetStyledCell(int64_t row, int column, const std::string& text, uint8_t style,
+                       const std::string& exact);
+    // Puts the rows in a new order: order[i] is the row that comes i-th.
+    // Tags, styles and texts go with their rows; the selection is dropped.
+    virtual void ReorderRows(const std::vector<int64_t>& order);
+
     // Cells; a cell outside the rows or columns reads as empty text and
     // ignores writes.
     std::string Cell(int64_t row, int column) const;
@@ -113,6 +154,40 @@ public:
     int64_t ListIndex() const { return mSelected; }
     void SetListIndex(int64_t row);
     bool Selected(int64_t row) const { return row >= 0 && row == mSelected; }
+
+    // Cell selection (see above).
+    bool CellSelection() const;
+    void SetCellSelection(bool v);
+    // The cell cursor's column, or -1.
+    int CursorColumn() const;
+    // Puts the cell cursor on the cell and selects it alone.
+    void SetCursor(int64_t row, int column);
+    bool IsCellSelected(int64_t row, int column) const;
+    // The rows that hold a selected cell (the selected row without cell
+    // selection), in order; the columns that hold one, in order.
+    std::vector<int64_t> SelectedRows() const;
+    std::vector<int> SelectedColumns() const;
+    // Selects the block of cells from one corner to the other (added to
+    // the selection when extend is on).
+    void SelectBlock(int64_t row1, int column1, int64_t row2, int column2, bool extend = false);
+
+    // Headings that answer clicks, and the sort mark drawn in one heading:
+    // 1 ascending, -1 descending, 0 none.
+    void SetHeadingsClickable(bool v);
+    void SetSortMark(int column, int direction);
+    int SortMarkColumn() const;
+    int SortMarkDirection() const;
+    // A row of filter fields under the headings, one per column, shown or
+    // not; the texts typed into them (kept while the row is shown, for the
+    // columns there are). Return in a field raises FilterAction.
+    void SetFilterRow(bool shown);
+    bool HasFilterRow() const;
+    std::string FilterText(int column) const;
+    void SetFilterText(int column, const std::string& text);
+    // The engine's field of a column, or none.
+    QWidget* NativeFilterField(int column) const;
+    // Where a heading lies in the list's own pixels.
+    void HeadingBounds(int column, int& x, int& y, int& width, int& height) const;
 
     // Scrolling: the first row shown.
     int64_t ScrollPosition() const;
@@ -152,6 +227,13 @@ public:
     // The default colours the list draws with, for owners that draw cells.
     static Color HighlightColor();
     static Color HighlightTextColor();
+    // The colour of a missing value's text (and a BLOB's description).
+    static Color MissingValueColor();
+    // Whether the cell draws as selected (its row, or with cell selection
+    // the cell itself).
+    bool DrawnSelected(int64_t row, int column) const;
+    // A cell's tooltip; none by default.
+    virtual std::string CellHelpText(int64_t, int) { return std::string(); }
 
     Event<bool(Graphics& g, int64_t row, int column)> CellBackgroundPaint;
     Event<bool(Graphics& g, int64_t row, int column, int x, int y)> CellTextPaint;
@@ -162,6 +244,9 @@ public:
     Event<void(int64_t row, int column)> CellAction;
     Event<bool(const MenuItemPtr& base, int x, int y)> ConstructContextualMenu;
     Event<bool(const MenuItemPtr& item)> ContextualMenuAction;
+    Event<void(int column)> HeadingClick;
+    Event<void(int64_t row, int column)> EditKey;
+    Event<void(int column)> FilterAction;
 
     virtual bool Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) {
         return CellBackgroundPaint.Raise(g, row, column);
@@ -184,6 +269,9 @@ public:
     virtual bool Event_ContextualMenuAction(const MenuItemPtr& item) {
         return ContextualMenuAction.Raise(item);
     }
+    virtual void Event_HeadingClick(int column) { HeadingClick.Raise(column); }
+    virtual void Event_EditKey(int64_t row, int column) { EditKey.Raise(row, column); }
+    virtual void Event_FilterAction(int column) { FilterAction.Raise(column); }
 
     // Where a cell lies in the list's own pixels (empty when out of view).
     void CellBounds(int64_t row, int column, int& x, int& y, int& width, int& height) const;

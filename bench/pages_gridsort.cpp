@@ -1,0 +1,181 @@
+// Sorting the grids, on the table of make_rows.py (t: id, name, price, qty,
+// note; 1,000,000 rows):
+// - the SQL page's sort of the 1,000,000 rows it holds by a heading click,
+//   off the handler: the time until the rows are in order and the longest
+//   gap between event-loop turns meanwhile (goal: at most 1 s, gaps under
+//   50 ms);
+// - the table page's sort with a row limit of 50 by a column no index
+//   covers (note): the time until the first rows show, against the sqlite3
+//   shell running the same ORDER BY ... LIMIT on the same file (goal: at
+//   most 1.5 times the shell's).
+#include "db/SchemaHelpers.h"
+#include "pages/SQLEditorScreen.h"
+#include "pages/TableDetailsScreen.h"
+#include "platform/Timer.h"
+#include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/ListboxDrivers.h"
+#include "testkit/SimulatedInput.h"
+#include "testkit/TestSupport.h"
+
+#include "support/Smoke.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kRows = Smoke::Size(1000000, 2000);
+
+// The shared input maker writes the table with the sqlite3 shell.
+FolderItem DatabaseFile() {
+    static FolderItem file = [] {
+        FolderItem f = TestSupport::NewTempFolder("bench").Child("rows.sqlite");
+        const std::string command = "python3 /work/shared/bench-inputs/make_rows.py '" +
+                                    f.NativePath() + "' " + std::to_string(kRows);
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "make_rows.py failed\n");
+        return f;
+    }();
+    return file;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The longest gap between event-loop turns while `busy` holds.
+double LongestGapWhile(const std::function<bool()>& busy) {
+    Timer ticker;
+    ticker.SetPeriod(0);
+    Clock::time_point last = Clock::now();
+    double longest = 0;
+    ticker.Action = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, Ms(now - last));
+        last = now;
+    };
+    ticker.SetMode(Timer::kModeMultiple);
+    while (busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longest = std::max(longest, Ms(Clock::now() - last));
+    ticker.SetMode(Timer::kModeOff);
+    return longest;
+}
+
+void BM_SQLPageSortsHeldRows(benchmark::State& state) {
+    auto window = std::make_shared<Window>();
+    auto page = std::make_shared<SQLEditorScreen>();
+    auto controller = std::make_shared<DatabaseController>();
+    controller->ConnectToSQLite(DatabaseFile());
+    window->SetBounds(20, 20, 800, 600);
+    window->AddControl(page);
+    page->SetBounds(0, 0, 800, 600);
+    window->Show();
+    page->Constructor(controller);
+    page->SetSQLCommand("SELECT * FROM t");
+    page->ProcessCommand("RunSQL");
+    while (page->IsRunning())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    SimulatedInput::ProcessEvents();
+    ListboxBase& grid = *page->ResultList();
+    double longest = 0, sortMs = 0;
+    int column = 4; // note: texts in no order of their own
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        ListboxTest::ClickHeading(grid, column);
+        longest = std::max(longest, LongestGapWhile([&] { return page->IsSorting(); }));
+        sortMs = Ms(Clock::now() - start);
+        state.SetIterationTime(sortMs / 1000);
+        // Ascending, descending, back: each click is a sort of its own.
+    }
+    state.counters["rows"] = double(grid.RowCount());
+    state.counters["last_sort_ms"] = sortMs;
+    state.counters["longest_gap_ms"] = longest;
+    window->CloseWindow();
+    controller->Close();
+}
+
+void BM_TablePageSortWithLimit(benchmark::State& state) {
+    auto window = std::make_shared<Window>();
+    auto page = std::make_shared<TableDetailsScreen>();
+    auto controller = std::make_shared<DatabaseController>();
+    controller->ConnectToSQLite(DatabaseFile());
+    window->SetBounds(20, 20, 800, 600);
+    window->AddControl(page);
+    page->SetBounds(0, 0, 800, 600);
+    window->Show();
+    page->Constructor(controller);
+    page->DetailsTab()->SetValue(1);
+    auto objects = SchemaHelpers::GetSchemaObjects(controller->SQLiteDB(), TextEncoding::UTF8)
+                       .value_or(std::vector<DBObjectPtr>());
+    for (auto& o : objects)
+        if (o->Name == "t")
+            page->Load(o, objects);
+    while (page->IsLoading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    SimulatedInput::ProcessEvents();
+    ListboxBase& grid = *page->TableDataList();
+    auto click = [&] {
+        ListboxTest::ClickHeading(grid, 4);
+        while (page->IsLoading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    for (auto _ : state) {
+        // The ascending sort is timed; descending and back to the table's
+        // order bring the next one round.
+        const Clock::time_point start = Clock::now();
+        click();
+        state.SetIterationTime(Ms(Clock::now() - start) / 1000);
+        click();
+        click();
+    }
+    state.counters["rows_shown"] = double(grid.RowCount());
+    window->CloseWindow();
+    controller->Close();
+}
+
+// The sqlite3 shell on the same file and query (the page's own query reads
+// the rowid and every column, then sorts by the column and the rowid).
+void BM_Sqlite3ShellSortWithLimit(benchmark::State& state) {
+    const std::string command =
+        "sqlite3 '" + DatabaseFile().NativePath() +
+        "' 'SELECT rowid, * FROM t ORDER BY note, rowid LIMIT 50' > /dev/null";
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("the sqlite3 shell failed");
+        state.SetIterationTime(Ms(Clock::now() - start) / 1000);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SQLPageSortsHeldRows)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_TablePageSortWithLimit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(6));
+BENCHMARK(BM_Sqlite3ShellSortWithLimit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(6));
+
+int main(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#!/bin/bash
+# A click on a column's heading sorts the table page's rows by it: the row
+# that then comes first (opened from the keyboard with Return and typed
+# over) is the one of the smallest value.
+. "$(dirname "$0")/e2e.sh"
+e2e_setup
+e2e_make_db "$E2E_TMP/sort.db" "
+CREATE TABLE t(id INTEGER PRIMARY KEY, v INTEGER, name TEXT);
+INSERT INTO t VALUES (1, 50, 'a'), (2, 30, 'b'), (3, 90, 'c'), (4, 10, 'd'), (5, 70, 'e');"
+e2e_start "$E2E_TMP/sort.db"
+
+# Where the controls stand in the main window at its first size.
+T_ITEM="51 114"          # "t" in the source list
+SHOW_TABLE="191 52"      # the Show Table toolbar button
+DATA_TAB="319 128"       # the table page's Data panel
+V_HEADING="366 250"      # the heading of the grid's second column, "v"
+V_CELL="366 270"         # row 1 of the grid, column "v"
+
+stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/sort.db" "$1"; }
+
+e2e_click $T_ITEM
+e2e_pause 0.3
+e2e_click $SHOW_TABLE
+e2e_pause 0.5
+e2e_click $DATA_TAB
+e2e_pause 0.5
+e2e_click $V_HEADING
+e2e_pause 1
+e2e_require_alive "after the heading click"
+e2e_click $V_CELL
+e2e_pause 0.3
+e2e_key Return
+e2e_pause 0.3
+e2e_type "-7"
+e2e_key Return
+first_is_smallest() { [ "$(stored "SELECT id FROM t WHERE v = -7" 2>/dev/null)" = 4 ]; }
+e2e_wait_until 10 first_is_smallest ||
+    e2e_fail "the first row after the sort was not the smallest: $(stored "SELECT group_concat(id || '=' || v, ' ') FROM t")"
+e2e_done

@@ -1,0 +1,338 @@
+// The two pages' grids on real files, through the real mouse and key
+// dispatch: a heading click sorts (the table page in SQL, the SQL page the
+// rows it holds), the filter fields under the headings, NULL and BLOB cells
+// and what copies and exports make of them, the cell commands (Set to NULL,
+// Load from File..., Edit as Hexadecimal), Delete Rows as one unit, and the
+// cell cursor's keys.
+#include "PagesTestSupport.h"
+#include "pages/SQLEditorScreen.h"
+#include "pages/TableDetailsScreen.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/gui/Keys.h"
+#include "platform/gui/MessageBox.h"
+#include "testkit/GuiTestSupport.h"
+#include "testkit/ListboxDrivers.h"
+
+#include <fstream>
+
+using namespace PagesTest;
+
+namespace {
+
+struct GridTablePage : ShownPage<TableDetailsScreen> {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    SQLiteDatabasePtr db;
+    std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
+
+    explicit GridTablePage(const std::string& script) : ShownPage(700, 450) {
+        SQLiteDatabasePtr seed = NewDatabase(script);
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+        db = controller->SQLiteDB();
+        page->Constructor(controller);
+        page->StatusText = status;
+        page->DetailsTab()->SetValue(1);
+        MessageBox::BeginScript();
+    }
+    ~GridTablePage() { MessageBox::EndScript(); }
+    void Open(const std::string& name) {
+        auto objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8)
+                           .value_or(std::vector<DBObjectPtr>());
+        for (auto& o : objects)
+            if (o->Name == name) {
+                page->Load(o, objects);
+                WaitForLoad();
+                return;
+            }
+        FAIL() << "no object " << name;
+    }
+    void WaitForLoad() {
+        LoopWhile([this] { return page->IsLoading(); });
+    }
+    ListboxBase& Grid() { return *page->TableDataList(); }
+    std::vector<std::string> Column(int c) {
+        std::vector<std::string> out;
+        for (int64_t r = 0; r < Grid().RowCount(); ++r)
+            out.push_back(Grid().Cell(r, c));
+        return out;
+    }
+    // The command chosen by its text from the grid's context menu on the
+    // cell: opened first (as the open cell's editor offers its commands),
+    // or on the selection as it is.
+    void Command(int64_t row, int column, const std::string& item, bool open = true) {
+        if (open) {
+            ListboxTest::ClickCell(Grid(), row, column);
+            page->ProcessCommand("Edit");
+            EXPECT_TRUE(Grid().IsEditing());
+        }
+        bool found = false;
+        MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
+            for (size_t i = 0; i < m.Count(); ++i)
+                if (m.Item(i)->Text == item) {
+                    found = true;
+                    return m.Item(i);
+                }
+            return nullptr;
+        });
+        ListboxTest::ClickCell(Grid(), row, column, 3, 3, true);
+        MenuItem::SetPopUpChooserForTesting(nullptr);
+        EXPECT_TRUE(found) << item;
+    }
+};
+
+// SQLite's own answer: the texts of a column as the grid shows them.
+std::vector<std::string> Answer(const SQLiteDatabasePtr& db, const std::string& sql) {
+    std::vector<std::string> out;
+    for (RecordSetPtr rs = db->SQLSelect(sql); rs && !rs->IsEOF(); rs->MoveNext())
+        out.push_back(rs->IdxField(1).IsNull() ? "NULL" : rs->IdxField(1).StringValue());
+    return out;
+}
+
+const char* const kMixed =
+    "CREATE TABLE m(id INTEGER PRIMARY KEY, v, t TEXT);"
+    "INSERT INTO m(v, t) VALUES (10, 'b'), ('9', 'a'), (NULL, 'c'), (2, 'B'), ('abc', NULL),"
+    " (-1, 'a'), (x'01', 'z'), (2, 'b');";
+
+TEST(GridPages, TableHeadingClicksSortInSQLThenByRowidWithTheLimit) {
+    GridTablePage p(kMixed);
+    p.page->RowLimitField()->SetText("4");
+    p.Open("m");
+    ASSERT_EQ(p.Grid().RowCount(), 4);
+    struct Step {
+        int column;
+        const char* orderBy;
+        int mark;
+    };
+    const Step steps[] = {
+        {1, "v, id", 1}, {1, "v DESC, id", -1}, {1, "id", 0}, {2, "t, id", 1}, {1, "v, id", 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.orderBy);
+        ListboxTest::ClickHeading(p.Grid(), s.column);
+        p.WaitForLoad();
+        EXPECT_EQ(p.Column(0),
+                  Answer(p.db, std::string("SELECT id FROM m ORDER BY ") + s.orderBy + " LIMIT 4"));
+        EXPECT_EQ(p.Grid().SortMarkColumn(), s.mark ? s.column : -1);
+        EXPECT_EQ(p.Grid().SortMarkDirection(), s.mark);
+    }
+    // An edit that moves a row: the next load sorts it into its place.
+    ListboxTest::ClickCell(p.Grid(), 3, 1);
+    p.page->ProcessCommand("Edit");
+    ListboxTest::TypeText(p.Grid(), "-50");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    p.page->ProcessCommand("Load");
+    p.WaitForLoad();
+    EXPECT_EQ(p.Column(0), Answer(p.db, "SELECT id FROM m ORDER BY v, id LIMIT 4"));
+    EXPECT_EQ(p.Grid().Cell(1, 1), "-50");
+}
+
+TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
+    GridTablePage p(kMixed);
+    p.Open("m");
+    EXPECT_FALSE(p.Grid().HasFilterRow());
+    p.page->FilterCheck()->SetValue(true);
+    p.page->FilterCheck_Action(*p.page->FilterCheck());
+    ASSERT_TRUE(p.Grid().HasFilterRow());
+    // The single filter stays: on "id" containing nothing it keeps them all.
+    ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, ">1"));
+    p.WaitForLoad();
+    EXPECT_EQ(p.Column(0), Answer(p.db, "SELECT id FROM m WHERE v > 1 ORDER BY id"));
+    ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 2, "b"));
+    p.WaitForLoad();
+    EXPECT_EQ(p.Column(0),
+              Answer(p.db, "SELECT id FROM m WHERE v > 1 AND t LIKE '%b%' ORDER BY id"));
+    ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, ""));
+    ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 2, "NULL"));
+    p.WaitForLoad();
+    EXPECT_EQ(p.Column(0), Answer(p.db, "SELECT id FROM m WHERE t IS NULL ORDER BY id"));
+    // Text that would be SQL is a value.
+    ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 2, "=a' OR '1'='1"));
+    p.WaitForLoad();
+    EXPECT_EQ(p.Grid().RowCount(), 0);
+    EXPECT_EQ(Answer(p.db, "SELECT count(*) FROM m"), std::vector<std::string>{"8"});
+    p.page->FilterCheck()->SetValue(false);
+    p.page->FilterCheck_Action(*p.page->FilterCheck());
+    EXPECT_FALSE(p.Grid().HasFilterRow());
+    p.page->ProcessCommand("Load");
+    p.WaitForLoad();
+    EXPECT_EQ(p.Grid().RowCount(), 8);
+}
+
+TEST(GridPages, NullBlobAndRealCellsShowCopyAndExportForWhatTheyAre) {
+    GridTablePage p("CREATE TABLE v(id INTEGER PRIMARY KEY, a, b);"
+                    "INSERT INTO v(a, b) VALUES (NULL, 'NULL'), (x'00FF10', 0.1 + 0.2),"
+                    " (x'89504E470D0A1A0A" +
+                    std::string(200, '0') + "', 'a\tb');");
+    p.Open("v");
+    ListboxBase& g = p.Grid();
+    ASSERT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.Cell(0, 1), "NULL");
+    EXPECT_EQ(g.CellStyle(0, 1), Listbox::StyleNull);
+    EXPECT_EQ(g.Cell(0, 2), "NULL");
+    EXPECT_EQ(g.CellStyle(0, 2), Listbox::StylePlain);
+    EXPECT_EQ(g.Cell(1, 1), "x'00FF10'");
+    EXPECT_EQ(g.Cell(1, 2), "0.3");
+    EXPECT_EQ(g.Cell(2, 1), "BLOB (108 bytes)");
+    EXPECT_EQ(g.CellHelpText(2, 1), "BLOB of 108 bytes (PNG image)");
+    // Copy: a block chosen with the mouse, Ctrl+C through the key dispatch;
+    // each cell's whole text, quoted as the export quotes.
+    g.SetFocus();
+    ListboxTest::ClickCell(g, 0, 2);
+    ListboxTest::ClickCellWith(g, 2, 2, true, false);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    EXPECT_EQ(Clipboard::Text(), "NULL\n0.30000000000000004\n\"a\tb\"\n");
+    EXPECT_NE(Clipboard::Html().find("<tr><td>0.30000000000000004</td></tr>"), std::string::npos)
+        << Clipboard::Html();
+    p.Command(1, 2, "Copy with Headers", false);
+    EXPECT_EQ(Clipboard::Text(), "b\nNULL\n0.30000000000000004\n\"a\tb\"\n");
+    ListboxTest::ClickCell(g, 1, 0);
+    ListboxTest::ClickCellWith(g, 1, 2, false, true);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    EXPECT_EQ(Clipboard::Text(), "2\t0.30000000000000004");
+    const std::string blob = "89504E470D0A1A0A" + std::string(200, '0');
+    // The export: NULL empty, BLOBs as hexadecimal digits, reals whole.
+    FolderItem f = TestSupport::NewTempFolder("export").Child("data.txt");
+    FileDialogs::BeginScript({f});
+    p.page->ProcessCommand("ExportData");
+    FileDialogs::EndScript();
+    LoopWhile([&] { return g.IsExporting(); });
+    EXPECT_EQ(ReadFile(f),
+              "id\ta\tb\n1\t\tNULL\n2\t00FF10\t0.30000000000000004\n3\t" + blob + "\t\"a\tb\"\n");
+}
+
+TEST(GridPages, CellCommandsSetNullLoadAFileAndEditABlobAsHex) {
+    GridTablePage p("CREATE TABLE c(id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+                    "INSERT INTO c(t, b) VALUES ('x', x'0102');");
+    p.Open("c");
+    ListboxBase& g = p.Grid();
+    p.Command(0, 1, "Set to NULL");
+    EXPECT_EQ(Answer(p.db, "SELECT typeof(t) FROM c"), std::vector<std::string>{"null"});
+    EXPECT_EQ(g.CellStyle(0, 1), Listbox::StyleNull);
+
+    const FolderItem file = TestSupport::NewTempFolder("load").Child("in.bin");
+    {
+        std::ofstream out(file.NativePath(), std::ios::binary);
+        out << std::string("\x00\xFFok", 4);
+    }
+    FileDialogs::BeginScript({file});
+    p.Command(0, 1, "Load from File\xE2\x80\xA6");
+    FileDialogs::EndScript();
+    EXPECT_EQ(Answer(p.db, "SELECT typeof(t) || hex(t) FROM c"),
+              std::vector<std::string>{"blob00FF6F6B"});
+    EXPECT_EQ(g.Cell(0, 1), "x'00FF6F6B'");
+
+    p.Command(0, 2, "Edit as Hexadecimal");
+    ASSERT_TRUE(g.IsEditing());
+    EXPECT_FALSE(g.IsEditorReadOnly());
+    EXPECT_EQ(ListboxTest::EditorText(g), "0102");
+    ListboxTest::TypeText(g, "CAFE 00");
+    ListboxTest::PressKey(g, std::string(1, Keys::Return));
+    EXPECT_EQ(Answer(p.db, "SELECT typeof(b) || hex(b) FROM c"),
+              std::vector<std::string>{"blobCAFE00"});
+    EXPECT_EQ(g.Cell(0, 2), "x'CAFE00'");
+    // Digits that are no bytes change nothing.
+    p.Command(0, 2, "Edit as Hexadecimal");
+    ListboxTest::TypeText(g, "ABC");
+    ListboxTest::PressKey(g, std::string(1, Keys::Return));
+    EXPECT_EQ(Answer(p.db, "SELECT hex(b) FROM c"), std::vector<std::string>{"CAFE00"});
+    EXPECT_EQ(g.Cell(0, 2), "x'CAFE00'");
+}
+
+TEST(GridPages, DeleteRowsRemovesTheSelectedRowsInOneUnitAfterOneQuestion) {
+    GridTablePage p("CREATE TABLE d(id INTEGER PRIMARY KEY, v);"
+                    "INSERT INTO d(v) VALUES (1), (2), (3), (4), (5);"
+                    "CREATE TRIGGER keep BEFORE DELETE ON d WHEN old.v = 5"
+                    " BEGIN SELECT RAISE(ABORT, 'five stays'); END;");
+    p.Open("d");
+    ListboxBase& g = p.Grid();
+    ListboxTest::ClickCell(g, 1, 0);
+    ListboxTest::ClickCellWith(g, 2, 1, true, false);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{"1,4,5"});
+    // One row that cannot go keeps them all.
+    ListboxTest::ClickCell(g, 1, 0);
+    ListboxTest::ClickCellWith(g, 2, 0, true, false);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{"1,4,5"});
+    EXPECT_NE(p.status->Last().find("five stays"), std::string::npos) << p.status->Last();
+}
+
+TEST(GridPages, TheCellCursorMovesByKeysAndReturnEditsEscapeCancels) {
+    GridTablePage p(kMixed);
+    p.Open("m");
+    ListboxBase& g = p.Grid();
+    g.SetFocus();
+    ListboxTest::ClickCell(g, 0, 0);
+    SimulatedInput::KeyCombination(g, "Down");
+    SimulatedInput::KeyCombination(g, "Right");
+    EXPECT_EQ(g.ListIndex(), 1);
+    EXPECT_EQ(g.CursorColumn(), 1);
+    SimulatedInput::KeyCombination(g, "Return");
+    ASSERT_TRUE(g.IsEditing());
+    EXPECT_EQ(g.EditingRow(), 1);
+    EXPECT_EQ(g.EditingColumn(), 1);
+    ListboxTest::TypeText(g, "changed");
+    ListboxTest::PressKey(g, std::string(1, Keys::Escape));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(Answer(p.db, "SELECT v FROM m WHERE id = 2"), std::vector<std::string>{"9"});
+    SimulatedInput::KeyCombination(g, "Ctrl+End");
+    SimulatedInput::KeyCombination(g, "F2");
+    EXPECT_EQ(g.EditingRow(), 7);
+    EXPECT_EQ(g.EditingColumn(), 2);
+}
+
+struct GridSQLPage {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    ShownPage<SQLEditorScreen> shown{700, 450};
+    std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
+    SQLiteDatabasePtr db;
+    explicit GridSQLPage(const std::string& script) {
+        SQLiteDatabasePtr seed = NewDatabase(script);
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+        db = controller->SQLiteDB();
+        shown.page->Constructor(controller);
+        shown.page->StatusText = status;
+    }
+    ~GridSQLPage() { controller->Close(); }
+    ListboxBase& Grid() { return *shown.page->ResultList(); }
+    std::vector<std::string> Column(int c) {
+        std::vector<std::string> out;
+        for (int64_t r = 0; r < Grid().RowCount(); ++r)
+            out.push_back(Grid().Cell(r, c));
+        return out;
+    }
+};
+
+TEST(GridPages, SQLHeadingClicksSortTheHeldRowsAsSQLiteOrdersThem) {
+    GridSQLPage p(std::string(kMixed) + "INSERT INTO m(v, t) VALUES (2.5, 'y'), ('', 'w');");
+    p.shown.page->SetSQLCommand("SELECT id, v FROM m WHERE id > 0 ORDER BY t DESC, id");
+    p.shown.page->ProcessCommand("RunSQL");
+    LoopWhile([&] { return p.shown.page->IsRunning(); });
+    const std::vector<std::string> ran = p.Column(0);
+    ASSERT_EQ(ran.size(), 10u);
+    ListboxTest::ClickHeading(p.Grid(), 1);
+    LoopWhile([&] { return p.shown.page->IsSorting(); });
+    // SQLite's order of the same values, ties in the statement's order.
+    const std::string inRunOrder =
+        "SELECT id FROM (SELECT id, v, row_number() OVER (ORDER BY t DESC, id) AS n FROM m)";
+    EXPECT_EQ(p.Column(0), Answer(p.db, inRunOrder + " ORDER BY v, n"));
+    EXPECT_EQ(p.Grid().Cell(0, 1), "NULL");
+    EXPECT_EQ(p.Grid().SortMarkDirection(), 1);
+    ListboxTest::ClickHeading(p.Grid(), 1);
+    LoopWhile([&] { return p.shown.page->IsSorting(); });
+    EXPECT_EQ(p.Column(0), Answer(p.db, inRunOrder + " ORDER BY v DESC, n"));
+    ListboxTest::ClickHeading(p.Grid(), 1);
+    LoopWhile([&] { return p.shown.page->IsSorting(); });
+    EXPECT_EQ(p.Column(0), ran);
+    EXPECT_EQ(p.Grid().SortMarkColumn(), -1);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// The list box as a data grid: styled cells and their exact texts in the
+// row store, rows put in a new order, heading clicks and the sort mark, the
+// cell cursor and blocks of cells chosen with the mouse and the keys, and
+// the edit key; all through the engine's own mouse and key dispatch.
+#include "platform/gui/Listbox.h"
+#include "platform/gui/Window.h"
+#include "testkit/ListboxDrivers.h"
+#include "testkit/SimulatedInput.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Grid {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<Listbox> list = std::make_shared<Listbox>();
+    explicit Grid(int rows = 30) {
+        window->SetBounds(40, 40, 420, 300);
+        window->AddControl(list);
+        list->SetBounds(0, 0, 400, 280);
+        list->SetColumnCount(3);
+        list->SetColumnWidths("100,100,100");
+        list->SetHasHeading(true);
+        list->SetCellSelection(true);
+        for (int r = 0; r < rows; ++r)
+            list->AddRow({"a" + std::to_string(r), "b" + std::to_string(r), "c"});
+        window->Show();
+        list->SetFocus();
+        SimulatedInput::ProcessEvents();
+    }
+    ~Grid() { window->CloseWindow(); }
+    std::pair<int64_t, int> Cursor() const { return {list->ListIndex(), list->CursorColumn()}; }
+};
+
+using Cell = std::pair<int64_t, int>;
+
+TEST(ListboxGrid, StyledCellsKeepStyleAndExactTextThroughRewritesAndRemovals) {
+    Grid g(0);
+    Listbox& l = *g.list;
+    l.AddRow({"plain", "row", "x"});
+    l.AddStyledRow({"NULL", "3.1416", "x'00'"},
+                   {Listbox::StyleNull, Listbox::StyleReal, Listbox::StyleBlob},
+                   {"NULL", "3.14159265358979", std::string("\0", 1)});
+    l.AddStyledRow({"t", "2", "BLOB (0 bytes)"}, {0, Listbox::StyleInteger, Listbox::StyleBlob},
+                   {"t", "2", ""});
+    EXPECT_EQ(l.CellStyle(0, 0), Listbox::StylePlain);
+    EXPECT_EQ(l.CellStyle(1, 0), Listbox::StyleNull);
+    EXPECT_EQ(l.Cell(1, 1), "3.1416");
+    EXPECT_EQ(l.CellExactView(1, 1), "3.14159265358979");
+    EXPECT_EQ(l.CellExactView(1, 2), std::string("\0", 1));
+    EXPECT_EQ(l.CellExactView(1, 0), "NULL");
+    // A BLOB keeps its (empty) bytes, not the text it shows.
+    EXPECT_EQ(l.CellExactView(2, 2), "");
+    EXPECT_EQ(l.CellStyle(2, 1), Listbox::StyleInteger);
+    // Writing a cell's text makes that cell plain; the others keep theirs.
+    l.SetCell(1, 1, "typed");
+    EXPECT_EQ(l.CellStyle(1, 1), Listbox::StylePlain);
+    EXPECT_EQ(l.CellExactView(1, 1), "typed");
+    EXPECT_EQ(l.CellStyle(1, 0), Listbox::StyleNull);
+    EXPECT_EQ(l.CellExactView(1, 2), std::string("\0", 1));
+    l.SetStyledCell(0, 2, "NULL", Listbox::StyleNull, "NULL");
+    EXPECT_EQ(l.CellStyle(0, 2), Listbox::StyleNull);
+    // Many rewrites compact the store; styled rows come through whole.
+    for (int i = 0; i < 3000; ++i)
+        l.SetCell(0, 1, std::string(1000, char('a' + i % 26)));
+    EXPECT_EQ(l.CellStyle(1, 0), Listbox::StyleNull);
+    EXPECT_EQ(l.CellExactView(1, 2), std::string("\0", 1));
+    EXPECT_EQ(l.CellStyle(0, 2), Listbox::StyleNull);
+    l.RemoveRow(0);
+    EXPECT_EQ(l.CellStyle(0, 0), Listbox::StyleNull);
+    EXPECT_EQ(l.CellExactView(1, 1), "2");
+    // Dropping a column drops its styles.
+    l.SetColumnCount(2);
+    EXPECT_EQ(l.CellStyle(0, 2), Listbox::StylePlain);
+    EXPECT_EQ(l.CellStyle(0, 0), Listbox::StyleNull);
+}
+
+TEST(ListboxGrid, NullIsDrawnGreyAndItalicNotAsTheTextNull) {
+    Grid g(0);
+    g.list->AddRow({"NULL", "", ""});
+    g.list->AddStyledRow({"NULL", "", ""}, {Listbox::StyleNull, 0, 0}, {"NULL", "", ""});
+    SimulatedInput::ProcessEvents();
+    PicturePtr pic = ListboxTest::Render(*g.list);
+    auto inks = [&](int64_t row) {
+        int x, y, w, h;
+        g.list->CellBounds(row, 0, x, y, w, h);
+        std::set<uint32_t> colours;
+        for (int px = x; px < x + w; ++px)
+            for (int py = y; py < y + h; ++py)
+                colours.insert(pic->Pixel(px, py).RGB());
+        return colours;
+    };
+    const std::set<uint32_t> text = inks(0), missing = inks(1);
+    EXPECT_TRUE(text.count(0x000000));
+    EXPECT_FALSE(missing.count(0x000000));
+    EXPECT_TRUE(missing.count(Listbox::MissingValueColor().RGB()));
+}
+
+TEST(ListboxGrid, ReorderRowsMovesTextsTagsAndStylesTogether) {
+    Grid g(0);
+    Listbox& l = *g.list;
+    for (int r = 0; r < 4; ++r) {
+        l.AddStyledRow({"t" + std::to_string(r), "", ""}, {uint8_t(r == 2 ? 1 : 0), 0, 0},
+                       {"e" + std::to_string(r), "", ""});
+        l.SetRowTag(r, Variant(int64_t(100 + r)));
+    }
+    l.SetRowTag(3, Variant(std::string("object")));
+    l.SetCellTag(1, 1, Variant(int64_t(7)));
+    l.ReorderRows({2, 3, 1, 0});
+    EXPECT_EQ(l.Cell(0, 0), "t2");
+    EXPECT_EQ(l.CellStyle(0, 0), Listbox::StyleNull);
+    EXPECT_EQ(l.CellExactView(0, 0), "e2");
+    EXPECT_EQ(l.RowTag(0).Int64Value(), 102);
+    EXPECT_EQ(l.RowTag(1).StringValue(), "object");
+    EXPECT_EQ(l.CellTag(2, 1).Int64Value(), 7);
+    EXPECT_EQ(l.Cell(3, 0), "t0");
+    // Not a permutation: nothing moves.
+    l.ReorderRows({0, 0, 1, 2});
+    EXPECT_EQ(l.Cell(0, 0), "t2");
+}
+
+TEST(ListboxGrid, HeadingClicksReachTheOwnerAndTheSortMarkIsTheOwners) {
+    Grid g(3);
+    std::vector<int> clicks;
+    g.list->HeadingClick = [&](int column) { clicks.push_back(column); };
+    ListboxTest::ClickHeading(*g.list, 1); // not clickable yet
+    EXPECT_TRUE(clicks.empty());
+    g.list->SetHeadingsClickable(true);
+    ListboxTest::ClickHeading(*g.list, 1);
+    ListboxTest::ClickHeading(*g.list, 2);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 2}));
+    // The header does not turn the mark by itself.
+    EXPECT_EQ(g.list->SortMarkColumn(), -1);
+    g.list->HeadingClick = [&](int column) { g.list->SetSortMark(column, -1); };
+    ListboxTest::ClickHeading(*g.list, 0);
+    EXPECT_EQ(g.list->SortMarkColumn(), 0);
+    EXPECT_EQ(g.list->SortMarkDirection(), -1);
+    g.list->SetSortMark(-1, 0);
+    EXPECT_EQ(g.list->SortMarkColumn(), -1);
+    // The mark is drawn: the heading's pixels change with it.
+    int x, y, w, h;
+    g.list->HeadingBounds(2, x, y, w, h);
+    ASSERT_GT(w, 0);
+    auto heading = [&] {
+        PicturePtr pic = ListboxTest::Render(*g.list);
+        std::vector<uint32_t> px;
+        for (int i = x; i < x + w; ++i)
+            for (int j = y; j < y + h; ++j)
+                px.push_back(pic->Pixel(i, j).RGB());
+        return px;
+    };
+    const auto plain = heading();
+    g.list->SetSortMark(2, 1);
+    const auto up = heading();
+    g.list->SetSortMark(2, -1);
+    const auto down = heading();
+    EXPECT_NE(plain, up);
+    EXPECT_NE(up, down);
+}
+
+TEST(ListboxGrid, MouseSelectsCellBlocksWithShiftAndCtrl) {
+    Grid g;
+    Listbox& l = *g.list;
+    ListboxTest::ClickCell(l, 2, 0);
+    EXPECT_EQ(g.Cursor(), Cell(2, 0));
+    ListboxTest::ClickCellWith(l, 4, 1, true, false);
+    EXPECT_EQ(l.SelectedRows(), (std::vector<int64_t>{2, 3, 4}));
+    EXPECT_EQ(l.SelectedColumns(), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(l.IsCellSelected(3, 1));
+    EXPECT_FALSE(l.IsCellSelected(3, 2));
+    ListboxTest::ClickCellWith(l, 7, 2, false, true);
+    EXPECT_EQ(l.SelectedRows(), (std::vector<int64_t>{2, 3, 4, 7}));
+    EXPECT_TRUE(l.IsCellSelected(7, 2));
+    EXPECT_FALSE(l.IsCellSelected(7, 0));
+    EXPECT_EQ(l.ListIndex(), 7);
+    ListboxTest::DragCells(l, 1, 1, 3, 2);
+    EXPECT_EQ(l.SelectedRows(), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(l.SelectedColumns(), (std::vector<int>{1, 2}));
+    // Selected cells draw in the selection colour, the others not.
+    PicturePtr pic = ListboxTest::Render(l);
+    auto colour = [&](int64_t r, int c) {
+        int x, y, w, h;
+        l.CellBounds(r, c, x, y, w, h);
+        return pic->Pixel(x + w - 3, y + 2).RGB();
+    };
+    EXPECT_EQ(colour(2, 1), Listbox::HighlightColor().RGB());
+    EXPECT_NE(colour(2, 0), Listbox::HighlightColor().RGB());
+}
+
+TEST(ListboxGrid, KeysMoveTheCellCursorAndReturnOrF2AskToEdit) {
+    Grid g(60);
+    Listbox& l = *g.list;
+    std::vector<Cell> edits;
+    l.EditKey = [&](int64_t r, int c) { edits.push_back({r, c}); };
+    ListboxTest::ClickCell(l, 0, 0);
+    struct Step {
+        const char* keys;
+        Cell cursor;
+    };
+    const Step steps[] = {
+        {"Right", {0, 1}},     {"Down", {1, 1}},    {"Down", {2, 1}}, {"Left", {2, 0}},
+        {"Up", {1, 0}},        {"End", {1, 2}},     {"Home", {1, 0}}, {"Ctrl+End", {59, 2}},
+        {"Ctrl+Home", {0, 0}}, {"PgDown", {-1, 0}}, {"PgUp", {0, 0}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.keys);
+        ASSERT_TRUE(SimulatedInput::KeyCombination(l, s.keys));
+        if (s.cursor.first < 0) {
+            EXPECT_GT(l.ListIndex(), 5); // a page further down
+            EXPECT_EQ(l.CursorColumn(), 0);
+        } else {
+            EXPECT_EQ(g.Cursor(), s.cursor);
+        }
+    }
+    SimulatedInput::KeyCombination(l, "Shift+Down");
+    SimulatedInput::KeyCombination(l, "Shift+Right");
+    EXPECT_EQ(l.SelectedRows(), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(l.SelectedColumns(), (std::vector<int>{0, 1}));
+    // Shift+Space widens the block to whole rows.
+    SimulatedInput::KeyCombination(l, "Shift+Space");
+    EXPECT_EQ(l.SelectedColumns(), (std::vector<int>{0, 1, 2}));
+    SimulatedInput::KeyCombination(l, "Return");
+    SimulatedInput::KeyCombination(l, "Down");
+    SimulatedInput::KeyCombination(l, "F2");
+    EXPECT_EQ(edits, (std::vector<Cell>{{1, 1}, {2, 1}}));
+    EXPECT_FALSE(l.IsEditing());
+}
+
+} // namespace
