@@ -82,7 +82,7 @@ void BM_Schema(benchmark::State& state) {
     auto c = std::make_shared<DatabaseController>();
     c->ConnectToSQLite(gFile);
     for (auto _ : state) {
-        auto objects = SchemaHelpers::GetSchemaObjects(c->SQLiteDB(), c->DBEncoding());
+        auto objects = SchemaHelpers::GetSchemaObjects(c->ConnectionForTesting(), c->DBEncoding());
         benchmark::DoNotOptimize(objects->size());
     }
     c->Close();

@@ -71,7 +71,7 @@ struct Fixture {
 
     Fixture() {
         controller->ConnectToSQLite(DatabaseFile());
-        db = controller->SQLiteDB();
+        db = controller->ConnectionForTesting();
         window->SetBounds(20, 20, 800, 600);
         window->AddControl(page);
         page->SetBounds(0, 0, 800, 600);

@@ -115,8 +115,9 @@ void BM_TablePageSortWithLimit(benchmark::State& state) {
     window->Show();
     page->Constructor(controller);
     page->DetailsTab()->SetValue(1);
-    auto objects = SchemaHelpers::GetSchemaObjects(controller->SQLiteDB(), TextEncoding::UTF8)
-                       .value_or(std::vector<DBObjectPtr>());
+    auto objects =
+        SchemaHelpers::GetSchemaObjects(controller->ConnectionForTesting(), TextEncoding::UTF8)
+            .value_or(std::vector<DBObjectPtr>());
     for (auto& o : objects)
         if (o->Name == "t")
             page->Load(o, objects);

@@ -213,7 +213,7 @@ void BM_LongStatementGap(benchmark::State& state) {
         f->window->RemoveControl(f->page);
         f->page.reset();
         stopMs = std::chrono::duration<double, std::milli>(Clock::now() - closing).count();
-        SQLiteDatabasePtr db = f->controller->SQLiteDB();
+        SQLiteDatabasePtr db = f->controller->ConnectionForTesting();
         // The interrupted INSERT undoes its whole transaction, the table's
         // creation included.
         rowsLeft = 0;

@@ -99,7 +99,23 @@ void MainMenu::BuildMenu(const char* menuName) {
             if (!menu)
                 throw NilObjectException(std::string("Menu ") + r.menu + " is missing");
             menu->AddMenu(entry);
+            AddSubmenuEntries(*entry);
         }
+    }
+}
+
+void MainMenu::AddSubmenuEntries(MenuItem& parent) {
+    for (const Row& r : Rows()) {
+        if (parent.Name != r.menu)
+            continue;
+        MenuItemPtr entry = NewItem(r.kind);
+        entry->Name = r.name;
+        entry->AutoEnable = r.autoEnable;
+        entry->Text = r.caption;
+        entry->Visible = true;
+        entry->KeyboardShortcut = r.shortcut;
+        parent.AddMenu(entry);
+        AddSubmenuEntries(*entry);
     }
 }
 

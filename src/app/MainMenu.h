@@ -2,7 +2,7 @@
 // MainMenu: the program's one menu bar, built on first use and shared by
 // the application and every window that shows a menu bar, so an item has
 // one identity everywhere. The bar only declares the items (eight menus,
-// 54 entries); commands are bound to items by name through handlers on the
+// 56 entries, two of them submenus); commands are bound to items by name through handlers on the
 // application, a window or a control. Only the Open Recent entries and the
 // Window menu's per-window entries come and go after it is built.
 #include "app/AppSettings.h"
@@ -42,6 +42,8 @@ public:
 
 private:
     void BuildMenu(const char* menuName);
+    // The entries of the submenu that parent opens, and theirs.
+    void AddSubmenuEntries(MenuItem& parent);
 };
 
 // Items of the application's menu bar by name. Each raises

@@ -1,6 +1,8 @@
 // The items of the shared menu bar, in bar and menu order, as one table:
 //   ORV_MENU(name, caption)                          a menu of the bar
 //   ORV_ENTRY(menu, kind, name, caption, shortcut, autoEnable)
+// An entry whose menu is another entry is in that entry's submenu (listed
+// right after it).
 // Include it after defining both macros (and app/AppSettings.h); it
 // undefines them.
 
@@ -14,6 +16,13 @@ ORV_ENTRY(FileMenu, MenuItem, FileCloseWindow, "Close &Window", "Ctrl+Shift+W", 
 ORV_ENTRY(FileMenu, MenuItem, UntitledSeparator0, "-", "", true)
 ORV_ENTRY(FileMenu, MenuItem, FileSave, "&Save SQL...", "Ctrl+S", false)
 ORV_ENTRY(FileMenu, MenuItem, UntitledSeparator, "-", "", true)
+ORV_ENTRY(FileMenu, MenuItem, FileImport, "&Import", "", true)
+ORV_ENTRY(FileImport, MenuItem, FileImportTableFromCSV, "Table from &CSV File...", "", true)
+ORV_ENTRY(FileMenu, MenuItem, FileExport, "&Export", "", true)
+ORV_ENTRY(FileExport, MenuItem, FileExportTablesAsCSV, "Table(s) as &CSV...", "", true)
+ORV_ENTRY(FileExport, MenuItem, FileExportQueryAsCSV, "&Query result as CSV...", "", false)
+ORV_ENTRY(FileExport, MenuItem, FileExportAsJSON, "As &JSON...", "", true)
+ORV_ENTRY(FileExport, MenuItem, FileExportSQLDump, "Database as SQL &dump...", "", true)
 ORV_ENTRY(FileMenu, MenuItem, FileExportData, "Export Data...", "", false)
 ORV_ENTRY(FileMenu, MenuItem, FileExportSchemaasSQL, "Export Schema as SQL...", "", true)
 ORV_ENTRY(FileMenu, MenuItem, FileSaveSeparator, "-", "", true)

@@ -1,6 +1,10 @@
 #include "db/DatabaseController.h"
 
+#include "db/SQLRun.h"
+#include "db/SchemaHelpers.h"
 #include "platform/Exceptions.h"
+
+#include <cctype>
 
 DatabaseController::~DatabaseController() {
     *mAlive = false;
@@ -83,11 +87,6 @@ bool DatabaseController::Error() const {
 
 std::string DatabaseController::ErrorMessage() const {
     return DB ? DB->ErrorMessage() : std::string();
-}
-
-int64_t DatabaseController::ErrorOffset() const {
-    SQLiteDatabasePtr db = SQLiteDB();
-    return db ? db->ErrorOffset() : -1;
 }
 
 std::string DatabaseController::ErrorReason() const {
@@ -190,4 +189,175 @@ void DatabaseController::SQLExecute(const std::string& sql) {
 RecordSetPtr DatabaseController::SQLSelect(const std::string& sql) {
     RequireConnection();
     return DB->SQLSelect(sql);
+}
+
+FolderItem DatabaseController::DatabaseFile() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db ? db->DatabaseFile : FolderItem();
+}
+
+bool DatabaseController::IsConnected() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->IsConnected();
+}
+
+bool DatabaseController::IsBusy() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->IsBusy();
+}
+
+int DatabaseController::ErrorCode() const {
+    return DB ? DB->ErrorCode() : 0;
+}
+
+std::string DatabaseController::OutcomeText() const {
+    if (!Error())
+        return "Command completed successfully";
+    return std::to_string(DB->ErrorCode()) + ": " + DB->ErrorMessage();
+}
+
+bool DatabaseController::ReportError(StatusTextSink* status) const {
+    return SchemaHelpers::ReportDatabaseError(DB, status);
+}
+
+void DatabaseController::SetTransactionEndedHandler(
+    std::function<void(const std::string&)> handler) {
+    if (SQLiteDatabasePtr db = SQLiteDB())
+        db->SetTransactionEndedHandler(std::move(handler));
+}
+
+namespace {
+SQLiteDatabase& Require(const SQLiteDatabasePtr& db) {
+    if (!db)
+        throw NilObjectException("The database controller has no SQLite connection");
+    return *db;
+}
+} // namespace
+
+bool DatabaseController::SQLExecuteOne(const std::string& sql) {
+    return Require(SQLiteDB()).SQLExecuteOne(sql);
+}
+
+RecordSetPtr DatabaseController::SQLSelectOne(const std::string& sql) {
+    return Require(SQLiteDB()).SQLSelectOne(sql);
+}
+
+bool DatabaseController::SQLExecuteBound(const std::string& sql,
+                                         const std::vector<Variant>& params) {
+    return Require(SQLiteDB()).SQLExecuteBound(sql, params);
+}
+
+RecordSetPtr DatabaseController::SQLSelectBound(const std::string& sql,
+                                                const std::vector<Variant>& params) {
+    return Require(SQLiteDB()).SQLSelectBound(sql, params);
+}
+
+std::optional<Variant> DatabaseController::FirstValue(const std::string& sql) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return std::nullopt;
+    RecordSetPtr rs = db->SQLSelectOne(sql);
+    if (!rs || db->Error() || rs->IsEOF() || rs->FieldCount() < 1)
+        return std::nullopt;
+    Variant value = rs->IdxField(1).Value();
+    rs->Close();
+    return value;
+}
+
+std::optional<Variant> DatabaseController::PragmaValue(const std::string& name) {
+    if (name.empty())
+        return std::nullopt;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return std::nullopt;
+    return FirstValue("PRAGMA " + name);
+}
+
+std::optional<int64_t> DatabaseController::SchemaVersion() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db ? db->SchemaVersion() : std::nullopt;
+}
+
+std::optional<std::string> DatabaseController::SQLiteVersion() {
+    std::optional<Variant> v = FirstValue("SELECT sqlite_version()");
+    return v ? std::optional<std::string>(v->StringValue()) : std::nullopt;
+}
+
+bool DatabaseController::IsSchemaEmpty() {
+    std::optional<Variant> v = FirstValue("SELECT COUNT(*) FROM sqlite_master");
+    return v && v->Int64Value() == 0;
+}
+
+std::optional<std::vector<DBObjectPtr>> DatabaseController::SchemaObjects(bool creationOrder) {
+    if (!IsASQLiteDatabase())
+        return std::nullopt;
+    return SchemaHelpers::GetSchemaObjects(DB, DBEncoding(), creationOrder);
+}
+
+std::optional<std::vector<DBColumnPtr>> DatabaseController::TableColumns(const std::string& table) {
+    return SchemaHelpers::GetTableColumns(DB, table);
+}
+
+std::optional<std::vector<std::string>> DatabaseController::ShadowTableNames() {
+    return SchemaHelpers::GetShadowTableNames(DB);
+}
+
+bool DatabaseController::RenameTable(const std::string& oldName, const std::string& newName) {
+    return SchemaHelpers::RenameTable(DB, oldName, newName);
+}
+
+void DatabaseController::Vacuum() {
+    SchemaHelpers::VacuumDatabase(DB);
+}
+
+std::optional<TableDefinition> DatabaseController::ReadTableDefinition(const std::string& table,
+                                                                       std::string& error) {
+    return TableDefinition::Read(Require(SQLiteDB()), table, error);
+}
+
+TableRebuild::Plan DatabaseController::PlanTableChange(const TableDefinition& before,
+                                                       const TableDefinition& after) {
+    return TableRebuild::MakePlan(Require(SQLiteDB()), before, after);
+}
+
+TableRebuild::Outcome DatabaseController::ChangeTable(const TableDefinition& before,
+                                                      const TableDefinition& after) {
+    return TableRebuild::Apply(Require(SQLiteDB()), before, after);
+}
+
+DatabaseController::Unit::Unit(DatabaseController& controller)
+    : mSavepoint(std::make_unique<SQLiteSavepoint>(Require(controller.SQLiteDB()))) {}
+
+DatabaseController::Unit::~Unit() = default;
+
+bool DatabaseController::Unit::IsActive() const {
+    return mSavepoint->IsActive();
+}
+
+void DatabaseController::Unit::Keep() {
+    mSavepoint->Keep();
+}
+
+bool DatabaseController::Unit::Undo() {
+    return mSavepoint->Undo();
+}
+
+bool DatabaseController::Unit::HasWritten() const {
+    return mSavepoint->HasWritten();
+}
+
+std::unique_ptr<SQLRun> DatabaseController::BeginRun(const std::string& what,
+                                                     std::function<void()> stop) {
+    HoldingPtr holding = Hold(what, std::move(stop));
+    if (!holding)
+        return nullptr;
+    return std::unique_ptr<SQLRun>(new SQLRun(*this, std::move(holding)));
+}
+
+bool DatabaseController::CreateDatabaseFile(const FolderItem& file) {
+    SQLiteDatabase db;
+    db.DatabaseFile = file;
+    bool created = db.CreateDatabaseFile();
+    db.Close();
+    return created;
 }

@@ -1,13 +1,18 @@
 #pragma once
-// The gateway to one open user database file. A main window makes one,
-// connects it with ConnectToSQLite and keeps it while it is open; the pages
-// and dialogs run their statements through it or through its SQLiteDB.
+// The gateway to one open user database file: the only way the pages,
+// dialogs and windows reach it. A main window makes one, connects it with
+// ConnectToSQLite and keeps it while it is open; everything they do on the
+// file (statements, units of work, pragmas, the schema, vacuum, a SQL run)
+// is a method here or of a small db-layer object it hands out (Unit,
+// SQLRun). The connection itself is never handed out: only the db layer's
+// own classes and the tests (ConnectionForTesting) reach it.
 //
 // It never reports anything itself and does not raise on a failed
 // statement: callers read Error and ErrorMessage after each statement and
 // show them their own way. Before ConnectToSQLite it holds no connection:
-// Close, Commit and Rollback then do nothing, while SQLExecute and SQLSelect
-// raise NilObjectException (a programming error).
+// Close, Commit and Rollback then do nothing, the readers answer none (or
+// false), while SQLExecute, SQLSelect and the other statement methods raise
+// NilObjectException (a programming error).
 //
 // One unit at a time: work that goes on over many turns of the event loop
 // and keeps a unit of work open on the connection (a SQL run with its rows,
@@ -18,17 +23,26 @@
 // for it (WhenFree). So nothing joins the holder's unit (a cell edit that
 // commits would commit the run's half-done work) and nothing disturbs its
 // statement. Commit and Rollback do nothing while it is held. The holder
-// works on the connection itself (SQLiteDB), not through these checks.
+// works on the connection through the methods below, which do not check the
+// hold (a SQL run through its SQLRun, which commits its own work).
+#include "db/DBColumn.h"
+#include "db/DBObject.h"
+#include "db/TableDefinition.h"
+#include "db/TableRebuild.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "platform/Timer.h"
+#include "platform/Variant.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class SQLRun;
+class StatusTextSink;
 
 class DatabaseController {
 public:
@@ -69,9 +83,6 @@ public:
 
     bool Error() const;
     std::string ErrorMessage() const;
-    // Where in its text the last statement failed, when the engine names
-    // the token (SQLiteDatabase::ErrorOffset); -1 otherwise.
-    int64_t ErrorOffset() const;
     // Why the last operation failed, in the user's words: the engine's
     // message, or LockedMessage when another program's lock was in the way.
     std::string ErrorReason() const;
@@ -84,8 +95,117 @@ public:
     // True when changes are waiting for Commit or Rollback.
     bool HasPendingChanges() const;
     bool IsASQLiteDatabase() const;
-    // DB itself when it is a SQLite connection, otherwise none.
-    SQLiteDatabasePtr SQLiteDB() const;
+    // The connection's database file; an invalid one when there is none.
+    FolderItem DatabaseFile() const;
+    // True while the connection is open (not before ConnectToSQLite, after a
+    // connect that failed or after Close).
+    bool IsConnected() const;
+    // True while a statement of a cooperative thread stands in the middle of
+    // its step: every other use of the connection fails (SQLITE_BUSY) then.
+    bool IsBusy() const;
+    // The engine's primary result code of the last operation (0 when it
+    // succeeded or there is no connection).
+    int ErrorCode() const;
+    // The outcome of the last statement as a status bar shows it: "Command
+    // completed successfully", or the error code, ": " and the message.
+    std::string OutcomeText() const;
+    // Writes OutcomeText to the status (when there is one) and returns the
+    // error flag. Raises NilObjectException without a connection.
+    bool ReportError(StatusTextSink* status) const;
+    // Called when a failed statement ended the open transaction itself (a
+    // trigger's RAISE(ROLLBACK)): given the engine's message, maybe on a
+    // cooperative thread. Does nothing without a SQLite connection.
+    void SetTransactionEndedHandler(std::function<void(const std::string&)> handler);
+
+    // ---- statements (none of them checks the hold)
+    // Runs exactly one statement; a text of two is refused and nothing runs.
+    // For statements built from names. False when it failed.
+    bool SQLExecuteOne(const std::string& sql);
+    // The rows of exactly one statement, or none when it fails.
+    RecordSetPtr SQLSelectOne(const std::string& sql);
+    // One statement with its "?" parameters bound to the values.
+    bool SQLExecuteBound(const std::string& sql, const std::vector<Variant>& params);
+    RecordSetPtr SQLSelectBound(const std::string& sql, const std::vector<Variant>& params);
+    // The first column of the first row of one statement; none when there
+    // is no open connection, the statement fails or it returns no row.
+    std::optional<Variant> FirstValue(const std::string& sql);
+
+    // ---- pragmas and facts of the file
+    // The value PRAGMA name answers (its first column of its first row);
+    // none when it fails or answers no row, and for a name that is not a
+    // plain identifier (letters, digits and "_"), which is never run.
+    std::optional<Variant> PragmaValue(const std::string& name);
+    // The schema version of the main database (it changes with every change
+    // of the schema, uncommitted ones of this connection too); none when it
+    // cannot be read now. Leaves the error state alone.
+    std::optional<int64_t> SchemaVersion();
+    // The engine's version text; none when it cannot be asked.
+    std::optional<std::string> SQLiteVersion();
+    // True when sqlite_master holds no rows (false when it cannot be read).
+    bool IsSchemaEmpty();
+
+    // ---- the schema (SchemaHelpers over this connection; none when it is
+    // not a SQLite one)
+    // Every row of sqlite_master in the DBEncoding, by name under binary
+    // collation or, with creationOrder, in the order they were created.
+    std::optional<std::vector<DBObjectPtr>> SchemaObjects(bool creationOrder = false);
+    // PRAGMA table_info of the table (or view).
+    std::optional<std::vector<DBColumnPtr>> TableColumns(const std::string& table);
+    // The tables that virtual tables keep their data in.
+    std::optional<std::vector<std::string>> ShadowTableNames();
+    // ALTER TABLE old RENAME TO new; True when it succeeded.
+    bool RenameTable(const std::string& oldName, const std::string& newName);
+    // VACUUM; OutcomeText tells how it went.
+    void Vacuum();
+
+    // ---- table definitions and their changes (TableDefinition::Read and
+    // TableRebuild over this connection; they raise NilObjectException
+    // without a SQLite connection)
+    std::optional<TableDefinition> ReadTableDefinition(const std::string& table,
+                                                       std::string& error);
+    TableRebuild::Plan PlanTableChange(const TableDefinition& before, const TableDefinition& after);
+    TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
+
+    // A unit of work (a savepoint) on the connection: what is done on the
+    // connection while it lives reaches the file whole or not at all. It
+    // opens a transaction when none is open and sets a savepoint in it;
+    // Keep leaves the work in the transaction (committed or not as the
+    // caller decides), Undo rolls it back and ends a transaction it opened,
+    // so a failed unit leaves no lock. A unit neither kept nor undone is
+    // kept when it goes. Neither touches the error state. Raises
+    // NilObjectException without a SQLite connection.
+    class Unit {
+    public:
+        explicit Unit(DatabaseController& controller);
+        ~Unit();
+        Unit(const Unit&) = delete;
+        Unit& operator=(const Unit&) = delete;
+        // False when the unit could not begin (the error state tells why):
+        // the work must not go on without it.
+        bool IsActive() const;
+        void Keep();
+        // True when the work had changed something that is now undone.
+        bool Undo();
+        // Whether the work has changed something so far.
+        bool HasWritten() const;
+
+    private:
+        std::unique_ptr<SQLiteSavepoint> mSavepoint;
+    };
+
+    // Holds the connection for a SQL run (as Hold does, with what and stop)
+    // and hands out the run that walks the statements; none when the
+    // connection is held already. The connection stays held while the run
+    // lives.
+    std::unique_ptr<SQLRun> BeginRun(const std::string& what, std::function<void()> stop = nullptr);
+
+    // Creates an empty database file at file (or opens the database that is
+    // there) and closes it again; false when that failed.
+    static bool CreateDatabaseFile(const FolderItem& file);
+
+    // The connection itself, for the tests only: the program reaches the
+    // file through the methods above.
+    SQLiteDatabasePtr ConnectionForTesting() const { return SQLiteDB(); }
 
     // Closes the connection; DB keeps referring to the closed connection.
     virtual void Close();
@@ -103,6 +223,13 @@ public:
     virtual RecordSetPtr SQLSelect(const std::string& sql);
 
 private:
+    // The db layer's own classes work on the connection itself.
+    friend class TableRows;
+    friend class SQLRun;
+    friend class DataTransferAccess;
+    // DB itself when it is a SQLite connection, otherwise none.
+    SQLiteDatabasePtr SQLiteDB() const;
+
     struct Waiting {
         std::weak_ptr<const void> owner;
         const void* ownerKey;

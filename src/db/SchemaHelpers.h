@@ -1,8 +1,9 @@
 #pragma once
 // Functions that read the schema of the user's database into the schema
 // model, rename tables, vacuum, and report the outcome of the last statement
-// to a status bar. They take the connection itself (the controller's
-// SQLiteDB) and keep no state: each call queries the database anew.
+// to a status bar. They take the connection itself and keep no state: each
+// call queries the database anew. Code above the db layer reaches them
+// through the controller's methods (SchemaObjects, TableColumns, ...).
 //
 // The readers answer with no list (std::nullopt) when the connection is not
 // a SQLite one (an absent one included), and with an empty list when the

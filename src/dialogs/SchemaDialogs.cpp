@@ -1,5 +1,6 @@
 #include "dialogs/SchemaDialogs.h"
 
+#include "dialogs/ImportCSVWindow.h"
 #include "dialogs/RenameTableWindow.h"
 #include "dialogs/TableDesignerWindow.h"
 #include "dialogs/ViewEditorWindow.h"
@@ -35,3 +36,26 @@ bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller, const D
 }
 
 } // namespace SchemaDialogs
+
+namespace ImportExportDialogs {
+
+std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
+                                          const std::vector<std::string>& tables) {
+    auto dialog = Window::New<ImportCSVWindow>(file, tables);
+    dialog->ShowModalOver(parent);
+    if (dialog->Cancelled)
+        return std::nullopt;
+    return dialog->Options();
+}
+
+std::optional<ExportChoice> Export(Window& parent, ExportDataWindow::Kind kind,
+                                   const std::vector<std::string>& tables,
+                                   const std::vector<std::string>& ticked) {
+    auto dialog = Window::New<ExportDataWindow>(kind, tables, ticked);
+    dialog->ShowModalOver(parent);
+    if (dialog->Cancelled)
+        return std::nullopt;
+    return ExportChoice{dialog->TickedTables(), dialog->CsvOptions(), dialog->SchemaOnly()};
+}
+
+} // namespace ImportExportDialogs

@@ -1,12 +1,15 @@
 #pragma once
-// The schema dialogs as the main window runs them: each is made, filled,
+// The schema, import and export dialogs as the main window runs them: each is made, filled,
 // shown modally over the parent window, read and let go.
+#include "db/CsvImporter.h"
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
+#include "dialogs/ExportDataWindow.h"
 #include "platform/gui/Window.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace SchemaDialogs {
 
@@ -30,3 +33,22 @@ bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller, const D
                 const std::string& sql);
 
 } // namespace SchemaDialogs
+
+namespace ImportExportDialogs {
+
+// The import dialog for the file: the settings chosen, or none when the
+// user cancelled.
+std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
+                                          const std::vector<std::string>& tables);
+
+struct ExportChoice {
+    std::vector<std::string> Tables;
+    CsvExportOptions Csv;
+    bool SchemaOnly = false;
+};
+// The export dialog of that kind: the choice, or none when cancelled.
+std::optional<ExportChoice> Export(Window& parent, ExportDataWindow::Kind kind,
+                                   const std::vector<std::string>& tables,
+                                   const std::vector<std::string>& ticked);
+
+} // namespace ImportExportDialogs

@@ -324,9 +324,9 @@ bool TableDesignerWindow::CheckTypes(bool newRowsOnly) {
 }
 
 bool TableDesignerWindow::Run(const std::string& sql) {
-    if (!mDBController || !mDBController->SQLiteDB())
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return false;
-    return mDBController->SQLiteDB()->SQLExecuteOne(sql);
+    return mDBController->SQLExecuteOne(sql);
 }
 
 void TableDesignerWindow::ShowFailure() {
@@ -347,14 +347,13 @@ bool TableDesignerWindow::CreateTable() {
 bool TableDesignerWindow::AlterTable() {
     if (!CheckTypes(true))
         return false;
-    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
-    if (!db) {
+    if (!mDBController || !mDBController->IsASQLiteDatabase()) {
         ShowFailure();
         return false;
     }
     // One Alter is one unit: the rename and the added columns reach the
     // transaction together or not at all, and a failure leaves no lock.
-    SQLiteSavepoint unit(*db);
+    DatabaseController::Unit unit(*mDBController);
     auto fail = [&](int64_t row) {
         unit.Undo();
         if (row >= 0)

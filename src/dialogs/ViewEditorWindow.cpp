@@ -11,8 +11,6 @@
 using GlobalHelpers::BracketIdentifier;
 
 namespace {
-const char* const kSavepoint = "orvane_view_replace";
-
 bool IsWordByte(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
 }
@@ -207,52 +205,45 @@ bool ViewEditorWindow::AutoCommit() {
 }
 
 bool ViewEditorWindow::CreateView(bool alter) {
-    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
-    if (!db) {
+    if (!mDBController || !mDBController->IsASQLiteDatabase()) {
         ShowError("There is no database to change.");
         return false;
     }
+    DatabaseController& db = *mDBController;
     const std::string name = BracketIdentifier(mViewNameField->Text());
     const std::string create =
         "CREATE VIEW " + name + " AS " + Text::LoneCRToLF(mViewSQLField->Text());
     if (!alter) {
-        if (!db->SQLExecuteOne(create)) {
-            ShowError(db->ErrorMessage());
+        if (!db.SQLExecuteOne(create)) {
+            ShowError(db.ErrorMessage());
             return false;
         }
     } else {
-        // The drop and the create go together: inside a transaction (so that
-        // releasing the savepoint commits nothing by itself) and a savepoint
-        // that a failing create rolls back to, which brings the old view
-        // back. SQLite accepts a view whose query names what is not there,
-        // so the new view must also answer a query before it replaces the
-        // old one. A transaction opened here for that alone ends with a
-        // failure, so no lock outlives the dialog.
-        const bool ownTransaction = !db->InTransaction();
-        auto fail = [&](bool rollBackToSavepoint) {
-            std::string message = db->ErrorMessage();
-            if (rollBackToSavepoint) {
-                db->SQLExecuteOne(std::string("ROLLBACK TO ") + kSavepoint);
-                db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
-            }
-            if (ownTransaction)
-                db->SQLExecuteOne("ROLLBACK");
+        // The drop and the create go together, as one unit that a failing
+        // create undoes, which brings the old view back. SQLite accepts a
+        // view whose query names what is not there, so the new view must
+        // also answer a query before it replaces the old one. A transaction
+        // the unit opened for that alone ends with a failure, so no lock
+        // outlives the dialog; a kept unit leaves the change pending in the
+        // transaction, for the commit below or the user's own.
+        DatabaseController::Unit unit(db);
+        if (!unit.IsActive()) {
+            ShowError(db.ErrorMessage());
+            return false;
+        }
+        auto fail = [&] {
+            std::string message = db.ErrorMessage();
+            unit.Undo();
             ShowError(message);
             return false;
         };
-        if (ownTransaction && !db->SQLExecuteOne("BEGIN")) {
-            ShowError(db->ErrorMessage());
-            return false;
-        }
-        if (!db->SQLExecuteOne(std::string("SAVEPOINT ") + kSavepoint))
-            return fail(false);
         // A view that is gone already does not stop the new definition.
-        db->SQLExecuteOne("DROP VIEW " + BracketIdentifier(mView->Name));
-        if (!db->SQLExecuteOne(create))
-            return fail(true);
-        if (!db->SQLSelectOne("SELECT * FROM " + name + " LIMIT 0") || db->Error())
-            return fail(true);
-        db->SQLExecuteOne(std::string("RELEASE ") + kSavepoint);
+        db.SQLExecuteOne("DROP VIEW " + BracketIdentifier(mView->Name));
+        if (!db.SQLExecuteOne(create))
+            return fail();
+        if (!db.SQLSelectOne("SELECT * FROM " + name + " LIMIT 0") || db.Error())
+            return fail();
+        unit.Keep();
     }
     if (AutoCommit()) {
         mDBController->Commit();

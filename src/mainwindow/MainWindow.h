@@ -41,6 +41,7 @@
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/PagePanel.h"
+#include "platform/gui/PushButton.h"
 #include "widgets/ActionBar.h"
 #include "widgets/CustomTabPanelTabs.h"
 #include "widgets/SourceList.h"
@@ -77,6 +78,8 @@ public:
             mScriptThread->Kill();
         if (mToolThread)
             mToolThread->Kill();
+        if (mTransferThread)
+            mTransferThread->Kill();
     }
     const char* ClassName() const override { return "MainWindow"; }
 
@@ -122,6 +125,11 @@ public:
     virtual bool _FileCloseWindow_Action();
     virtual bool _FileExportData_Action();
     virtual bool _FileExportSchemaasSQL_Action();
+    virtual bool _FileImportTableFromCSV_Action();
+    virtual bool _FileExportTablesAsCSV_Action();
+    virtual bool _FileExportQueryAsCSV_Action();
+    virtual bool _FileExportAsJSON_Action();
+    virtual bool _FileExportSQLDump_Action();
     virtual bool _FileOpen_Action();
     virtual bool _FileOpenSQL_Action();
     virtual bool _FileSave_Action();
@@ -149,7 +157,6 @@ public:
     bool OpenDatabase(const FolderItem& file) override;
     void CreateSampleDatabase() override;
     bool Blank() const override { return mDBController == nullptr; }
-    SQLiteDatabasePtr SqliteDB() const;
     int64_t CountDatabaseWindows() const;
 
     // ---- window events (MainWindowOpening.cpp)
@@ -232,6 +239,21 @@ public:
     // The schema export's text: the database's objects, tables first.
     std::string SchemaAsSQL() const;
 
+    // ---- import and export (MainWindowImportExport.cpp)
+    // Each runs on a cooperative thread of the window that holds the
+    // connection, with its progress in the status bar and a Cancel button
+    // beside it; what it did is said on the main thread once it has let go.
+    // An import is one unit: a failure or Cancel leaves the database as it
+    // was; with AutoCommit on, a finished import is committed.
+    void ImportCSV(const FolderItem& file, const CsvImportOptions& options);
+    void ExportData(ExportDataWindow::Kind kind, const ImportExportDialogs::ExportChoice& choice,
+                    const FolderItem& file, const std::string& query = std::string());
+    bool IsTransferring() const {
+        return mTransferThread && mTransferThread->State() != Thread::ThreadStates::NotRunning;
+    }
+    // The status bar's Cancel button while an import or export runs.
+    std::shared_ptr<PushButton> TransferCancelButton() const { return mTransferCancelButton; }
+
     // The object menu of the sidebar for the current object: its captions.
     std::vector<std::string> ObjectMenuCaptions() const;
 
@@ -270,6 +292,17 @@ private:
     ThreadPtr mScriptThread;
     // Vacuum, Analyze, the integrity check.
     ThreadPtr mToolThread;
+    // An import or export, the Cancel the user pressed, and its button.
+    ThreadPtr mTransferThread;
+    bool mTransferCancelled = false;
+    std::shared_ptr<PushButton> mTransferCancelButton;
+    void RunTransfer(const std::string& what, std::function<std::function<void()>()> work);
+    void ShowTransferCancel(bool shown);
+    // Asks what to export and where, then runs the export.
+    bool RunExportCommand(ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
+                          const std::vector<std::string>& ticked, const std::string& suggested,
+                          const std::string& query);
+    std::vector<std::string> TableNames() const;
     DatabaseInfoScreenPtr mDBInfo;
     std::vector<DBObjectPtr> mDBObjects;
     bool mDisableAutoTabSelect = false;

@@ -20,6 +20,11 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(FileCloseWindow);
     ORV_BIND(FileExportData);
     ORV_BIND(FileExportSchemaasSQL);
+    ORV_BIND(FileImportTableFromCSV);
+    ORV_BIND(FileExportTablesAsCSV);
+    ORV_BIND(FileExportQueryAsCSV);
+    ORV_BIND(FileExportAsJSON);
+    ORV_BIND(FileExportSQLDump);
     ORV_BIND(FileOpen);
     ORV_BIND(FileOpenSQL);
     ORV_BIND(FileSave);
@@ -72,6 +77,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(SQLToggleComment());
         enable(FileOpenSQL());
         enable(FileSave());
+        enable(FileExportQueryAsCSV());
     }
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());
@@ -233,8 +239,7 @@ bool MainWindow::_SQLToggleComment_Action() {
 }
 
 bool MainWindow::_SQLHistory_Action() {
-    SQLiteDatabasePtr db = SqliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return true;
     if (!mHistoryWindow || !mHistoryWindow->IsOpen()) {
         mHistoryWindow = Window::New<SqlHistoryWindow>();
@@ -244,7 +249,7 @@ bool MainWindow::_SQLHistory_Action() {
                 OpenSQLInNewEditor(sql);
         };
     }
-    mHistoryWindow->ShowHistory(db->DatabaseFile.NativePath());
+    mHistoryWindow->ShowHistory(mDBController->DatabaseFile().NativePath());
     mHistoryWindow->Show();
     return true;
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The dialogs the main window opens over itself: rename, the table designer
-// and the view editor. The window gets them from a MainWindowDialogs it is
-// given; the default, MainWindowDialogs::Library(), runs the dialog
-// library's (SchemaDialogs). A test hands the window one of its own, which
-// answers in the dialogs' place.
+// The dialogs the main window opens over itself: rename, the table designer,
+// the view editor, and the import and export dialogs. The window gets them from a MainWindowDialogs
+// it is given; the default, MainWindowDialogs::Library(), runs the dialog library's
+// (SchemaDialogs). A test hands the window one of its own, which answers in the dialogs' place.
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "dialogs/SchemaDialogs.h"
@@ -12,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MainWindowDialogs {
 public:
@@ -27,6 +27,17 @@ public:
     // True unless the user cancelled.
     virtual bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller,
                             const DBObjectPtr& view, const std::string& sql) = 0;
+    // The import settings for the file, or none when the user cancelled.
+    virtual std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
+                                                      const std::vector<std::string>& tables) {
+        return ImportExportDialogs::ImportCSV(parent, file, tables);
+    }
+    // What an export of that kind writes, or none when the user cancelled.
+    virtual std::optional<ImportExportDialogs::ExportChoice>
+    ExportData(Window& parent, ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
+               const std::vector<std::string>& ticked) {
+        return ImportExportDialogs::Export(parent, kind, tables, ticked);
+    }
 
     // The dialog library's dialogs.
     static std::shared_ptr<MainWindowDialogs> Library();

@@ -354,7 +354,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get())) {
             editor->SetStatusText(MainStatus());
             editor->RunningChanged = [this] { EnableButtons(); };
-            editor->RunRecorded = [this](const SqlRun& run) {
+            editor->RunRecorded = [this](const SqlHistoryEntry& run) {
                 SqlHistory::Record(run);
                 if (mHistoryWindow && mHistoryWindow->IsOpen() &&
                     mHistoryWindow->DatabasePath() == run.DatabasePath)

@@ -73,10 +73,6 @@ bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
     return true;
 }
 
-SQLiteDatabasePtr MainWindow::SqliteDB() const {
-    return mDBController ? mDBController->SQLiteDB() : nullptr;
-}
-
 void MainWindow::LoadDBInfo() {
     auto list = DBSourceList();
     // One repaint for the whole refill, however many objects there are.
@@ -85,8 +81,8 @@ void MainWindow::LoadDBInfo() {
     auto tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
     tables->SetExpanded(true);
     mDBObjects.clear();
-    if (SQLiteDatabasePtr db = SqliteDB())
-        if (auto objects = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding()))
+    if (mDBController)
+        if (auto objects = mDBController->SchemaObjects())
             mDBObjects = std::move(*objects);
     PicturePtr tableIcon = Resources::table();
     PicturePtr viewIcon = Resources::table_multiple();
@@ -105,14 +101,15 @@ void MainWindow::LoadDBInfo() {
 
 void MainWindow::LoadProperties() {
     if (mDBInfo) {
-        mDBInfo->SqliteDB = SqliteDB();
+        mDBInfo->DBController =
+            mDBController && mDBController->IsASQLiteDatabase() ? mDBController : nullptr;
         mDBInfo->LoadProperties();
     }
 }
 
 void MainWindow::SetWindowTitle() {
-    if (SQLiteDatabasePtr db = SqliteDB())
-        SetTitle(VisibleText::Of(db->DatabaseFile.Name()));
+    if (mDBController && mDBController->IsASQLiteDatabase())
+        SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()));
     Restore();
 }
 

@@ -31,17 +31,6 @@ std::string Trimmed(const std::string& s) {
 
 } // namespace
 
-namespace {
-
-// The outcome of the last statement as the status bar shows it.
-std::string OutcomeText(const SQLiteDatabasePtr& db) {
-    if (!db || !db->Error())
-        return "Command completed successfully";
-    return std::to_string(db->ErrorCode()) + ": " + db->ErrorMessage();
-}
-
-} // namespace
-
 void MainWindow::RunTool(const std::string& what, const std::string& status,
                          std::function<std::function<void()>()> work) {
     if (!mDBController || RefusedWhileHeld("done"))
@@ -71,8 +60,8 @@ void MainWindow::RunTool(const std::string& what, const std::string& status,
 
 bool MainWindow::_DatabaseVacuumDatabase_Action() {
     RunTool("a vacuum", "Vacuuming the database\u2026", [this]() -> std::function<void()> {
-        SchemaHelpers::VacuumDatabase(SqliteDB());
-        std::string outcome = OutcomeText(SqliteDB());
+        mDBController->Vacuum();
+        std::string outcome = mDBController->OutcomeText();
         return [this, outcome] { UpdateStatus(outcome); };
     });
     return true;
@@ -82,7 +71,7 @@ void MainWindow::AnalyzeDatabase() {
     RunTool("an analysis", "Analyzing the database\u2026", [this]() -> std::function<void()> {
         mDBController->SQLExecute("ANALYZE");
         bool failed = mDBController->Error();
-        std::string outcome = OutcomeText(SqliteDB());
+        std::string outcome = mDBController->OutcomeText();
         // The outcome goes to the status bar as vacuum's does; the note that
         // the tables were analyzed only follows a success.
         return [this, failed, outcome] {
@@ -110,7 +99,7 @@ std::optional<std::vector<std::string>> MainWindow::IntegrityRows() {
 void MainWindow::IntegrityCheck() {
     RunTool("an integrity check", "Checking the database\u2026", [this]() -> std::function<void()> {
         std::optional<std::vector<std::string>> rows = IntegrityRows();
-        std::string outcome = OutcomeText(SqliteDB());
+        std::string outcome = mDBController->OutcomeText();
         return [this, rows, outcome] {
             UpdateStatus(rows ? std::string() : outcome);
             ShowIntegrityRows(rows);
@@ -195,11 +184,11 @@ void MainWindow::RenameTable() {
                          "\" keeps its name.");
         return;
     }
-    if (!SchemaHelpers::RenameTable(SqliteDB(), oldName, *newName)) {
+    if (!mDBController->RenameTable(oldName, *newName)) {
         // The table keeps its name; the user is told why.
         MessageBox::Show("The table \"" + VisibleText::Of(oldName) +
                          "\" could not be renamed to \"" + VisibleText::Of(*newName) +
-                         "\": " + SqliteDB()->ErrorMessage());
+                         "\": " + mDBController->ErrorMessage());
         return;
     }
     Reload();
@@ -218,13 +207,13 @@ std::string MainWindow::SchemaAsSQL() const {
     // after what it stands on: the tables first, then the indexes, views and
     // triggers, each group in the order the database created them.
     std::vector<DBObjectPtr> objects;
-    if (SQLiteDatabasePtr db = SqliteDB())
-        if (auto read = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding(), true))
+    if (mDBController)
+        if (auto read = mDBController->SchemaObjects(true))
             objects = std::move(*read);
     // The tables a virtual table keeps its data in are made again by its own
     // CREATE VIRTUAL TABLE: written too, the replay would stop at them.
     std::vector<std::string> shadows;
-    if (auto read = SchemaHelpers::GetShadowTableNames(SqliteDB()))
+    if (auto read = mDBController ? mDBController->ShadowTableNames() : std::nullopt)
         shadows = std::move(*read);
     std::string tables, others;
     for (const DBObjectPtr& o : objects) {
@@ -245,10 +234,10 @@ void MainWindow::ExportSchemaAsSQL() {
         return;
     std::string text = SchemaAsSQL();
     SaveAsDialog dialog;
-    std::string base = SqliteDB() ? SqliteDB()->DatabaseFile.Name() : "";
+    const FolderItem database = mDBController ? mDBController->DatabaseFile() : FolderItem();
+    std::string base = mDBController && mDBController->IsASQLiteDatabase() ? database.Name() : "";
     dialog.SuggestedFileName = GlobalHelpers::StripExtension(base) + ".sql";
-    dialog.InitialFolder = DialogFolders::InitialFolder(
-        DialogFolders::Kind::Export, SqliteDB() ? SqliteDB()->DatabaseFile : FolderItem());
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Export, database);
     FolderItem file = dialog.ShowModalWithin(this);
     if (!file.IsValid())
         return;

@@ -34,7 +34,7 @@ void MainWindow::Rollback() {
 bool MainWindow::CommitBeforeClose() {
     // A SQL run that still goes on stops with the window, which undoes the
     // run's own work; it is not committed half-done, and nothing is asked.
-    if (SQLiteDatabasePtr db = SqliteDB(); db && db->IsBusy())
+    if (mDBController && mDBController->IsBusy())
         return true;
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
         if (auto* page = dynamic_cast<SQLEditorPage*>(Tabs()->Screen(i).get()))
@@ -78,8 +78,7 @@ void MainWindow::ShowFileAgain() {
 }
 
 void MainWindow::WatchTransactionEnd() {
-    SQLiteDatabasePtr db = SqliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
     mTransactionEndedTimer = std::make_shared<Timer>();
     mTransactionEndedTimer->SetPeriod(0);
@@ -87,7 +86,7 @@ void MainWindow::WatchTransactionEnd() {
     // The statement that ended the transaction may run on a cooperative
     // thread, inside a page's handler: the report waits for the event loop.
     std::weak_ptr<Timer> timer = mTransactionEndedTimer;
-    db->SetTransactionEndedHandler([this, timer](const std::string& reason) {
+    mDBController->SetTransactionEndedHandler([this, timer](const std::string& reason) {
         if (auto t = timer.lock()) {
             mTransactionEndedReason = reason;
             t->SetMode(Timer::kModeSingle);

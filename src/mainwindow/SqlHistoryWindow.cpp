@@ -83,7 +83,7 @@ void SqlHistoryWindow::ShowHistory(const std::string& databasePath) {
 void SqlHistoryWindow::Reload() {
     mRuns = SqlHistory::List(mDatabasePath, mFilter ? mFilter->Text() : std::string());
     mList->DeleteAllRows();
-    for (const SqlRun& run : mRuns)
+    for (const SqlHistoryEntry& run : mRuns)
         mList->AddRow({FormatTime(run.StartedAt), std::to_string(run.DurationMs) + " ms",
                        std::to_string(run.Rows), run.Outcome, HistorySQLLine(run.SQL)});
 }

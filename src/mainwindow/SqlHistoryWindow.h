@@ -5,7 +5,7 @@
 // on a row (or Return on it) hands that run's SQL to OpenSQL, which the
 // main window sets to open it in a new editor. Only texts are shown: the
 // time, the duration, the rows, the outcome and the SQL's first line.
-#include "db/SqlRun.h"
+#include "db/SqlHistoryEntry.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
@@ -29,7 +29,7 @@ public:
     void Reload();
     const std::string& DatabasePath() const { return mDatabasePath; }
     // The runs the list shows, in its order.
-    const std::vector<SqlRun>& Runs() const { return mRuns; }
+    const std::vector<SqlHistoryEntry>& Runs() const { return mRuns; }
     // Hands the run at the row to OpenSQL; false for no such row.
     bool OpenRow(int64_t row);
 
@@ -42,7 +42,7 @@ public:
 
 private:
     std::string mDatabasePath;
-    std::vector<SqlRun> mRuns;
+    std::vector<SqlHistoryEntry> mRuns;
     std::shared_ptr<TextField> mFilter;
     std::shared_ptr<Listbox> mList;
 };

@@ -31,7 +31,7 @@ public:
             if (SQLEditorPage::RunningChanged)
                 SQLEditorPage::RunningChanged();
         };
-        SQLEditorScreen::RunRecorded = [this](const SqlRun& run) {
+        SQLEditorScreen::RunRecorded = [this](const SqlHistoryEntry& run) {
             if (SQLEditorPage::RunRecorded)
                 SQLEditorPage::RunRecorded(run);
         };

@@ -12,9 +12,8 @@
 // the window a factory of its own, whose pages record what they are asked.
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
-#include "db/SqlRun.h"
+#include "db/SqlHistoryEntry.h"
 #include "db/StatusTextSink.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/gui/Control.h"
 
 #include <functional>
@@ -72,7 +71,7 @@ public:
     // Called when a run starts and when it ends.
     std::function<void()> RunningChanged;
     // Called with every run that ended, for the history.
-    std::function<void(const SqlRun&)> RunRecorded;
+    std::function<void(const SqlHistoryEntry&)> RunRecorded;
 };
 
 // Makes the pages of a window's tabs; each returns a control implementing

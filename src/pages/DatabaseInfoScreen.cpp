@@ -7,17 +7,6 @@
 namespace {
 constexpr Color kGroupHeaderColor = Color(153, 153, 153);
 
-// Reads the first column of the first row, or nothing when the query fails
-// or returns no row.
-bool FirstValue(const SQLiteDatabasePtr& db, const std::string& sql, Variant& out) {
-    if (!db || !db->IsConnected())
-        return false;
-    RecordSetPtr rs = db->SQLSelectOne(sql);
-    if (!rs || db->Error() || rs->IsEOF() || rs->FieldCount() < 1)
-        return false;
-    out = rs->IdxField(1).Value();
-    return true;
-}
 } // namespace
 
 bool DBProperty::EditableNow() const {
@@ -25,7 +14,7 @@ bool DBProperty::EditableNow() const {
         return false;
     if (!ReqEmptyDB)
         return true;
-    return IsSchemaEmpty(mSqliteDB);
+    return IsSchemaEmpty(mDBController);
 }
 
 DatabaseInfoScreen::DatabaseInfoScreen() {
@@ -87,16 +76,17 @@ const std::vector<std::pair<const char*, bool>>& DatabaseInfoScreen::PragmaList(
 
 void DatabaseInfoScreen::LoadProperties() {
     mPropertyList->DeleteAllRows();
-    if (!SqliteDB) {
+    if (!DBController) {
         AddGroupHeader("General");
         AddGeneralProperty("Database Name", "<Please Add a Database>");
         return;
     }
     AddGroupHeader("General");
-    AddGeneralProperty("Database Name", VisibleText::Of(SqliteDB->DatabaseFile.Name()));
-    int64_t length = SqliteDB->DatabaseFile.Exists() ? SqliteDB->DatabaseFile.Length() : 0;
+    const FolderItem file = DBController->DatabaseFile();
+    AddGeneralProperty("Database Name", VisibleText::Of(file.Name()));
+    int64_t length = file.Exists() ? file.Length() : 0;
     AddGeneralProperty("Database Size", FormatMegabytes(uint64_t(std::max<int64_t>(0, length))));
-    AddGeneralProperty("SQLite Version", GetSQLiteVersion(SqliteDB));
+    AddGeneralProperty("SQLite Version", GetSQLiteVersion(DBController));
     AddGroupHeader("Database Pragmas");
     for (auto& [name, boolean] : PragmaList())
         AddPragma(name, boolean);
@@ -104,10 +94,9 @@ void DatabaseInfoScreen::LoadProperties() {
 
 void DatabaseInfoScreen::AddPragma(const std::string& name, bool boolean) {
     // The name comes from the fixed list above, never from outside.
-    Variant value;
     std::string text = "n/a";
-    if (FirstValue(SqliteDB, "PRAGMA " + name, value)) {
-        text = value.IsNil() ? "" : value.StringValue();
+    if (std::optional<Variant> value = DBController->PragmaValue(name)) {
+        text = value->IsNil() ? "" : value->StringValue();
         if (boolean && text == "0")
             text = "Off";
         else if (boolean && text == "1")
@@ -117,7 +106,7 @@ void DatabaseInfoScreen::AddPragma(const std::string& name, bool boolean) {
 }
 
 void DatabaseInfoScreen::AddGeneralProperty(const std::string& label, const std::string& value) {
-    auto p = std::make_shared<DBProperty>(SqliteDB);
+    auto p = std::make_shared<DBProperty>(DBController);
     p->Type = DBProperty::PropertyType::GeneralProperty;
     p->Editable = false;
     std::vector<std::string> cells{label, value};
@@ -126,7 +115,7 @@ void DatabaseInfoScreen::AddGeneralProperty(const std::string& label, const std:
 }
 
 void DatabaseInfoScreen::AddPragmaValue(const std::string& name, const std::string& value) {
-    auto p = std::make_shared<DBProperty>(SqliteDB);
+    auto p = std::make_shared<DBProperty>(DBController);
     p->Type = DBProperty::PropertyType::PragmaValue;
     p->Editable = false;
     std::vector<std::string> cells{name, value};
@@ -135,7 +124,7 @@ void DatabaseInfoScreen::AddPragmaValue(const std::string& name, const std::stri
 }
 
 void DatabaseInfoScreen::AddGroupHeader(const std::string& name) {
-    auto p = std::make_shared<DBProperty>(SqliteDB);
+    auto p = std::make_shared<DBProperty>(DBController);
     p->Type = DBProperty::PropertyType::GroupHeader;
     std::vector<std::string> cells{name};
     AddRowOfCells(*mPropertyList, &cells);
@@ -171,18 +160,13 @@ void AddRowOfCells(Listbox& list, const std::vector<std::string>* cells) {
     }
 }
 
-bool IsSchemaEmpty(const SQLiteDatabasePtr& db) {
-    Variant v;
-    if (!FirstValue(db, "SELECT COUNT(*) FROM sqlite_master", v))
-        return false;
-    return v.Int64Value() == 0;
+bool IsSchemaEmpty(const DatabaseControllerPtr& db) {
+    return db && db->IsSchemaEmpty();
 }
 
-std::string GetSQLiteVersion(const SQLiteDatabasePtr& db) {
-    Variant v;
-    if (!FirstValue(db, "SELECT sqlite_version()", v))
-        return "<Unknown>";
-    return v.StringValue();
+std::string GetSQLiteVersion(const DatabaseControllerPtr& db) {
+    std::optional<std::string> version = db ? db->SQLiteVersion() : std::nullopt;
+    return version ? *version : "<Unknown>";
 }
 
 std::string FormatMegabytes(uint64_t bytes) {

@@ -4,9 +4,9 @@
 // engine's version) and the values of a fixed list of PRAGMA settings, under
 // two group headers. It only reads the database.
 //
-// The main window loads it: set SqliteDB (none while the window has no
-// database), then LoadProperties.
-#include "platform/SQLiteDatabase.h"
+// The main window loads it: set DBController (none while the window has no
+// database), then LoadProperties. It reads the file through the controller.
+#include "db/DatabaseController.h"
 #include "platform/gui/Listbox.h"
 
 #include <memory>
@@ -16,9 +16,9 @@ class DBProperty : public Object {
 public:
     enum class PropertyType : int64_t { GeneralProperty = 0, PragmaValue = 1, GroupHeader = 2 };
 
-    explicit DBProperty(SQLiteDatabasePtr db = nullptr) { Constructor(std::move(db)); }
+    explicit DBProperty(DatabaseControllerPtr db = nullptr) { Constructor(std::move(db)); }
     const char* ClassName() const override { return "DBProperty"; }
-    virtual void Constructor(SQLiteDatabasePtr db) { mSqliteDB = std::move(db); }
+    virtual void Constructor(DatabaseControllerPtr db) { mDBController = std::move(db); }
 
     PropertyType Type = PropertyType::GeneralProperty;
     bool Editable = false;
@@ -26,7 +26,7 @@ public:
     bool EditableNow() const;
 
 private:
-    SQLiteDatabasePtr mSqliteDB;
+    DatabaseControllerPtr mDBController;
 };
 using DBPropertyPtr = std::shared_ptr<DBProperty>;
 
@@ -35,7 +35,7 @@ public:
     DatabaseInfoScreen();
     const char* ClassName() const override { return "DatabaseInfoScreen"; }
 
-    SQLiteDatabasePtr SqliteDB;
+    DatabaseControllerPtr DBController;
     void LoadProperties();
 
     std::shared_ptr<Listbox> PropertyList() const { return mPropertyList; }
@@ -59,8 +59,8 @@ using DatabaseInfoScreenPtr = std::shared_ptr<DatabaseInfoScreen>;
 // One row whose cells hold the texts (none: one empty cell).
 void AddRowOfCells(Listbox& list, const std::vector<std::string>* cells);
 // True when sqlite_master holds no rows.
-bool IsSchemaEmpty(const SQLiteDatabasePtr& db);
+bool IsSchemaEmpty(const DatabaseControllerPtr& db);
 // The engine's version text, or "<Unknown>".
-std::string GetSQLiteVersion(const SQLiteDatabasePtr& db);
+std::string GetSQLiteVersion(const DatabaseControllerPtr& db);
 // The file size in megabytes, as "1,234.56 MB".
 std::string FormatMegabytes(uint64_t bytes);

@@ -124,16 +124,17 @@ void SetUpScroller(ScrollBar& bar) {
 // still there).
 class SQLEditorScreen::RunGuard {
 public:
-    RunGuard(SQLEditorScreen& page, DatabaseController::HoldingPtr holding)
-        : mPage(page), mAlive(PageLife::WatchOf(page)), mHolding(std::move(holding)) {
+    RunGuard(SQLEditorScreen& page, SQLRunPtr run)
+        : mPage(page), mAlive(PageLife::WatchOf(page)), mRun(std::move(run)) {
         ++sRunsInProgress;
         mPage.mRunning = true;
         mPage.RunningChanged.Raise();
     }
     ~RunGuard() {
         --sRunsInProgress;
-        // The connection is free again before the page says the run ended.
-        mHolding.reset();
+        // The connection is free again (what the run did and did not keep
+        // undone) before the page says the run ended.
+        mRun.reset();
         if (PageLife::Gone(mAlive))
             return;
         mPage.mRunning = false;
@@ -146,11 +147,12 @@ public:
     }
     RunGuard(const RunGuard&) = delete;
     RunGuard& operator=(const RunGuard&) = delete;
+    SQLRun& Run() { return *mRun; }
 
 private:
     SQLEditorScreen& mPage;
     PageLife::Watch mAlive;
-    DatabaseController::HoldingPtr mHolding;
+    SQLRunPtr mRun;
 };
 
 SQLEditorScreen::SQLEditorScreen() {
@@ -344,10 +346,6 @@ void SQLEditorScreen::SetSQLCommand(const std::string& text) {
     mSQLField->SetText(text);
 }
 
-SQLiteDatabasePtr SQLEditorScreen::SQliteDB() const {
-    return mDBController ? mDBController->SQLiteDB() : nullptr;
-}
-
 void SQLEditorScreen::Event_EnableMenuItems() {
     if (mResultList->RowCount() > 0 && !mRunning) {
         try {
@@ -368,41 +366,24 @@ void SQLEditorScreen::Event_Open() {
 // ---- commit, rollback, reporting
 
 void SQLEditorScreen::Commit() {
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
-    db->Commit();
+    // Commands reach here only while no run holds the connection
+    // (ProcessCommand refuses them then).
+    mDBController->Commit();
     CheckForDBError();
 }
 
 void SQLEditorScreen::Rollback() {
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
-    db->Rollback();
+    mDBController->Rollback();
     CheckForDBError();
 }
 
 void SQLEditorScreen::CheckForDBError() {
-    if (SQLiteDatabasePtr db = SQliteDB())
-        SchemaHelpers::ReportDatabaseError(db, StatusText.get());
-}
-
-namespace {
-// Statements that begin, end or name transactions themselves, and those
-// that the connection runs outside a transaction when none is open: no
-// savepoint goes around them.
-bool RunsWithoutSavepoint(const std::string& keyword) {
-    for (const char* k : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE", "PRAGMA",
-                          "VACUUM", "ATTACH", "DETACH"})
-        if (keyword == k)
-            return true;
-    return false;
-}
-} // namespace
-
-bool SQLEditorScreen::AutoCommit() const {
-    return PreferencesModule::AutoCommit();
+    if (mDBController && mDBController->IsASQLiteDatabase())
+        mDBController->ReportError(StatusText.get());
 }
 
 // ---- running SQL
@@ -421,7 +402,7 @@ void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
     // that one until it ended: it is refused instead.
     if (mRunning)
         return;
-    if (!SQliteDB())
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
     // What runs is fixed now, from the text and caret as they are when it
     // was asked for. Lone CRs, the editor's line ends, become LF: the
@@ -444,15 +425,15 @@ void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
     }
     // One unit at a time on the connection: another page's run, a script
     // or a vacuum may hold it.
-    DatabaseController::HoldingPtr holding;
+    SQLRunPtr run;
     if (!RunInProgress())
-        holding = mDBController->Hold("a SQL run", [alive = PageLife::WatchOf(*this), this] {
+        run = mDBController->BeginRun("a SQL run", [alive = PageLife::WatchOf(*this), this] {
             if (!PageLife::Gone(alive) && mRunThread) {
                 mRunThread->Kill();
                 mRunThread.reset();
             }
         });
-    if (!holding) {
+    if (!run) {
         if (StatusText)
             StatusText->SetText(mDBController->IsHeld() ? mDBController->BusyMessage()
                                                         : "A SQL run is in progress");
@@ -478,14 +459,14 @@ void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
     mResultList->Clear();
     // The run is marked at once, so the commands that conflict with it are
     // off before this handler returns; the thread's body releases the mark.
-    auto guard = std::make_shared<RunGuard>(*this, std::move(holding));
+    auto guard = std::make_shared<RunGuard>(*this, std::move(run));
     Window* window = TrueWindow();
     mRunWindow = window ? window->weak_from_this() : std::weak_ptr<Object>();
     mRunHadWindow = !mRunWindow.expired();
     mRunThread = std::make_shared<Thread>();
     mRunThread->RunEvent = [this, explain, guard]() mutable {
         std::shared_ptr<RunGuard> held = std::move(guard);
-        Run(explain);
+        Run(held->Run(), explain);
     };
     mRunThread->Run();
 }
@@ -507,156 +488,73 @@ void SQLEditorScreen::ShowNoResult() {
     mResultList->SetHeading(0, "n/a");
 }
 
-bool SQLEditorScreen::Run(bool explain) {
+bool SQLEditorScreen::Run(SQLRun& run, bool explain) {
     const PageLife::Watch alive = PageLife::WatchOf(*this);
-    SQLiteDatabasePtr db = SQliteDB();
+    DatabaseController& db = *mDBController;
+    // The part of the text fixed when the run was asked for (its lone CRs
+    // already LF).
     std::string sql = mRunText.substr(mRunBytes.begin, mRunBytes.end - mRunBytes.begin);
     if (explain)
         sql = "EXPLAIN " + sql;
     const size_t prefix = explain ? 8 : 0;
+    // The run's units follow the AutoCommit preference as it stands at each
+    // statement (see SQLRun); a run that stops leaves nothing of its units.
+    run.Start(std::move(sql), explain, [] { return PreferencesModule::AutoCommit(); });
 
-    // With AutoCommit on a run is one unit: when a statement fails, nothing
-    // of what the run did stays in the file. With it off, the statements
-    // before the failing one stay in the user's transaction. A run that
-    // begins a transaction itself manages it: the unit's own would refuse
-    // its BEGIN. The unit begins with the first statement that may run in
-    // it: the statements the engine refuses or ignores inside a transaction
-    // (VACUUM, ATTACH, some pragmas) run before it, outside any, and are
-    // refused while something is pending.
-    std::optional<SQLiteSavepoint> unit;
-    bool userTransaction = false;
-    // Outside a unit each statement is one of its own (a savepoint around
-    // it): a statement that fails or is stopped is undone alone, and what
-    // was pending before it stays.
-    std::optional<SQLiteSavepoint> statement;
-    // A run that stops (its page or window goes, its thread is killed)
-    // leaves nothing of its units behind; what was pending before it stays.
-    struct UndoUnlessKept {
-        std::optional<SQLiteSavepoint>& statement;
-        std::optional<SQLiteSavepoint>& unit;
-        ~UndoUnlessKept() {
-            if (statement)
-                statement->Undo();
-            if (unit)
-                unit->Undo();
-        }
-    } undoOnStop{statement, unit};
-
-    size_t at = 0;
-    bool ranAny = false;
     bool shownColumns = false;
     int64_t rows = 0;
-    std::string refusal;
-    while (at < sql.size()) {
-        size_t start = at;
-        const std::string outside =
-            explain ? std::string() : SQLiteDatabase::TransactionFreeStatement(sql, at);
-        if (!outside.empty()) {
-            // A unit that has written nothing yet ends here, as if it had
-            // never begun.
-            if (unit && !unit->HasWritten()) {
-                unit->Keep();
-                unit.reset();
-            }
-            if (db->InTransaction()) {
-                refusal = outside + " cannot run while changes are pending: commit or roll "
-                                    "them back first";
-                break;
-            }
-            userTransaction = userTransaction || outside == "BEGIN";
-        } else if (AutoCommit() && !explain && !unit && !userTransaction) {
-            unit.emplace(*db);
-        }
-        if (!unit && !explain && outside.empty() &&
-            !RunsWithoutSavepoint(SQLiteDatabase::LeadingKeyword(sql, at)))
-            statement.emplace(*db);
-        RecordSetPtr rs = db->SQLSelectNext(sql, at);
-        // One more attempt for an operation the engine could not do at
-        // that moment.
-        if (!rs && db->Error() &&
-            Text::FindIgnoreCase(db->ErrorMessage(), "Operaton cannot be") != std::string::npos) {
-            at = start;
-            rs = db->SQLSelectNext(sql, at);
-        }
-        if (!rs) {
-            if (statement)
-                statement->Undo();
-            statement.reset();
-            break;
-        }
-        ranAny = true;
+    while (RecordSetPtr rs = run.Next()) {
         if (rs->FieldCount() > 0 || !shownColumns) {
             if (!LoadRows(*rs, alive))
                 return false;
             shownColumns = shownColumns || rs->FieldCount() > 0;
             rows = mResultList->RowCount();
         }
-        rs->Close();
-        if (statement) {
-            if (db->Error())
-                statement->Undo();
-            else
-                statement->Keep();
-            statement.reset();
-        }
-        if (db->Error() || explain)
-            break;
-        // The user's own COMMIT or ROLLBACK ended the transaction (and the
-        // unit in it): the statements after it are a unit of their own.
-        if (!db->InTransaction()) {
-            userTransaction = false;
-            unit.reset();
-        }
     }
     if (StopRequested(alive))
         return !PageLife::Gone(alive);
 
-    if (!refusal.empty()) {
-        bool undone = unit && unit->Undo();
-        unit.reset();
-        refusal += undone ? " (rolled back)" : "";
+    if (!run.Refusal().empty()) {
+        const bool undone = run.Undo();
+        const std::string refusal = run.Refusal() + (undone ? " (rolled back)" : "");
         if (StatusText)
             StatusText->SetText(refusal);
         ShowNoResult();
         Record(refusal, true, 0);
         return true;
     }
-    const bool failed = db->Error();
-    if (failed) {
-        std::string text = FailureText(*db, prefix);
-        if (unit && unit->Undo())
+    if (db.Error()) {
+        std::string text = FailureText(run, prefix);
+        if (run.Undo())
             text += " (rolled back)";
         if (StatusText)
             StatusText->SetText(text);
-        unit.reset();
+        run.Keep();
         ShowNoResult();
         Record(text, true, 0);
         return true;
     }
-    SchemaHelpers::ReportDatabaseError(db, StatusText.get());
-    if (!ranAny) {
-        unit.reset();
+    db.ReportError(StatusText.get());
+    if (!run.RanAny()) {
+        run.Keep();
         ShowNoResult();
         Record("Command completed successfully", false, 0);
         return true;
     }
-    if (unit) {
-        unit->Keep();
-        unit.reset();
-    }
+    run.Keep();
     const std::string found =
         rows == 0 ? std::string("No rows found")
                   : std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found";
     if (StatusText)
         StatusText->SetText(found);
-    if (AutoCommit())
-        db->Commit();
+    run.Commit();
     Record(found, false, rows);
     return true;
 }
 
-std::string SQLEditorScreen::FailureText(SQLiteDatabase& db, size_t prefix) {
-    const int64_t offset = db.ErrorOffset();
+std::string SQLEditorScreen::FailureText(const SQLRun& run, size_t prefix) {
+    const DatabaseController& db = *mDBController;
+    const int64_t offset = run.ErrorOffset();
     if (offset < 0)
         return std::to_string(db.ErrorCode()) + ": " + db.ErrorMessage();
     // The offset is into the text that ran; the place is counted in the
@@ -809,7 +707,7 @@ void SQLEditorScreen::IndentSelectedLines(bool indent) {
 void SQLEditorScreen::Record(const std::string& outcome, bool failed, int64_t rows) {
     if (!RunRecorded.IsHandled())
         return;
-    SqlRun run;
+    SqlHistoryEntry run;
     run.DatabasePath = DatabaseFile().IsValid() ? DatabaseFile().NativePath() : std::string();
     run.SQL = mRunText.substr(mRunBytes.begin, mRunBytes.end - mRunBytes.begin);
     run.StartedAt = mRunStartedAt;
@@ -1029,10 +927,9 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
     for (const std::string& word : keywords)
         AddAutocompleteWord(word);
     mCompletion.SetKeywords(keywords);
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
-    auto objects = SchemaHelpers::GetSchemaObjects(db, mDBController->DBEncoding());
+    auto objects = mDBController->SchemaObjects();
     if (!objects)
         return;
     std::vector<SqlCompletion::Table> tables;
@@ -1042,7 +939,7 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
         if (table) {
             AddAutocompleteWord(object->Name);
             tables.push_back({object->Name, false, {}});
-            auto columns = SchemaHelpers::GetTableColumns(db, object->Name);
+            auto columns = mDBController->TableColumns(object->Name);
             if (columns) {
                 for (const DBColumnPtr& column : *columns) {
                     AddAutocompleteWord(object->Name + "." + column->Name);
@@ -1055,7 +952,7 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
             AddAutocompleteWord(object->Name);
             if (view) {
                 tables.push_back({object->Name, true, {}});
-                if (auto columns = SchemaHelpers::GetTableColumns(db, object->Name))
+                if (auto columns = mDBController->TableColumns(object->Name))
                     for (const DBColumnPtr& column : *columns)
                         tables.back().columns.push_back(column->Name);
             }
@@ -1066,14 +963,14 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
 }
 
 void SQLEditorScreen::UpdateAutocompleteWords() {
-    SQLiteDatabasePtr db = SQliteDB();
-    if (!db || !db->IsConnected() || mDBController->IsHeld() || db->IsBusy()) {
+    if (!mDBController || !mDBController->IsConnected() || mDBController->IsHeld() ||
+        mDBController->IsBusy()) {
         if (mAutocompleteWords.empty())
             PopulateAutocompleteWords(); // the keywords at least
         return;
     }
     // Reading the version reports nothing, as completion must not.
-    std::optional<int64_t> version = db->SchemaVersion();
+    std::optional<int64_t> version = mDBController->SchemaVersion();
     if (!version) {
         if (mAutocompleteWords.empty())
             PopulateAutocompleteWords();
@@ -1127,8 +1024,7 @@ void SQLEditorScreen::OpenSQL() {
 }
 
 FolderItem SQLEditorScreen::DatabaseFile() const {
-    SQLiteDatabasePtr db = mDBController ? mDBController->SQLiteDB() : nullptr;
-    return db ? db->DatabaseFile : FolderItem();
+    return mDBController ? mDBController->DatabaseFile() : FolderItem();
 }
 
 std::string SQLEditorScreen::ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,

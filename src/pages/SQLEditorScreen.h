@@ -28,8 +28,9 @@
 // toolbar command) ends at once and the window keeps answering. Rows go into
 // the grid's compact store as whole rows; the load shows "Loading… N rows".
 // A single long statement yields from inside its step (the connection's
-// progress handler). A run holds the controller's connection for its life
-// (DatabaseController::Hold): while it goes on, no other run starts (in
+// progress handler). The statements and their units are the controller's
+// run (SQLRun), which holds the controller's connection for its life
+// (DatabaseController::BeginRun): while it goes on, no other run starts (in
 // this page or any other), Commit and Rollback say that a run is in
 // progress and do nothing, Export Data of the page does nothing, and
 // IsRunning is true; RunningChanged is raised when a run starts and ends. A window closed during
@@ -61,7 +62,8 @@
 // words elsewhere). A prefix that is not the word at the caret gets the
 // words of the list that begin with it (GetWords).
 #include "db/DatabaseController.h"
-#include "db/SqlRun.h"
+#include "db/SQLRun.h"
+#include "db/SqlHistoryEntry.h"
 #include "db/SqlScript.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
@@ -69,7 +71,6 @@
 #include "editor/text/SqlCompletion.h"
 #include "pages/ListboxBase.h"
 #include "pages/PageLife.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/ScrollBar.h"
@@ -102,8 +103,6 @@ public:
     // The editor's whole text, UTF-8.
     std::string SQLCommand() const;
     void SetSQLCommand(const std::string& text);
-    // The controller's SQLite connection, read afresh each time.
-    SQLiteDatabasePtr SQliteDB() const;
 
     // The controls.
     ListboxBasePtr ResultList() const { return mResultList; }
@@ -167,7 +166,7 @@ public:
     void ToggleComment();
     void IndentSelectedLines(bool indent);
     // Told at the end of every run.
-    Event<void(const SqlRun&)> RunRecorded;
+    Event<void(const SqlHistoryEntry&)> RunRecorded;
     void Commit();
     void Rollback();
     void CheckForDBError();
@@ -225,10 +224,10 @@ private:
     void CreateControls();
     // The run itself; false when the page was released meanwhile (nothing
     // of the page may be touched then).
-    bool Run(bool explain);
+    bool Run(SQLRun& run, bool explain);
     // The status text of the failed statement (its place when known) and
-    // the error mark.
-    std::string FailureText(SQLiteDatabase& db, size_t prefix);
+    // the error mark; prefix is the bytes put before the editor's text.
+    std::string FailureText(const SQLRun& run, size_t prefix);
     void ClearErrorMark();
     // The selected lines: the last one left out when the selection ends at
     // its start.
@@ -243,7 +242,6 @@ private:
     FolderItem DatabaseFile() const;
     bool StopRequested(const PageLife::Watch& alive) const;
     void ShowNoResult();
-    bool AutoCommit() const;
     // Why a command that would act on the connection's unit did nothing.
     std::string RunInProgressMessage(const std::string& done) const;
 

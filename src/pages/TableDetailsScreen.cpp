@@ -12,7 +12,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 #include "platform/NumberText.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
@@ -355,9 +354,8 @@ void TableDetailsScreen::ProcessCommand(const std::string& command) {
         EditData();
     } else if (Text::EqualsIgnoreCase(command, "ExportData")) {
         if (!IsLoading())
-            mTableDataList->ExportDataAskingForFile(mController && mController->SQLiteDB()
-                                                        ? mController->SQLiteDB()->DatabaseFile
-                                                        : FolderItem());
+            mTableDataList->ExportDataAskingForFile(mController ? mController->DatabaseFile()
+                                                                : FolderItem());
     }
 }
 
@@ -596,7 +594,7 @@ void TableDetailsScreen::LoadData(bool noteReadOnly) {
     mPendingRows.Clear();
     mDataStatus.clear();
     grid.DeleteAllRows();
-    if (!mController || !mController->SQLiteDB() || !mTable || !mRows)
+    if (!mController || !mController->IsASQLiteDatabase() || !mTable || !mRows)
         return;
     // The page owns the thread and kills it before it goes, so the body
     // holds no reference to the page.

@@ -813,11 +813,16 @@ SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
     // A savepoint outside a transaction would open one that its release
     // commits; the transaction comes first so that the release keeps the
     // work in it.
-    if (mOpenedTransaction && !ExecQuietly(h, "BEGIN"))
+    if (mOpenedTransaction && !ExecQuietly(h, "BEGIN")) {
+        mDB.mCore->SetErrorFromDB(sqlite3_errcode(h));
         return;
+    }
     mActive = ExecQuietly(h, std::string("SAVEPOINT ") + kUnitSavepoint);
-    if (!mActive && mOpenedTransaction)
-        ExecQuietly(h, "ROLLBACK");
+    if (!mActive) {
+        mDB.mCore->SetErrorFromDB(sqlite3_errcode(h));
+        if (mOpenedTransaction)
+            ExecQuietly(h, "ROLLBACK");
+    }
     if (mActive && mOpenedTransaction)
         mDB.mCore->unitTransaction = true;
 }

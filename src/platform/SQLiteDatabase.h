@@ -278,6 +278,10 @@ public:
     SQLiteSavepoint(const SQLiteSavepoint&) = delete;
     SQLiteSavepoint& operator=(const SQLiteSavepoint&) = delete;
 
+    // False when the unit could not begin (no connection, or the engine
+    // refused its BEGIN or SAVEPOINT: the connection's error state then
+    // tells why); Keep and Undo then do nothing.
+    bool IsActive() const { return mActive; }
     void Keep();
     // True when the work had changed something that is now undone.
     bool Undo();

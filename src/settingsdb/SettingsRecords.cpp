@@ -116,7 +116,7 @@ std::string Tab::Draft(int64_t tabID) {
     return text;
 }
 
-bool SqlHistory::Record(const SqlRun& run) {
+bool SqlHistory::Record(const SqlHistoryEntry& run) {
     DBConnectionPtr conn = DBConnection::Default;
     if (!conn || !conn->Database() || run.DatabasePath.empty() || run.SQL.empty())
         return false;
@@ -152,8 +152,9 @@ bool SqlHistory::Record(const SqlRun& run) {
     return ok;
 }
 
-std::vector<SqlRun> SqlHistory::List(const std::string& databasePath, const std::string& filter) {
-    std::vector<SqlRun> out;
+std::vector<SqlHistoryEntry> SqlHistory::List(const std::string& databasePath,
+                                              const std::string& filter) {
+    std::vector<SqlHistoryEntry> out;
     DBConnectionPtr conn = DBConnection::Default;
     if (!conn || !conn->Database() || !HasTable(*conn->Database(), "SqlHistory"))
         return out;
@@ -166,7 +167,7 @@ std::vector<SqlRun> SqlHistory::List(const std::string& databasePath, const std:
     if (!rs)
         return out;
     while (!rs->IsEOF()) {
-        SqlRun run;
+        SqlHistoryEntry run;
         run.DatabasePath = databasePath;
         run.SQL = rs->IdxField(1).StringValue();
         run.StartedAt = rs->IdxField(2).Value().Int64Value();

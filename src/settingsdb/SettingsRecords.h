@@ -7,7 +7,7 @@
 //
 // The classes declare no attributes, so each keys on "ID" and has no
 // time-stamp column; their table names are their class names.
-#include "db/SqlRun.h"
+#include "db/SqlHistoryEntry.h"
 #include "settingsdb/DBObject.h"
 
 #include <cstdint>
@@ -65,10 +65,10 @@ public:
     // newest kHistoryKept, all in one transaction. Only the text and the
     // outcome are kept. False, with nothing kept, when there is no
     // connection, no file or SQL, or a step failed.
-    static bool Record(const SqlRun& run);
+    static bool Record(const SqlHistoryEntry& run);
     // The runs kept for the file, newest first; with a filter only those
     // whose SQL holds it (without regard to ASCII case). Empty when there
     // is no connection or no table yet.
-    static std::vector<SqlRun> List(const std::string& databasePath,
-                                    const std::string& filter = "");
+    static std::vector<SqlHistoryEntry> List(const std::string& databasePath,
+                                             const std::string& filter = "");
 };

@@ -3,8 +3,8 @@
 #include "app/DatabaseWindow.h"
 #include "app/DialogFolders.h"
 #include "app/Resources.h"
+#include "db/DatabaseController.h"
 #include "platform/Exceptions.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
 #include "platform/gui/FileDialogs.h"
@@ -277,10 +277,7 @@ void StartupWindow::CreateDatabase(const std::string& fileNameTemplate, bool sam
     // renamed over the old file once it exists, so a failure leaves the old
     // file as it was.
     FolderItem temp = TemporarySibling(file);
-    auto db = std::make_shared<SQLiteDatabase>();
-    db->DatabaseFile = temp;
-    bool created = db->CreateDatabaseFile();
-    db->Close();
+    bool created = DatabaseController::CreateDatabaseFile(temp);
     std::error_code ec;
     if (created)
         std::filesystem::rename(temp.Path(), file.Path(), ec);

@@ -28,6 +28,8 @@ const Expected kItems[] = {
     {"FileMenu", "UntitledSeparator0", "-", "", true, "MenuItem"},
     {"FileMenu", "FileSave", "&Save SQL...", "Ctrl+S", false, "MenuItem"},
     {"FileMenu", "UntitledSeparator", "-", "", true, "MenuItem"},
+    {"FileMenu", "FileImport", "&Import", "", true, "MenuItem"},
+    {"FileMenu", "FileExport", "&Export", "", true, "MenuItem"},
     {"FileMenu", "FileExportData", "Export Data...", "", false, "MenuItem"},
     {"FileMenu", "FileExportSchemaasSQL", "Export Schema as SQL...", "", true, "MenuItem"},
     {"FileMenu", "FileSaveSeparator", "-", "", true, "MenuItem"},
@@ -91,12 +93,30 @@ const Expected kItems[] = {
     {"HelpMenu", "HelpAboutTarnwick", "About Orvane", "", true, "AppleMenuItem"},
 };
 
+// The entries of the submenus, in order.
+const Expected kSubmenuItems[] = {
+    {"FileImport", "FileImportTableFromCSV", "Table from &CSV File...", "", true, "MenuItem"},
+    {"FileExport", "FileExportTablesAsCSV", "Table(s) as &CSV...", "", true, "MenuItem"},
+    {"FileExport", "FileExportQueryAsCSV", "&Query result as CSV...", "", false, "MenuItem"},
+    {"FileExport", "FileExportAsJSON", "As &JSON...", "", true, "MenuItem"},
+    {"FileExport", "FileExportSQLDump", "Database as SQL &dump...", "", true, "MenuItem"},
+};
+
 // The items that only a handler of the front window enables.
-const char* kNotAutoEnabled[] = {
-    "FileOpenSQL",       "FileSave",         "FileExportData",  "TablesOpenTableDetails",
-    "TablesRenameTable", "TablesAlterTable", "TablesDropTable", "TablesLoadData",
-    "TablesEditData",    "SQLRunSQL",        "SQLExplainSQL",   "SQLRunCurrentStatement",
-    "SQLToggleComment"};
+const char* kNotAutoEnabled[] = {"FileOpenSQL",
+                                 "FileSave",
+                                 "FileExportData",
+                                 "TablesOpenTableDetails",
+                                 "TablesRenameTable",
+                                 "TablesAlterTable",
+                                 "TablesDropTable",
+                                 "TablesLoadData",
+                                 "TablesEditData",
+                                 "SQLRunSQL",
+                                 "SQLExplainSQL",
+                                 "FileExportQueryAsCSV",
+                                 "SQLRunCurrentStatement",
+                                 "SQLToggleComment"};
 
 } // namespace
 
@@ -146,8 +166,27 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 62u);
+    EXPECT_EQ(entries, 64u);
     EXPECT_EQ(separators, 13u);
+    size_t sub = 0;
+    for (const char* parent : {"FileImport", "FileExport"}) {
+        MenuItemPtr menu = bar->FindItem(parent);
+        ASSERT_TRUE(menu);
+        for (size_t e = 0; e < menu->Count(); ++e) {
+            ASSERT_LT(sub, std::size(kSubmenuItems));
+            const Expected& x = kSubmenuItems[sub++];
+            SCOPED_TRACE(x.name);
+            MenuItemPtr item = menu->Item(e);
+            EXPECT_EQ(menu->Name, x.menu);
+            EXPECT_EQ(item->Name, x.name);
+            EXPECT_EQ(item->Text, x.caption);
+            EXPECT_EQ(item->KeyboardShortcut, x.shortcut);
+            EXPECT_EQ(item->AutoEnable, x.autoEnable);
+            EXPECT_STREQ(item->ClassName(), x.kind);
+            EXPECT_EQ(item->ParentItem(), menu.get());
+        }
+    }
+    EXPECT_EQ(sub, std::size(kSubmenuItems));
 
     // The global accessors and a window's own reach the same objects.
     ASSERT_TRUE(Start());

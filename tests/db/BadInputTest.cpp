@@ -70,7 +70,8 @@ TEST(BadInput, FilesThatCannotBeOpened) {
         // Nothing further works, and nothing raises.
         controller.SQLExecute("CREATE TABLE t(a)");
         EXPECT_TRUE(controller.Error()) << c.what;
-        auto objects = SchemaHelpers::GetSchemaObjects(controller.SQLiteDB(), TextEncoding::UTF8);
+        auto objects =
+            SchemaHelpers::GetSchemaObjects(controller.ConnectionForTesting(), TextEncoding::UTF8);
         ASSERT_TRUE(objects) << c.what;
         EXPECT_TRUE(objects->empty()) << c.what;
     }
@@ -115,11 +116,13 @@ TEST(BadInput, ReadOnlyDatabase) {
         controller.SQLExecute("INSERT INTO t VALUES (2)");
         EXPECT_TRUE(controller.Error()) << c.what;
         EXPECT_EQ(controller.ErrorMessage(), "attempt to write a readonly database") << c.what;
-        EXPECT_EQ(controller.SQLiteDB()->ErrorCode(), SQLITE_READONLY);
+        EXPECT_EQ(controller.ConnectionForTesting()->ErrorCode(), SQLITE_READONLY);
         controller.Rollback();
-        EXPECT_FALSE(SchemaHelpers::RenameTable(controller.SQLiteDB(), "t", "u"));
+        EXPECT_FALSE(SchemaHelpers::RenameTable(controller.ConnectionForTesting(), "t", "u"));
         EXPECT_EQ(
-            SchemaHelpers::GetSchemaObjects(controller.SQLiteDB(), TextEncoding::UTF8)->size(), 1u);
+            SchemaHelpers::GetSchemaObjects(controller.ConnectionForTesting(), TextEncoding::UTF8)
+                ->size(),
+            1u);
     }
 }
 
@@ -138,8 +141,8 @@ TEST(BadInput, DatabaseLockedByAnotherConnection) {
     DatabaseController controller;
     ASSERT_TRUE(controller.ConnectToSQLite(file));
     // The time-out is taken when connecting.
-    controller.SQLiteDB()->BusyTimeoutMs = 50;
-    ASSERT_TRUE(controller.SQLiteDB()->Connect());
+    controller.ConnectionForTesting()->BusyTimeoutMs = 50;
+    ASSERT_TRUE(controller.ConnectionForTesting()->Connect());
 
     // The other connection is writing: reading still works, writing waits.
     ASSERT_EQ(
@@ -150,10 +153,10 @@ TEST(BadInput, DatabaseLockedByAnotherConnection) {
     const int64_t waited = sleeps.Milliseconds() - start;
     EXPECT_TRUE(controller.Error());
     EXPECT_EQ(controller.ErrorMessage(), "database is locked");
-    EXPECT_EQ(controller.SQLiteDB()->ErrorCode(), SQLITE_BUSY);
+    EXPECT_EQ(controller.ConnectionForTesting()->ErrorCode(), SQLITE_BUSY);
     EXPECT_GE(waited, 40);
     DBTest::RecordingSink status;
-    EXPECT_TRUE(SchemaHelpers::ReportDatabaseError(controller.SQLiteDB(), &status));
+    EXPECT_TRUE(SchemaHelpers::ReportDatabaseError(controller.ConnectionForTesting(), &status));
     EXPECT_EQ(status.Texts.back(), "5: database is locked");
     RecordSetPtr rs = controller.SQLSelect("SELECT count(*) FROM t");
     ASSERT_TRUE(rs) << controller.ErrorMessage();
@@ -165,7 +168,8 @@ TEST(BadInput, DatabaseLockedByAnotherConnection) {
     ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(controller.SQLSelect("SELECT count(*) FROM t"), nullptr);
     EXPECT_EQ(controller.ErrorMessage(), "database is locked");
-    auto objects = SchemaHelpers::GetSchemaObjects(controller.SQLiteDB(), TextEncoding::UTF8);
+    auto objects =
+        SchemaHelpers::GetSchemaObjects(controller.ConnectionForTesting(), TextEncoding::UTF8);
     ASSERT_TRUE(objects);
     EXPECT_TRUE(objects->empty());
 

@@ -13,7 +13,7 @@ TEST(DatabaseController, NeverConnected) {
     EXPECT_FALSE(c.Error());
     EXPECT_EQ(c.ErrorMessage(), "");
     EXPECT_FALSE(c.IsASQLiteDatabase());
-    EXPECT_EQ(c.SQLiteDB(), nullptr);
+    EXPECT_EQ(c.ConnectionForTesting(), nullptr);
     EXPECT_EQ(c.DBEncoding(), TextEncoding::UTF8);
     c.Close();
     c.Commit();
@@ -28,7 +28,7 @@ TEST(DatabaseController, StatementsAndTheirErrors) {
     DatabaseController c;
     ASSERT_TRUE(c.ConnectToSQLite(file));
     EXPECT_TRUE(c.IsASQLiteDatabase());
-    ASSERT_NE(c.SQLiteDB(), nullptr);
+    ASSERT_NE(c.ConnectionForTesting(), nullptr);
 
     c.SQLExecute("INSERT INTO nope VALUES (1)");
     EXPECT_TRUE(c.Error());
@@ -70,15 +70,15 @@ TEST(DatabaseController, CloseKeepsTheClosedConnection) {
     DBTest::NewDatabase("", "", file);
     DatabaseController c;
     ASSERT_TRUE(c.ConnectToSQLite(file));
-    SQLiteDatabasePtr first = c.SQLiteDB();
+    SQLiteDatabasePtr first = c.ConnectionForTesting();
     c.Close();
-    EXPECT_EQ(c.SQLiteDB(), first);
+    EXPECT_EQ(c.ConnectionForTesting(), first);
     EXPECT_FALSE(first->IsConnected());
     c.SQLExecute("SELECT 1"); // a closed connection reports, it does not raise
     EXPECT_TRUE(c.Error());
     // A new connect replaces the connection.
     ASSERT_TRUE(c.ConnectToSQLite(file));
-    EXPECT_NE(c.SQLiteDB(), first);
+    EXPECT_NE(c.ConnectionForTesting(), first);
     c.SQLExecute("SELECT 1");
     EXPECT_FALSE(c.Error());
 }
@@ -110,7 +110,7 @@ TEST(DatabaseController, FailedConnectKeepsTheConnection) {
     EXPECT_FALSE(c.ConnectToSQLite(missing));
     EXPECT_FALSE(missing.Exists());
     EXPECT_TRUE(c.IsASQLiteDatabase());
-    EXPECT_NE(c.SQLiteDB(), nullptr);
+    EXPECT_NE(c.ConnectionForTesting(), nullptr);
     EXPECT_TRUE(c.Error());
     // The encoding query fails: generic UTF-16, and it stays so.
     EXPECT_EQ(c.DBEncoding(), TextEncoding::UTF16);
@@ -136,10 +136,10 @@ TEST(DatabaseController, OneHolderAtATimeAndWaitingWorkRunsAfterIt) {
     EXPECT_EQ(c.Hold("a script"), nullptr) << "one holder at a time";
     EXPECT_EQ(c.BusyMessage(), "The database is busy: a SQL run is in progress");
     // The holder's unit is not committed or rolled back by anyone else.
-    c.SQLiteDB()->SQLExecute("INSERT INTO t VALUES (1)");
+    c.ConnectionForTesting()->SQLExecute("INSERT INTO t VALUES (1)");
     c.Commit();
     c.Rollback();
-    EXPECT_TRUE(c.SQLiteDB()->InTransaction());
+    EXPECT_TRUE(c.ConnectionForTesting()->InTransaction());
 
     c.WhenFree(owner, "a", [&] { done.push_back("first a"); });
     c.WhenFree(owner, "b", [&] { done.push_back("b"); });
@@ -157,5 +157,5 @@ TEST(DatabaseController, OneHolderAtATimeAndWaitingWorkRunsAfterIt) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_EQ(done, (std::vector<std::string>{"at once", "second a", "b"}));
     c.Rollback();
-    EXPECT_FALSE(c.SQLiteDB()->InTransaction());
+    EXPECT_FALSE(c.ConnectionForTesting()->InTransaction());
 }

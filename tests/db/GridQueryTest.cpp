@@ -33,7 +33,8 @@ std::vector<int64_t> SQLiteRowIDs(const DatabaseControllerPtr& db, const std::st
     std::vector<int64_t> out;
     for (RecordSetPtr rs = db->SQLSelect(sql); rs && !rs->IsEOF(); rs->MoveNext())
         out.push_back(rs->IdxField(1).Int64Value());
-    EXPECT_FALSE(db->SQLiteDB()->Error()) << sql << ": " << db->SQLiteDB()->ErrorMessage();
+    EXPECT_FALSE(db->ConnectionForTesting()->Error())
+        << sql << ": " << db->ConnectionForTesting()->ErrorMessage();
     return out;
 }
 

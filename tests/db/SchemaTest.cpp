@@ -322,7 +322,7 @@ TEST(SchemaHelpers, UTF16Databases) {
         ASSERT_TRUE(c.ConnectToSQLite(file));
         TextEncoding e = c.DBEncoding();
         EXPECT_NE(e, TextEncoding::UTF8) << encoding;
-        auto objects = GetSchemaObjects(c.SQLiteDB(), e);
+        auto objects = GetSchemaObjects(c.ConnectionForTesting(), e);
         ASSERT_TRUE(objects);
         ASSERT_EQ(objects->size(), 3u) << encoding;
         DBObject& g = *(*objects)[0];
@@ -338,7 +338,7 @@ TEST(SchemaHelpers, UTF16Databases) {
         EXPECT_EQ((*columns)[0]->Name, "Maß");
         // Generic UTF-16 (what a failed encoding query gives) reads the
         // same names.
-        auto generic = GetSchemaObjects(c.SQLiteDB(), TextEncoding::UTF16);
+        auto generic = GetSchemaObjects(c.ConnectionForTesting(), TextEncoding::UTF16);
         ASSERT_TRUE(generic);
         EXPECT_EQ((*generic)[0]->Name, "Größe");
     }

@@ -36,7 +36,7 @@ std::string Scalar(const DatabaseControllerPtr& db, const std::string& sql) {
 // The connection refuses to load any value longer than this: a read that
 // loads one whole fails with "string or blob too big".
 void RefuseWholeValuesOver(const DatabaseControllerPtr& db, int bytes) {
-    sqlite3_limit(db->SQLiteDB()->Handle(), SQLITE_LIMIT_LENGTH, bytes);
+    sqlite3_limit(db->ConnectionForTesting()->Handle(), SQLITE_LIMIT_LENGTH, bytes);
 }
 
 TEST(TableRows, ChoosesAnAliasNoColumnShadowsOrIsReadOnly) {
@@ -233,7 +233,7 @@ TEST(TableRows, WritesAreUnitsOfTheirOwn) {
              "CREATE TRIGGER guard AFTER UPDATE ON t WHEN new.name = 'bad' BEGIN"
              " INSERT INTO log VALUES (1); SELECT RAISE(FAIL, 'no bad names'); END;"
              "INSERT INTO t VALUES (1, 'a'), (2, 'b');");
-    SQLiteDatabasePtr file = db->SQLiteDB();
+    SQLiteDatabasePtr file = db->ConnectionForTesting();
     TableRows rows(db, "t", "table");
     int64_t newRowID = 0;
     EXPECT_FALSE(rows.UpdateCell(1, "name", Variant("bad"), newRowID));

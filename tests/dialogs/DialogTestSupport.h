@@ -59,7 +59,7 @@ protected:
         ASSERT_TRUE(mController->ConnectToSQLite(file));
     }
 
-    SQLiteDatabase& DB() { return *mController->SQLiteDB(); }
+    SQLiteDatabase& DB() { return *mController->ConnectionForTesting(); }
 
     // The one value of a query, as text ("" for none).
     std::string Value(const std::string& sql) {
@@ -75,7 +75,7 @@ protected:
             "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name = ?", {name});
         if (!rs || rs->IsEOF())
             return nullptr;
-        auto o = std::make_shared<DBObject>(mController->SQLiteDB());
+        auto o = std::make_shared<DBObject>(mController->ConnectionForTesting());
         o->Type = rs->IdxField(1).StringValue();
         o->Name = rs->IdxField(2).StringValue();
         o->TableName = rs->IdxField(3).StringValue();

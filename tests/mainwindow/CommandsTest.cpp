@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, CommitAndRollbackActOnTheWindowsConnection) {
     auto w = Opened(file);
     w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
     EXPECT_TRUE(w->HandleMenuAction("SQLRollback"));
-    EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM Albums"), 1);
+    EXPECT_EQ(Count(Connection(*w), "SELECT COUNT(*) FROM Albums"), 1);
     w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Three')");
     EXPECT_TRUE(GuiTest::ClickToolItem(*w->WinToolbar(), w->WinToolbar()->CommitButton));
     SQLiteDatabase other;
@@ -164,17 +164,17 @@ TEST_F(MainWindowTest, VacuumAnalyzeAndIntegrityCheckReportTheirOutcome) {
     EXPECT_EQ(status(), "Command completed successfully");
     EXPECT_EQ(Messages(), std::vector<std::string>{"The tables and indices in the database have "
                                                    "been analyzed to optimize performance."});
-    EXPECT_GT(Count(w->SqliteDB(), "SELECT COUNT(*) FROM sqlite_stat1"), 0);
+    EXPECT_GT(Count(Connection(*w), "SELECT COUNT(*) FROM sqlite_stat1"), 0);
 
     // A failing ANALYZE says why and shows no success note.
     MessageBox::BeginScript();
-    w->SqliteDB()->SQLExecute("PRAGMA query_only = 1");
+    Connection(*w)->SQLExecute("PRAGMA query_only = 1");
     EXPECT_TRUE(w->HandleMenuAction("DatabaseAnalyze"));
     WaitForTool(w.get());
     EXPECT_NE(status().find(": "), std::string::npos);
     EXPECT_NE(status(), "Command completed successfully");
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
-    w->SqliteDB()->SQLExecute("PRAGMA query_only = 0");
+    Connection(*w)->SQLExecute("PRAGMA query_only = 0");
 
     EXPECT_TRUE(w->HandleMenuAction("DatabaseIntegrityCheck"));
     WaitForTool(w.get());
@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {
     w->UpdateStatus("something");
     EXPECT_TRUE(w->HandleMenuAction("TablesDropTable"));
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Customers", "artists"}));
-    EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Albums'"), 0);
+    EXPECT_EQ(Count(Connection(*w), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Albums'"), 0);
     // Its tab closes; the status line is empty after the reload.
     EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database"}));
     EXPECT_EQ(w->MainStatus()->Text(), "");
@@ -328,7 +328,7 @@ TEST_F(MainWindowTest, RenameRetitlesTheTabAndRefusesEmptyOrUnchangedNames) {
         EXPECT_EQ(w->Tabs()->caption(1), c.caption);
         EXPECT_EQ(MessageBox::ShownMessages().size(), c.messages);
     }
-    EXPECT_EQ(Count(w->SqliteDB(), "SELECT COUNT(*) FROM Records"), 1);
+    EXPECT_EQ(Count(Connection(*w), "SELECT COUNT(*) FROM Records"), 1);
 
     // A view is never renamed.
     asked.clear();

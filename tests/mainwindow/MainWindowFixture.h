@@ -37,6 +37,12 @@
 #include <string>
 #include <vector>
 
+// The window's connection, for looking at the file behind the window's back;
+// none for a blank window.
+inline SQLiteDatabasePtr Connection(const MainWindow& w) {
+    return w.DBController() ? w.DBController()->ConnectionForTesting() : nullptr;
+}
+
 // A table page that records what it is asked.
 class RecordingTablePage : public ContainerControl, public TableDetailsPage {
 public:
@@ -115,6 +121,26 @@ public:
                     const DBObjectPtr& view, const std::string& sql) override {
         return OnViewEditor ? OnViewEditor(parent, controller, view, sql)
                             : Library()->ViewEditor(parent, controller, view, sql);
+    }
+
+    std::function<std::optional<CsvImportOptions>(Window& parent, const FolderItem& file,
+                                                  const std::vector<std::string>& tables)>
+        OnImportCSV;
+    std::function<std::optional<ImportExportDialogs::ExportChoice>(
+        Window& parent, ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
+        const std::vector<std::string>& ticked)>
+        OnExportData;
+
+    std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
+                                              const std::vector<std::string>& tables) override {
+        return OnImportCSV ? OnImportCSV(parent, file, tables)
+                           : Library()->ImportCSV(parent, file, tables);
+    }
+    std::optional<ImportExportDialogs::ExportChoice>
+    ExportData(Window& parent, ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
+               const std::vector<std::string>& ticked) override {
+        return OnExportData ? OnExportData(parent, kind, tables, ticked)
+                            : Library()->ExportData(parent, kind, tables, ticked);
     }
 };
 

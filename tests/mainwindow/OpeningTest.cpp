@@ -13,7 +13,7 @@ TEST_F(MainWindowTest, ANewWindowIsBlankWithTheDatabaseTabOnlyAndItsControlsLaid
     w->Show();
     GuiTest::ProcessEvents();
     EXPECT_TRUE(w->Blank());
-    EXPECT_EQ(w->SqliteDB(), nullptr);
+    EXPECT_EQ(Connection(*w), nullptr);
     EXPECT_EQ(w->DatabaseID(), 0);
     EXPECT_TRUE(w->DBObjects().empty());
     auto tabs = w->Tabs();
@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, ANewWindowIsBlankWithTheDatabaseTabOnlyAndItsControlsLaid
     EXPECT_FALSE(tabs->closeBox(0));
     EXPECT_EQ(tabs->Screen(0), nullptr);
     ASSERT_NE(w->DBInfo(), nullptr);
-    EXPECT_EQ(w->DBInfo()->SqliteDB, nullptr);
+    EXPECT_EQ(w->DBInfo()->DBController, nullptr);
     EXPECT_EQ(w->Title(), "Orvane " + std::to_string(WindowBase::WindowCounter));
 
     // The status line spans the window's bottom; the sidebar, the action
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, OpeningListsTablesAndViewsByNameAndRecordsTheFile) {
     EXPECT_EQ(tables->text(), "TABLES");
     EXPECT_TRUE(tables->expanded());
     EXPECT_EQ(w->Title(), "sales.db");
-    EXPECT_EQ(w->DBInfo()->SqliteDB, w->SqliteDB());
+    EXPECT_EQ(w->DBInfo()->DBController, w->DBController());
 
     // One DatabaseInfo row, found again by its path on a later open.
     EXPECT_GT(w->DatabaseID(), 0);
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, TheShellOpensDocumentsAndTheSampleDatabaseInMainWindows) 
                                 "InvoiceLine", "MediaType", "Playlist", "PlaylistTrack", "Track"}));
     EXPECT_EQ(Names(*s, 1), (std::vector<std::string>{"AlbumTracks", "SalesByCountry"}));
     EXPECT_EQ(Messages().size(), 1u) << "the sample script ran without errors";
-    RecordSetPtr rs = s->SqliteDB()->SQLSelect("SELECT COUNT(*) FROM Track");
+    RecordSetPtr rs = Connection(*s)->SQLSelect("SELECT COUNT(*) FROM Track");
     ASSERT_TRUE(rs);
     EXPECT_GT(rs->IdxField(1).Int64Value(), 1000);
     EXPECT_FALSE(mApp->mStartupWindow->IsVisible());

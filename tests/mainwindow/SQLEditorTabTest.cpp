@@ -416,8 +416,8 @@ TEST_F(SQLEditorTabTest, CommandsDuringALongStatementNeitherHarmItNorTheLists) {
     ASSERT_TRUE(page);
     page->SetSQLCommand(kLongInsert);
     w->HandleMenuAction("SQLRunSQL");
-    LoopWhile([&] { return page->IsRunning() && !w->SqliteDB()->IsBusy(); });
-    ASSERT_TRUE(w->SqliteDB()->IsBusy()) << "the statement stands in its step";
+    LoopWhile([&] { return page->IsRunning() && !Connection(*w)->IsBusy(); });
+    ASSERT_TRUE(Connection(*w)->IsBusy()) << "the statement stands in its step";
 
     for (const char* command : {"DatabaseRefresh", "SQLCommit", "SQLRollback",
                                 "DatabaseVacuumDatabase", "TablesAddTable"})
@@ -454,8 +454,8 @@ TEST_F(SQLEditorTabTest, ClosingTheWindowDuringALongStatementKeepsWhatWasPending
     WaitForRuns();
     page->SetSQLCommand(kLongInsert);
     w->HandleMenuAction("SQLRunSQL");
-    LoopWhile([&] { return page->IsRunning() && !w->SqliteDB()->IsBusy(); });
-    ASSERT_TRUE(w->SqliteDB()->IsBusy());
+    LoopWhile([&] { return page->IsRunning() && !Connection(*w)->IsBusy(); });
+    ASSERT_TRUE(Connection(*w)->IsBusy());
     MessageBox::BeginScript({MessageBox::Button::DontSave});
     w->CloseWindow();
     PreferencesModule::AppPrefs->Set("AutoCommit", true);

@@ -161,7 +161,7 @@ TEST_F(SQLHistoryWindowTest, RunsAreKeptPerFileAndListedAfterAReopen) {
 
 TEST_F(SQLHistoryWindowTest, TheNewestThousandRunsOfAFileAreKept) {
     auto record = [](const std::string& path, int i) {
-        SqlRun run;
+        SqlHistoryEntry run;
         run.DatabasePath = path;
         run.SQL = "SELECT " + std::to_string(i);
         run.Outcome = "No rows found";
@@ -177,7 +177,7 @@ TEST_F(SQLHistoryWindowTest, TheNewestThousandRunsOfAFileAreKept) {
     db.Commit();
     ASSERT_FALSE(db.Error()) << db.ErrorMessage();
     ASSERT_TRUE(record("/data/a.db", 1004));
-    const std::vector<SqlRun> runs = SqlHistory::List("/data/a.db");
+    const std::vector<SqlHistoryEntry> runs = SqlHistory::List("/data/a.db");
     ASSERT_EQ(runs.size(), 1000u);
     EXPECT_EQ(runs.front().SQL, "SELECT 1004");
     EXPECT_EQ(runs.back().SQL, "SELECT 5");

@@ -31,7 +31,7 @@ protected:
     }
 
     static std::string Value(MainWindow& w, const std::string& sql) {
-        RecordSetPtr rs = w.SqliteDB()->SQLSelect(sql);
+        RecordSetPtr rs = Connection(w)->SQLSelect(sql);
         return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : "";
     }
 };
@@ -204,7 +204,7 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     EXPECT_TRUE(Messages().empty()) << Messages().at(0);
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Goods"}));
     w->Commit();
-    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_FALSE(Connection(*w)->InTransaction());
     EXPECT_EQ(Value(*w, "SELECT group_concat(name) FROM sqlite_master"), "Goods");
     // The tab shows the table under its new name, read afresh.
     EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Goods"}));
@@ -214,7 +214,7 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
 
     // A name the database refuses: the table keeps it, and the user is told.
     MessageBox::BeginScript();
-    w->SqliteDB()->SQLExecute("CREATE TABLE Taken (x)");
+    Connection(*w)->SQLExecute("CREATE TABLE Taken (x)");
     w->Commit();
     w->Reload();
     w->SelectTableOrView("Goods", false);
@@ -226,11 +226,11 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].rfind("The table \"Goods\" could not be renamed to \"taken\": ", 0), 0u)
         << Messages()[0];
-    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_FALSE(Connection(*w)->InTransaction());
     // Refused while it runs (a view names a table that is not there): it
     // leaves no transaction, and so no lock, behind.
     MessageBox::BeginScript();
-    w->SqliteDB()->SQLExecute("CREATE VIEW broken AS SELECT * FROM nowhere");
+    Connection(*w)->SQLExecute("CREATE VIEW broken AS SELECT * FROM nowhere");
     w->Commit();
     w->Reload();
     w->SelectTableOrView("Goods", false);
@@ -241,7 +241,7 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     w->HandleMenuAction("TablesRenameTable");
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_NE(Messages()[0].find("no such table"), std::string::npos) << Messages()[0];
-    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_FALSE(Connection(*w)->InTransaction());
     EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Goods"}));
 
     // Dropped, its tab closes.

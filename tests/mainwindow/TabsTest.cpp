@@ -317,8 +317,8 @@ TEST_P(QuitSignalTest, AQuitSignalClosesTheWindowsAsExitDoes) {
     FolderItem file = MusicDatabase();
     auto w = Opened(file);
     w->AddSQLEditorTab();
-    w->SqliteDB()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
-    ASSERT_TRUE(w->SqliteDB()->InTransaction());
+    Connection(*w)->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
+    ASSERT_TRUE(Connection(*w)->InTransaction());
     PreferencesModule::AppPrefs->Load("Orvane");
     PreferencesModule::AppPrefs->Set("Marker", "kept");
 
@@ -360,7 +360,7 @@ TEST_F(MainWindowTest, ASignalKeepsUnsavedSQLAsDraftsThatComeBackUnsavedInTheirT
         ASSERT_NE(page, nullptr);
         page->SetSQLCommand(text);
     }
-    w->SqliteDB()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Pending')");
+    Connection(*w)->SQLExecute("INSERT INTO Albums (Title) VALUES ('Pending')");
 
     Application::QuitOnSignals();
     ASSERT_EQ(std::raise(SIGTERM), 0);

@@ -28,7 +28,7 @@ protected:
     // The window with the table's tab open on its Data panel, rows loaded.
     std::shared_ptr<MainWindow> WithTable(const FolderItem& file, const std::string& table) {
         auto w = Opened(file);
-        w->SqliteDB()->CommitBusyTimeoutMs = 50;
+        Connection(*w)->CommitBusyTimeoutMs = 50;
         w->SelectTableOrView(table, false);
         w->ShowTableDetails(false);
         WaitForRows(*w);
@@ -99,7 +99,7 @@ TEST_F(TransactionsTest, ACommitThatAReaderBlocksIsReportedAndRetriedByTheNextCo
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(MessageBox::ShownMessages()[0].message,
               "The changes could not be committed. The database is locked by another program.");
-    EXPECT_TRUE(w->SqliteDB()->InTransaction());
+    EXPECT_TRUE(Connection(*w)->InTransaction());
     // The reader still sees the file as it was.
     EXPECT_EQ(mReader->SQLSelect("SELECT name FROM item")->IdxField(1).StringValue(), "pen");
     EndRead();
@@ -143,7 +143,7 @@ TEST_F(TransactionsTest, ClosingWithACommitThatFailsAsks) {
         EndRead();
         if (!c.closes) {
             // Still pending; the window closes once the reader is gone.
-            EXPECT_TRUE(w->SqliteDB()->InTransaction());
+            EXPECT_TRUE(Connection(*w)->InTransaction());
             MessageBox::BeginScript();
             EXPECT_TRUE(w->CloseWindow());
             EXPECT_TRUE(MessageBox::ShownMessages().empty());
@@ -163,7 +163,7 @@ TEST_F(TransactionsTest, RollbackShowsTheFileAgain) {
                                  "INSERT INTO item VALUES (1, 'pen')", "CREATE TABLE other(x)"});
     auto w = WithTable(file, "item");
     Edit(*w, 0, 1, "quill");
-    w->SqliteDB()->SQLExecute("DROP TABLE other; CREATE TABLE fresh(y)");
+    Connection(*w)->SQLExecute("DROP TABLE other; CREATE TABLE fresh(y)");
     w->Reload();
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"fresh", "item"}));
     EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 1), "quill");
@@ -171,7 +171,7 @@ TEST_F(TransactionsTest, RollbackShowsTheFileAgain) {
     EXPECT_TRUE(w->HandleMenuAction("SQLRollback"));
     WaitForRows(*w);
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
-    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_FALSE(Connection(*w)->InTransaction());
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"item", "other"}));
     EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 1), "pen");
 }
@@ -196,7 +196,7 @@ TEST_F(TransactionsTest, ATransactionTheEngineEndedIsReportedAndTheRowsReload) {
     EXPECT_EQ(MessageBox::ShownMessages()[0].message,
               "SQLite rolled back the transaction: the pending changes were rolled back. bad "
               "names are refused");
-    EXPECT_FALSE(w->SqliteDB()->InTransaction());
+    EXPECT_FALSE(Connection(*w)->InTransaction());
     ListboxBase& grid = *Page(*w)->TableDataList();
     EXPECT_EQ(grid.Cell(0, 1), "pen");
     EXPECT_EQ(grid.Cell(1, 1), "ink");

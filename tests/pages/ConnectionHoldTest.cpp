@@ -41,7 +41,7 @@ struct SharedConnection {
         MessageBox::EndScript();
         controller->Close();
     }
-    SQLiteDatabasePtr db() { return controller->SQLiteDB(); }
+    SQLiteDatabasePtr db() { return controller->ConnectionForTesting(); }
     DBObjectPtr Object(const std::string& name) {
         auto objects = SchemaHelpers::GetSchemaObjects(db(), TextEncoding::UTF8);
         for (const DBObjectPtr& o : objects.value_or(std::vector<DBObjectPtr>()))

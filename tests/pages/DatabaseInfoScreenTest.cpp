@@ -17,6 +17,17 @@ std::string ValueOf(Listbox& list, const std::string& name) {
     return "<missing>";
 }
 
+// A controller connected to a new database file made from the script, as
+// the main window gives the page one.
+DatabaseControllerPtr NewController(const std::string& script,
+                                    const std::string& name = "test.sqlite") {
+    SQLiteDatabasePtr made = NewDatabase(script, name);
+    made->Close();
+    auto c = std::make_shared<DatabaseController>();
+    EXPECT_TRUE(c->ConnectToSQLite(made->DatabaseFile));
+    return c;
+}
+
 TEST(DatabaseInfoScreen, WithoutADatabaseTwoRows) {
     ShownPage<DatabaseInfoScreen> s(432, 390);
     s.page->LoadProperties();
@@ -28,9 +39,11 @@ TEST(DatabaseInfoScreen, WithoutADatabaseTwoRows) {
 }
 
 TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
-    SQLiteDatabasePtr db = NewDatabase("CREATE TABLE t(a); PRAGMA user_version = 2;", "facts.db");
+    DatabaseControllerPtr c =
+        NewController("CREATE TABLE t(a); PRAGMA user_version = 2;", "facts.db");
+    SQLiteDatabasePtr db = c->ConnectionForTesting();
     ShownPage<DatabaseInfoScreen> s(432, 390);
-    s.page->SqliteDB = db;
+    s.page->DBController = c;
     s.page->LoadProperties();
     s.page->LoadProperties(); // a reload replaces the rows
     Listbox& l = *s.page->PropertyList();
@@ -58,10 +71,11 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
 }
 
 TEST(DatabaseInfoScreen, OnlyOnOffPragmasReadOnOrOff) {
-    SQLiteDatabasePtr db = NewDatabase("CREATE TABLE t(a); PRAGMA user_version = 1;");
+    DatabaseControllerPtr c = NewController("CREATE TABLE t(a); PRAGMA user_version = 1;");
+    SQLiteDatabasePtr db = c->ConnectionForTesting();
     db->SQLExecute("PRAGMA foreign_keys = ON");
     ShownPage<DatabaseInfoScreen> s(432, 390);
-    s.page->SqliteDB = db;
+    s.page->DBController = c;
     s.page->LoadProperties();
     Listbox& l = *s.page->PropertyList();
     struct Case {
@@ -78,10 +92,9 @@ TEST(DatabaseInfoScreen, OnlyOnOffPragmasReadOnOrOff) {
          })
         EXPECT_EQ(ValueOf(l, c.pragma), c.shown) << c.pragma;
     // A connection whose file failed to open: its name and size, no values.
-    auto broken = std::make_shared<SQLiteDatabase>();
-    broken->DatabaseFile = TestSupport::NewTempFolder("info").Child("missing.db");
-    EXPECT_FALSE(broken->Connect());
-    s.page->SqliteDB = broken;
+    auto broken = std::make_shared<DatabaseController>();
+    EXPECT_FALSE(broken->ConnectToSQLite(TestSupport::NewTempFolder("info").Child("missing.db")));
+    s.page->DBController = broken;
     s.page->LoadProperties();
     EXPECT_EQ(ValueOf(l, "Database Name"), "missing.db");
     EXPECT_EQ(ValueOf(l, "Database Size"), "0.00 MB");
@@ -101,9 +114,8 @@ TEST(DatabaseInfoScreen, SizeText) {
 }
 
 TEST(DatabaseInfoScreen, HeadersAreGreyBandsThatClicksDoNotSelect) {
-    SQLiteDatabasePtr db = NewDatabase("");
     ShownPage<DatabaseInfoScreen> s(432, 390);
-    s.page->SqliteDB = db;
+    s.page->DBController = NewController("");
     s.page->LoadProperties();
     Listbox& l = *s.page->PropertyList();
     PicturePtr pic = ListboxTest::Render(l);

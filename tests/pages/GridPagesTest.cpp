@@ -29,7 +29,7 @@ struct GridTablePage : ShownPage<TableDetailsScreen> {
         SQLiteDatabasePtr seed = NewDatabase(script);
         seed->Close();
         EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
-        db = controller->SQLiteDB();
+        db = controller->ConnectionForTesting();
         page->Constructor(controller);
         page->StatusText = status;
         page->DetailsTab()->SetValue(1);
@@ -297,7 +297,7 @@ struct GridSQLPage {
         SQLiteDatabasePtr seed = NewDatabase(script);
         seed->Close();
         EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
-        db = controller->SQLiteDB();
+        db = controller->ConnectionForTesting();
         shown.page->Constructor(controller);
         shown.page->StatusText = status;
     }

@@ -47,7 +47,7 @@ struct EditorFixture {
     ~EditorFixture() { controller->Close(); }
     SQLEditorScreen& page() { return *shown.page; }
     ListboxBase& grid() { return *shown.page->ResultList(); }
-    SQLiteDatabasePtr db() { return controller->SQLiteDB(); }
+    SQLiteDatabasePtr db() { return controller->ConnectionForTesting(); }
 
     void Run(const std::string& sql, const char* command = "RunSQL") {
         page().SetSQLCommand(sql);

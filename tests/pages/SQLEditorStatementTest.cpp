@@ -30,7 +30,7 @@ struct StatementFixture {
     DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
     ShownPage<SQLEditorScreen> shown{600, 400};
     std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
-    std::vector<SqlRun> runs;
+    std::vector<SqlHistoryEntry> runs;
 
     StatementFixture() {
         SQLiteDatabasePtr seed = NewDatabase(kLog);
@@ -39,14 +39,14 @@ struct StatementFixture {
         EXPECT_TRUE(controller->ConnectToSQLite(file));
         page().Constructor(controller);
         page().StatusText = status;
-        page().RunRecorded = [this](const SqlRun& run) { runs.push_back(run); };
+        page().RunRecorded = [this](const SqlHistoryEntry& run) { runs.push_back(run); };
         field().SetFocus();
         EXPECT_TRUE(GuiTest::WaitUntil([&] { return field().HasFocus(); }));
     }
     ~StatementFixture() { controller->Close(); }
     SQLEditorScreen& page() { return *shown.page; }
     CodeEditField& field() { return *shown.page->SQLField(); }
-    SQLiteDatabasePtr db() { return controller->SQLiteDB(); }
+    SQLiteDatabasePtr db() { return controller->ConnectionForTesting(); }
     void WaitForRun() {
         LoopWhile([this] { return page().IsRunning(); });
     }

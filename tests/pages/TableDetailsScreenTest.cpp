@@ -55,7 +55,7 @@ struct Page : ShownPage<TableDetailsScreen> {
         SQLiteDatabasePtr seed = NewDatabase(script);
         seed->Close();
         EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
-        db = controller->SQLiteDB();
+        db = controller->ConnectionForTesting();
         page->Constructor(controller);
         page->StatusText = status;
         page->DetailsTab()->SetValue(1);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct SqlRun {
+struct SqlHistoryEntry {
     // The database file it ran on (its full path).
     std::string DatabasePath;
     std::string SQL;

@@ -1,0 +1,225 @@
+// CSV import and SQL dump of the 1,000,000-row table t (id, name, price,
+// qty, note) that make_rows.py of the shared benchmark inputs makes, beside the
+// sqlite3 shell's .import and .dump of the same data on the same machine.
+// Goals: each at most 1.2 times the shell's wall time, and the process's
+// peak memory during either less than 50 MB above where it started.
+//
+// The shell runs as a child process: its figures are wall time (the
+// benchmark's real time) and the child's CPU time (counter child_cpu_s).
+// Ours run in this process; peak_growth_MB is the peak resident size during
+// the run less the resident size before it (the peak is reset first).
+#include "db/CsvImporter.h"
+#include "db/DataExport.h"
+#include "platform/SQLiteDatabase.h"
+
+#include "support/Smoke.h"
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+const int kRows = Smoke::Size(1000000, 2000);
+
+// The shared inputs' folder (ORVANE_BENCH_INPUTS overrides it). Where its
+// script is missing, the same table is made here with the script's own SQL.
+std::string MakeRowsScript() {
+    const char* dir = std::getenv("ORVANE_BENCH_INPUTS");
+    return std::string(dir ? dir : "/work/shared/bench-inputs") + "/make_rows.py";
+}
+
+bool MakeRowsHere(const std::string& path, int rows) {
+    SQLiteDatabase db;
+    db.DatabaseFile = FolderItem(path);
+    if (!db.CreateDatabaseFile())
+        return false;
+    const std::string n = std::to_string(rows);
+    db.SQLExecute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, price REAL, qty INTEGER, "
+                  "note TEXT);"
+                  "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<" +
+                  n +
+                  ") INSERT INTO t SELECT x, 'name ' || x, x * 1.25, x % 1000, "
+                  "'note for row ' || (x*7919 % 100000) FROM c;");
+    const bool ok = !db.Error();
+    db.Commit();
+    return ok;
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+// The table's database and the same rows as a CSV file (with a header row,
+// written by the shell), made once and removed when the program ends.
+struct Inputs {
+    std::filesystem::path Folder = std::filesystem::temp_directory_path() /
+                                   ("orvane-bench-importexport-" + std::to_string(getpid()));
+    std::string Database = (Folder / "rows.sqlite").string();
+    std::string Csv = (Folder / "rows.csv").string();
+    bool Ready = false;
+    Inputs() {
+        std::filesystem::create_directories(Folder);
+        const std::string script = MakeRowsScript();
+        const std::string make =
+            "python3 " + Quoted(script) + " " + Quoted(Database) + " " + std::to_string(kRows);
+        const bool made = std::filesystem::exists(script) ? std::system(make.c_str()) == 0
+                                                          : MakeRowsHere(Database, kRows);
+        const std::string csv =
+            "sqlite3 -csv -header " + Quoted(Database) + " 'SELECT * FROM t' > " + Quoted(Csv);
+        Ready = made && std::system(csv.c_str()) == 0;
+    }
+    ~Inputs() {
+        std::error_code ec;
+        std::filesystem::remove_all(Folder, ec);
+    }
+    std::string Fresh(const std::string& name) {
+        std::string path = (Folder / name).string();
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + "-journal");
+        return path;
+    }
+};
+
+Inputs& TheInputs() {
+    static Inputs inputs;
+    return inputs;
+}
+
+int64_t StatusKB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atoll(line.c_str() + key.size());
+    return 0;
+}
+
+// Resets the peak resident size to the present one.
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double ChildCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void RunShell(benchmark::State& state, const std::string& command) {
+    double cpu = 0;
+    for (auto _ : state) {
+        double before = ChildCpuSeconds();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("the sqlite3 shell failed");
+            return;
+        }
+        cpu += ChildCpuSeconds() - before;
+    }
+    state.counters["child_cpu_s"] = benchmark::Counter(cpu / double(state.iterations()));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+    Inputs& in = TheInputs();
+    if (!in.Ready) {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    double growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string path = in.Fresh("ours.sqlite");
+        state.ResumeTiming();
+        ResetPeak();
+        const int64_t rss = StatusKB("VmRSS");
+        SQLiteDatabase db;
+        db.DatabaseFile = FolderItem(path);
+        db.CreateDatabaseFile();
+        CsvImportOptions options;
+        options.Table = "t";
+        CsvImportResult r = CsvImporter::Run(db, FolderItem(in.Csv), options);
+        db.Commit();
+        db.Close();
+        growth = std::max(growth, double(StatusKB("VmHWM") - rss) / 1024.0);
+        if (!r.Done || r.Rows != kRows) {
+            state.SkipWithError(("the import failed: " + r.Error).c_str());
+            return;
+        }
+    }
+    state.counters["peak_growth_MB"] = benchmark::Counter(growth);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_ShellImport(benchmark::State& state) {
+    Inputs& in = TheInputs();
+    if (!in.Ready) {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    std::string path = in.Fresh("shell.sqlite");
+    // Each run imports into a new file: the removal is part of the command,
+    // a few milliseconds against seconds.
+    RunShell(state, "rm -f " + Quoted(path) + " && sqlite3 " + Quoted(path) + " \".import --csv " +
+                        Quoted(in.Csv) + " t\"");
+}
+
+void BM_SqlDump(benchmark::State& state) {
+    Inputs& in = TheInputs();
+    if (!in.Ready) {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    SQLiteDatabase db;
+    db.DatabaseFile = FolderItem(in.Database);
+    db.Connect();
+    double growth = 0;
+    for (auto _ : state) {
+        ResetPeak();
+        const int64_t rss = StatusKB("VmRSS");
+        ExportResult r = DataExport::SqlDump(db, {}, FolderItem(in.Fresh("ours.sql")));
+        growth = std::max(growth, double(StatusKB("VmHWM") - rss) / 1024.0);
+        if (!r.Done || r.Rows != kRows) {
+            state.SkipWithError(("the dump failed: " + r.Error).c_str());
+            return;
+        }
+    }
+    state.counters["peak_growth_MB"] = benchmark::Counter(growth);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_ShellDump(benchmark::State& state) {
+    Inputs& in = TheInputs();
+    if (!in.Ready) {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    RunShell(state, "sqlite3 " + Quoted(in.Database) + " .dump > " + Quoted(in.Fresh("shell.sql")));
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportCsv)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_ShellImport)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_SqlDump)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_ShellDump)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(Smoke::Iterations(3));
+
+BENCHMARK_MAIN();

@@ -1,0 +1,305 @@
+#include "db/CsvReader.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <map>
+
+bool CsvStringSource::Read(std::string& out, size_t max) {
+    if (mAt >= mBytes.size())
+        return false;
+    size_t n = std::min(max, mBytes.size() - mAt);
+    out.append(mBytes, mAt, n);
+    mAt += n;
+    return true;
+}
+
+CsvReader::CsvReader(std::unique_ptr<CsvSource> source, CsvEncoding encoding, CsvFormat format)
+    : mSource(std::move(source)), mEncoding(encoding), mFormat(format) {
+    for (char c : {mFormat.Separator, '\n', '\r'})
+        mStop[static_cast<unsigned char>(c)] = true;
+    for (char c : {mFormat.Quote, '\n', '\r'})
+        mQuotedStop[static_cast<unsigned char>(c)] = true;
+}
+
+std::vector<std::string> CsvReader::Record() const {
+    return std::vector<std::string>(mFields.begin(), mFields.begin() + ptrdiff_t(mCount));
+}
+
+bool CsvReader::Fail(const std::string& message) {
+    mError = message;
+    mCount = 0;
+    return false;
+}
+
+void CsvReader::DecodePiece(std::string_view raw, bool last) {
+    mCarry.append(raw);
+    const bool utf16 = mEncoding == CsvEncoding::UTF16LE || mEncoding == CsvEncoding::UTF16BE;
+    if (!mStarted) {
+        // The byte-order mark may come in a piece of its own.
+        if (mCarry.size() < (utf16 ? 2u : 3u) && !last)
+            return;
+        mStarted = true;
+        if (utf16) {
+            const char* bom = mEncoding == CsvEncoding::UTF16LE ? "\xFF\xFE" : "\xFE\xFF";
+            if (mCarry.compare(0, 2, bom, 2) == 0)
+                mCarry.erase(0, 2);
+        } else if (mEncoding != CsvEncoding::Latin1 && mCarry.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+            mCarry.erase(0, 3);
+        }
+    }
+    switch (mEncoding) {
+    case CsvEncoding::UTF8:
+    case CsvEncoding::UTF8BOM:
+        mBuf.append(mCarry);
+        mCarry.clear();
+        return;
+    case CsvEncoding::Latin1:
+        for (unsigned char c : mCarry) {
+            if (c < 0x80) {
+                mBuf.push_back(char(c));
+            } else {
+                mBuf.push_back(char(0xC0 | (c >> 6)));
+                mBuf.push_back(char(0x80 | (c & 0x3F)));
+            }
+        }
+        mCarry.clear();
+        return;
+    case CsvEncoding::UTF16LE:
+    case CsvEncoding::UTF16BE: {
+        const bool be = mEncoding == CsvEncoding::UTF16BE;
+        std::u16string units;
+        units.reserve(mCarry.size() / 2);
+        size_t i = 0;
+        for (; i + 1 < mCarry.size(); i += 2) {
+            unsigned char a = static_cast<unsigned char>(mCarry[i]);
+            unsigned char b = static_cast<unsigned char>(mCarry[i + 1]);
+            units.push_back(char16_t(be ? (a << 8) | b : (b << 8) | a));
+        }
+        size_t keep = mCarry.size() - i;
+        // A high surrogate at the end of a piece waits for its partner.
+        if (!last && !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) {
+            units.pop_back();
+            keep += 2;
+        }
+        mBuf.append(Text::Utf16ToUtf8(units));
+        mCarry.erase(0, mCarry.size() - keep);
+        if (last && !mCarry.empty()) {
+            mBuf.append("\xEF\xBF\xBD");
+            mCarry.clear();
+        }
+        return;
+    }
+    }
+}
+
+bool CsvReader::Fill() {
+    if (mPos < mBuf.size())
+        return true;
+    mBuf.clear();
+    mPos = 0;
+    while (mBuf.empty() && !mSourceDone) {
+        mRaw.clear();
+        if (mSource->Read(mRaw, PieceBytes)) {
+            DecodePiece(mRaw, false);
+        } else {
+            mSourceDone = true;
+            DecodePiece({}, true);
+        }
+    }
+    return !mBuf.empty();
+}
+
+std::string& CsvReader::NewField(bool quoted) {
+    if (mCount == mFields.size()) {
+        mFields.emplace_back();
+        mQuoted.push_back(0);
+    }
+    std::string& f = mFields[mCount];
+    f.clear();
+    mQuoted[mCount] = quoted ? 1 : 0;
+    ++mCount;
+    return f;
+}
+
+namespace {
+
+bool IsBlank(char c, char separator) {
+    return (c == ' ' || c == '\t') && c != separator;
+}
+
+void TrimEnd(std::string& f, size_t keep, char separator) {
+    size_t e = f.size();
+    while (e > keep && IsBlank(f[e - 1], separator))
+        --e;
+    f.resize(e);
+}
+
+} // namespace
+
+bool CsvReader::Next() {
+    if (!mError.empty())
+        return false;
+    const char sep = mFormat.Separator;
+    const char quote = mFormat.Quote;
+    const bool* stop = mStop;
+    const bool* quotedStop = mQuotedStop;
+
+    // Consumes a line end at mPos (LF, CR LF or CR).
+    auto endLine = [&] {
+        char c = mBuf[mPos++];
+        if (c == '\r' && Fill() && mBuf[mPos] == '\n')
+            ++mPos;
+        ++mLine;
+    };
+    auto grow = [&](size_t n) {
+        mRecordBytes += n;
+        return mRecordBytes <= MaxRecordBytes;
+    };
+    const std::string tooLong = "The record that starts on line ";
+
+    for (;;) {
+        mCount = 0;
+        mRecordBytes = 0;
+        if (!Fill())
+            return false;
+        mRecordLine = mLine;
+        if (mBuf[mPos] == '\n' || mBuf[mPos] == '\r') {
+            endLine();
+            continue;
+        }
+        for (;;) {
+            if (mFormat.Trim)
+                while (Fill() && IsBlank(mBuf[mPos], sep))
+                    ++mPos;
+            if (quote != '\0' && Fill() && mBuf[mPos] == quote) {
+                ++mPos;
+                std::string& f = NewField(true);
+                for (;;) {
+                    if (!Fill())
+                        return Fail("The quoted field that starts on line " +
+                                    std::to_string(mRecordLine) + " has no closing quote");
+                    const char* data = mBuf.data();
+                    size_t p = mPos, end = mBuf.size();
+                    while (p < end && !quotedStop[static_cast<unsigned char>(data[p])])
+                        ++p;
+                    f.append(data + mPos, p - mPos);
+                    if (!grow(p - mPos))
+                        return Fail(tooLong + std::to_string(mRecordLine) +
+                                    " is longer than 64 MiB");
+                    mPos = p;
+                    if (p == end)
+                        continue;
+                    char c = data[p];
+                    if (c == quote) {
+                        ++mPos;
+                        if (Fill() && mBuf[mPos] == quote) {
+                            f.push_back(quote);
+                            ++mPos;
+                            continue;
+                        }
+                        break;
+                    }
+                    f.push_back(c);
+                    ++mPos;
+                    if (c == '\r' && Fill() && mBuf[mPos] == '\n') {
+                        f.push_back('\n');
+                        ++mPos;
+                    }
+                    ++mLine;
+                }
+                // Anything between the closing quote and the separator is
+                // kept as it comes.
+                const size_t quotedEnd = f.size();
+                while (Fill()) {
+                    const char* data = mBuf.data();
+                    size_t p = mPos, end = mBuf.size();
+                    while (p < end && !stop[static_cast<unsigned char>(data[p])])
+                        ++p;
+                    f.append(data + mPos, p - mPos);
+                    if (!grow(p - mPos))
+                        return Fail(tooLong + std::to_string(mRecordLine) +
+                                    " is longer than 64 MiB");
+                    mPos = p;
+                    if (p < end)
+                        break;
+                }
+                if (mFormat.Trim)
+                    TrimEnd(f, quotedEnd, sep);
+            } else {
+                std::string& f = NewField(false);
+                while (Fill()) {
+                    const char* data = mBuf.data();
+                    size_t p = mPos, end = mBuf.size();
+                    while (p < end && !stop[static_cast<unsigned char>(data[p])])
+                        ++p;
+                    f.append(data + mPos, p - mPos);
+                    if (!grow(p - mPos))
+                        return Fail(tooLong + std::to_string(mRecordLine) +
+                                    " is longer than 64 MiB");
+                    mPos = p;
+                    if (p < end)
+                        break;
+                }
+                if (mFormat.Trim)
+                    TrimEnd(f, 0, sep);
+            }
+            if (!Fill())
+                return true;
+            char c = mBuf[mPos];
+            if (c == sep && c != '\n' && c != '\r') {
+                ++mPos;
+                continue;
+            }
+            endLine();
+            return true;
+        }
+    }
+}
+
+CsvEncoding CsvReader::DetectEncoding(std::string_view head) {
+    if (head.substr(0, 3) == "\xEF\xBB\xBF")
+        return CsvEncoding::UTF8BOM;
+    if (head.substr(0, 2) == "\xFF\xFE")
+        return CsvEncoding::UTF16LE;
+    if (head.substr(0, 2) == "\xFE\xFF")
+        return CsvEncoding::UTF16BE;
+    // The sample may end inside a character.
+    for (size_t cut = 0; cut <= 3 && cut <= head.size(); ++cut)
+        if (Text::IsValidUtf8(head.substr(0, head.size() - cut)))
+            return CsvEncoding::UTF8;
+    return CsvEncoding::Latin1;
+}
+
+char CsvReader::DetectSeparator(std::string_view sample, char quote) {
+    char best = ',';
+    size_t bestScore = 0, bestFields = 0;
+    for (char sep : {',', ';', '\t', '|'}) {
+        CsvFormat format;
+        format.Separator = sep;
+        format.Quote = quote;
+        CsvReader reader(std::make_unique<CsvStringSource>(std::string(sample)), CsvEncoding::UTF8,
+                         format);
+        std::map<size_t, size_t> counts;
+        for (int n = 0; n < 50 && reader.Next(); ++n)
+            ++counts[reader.Count()];
+        size_t score = 0, fields = 0;
+        for (auto [count, lines] : counts)
+            if (count > 1 && (lines > score || (lines == score && count > fields))) {
+                score = lines;
+                fields = count;
+            }
+        if (score > bestScore || (score == bestScore && score > 0 && fields > bestFields)) {
+            best = sep;
+            bestScore = score;
+            bestFields = fields;
+        }
+    }
+    return best;
+}
+
+std::string CsvReader::Decode(std::string_view bytes, CsvEncoding encoding) {
+    CsvReader reader(std::make_unique<CsvStringSource>(std::string()), encoding, CsvFormat());
+    reader.DecodePiece(bytes, true);
+    return std::move(reader.mBuf);
+}
