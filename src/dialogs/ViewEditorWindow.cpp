@@ -159,6 +159,17 @@ void ViewEditorWindow::CreateControls() {
         bar->SetPageStep(20);
     }
 
+    // The find bar over the SQL: the editor's find keys and the Edit menu's
+    // find items open it.
+    mFindBar = std::make_shared<FindBar>();
+    place(mFindBar, "FindBar", 20, 55, 696, FindBar::kRowHeight, 7);
+    mFindBar->LockRight = true;
+    mFindBar->SetEditor(mViewSQLField);
+    mFindBar->ShiftWhenOpen({mViewSQLField, mVerticalScroller});
+    mFindBar->TakeEditorEvents();
+    for (const char* item : {"EditFind", "EditFindNext", "EditFindPrevious", "EditReplace"})
+        BindMenuHandler(item, [this, name = std::string(item)] { return mFindBar->Command(name); });
+
     CodeEditField* field = mViewSQLField.get();
     field->Open = [this, field] { ViewSQLField_Open(*field); };
     ScrollBar* v = mVerticalScroller.get();

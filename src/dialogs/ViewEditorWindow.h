@@ -14,13 +14,15 @@
 // tokens: what follows the first AS at the top level after the view's name.
 //
 // The SQL field is an editable source-code editor without syntax colouring,
-// driven by the window's two scroll bars. Its text goes to the database with
+// driven by the window's two scroll bars, with a find bar above it (Ctrl+F,
+// Ctrl+H, F3 and the Edit menu's find items). Its text goes to the database with
 // LF line ends (the editor may end lines with CR, which would not end a "--"
 // comment).
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "dialogs/SchemaDialog.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/FindBar.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/TextArea.h"
@@ -47,6 +49,7 @@ public:
     std::shared_ptr<::Label> Label1() const { return mLabel1; }
     std::shared_ptr<TextField> ViewNameField() const { return mViewNameField; }
     CodeEditFieldPtr ViewSQLField() const { return mViewSQLField; }
+    FindBarPtr FindBarControl() const { return mFindBar; }
     std::shared_ptr<TextArea> ErrorArea() const { return mErrorArea; }
     std::shared_ptr<ScrollBar> VerticalScroller() const { return mVerticalScroller; }
     std::shared_ptr<ScrollBar> HorizontalScroller() const { return mHorizontalScroller; }
@@ -76,6 +79,7 @@ private:
     std::shared_ptr<::Label> mLabel1;
     std::shared_ptr<TextField> mViewNameField;
     CodeEditFieldPtr mViewSQLField;
+    FindBarPtr mFindBar;
     std::shared_ptr<TextArea> mErrorArea;
     std::shared_ptr<ScrollBar> mVerticalScroller;
     std::shared_ptr<ScrollBar> mHorizontalScroller;

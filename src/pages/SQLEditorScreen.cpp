@@ -178,9 +178,8 @@ SQLEditorScreen::~SQLEditorScreen() {
     StopSort();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
-    for (const std::shared_ptr<Timer>& timer : {mRunMarkTimer, mFindRefreshTimer})
-        if (timer)
-            timer->SetMode(Timer::kModeOff);
+    if (mRunMarkTimer)
+        mRunMarkTimer->SetMode(Timer::kModeOff);
     // Stops the editor's highlighter and timers before it goes.
     if (mSQLField)
         mSQLField->Event_Close();
@@ -231,8 +230,8 @@ void SQLEditorScreen::CreateControls() {
     // mark among them, go by themselves) and has the find bar find again.
     field.TextChanged = [this] {
         ClearErrorMark();
-        if (mFindBar && mFindBar->IsOpen())
-            mFindRefreshTimer->SetMode(Timer::kModeSingle);
+        if (mFindBar)
+            mFindBar->RefreshSoon();
     };
     field.ScrollValuesChanged = [this] {
         if (mFindBar && mFindBar->IsOpen())
@@ -248,10 +247,6 @@ void SQLEditorScreen::CreateControls() {
     mFindBar->SetVisible(false);
     mFindBar->SetEditor(mSQLField);
     mFindBar->HeightChanged = [this] { LayOutFindBar(); };
-    mFindRefreshTimer = std::make_shared<Timer>();
-    mFindRefreshTimer->SetPeriod(150);
-    mFindRefreshTimer->SetMode(Timer::kModeOff);
-    mFindRefreshTimer->Action = [this] { mFindBar->Refresh(); };
     // The find commands reach the page from the editor and from the bar.
     for (const char* item : {"EditFind", "EditFindNext", "EditFindPrevious", "EditReplace"})
         BindMenuHandler(item, [this, name = std::string(item)] {
@@ -601,19 +596,7 @@ void SQLEditorScreen::LayOutFindBar() {
 }
 
 void SQLEditorScreen::FindCommand(const std::string& which) {
-    if (which == "EditFind" || which == "EditReplace") {
-        mFindBar->Open(which == "EditReplace");
-        return;
-    }
-    // Find Next and Previous open the bar when there is nothing to find yet.
-    if (mFindBar->FindField()->Text().empty()) {
-        mFindBar->Open(false);
-        return;
-    }
-    if (!mFindBar->IsOpen())
-        mFindBar->Open(false);
-    mFindBar->FindNext(which == "EditFindPrevious");
-    mSQLField->SetFocus();
+    mFindBar->Command(which);
 }
 
 void SQLEditorScreen::SelectedLines(int64_t& first, int64_t& last) {
@@ -843,14 +826,8 @@ bool SQLEditorScreen::SQLField_KeyDown(CodeEditField& field, const std::string& 
         return true;
     }
     // The find keys, for a page without the menu bar that holds them.
-    if (Keyboard::ControlKey() && !Keyboard::AltKey() && (key == "f" || key == "h")) {
-        FindCommand(key == "f" ? "EditFind" : "EditReplace");
+    if (mFindBar->EditorKey(key))
         return true;
-    }
-    if (Keys::FunctionNumber(key) == 3 && !Keyboard::ControlKey()) {
-        FindCommand(Keyboard::ShiftKey() ? "EditFindPrevious" : "EditFindNext");
-        return true;
-    }
     if (key == "/" && Keyboard::ControlKey() && !Keyboard::AltKey()) {
         ToggleComment();
         return true;

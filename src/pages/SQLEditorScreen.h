@@ -283,9 +283,6 @@ private:
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
     FindBarPtr mFindBar;
-    // Finds again a moment after the last edit, so typing into a long
-    // script stays quick.
-    std::shared_ptr<Timer> mFindRefreshTimer;
     void LayOutFindBar();
     void FindCommand(const std::string& which);
     std::shared_ptr<ScrollBar> mVerticalScroller;

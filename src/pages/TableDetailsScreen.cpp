@@ -280,6 +280,24 @@ void TableDetailsScreen::CreateControls() {
     mEditDataButton->SetCaption("&Edit");
     mEditDataButton->SetTabStop(false);
     mEditDataButton->Action = [this] { EditDataButton_Action(*mEditDataButton); };
+
+    // A find bar over each read-only SQL panel, opened by the Edit menu's
+    // find items while the panel's tab is shown.
+    mSQLFindBar = Place<FindBar>(tabs, 2, "SQLFindBar", {0, 43, 566, FindBar::kRowHeight}, "LTR");
+    mSQLFindBar->SetEditor(mSQLField);
+    mSQLFindBar->ShiftWhenOpen({mSQLField, mVerticalScroller});
+    mSQLFindBar->TakeEditorEvents();
+    mTriggerFindBar =
+        Place<FindBar>(tabs, 4, "TriggerFindBar", {0, 201, 577, FindBar::kRowHeight}, "LRB");
+    mTriggerFindBar->SetEditor(mTriggerSQLField);
+    mTriggerFindBar->ShiftWhenOpen({mTriggerSQLField});
+    mTriggerFindBar->TakeEditorEvents();
+    for (const char* item : {"EditFind", "EditFindNext", "EditFindPrevious", "EditReplace"})
+        BindMenuHandler(item, [this, name = std::string(item)] {
+            const int tab = mDetailsTab->Value();
+            const FindBarPtr bar = tab == 2 ? mSQLFindBar : tab == 4 ? mTriggerFindBar : nullptr;
+            return bar && bar->Command(name);
+        });
 }
 
 // ------------------------------------------------------------------ page

@@ -11,8 +11,9 @@
 //
 // The SQL and trigger panels show the stored statements in read-only
 // editors; the SQL panel's is coloured by the SQL syntax definition and
-// scrolls through the panel's two bars. The page closes both editors when it
-// goes.
+// scrolls through the panel's two bars. Each has a find bar over it (find
+// only), opened by the Edit menu's find items while its tab is shown. The
+// page closes both editors when it goes.
 //
 // Rows and keys: each loaded row carries its table row's rowid in its row
 // tag, read through a rowid alias that no column of the table shadows
@@ -69,6 +70,7 @@
 #include "db/DatabaseController.h"
 #include "db/TableRows.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/FindBar.h"
 #include "pages/ListboxBase.h"
 #include "pages/PageLife.h"
 #include "pages/PendingRows.h"
@@ -125,6 +127,9 @@ public:
     ListboxBasePtr IndexList() const { return mIndexList; }
     ListboxBasePtr TriggerList() const { return mTriggerList; }
     CodeEditFieldPtr TriggerSQLField() const { return mTriggerSQLField; }
+    // The find bars over the SQL and the trigger's SQL.
+    FindBarPtr SQLFindBar() const { return mSQLFindBar; }
+    FindBarPtr TriggerFindBar() const { return mTriggerFindBar; }
     std::shared_ptr<BevelButton> CreateIndexButton() const { return mCreateIndexButton; }
     std::shared_ptr<BevelButton> DropIndexButton() const { return mDropIndexButton; }
     std::shared_ptr<BevelButton> DropTriggerButton() const { return mDropTriggerButton; }
@@ -337,6 +342,8 @@ private:
     ListboxBasePtr mIndexList;
     ListboxBasePtr mTriggerList;
     CodeEditFieldPtr mTriggerSQLField;
+    FindBarPtr mSQLFindBar;
+    FindBarPtr mTriggerFindBar;
     std::shared_ptr<BevelButton> mCreateIndexButton;
     std::shared_ptr<BevelButton> mDropIndexButton;
     std::shared_ptr<BevelButton> mDropTriggerButton;

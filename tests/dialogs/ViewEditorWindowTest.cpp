@@ -393,3 +393,42 @@ TEST_F(ViewEditorTest, CancelEscapeAndTheCloseBoxRunNothing) {
 }
 
 } // namespace
+
+// The view's SQL has a find bar: Ctrl+F and Ctrl+H in the editor open it,
+// Replace All changes the query in one undo step, and Create takes the
+// text as it is then.
+TEST_F(ViewEditorTest, FindAndReplaceInTheQuery) {
+    OpenDatabase({"CREATE TABLE t (a, b)", "INSERT INTO t VALUES (1, 2), (3, 4)"});
+    auto w = Window::New<ViewEditorWindow>(mController, "SELECT a, a + 1 AS aa FROM t WHERE a > 0");
+    w->SetMenuBar(MainMenu::SharedInstance());
+    Shown(w);
+    CodeEditField& field = *w->ViewSQLField();
+    FindBar& bar = *w->FindBarControl();
+    const int top = field.Top();
+    field.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
+    SimulatedInput::Key(field, "h", false, true);
+    ASSERT_TRUE(bar.ReplaceShown());
+    EXPECT_EQ(field.Top(), top + 2 * FindBar::kRowHeight);
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return bar.FindField()->HasFocus(); }));
+    SimulatedInput::Key(*bar.FindField(), "a");
+    EXPECT_EQ(bar.CountLabel()->Text(), "6 matches");
+    SimulatedInput::Click(*bar.WholeWordBox(), 5, bar.WholeWordBox()->Height() / 2);
+    ASSERT_TRUE(bar.WholeWordBox()->Value());
+    EXPECT_EQ(bar.CountLabel()->Text(), "3 matches");
+    bar.ReplaceField()->SetText("b");
+    EXPECT_EQ(bar.ReplaceAll(), 3u);
+    EXPECT_EQ(field.Text(), "SELECT b, b + 1 AS aa FROM t WHERE b > 0");
+    field.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
+    SimulatedInput::Key(field, "z", false, true);
+    EXPECT_EQ(field.Text(), "SELECT a, a + 1 AS aa FROM t WHERE a > 0") << "one undo step";
+    field.Redo();
+    EXPECT_EQ(field.Text(), "SELECT b, b + 1 AS aa FROM t WHERE b > 0");
+    bar.Close();
+    EXPECT_EQ(field.Top(), top);
+    w->ViewNameField()->TypeText("vb");
+    PressAction(*w);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(Value("SELECT group_concat(b) FROM vb"), "2,4");
+}

@@ -811,6 +811,60 @@ struct ResourceFolder {
     ~ResourceFolder() { Resources::SetResourceFolderForTesting(FolderItem()); }
 };
 
+// The read-only SQL panels have a find bar each: Ctrl+F in the panel and
+// Edit > Find... open the one of the tab shown, never a replace row; the
+// panel and its scroll bar make room for it and get it back.
+TEST(TableDetailsScreen, TheReadOnlySQLPanelsFindInTheirOwnBar) {
+    Page p("CREATE TABLE t(alpha INTEGER PRIMARY KEY, beta TEXT, gamma TEXT);"
+           "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 'TEXT'; END;");
+    p.Open("t");
+    p.window->SetMenuBar(MainMenu::SharedInstance());
+    CodeEditField& sql = *p.page->SQLField();
+    FindBar& bar = *p.page->SQLFindBar();
+    p.page->DetailsTab()->SetValue(2);
+    const int top = sql.Top(), height = sql.Height(), barTop = p.page->VerticalScroller()->Top();
+    sql.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return sql.HasFocus(); }));
+    SimulatedInput::Key(sql, "f", false, true);
+    ASSERT_TRUE(bar.IsOpen());
+    EXPECT_EQ(sql.Top(), top + FindBar::kRowHeight);
+    EXPECT_EQ(sql.Height(), height - FindBar::kRowHeight);
+    EXPECT_EQ(p.page->VerticalScroller()->Top(), barTop + FindBar::kRowHeight);
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return bar.FindField()->HasFocus(); }));
+    for (const char* key : {"T", "E", "X", "T"})
+        SimulatedInput::Key(*bar.FindField(), key, true);
+    EXPECT_EQ(bar.CountLabel()->Text(), "2 matches");
+    SimulatedInput::Key(*bar.FindField(), std::string(1, Keys::Return));
+    EXPECT_EQ(sql.SelStart(), int64_t(sql.Text().find("TEXT")));
+    EXPECT_EQ(sql.SelText(), "TEXT");
+    // Replace is find only here; the text stays as stored.
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*p.window, "EditMenu", "EditReplace"));
+    EXPECT_FALSE(bar.ReplaceShown());
+    EXPECT_EQ(bar.ReplaceAll(), 0u);
+    EXPECT_EQ(sql.Text(), p.page->Table()->SQL);
+    SimulatedInput::Key(*bar.FindField(), std::string(1, Keys::Escape));
+    EXPECT_FALSE(bar.IsOpen());
+    EXPECT_EQ(sql.Top(), top);
+    EXPECT_EQ(sql.Height(), height);
+    EXPECT_EQ(p.page->VerticalScroller()->Top(), barTop);
+
+    // The Triggers tab's own bar, by the menu; another tab has none.
+    p.page->DetailsTab()->SetValue(4);
+    p.page->TriggerList()->SetFocus();
+    EXPECT_TRUE(GuiTest::ChooseMenuItem(*p.window, "EditMenu", "EditFind"));
+    FindBar& triggerBar = *p.page->TriggerFindBar();
+    ASSERT_TRUE(triggerBar.IsOpen());
+    EXPECT_FALSE(bar.IsOpen());
+    triggerBar.FindField()->SetText("text");
+    EXPECT_EQ(triggerBar.CountLabel()->Text(), "1 match");
+    triggerBar.Close();
+    p.page->DetailsTab()->SetValue(1);
+    p.page->TableDataList()->SetFocus();
+    GuiTest::ChooseMenuItem(*p.window, "EditMenu", "EditFind");
+    EXPECT_FALSE(bar.IsOpen());
+    EXPECT_FALSE(triggerBar.IsOpen());
+}
+
 TEST(TableDetailsScreen, ASyntaxDefinitionThatDoesNotLoadLeavesTheSQLUncoloured) {
     for (const char* definition : {"", "<otherRoot version=\"1.0\"/>",
                                    "<highlightDefinition version=\"2.0\"/>", "<broken"}) {

@@ -73,7 +73,74 @@ FindBar::FindBar() {
     mReplaceOne->Action = [this] { Replace(); };
     mReplaceAll = Button("ReplaceAllButton", "Replace All", 9);
     mReplaceAll->Action = [this] { ReplaceAll(); };
+    mRefreshTimer = std::make_shared<Timer>();
+    mRefreshTimer->SetPeriod(150);
+    mRefreshTimer->SetMode(Timer::kModeOff);
+    mRefreshTimer->Action = [this] { Refresh(); };
     SetVisible(false);
+}
+
+FindBar::~FindBar() {
+    mRefreshTimer->SetMode(Timer::kModeOff);
+}
+
+void FindBar::RefreshSoon() {
+    if (mOpen)
+        mRefreshTimer->SetMode(Timer::kModeSingle);
+}
+
+bool FindBar::Command(const std::string& name) {
+    CodeEditFieldPtr editor = mEditor.lock();
+    const bool next = name == "EditFindNext", previous = name == "EditFindPrevious";
+    if (!editor || (name != "EditFind" && name != "EditReplace" && !next && !previous))
+        return false;
+    if (!next && !previous) {
+        Open(name == "EditReplace");
+        return true;
+    }
+    // Find Next and Previous open the bar when there is nothing to find yet.
+    if (mFind->Text().empty()) {
+        Open(false);
+        return true;
+    }
+    if (!mOpen)
+        Open(false);
+    FindNext(previous);
+    editor->SetFocus();
+    return true;
+}
+
+bool FindBar::EditorKey(const std::string& key) {
+    if (Keyboard::ControlKey() && !Keyboard::AltKey() && (key == "f" || key == "h"))
+        return Command(key == "f" ? "EditFind" : "EditReplace");
+    if (Keys::FunctionNumber(key) == 3 && !Keyboard::ControlKey())
+        return Command(Keyboard::ShiftKey() ? "EditFindPrevious" : "EditFindNext");
+    return false;
+}
+
+void FindBar::TakeEditorEvents() {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor)
+        return;
+    editor->TextChanged = [this] { RefreshSoon(); };
+    editor->ScrollValuesChanged = [this] {
+        if (mOpen)
+            HighlightVisible();
+    };
+    editor->KeyDown = [this](const std::string& key) { return EditorKey(key); };
+}
+
+void FindBar::HeightChange() {
+    const int h = BarHeight();
+    if (!mShifted.empty()) {
+        if (h > 0)
+            SetBounds(Left(), Top(), Width(), h);
+        const int delta = h - mShift;
+        for (const ControlPtr& c : mShifted)
+            c->SetBounds(c->Left(), c->Top() + delta, c->Width(), std::max(0, c->Height() - delta));
+        mShift = h;
+    }
+    HeightChanged.Raise();
 }
 
 std::shared_ptr<PushButton> FindBar::Button(const char* name, const char* caption, int tab) {
@@ -132,7 +199,7 @@ void FindBar::Open(bool replace) {
     SetVisible(true);
     Place();
     if (changed)
-        HeightChanged.Raise();
+        HeightChange();
     mFind->SetFocus();
     mFind->SetSelStart(0);
     mFind->SetSelLength(int(Text::Length(mFind->Text())));
@@ -145,8 +212,9 @@ void FindBar::Close() {
     mOpen = false;
     mMatches.clear();
     mScratch = std::u32string();
+    mRefreshTimer->SetMode(Timer::kModeOff);
     SetVisible(false);
-    HeightChanged.Raise();
+    HeightChange();
     if (CodeEditFieldPtr editor = mEditor.lock()) {
         editor->ClearHighlightedCharacterRanges();
         editor->SetFocus();

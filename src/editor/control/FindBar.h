@@ -17,8 +17,16 @@
 //
 // In the find field Return is Next, Shift+Return Previous, Escape closes;
 // in the replace field Return is Replace.
+//
+// An owner can leave the wiring to the bar: Command serves the Edit menu's
+// find items, EditorKey the editor's find keys, TakeEditorEvents hands the
+// bar the editor's events for an owner that handles none of them, and
+// ShiftWhenOpen names the controls (the editor, its scroll bar) that give
+// up the bar's height at their top while it is open; the bar then sets its
+// own height too.
 #include "editor/control/CodeEditField.h"
 #include "editor/text/FindService.h"
+#include "platform/Timer.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/PushButton.h"
@@ -31,6 +39,7 @@
 class FindBar : public ContainerControl {
 public:
     FindBar();
+    ~FindBar() override;
     const char* ClassName() const override { return "FindBar"; }
 
     static constexpr int kRowHeight = 28;
@@ -71,8 +80,28 @@ public:
     // the owner lays the editor out again.
     Event<void()> HeightChanged;
 
+    // The Edit menu's find items (EditFind, EditFindNext, EditFindPrevious,
+    // EditReplace): open the bar (with the replace row for EditReplace), or
+    // find the next or previous match, opening the bar when there is
+    // nothing to find yet. False, doing nothing, for any other name or
+    // without an editor.
+    bool Command(const std::string& name);
+    // The editor's find keys: Ctrl+F, Ctrl+H, F3 and Shift+F3 as Command;
+    // true when the key was one of them.
+    bool EditorKey(const std::string& key);
+    // Finds again a moment after the editor's text changed, once for edits
+    // that come in a row.
+    void RefreshSoon();
+    // Sets the editor's TextChanged (RefreshSoon), ScrollValuesChanged
+    // (HighlightVisible) and KeyDown (EditorKey) to the bar's.
+    void TakeEditorEvents();
+    // The controls that move down by the bar's height while it is open (and
+    // become that much shorter).
+    void ShiftWhenOpen(std::vector<ControlPtr> controls) { mShifted = std::move(controls); }
+
 private:
     void Place();
+    void HeightChange();
     // The editor's text for a search, valid until it changes.
     std::u32string_view EditorText(const CodeEditField& editor);
     std::shared_ptr<PushButton> Button(const char* name, const char* caption, int tab);
@@ -81,6 +110,10 @@ private:
     bool mOpen = false;
     bool mReplaceShown = false;
     std::vector<FindService::Match> mMatches;
+    std::shared_ptr<Timer> mRefreshTimer;
+    std::vector<ControlPtr> mShifted;
+    // The height the shifted controls gave up.
+    int mShift = 0;
     // The room the editor's text is copied into for a search, kept while
     // the bar is open so that searching again copies, and no more.
     std::u32string mScratch;
