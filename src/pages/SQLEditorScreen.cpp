@@ -577,11 +577,10 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
     for (const DBObjectPtr& object : *objects) {
         if (Text::EqualsIgnoreCase(object->Type, "table")) {
             AddAutocompleteWord(object->Name);
-            auto columns = mDBController->TableColumns(object->Name);
-            if (columns) {
-                for (const DBColumnPtr& column : *columns) {
-                    AddAutocompleteWord(object->Name + "." + column->Name);
-                    AddAutocompleteWord(column->Name);
+            if (auto columns = mDBController->TableColumnNames(*object)) {
+                for (const std::string& column : *columns) {
+                    AddAutocompleteWord(object->Name + "." + column);
+                    AddAutocompleteWord(column);
                     Cooperative::YieldPoint();
                 }
             }
