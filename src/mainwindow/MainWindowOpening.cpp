@@ -205,6 +205,12 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 }
 
 void MainWindow::Event_WindowClose() {
+    // The history window belongs to this database's window.
+    if (mHistoryWindow) {
+        if (mHistoryWindow->IsOpen())
+            mHistoryWindow->CloseWindow();
+        mHistoryWindow.reset();
+    }
     // A run or script still going on stops first (its unit undone, what was
     // pending before it kept), so that the close handles what is pending
     // as any close does: it is committed if it can be (the user has been
