@@ -368,6 +368,10 @@ public:
     int64_t BlockStartOf(int64_t line) { return mEditing->BlockStartOf(line); }
     int64_t ActualIndent(const TextLinePtr& line) { return mEditing->ActualIndent(line); }
     std::string indentStr(int64_t n) { return mEditing->IndentString(n); }
+    // Adds (indent true) or removes one level on each line of the range.
+    void IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
+        mEditing->IndentLines(firstLine, lastLine, indent);
+    }
     void ReindentText() { ReindentText(0, LineCount() - 1); }
     void ReindentText(int64_t firstLine, int64_t lastLine) {
         mEditing->ReindentText(firstLine, lastLine);
