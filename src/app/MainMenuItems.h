@@ -78,6 +78,7 @@ ORV_ENTRY(SQLMenu, MenuItem, SQLToggleComment, "Toggle Comment", "Ctrl+/", false
 ORV_MENU(ToolsMenu, "Tools")
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseVacuumDatabase, "Vacuum...", "Ctrl+Shift+V", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseIntegrityCheck, "Integrity Check...", "", true)
+ORV_ENTRY(ToolsMenu, MenuItem, DatabaseForeignKeyCheck, "Foreign Key Check...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseAnalyze, "&Analyze...", "", true)
 
 ORV_MENU(WindowMenu, "Window")

@@ -119,6 +119,7 @@ public:
     virtual bool _DatabaseAddView_Action();
     virtual bool _DatabaseAnalyze_Action();
     virtual bool _DatabaseIntegrityCheck_Action();
+    virtual bool _DatabaseForeignKeyCheck_Action();
     virtual bool _DatabaseRefresh_Action();
     virtual bool _DatabaseVacuumDatabase_Action();
     virtual bool _FileCloseTab_Action();
@@ -278,6 +279,8 @@ private:
     std::optional<std::vector<std::string>> IntegrityRows();
     // Says what the integrity check found.
     void ShowIntegrityRows(const std::optional<std::vector<std::string>>& rows);
+    // Tools > Foreign Key Check: lists the rows that break a foreign key.
+    void ForeignKeyCheck();
     // Listens to the connection for a transaction the engine ended itself.
     void WatchTransactionEnd();
     // Tells the user that the pending changes are gone, and why.

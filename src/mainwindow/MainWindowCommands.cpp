@@ -14,6 +14,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseAddView);
     ORV_BIND(DatabaseAnalyze);
     ORV_BIND(DatabaseIntegrityCheck);
+    ORV_BIND(DatabaseForeignKeyCheck);
     ORV_BIND(DatabaseRefresh);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
@@ -280,6 +281,11 @@ bool MainWindow::_DatabaseAnalyze_Action() {
 
 bool MainWindow::_DatabaseIntegrityCheck_Action() {
     IntegrityCheck();
+    return true;
+}
+
+bool MainWindow::_DatabaseForeignKeyCheck_Action() {
+    ForeignKeyCheck();
     return true;
 }
 

@@ -368,6 +368,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
     place(page);
     if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
         details->SetStatusText(MainStatus());
+        details->SchemaChanged = [this] { Reload(); };
         details->Load(mCurrentObject, mDBObjects);
     }
     tabs.SetScreen(index, page);

@@ -11,6 +11,7 @@
 #include "platform/VisibleText.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/VantorExceptions.h"
 #include "widgets/SourceListTitle.h"
@@ -65,6 +66,7 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
 
 bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
     mDBController = std::make_shared<DatabaseController>();
+    mDBController->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
     if (!mDBController->ConnectToSQLite(file))
         return false;
     WatchTransactionEnd();

@@ -9,6 +9,12 @@ namespace {
 // interfaces.
 class TablePage : public TableDetailsScreen, public TableDetailsPage {
 public:
+    TablePage() {
+        TableDetailsScreen::SchemaChanged = [this] {
+            if (TableDetailsPage::SchemaChanged)
+                TableDetailsPage::SchemaChanged();
+        };
+    }
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
         TableDetailsScreen::Load(table, objects);
     }

@@ -41,6 +41,9 @@ public:
         (void)report;
         return true;
     }
+    // Called when the page changed the schema itself (it created or dropped
+    // an index or dropped a trigger).
+    std::function<void()> SchemaChanged;
 };
 
 // The page of a SQL editor tab.
