@@ -157,6 +157,23 @@ bool CsvReader::Next() {
         return mRecordBytes <= MaxRecordBytes;
     };
     const std::string tooLong = "The record that starts on line ";
+    // Appends the run up to the next separator or line end (or the end of
+    // the input) to f; false when the record grows past its limit.
+    auto takeUnquoted = [&](std::string& f) {
+        while (Fill()) {
+            const char* data = mBuf.data();
+            size_t p = mPos, end = mBuf.size();
+            while (p < end && !stop[static_cast<unsigned char>(data[p])])
+                ++p;
+            f.append(data + mPos, p - mPos);
+            if (!grow(p - mPos))
+                return Fail(tooLong + std::to_string(mRecordLine) + " is longer than 64 MiB");
+            mPos = p;
+            if (p < end)
+                break;
+        }
+        return true;
+    };
 
     for (;;) {
         mCount = 0;
@@ -211,36 +228,14 @@ bool CsvReader::Next() {
                 // Anything between the closing quote and the separator is
                 // kept as it comes.
                 const size_t quotedEnd = f.size();
-                while (Fill()) {
-                    const char* data = mBuf.data();
-                    size_t p = mPos, end = mBuf.size();
-                    while (p < end && !stop[static_cast<unsigned char>(data[p])])
-                        ++p;
-                    f.append(data + mPos, p - mPos);
-                    if (!grow(p - mPos))
-                        return Fail(tooLong + std::to_string(mRecordLine) +
-                                    " is longer than 64 MiB");
-                    mPos = p;
-                    if (p < end)
-                        break;
-                }
+                if (!takeUnquoted(f))
+                    return false;
                 if (mFormat.Trim)
                     TrimEnd(f, quotedEnd, sep);
             } else {
                 std::string& f = NewField(false);
-                while (Fill()) {
-                    const char* data = mBuf.data();
-                    size_t p = mPos, end = mBuf.size();
-                    while (p < end && !stop[static_cast<unsigned char>(data[p])])
-                        ++p;
-                    f.append(data + mPos, p - mPos);
-                    if (!grow(p - mPos))
-                        return Fail(tooLong + std::to_string(mRecordLine) +
-                                    " is longer than 64 MiB");
-                    mPos = p;
-                    if (p < end)
-                        break;
-                }
+                if (!takeUnquoted(f))
+                    return false;
                 if (mFormat.Trim)
                     TrimEnd(f, 0, sep);
             }

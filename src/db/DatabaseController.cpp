@@ -135,7 +135,40 @@ bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
     auto db = std::make_shared<SQLiteDatabase>();
     DB = db;
     db->DatabaseFile = file;
-    return db->Connect();
+    if (!db->Connect())
+        return false;
+    if (EnforceForeignKeys)
+        db->SQLExecuteOne("PRAGMA foreign_keys = ON");
+    return true;
+}
+
+std::optional<std::vector<ForeignKeyCheck::Violation>> DatabaseController::ForeignKeyViolations() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return std::nullopt;
+    return ForeignKeyCheck::Run(*db);
+}
+
+std::optional<std::string> DatabaseController::ReadSetting(const std::string& name) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return std::nullopt;
+    return PragmaSettings::Read(*db, name);
+}
+
+PragmaSettings::Result DatabaseController::ApplySetting(const std::string& name,
+                                                        const std::string& value) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    PragmaSettings::Result result;
+    if (!db || !db->IsConnected()) {
+        result.Message = "There is no database.";
+        return result;
+    }
+    if (mHeld) {
+        result.Message = BusyMessage();
+        return result;
+    }
+    return PragmaSettings::Apply(*db, name, value);
 }
 
 TextEncoding DatabaseController::DBEncoding() {
@@ -322,7 +355,13 @@ TableRebuild::Plan DatabaseController::PlanTableChange(const TableDefinition& be
 
 TableRebuild::Outcome DatabaseController::ChangeTable(const TableDefinition& before,
                                                       const TableDefinition& after) {
-    return TableRebuild::Apply(Require(SQLiteDB()), before, after);
+    SQLiteDatabase& db = Require(SQLiteDB());
+    if (mHeld) {
+        TableRebuild::Outcome outcome;
+        outcome.Message = BusyMessage();
+        return outcome;
+    }
+    return TableRebuild::Apply(db, before, after);
 }
 
 DatabaseController::Unit::Unit(DatabaseController& controller)

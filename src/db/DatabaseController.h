@@ -27,6 +27,7 @@
 // hold (a SQL run through its SQLRun, which commits its own work).
 #include "db/DBColumn.h"
 #include "db/DBObject.h"
+#include "db/PragmaSettings.h"
 #include "db/TableDefinition.h"
 #include "db/TableRebuild.h"
 #include "platform/FolderItem.h"
@@ -164,7 +165,17 @@ public:
     std::optional<TableDefinition> ReadTableDefinition(const std::string& table,
                                                        std::string& error);
     TableRebuild::Plan PlanTableChange(const TableDefinition& before, const TableDefinition& after);
+    // Refused (with BusyMessage) while the connection is held.
     TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
+
+    // ---- foreign keys and the settings users change (none, or a Result
+    // with its message, without an open connection)
+    // PRAGMA foreign_key_check over the whole file; none when it fails.
+    std::optional<std::vector<ForeignKeyCheck::Violation>> ForeignKeyViolations();
+    // The editable pragmas (PragmaSettings) of this connection's file;
+    // applying one is refused while the connection is held.
+    std::optional<std::string> ReadSetting(const std::string& name);
+    PragmaSettings::Result ApplySetting(const std::string& name, const std::string& value);
 
     // A unit of work (a savepoint) on the connection: what is done on the
     // connection while it lives reaches the file whole or not at all. It
@@ -207,12 +218,18 @@ public:
     // file through the methods above.
     SQLiteDatabasePtr ConnectionForTesting() const { return SQLiteDB(); }
 
+    // Whether ConnectToSQLite switches foreign key enforcement on for the
+    // connection (the "Enforce foreign keys" preference; SQLite's own
+    // default is off).
+    bool EnforceForeignKeys = true;
+
     // Closes the connection; DB keeps referring to the closed connection.
     virtual void Close();
     virtual void Commit();
     // Makes a new SQLite connection (dropping any earlier one), binds it to
     // the file and connects. The connection stays in DB also when that
-    // fails. Sets no key, runs no pragma and shows nothing.
+    // fails. Sets no key and shows nothing; the only pragma it runs is
+    // foreign_keys = ON when EnforceForeignKeys is set.
     virtual bool ConnectToSQLite(const FolderItem& file);
     // The database's text encoding, asked of the database once and cached
     // for the controller's life (also when the query fails).

@@ -113,6 +113,10 @@ RecordSetPtr SQLRun::Next() {
     return rs;
 }
 
+int64_t SQLRun::ErrorOffset() const {
+    return mDB && mDB->Error() ? mDB->ErrorOffset() : -1;
+}
+
 bool SQLRun::Undo() {
     bool undone = mUnit && mUnit->Undo();
     mUnit.reset();

@@ -53,6 +53,10 @@ public:
     // are pending ("VACUUM cannot run while changes are pending: commit or
     // roll them back first"); empty when it did not.
     const std::string& Refusal() const { return mRefusal; }
+    // Where, as a byte offset into the text given to Start, the engine
+    // placed the failure of the statement that ended the run (the token of
+    // a "no such column" or a syntax error); -1 when it placed none.
+    int64_t ErrorOffset() const;
     // Undoes the run's unit; true when it had changed something that is now
     // undone (false also when there is no unit).
     bool Undo();

@@ -26,7 +26,9 @@ TableDesignerWindow::TableDesignerWindow(DatabaseControllerPtr controller)
 
 void TableDesignerWindow::Layout() {
     SetTitle("Create Table");
-    SetBounds(100, 100, 764, 470);
+    // The Part's 470 pixels and a row for the controls that edit the whole
+    // definition.
+    SetBounds(100, 100, 764, 502);
     SetMinimumSize(64, 64);
     SetMaximumSize(32000, 32000);
     SetFrameButtons(true, true, false);
@@ -110,6 +112,7 @@ void TableDesignerWindow::CreateControls() {
     mDropButton->LockBottom = true;
 
     AddOKCancelControl(552, 416, 3);
+    CreateRedesignControls();
 
     // The handlers; the window owns its controls, so plain pointers do.
     TextField* name = mTableNameField.get();
@@ -158,7 +161,8 @@ void TableDesignerWindow::OKCancelControl1_Open(OKCancelControl& sender) {
 }
 
 void TableDesignerWindow::OKCancelControl1_OKAction(OKCancelControl&) {
-    bool done = mTable ? AlterTable() : CreateTable();
+    bool done = mRedesigned ? (mTable ? ChangeDesignedTable() : CreateDesignedTable())
+                            : (mTable ? AlterTable() : CreateTable());
     if (done)
         CloseDialog();
 }
@@ -166,8 +170,13 @@ void TableDesignerWindow::OKCancelControl1_OKAction(OKCancelControl&) {
 void TableDesignerWindow::TableActionBar_RemoveButtonPressed(ActionBar&) {
     int64_t row = mColumnList->ListIndex();
     // A column of the existing table is never removed.
-    if (row >= 0 && !mColumnList->HasRowTag(row))
+    if (row >= 0 && !mColumnList->HasRowTag(row)) {
         mColumnList->RemoveRow(row);
+        if (size_t(row) < mRowDefs.size()) {
+            mRowDefs.erase(mRowDefs.begin() + row);
+            mRowEdited.erase(mRowEdited.begin() + row);
+        }
+    }
 }
 
 void TableDesignerWindow::DropButton_Action(PushButton&) {
@@ -204,6 +213,18 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
     if (!table)
         return;
     std::optional<std::vector<DBColumnPtr>> columns = table->Columns();
+    std::string error;
+    if (mDBController)
+        mOriginal = mDBController->ReadTableDefinition(table->Name, error);
+    if (mOriginal && columns && mOriginal->Columns.size() != columns->size())
+        mOriginal.reset();
+    if (mOriginal) {
+        mRowDefs = mOriginal->Columns;
+        mRowEdited.assign(mRowDefs.size(), true);
+        mWithoutRowidCheck->SetValue(mOriginal->WithoutRowid);
+        mStrictCheck->SetValue(mOriginal->Strict);
+    }
+    EnableRedesignControls();
     if (!columns)
         return;
     for (const DBColumnPtr& c : *columns) {
@@ -233,6 +254,10 @@ void TableDesignerWindow::AddColumn() {
     }
     mColumnList->AddRow({name, type, "", "", defaultValue});
     int64_t row = mColumnList->LastIndex();
+    if (mRowDefs.size() == size_t(row)) {
+        mRowDefs.emplace_back();
+        mRowEdited.push_back(false);
+    }
     mColumnList->SetCellCheck(row, KeyColumn, key);
     mColumnList->SetCellCheck(row, NotNullColumn, notNull);
 

@@ -15,9 +15,20 @@
 // succeeded are remembered (a done rename, columns already added), so a
 // second press after a failure goes on from there.
 //
+// Beyond that, the designer edits everything a CREATE TABLE holds: Edit
+// Column... opens a column's whole definition (ColumnEditorWindow), Drop
+// Column drops a column of the table, Move Up and Move Down reorder, and
+// the WITHOUT ROWID and STRICT options change the table. In alter mode the
+// table's definition is read (TableDefinition) when it opens; once any of
+// these was used, the action button changes the table through the
+// controller's ChangeTable (ALTER TABLE where that suffices, else the
+// rebuild as one unit), and a refusal is shown with the dialog kept open.
+// SQL... shows the statements the action button would run.
+//
 // Results read by the caller after closing: Cancelled, DropTable, TableName.
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
+#include "db/TableDefinition.h"
 #include "dialogs/SchemaDialog.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
@@ -71,6 +82,26 @@ public:
     std::shared_ptr<TextField> DefaultValueField() const { return mDefaultValueField; }
     std::shared_ptr<BevelButton> AddColumnButton() const { return mAddColumnButton; }
     std::shared_ptr<PushButton> DropButton() const { return mDropButton; }
+    std::shared_ptr<PushButton> EditColumnButton() const { return mEditColumnButton; }
+    std::shared_ptr<PushButton> DropColumnButton() const { return mDropColumnButton; }
+    std::shared_ptr<PushButton> MoveUpButton() const { return mMoveUpButton; }
+    std::shared_ptr<PushButton> MoveDownButton() const { return mMoveDownButton; }
+    std::shared_ptr<CheckBox> WithoutRowidCheck() const { return mWithoutRowidCheck; }
+    std::shared_ptr<CheckBox> StrictCheck() const { return mStrictCheck; }
+    std::shared_ptr<PushButton> SQLButton() const { return mSQLButton; }
+
+    virtual void EditColumnButton_Action(PushButton& sender);
+    virtual void DropColumnButton_Action(PushButton& sender);
+    virtual void MoveButton_Action(PushButton& sender, int by);
+    virtual void SQLButton_Action(PushButton& sender);
+    // The statements the action button would run now, one a line; or why
+    // it would refuse.
+    std::string StatementsText();
+    // The definition the design stands for (names and cells as they are).
+    TableDefinition DesignedDefinition() const;
+    // True once Edit Column, Drop Column, a move or a table option changed
+    // the design: the action button then goes through ChangeTable.
+    bool Redesigned() const { return mRedesigned; }
 
     virtual void TableNameField_TextChange(TextField& sender);
     virtual void ColumnList_Open(CheckBoxListbox& sender);
@@ -105,7 +136,30 @@ private:
     void AddControlTo(Control& container, const ControlPtr& c, const char* name, int left, int top,
                       int width, int height, int tabIndex);
 
+    // The new controls and what they do (TableDesignerRedesign.cpp).
+    void CreateRedesignControls();
+    void EnableRedesignControls();
+    bool ChangeDesignedTable();
+    bool CreateDesignedTable();
+    ColumnDef RowDefinition(int64_t row) const;
+    void ShowRowDefinition(int64_t row);
+    void SwapRows(int64_t a, int64_t b);
+
     DatabaseControllerPtr mDBController;
+    // Per row of ColumnList, in its order: the column's definition (read
+    // from the table for a loaded row) and whether the column editor has
+    // set it (a row that was not edited takes its name, type, flags and
+    // default from its cells, as the Part's statements do).
+    std::vector<ColumnDef> mRowDefs;
+    std::vector<bool> mRowEdited;
+    // In alter mode: the table's definition as read when the designer
+    // opened; none when it could not be read (then only rename and added
+    // columns are offered).
+    std::optional<TableDefinition> mOriginal;
+    bool mRedesigned = false;
+    std::shared_ptr<PushButton> mEditColumnButton, mDropColumnButton, mMoveUpButton,
+        mMoveDownButton, mSQLButton;
+    std::shared_ptr<CheckBox> mWithoutRowidCheck, mStrictCheck;
     DBObjectPtr mTable;
     // In alter mode: the table's name in the database now (after a rename
     // that succeeded, the new one).

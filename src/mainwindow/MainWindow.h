@@ -35,6 +35,7 @@
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "mainwindow/MainWindowDialogs.h"
+#include "mainwindow/SqlHistoryWindow.h"
 #include "mainwindow/WindowPages.h"
 #include "pages/DatabaseInfoScreen.h"
 #include "platform/Thread.h"
@@ -118,6 +119,7 @@ public:
     virtual bool _DatabaseAddView_Action();
     virtual bool _DatabaseAnalyze_Action();
     virtual bool _DatabaseIntegrityCheck_Action();
+    virtual bool _DatabaseForeignKeyCheck_Action();
     virtual bool _DatabaseRefresh_Action();
     virtual bool _DatabaseVacuumDatabase_Action();
     virtual bool _FileCloseTab_Action();
@@ -136,8 +138,11 @@ public:
     virtual bool _SQLCommit_Action();
     virtual bool _SQLCreateViewfromSQL_Action();
     virtual bool _SQLExplainSQL_Action();
+    virtual bool _SQLHistory_Action();
     virtual bool _SQLRollback_Action();
+    virtual bool _SQLRunCurrentStatement_Action();
     virtual bool _SQLRunSQL_Action();
+    virtual bool _SQLToggleComment_Action();
     virtual bool _TablesAddTable_Action();
     virtual bool _TablesAlterTable_Action();
     virtual bool _TablesDropTable_Action();
@@ -170,6 +175,10 @@ public:
 
     // ---- operations (the files named above)
     void AddSQLEditorTab();
+    // A new SQL editor tab holding the text, unsaved (from the history).
+    void OpenSQLInNewEditor(const std::string& sql);
+    // The history window of this database, once SQL > History... made it.
+    std::shared_ptr<SqlHistoryWindow> HistoryWindow() const { return mHistoryWindow; }
     int64_t AddToDatabaseInfo(const FolderItem& file);
     void AnalyzeDatabase();
     // Commits the pending changes; a commit that fails is reported and they
@@ -270,6 +279,8 @@ private:
     std::optional<std::vector<std::string>> IntegrityRows();
     // Says what the integrity check found.
     void ShowIntegrityRows(const std::optional<std::vector<std::string>>& rows);
+    // Tools > Foreign Key Check: lists the rows that break a foreign key.
+    void ForeignKeyCheck();
     // Listens to the connection for a transaction the engine ended itself.
     void WatchTransactionEnd();
     // Tells the user that the pending changes are gone, and why.
@@ -277,6 +288,7 @@ private:
 
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
+    std::shared_ptr<SqlHistoryWindow> mHistoryWindow;
     DatabaseControllerPtr mDBController;
     const std::shared_ptr<WindowPages> mPages;
     const std::shared_ptr<MainWindowDialogs> mDialogs;

@@ -14,6 +14,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseAddView);
     ORV_BIND(DatabaseAnalyze);
     ORV_BIND(DatabaseIntegrityCheck);
+    ORV_BIND(DatabaseForeignKeyCheck);
     ORV_BIND(DatabaseRefresh);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
@@ -32,8 +33,11 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(SQLCommit);
     ORV_BIND(SQLCreateViewfromSQL);
     ORV_BIND(SQLExplainSQL);
+    ORV_BIND(SQLHistory);
     ORV_BIND(SQLRollback);
+    ORV_BIND(SQLRunCurrentStatement);
     ORV_BIND(SQLRunSQL);
+    ORV_BIND(SQLToggleComment);
     ORV_BIND(TablesAddTable);
     ORV_BIND(TablesAlterTable);
     ORV_BIND(TablesDropTable);
@@ -61,11 +65,17 @@ void MainWindow::Event_WindowEnableMenuItems() {
     };
     if (MenuItemPtr bar = MenuBar())
         MainMenu::AssignSharedKeys(*bar, SelectedSQLEditor() != nullptr);
-    if (SQLEditorPage* page = SelectedSQLEditor()) {
+    SQLEditorPage* page = SelectedSQLEditor();
+    // Run SQL says when it runs only the selection.
+    if (MenuItemPtr run = SQLRunSQL())
+        run->Text = page && page->HasSelection() ? "&Run Selection" : "&Run SQL";
+    if (page) {
         if (!page->IsRunning()) {
             enable(SQLRunSQL());
             enable(SQLExplainSQL());
+            enable(SQLRunCurrentStatement());
         }
+        enable(SQLToggleComment());
         enable(FileOpenSQL());
         enable(FileSave());
         enable(FileExportQueryAsCSV());
@@ -219,6 +229,43 @@ bool MainWindow::_SQLExplainSQL_Action() {
     return true;
 }
 
+bool MainWindow::_SQLRunCurrentStatement_Action() {
+    ProcessSQLEditorCommand("RunCurrentStatement");
+    return true;
+}
+
+bool MainWindow::_SQLToggleComment_Action() {
+    ProcessSQLEditorCommand("ToggleComment");
+    return true;
+}
+
+bool MainWindow::_SQLHistory_Action() {
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
+        return true;
+    if (!mHistoryWindow || !mHistoryWindow->IsOpen()) {
+        mHistoryWindow = Window::New<SqlHistoryWindow>();
+        std::weak_ptr<Object> self = weak_from_this();
+        mHistoryWindow->OpenSQL = [this, self](const std::string& sql) {
+            if (self.lock())
+                OpenSQLInNewEditor(sql);
+        };
+    }
+    mHistoryWindow->ShowHistory(mDBController->DatabaseFile().NativePath());
+    mHistoryWindow->Show();
+    return true;
+}
+
+void MainWindow::OpenSQLInNewEditor(const std::string& sql) {
+    if (!mDBController)
+        return;
+    AddSQLEditorTab();
+    if (SQLEditorPage* page = SelectedSQLEditor()) {
+        page->SetUnsavedText(sql);
+        page->SetSQLFieldFocus();
+    }
+    Show();
+}
+
 bool MainWindow::_SQLCreateViewfromSQL_Action() {
     if (SQLEditorPage* page = SelectedSQLEditor())
         ShowViewDesigner(nullptr, page->SQLCommand());
@@ -234,6 +281,11 @@ bool MainWindow::_DatabaseAnalyze_Action() {
 
 bool MainWindow::_DatabaseIntegrityCheck_Action() {
     IntegrityCheck();
+    return true;
+}
+
+bool MainWindow::_DatabaseForeignKeyCheck_Action() {
+    ForeignKeyCheck();
     return true;
 }
 

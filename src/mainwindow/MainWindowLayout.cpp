@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
 #include "platform/gui/Screen.h"
+#include "settingsdb/SettingsRecords.h"
 #include "widgets/SourceListFolder.h"
 
 #include <algorithm>
@@ -183,6 +184,9 @@ void MainWindow::_CreateControls0() {
     auto status = std::make_shared<StatusBar>();
     status->Name = "MainStatus";
     AddControl(status);
+    // A click on the status text of a failed run puts the caret at the
+    // error.
+    status->Clicked = [this] { ProcessSQLEditorCommand("GoToError"); };
     Layout::Apply(*MainStatus(), Placed("MainStatus", kStatusBounds, "LRB", 8) +
                                      Block{{"Alignment", Int(0)},
                                            {"DefaultLeft", Int(0)},
@@ -350,6 +354,12 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get())) {
             editor->SetStatusText(MainStatus());
             editor->RunningChanged = [this] { EnableButtons(); };
+            editor->RunRecorded = [this](const SqlHistoryEntry& run) {
+                SqlHistory::Record(run);
+                if (mHistoryWindow && mHistoryWindow->IsOpen() &&
+                    mHistoryWindow->DatabasePath() == run.DatabasePath)
+                    mHistoryWindow->Reload();
+            };
         }
         tabs.SetScreen(index, page);
         return;
@@ -358,6 +368,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
     place(page);
     if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
         details->SetStatusText(MainStatus());
+        details->SchemaChanged = [this] { Reload(); };
         details->Load(mCurrentObject, mDBObjects);
     }
     tabs.SetScreen(index, page);

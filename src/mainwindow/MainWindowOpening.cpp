@@ -11,6 +11,7 @@
 #include "platform/VisibleText.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/VantorExceptions.h"
 #include "widgets/SourceListTitle.h"
@@ -65,6 +66,7 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
 
 bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
     mDBController = std::make_shared<DatabaseController>();
+    mDBController->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
     if (!mDBController->ConnectToSQLite(file))
         return false;
     WatchTransactionEnd();
@@ -205,6 +207,12 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 }
 
 void MainWindow::Event_WindowClose() {
+    // The history window belongs to this database's window.
+    if (mHistoryWindow) {
+        if (mHistoryWindow->IsOpen())
+            mHistoryWindow->CloseWindow();
+        mHistoryWindow.reset();
+    }
     // A run or script still going on stops first (its unit undone, what was
     // pending before it kept), so that the close handles what is pending
     // as any close does: it is committed if it can be (the user has been

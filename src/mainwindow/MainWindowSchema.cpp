@@ -127,6 +127,36 @@ void MainWindow::ShowIntegrityRows(const std::optional<std::vector<std::string>>
     ReportWindow::Show(this, "Integrity Check", text);
 }
 
+void MainWindow::ForeignKeyCheck() {
+    RunTool("a foreign key check", "Checking the foreign keys\u2026",
+            [this]() -> std::function<void()> {
+                auto violations = mDBController->ForeignKeyViolations();
+                std::string reason = mDBController->ErrorMessage();
+                return [this, violations, reason] {
+                    UpdateStatus("");
+                    if (!violations) {
+                        MessageBox::Show("The foreign keys cannot be checked: " + reason);
+                        return;
+                    }
+                    if (violations->empty()) {
+                        MessageBox::Show("No row breaks a foreign key.");
+                        return;
+                    }
+                    size_t n = violations->size();
+                    std::string text = std::to_string(n) +
+                                       (n == 1 ? " row breaks" : " rows break") + " a foreign key:";
+                    // A list as long as a big table's is cut where nobody
+                    // reads on; the count above tells the whole.
+                    constexpr size_t kShown = 1000;
+                    for (size_t i = 0; i < n && i < kShown; ++i)
+                        text += "\n" + VisibleText::Of(ForeignKeyCheck::Describe((*violations)[i]));
+                    if (n > kShown)
+                        text += "\n\u2026 and " + std::to_string(n - kShown) + " more";
+                    ReportWindow::Show(this, "Foreign Key Check", text);
+                };
+            });
+}
+
 void MainWindow::DropTable() {
     if (!mCurrentObject || RefusedWhileHeld("dropped"))
         return;

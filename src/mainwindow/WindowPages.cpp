@@ -9,6 +9,12 @@ namespace {
 // interfaces.
 class TablePage : public TableDetailsScreen, public TableDetailsPage {
 public:
+    TablePage() {
+        TableDetailsScreen::SchemaChanged = [this] {
+            if (TableDetailsPage::SchemaChanged)
+                TableDetailsPage::SchemaChanged();
+        };
+    }
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
         TableDetailsScreen::Load(table, objects);
     }
@@ -31,6 +37,10 @@ public:
             if (SQLEditorPage::RunningChanged)
                 SQLEditorPage::RunningChanged();
         };
+        SQLEditorScreen::RunRecorded = [this](const SqlHistoryEntry& run) {
+            if (SQLEditorPage::RunRecorded)
+                SQLEditorPage::RunRecorded(run);
+        };
     }
     void ProcessCommand(const std::string& command) override {
         SQLEditorScreen::ProcessCommand(command);
@@ -43,6 +53,7 @@ public:
     bool IsRunning() const override { return SQLEditorScreen::RunInProgress(); }
     bool HasUnsavedText() const override { return SQLEditorScreen::HasUnsavedText(); }
     bool SaveText() override { return SQLEditorScreen::SaveSQL(); }
+    bool HasSelection() const override { return SQLEditorScreen::HasSelection(); }
     void SetUnsavedText(const std::string& text) override { SetSQLCommand(text); }
 };
 

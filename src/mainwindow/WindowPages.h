@@ -12,6 +12,7 @@
 // the window a factory of its own, whose pages record what they are asked.
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
+#include "db/SqlHistoryEntry.h"
 #include "db/StatusTextSink.h"
 #include "platform/gui/Control.h"
 
@@ -40,14 +41,18 @@ public:
         (void)report;
         return true;
     }
+    // Called when the page changed the schema itself (it created or dropped
+    // an index or dropped a trigger).
+    std::function<void()> SchemaChanged;
 };
 
 // The page of a SQL editor tab.
 class SQLEditorPage {
 public:
     virtual ~SQLEditorPage() = default;
-    // "RunSQL", "ExplainSQL", "OpenSQL", "SaveSQL", "ExportData", "Commit",
-    // "Rollback"; other strings are ignored.
+    // "RunSQL", "RunCurrentStatement", "ExplainSQL", "OpenSQL", "SaveSQL",
+    // "ExportData", "Commit", "Rollback", "GoToError"; other strings are
+    // ignored.
     virtual void ProcessCommand(const std::string& command) = 0;
     virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
     // Gives the page's SQL field the keyboard focus (on a one-shot timer).
@@ -64,8 +69,12 @@ public:
     // Puts text in the field that is not in any file (a kept draft): the
     // field holds unsaved text from then on.
     virtual void SetUnsavedText(const std::string&) {}
+    // True when the field has a selection: Run SQL then runs only it.
+    virtual bool HasSelection() const { return false; }
     // Called when a run starts and when it ends.
     std::function<void()> RunningChanged;
+    // Called with every run that ended, for the history.
+    std::function<void(const SqlHistoryEntry&)> RunRecorded;
 };
 
 // Makes the pages of a window's tabs; each returns a control implementing

@@ -6,6 +6,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
+#include "platform/Xml.h"
 #include "platform/Yield.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
@@ -155,30 +156,17 @@ bool ListboxBase::_EditCopy_Action() {
 }
 
 namespace {
+// A cell as HTML text: the XML escapes, each line end a line break.
 std::string HtmlEscaped(std::string_view text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "<br>";
-            break;
-        default:
-            out += c;
-        }
+    for (size_t from = 0;;) {
+        const size_t nl = text.find('\n', from);
+        out += Xml::Escape(std::string(text.substr(from, nl - from)));
+        if (nl == std::string_view::npos)
+            return out;
+        out += "<br>";
+        from = nl + 1;
     }
-    return out;
 }
 } // namespace
 

@@ -41,6 +41,36 @@ const char* const kKeywords =
 
 constexpr Color kCaretLineColor = Color::FromRGB(0xFFFEE4);
 constexpr Color kCaretLineRuleColor = Color::FromRGB(0xCCCCCC);
+// The mark of the part that ran, and the underline of an error's token.
+constexpr Color kRunMarkColor = Color::FromRGB(0xCCE4FF);
+constexpr Color kErrorUnderlineColor = Color::FromRGB(0xE00000);
+constexpr int kRunMarkMs = 700;
+// How far around the caret completion reads the text for its statement.
+constexpr int64_t kCompletionContextChars = 16000;
+
+// The bytes of the token at at: a quoted name or string, a word, or one
+// other character.
+size_t TokenLength(const std::string& text, size_t at) {
+    if (at >= text.size())
+        return 0;
+    const char c = text[at];
+    const char closing = c == '[' ? ']' : (c == '"' || c == '\'' || c == '`') ? c : 0;
+    if (closing) {
+        const size_t end = text.find(closing, at + 1);
+        const size_t eol = text.find('\n', at);
+        if (end != std::string::npos && (eol == std::string::npos || end < eol))
+            return end + 1 - at;
+        return 1;
+    }
+    size_t end = at;
+    while (end < text.size()) {
+        const unsigned char u = static_cast<unsigned char>(text[end]);
+        if (!(std::isalnum(u) || u == '_' || u == '$' || u >= 0x80))
+            break;
+        ++end;
+    }
+    return std::max<size_t>(end - at, 1);
+}
 
 // How often a long load writes its row count to the status bar.
 constexpr auto kLoadingStatusInterval = std::chrono::milliseconds(100);
@@ -148,6 +178,9 @@ SQLEditorScreen::~SQLEditorScreen() {
     StopSort();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
+    for (const std::shared_ptr<Timer>& timer : {mRunMarkTimer, mFindRefreshTimer})
+        if (timer)
+            timer->SetMode(Timer::kModeOff);
     // Stops the editor's highlighter and timers before it goes.
     if (mSQLField)
         mSQLField->Event_Close();
@@ -191,10 +224,40 @@ void SQLEditorScreen::CreateControls() {
     field.PaintBelowLine = [this](int64_t line, Graphics& g, int x, int y, int w, int h) {
         SQLField_PaintBelowLine(*mSQLField, line, g, x, y, w, h);
     };
+    field.PaintAboveLine = [this](int64_t line, Graphics& g, int x, int y, int w, int h) {
+        SQLField_PaintAboveLine(*mSQLField, line, g, x, y, w, h);
+    };
+    // An edit ends the error's underline (the highlighted ranges, the run's
+    // mark among them, go by themselves) and has the find bar find again.
+    field.TextChanged = [this] {
+        ClearErrorMark();
+        if (mFindBar && mFindBar->IsOpen())
+            mFindRefreshTimer->SetMode(Timer::kModeSingle);
+    };
+    field.ScrollValuesChanged = [this] {
+        if (mFindBar && mFindBar->IsOpen())
+            mFindBar->HighlightVisible();
+    };
     field.KeyDown = [this](const std::string& key) { return SQLField_KeyDown(*mSQLField, key); };
     field.AutocompleteOptionsForPrefix = [this](const std::string& prefix) {
         return SQLField_AutocompleteOptionsForPrefix(*mSQLField, prefix);
     };
+
+    mFindBar = PlaceIn(*this, std::make_shared<FindBar>(), "FindBar",
+                       {0, 0, kPageBounds.width, 2 * FindBar::kRowHeight}, "LTR", 1);
+    mFindBar->SetVisible(false);
+    mFindBar->SetEditor(mSQLField);
+    mFindBar->HeightChanged = [this] { LayOutFindBar(); };
+    mFindRefreshTimer = std::make_shared<Timer>();
+    mFindRefreshTimer->SetPeriod(150);
+    mFindRefreshTimer->SetMode(Timer::kModeOff);
+    mFindRefreshTimer->Action = [this] { mFindBar->Refresh(); };
+    // The find commands reach the page from the editor and from the bar.
+    for (const char* item : {"EditFind", "EditFindNext", "EditFindPrevious", "EditReplace"})
+        BindMenuHandler(item, [this, name = std::string(item)] {
+            FindCommand(name);
+            return true;
+        });
 
     mVerticalScroller = PlaceIn(*this, std::make_shared<ScrollBar>(true), "VerticalScroller",
                                 kVerticalScrollerBounds, "TR", 3);
@@ -207,6 +270,11 @@ void SQLEditorScreen::CreateControls() {
     mHorizontalScroller->ValueChanged = [this] {
         HorizontalScroller_ValueChanged(*mHorizontalScroller);
     };
+
+    mRunMarkTimer = std::make_shared<Timer>();
+    mRunMarkTimer->SetPeriod(kRunMarkMs);
+    mRunMarkTimer->SetMode(Timer::kModeOff);
+    mRunMarkTimer->Action = [this] { mSQLField->ClearHighlightedCharacterRanges(); };
 
     mSetFocusTimer = std::make_shared<Timer>();
     mSetFocusTimer->SetPeriod(300);
@@ -227,7 +295,13 @@ void SQLEditorScreen::Constructor(DatabaseControllerPtr controller) {
 void SQLEditorScreen::ProcessCommand(const std::string& command) {
     auto is = [&](const char* name) { return Text::EqualsIgnoreCase(command, name); };
     if (is("RunSQL")) {
-        RunSQL(false);
+        RunSQL(false, RunScope::SelectionOrText);
+    } else if (is("RunCurrentStatement")) {
+        RunSQL(false, RunScope::CurrentStatement);
+    } else if (is("GoToError")) {
+        GoToError();
+    } else if (is("ToggleComment")) {
+        ToggleComment();
     } else if (mRunning && is("ExportData")) {
         // The rows are still loading.
         return;
@@ -239,7 +313,7 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     } else if (is("Rollback")) {
         Rollback();
     } else if (is("ExplainSQL")) {
-        RunSQL(true);
+        RunSQL(true, RunScope::SelectionOrText);
     } else if (is("SaveSQL")) {
         SaveSQL();
     } else if (is("OpenSQL")) {
@@ -323,13 +397,32 @@ std::string SQLEditorScreen::RunInProgressMessage(const std::string& done) const
            ". Wait for it to end, then try again.";
 }
 
-void SQLEditorScreen::RunSQL(bool explain) {
+void SQLEditorScreen::RunSQL(bool explain, RunScope scope) {
     // A run started from the event loop of another run's load would hold
     // that one until it ended: it is refused instead.
     if (mRunning)
         return;
     if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
+    // What runs is fixed now, from the text and caret as they are when it
+    // was asked for. Lone CRs, the editor's line ends, become LF: the
+    // database ends a "--" comment only at LF.
+    std::string text = Text::LoneCRToLF(SQLCommand());
+    SqlScript::Range bytes{0, text.size()};
+    CodeEditField& field = *mSQLField;
+    if (scope == RunScope::SelectionOrText && field.SelLength() > 0) {
+        bytes.begin = SqlScript::ByteOffsetOfChar(text, field.SelStart());
+        bytes.end =
+            bytes.begin + SqlScript::ByteOffsetOfChar(std::string_view(text).substr(bytes.begin),
+                                                      field.SelLength());
+    } else if (scope == RunScope::CurrentStatement) {
+        bytes = SqlScript::StatementAt(text, SqlScript::ByteOffsetOfChar(text, field.CaretPos()));
+        if (bytes.Empty()) {
+            if (StatusText)
+                StatusText->SetText("There is no statement at the caret");
+            return;
+        }
+    }
     // One unit at a time on the connection: another page's run, a script
     // or a vacuum may hold it.
     SQLRunPtr run;
@@ -346,6 +439,22 @@ void SQLEditorScreen::RunSQL(bool explain) {
                                                         : "A SQL run is in progress");
         return;
     }
+    mRunText = std::move(text);
+    mRunBytes = bytes;
+    const int64_t first = SqlScript::CharOffsetOfByte(mRunText, bytes.begin);
+    mRunChars = {first, SqlScript::CharOffsetOfByte(std::string_view(mRunText).substr(bytes.begin),
+                                                    bytes.end - bytes.begin)};
+    ClearErrorMark();
+    mRunMarkTimer->SetMode(Timer::kModeOff);
+    field.ClearHighlightedCharacterRanges();
+    if (scope == RunScope::CurrentStatement) {
+        field.HighlightCharacterRange(mRunChars.offset, mRunChars.length, kRunMarkColor, false);
+        mRunMarkTimer->SetMode(Timer::kModeSingle);
+    }
+    mRunStartedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    mRunClock = std::chrono::steady_clock::now();
     StopSort();
     mResultList->Clear();
     // The run is marked at once, so the commands that conflict with it are
@@ -382,11 +491,12 @@ void SQLEditorScreen::ShowNoResult() {
 bool SQLEditorScreen::Run(SQLRun& run, bool explain) {
     const PageLife::Watch alive = PageLife::WatchOf(*this);
     DatabaseController& db = *mDBController;
-    // Lone CRs, the editor's line ends, become LF: the database ends a "--"
-    // comment only at LF.
-    std::string sql = Text::LoneCRToLF(SQLCommand());
+    // The part of the text fixed when the run was asked for (its lone CRs
+    // already LF).
+    std::string sql = mRunText.substr(mRunBytes.begin, mRunBytes.end - mRunBytes.begin);
     if (explain)
         sql = "EXPLAIN " + sql;
+    const size_t prefix = explain ? 8 : 0;
     // The run's units follow the AutoCommit preference as it stands at each
     // statement (see SQLRun); a run that stops leaves nothing of its units.
     run.Start(std::move(sql), explain, [] { return PreferencesModule::AutoCommit(); });
@@ -405,32 +515,209 @@ bool SQLEditorScreen::Run(SQLRun& run, bool explain) {
         return !PageLife::Gone(alive);
 
     if (!run.Refusal().empty()) {
-        bool undone = run.Undo();
+        const bool undone = run.Undo();
+        const std::string refusal = run.Refusal() + (undone ? " (rolled back)" : "");
         if (StatusText)
-            StatusText->SetText(run.Refusal() + (undone ? " (rolled back)" : ""));
+            StatusText->SetText(refusal);
         ShowNoResult();
+        Record(refusal, true, 0);
         return true;
     }
-    bool failed = db.ReportError(StatusText.get());
-    if (failed && run.Undo()) {
+    if (db.Error()) {
+        std::string text = FailureText(run, prefix);
+        if (run.Undo())
+            text += " (rolled back)";
         if (StatusText)
-            StatusText->SetText(std::to_string(db.ErrorCode()) + ": " + db.ErrorMessage() +
-                                " (rolled back)");
-    }
-    if (failed || !run.RanAny()) {
+            StatusText->SetText(text);
         run.Keep();
         ShowNoResult();
+        Record(text, true, 0);
+        return true;
+    }
+    db.ReportError(StatusText.get());
+    if (!run.RanAny()) {
+        run.Keep();
+        ShowNoResult();
+        Record("Command completed successfully", false, 0);
         return true;
     }
     run.Keep();
-    if (StatusText) {
-        if (rows == 0)
-            StatusText->SetText("No rows found");
-        else
-            StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
-    }
+    const std::string found =
+        rows == 0 ? std::string("No rows found")
+                  : std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found";
+    if (StatusText)
+        StatusText->SetText(found);
     run.Commit();
+    Record(found, false, rows);
     return true;
+}
+
+std::string SQLEditorScreen::FailureText(const SQLRun& run, size_t prefix) {
+    const DatabaseController& db = *mDBController;
+    const int64_t offset = run.ErrorOffset();
+    if (offset < 0)
+        return std::to_string(db.ErrorCode()) + ": " + db.ErrorMessage();
+    // The offset is into the text that ran; the place is counted in the
+    // editor's whole text.
+    const size_t at = std::min(
+        mRunBytes.begin + size_t(std::max<int64_t>(0, offset - int64_t(prefix))), mRunBytes.end);
+    // The underline only while the editor still holds the text that ran.
+    if (Text::LoneCRToLF(SQLCommand()) == mRunText) {
+        const std::string_view text(mRunText);
+        mErrorChars = {SqlScript::CharOffsetOfByte(text, at),
+                       SqlScript::CharOffsetOfByte(text.substr(at), TokenLength(mRunText, at))};
+        mSQLField->InvalidateAllLines();
+        mSQLField->Redraw(false);
+    }
+    return SqlScript::PositionText(SqlScript::PositionOf(mRunText, at), db.ErrorMessage());
+}
+
+void SQLEditorScreen::ClearErrorMark() {
+    if (mErrorChars.length == 0)
+        return;
+    mErrorChars = {};
+    mSQLField->InvalidateAllLines();
+    mSQLField->Redraw(false);
+}
+
+bool SQLEditorScreen::GoToError() {
+    if (mErrorChars.length == 0)
+        return false;
+    const CharRange mark = mErrorChars;
+    mSQLField->SetSelStart(mark.offset);
+    mSQLField->SetSelLength(mark.length);
+    mSQLField->ViewToCharPos(mark.offset);
+    mSQLField->SetFocus();
+    return true;
+}
+
+void SQLEditorScreen::LayOutFindBar() {
+    const int h = mFindBar->BarHeight();
+    if (h > 0)
+        mFindBar->SetBounds(0, 0, Width(), h);
+    mSQLField->SetBounds(mSQLField->Left(), h, mSQLField->Width(), int(kSQLFieldBounds.height) - h);
+    mVerticalScroller->SetBounds(mVerticalScroller->Left(), h, mVerticalScroller->Width(),
+                                 int(kVerticalScrollerBounds.height) - h);
+}
+
+void SQLEditorScreen::FindCommand(const std::string& which) {
+    if (which == "EditFind" || which == "EditReplace") {
+        mFindBar->Open(which == "EditReplace");
+        return;
+    }
+    // Find Next and Previous open the bar when there is nothing to find yet.
+    if (mFindBar->FindField()->Text().empty()) {
+        mFindBar->Open(false);
+        return;
+    }
+    if (!mFindBar->IsOpen())
+        mFindBar->Open(false);
+    mFindBar->FindNext(which == "EditFindPrevious");
+    mSQLField->SetFocus();
+}
+
+void SQLEditorScreen::SelectedLines(int64_t& first, int64_t& last) {
+    CodeEditField& field = *mSQLField;
+    const int64_t start = field.SelStart();
+    const int64_t end = start + field.SelLength();
+    first = field.LineNumAtCharPos(start);
+    last = field.LineNumAtCharPos(end);
+    if (field.SelLength() > 0 && last > first && field.CharPosAtLineNum(last) == end)
+        --last;
+}
+
+void SQLEditorScreen::SelectLines(int64_t first, int64_t last) {
+    CodeEditField& field = *mSQLField;
+    const int64_t start = field.CharPosAtLineNum(first);
+    const int64_t end = field.CharPosAtLineNum(last) + int64_t(Text::Length(field.GetLine(last)));
+    field.SetSelStart(start);
+    field.SetSelLength(std::max<int64_t>(0, end - start));
+}
+
+void SQLEditorScreen::ToggleComment() {
+    CodeEditField& field = *mSQLField;
+    if (field.ReadOnly())
+        return;
+    int64_t first = 0, last = 0;
+    SelectedLines(first, last);
+    const bool hadSelection = field.SelLength() > 0;
+    // The blanks before each line's text (ASCII: as many characters as
+    // bytes), and whether every line with text is a comment already.
+    std::vector<std::string> lines;
+    bool allComments = true, anyText = false;
+    for (int64_t n = first; n <= last; ++n) {
+        lines.push_back(field.GetLine(n));
+        const std::string& line = lines.back();
+        const size_t text = line.find_first_not_of(" \t\r\n");
+        if (text == std::string::npos)
+            continue;
+        anyText = true;
+        allComments = allComments && line.compare(text, 2, "--") == 0;
+    }
+    if (!anyText)
+        return;
+    // One undo step for all the lines, apart from the typing around it.
+    field.Document()->CurrentEventID = 0;
+    {
+        EditTransaction edit(*field.Document());
+        for (int64_t n = last; n >= first; --n) {
+            const std::string& line = lines[size_t(n - first)];
+            const size_t text = line.find_first_not_of(" \t\r\n");
+            if (text == std::string::npos)
+                continue;
+            const int64_t at = field.CharPosAtLineNum(n);
+            if (allComments) {
+                const int64_t marks = line.compare(text, 3, "-- ") == 0 ? 3 : 2;
+                field.private_replace(at + int64_t(text), marks, "");
+            } else {
+                field.private_replace(at, 0, "-- ");
+            }
+        }
+    }
+    field.Document()->CurrentEventID = 0;
+    if (hadSelection || first != last)
+        SelectLines(first, last);
+    field.Redraw(false);
+}
+
+void SQLEditorScreen::IndentSelectedLines(bool indent) {
+    CodeEditField& field = *mSQLField;
+    if (field.ReadOnly())
+        return;
+    int64_t first = 0, last = 0;
+    SelectedLines(first, last);
+    const bool hadSelection = field.SelLength() > 0;
+    const int64_t caretColumn = field.CaretPos() - field.CharPosAtLineNum(first);
+    const int64_t before = field.TextLength();
+    field.Document()->CurrentEventID = 0;
+    field.IndentLines(first, last, indent);
+    field.Document()->CurrentEventID = 0;
+    if (hadSelection) {
+        SelectLines(first, last);
+    } else {
+        // The caret keeps its place in the line's text.
+        const int64_t moved = field.TextLength() - before;
+        field.SetSelStart(std::max(field.CharPosAtLineNum(first),
+                                   field.CharPosAtLineNum(first) + caretColumn + moved));
+        field.SetSelLength(0);
+    }
+    field.Redraw(false);
+}
+
+void SQLEditorScreen::Record(const std::string& outcome, bool failed, int64_t rows) {
+    if (!RunRecorded.IsHandled())
+        return;
+    SqlHistoryEntry run;
+    run.DatabasePath = DatabaseFile().IsValid() ? DatabaseFile().NativePath() : std::string();
+    run.SQL = mRunText.substr(mRunBytes.begin, mRunBytes.end - mRunBytes.begin);
+    run.StartedAt = mRunStartedAt;
+    run.DurationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - mRunClock)
+                         .count();
+    run.Rows = rows;
+    run.Outcome = outcome;
+    run.Failed = failed;
+    RunRecorded.Raise(run);
 }
 
 bool SQLEditorScreen::LoadRows(RecordSet& rs, const PageLife::Watch& alive) {
@@ -532,10 +819,54 @@ void SQLEditorScreen::SQLField_PaintBelowLine(CodeEditField& field, int64_t line
     g.DrawLine(x, y, x + width, y);
 }
 
-bool SQLEditorScreen::SQLField_KeyDown(CodeEditField&, const std::string& key) {
+void SQLEditorScreen::SQLField_PaintAboveLine(CodeEditField& field, int64_t lineIndex, Graphics& g,
+                                              int x, int, int, int) {
+    if (mErrorChars.length == 0 || field.LineNumAtCharPos(mErrorChars.offset) != lineIndex)
+        return;
+    double left = 0, bottom = 0, right = 0, unused = 0;
+    field.XYAtCharPos(mErrorChars.offset, lineIndex, left, bottom);
+    field.XYAtCharPos(mErrorChars.offset + mErrorChars.length, lineIndex, right, unused);
+    const int x1 = std::max(int(left), x);
+    const int x2 = std::max(int(right), x1 + 3);
+    g.ForeColor = kErrorUnderlineColor;
+    g.DrawLine(x1, int(bottom) - 2, x2, int(bottom) - 2);
+    g.DrawLine(x1, int(bottom) - 1, x2, int(bottom) - 1);
+}
+
+bool SQLEditorScreen::SQLField_KeyDown(CodeEditField& field, const std::string& key) {
+    if ((key == std::string(1, Keys::Return) || key == std::string(1, Keys::Enter)) &&
+        Keyboard::ControlKey() && Keyboard::ShiftKey()) {
+        RunSQL(false, RunScope::CurrentStatement);
+        return true;
+    }
     if (key == std::string(1, Keys::Return) && Keyboard::ControlKey()) {
         RunSQL(false);
         return true;
+    }
+    // The find keys, for a page without the menu bar that holds them.
+    if (Keyboard::ControlKey() && !Keyboard::AltKey() && (key == "f" || key == "h")) {
+        FindCommand(key == "f" ? "EditFind" : "EditReplace");
+        return true;
+    }
+    if (Keys::FunctionNumber(key) == 3 && !Keyboard::ControlKey()) {
+        FindCommand(Keyboard::ShiftKey() ? "EditFindPrevious" : "EditFindNext");
+        return true;
+    }
+    if (key == "/" && Keyboard::ControlKey() && !Keyboard::AltKey()) {
+        ToggleComment();
+        return true;
+    }
+    if (key == std::string(1, Keys::Tab) && !Keyboard::ControlKey() && !Keyboard::AltKey()) {
+        // Shift+Tab outdents; Tab indents when the selection covers more
+        // than one line (else it types or completes, as before).
+        int64_t first = 0, last = 0;
+        SelectedLines(first, last);
+        if (Keyboard::ShiftKey() || (field.SelLength() > 0 && last > first)) {
+            if (StatusText)
+                StatusText->SetText("");
+            IndentSelectedLines(!Keyboard::ShiftKey());
+            return true;
+        }
     }
     if (StatusText)
         StatusText->SetText("");
@@ -543,12 +874,37 @@ bool SQLEditorScreen::SQLField_KeyDown(CodeEditField&, const std::string& key) {
 }
 
 AutocompleteOptionsPtr
-SQLEditorScreen::SQLField_AutocompleteOptionsForPrefix(CodeEditField&, const std::string& prefix) {
+SQLEditorScreen::SQLField_AutocompleteOptionsForPrefix(CodeEditField& field,
+                                                       const std::string& prefix) {
     UpdateAutocompleteWords();
     auto options = std::make_shared<AutocompleteOptions>();
     options->Prefix = prefix;
-    options->Options = GetWords(prefix);
     options->LongestCommonPrefix = "";
+    // The statement around the caret, read from a stretch of the text
+    // around it only, so a long script costs nothing more.
+    const int64_t caret = field.CaretPos();
+    const int64_t from = std::max<int64_t>(0, caret - kCompletionContextChars);
+    const int64_t to = std::min<int64_t>(field.TextLength(), caret + kCompletionContextChars);
+    const std::string before = field.Text(from, caret - from);
+    const std::string around = Text::LoneCRToLF(before + field.Text(caret, to - caret));
+    size_t wordStart = before.size();
+    while (wordStart > 0) {
+        const unsigned char c = static_cast<unsigned char>(around[wordStart - 1]);
+        if (!(std::isalnum(c) || c == '_' || c == '.' || c >= 0x80))
+            break;
+        --wordStart;
+    }
+    if (around.compare(wordStart, prefix.size(), prefix) != 0) {
+        // Not the word at the caret: the list's words for it.
+        options->Options = GetWords(prefix);
+        return options;
+    }
+    SqlScript::Range statement = SqlScript::StatementAt(around, before.size());
+    if (statement.Empty() || statement.begin > wordStart)
+        statement = {wordStart, around.size()};
+    options->Options = mCompletion.Candidates(
+        std::string_view(around).substr(statement.begin, statement.end - statement.begin),
+        wordStart - statement.begin, prefix);
     return options;
 }
 
@@ -568,30 +924,43 @@ void SQLEditorScreen::SetFocusTimer_Action(Timer&) {
 
 void SQLEditorScreen::PopulateAutocompleteWords() {
     mAutocompleteWords.clear();
-    for (const std::string& word : Text::Split(kKeywords, " "))
+    const std::vector<std::string> keywords = Text::Split(kKeywords, " ");
+    for (const std::string& word : keywords)
         AddAutocompleteWord(word);
+    mCompletion.SetKeywords(keywords);
     if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
     auto objects = mDBController->SchemaObjects();
     if (!objects)
         return;
+    std::vector<SqlCompletion::Table> tables;
     for (const DBObjectPtr& object : *objects) {
-        if (Text::EqualsIgnoreCase(object->Type, "table")) {
+        const bool table = Text::EqualsIgnoreCase(object->Type, "table");
+        const bool view = Text::EqualsIgnoreCase(object->Type, "view");
+        if (table) {
             AddAutocompleteWord(object->Name);
+            tables.push_back({object->Name, false, {}});
             auto columns = mDBController->TableColumns(object->Name);
             if (columns) {
                 for (const DBColumnPtr& column : *columns) {
                     AddAutocompleteWord(object->Name + "." + column->Name);
                     AddAutocompleteWord(column->Name);
+                    tables.back().columns.push_back(column->Name);
                     Cooperative::YieldPoint();
                 }
             }
-        } else if (Text::EqualsIgnoreCase(object->Type, "view") ||
-                   Text::EqualsIgnoreCase(object->Type, "trigger")) {
+        } else if (view || Text::EqualsIgnoreCase(object->Type, "trigger")) {
             AddAutocompleteWord(object->Name);
+            if (view) {
+                tables.push_back({object->Name, true, {}});
+                if (auto columns = mDBController->TableColumns(object->Name))
+                    for (const DBColumnPtr& column : *columns)
+                        tables.back().columns.push_back(column->Name);
+            }
         }
         Cooperative::YieldPoint();
     }
+    mCompletion.SetTables(std::move(tables));
 }
 
 void SQLEditorScreen::UpdateAutocompleteWords() {

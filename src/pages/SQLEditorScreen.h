@@ -38,6 +38,17 @@
 // the program quitting) kills the thread, which interrupts a statement in its step (what it changed
 // is undone) and touches nothing of the page.
 //
+// What runs: Ctrl+Return runs the whole text; Run SQL (and Explain SQL)
+// the selection when there is one, else the whole text; Run Current
+// Statement (Ctrl+Shift+Return) the statement at the caret, its bounds found
+// by the engine's own rule (SqlScript). The part that ran is marked in the
+// editor for a moment. When a statement fails where the engine names the
+// token, the status bar says "line L, column C: message", counted in the
+// editor's whole text, and the token is underlined in red until the next
+// edit; GoToError puts the caret there. An error without a place is
+// reported as "code: message". Every run is told to RunRecorded (its text
+// and outcome, for the history).
+//
 // Completion words: the SQL keywords and the database's table, column
 // ("table.column" too), view and trigger names, kept in a set ordered
 // without regard to case (words that differ only in case are separate
@@ -45,16 +56,26 @@
 // when the page is made and again whenever completion is asked for after
 // the schema changed (its schema version tells); while the connection is
 // held by a run they cannot be read, and the words read last serve.
+// The editor's completion asks for the word at the caret: its candidates
+// come from SqlCompletion over those names and the statement around the
+// caret (columns after "table." or "alias.", tables after FROM, ranked
+// words elsewhere). A prefix that is not the word at the caret gets the
+// words of the list that begin with it (GetWords).
 #include "db/DatabaseController.h"
 #include "db/SQLRun.h"
+#include "db/SqlHistoryEntry.h"
+#include "db/SqlScript.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/control/FindBar.h"
+#include "editor/text/SqlCompletion.h"
 #include "pages/ListboxBase.h"
 #include "pages/PageLife.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/ScrollBar.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <set>
@@ -70,8 +91,9 @@ public:
 
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
-    // "RunSQL", "Commit", "Rollback", "ExplainSQL", "SaveSQL", "OpenSQL",
-    // "ExportData" (without regard to case); other strings are ignored.
+    // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
+    // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment"
+    // (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
     // Focuses the editor at once; one not in a shown window yet 300 ms from
     // now.
@@ -85,6 +107,9 @@ public:
     // The controls.
     ListboxBasePtr ResultList() const { return mResultList; }
     CodeEditFieldPtr SQLField() const { return mSQLField; }
+    // The find and replace bar above the editor (Edit > Find..., Find
+    // Next, Find Previous, Replace...; Ctrl+F, F3, Shift+F3, Ctrl+H).
+    FindBarPtr FindBarControl() const { return mFindBar; }
     std::shared_ptr<ScrollBar> VerticalScroller() const { return mVerticalScroller; }
     std::shared_ptr<ScrollBar> HorizontalScroller() const { return mHorizontalScroller; }
     std::shared_ptr<Timer> SetFocusTimer() const { return mSetFocusTimer; }
@@ -96,6 +121,8 @@ public:
     virtual bool SQLField_UseBackgroundColorForLine(CodeEditField& field, int64_t lineIndex,
                                                     Color& lineBackgroundColor);
     virtual void SQLField_PaintBelowLine(CodeEditField& field, int64_t lineIndex, Graphics& g,
+                                         int x, int y, int width, int height);
+    virtual void SQLField_PaintAboveLine(CodeEditField& field, int64_t lineIndex, Graphics& g,
                                          int x, int y, int width, int height);
     virtual bool SQLField_KeyDown(CodeEditField& field, const std::string& key);
     virtual AutocompleteOptionsPtr SQLField_AutocompleteOptionsForPrefix(CodeEditField& field,
@@ -112,8 +139,34 @@ public:
     void Event_EnableMenuItems() override;
     void Event_Open() override;
 
-    // Runs the editor text (explain: its first statement behind "EXPLAIN ").
-    void RunSQL(bool explain);
+    // What a run covers.
+    enum class RunScope { WholeText, SelectionOrText, CurrentStatement };
+    // Runs the editor text, or the part of it the scope names (explain: its
+    // first statement behind "EXPLAIN ").
+    void RunSQL(bool explain, RunScope scope = RunScope::WholeText);
+    // True when the editor has a selection (Run SQL runs only it).
+    bool HasSelection() const { return mSQLField->SelLength() > 0; }
+    // The editor's character range the last run covered, and that of the
+    // token its error was placed at (length 0: none, or gone after an
+    // edit).
+    struct CharRange {
+        int64_t offset = 0;
+        int64_t length = 0;
+    };
+    CharRange LastRunRange() const { return mRunChars; }
+    CharRange ErrorMark() const { return mErrorChars; }
+    // Selects the error's token and scrolls to it; false when there is none.
+    bool GoToError();
+    // Ctrl+/: comments the selected lines (the caret's line without a
+    // selection) out with "-- " at their start, or, when every line that
+    // is not blank is a "--" comment already, takes the comment marks away.
+    // Tab with a selection over more than one line, and Shift+Tab, indent
+    // and outdent the selected lines by one level. Each is one undo step;
+    // the lines stay selected.
+    void ToggleComment();
+    void IndentSelectedLines(bool indent);
+    // Told at the end of every run.
+    Event<void(const SqlHistoryEntry&)> RunRecorded;
     void Commit();
     void Rollback();
     void CheckForDBError();
@@ -149,6 +202,8 @@ public:
     std::vector<std::string> GetWords(const std::string& prefix) const;
     // The whole list, in order.
     std::vector<std::string> AutocompleteWords() const;
+    // The schema-aware completion over the names read last.
+    const SqlCompletion& Completion() const { return mCompletion; }
 
     // True while a run of this page goes on.
     bool IsRunning() const { return mRunning; }
@@ -170,6 +225,15 @@ private:
     // The run itself; false when the page was released meanwhile (nothing
     // of the page may be touched then).
     bool Run(SQLRun& run, bool explain);
+    // The status text of the failed statement (its place when known) and
+    // the error mark; prefix is the bytes put before the editor's text.
+    std::string FailureText(const SQLRun& run, size_t prefix);
+    void ClearErrorMark();
+    // The selected lines: the last one left out when the selection ends at
+    // its start.
+    void SelectedLines(int64_t& first, int64_t& last);
+    void SelectLines(int64_t first, int64_t last);
+    void Record(const std::string& outcome, bool failed, int64_t rows);
     // Loads the cursor's rows into the grid (GridLoader); false when the
     // page was released or its window closed meanwhile.
     bool LoadRows(RecordSet& rs, const PageLife::Watch& alive);
@@ -189,6 +253,7 @@ private:
     std::string mScriptLineEnd = "\n";
     bool mScriptHasBOM = false;
     std::set<Word> mAutocompleteWords;
+    SqlCompletion mCompletion;
     // The schema version the names were read at; none before.
     std::optional<int64_t> mWordsSchemaVersion;
     bool mRunning = false;
@@ -202,10 +267,27 @@ private:
     int mSortDirection = 0;
     void StopSort();
     ThreadPtr mOpenThread;
+    // What the run covers: its LF-ended text (the editor's, lone CRs made
+    // LF, so byte offsets stay those of the editor's UTF-8 text) and the
+    // byte range of it that runs.
+    std::string mRunText;
+    SqlScript::Range mRunBytes;
+    CharRange mRunChars;
+    CharRange mErrorChars;
+    int64_t mRunStartedAt = 0;
+    std::chrono::steady_clock::time_point mRunClock;
+    // Clears the mark of the part that ran.
+    std::shared_ptr<Timer> mRunMarkTimer;
     static int sRunsInProgress;
 
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
+    FindBarPtr mFindBar;
+    // Finds again a moment after the last edit, so typing into a long
+    // script stays quick.
+    std::shared_ptr<Timer> mFindRefreshTimer;
+    void LayOutFindBar();
+    void FindCommand(const std::string& which);
     std::shared_ptr<ScrollBar> mVerticalScroller;
     std::shared_ptr<ScrollBar> mHorizontalScroller;
     std::shared_ptr<Timer> mSetFocusTimer;

@@ -5,8 +5,10 @@
 #include "db/DBColumn.h"
 #include "db/DBIndex.h"
 #include "db/GlobalHelpers.h"
+#include "db/PragmaSettings.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/CellEditing.h"
+#include "pages/CreateIndexWindow.h"
 #include "pages/GridLoader.h"
 #include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
@@ -108,6 +110,8 @@ TableDetailsScreen::~TableDetailsScreen() {
     StopLoad();
     if (mSaveValueThread)
         mSaveValueThread->Kill();
+    if (mIndexThread)
+        mIndexThread->Kill();
     for (const CodeEditFieldPtr& editor : {mSQLField, mTriggerSQLField})
         if (editor && !editor->IsClosing())
             editor->Event_Close();
@@ -175,16 +179,29 @@ void TableDetailsScreen::CreateControls() {
         LoadData();
     };
 
-    mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", {0, 40, 577, 292}, "LTRB");
+    mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", {0, 40, 577, 262}, "LTRB");
     SetUpGrid(*mIndexList, 3, "40%,10%,50%", {"Name", "Unique", "Columns"}, false, false);
     mIndexList->CellBackgroundPaint = [this](Graphics& g, int64_t r, int c) {
         return IndexList_CellBackgroundPaint(*mIndexList, g, r, c);
     };
     mIndexList->Open = [this] { IndexList_Open(*mIndexList); };
+    mIndexList->Change = [this] { EnableIndexButtons(); };
+    mCreateIndexButton = Place<BevelButton>(tabs, 3, "CreateIndexButton", {8, 308, 120, 22}, "LB");
+    mCreateIndexButton->SetCaption("Create Index...");
+    mCreateIndexButton->SetTabStop(false);
+    mCreateIndexButton->Action = [this] { CreateIndex(); };
+    mDropIndexButton = Place<BevelButton>(tabs, 3, "DropIndexButton", {136, 308, 100, 22}, "LB");
+    mDropIndexButton->SetCaption("Drop Index");
+    mDropIndexButton->SetTabStop(false);
+    mDropIndexButton->Action = [this] { DropIndex(); };
 
-    mTriggerList = Place<ListboxBase>(tabs, 4, "TriggerList", {0, 40, 577, 149}, "LTRB");
+    mTriggerList = Place<ListboxBase>(tabs, 4, "TriggerList", {0, 40, 577, 121}, "LTRB");
     SetUpGrid(*mTriggerList, 1, "", {"Name"}, false, false);
     mTriggerList->Change = [this] { TriggerList_Change(*mTriggerList); };
+    mDropTriggerButton = Place<BevelButton>(tabs, 4, "DropTriggerButton", {8, 169, 100, 22}, "LB");
+    mDropTriggerButton->SetCaption("Drop Trigger");
+    mDropTriggerButton->SetTabStop(false);
+    mDropTriggerButton->Action = [this] { DropTrigger(); };
 
     mTriggerSQLField = Place<CodeEditField>(tabs, 4, "TriggerSQLField", {0, 201, 577, 131}, "LRB");
     SqlEditorSetUp::Apply(*mTriggerSQLField, SqlEditorSetUp::StoredStatement());
@@ -444,6 +461,7 @@ void TableDetailsScreen::LoadIndexes() {
         mIndexList->Cell(row, 2, 1, VisibleText::Of(Text::Join(names, ", ")));
         Cooperative::YieldPoint();
     }
+    EnableIndexButtons();
 }
 
 void TableDetailsScreen::LoadTriggers() {
@@ -460,6 +478,7 @@ void TableDetailsScreen::LoadTriggers() {
     mTriggerList->SetListIndex(0);
     if (mTriggerList->ListIndex() < 0)
         mTriggerSQLField->SetText("");
+    EnableIndexButtons();
 }
 
 void TableDetailsScreen::SQLField_Open(CodeEditField& editor) {
@@ -523,6 +542,7 @@ bool TableDetailsScreen::IndexList_CellBackgroundPaint(ListboxBase& list, Graphi
 }
 
 void TableDetailsScreen::TriggerList_Change(ListboxBase& list) {
+    EnableIndexButtons();
     int64_t row = list.ListIndex();
     if (row < 0) {
         mTriggerSQLField->SetText("");
@@ -1232,4 +1252,135 @@ void TableDetailsScreen::DeleteSelectedRows(const std::vector<int64_t>& rows) {
     // Rows typed and never saved go with the grid's reload.
     SetStatus(std::to_string(rowids.size()) + " rows deleted");
     LoadData();
+}
+
+// ------------------------------------------------------------------ indexes and triggers
+
+DBIndexPtr TableDetailsScreen::SelectedIndex() const {
+    const int64_t row = mIndexList->ListIndex();
+    return row >= 0 ? FromTag<DBIndex>(mIndexList->RowTag(row)) : nullptr;
+}
+
+void TableDetailsScreen::EnableIndexButtons() {
+    const bool table = mTable && !IsView() && mController;
+    const bool creating = mIndexThread != nullptr;
+    mCreateIndexButton->SetEnabled(table && !creating);
+    // The indexes of a UNIQUE or PRIMARY KEY constraint go only with their
+    // constraint: SQLite refuses to drop them.
+    DBIndexPtr index = SelectedIndex();
+    mDropIndexButton->SetEnabled(table && !creating && index &&
+                                 !Text::StartsWith(index->Name, "sqlite_autoindex_", true));
+    mDropTriggerButton->SetEnabled(mTable && mController && !creating &&
+                                   mTriggerList->ListIndex() >= 0);
+}
+
+void TableDetailsScreen::CreateIndex() {
+    const auto keepAlive = KeepAlive();
+    if (!mTable || IsView() || !mController || mIndexThread || RefusedWhileHeld())
+        return;
+    std::vector<std::string> columns;
+    for (const DBColumnPtr& column :
+         mController->TableColumns(mTable->Name).value_or(std::vector<DBColumnPtr>()))
+        columns.push_back(column->Name);
+    auto window = Window::New<CreateIndexWindow>(mTable->Name, columns);
+    if (Window* owner = TrueWindow())
+        window->ShowModalWithin(owner);
+    else
+        window->ShowModal();
+    if (window->Statement.empty())
+        return;
+    RunIndexStatement(window->Statement);
+}
+
+// An index of a big table takes a while to build: the statement runs on the
+// page's thread, which holds the connection (it yields from inside its
+// step), and the outcome is shown on the main thread once the hold is over.
+void TableDetailsScreen::RunIndexStatement(const std::string& statement) {
+    const PageLife::Watch watch = PageLife::WatchOf(*this);
+    DatabaseController::HoldingPtr holding =
+        mController->Hold("the creation of an index", [this, watch] {
+            if (!PageLife::Gone(watch) && mIndexThread) {
+                mIndexThread->Kill();
+                mIndexThread.reset();
+            }
+        });
+    if (!holding) {
+        RefusedWhileHeld();
+        return;
+    }
+    SetStatus("Creating the index\u2026");
+    mIndexThread = std::make_shared<Thread>();
+    EnableIndexButtons();
+    mIndexThread->RunEvent = [this, watch, holding, statement]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        const bool ok = mController->SQLExecuteOne(statement);
+        const std::string reason = mController->ErrorMessage();
+        if (PageLife::Gone(watch))
+            return;
+        if (const auto self = KeepAlive())
+            mController->WhenFree(self, "IndexCreated", [this, ok, reason] {
+                const auto keepAlive = KeepAlive();
+                mIndexThread.reset();
+                SetStatus("");
+                if (!ok) {
+                    EnableIndexButtons();
+                    MessageBox::Show("The index could not be created: " + reason);
+                    return;
+                }
+                CommitIfAuto();
+                IndexesChanged();
+            });
+    };
+    mIndexThread->Run();
+}
+
+void TableDetailsScreen::DropIndex() {
+    const auto keepAlive = KeepAlive();
+    DBIndexPtr index = SelectedIndex();
+    if (!index || !mController || mIndexThread || RefusedWhileHeld())
+        return;
+    const std::string name = index->Name;
+    if (MessageBox::AskAction("Would you like to drop index '" + VisibleText::Of(name) + "'?",
+                              "Drop Index",
+                              "Dropping an index cannot be undone.") != MessageBox::Button::OK)
+        return;
+    if (!mController->SQLExecuteOne(IndexSQL::DropIndex(name))) {
+        MessageBox::Show("The index \"" + VisibleText::Of(name) +
+                         "\" could not be dropped: " + mController->ErrorMessage());
+        return;
+    }
+    CommitIfAuto();
+    IndexesChanged();
+}
+
+void TableDetailsScreen::DropTrigger() {
+    const auto keepAlive = KeepAlive();
+    const int64_t row = mTriggerList->ListIndex();
+    DBObjectPtr trigger = row >= 0 ? FromTag<DBObject>(mTriggerList->RowTag(row)) : nullptr;
+    if (!trigger || !mController || mIndexThread || RefusedWhileHeld())
+        return;
+    const std::string name = trigger->Name;
+    if (MessageBox::AskAction("Would you like to drop trigger '" + VisibleText::Of(name) + "'?",
+                              "Drop Trigger",
+                              "Dropping a trigger cannot be undone.") != MessageBox::Button::OK)
+        return;
+    if (!mController->SQLExecuteOne(IndexSQL::DropTrigger(name))) {
+        MessageBox::Show("The trigger \"" + VisibleText::Of(name) +
+                         "\" could not be dropped: " + mController->ErrorMessage());
+        return;
+    }
+    CommitIfAuto();
+    IndexesChanged();
+}
+
+void TableDetailsScreen::IndexesChanged() {
+    const auto keepAlive = KeepAlive();
+    if (std::optional<std::vector<DBObjectPtr>> objects = mController->SchemaObjects())
+        mDBObjects = std::move(*objects);
+    if (mTable) {
+        LoadIndexes();
+        LoadTriggers();
+    }
+    if (SchemaChanged)
+        SchemaChanged();
 }

@@ -64,6 +64,7 @@
 // row then shows what the file holds. Each write and insertion is a unit of
 // its own: when it fails, nothing of it stays in the file and the cell shows
 // the stored value again.
+#include "db/DBIndex.h"
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
 #include "db/TableRows.h"
@@ -124,6 +125,14 @@ public:
     ListboxBasePtr IndexList() const { return mIndexList; }
     ListboxBasePtr TriggerList() const { return mTriggerList; }
     CodeEditFieldPtr TriggerSQLField() const { return mTriggerSQLField; }
+    std::shared_ptr<BevelButton> CreateIndexButton() const { return mCreateIndexButton; }
+    std::shared_ptr<BevelButton> DropIndexButton() const { return mDropIndexButton; }
+    std::shared_ptr<BevelButton> DropTriggerButton() const { return mDropTriggerButton; }
+    // True while a new index is being built (on the page's thread).
+    bool IsCreatingIndex() const { return mIndexThread != nullptr; }
+    // Called after the page created or dropped an index or dropped a
+    // trigger, once the tabs show it: the window reads its schema again.
+    std::function<void()> SchemaChanged;
     std::shared_ptr<CheckBox> LimitRowsCheck() const { return mLimitRowsCheck; }
     std::shared_ptr<TextField> RowLimitField() const { return mRowLimitField; }
     std::shared_ptr<Label> StaticText1() const { return mStaticText1; }
@@ -224,6 +233,17 @@ private:
     std::string FilterColumn() const;
     void LoadIndexes();
     void LoadTriggers();
+    // The Indexing and Triggers tabs' commands: Create Index... asks for the
+    // index in CreateIndexWindow and builds it on the page's thread; the
+    // drops ask first. Each is refused while a run holds the connection,
+    // commits when AutoCommit is on, and reloads both tabs.
+    void EnableIndexButtons();
+    DBIndexPtr SelectedIndex() const;
+    void CreateIndex();
+    void RunIndexStatement(const std::string& statement);
+    void DropIndex();
+    void DropTrigger();
+    void IndexesChanged();
     // Opens a cell of the data grid, remembering its text for the
     // comparison when its editing ends.
     void OpenCell(int64_t row, int column);
@@ -317,6 +337,11 @@ private:
     ListboxBasePtr mIndexList;
     ListboxBasePtr mTriggerList;
     CodeEditFieldPtr mTriggerSQLField;
+    std::shared_ptr<BevelButton> mCreateIndexButton;
+    std::shared_ptr<BevelButton> mDropIndexButton;
+    std::shared_ptr<BevelButton> mDropTriggerButton;
+    // The thread that builds a new index, while it does.
+    ThreadPtr mIndexThread;
     std::shared_ptr<CheckBox> mLimitRowsCheck;
     std::shared_ptr<TextField> mRowLimitField;
     std::shared_ptr<Label> mStaticText1;

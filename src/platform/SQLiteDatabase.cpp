@@ -19,12 +19,14 @@ void Database::Core::ClearError() {
     error = false;
     errorCode = 0;
     errorMessage.clear();
+    errorOffset = -1;
 }
 
 void Database::Core::SetError(int code, const std::string& message) {
     error = true;
     errorCode = code;
     errorMessage = message;
+    errorOffset = -1;
 }
 
 bool Database::Core::Busy() {
@@ -442,6 +444,9 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
     consumed = tail ? std::min(size_t(tail - text), length) : length;
     if (rc != SQLITE_OK) {
         mCore->SetErrorFromDB(rc);
+        const int offset = sqlite3_error_offset(mCore->db);
+        if (offset >= 0 && size_t(offset) <= length)
+            mCore->errorOffset = int64_t(from) + offset;
         sqlite3_finalize(stmt);
         return nullptr;
     }

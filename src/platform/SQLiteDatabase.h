@@ -69,6 +69,9 @@ protected:
         bool error = false;
         int errorCode = 0;
         std::string errorMessage;
+        // Where in the statement text the engine placed the last error
+        // (sqlite3_error_offset), or -1.
+        int64_t errorOffset = -1;
         std::set<RecordSet*> open;
         // While a statement of a cooperative thread has given up control
         // inside its step (the progress handler's yield), the connection is
@@ -210,6 +213,11 @@ public:
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
 
     int64_t LastRowID() const;
+    // The byte offset, in the text handed to the last select or execute,
+    // of the token the engine blames for the last error when it names one
+    // (a statement it could not prepare: "no such column", a syntax
+    // error); -1 otherwise.
+    int64_t ErrorOffset() const { return mCore->errorOffset; }
     // The schema version of the main database (it changes with every
     // change of the schema, this connection's uncommitted ones too); none
     // when it cannot be read now. Leaves the error state alone.

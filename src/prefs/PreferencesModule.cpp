@@ -20,6 +20,16 @@ bool AutoCommit() {
     }
 }
 
+bool EnforceForeignKeys() {
+    if (!AppPrefs)
+        return true;
+    try {
+        return AppPrefs->Get("EnforceForeignKeys").BooleanValue();
+    } catch (const PreferenceNotFoundException&) {
+        return true;
+    }
+}
+
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)
     : RuntimeException("Preference value '" + name + "' does not exist.") {}
 

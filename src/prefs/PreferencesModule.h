@@ -90,5 +90,9 @@ void InitializePrefs();
 // The "AutoCommit" preference: whether a change is committed as soon as it
 // succeeded. On while there are no preferences or the preference is unset.
 bool AutoCommit();
+// The "EnforceForeignKeys" preference ("Enforce foreign keys"): whether
+// every connection to a user's file checks its foreign keys. On while there
+// are no preferences or the preference is unset.
+bool EnforceForeignKeys();
 
 } // namespace PreferencesModule

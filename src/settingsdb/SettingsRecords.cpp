@@ -23,6 +23,15 @@ const ClassInfo& SqlHistory::TypeInfo() {
 
 namespace {
 
+bool HasTable(SQLiteDatabase& db, const std::string& name) {
+    RecordSetPtr rs = db.SQLSelectBound(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {Variant(name)});
+    const bool found = rs && !rs->IsEOF();
+    if (rs)
+        rs->Close();
+    return found;
+}
+
 bool HasDraftTable(SQLiteDatabase& db) {
     RecordSetPtr rs =
         db.SQLSelect("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TabDraft'");
@@ -105,4 +114,70 @@ std::string Tab::Draft(int64_t tabID) {
     if (rs)
         rs->Close();
     return text;
+}
+
+bool SqlHistory::Record(const SqlHistoryEntry& run) {
+    DBConnectionPtr conn = DBConnection::Default;
+    if (!conn || !conn->Database() || run.DatabasePath.empty() || run.SQL.empty())
+        return false;
+    SQLiteDatabase& db = *conn->Database();
+    if (!conn->StartTransaction())
+        return false;
+    db.SQLExecute("CREATE TABLE IF NOT EXISTS SqlHistory (ID INTEGER PRIMARY KEY, "
+                  "DatabasePath TEXT, SQL TEXT, StartedAt INTEGER, DurationMs INTEGER, "
+                  "RowCount INTEGER, Outcome TEXT, Failed INTEGER)");
+    if (!db.Error())
+        db.SQLExecute("CREATE INDEX IF NOT EXISTS SqlHistory_DatabasePath ON SqlHistory "
+                      "(DatabasePath, ID)");
+    bool ok = !db.Error();
+    // Bound, not through a record object: a saved record stays in the
+    // identity cache for the life of the process, and the history must not
+    // keep every script that ever ran in memory.
+    if (ok)
+        ok = db.SQLExecuteBound(
+            "INSERT INTO SqlHistory (DatabasePath, SQL, StartedAt, DurationMs, RowCount, Outcome, "
+            "Failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {Variant(run.DatabasePath), Variant(run.SQL), Variant(run.StartedAt),
+             Variant(run.DurationMs), Variant(run.Rows), Variant(run.Outcome),
+             Variant(int64_t(run.Failed ? 1 : 0))});
+    if (ok)
+        ok = db.SQLExecuteBound(
+            "DELETE FROM SqlHistory WHERE DatabasePath = ?1 AND ID NOT IN (SELECT ID FROM "
+            "SqlHistory WHERE DatabasePath = ?1 ORDER BY ID DESC LIMIT ?2)",
+            {Variant(run.DatabasePath), Variant(kHistoryKept)});
+    if (ok)
+        conn->EndTransaction();
+    else
+        conn->CancelTransaction();
+    return ok;
+}
+
+std::vector<SqlHistoryEntry> SqlHistory::List(const std::string& databasePath,
+                                              const std::string& filter) {
+    std::vector<SqlHistoryEntry> out;
+    DBConnectionPtr conn = DBConnection::Default;
+    if (!conn || !conn->Database() || !HasTable(*conn->Database(), "SqlHistory"))
+        return out;
+    // instr on lower() keeps "%" and "_" in the filter literal.
+    RecordSetPtr rs = conn->Database()->SQLSelectBound(
+        "SELECT SQL, StartedAt, DurationMs, RowCount, Outcome, Failed FROM SqlHistory "
+        "WHERE DatabasePath = ?1 AND (?2 = '' OR instr(lower(SQL), lower(?2)) > 0) "
+        "ORDER BY ID DESC",
+        {Variant(databasePath), Variant(filter)});
+    if (!rs)
+        return out;
+    while (!rs->IsEOF()) {
+        SqlHistoryEntry run;
+        run.DatabasePath = databasePath;
+        run.SQL = rs->IdxField(1).StringValue();
+        run.StartedAt = rs->IdxField(2).Value().Int64Value();
+        run.DurationMs = rs->IdxField(3).Value().Int64Value();
+        run.Rows = rs->IdxField(4).Value().Int64Value();
+        run.Outcome = rs->IdxField(5).StringValue();
+        run.Failed = rs->IdxField(6).Value().Int64Value() != 0;
+        out.push_back(std::move(run));
+        rs->MoveNext();
+    }
+    rs->Close();
+    return out;
 }

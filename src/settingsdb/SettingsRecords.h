@@ -2,10 +2,12 @@
 // The records of the settings database "Orvane Lite.sqlite": one DatabaseInfo
 // row per database file a main window has opened (the File > Open Recent
 // list comes from them) and the Tab rows that remember which tabs were open
-// on each file. SqlHistory is registered but nothing makes one.
+// on each file, and the SqlHistory rows: the SQL run from the editors, per
+// database file, the newest kHistoryKept of each file kept.
 //
 // The classes declare no attributes, so each keys on "ID" and has no
 // time-stamp column; their table names are their class names.
+#include "db/SqlHistoryEntry.h"
 #include "settingsdb/DBObject.h"
 
 #include <cstdint>
@@ -56,4 +58,17 @@ public:
     using DBObject::DBObject;
     static const Vantor::ClassInfo& TypeInfo();
     const Vantor::ClassInfo& ClassType() const override { return TypeInfo(); }
+
+    static constexpr int64_t kHistoryKept = 1000;
+    // Records the run as a new row on the Default connection (making the
+    // table the first time), then deletes the rows of its file beyond the
+    // newest kHistoryKept, all in one transaction. Only the text and the
+    // outcome are kept. False, with nothing kept, when there is no
+    // connection, no file or SQL, or a step failed.
+    static bool Record(const SqlHistoryEntry& run);
+    // The runs kept for the file, newest first; with a filter only those
+    // whose SQL holds it (without regard to ASCII case). Empty when there
+    // is no connection or no table yet.
+    static std::vector<SqlHistoryEntry> List(const std::string& databasePath,
+                                             const std::string& filter = "");
 };

@@ -45,6 +45,11 @@ const Expected kItems[] = {
     {"EditMenu", "EditClear", "&Delete", "", true, "MenuItem"},
     {"EditMenu", "UntitledMenu0", "-", "", true, "MenuItem"},
     {"EditMenu", "EditSelectAll", "Select &All", "Ctrl+A", true, "MenuItem"},
+    {"EditMenu", "UntitledMenu2", "-", "", true, "MenuItem"},
+    {"EditMenu", "EditFind", "&Find...", "Ctrl+F", true, "MenuItem"},
+    {"EditMenu", "EditFindNext", "Find &Next", "F3", true, "MenuItem"},
+    {"EditMenu", "EditFindPrevious", "Find Pre&vious", "Shift+F3", true, "MenuItem"},
+    {"EditMenu", "EditReplace", "&Replace...", "Ctrl+H", true, "MenuItem"},
     {"", "DatabaseMenu", "&Database", "", true, "MenuItem"},
     {"DatabaseMenu", "TablesOpenTableDetails", "&Show Details", "Ctrl+Shift+O", false, "MenuItem"},
     {"DatabaseMenu", "TablesAddTable", "&Add Table...", "", true, "MenuItem"},
@@ -65,12 +70,17 @@ const Expected kItems[] = {
     {"SQLMenu", "SQLAddSQLEditor", "&New SQL Editor", "Ctrl+Shift+E", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator2", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLRunSQL", "&Run SQL", "Ctrl+R", false, "MenuItem"},
+    {"SQLMenu", "SQLRunCurrentStatement", "Run Current Statement", "Ctrl+Shift+Return", false,
+     "MenuItem"},
     {"SQLMenu", "SQLExplainSQL", "E&xplain SQL", "Ctrl+Shift+R", false, "MenuItem"},
+    {"SQLMenu", "SQLHistory", "History...", "", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
+    {"SQLMenu", "SQLToggleComment", "Toggle Comment", "Ctrl+/", false, "MenuItem"},
     {"", "ToolsMenu", "Tools", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseVacuumDatabase", "Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
+    {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
     {"", "WindowMenu", "Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
@@ -94,10 +104,20 @@ const Expected kSubmenuItems[] = {
 };
 
 // The items that only a handler of the front window enables.
-const char* kNotAutoEnabled[] = {
-    "FileOpenSQL",       "FileSave",         "FileExportData",  "TablesOpenTableDetails",
-    "TablesRenameTable", "TablesAlterTable", "TablesDropTable", "TablesLoadData",
-    "TablesEditData",    "SQLRunSQL",        "SQLExplainSQL",   "FileExportQueryAsCSV"};
+const char* kNotAutoEnabled[] = {"FileOpenSQL",
+                                 "FileSave",
+                                 "FileExportData",
+                                 "TablesOpenTableDetails",
+                                 "TablesRenameTable",
+                                 "TablesAlterTable",
+                                 "TablesDropTable",
+                                 "TablesLoadData",
+                                 "TablesEditData",
+                                 "SQLRunSQL",
+                                 "SQLExplainSQL",
+                                 "FileExportQueryAsCSV",
+                                 "SQLRunCurrentStatement",
+                                 "SQLToggleComment"};
 
 } // namespace
 
@@ -147,8 +167,8 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 56u);
-    EXPECT_EQ(separators, 12u);
+    EXPECT_EQ(entries, 65u);
+    EXPECT_EQ(separators, 13u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
         MenuItemPtr menu = bar->FindItem(parent);

@@ -1,0 +1,198 @@
+// The SQL editor's statement and completion services on the 10 MB script
+// (/work/shared/bench-inputs/script-10mb.sql.gz, unpacked once into memory;
+// the generated script of the same size when that file is not there, and a
+// small one in the smoke pass):
+//   - the statement at a caret in the middle of the script, as Run Current
+//     Statement finds it (the scan from the text's start to the caret);
+//   - splitting the whole script into its statements;
+//   - placing a byte offset near the end as a line and column;
+//   - the completion list after "t." in a statement of a schema of 500
+//     tables of 20 columns, and after FROM;
+//   - the find bar on an editor holding the script: finding every match of
+//     a word (the count and the highlight of those in view), and Replace
+//     All of the 10,024 matches of "checksum" as one edit (undone between
+//     iterations, untimed), with the undo step counted.
+#include "db/SqlScript.h"
+#include "editor/control/FindBar.h"
+#include "editor/text/SqlCompletion.h"
+#include "platform/gui/Window.h"
+#include "support/Smoke.h"
+#include "support/SqlScriptGenerator.h"
+#include "testkit/GuiTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kScriptFile = "/work/shared/bench-inputs/script-10mb.sql.gz";
+
+std::string Unpacked(const char* gz) {
+    std::string out;
+    const std::string command = std::string("gzip -dc '") + gz + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[1 << 16];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+const std::string& Script() {
+    static const std::string script = [] {
+        if (!Smoke::On()) {
+            std::string text = Unpacked(kScriptFile);
+            if (!text.empty())
+                return text;
+        }
+        return SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB);
+    }();
+    return script;
+}
+
+void BM_StatementAtCaretMidScript(benchmark::State& state) {
+    const std::string& sql = Script();
+    const size_t caret = sql.size() / 2;
+    for (auto _ : state) {
+        SqlScript::Range r = SqlScript::StatementAt(sql, caret);
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["MB"] = double(sql.size()) / 1e6;
+}
+BENCHMARK(BM_StatementAtCaretMidScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SplitWholeScript(benchmark::State& state) {
+    const std::string& sql = Script();
+    size_t count = 0;
+    for (auto _ : state) {
+        count = SqlScript::Statements(sql).size();
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["statements"] = double(count);
+}
+BENCHMARK(BM_SplitWholeScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PositionNearTheEnd(benchmark::State& state) {
+    const std::string& sql = Script();
+    for (auto _ : state) {
+        SqlScript::Position p = SqlScript::PositionOf(sql, sql.size() - 10);
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_PositionNearTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+SqlCompletion& BigSchema() {
+    static SqlCompletion completion = [] {
+        SqlCompletion c;
+        c.SetKeywords({"SELECT", "FROM", "WHERE", "JOIN", "ORDER", "GROUP", "BY", "ON"});
+        std::vector<SqlCompletion::Table> tables;
+        const int count = Smoke::Size(500, 5);
+        for (int i = 0; i < count; ++i) {
+            SqlCompletion::Table t{"table_" + std::to_string(i), false, {}};
+            for (int j = 0; j < 20; ++j)
+                t.columns.push_back("column_" + std::to_string(j));
+            tables.push_back(std::move(t));
+        }
+        c.SetTables(std::move(tables));
+        return c;
+    }();
+    return completion;
+}
+
+void BM_CompletionAfterAlias(benchmark::State& state) {
+    const SqlCompletion& c = BigSchema();
+    const std::string sql = "SELECT t.column_1, t. FROM table_3 AS t JOIN table_4 u ON "
+                            "u.column_2 = t.column_2 WHERE t.column_5 > 10 ORDER BY 1";
+    const size_t word = sql.find("t. FROM");
+    size_t n = 0;
+    for (auto _ : state) {
+        n = c.Candidates(sql, word, "t.").size();
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["candidates"] = double(n);
+}
+BENCHMARK(BM_CompletionAfterAlias)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CompletionAfterFrom(benchmark::State& state) {
+    const SqlCompletion& c = BigSchema();
+    const std::string sql = "SELECT * FROM tab";
+    size_t n = 0;
+    for (auto _ : state) {
+        n = c.Candidates(sql, sql.size() - 3, "tab").size();
+        benchmark::DoNotOptimize(n);
+    }
+    state.counters["candidates"] = double(n);
+}
+BENCHMARK(BM_CompletionAfterFrom)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// An editor in a shown window holding the script, with its find bar.
+struct FindingEditor {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    CodeEditFieldPtr editor = std::make_shared<CodeEditField>();
+    FindBarPtr bar = std::make_shared<FindBar>();
+    FindingEditor() {
+        window->SetBounds(20, 20, 900, 650);
+        window->AddControl(bar);
+        bar->SetBounds(0, 0, 900, 2 * FindBar::kRowHeight);
+        window->AddControl(editor);
+        editor->SetBounds(0, 2 * FindBar::kRowHeight, 900, 600);
+        editor->Event_Open();
+        editor->SetText(Script());
+        bar->SetEditor(editor);
+        window->Show();
+        GuiTest::ProcessEvents();
+        bar->Open(true);
+    }
+    ~FindingEditor() {
+        editor->Event_Close();
+        window->CloseWindow();
+    }
+};
+
+void BM_FindBarFindsEveryMatch(benchmark::State& state) {
+    FindingEditor f;
+    const char* words[] = {"customer_name", "checksum"};
+    size_t turn = 0;
+    for (auto _ : state) {
+        // Another word each time, so every iteration searches afresh.
+        f.bar->FindField()->SetText(words[turn++ % 2]);
+    }
+    state.counters["matches"] = double(f.bar->Matches().size());
+}
+BENCHMARK(BM_FindBarFindsEveryMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindBarReplaceAll(benchmark::State& state) {
+    FindingEditor f;
+    f.bar->FindField()->SetText("checksum");
+    f.bar->ReplaceField()->SetText("digest");
+    size_t replaced = 0;
+    bool oneStep = true;
+    for (auto _ : state) {
+        replaced = f.bar->ReplaceAll();
+        state.PauseTiming();
+        f.editor->Undo();
+        oneStep = oneStep && f.editor->Text().find("digest") == std::string::npos;
+        state.ResumeTiming();
+    }
+    state.counters["replaced"] = double(replaced);
+    // 1 when a single Undo took every replacement back each time.
+    state.counters["one_undo_step"] = oneStep ? 1 : 0;
+}
+BENCHMARK(BM_FindBarReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Window::CloseRemainingWindows();
+    GuiTest::ProcessEvents();
+    return 0;
+}

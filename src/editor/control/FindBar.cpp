@@ -1,0 +1,281 @@
+#include "editor/control/FindBar.h"
+
+#include "editor/text/TextDocument.h"
+#include "platform/Text.h"
+#include "platform/gui/Keys.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFindBarFieldWidth = 220;
+constexpr int kFindBarButtonWidth = 80;
+constexpr int kFindBarBoxWidth = 110;
+constexpr int kFindBarGap = 6;
+
+} // namespace
+
+FindBar::FindBar() {
+    mFind = std::make_shared<TextField>();
+    mFind->Name = "FindField";
+    AddControl(mFind);
+    mFind->SetTabIndex(0);
+    mFind->TextChanged = [this] { Refresh(); };
+    mFind->KeyDown = [this](const std::string& key) {
+        if (key == std::string(1, Keys::Return) || key == std::string(1, Keys::Enter)) {
+            FindNext(Keyboard::ShiftKey());
+            return true;
+        }
+        if (key == std::string(1, Keys::Escape)) {
+            Close();
+            return true;
+        }
+        return false;
+    };
+    mPrevious = Button("PreviousButton", "Previous", 1);
+    mPrevious->Action = [this] { FindNext(true); };
+    mNext = Button("NextButton", "Next", 2);
+    mNext->Action = [this] { FindNext(false); };
+    auto box = [this](const char* name, const char* caption, int tab) {
+        auto b = std::make_shared<CheckBox>();
+        b->Name = name;
+        AddControl(b);
+        b->SetCaption(caption);
+        b->SetTabIndex(tab);
+        b->Action = [this] { Refresh(); };
+        return b;
+    };
+    mMatchCase = box("MatchCaseBox", "Match case", 3);
+    mWholeWord = box("WholeWordBox", "Whole word", 4);
+    mRegex = box("RegexBox", "Regular expression", 5);
+    mCount = std::make_shared<Label>();
+    mCount->Name = "CountLabel";
+    AddControl(mCount);
+    mClose = Button("CloseButton", "Close", 6);
+    mClose->Action = [this] { Close(); };
+
+    mReplace = std::make_shared<TextField>();
+    mReplace->Name = "ReplaceField";
+    AddControl(mReplace);
+    mReplace->SetTabIndex(7);
+    mReplace->KeyDown = [this](const std::string& key) {
+        if (key == std::string(1, Keys::Return) || key == std::string(1, Keys::Enter)) {
+            Replace();
+            return true;
+        }
+        if (key == std::string(1, Keys::Escape)) {
+            Close();
+            return true;
+        }
+        return false;
+    };
+    mReplaceOne = Button("ReplaceButton", "Replace", 8);
+    mReplaceOne->Action = [this] { Replace(); };
+    mReplaceAll = Button("ReplaceAllButton", "Replace All", 9);
+    mReplaceAll->Action = [this] { ReplaceAll(); };
+    SetVisible(false);
+}
+
+std::shared_ptr<PushButton> FindBar::Button(const char* name, const char* caption, int tab) {
+    auto b = std::make_shared<PushButton>();
+    b->Name = name;
+    AddControl(b);
+    b->SetCaption(caption);
+    b->SetTabIndex(tab);
+    return b;
+}
+
+void FindBar::Place() {
+    int x = kFindBarGap;
+    const int h = kRowHeight - 6;
+    mFind->SetBounds(x, 3, kFindBarFieldWidth, h);
+    x += kFindBarFieldWidth + kFindBarGap;
+    mPrevious->SetBounds(x, 3, kFindBarButtonWidth, h);
+    x += kFindBarButtonWidth + kFindBarGap;
+    mNext->SetBounds(x, 3, kFindBarButtonWidth, h);
+    x += kFindBarButtonWidth + kFindBarGap;
+    for (const auto& b : {mMatchCase, mWholeWord, mRegex}) {
+        b->SetBounds(x, 3, b == mRegex ? kFindBarBoxWidth + 40 : kFindBarBoxWidth, h);
+        x += (b == mRegex ? kFindBarBoxWidth + 40 : kFindBarBoxWidth) + kFindBarGap;
+    }
+    mCount->SetBounds(x, 3, 110, h);
+    mClose->SetBounds(std::max(x + 110 + kFindBarGap, Width() - 60 - kFindBarGap), 3, 60, h);
+    x = kFindBarGap;
+    const int y = kRowHeight + 3;
+    mReplace->SetBounds(x, y, kFindBarFieldWidth, h);
+    x += kFindBarFieldWidth + kFindBarGap;
+    mReplaceOne->SetBounds(x, y, kFindBarButtonWidth, h);
+    x += kFindBarButtonWidth + kFindBarGap;
+    mReplaceAll->SetBounds(x, y, kFindBarButtonWidth + 20, h);
+    for (const auto& c : std::vector<ControlPtr>{mReplace, mReplaceOne, mReplaceAll})
+        c->SetVisible(mReplaceShown);
+}
+
+int FindBar::BarHeight() const {
+    return mOpen ? (mReplaceShown ? 2 * kRowHeight : kRowHeight) : 0;
+}
+
+void FindBar::Open(bool replace) {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor)
+        return;
+    const bool replaceRow = replace && !editor->ReadOnly();
+    const bool changed = !mOpen || replaceRow != mReplaceShown;
+    mOpen = true;
+    mReplaceShown = replaceRow;
+    // A selection on one line is what the user wants to find.
+    if (editor->SelLength() > 0) {
+        const std::string selected = editor->SelText();
+        if (selected.find_first_of("\r\n") == std::string::npos)
+            mFind->SetText(selected);
+    }
+    SetVisible(true);
+    Place();
+    if (changed)
+        HeightChanged.Raise();
+    mFind->SetFocus();
+    mFind->SetSelStart(0);
+    mFind->SetSelLength(int(Text::Length(mFind->Text())));
+    Refresh();
+}
+
+void FindBar::Close() {
+    if (!mOpen)
+        return;
+    mOpen = false;
+    mMatches.clear();
+    SetVisible(false);
+    HeightChanged.Raise();
+    if (CodeEditFieldPtr editor = mEditor.lock()) {
+        editor->ClearHighlightedCharacterRanges();
+        editor->SetFocus();
+    }
+}
+
+FindOptions FindBar::Options() const {
+    FindOptions o;
+    o.text = mFind->Text();
+    o.matchCase = mMatchCase->Value();
+    o.wholeWord = mWholeWord->Value();
+    o.regex = mRegex->Value();
+    return o;
+}
+
+void FindBar::Refresh() {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor || !mOpen)
+        return;
+    const FindOptions options = Options();
+    std::string error;
+    if (!FindService::IsValid(options, &error)) {
+        mMatches.clear();
+        mCount->SetText(options.text.empty() ? "" : "Invalid: " + error);
+    } else {
+        mMatches = FindService::FindAll(*editor->Document(), options);
+        const size_t n = mMatches.size();
+        mCount->SetText(n == 0 ? "No matches"
+                               : std::to_string(n) + (n == 1 ? " match" : " matches"));
+    }
+    HighlightVisible();
+}
+
+void FindBar::HighlightVisible() {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor)
+        return;
+    editor->ClearHighlightedCharacterRanges();
+    if (!mOpen || mMatches.empty())
+        return;
+    // Only the matches on the lines in view (and a screenful around them):
+    // a script can hold tens of thousands.
+    const int64_t visible = std::max<int64_t>(1, editor->MaxVisibleLines());
+    const int64_t top = std::max<int64_t>(0, editor->ScrollPosition() - visible);
+    const int64_t bottom = editor->ScrollPosition() + 2 * visible;
+    const int64_t from = editor->CharPosAtLineNum(std::min(top, editor->LineCount() - 1));
+    const int64_t to = bottom + 1 < editor->LineCount() ? editor->CharPosAtLineNum(bottom + 1)
+                                                        : editor->TextLength();
+    auto it = std::lower_bound(
+        mMatches.begin(), mMatches.end(), from,
+        [](const FindService::Match& m, int64_t at) { return m.offset + m.length <= at; });
+    editor->SetIgnoreRepaint(true);
+    for (; it != mMatches.end() && it->offset < to; ++it)
+        editor->HighlightCharacterRange(it->offset, it->length, kMatchColor, false);
+    editor->SetIgnoreRepaint(false);
+    editor->Redraw(false);
+}
+
+bool FindBar::FindNext(bool backwards) {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor)
+        return false;
+    const FindOptions options = Options();
+    if (!FindService::IsValid(options))
+        return false;
+    const std::u32string text = FindService::Text(*editor->Document());
+    const int64_t from = backwards ? editor->SelStart() : editor->SelStart() + editor->SelLength();
+    const FindService::Match m = FindService::Next(text, options, from, backwards);
+    if (m.length <= 0) {
+        editor->SystemBeep();
+        return false;
+    }
+    editor->SetSelStart(m.offset);
+    editor->SetSelLength(m.length);
+    editor->ViewToCharPos(m.offset);
+    HighlightVisible();
+    return true;
+}
+
+bool FindBar::Replace() {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor || editor->ReadOnly())
+        return false;
+    const FindOptions options = Options();
+    if (!FindService::IsValid(options))
+        return false;
+    const FindService::Match selected{editor->SelStart(), editor->SelLength()};
+    const bool onMatch = selected.length > 0 &&
+                         std::find(mMatches.begin(), mMatches.end(), selected) != mMatches.end();
+    if (onMatch) {
+        const std::u32string text = FindService::Text(*editor->Document());
+        const std::string with =
+            FindService::Replacement(text, options, selected, mReplace->Text());
+        editor->Document()->CurrentEventID = 0;
+        {
+            EditTransaction edit(*editor->Document());
+            editor->private_replace(selected.offset, selected.length, with);
+        }
+        editor->Document()->CurrentEventID = 0;
+        editor->SetSelStart(selected.offset + int64_t(Text::Length(with)));
+        editor->SetSelLength(0);
+        Refresh();
+    }
+    return FindNext(false) || onMatch;
+}
+
+size_t FindBar::ReplaceAll() {
+    CodeEditFieldPtr editor = mEditor.lock();
+    if (!editor || editor->ReadOnly())
+        return 0;
+    const FindOptions options = Options();
+    const std::u32string text = FindService::Text(*editor->Document());
+    FindService::Match span;
+    size_t count = 0;
+    const std::string replaced =
+        FindService::ReplaceAll(text, options, mReplace->Text(), span, count);
+    if (count == 0) {
+        editor->SystemBeep();
+        return 0;
+    }
+    // One edit from the first match to the last: one undo step.
+    editor->Document()->CurrentEventID = 0;
+    {
+        EditTransaction edit(*editor->Document());
+        editor->private_replace(span.offset, span.length, replaced);
+    }
+    editor->Document()->CurrentEventID = 0;
+    editor->SetSelStart(span.offset + int64_t(Text::Length(replaced)));
+    editor->SetSelLength(0);
+    Refresh();
+    mCount->SetText(std::to_string(count) + " replaced");
+    return count;
+}
