@@ -759,8 +759,9 @@ void SQLEditorScreen::ResultList_HeadingClick(ListboxBase& grid, int column) {
     mSortThread = std::make_shared<Thread>();
     mSortThread->RunEvent = [this, column, direction] {
         ListboxBase& list = *mResultList;
+        // Both steps yield; the list takes the new order in one cheap step.
         const std::vector<int64_t> order = list.SortOrder(column, direction);
-        list.ReorderRows(order);
+        list.ReorderRowsYielding(order);
         if (StatusText) {
             const int64_t rows = list.RowCount();
             StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
@@ -916,12 +917,11 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
         if (table) {
             AddAutocompleteWord(object->Name);
             tables.push_back({object->Name, false, {}});
-            auto columns = mDBController->TableColumns(object->Name);
-            if (columns) {
-                for (const DBColumnPtr& column : *columns) {
-                    AddAutocompleteWord(object->Name + "." + column->Name);
-                    AddAutocompleteWord(column->Name);
-                    tables.back().columns.push_back(column->Name);
+            if (auto columns = mDBController->TableColumnNames(*object)) {
+                for (const std::string& column : *columns) {
+                    AddAutocompleteWord(object->Name + "." + column);
+                    AddAutocompleteWord(column);
+                    tables.back().columns.push_back(column);
                     Cooperative::YieldPoint();
                 }
             }
