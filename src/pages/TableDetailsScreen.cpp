@@ -395,6 +395,18 @@ void TableDetailsScreen::ProcessCommand(const std::string& command) {
 }
 
 void TableDetailsScreen::Event_EnableMenuItems() {
+    // The find items serve the find bars of the SQL and Triggers tabs: they
+    // are off on the other tabs while this page is the one shown (the pass
+    // reaches the pages of the window's other tabs too).
+    const int tab = mDetailsTab->Value();
+    bool shown = true;
+    for (const Control* c = this; c && shown; c = c->Parent())
+        shown = c->Visible();
+    Window* window = TrueWindow();
+    if (tab != 2 && tab != 4 && shown && window && window->MenuBar())
+        for (const char* name : {"EditFind", "EditFindNext", "EditFindPrevious", "EditReplace"})
+            if (MenuItemPtr item = window->MenuBar()->FindItem(name))
+                item->Enabled = false;
     if (mDetailsTab->Value() == 1 && !IsLoading()) {
         try {
             if (MenuItemPtr item = FileExportData())

@@ -860,7 +860,7 @@ TEST(TableDetailsScreen, TheReadOnlySQLPanelsFindInTheirOwnBar) {
     triggerBar.Close();
     p.page->DetailsTab()->SetValue(1);
     p.page->TableDataList()->SetFocus();
-    GuiTest::ChooseMenuItem(*p.window, "EditMenu", "EditFind");
+    EXPECT_FALSE(GuiTest::ChooseMenuItem(*p.window, "EditMenu", "EditFind")) << "disabled";
     EXPECT_FALSE(bar.IsOpen());
     EXPECT_FALSE(triggerBar.IsOpen());
 }
