@@ -122,7 +122,9 @@ void CodeEditField::changeSelection(int64_t start, int64_t length, bool fromDoub
 void CodeEditField::SelectionChanged(const SelectionChange& change) {
     // The caret is drawn over the kept buffer for one pass, so the old
     // caret line needs no repaint of its own.
-    if (change.caretMoved)
+    // While a step of the history replays (many records, for a Replace
+    // All), the view follows the caret once, at its end (StepHistory).
+    if (change.caretMoved && !IsUndoing())
         ViewToCharPos(mSel.caretLine, mSel.caret);
     const TextLinePtr& line = change.line;
     enableBlinker(mSel.length == 0 && hasFocus);
@@ -180,10 +182,13 @@ void CodeEditField::StepHistory(bool redo) {
     {
         LinesLock lock(this);
         RepaintSuppression quiet(*this);
+        const int64_t caretBefore = mSel.caret;
         if (redo)
             UndoMgr()->Redo();
         else
             UndoMgr()->Undo();
+        if (mSel.caret != caretBefore)
+            ViewToCharPos(mSel.caretLine, mSel.caret);
         TextLinePtr line = lines()->getLine(mSel.caretLine);
         if (line && SelChanged.IsHandled())
             SelChanged.Raise(mSel.caretLine + 1, mSel.start - line->Offset(), mSel.length);
