@@ -1,13 +1,13 @@
-// The memory an editor control holding the generated 10 MB SQL script
-// (200,000 lines) takes: the growth of the resident set after Text is set,
-// and after the highlighter has coloured every line, per byte of the
-// script's UTF-8 text. The editor is made, shown and painted with a short
-// text first, so fonts and pictures are not counted.
+// The memory an editor control holding the 10 MB SQL script (200,000 lines,
+// the shared input file; see support/ScriptInput.h) takes: the growth of the resident set after
+// Text is set, and after the highlighter has coloured every line, per byte of the script's UTF-8
+// text. The editor is made, shown and painted with a short text first, so fonts and pictures are
+// not counted.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
-#include "support/SqlScriptGenerator.h"
+#include "support/ScriptInput.h"
 #include "testkit/GuiTestSupport.h"
 
 #include "support/SqlDefinition.h"
@@ -35,7 +35,7 @@ double ResidentBytes() {
 }
 
 void BM_ResidentGrowth(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+    const std::string& text = ScriptInput::Text();
     auto screen = std::make_shared<Picture>(1000, 800);
     double afterText = 0, afterHighlighting = 0;
     int64_t highlighted = 0;
@@ -63,16 +63,14 @@ void BM_ResidentGrowth(benchmark::State& state) {
     }
     const double size = double(text.size());
     state.counters["MB"] = size / 1e6;
+    state.counters["shared_input"] = ScriptInput::Shared() ? 1 : 0;
     state.counters["set_text_bytes_per_byte"] = afterText / size;
     state.counters["highlighted_bytes_per_byte"] = afterHighlighting / size;
     state.counters["set_text_MB"] = afterText / 1e6;
     state.counters["highlighted_MB"] = afterHighlighting / 1e6;
     state.counters["last_lines_highlighted"] = double(highlighted);
 }
-BENCHMARK(BM_ResidentGrowth)
-    ->Arg(SqlScriptGenerator::kLines10MB)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

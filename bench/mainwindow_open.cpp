@@ -16,7 +16,9 @@
 
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -68,6 +70,40 @@ void BM_OpenUntilPainted(benchmark::State& state) {
     }
 }
 
+void BM_SQLiteSchemaRead(benchmark::State& state) {
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(gFile.NativePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(rc);
+        sqlite3_close_v2(db);
+    }
+}
+
+void BM_OpenWithSQLEditorTab(benchmark::State& state) {
+    {
+        auto w = OpenedWindow();
+        w->AddSQLEditorTab();
+        GuiTest::ProcessEvents();
+        CloseAll();
+    }
+    for (auto _ : state) {
+        auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
+        w->OpenDatabase(gFile);
+        w->Show();
+        GuiTest::ProcessEvents();
+        benchmark::DoNotOptimize(w->Tabs()->tabCount());
+        state.PauseTiming();
+        CloseAll();
+        state.ResumeTiming();
+    }
+    // The later benchmarks open the database page alone again.
+    auto w = OpenedWindow();
+    w->Tabs()->SetValue(1);
+    w->_FileCloseTab_Action();
+    CloseAll();
+}
+
 void BM_Connect(benchmark::State& state) {
     for (auto _ : state) {
         DatabaseController c;
@@ -108,6 +144,8 @@ void BM_SourceListPaint(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
+BENCHMARK(BM_SQLiteSchemaRead)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
+BENCHMARK(BM_OpenWithSQLEditorTab)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
 BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceListFill)->Unit(benchmark::kMillisecond);
@@ -121,7 +159,10 @@ int main(int argc, char** argv) {
     gApp->InitializePreferenceValues();
     if (!gApp->InitializeVantor())
         return 1;
-    gFile = BigDatabase();
+    if (const char* given = std::getenv("ORVANE_BENCH_OPEN_FILE"))
+        gFile = FolderItem(std::string(given));
+    else
+        gFile = BigDatabase();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -332,6 +332,27 @@ std::optional<std::vector<DBColumnPtr>> DatabaseController::TableColumns(const s
     return SchemaHelpers::GetTableColumns(DB, table);
 }
 
+std::optional<std::vector<std::string>>
+DatabaseController::TableColumnNames(const DBObject& table) {
+    std::string error;
+    if (std::optional<TableDefinition> def = TableDefinition::Parse(table.SQL, error)) {
+        std::vector<std::string> names;
+        names.reserve(def->Columns.size());
+        for (const ColumnDef& column : def->Columns)
+            if (column.Generated.empty())
+                names.push_back(column.Name);
+        return names;
+    }
+    auto columns = TableColumns(table.Name);
+    if (!columns)
+        return std::nullopt;
+    std::vector<std::string> names;
+    names.reserve(columns->size());
+    for (const DBColumnPtr& column : *columns)
+        names.push_back(column->Name);
+    return names;
+}
+
 std::optional<std::vector<std::string>> DatabaseController::ShadowTableNames() {
     return SchemaHelpers::GetShadowTableNames(DB);
 }

@@ -152,6 +152,12 @@ public:
     std::optional<std::vector<DBObjectPtr>> SchemaObjects(bool creationOrder = false);
     // PRAGMA table_info of the table (or view).
     std::optional<std::vector<DBColumnPtr>> TableColumns(const std::string& table);
+    // The names of a table's columns as PRAGMA table_info lists them (no
+    // generated columns), read from the table's stored CREATE TABLE when it
+    // reads as one, else asked of the engine. Asking costs a look-up of the
+    // name in the engine's schema, which grows with the number of tables, so
+    // a caller that walks every table of a big schema reads the SQL it has.
+    std::optional<std::vector<std::string>> TableColumnNames(const DBObject& table);
     // The tables that virtual tables keep their data in.
     std::optional<std::vector<std::string>> ShadowTableNames();
     // ALTER TABLE old RENAME TO new; True when it succeeded.

@@ -939,12 +939,11 @@ void SQLEditorScreen::PopulateAutocompleteWords() {
         if (table) {
             AddAutocompleteWord(object->Name);
             tables.push_back({object->Name, false, {}});
-            auto columns = mDBController->TableColumns(object->Name);
-            if (columns) {
-                for (const DBColumnPtr& column : *columns) {
-                    AddAutocompleteWord(object->Name + "." + column->Name);
-                    AddAutocompleteWord(column->Name);
-                    tables.back().columns.push_back(column->Name);
+            if (auto columns = mDBController->TableColumnNames(*object)) {
+                for (const std::string& column : *columns) {
+                    AddAutocompleteWord(object->Name + "." + column);
+                    AddAutocompleteWord(column);
+                    tables.back().columns.push_back(column);
                     Cooperative::YieldPoint();
                 }
             }

@@ -148,6 +148,45 @@ TEST(ControllerOperations, TheSchema) {
     EXPECT_EQ(db.c.OutcomeText(), "Command completed successfully");
 }
 
+// The column names read from each table's stored SQL are the ones the engine
+// lists, whatever the SQL's quoting, constraints, generated columns or later
+// ALTERs; a table whose SQL is not a plain CREATE TABLE is asked of the
+// engine.
+TEST(ControllerOperations, TableColumnNamesAreTheEnginesList) {
+    Connected db("CREATE TABLE plain(a, b INTEGER PRIMARY KEY, c TEXT NOT NULL DEFAULT 'x,y');"
+                 "CREATE TABLE [quoted t](\"x \"\"y\"\" z\", `w`, 'v' REAL, CHECK (w > 0),"
+                 "  UNIQUE (\"x \"\"y\"\" z\"));"
+                 "CREATE TABLE gen(a INT, b INT AS (a * 2), c TEXT GENERATED ALWAYS AS (a) STORED,"
+                 "  d);"
+                 "CREATE TABLE \"comments\" /* ( */ (a INT PRIMARY KEY -- , b\n, e ANY, FOREIGN "
+                 "KEY (e) REFERENCES "
+                 "plain(b)) WITHOUT ROWID, STRICT;"
+                 "CREATE TABLE altered(a); ALTER TABLE altered ADD COLUMN \"added one\" TEXT;"
+                 "CREATE TABLE made AS SELECT 1 AS one, 'x' AS [two words];"
+                 "CREATE VIRTUAL TABLE f USING fts5(body, title);");
+    auto objects = db.c.SchemaObjects();
+    ASSERT_TRUE(objects);
+    int tables = 0;
+    for (const DBObjectPtr& o : *objects) {
+        if (o->Type != "table")
+            continue;
+        ++tables;
+        std::vector<std::string> expected;
+        auto columns = db.c.TableColumns(o->Name);
+        ASSERT_TRUE(columns) << o->Name;
+        for (const DBColumnPtr& column : *columns)
+            expected.push_back(column->Name);
+        auto names = db.c.TableColumnNames(*o);
+        ASSERT_TRUE(names) << o->Name;
+        EXPECT_EQ(*names, expected) << o->Name;
+        EXPECT_FALSE(expected.empty()) << o->Name;
+    }
+    EXPECT_GE(tables, 7);
+    DBObject missing(nullptr);
+    missing.Name = "nowhere";
+    EXPECT_TRUE(db.c.TableColumnNames(missing)->empty());
+}
+
 // A unit reaches the transaction whole or not at all; one that opened the
 // transaction and failed leaves no lock for another program.
 TEST(ControllerOperations, Units) {

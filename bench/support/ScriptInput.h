@@ -1,0 +1,58 @@
+#pragma once
+// The 10 MB SQL script that the editor's figures are taken on
+// (script-10mb.sql.gz in the shared inputs' folder, ORVANE_BENCH_INPUTS
+// overriding /work/shared/bench-inputs), unpacked once into memory. Where
+// the file is missing, and in the smoke pass, the generated script of the
+// same size takes its place; Shared() says which one was read.
+#include "support/Smoke.h"
+#include "support/SqlScriptGenerator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace ScriptInput {
+
+inline std::string Unpacked(const std::string& gz) {
+    std::string out;
+    const std::string command = "gzip -dc '" + gz + "' 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[1 << 16];
+        size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+struct Script {
+    std::string text;
+    bool shared = false;
+};
+
+inline const Script& Read() {
+    static const Script script = [] {
+        Script s;
+        if (!Smoke::On()) {
+            const char* dir = std::getenv("ORVANE_BENCH_INPUTS");
+            s.text = Unpacked(std::string(dir ? dir : "/work/shared/bench-inputs") +
+                              "/script-10mb.sql.gz");
+            s.shared = !s.text.empty();
+        }
+        if (!s.shared)
+            s.text = SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB);
+        return s;
+    }();
+    return script;
+}
+
+// The script's text, and whether it is the shared file.
+inline const std::string& Text() {
+    return Read().text;
+}
+inline bool Shared() {
+    return Read().shared;
+}
+
+} // namespace ScriptInput
