@@ -9,9 +9,10 @@
 //   - the completion list after "t." in a statement of a schema of 500
 //     tables of 20 columns, and after FROM;
 //   - the find bar on an editor holding the script: finding every match of
-//     a word (the count and the highlight of those in view), and Replace
-//     All of the 10,024 matches of "checksum" as one edit (undone between
-//     iterations, untimed), with the undo step counted.
+//     a word (the count and the highlight of those in view), Replace All
+//     of the 10,024 matches of "checksum" as one undo step (undone between
+//     iterations, untimed), with the undo step counted, and the Undo that
+//     takes it back.
 #include "db/SqlScript.h"
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
@@ -184,6 +185,25 @@ void BM_FindBarReplaceAll(benchmark::State& state) {
     state.counters["one_undo_step"] = oneStep ? 1 : 0;
 }
 BENCHMARK(BM_FindBarReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Undo that takes the Replace All back, as one step.
+void BM_FindBarUndoReplaceAll(benchmark::State& state) {
+    FindingEditor f;
+    f.bar->FindField()->SetText("checksum");
+    f.bar->ReplaceField()->SetText("digest");
+    bool oneStep = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.bar->ReplaceAll();
+        state.ResumeTiming();
+        f.editor->Undo();
+        state.PauseTiming();
+        oneStep = oneStep && f.editor->Text().find("digest") == std::string::npos;
+        state.ResumeTiming();
+    }
+    state.counters["one_undo_step"] = oneStep ? 1 : 0;
+}
+BENCHMARK(BM_FindBarUndoReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

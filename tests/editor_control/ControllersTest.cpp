@@ -316,8 +316,9 @@ TEST(EditorMouseController, CarriesOutPressesAndSelectingDragsThroughTheEditorsC
         mouse.Press(c.x, 3, c.shift, editor);
         EXPECT_EQ(editor.log, c.want) << c.x << " " << c.offset;
         EXPECT_EQ(mouse.dragTextOnDrag, c.textDrag) << c.x << " " << c.offset;
-        if (!c.shift)
+        if (!c.shift) {
             EXPECT_EQ(mouse.selectedLine, c.line) << c.x << " " << c.offset;
+        }
         // The press is where a drag is measured from.
         EXPECT_FALSE(mouse.IsDrag(c.x + 3, 6));
         EXPECT_TRUE(mouse.IsDrag(c.x + 4, 3));

@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "editor/control/CaretBlinker.h"
+#include "editor/view/CaretBlinker.h"
 
 TEST(EditorLifecycle, CloseDetachesEverythingAndRaisesCloseLast) {
     auto e = std::make_shared<CodeEditField>();

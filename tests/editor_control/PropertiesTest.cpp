@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "editor/control/CaretBlinker.h"
+#include "editor/view/CaretBlinker.h"
 #include "platform/gui/SystemColors.h"
 
 #include <functional>

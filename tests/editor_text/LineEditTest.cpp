@@ -19,6 +19,30 @@ TEST_F(TextFixture, TypingInsideALineKeepsTheLine) {
     EXPECT_TRUE(before->isDirty);
 }
 
+// Characters replaced inside a line by text without a line break (a
+// find's replacement) change that line alone, in place.
+TEST_F(TextFixture, ReplacingInsideALineKeepsTheLine) {
+    Load("abc\ndefg\nij");
+    TextLinePtr second = table->getLine(1), last = table->getLine(2);
+    Replace(5, 2, "XYZ"); // "defg" -> "dXYZg", now the longest
+    EXPECT_EQ(table->getLine(1), second);
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 4, 1}, {4, 6, 1}, {10, 2, 0}}));
+    EXPECT_EQ(last->Offset(), 10);
+    EXPECT_EQ(Sent(), (std::vector<RM>{{2, 1, 1}, {3, 1, 0}}));
+    EXPECT_EQ(table->LongestLineIdx(), 1);
+    Sent().clear();
+    Replace(5, 3, "q"); // the longest cut: rescanned
+    EXPECT_EQ(table->getLine(1), second);
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 4, 1}, {4, 4, 1}, {8, 2, 0}}));
+    EXPECT_EQ(table->LongestLineIdx(), 0);
+    EXPECT_EQ(Sent().front(), (RM{2, 1, 1}));
+    // The whole text of a line, up to its delimiter, and of the last line.
+    Replace(4, 3, "");
+    Replace(5, 2, "tail");
+    EXPECT_EQ(Lines(), (std::vector<LineTuple>{{0, 4, 1}, {4, 1, 1}, {5, 4, 0}}));
+    EXPECT_EQ(CodePoints::Decode(storage->getText(0, storage->Length())), U"abc\n\ntail");
+}
+
 TEST_F(TextFixture, TypingALineBreakAtTheEndOfALine) {
     Load("abc\rdefgh");
     Insert(3, "\r");
@@ -89,6 +113,8 @@ TEST_F(TextFixture, CrLfPairsAreNeverSplitByTheLineAccounting) {
         {"ab\r\ncd", 2, 1, ""},   // the CR of a pair deleted
         {"ab\r\ncd", 3, 1, ""},   // the LF of a pair deleted
         {"a\rX\nb", 2, 1, ""},    // deleting brings CR and LF together
+        {"a\rXY\nb", 2, 2, ""},   // the same, a line's whole text at once
+        {"a\rXY\nb", 2, 2, "Z"},  // replaced: no pair
         {"a\rb", 2, 0, "\n"},     // an LF typed after a lone CR
         {"a\r", 2, 0, "\n"},      // the same at the end of the text
         {"a\r\nb", 1, 1, ""},     // CR removed, LF stays

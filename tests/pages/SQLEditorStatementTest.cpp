@@ -438,3 +438,51 @@ TEST(SQLEditorStatements, FindAndReplaceInTheBarAboveTheEditor) {
     EXPECT_EQ(field.Top(), editorTop);
     EXPECT_EQ(field.HighlightedRanges()->SelectionCount(), 0);
 }
+
+// Replace All with matches inside lines and across line breaks, in a text
+// of many lines: the lines are right after it, and one Undo and one Redo
+// take the whole of it back and forth.
+TEST(SQLEditorStatements, ReplaceAllAcrossLinesIsOneStepBackAndForth) {
+    StatementFixture f;
+    CodeEditField& field = f.field();
+    std::string script;
+    for (int i = 0; i < 300; ++i)
+        script += "SELECT col_" + std::to_string(i) + " FROM t;\n";
+    script += "one two\nthree\nfour";
+    f.page().SetSQLCommand(script);
+    const std::string original = field.Text();
+    const int64_t lines = field.LineCount();
+    FindBar& bar = *f.page().FindBarControl();
+    SimulatedInput::Key(field, "h", false, true);
+    ASSERT_TRUE(bar.ReplaceShown());
+
+    // Inside lines, each a different length than it was.
+    bar.FindField()->SetText("col_");
+    bar.ReplaceField()->SetText("c");
+    EXPECT_EQ(bar.ReplaceAll(), 300u);
+    EXPECT_EQ(field.LineCount(), lines);
+    EXPECT_EQ(field.GetLine(299).substr(0, 17), "SELECT c299 FROM ");
+    EXPECT_EQ(field.CharPosAtLineNum(300), int64_t(original.find("one two")) - 300 * 3);
+    EXPECT_EQ(field.SelStart(), int64_t(field.Text().find("299")) + 0) << "after the last";
+
+    // Across line breaks: the lines join.
+    bar.RegexBox()->SetValue(true);
+    bar.FindField()->SetText("(one|three)\\s+(\\w+)");
+    bar.ReplaceField()->SetText("$2 $1");
+    EXPECT_EQ(bar.ReplaceAll(), 2u);
+    const std::string replaced = field.Text();
+    EXPECT_EQ(replaced.substr(replaced.size() - 18), "two one\nfour three");
+    EXPECT_EQ(field.LineCount(), lines - 1);
+
+    field.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
+    SimulatedInput::Key(field, "z", false, true);
+    SimulatedInput::Key(field, "z", false, true);
+    EXPECT_EQ(field.Text(), original) << "one undo step each";
+    EXPECT_EQ(field.LineCount(), lines);
+    EXPECT_EQ(field.CharPosAtLineNum(300), int64_t(original.find("one two")));
+    field.Redo();
+    field.Redo();
+    EXPECT_EQ(field.Text(), replaced);
+    EXPECT_EQ(field.LineCount(), lines - 1);
+}

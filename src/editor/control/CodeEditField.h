@@ -9,9 +9,7 @@
 //   CodeEditFieldText.cpp        whole text, selected text, lines, Save
 //   CodeEditFieldMessages.cpp    the highlighter and the bus messages
 //   CodeEditFieldEditing.cpp     the edit path the core relies on
-//   CodeEditFieldDrawing.cpp     repaint requests, scrolling and the scroll bars
-//   CodeEditFieldPainting.cpp    the paint pass over the view's painter
-//   CodeEditFieldMapping.cpp     characters to pixels and back, scrolling into view
+//   CodeEditFieldView.cpp        the view's host and the paint pass's hooks
 //   CodeEditFieldMatching.cpp    brackets, blocks and folding
 //   CodeEditFieldKeys.cpp        keys, the controllers' commands, Edit menu, clipboard
 //   CodeEditFieldCaret.cpp       caret movement by keys
@@ -21,7 +19,9 @@
 //   CodeEditFieldAutocomplete.cpp  the completion controller's host
 //
 // The look is the EditorStyle (Style()), the behaviour the EditorOptions
-// (Options()), what is shown where the EditorView (View()).
+// (Options()), what is shown where the EditorView (View()): scrolling and
+// the scroll bars, repaint requests, mapping, the caret blink and the paint
+// pass are the view's, and the control's methods of those names forward.
 //
 // Events: each is an Event member; an event nobody handles costs nothing
 // and gives its default. Open, Close, EnableMenuItems (from Control) and
@@ -34,10 +34,12 @@
 // and timers, so nothing fires into a closed editor.
 //
 // Positions are characters (code points); lines count from 0.
+#include "editor/control/EditorEditing.h"
 #include "editor/control/EditorOptions.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/highlight/LineHighlighter.h"
 #include "editor/text/AutocompleteOptions.h"
+#include "editor/text/BracketMatcher.h"
 #include "editor/text/CharSelection.h"
 #include "editor/text/CharacterClasses.h"
 #include "editor/text/DataRange.h"
@@ -58,12 +60,14 @@
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/ScrollBar.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CaretBlinker;
+class DataRange;
 class EditorKeyController;
 class EditorMouseController;
 class CodeEditFieldPrinter;
@@ -75,12 +79,12 @@ using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
 
 // The text, its lines, the undo history and the selection live in the
 // document (editor/text/TextDocument.h), which places the selection by its
-// rules and replays its own undo; the control watches it and answers each
-// edit and selection change on screen and with its events.
+// rules and replays its own undo; the editor's EditorEditing watches it and
+// answers each edit and selection change on screen and with its events.
 class CodeEditField : public Canvas,
                       public LineHighlighterOwner,
                       public MessageReceiver,
-                      public TextDocumentWatcher {
+                      private EditorViewHost {
     // First, so that the references into it below are made after it.
     TextDocumentPtr mDocument;
     DocumentSelection& mSel;
@@ -164,17 +168,17 @@ public:
     void SetTextFont(const std::string& name);
     int64_t TextSize() const { return mStyle.TextSize; }
     void SetTextSize(int64_t size);
-    double TextHeight();
-    void SetTextHeight(double value);
+    double TextHeight() { return mView.LineHeight(); }
+    void SetTextHeight(double value) { mView.SetTextHeight(int64_t(value)); }
     const std::string& LineNumbersTextFont() const { return mStyle.LineNumbersTextFont; }
     void SetLineNumbersTextFont(const std::string& name);
     int64_t LineNumbersTextSize() const { return mStyle.LineNumbersTextSize; }
     void SetLineNumbersTextSize(int64_t size);
-    int64_t LineNumOffset();
-    void SetLineNumOffset(int64_t ignored);
+    int64_t LineNumOffset() { return mView.LineNumOffset(); }
+    void SetLineNumOffset(int64_t) { mView.ResetGutterWidth(); }
     int64_t GutterWidth() { return LineNumOffset(); }
-    int64_t MaxVisibleLines() override;
-    int64_t TabWidth() const { return mTabwidth; }
+    int64_t MaxVisibleLines() override { return mView.MaxVisibleLines(); }
+    int64_t TabWidth() const { return mStyle.TabWidth; }
     void SetTabWidth(int64_t value);
 
     bool DisplayLineNumbers() const { return mStyle.DisplayLineNumbers; }
@@ -194,19 +198,19 @@ public:
     bool ThickInsertionPoint() const { return mStyle.ThickInsertionPoint; }
     void SetThickInsertionPoint(bool v) { mStyle.ThickInsertionPoint = v; }
 
-    bool EnableLineFoldings() override { return mEnablelinefoldings; }
+    bool EnableLineFoldings() override { return mStyle.EnableLineFoldings; }
     void SetEnableLineFoldings(bool v);
     int64_t IndentPixels() const { return mStyle.IndentPixels; }
     void SetIndentPixels(int64_t v) { mStyle.IndentPixels = v; }
-    bool IndentVisually() override { return mIndentVisually; }
+    bool IndentVisually() override { return mStyle.IndentVisually; }
     void SetIndentVisually(bool v);
     bool KeepEntireTextIndented() const { return mKeepEntireTextIndented; }
     void SetKeepEntireTextIndented(bool v);
     bool ReadOnly() const { return mReadOnly; }
     void SetReadOnly(bool v);
-    bool IgnoreRepaint() const { return mIgnoreRepaintCount > 0; }
-    void SetIgnoreRepaint(bool v);
-    int64_t IgnoreRepaintCount() const { return mIgnoreRepaintCount; }
+    bool IgnoreRepaint() const { return mView.IgnoreRepaint(); }
+    void SetIgnoreRepaint(bool v) { mView.SetIgnoreRepaint(v); }
+    int64_t IgnoreRepaintCount() const { return mView.IgnoreRepaintCount(); }
 
     int64_t CaretLine() const { return mSel.caretLine; }
     int64_t CaretPos() const { return mSel.caret; }
@@ -219,13 +223,16 @@ public:
     void SetScrollPosition(int64_t v);
     int64_t ScrollPositionX() const { return mView.ScrollX(); }
     void SetScrollPositionX(int64_t v);
-    DataRangePtr VisibleLineRange() override;
-    void SetVisibleLineRange(const DataRangePtr& r) { mVisibleLineRange = r; }
+    DataRangePtr VisibleLineRange() override { return mView.VisibleLineRange(); }
+    void SetVisibleLineRange(const DataRangePtr& r) { mView.SetVisibleLineRange(r); }
     // The caret's blink phase (true while hidden).
     bool CaretState() const { return mView.CaretPhase(); }
     // The block box the fold strip's hover outlines (none: no hover).
-    const DictionaryPtr& MouseOverBlock() const { return mMouseOverBlock; }
-    void ClearMouseOverBlock();
+    const DictionaryPtr& MouseOverBlock() const { return mView.MouseOverBlock(); }
+    void ClearMouseOverBlock() {
+        if (mView.ClearMouseOverBlock())
+            Redraw(false);
+    }
 
     UndoManagerPtr UndoMgr();
     void SetUndoMgr(const UndoManagerPtr& m) { mDocument->SetHistory(m); }
@@ -245,16 +252,12 @@ public:
         return mDocument->Markers().Ranges();
     }
     DictionaryPtr BookmarkTable() { return mDocument->Markers().BookmarkTable(); }
-    DictionaryPtr invalidLines();
-    const std::shared_ptr<CaretBlinker>& caretBlinker() const { return mCaretBlinker; }
+    DictionaryPtr invalidLines() { return mView.InvalidLines(); }
+    const std::shared_ptr<CaretBlinker>& caretBlinker() const { return mView.Blinker(); }
     LineManagerPtr private_lines() override { return lines(); }
 
-    // Class-wide pictures, made on first use (none while a resource is missing).
-    static PicturePtr BlockStartImage();
-    static PicturePtr BlockEndImage();
-    static PicturePtr BlockFoldedImage();
-    static PicturePtr BookmarkImage();
-    static PicturePtr RightMarginLineImage();
+    // The gutter's standard bookmark picture (the view's).
+    static PicturePtr BookmarkImage() { return EditorView::BookmarkImage(); }
 
     // ---- Text and line access (CodeEditFieldText.cpp).
     std::string Text();
@@ -305,92 +308,102 @@ public:
     }
 
     // ---- Undo (with UndoManager.h).
-    void Undo();
-    void Redo();
-    bool CanUndo();
-    bool CanRedo();
-    bool IsDirty();
-    bool IsUndoing();
+    void Undo() { mEditing->StepHistory(false); }
+    void Redo() { mEditing->StepHistory(true); }
+    bool CanUndo() { return UndoMgr()->CanUndo(); }
+    bool CanRedo() { return UndoMgr()->CanRedo(); }
+    bool IsDirty() { return UndoMgr()->IsDirty(); }
+    bool IsUndoing() { return UndoMgr()->IsUndoing(); }
     void ResetUndo();
-    void ResetUndoDirtyFlag();
-    void DisableUndoHandling();
+    void ResetUndoDirtyFlag() { UndoMgr()->ResetDirtyFlag(); }
+    void DisableUndoHandling() { UndoMgr()->SetEnabled(false); }
     // The document's current undo group.
     int64_t CurrentUndoEventID() const { return mDocument->CurrentEventID; }
 
-    // ---- The edit path (CodeEditFieldEditing.cpp).
+    // ---- Editing, caret moves, indentation, brackets and folding, Find
+    // (the editor's EditorEditing; see EditorEditing.h).
+    EditorEditing& Editing() { return *mEditing; }
     void private_replace(int64_t offset, int64_t length, const std::string& text,
-                         const EditOptions& options = {});
-    void private_remove(int64_t offset, int64_t length, bool moveCaret);
-    void Insert(int64_t offset, const std::string& text);
-    void Replace(int64_t offset, int64_t length, const std::string& text, bool markChanged);
-    // Replaces the range in storage and line table only: no record, no
-    // selection change, no event.
-    void internalReplace(int64_t offset, int64_t length, const std::string& text);
-    void HandleTextChanged();
-    void SelectAll();
-    void enableBlinker(bool on);
-    void updateDesiredColumn(int64_t offset);
-    // Whether offset and length name a range inside the text.
-    bool IsValidRange(int64_t offset, int64_t length);
+                         const EditOptions& options = {}) {
+        mEditing->Replace(offset, length, text, options);
+    }
+    void private_remove(int64_t offset, int64_t length, bool moveCaret) {
+        mEditing->Remove(offset, length, moveCaret);
+    }
+    void Insert(int64_t offset, const std::string& text) { private_replace(offset, 0, text); }
+    void Replace(int64_t offset, int64_t length, const std::string& text, bool markChanged) {
+        private_replace(offset, length, text, {.markLinesChanged = markChanged});
+    }
+    void internalReplace(int64_t offset, int64_t length, const std::string& text) {
+        mEditing->ReplaceRaw(offset, length, text);
+    }
+    void SelectAll() { mEditing->SelectAll(); }
+    void enableBlinker(bool on) { mView.EnableBlinker(on && !mReadOnly); }
+    void DeleteChars(bool forward) { mEditing->DeleteChars(forward); }
+    // A bracket scan reads at most this many characters past its bracket.
+    static constexpr int64_t kMaxBracketScan = BracketMatcher::kMaxScan;
+    // Whether the text is one of ()[]{}.
+    bool IsBlockChar(const std::string& text) { return BracketMatcher::IsBracket(text); }
+    int64_t NextBlockChar(const std::string& bracket, int64_t offset, std::string& partner) {
+        return mEditing->NextBlockChar(bracket, offset, partner);
+    }
+    int64_t PreviousBlockChar(const std::string& bracket, int64_t offset, std::string& partner) {
+        return mEditing->PreviousBlockChar(bracket, offset, partner);
+    }
+    void HighlightOpeningBlock(const std::string& bracket, int64_t offset) {
+        mEditing->HighlightOpeningBlock(bracket, offset);
+    }
+    void HighlightClosingBlock(const std::string& bracket, int64_t offset) {
+        mEditing->HighlightClosingBlock(bracket, offset);
+    }
+    void ToggleLineFold(int64_t line) { mEditing->ToggleLineFold(line); }
+    void FoldBlockAtCaretPos() { mEditing->FoldBlockAtCaretPos(); }
+    void FoldAllLines() { mEditing->FoldAllLines(); }
+    void UnfoldAllLines() { mEditing->UnfoldAllLines(); }
+    // The box around the block holding the line, for the fold strip's hover.
+    void CreateMouseOverBlockHighlight(int64_t line) { mView.HoverBlock(line); }
+    // The partner bracket to paint in a colour for one pass (mode other than 0).
+    const CharSelectionPtr& MatchingBlockHighlight() const { return mView.MatchingBlock(); }
+    bool RefreshBlockState(int64_t line) { return mEditing->RefreshBlockState(line); }
+    int64_t BlockStartOf(int64_t line) { return mEditing->BlockStartOf(line); }
+    int64_t ActualIndent(const TextLinePtr& line) { return mEditing->ActualIndent(line); }
+    std::string indentStr(int64_t n) { return mEditing->IndentString(n); }
+    // Adds (indent true) or removes one level on each line of the range.
+    void IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
+        mEditing->IndentLines(firstLine, lastLine, indent);
+    }
+    void ReindentText() { ReindentText(0, LineCount() - 1); }
+    void ReindentText(int64_t firstLine, int64_t lastLine) {
+        mEditing->ReindentText(firstLine, lastLine);
+    }
+    void Copy() { mEditing->CopySelection(); }
+    void Paste() { mEditing->PasteClipboard(); }
+    int64_t Find(const std::string& text, bool ignoreCase, bool wrapAround, bool redraw,
+                 int64_t startOffset) {
+        return mEditing->Find(text, ignoreCase, wrapAround, redraw, startOffset);
+    }
+    void SelectNextPlaceholder() { mEditing->SelectNextPlaceholder(); }
+    void SelectLine(int64_t line, bool repaint) { mEditing->SelectLine(line, repaint); }
 
-    // ---- Layout and mapping (CodeEditFieldMapping.cpp).
-    // The character offset nearest to a point of the control (a point above
-    // or below the lines maps to the lines there, clamped to the text); -1
-    // without lines.
-    int64_t CharPosAtXY(int x, int y);
-    // The absolute offset in the line at the text-coordinate pixel x (from
-    // textLeft), the boundary nearest to x, never past the line's text.
-    int64_t offsetForXPos(const TextLinePtr& line, int x);
-    // The x of the offset from textLeft (the line's visual indent included).
-    double XposForOffset(const TextLinePtr& line, int64_t offset);
-    // x: the offset's left edge in the control; y: the bottom of its line's
-    // band. A line outside the table leaves both unchanged.
-    void XYAtCharPos(int64_t offset, int64_t line, double& x, double& y);
-    // Scrolls so that the line and the character at the offset are visible.
-    void ViewToCharPos(int64_t line, int64_t offset);
-    void ViewToCharPos(int64_t offset);
+    // ---- Layout and mapping (the view's; see EditorView.h).
+    int64_t CharPosAtXY(int x, int y) { return mView.CharPosAtXY(x, y); }
+    int64_t offsetForXPos(const TextLinePtr& line, int x) { return mView.OffsetForXPos(line, x); }
+    double XposForOffset(const TextLinePtr& line, int64_t offset) {
+        return mView.XposForOffset(line, offset);
+    }
+    void XYAtCharPos(int64_t offset, int64_t line, double& x, double& y) {
+        mView.XYAtCharPos(offset, line, x, y);
+    }
+    void XYAtCharPos(int64_t offset, double& x, double& y) { mView.XYAtCharPos(offset, x, y); }
+    void ViewToCharPos(int64_t line, int64_t offset) { mView.ViewToCharPos(line, offset); }
+    void ViewToCharPos(int64_t offset) { ViewToCharPos(LineNumAtCharPos(offset), offset); }
     // The screen position of the editor's top-left corner.
     void getFieldXY(double& x, double& y);
     // The caret's band, where an input method places its candidate window.
     Rect InputCaretRect() override;
-    // MaxVisibleLines, plus the hidden lines with folding on.
-    int64_t visibleAndHiddenLines();
-    // The width of the gutter's fold strip (0 with folding off).
-    int64_t FoldingOffset();
-    // The x at which every line's text starts (before its visual indent).
-    int64_t textLeft();
+    int64_t FoldingOffset() { return mView.FoldingOffset(); }
     // The prefix widths of lines, kept until a line changes.
-    LineGeometry& lineGeometry();
-    // Characters to pixels and back within a line (over lineGeometry).
-    LineMapping& lineMapping();
-
-    // ---- Bracket matching, folding, block highlight (CodeEditFieldMatching.cpp).
-    // A bracket scan reads at most this many characters past its bracket.
-    static constexpr int64_t kMaxBracketScan = 100000;
-    // Whether the text holds one of ()[]{}.
-    bool IsBlockChar(const std::string& text);
-    // The partner of the opening (closing) bracket at offset, nesting
-    // counted among that pair; -1 when none lies within the scan's reach or
-    // bracket is no bracket of that side. partner gets the partner character
-    // (empty for no bracket).
-    int64_t NextBlockChar(const std::string& bracket, int64_t offset, std::string& partner);
-    int64_t PreviousBlockChar(const std::string& bracket, int64_t offset, std::string& partner);
-    // Shows the partner for one pass (an oval in mode 0, else a coloured
-    // band) and raises BlockCharsMatched; a closing bracket without partner
-    // beeps.
-    void HighlightOpeningBlock(const std::string& bracket, int64_t offset);
-    void HighlightClosingBlock(const std::string& bracket, int64_t offset);
-    // Folds or unfolds the block the line opens or closes; a caret hidden by
-    // the fold moves to the block's first line. Marks lines, no repaint.
-    void ToggleLineFold(int64_t line);
-    void FoldBlockAtCaretPos();
-    // Folds every closed block; the caret leaves a block that hides it.
-    void FoldAllLines();
-    void UnfoldAllLines();
-    // The box around the block holding the line, for the fold strip's hover.
-    void CreateMouseOverBlockHighlight(int64_t line);
-    // The partner bracket to paint in a colour for one pass (mode other than 0).
-    const CharSelectionPtr& MatchingBlockHighlight() const { return mMatchingBlockHighlight; }
+    LineGeometry& lineGeometry() { return mView.Mapping().Geometry(); }
 
     // ---- Keyboard editing (CodeEditFieldKeys.cpp).
     // The owner's KeyDown first; a key it does not take goes to HandleKeyDown.
@@ -416,41 +429,16 @@ public:
     // Ctrl+Shift+Z and Ctrl+Y. The key as HandleKeyDown gets it with Ctrl
     // held; false for any other key.
     bool HandleEditingShortcut(const std::string& key);
-    // Backspace (forward false) or Delete at the caret or over the selection.
-    void DeleteChars(bool forward);
-    // CaretPos minus the caret line's offset (0 without a caret line).
-    int64_t CaretColumn();
     // The system beep, counted per editor for tests.
     void SystemBeep();
     int64_t BeepCount() const { return mBeepCount; }
-    // Binds the Edit-menu commands to their item names (the constructor).
-    void BindEditMenuHandlers();
-    // Brings the line's block and indentation state up to date with its
-    // text; true when the line now ends a block.
-    bool RefreshBlockState(int64_t line);
-    // The line of the block start that the block end on `line` closes, or -1.
-    // Lines before it that never had their block state (a loaded text, one
-    // put back by undo) get it on the way.
-    int64_t BlockStartOf(int64_t line);
-    // The indent the line really has: in stored mode worked out from its
-    // leading white space (a tab is a level, so are TabWidth spaces) and kept
-    // on the line, since a loaded line was never indented here; in visual
-    // mode the indent that painting adds.
-    int64_t ActualIndent(const TextLinePtr& line);
-
-    // Caret movement; Shift (and Alt for the horizontal moves) is read from
-    // the keyboard state.
-    void moveCaretLeft(bool toLineStart);
-    void moveCaretRight(bool toLineEnd);
-    void moveCaretUp(bool byPage, bool toTextStart);
-    void moveCaretDown(bool byPage, bool toTextEnd);
-    // The pixel x, in the text's own coordinates, that vertical moves aim at.
-    int64_t caretDesiredColumn();
-    // Shows the partner of the bracket right of the caret.
-    void BracketCheck();
+    bool HasFocus() const { return hasFocus; }
 
     // Character classes and scans over the text (CharacterClasses.h).
-    CharacterClasses Scans();
+    CharacterClasses Scans() {
+        lines(); // the control's line table, heard on the bus
+        return CharacterClasses(*mDocument);
+    }
     static bool matchesRegex(const std::string& pattern, const std::string& text) {
         return CharacterClasses::Matches(pattern, text);
     }
@@ -478,31 +466,7 @@ public:
     static std::string Reverse(const std::string& s) { return CharacterClasses::Reverse(s); }
     static std::string LTrimLines(const std::string& s) { return CharacterClasses::LTrimLines(s); }
 
-    // Indentation.
-    // Re-indents one line by the syntax definition's block rules; true when
-    // the line changed.
-    bool private_indentline(int64_t line, bool flag, Variant& state);
-    std::string indentStr(int64_t n);
-    void ReindentText();
-    void ReindentText(int64_t firstLine, int64_t lastLine);
-    // Re-indents the lines edits marked, while KeepEntireTextIndented is on.
-    void updateIndentation();
-    // Adds (indent true) or removes one leading tab on each line of the range.
-    void IndentLines(int64_t firstLine, int64_t lastLine, bool indent);
-
-    // Clipboard.
-    void Copy();
-    void Paste();
-
-    // Find: the match of text (taken literally) at or after startOffset
-    // (negative: the selection's end) is selected; its offset, or -1.
-    int64_t Find(const std::string& text, bool ignoreCase, bool wrapAround, bool redraw,
-                 int64_t startOffset);
-    // Selects the next placeholder after the caret, wrapping to the top.
-    void SelectNextPlaceholder();
-
     // ---- Mouse, focus and drag and drop (CodeEditFieldMouse.cpp).
-    void SelectLine(int64_t line, bool repaint);
     // The steps of a focus loss (Event_LostFocus runs them too).
     void loseFocus();
     // The gesture's state (the mouse controller's): a drag selects, the
@@ -522,7 +486,7 @@ public:
     // Double and triple clicks, from the releases over the text.
     bool checkDoubleClick(int x, int y);
     bool checkTripleClick(int x, int y);
-    void handleDoubleClick();
+    void handleDoubleClick() { mEditing->SelectWordAtCaret(); }
     void handleTripleClick();
     // The selection follows a drag: whole lines from selectedLine while a
     // press in the gutter is dragged over the gutter, else from the caret.
@@ -563,54 +527,51 @@ public:
     void SuggestionFocusLeft();
 
 private:
-    // The editor's side of the key and mouse controllers (EditorCommands),
-    // made on first use.
-    class Commands;
-    std::shared_ptr<Commands> mCommands;
-    EditorCommands& commands();
+    // The edit operations and caret moves, and the commands the key and
+    // mouse controllers carry out through (made with the control).
+    std::shared_ptr<EditorEditing> mEditing;
     // The completion controller and the editor's side of it, made on first
     // use (withText: the text storage too, which the flow reads).
     class Completion;
     std::shared_ptr<Completion> mCompletion;
     EditorCompletionController& completion(bool withText = true);
     // Mouse helpers (CodeEditFieldMouse.cpp).
-    bool InFoldStrip(int x);
     int64_t LineAtPoint(int x, int y);
     // Ends a text drag out of this editor (the drag's state and its caret).
     void EndTextDrag();
 
 public:
-    // ---- Repainting and geometry (CodeEditFieldDrawing.cpp).
-    void InvalidateLine(int64_t line) override;
+    // ---- Repainting and scrolling (the view's; see EditorView.h).
+    void InvalidateLine(int64_t line) override { mView.InvalidateLine(line); }
     void InvalidateAllLines() { InvalidateLine(-1); }
-    void Redraw(bool force);
-    void RedrawCaret();
-    void ForceHonorRepaint() { mIgnoreRepaintCount = 0; }
+    void Redraw(bool force) { mView.Redraw(force); }
+    void RedrawCaret() { mView.RedrawCaret(); }
+    void ForceHonorRepaint() { mView.ForceHonorRepaint(); }
     void SetScrollbars(const std::shared_ptr<ScrollBar>& horizontal,
-                       const std::shared_ptr<ScrollBar>& vertical);
-    void CalculateMaxHorizontalSB();
-    void CalculateMaxVerticalSB();
-    // Sets both scroll positions, each clamped to its range.
-    void changeScrollValues(int64_t x, int64_t y);
-    // The largest scroll positions: pixels sideways, visible lines down.
-    int64_t maxScrollX();
-    int64_t maxScrollY();
+                       const std::shared_ptr<ScrollBar>& vertical) {
+        mView.SetScrollbars(horizontal, vertical);
+    }
+    void CalculateMaxHorizontalSB() { mView.CalculateMaxHorizontalSB(); }
+    void CalculateMaxVerticalSB() { mView.CalculateMaxVerticalSB(); }
+    void changeScrollValues(int64_t x, int64_t y) { mView.ChangeScrollValues(x, y); }
+    int64_t maxScrollX() { return mView.MaxScrollX(); }
+    int64_t maxScrollY() { return mView.MaxScrollY(); }
     // Scroll the view only; caret and selection stay.
-    void PageUp();
-    void PageDown();
-    void ScrollHome();
-    void ScrollEnd();
-    // The line table's notices (the events of the same names go to the owner).
-    void HandleLineCountChanged(int64_t count);
-    void HandleMaxLineLengthChanged(int64_t lineIndex);
-    void XYAtCharPos(int64_t offset, double& x, double& y);
+    void PageUp() { SetScrollPosition(std::max<int64_t>(ScrollPosition() - MaxVisibleLines(), 0)); }
+    void PageDown() {
+        SetScrollPosition(std::min<int64_t>(LineCount(), ScrollPosition() + MaxVisibleLines()));
+    }
+    void ScrollHome() { SetScrollPosition(0); }
+    void ScrollEnd() { SetScrollPosition(LineCount()); }
     // The metrics picture: every text measure of the editor is made on it.
-    PicturePtr tmpPicture();
+    PicturePtr tmpPicture() { return mView.MetricsPicture(); }
     // Sets the editor's font on g (plain style) and returns a printer over
     // the editor's own storage and lines.
     std::shared_ptr<CodeEditFieldPrinter> MakePrinter(Graphics& g);
     // Repaints a rectangle of the control at once.
-    void private_redraw(int left, int top, int right, int bottom);
+    void private_redraw(int left, int top, int right, int bottom) {
+        RepaintRectNow(left, top, right - left, bottom - top);
+    }
 
     // ---- Bookmarks, line icons, highlighted ranges (CodeEditFieldMarks.cpp,
     // over the document's LineMarkers): the store, and the lines repainted.
@@ -625,46 +586,21 @@ public:
     void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
     void ClearHighlightedCharacterRanges();
 
-    // ---- The paint pass, gutter and overlays (CodeEditFieldPainting.cpp),
-    // drawn by the view's EditorPainter.
-    // The pass into the kept back buffer; the window serves only to make
-    // pictures suited to it.
+    // ---- The paint pass (the view's, with the owner's events as its hooks).
     void drawContents(Graphics& g, Window* window);
-    void drawContents(Graphics& g);
-    // The oval around the matching bracket where the view placed it.
-    void PaintHighlightedBlock(Graphics& g);
-    // The caret at pos, drawn on every second pass (the blink phase).
-    void PaintCaret(int64_t pos, Graphics& g, int gutterWidth);
+    void drawContents(Graphics& g) { drawContents(g, TrueWindow()); }
     bool cursorIsIbeam() const { return mCursorIsIbeam; }
     // Closed: nothing is painted or registered any more.
-    bool IsClosing() const { return mWindowIsClosing; }
+    bool IsClosing() const { return mView.IsClosed(); }
     // Repaints requested by the platform (for tests and benchmarks).
-    int64_t PaintCount() const { return mPaintCount; }
+    int64_t PaintCount() const { return mView.PaintCount(); }
 
 protected:
-    void changeSelection(int64_t start, int64_t length, bool fromDoubleClick);
+    void changeSelection(int64_t start, int64_t length, bool fromDoubleClick) {
+        mEditing->ChangeSelection(start, length, fromDoubleClick);
+    }
     void StopHighlighter();
     void HighlightNow();
-    void redrawNow();
-
-private:
-    friend class CodeEditFieldTestAccess;
-
-    // Takes one step back (or forward) in the edit history, then reports the
-    // selection and the change and repaints.
-    void StepHistory(bool redo);
-    // Brings the stored selection and caret back inside the text after an
-    // edit that shortened it under them.
-    void ClampSelection() { mDocument->ClampSelection(); }
-    // The document, with this control among its watchers.
-    TextDocument& EditDocument();
-
-public:
-    // ---- The document's watcher (CodeEditFieldEditing.cpp).
-    void Inserted(const EditChange& change, const EditOptions& options) override;
-    void Removed(const EditChange& change) override;
-    void SelectionChanged(const SelectionChange& change) override;
-    void EditRefused() override { SystemBeep(); }
 
 private:
     // Backing fields.
@@ -674,51 +610,33 @@ private:
     // The scroll position, the repaint state, the metrics, the mapping and
     // the painter (made after the style, which it reads).
     EditorView mView{mStyle};
-    int64_t mMaxVisibleLines = 0;
-    int64_t mTabwidth = 4;
-    std::string mIndentString;
-    bool mEnablelinefoldings = false;
-    bool mIndentVisually = false;
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
-    int64_t mIgnoreRepaintCount = 0;
-    DataRangePtr mVisibleLineRange;
-    DictionaryPtr mInvalidLines;
     HighlightDefinitionPtr mSyntaxDefinition;
     LineHighlighterPtr mHighlighter;
-    std::shared_ptr<Timer> mRedrawTimer;
-    std::shared_ptr<ScrollBar> horizontalSB;
-    std::shared_ptr<ScrollBar> verticalSB;
     bool loadingDocument = false;
-    int64_t mPaintCount = 0;
     int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
     static CodeEditField* sDragSource;
     bool hasFocus = false;
-    bool mWindowIsClosing = false;
     bool mCursorIsIbeam = false;
-    std::shared_ptr<CaretBlinker> mCaretBlinker;
-    DictionaryPtr mMouseOverBlock;
-    int64_t desiredColumnCharPos = 0;
-    CharSelectionPtr mMatchingBlockHighlight;
-    std::string blockCharsPattern;
 
     // The key and mouse controllers: what a key means and how typed keys
     // group for undo; the mouse gesture between events.
     std::unique_ptr<EditorKeyController> mKeys;
     std::unique_ptr<EditorMouseController> mMouse;
 
-    // ---- Painting and mapping state (CodeEditFieldDrawing.cpp, CodeEditFieldMapping.cpp).
-    LineMapping::Setting mappingSetting() const {
-        return {{mStyle.DisplayInvisibleCharacters, mTabwidth}, mIndentVisually};
-    }
-    void redrawThreadSafe();
-    // The back buffer, the gutter picture and what the last pass drew.
-    EditorPainter& painter();
-    // What the painter reads for a pass.
-    EditorPaintState paintState();
-    void copyWithBlockOutline(Graphics& g);
-    void showBracketPartner(int64_t pos);
-    void moveCaretOutOfHiddenLines(int64_t start);
+    // ---- The view's host (CodeEditFieldView.cpp).
+    LineManagerPtr ViewLines() override { return lines(); }
+    GapBufferPtr ViewStorage() override { return TextStorage(); }
+    int ViewWidth() override { return int(Width()); }
+    int ViewHeight() override { return int(Height()); }
+    void ViewScrolled(Scroll what) override;
+    void ViewRefresh() override { Refresh(false); }
+    bool ViewDragSelecting() override;
+    // Binds the Edit-menu commands to their item names (the constructor).
+    void BindEditMenuHandlers();
+    // The line table's notice of a line that may now be the longest.
+    void LongestLineChanged(int64_t lineIndex);
 };

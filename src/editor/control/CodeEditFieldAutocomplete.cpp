@@ -35,13 +35,13 @@ public:
         editor.private_replace(offset, length, text);
     }
     void IndentAfterCompletion() override {
-        if (!editor.mOptions.AutoIndentNewLines || editor.mIndentVisually)
+        if (!editor.mOptions.AutoIndentNewLines || editor.mStyle.IndentVisually)
             return;
         const int64_t caretLine = editor.mSel.caretLine;
         const TextLinePtr line = editor.lines()->getLine(caretLine);
         if (line && line->isBlockEnd(nullptr)) {
             Variant state;
-            if (editor.private_indentline(caretLine, false, state))
+            if (editor.mEditing->IndentLine(caretLine, false, state))
                 editor.InvalidateLine(caretLine);
         }
     }

@@ -1,14 +1,12 @@
 // The editor's life: construction, opening, closing, the companions made on
 // first use, the class-wide pictures, and the question whether the owner
 // handles an event.
-#include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/control/EditorKeyController.h"
 #include "editor/control/EditorMouseController.h"
 #include "editor/text/UndoManager.h"
-#include "editor/view/EditorDrawing.h"
+#include "editor/view/CaretBlinker.h"
 #include "platform/Text.h"
-#include "platform/gui/NamedPictures.h"
 #include "platform/gui/SystemColors.h"
 
 #include <map>
@@ -20,6 +18,8 @@ CodeEditField::CodeEditField()
     : mDocument(TextDocument::Create()), mSel(mDocument->selection),
       mKeys(std::make_unique<EditorKeyController>(*mDocument)),
       mMouse(std::make_unique<EditorMouseController>()) {
+    mEditing = std::make_shared<EditorEditing>(*this);
+    mView.Attach(*mDocument, *this);
     SetIgnoreRepaint(true);
     BindEditMenuHandlers();
 }
@@ -29,10 +29,7 @@ CodeEditField::~CodeEditField() {
         sCurrentFocusedField = nullptr;
     if (sDragSource == this)
         sDragSource = nullptr;
-    if (mRedrawTimer)
-        mRedrawTimer->SetMode(Timer::kModeOff);
-    if (mCaretBlinker)
-        mCaretBlinker->SetMode(Timer::kModeOff);
+    mView.Close();
 }
 
 void CodeEditField::Event_Open() {
@@ -62,22 +59,13 @@ void CodeEditField::Event_Open() {
 void CodeEditField::Event_Close() {
     DropSuggestionWindow();
     MessageBus::UnregisterReceiverFromAll(this);
-    if (mRedrawTimer) {
-        mRedrawTimer->SetMode(Timer::kModeOff);
-        mRedrawTimer->SetEnabled(false);
-        mRedrawTimer.reset();
-    }
+    // The view's timers go first: nothing fires into a closed editor.
+    mView.Close();
     StopHighlighter();
     mHighlighter.reset();
-    // Switched off as well as dropped: a timer never fires into a closed editor.
-    if (mCaretBlinker) {
-        mCaretBlinker->SetMode(Timer::kModeOff);
-        mCaretBlinker.reset();
-    }
     mDocument->SetLines(nullptr);
     if (sCurrentFocusedField == this)
         sCurrentFocusedField = nullptr;
-    mWindowIsClosing = true;
     Close.Raise();
 }
 
@@ -124,7 +112,7 @@ bool CodeEditField::IsEventImplemented(const std::string& name) const {
 
 GapBufferPtr CodeEditField::TextStorage() {
     if (!mDocument->HasStorage())
-        mCaretBlinker = std::make_shared<CaretBlinker>(Self());
+        mView.MakeBlinker(std::shared_ptr<EditorView>(Self(), &mView));
     return mDocument->Storage();
 }
 
@@ -132,9 +120,9 @@ LineManagerPtr CodeEditField::lines() {
     if (const LineManagerPtr& made = mDocument->MadeLines())
         return made;
     GapBufferPtr storage = TextStorage();
-    auto table = std::make_shared<LineManager>(storage, mTabwidth);
+    auto table = std::make_shared<LineManager>(storage, mStyle.TabWidth);
     // A closed editor stays off the bus: the registry would keep it alive.
-    if (!mWindowIsClosing) {
+    if (!mView.IsClosed()) {
         // The table starts with the lines of the text as it stands (one
         // empty line for no text): an edit only updates lines it finds,
         // so a table left without lines would never get any.
@@ -150,52 +138,11 @@ ModifiedLineRangeManagerPtr CodeEditField::modifiedLines() {
     return mDocument->ModifiedLines();
 }
 
-DictionaryPtr CodeEditField::invalidLines() {
-    return mView.InvalidLines();
-}
-
 UndoManagerPtr CodeEditField::UndoMgr() {
     return mDocument->History();
 }
 
-DataRangePtr CodeEditField::VisibleLineRange() {
-    if (!mVisibleLineRange)
-        mVisibleLineRange = std::make_shared<DataRange>();
-    return mVisibleLineRange;
-}
-
-// ---- Class-wide pictures.
-
-namespace {
-PicturePtr StripPicture(PicturePtr& kept, const char* name) {
-    if (!kept)
-        kept = EditorHelpers::PictureFromMaskStrip(NamedResources::LoadPicture(name));
-    return kept;
-}
-PicturePtr gBlockStart, gBlockEnd, gBlockFolded, gBookmark, gRightMargin;
-} // namespace
-
-PicturePtr CodeEditField::BlockStartImage() {
-    return StripPicture(gBlockStart, "blockStartMarker.png");
-}
-PicturePtr CodeEditField::BlockEndImage() {
-    return StripPicture(gBlockEnd, "blockEndMarker.png");
-}
-PicturePtr CodeEditField::BlockFoldedImage() {
-    return StripPicture(gBlockFolded, "blockFoldedMarker.png");
-}
-PicturePtr CodeEditField::BookmarkImage() {
-    return StripPicture(gBookmark, "bookmarksimg.png");
-}
-PicturePtr CodeEditField::RightMarginLineImage() {
-    if (!gRightMargin) {
-        gRightMargin = std::make_shared<Picture>(1, 1);
-        Graphics& g = gRightMargin->GetGraphics();
-        g.ForeColor = Color::FromRGB(0xFF0000);
-        g.FillRect(0, 0, 1, 1);
-        Graphics& m = gRightMargin->Mask()->GetGraphics();
-        m.ForeColor = Color::FromRGB(0xAAAAAA);
-        m.FillRect(0, 0, 1, 1);
-    }
-    return gRightMargin;
+void CodeEditField::ResetUndo() {
+    UndoMgr()->Reset();
+    ClearDirtyLines();
 }

@@ -30,7 +30,7 @@ void CodeEditField::Highlight() {
 }
 
 void CodeEditField::HighlightNow() {
-    if (mWindowIsClosing)
+    if (mView.IsClosed())
         return;
     if (mHighlighter && mHighlighter->State() != Thread::ThreadStates::NotRunning)
         return;
@@ -94,7 +94,10 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
     if (mDocument->MadeLines() && sender == mDocument->MadeLines().get()) {
         switch (kind) {
         case LineManager::kMsgLineCountChanged:
-            HandleLineCountChanged(m->Info(Message::kInfoArg).Int64Value());
+            mView.LineCountChanged();
+            if (LineCountChanged.IsHandled())
+                LineCountChanged.Raise(mDocument->MadeLines()->Count());
+            InvalidateAllLines();
             break;
         case LineManager::kMsgLinesChanged: {
             const int64_t first = m->Info(Message::kInfoArg).Int64Value();
@@ -107,7 +110,7 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
             break;
         }
         case LineManager::kMsgMaxLineLengthChanged:
-            HandleMaxLineLengthChanged(m->Info(Message::kInfoArg).Int64Value());
+            LongestLineChanged(m->Info(Message::kInfoArg).Int64Value());
             break;
         case LineManager::kMsgLineSymbolsRemoved:
             LineSymbolsRemoved(m->Info(Message::kInfoArg).DictionaryValue());
@@ -151,6 +154,14 @@ void CodeEditField::receiveMessage(const MessagePtr& m) {
             break;
         }
     }
+}
+
+void CodeEditField::LongestLineChanged(int64_t lineIndex) {
+    double width = 0;
+    if (!mView.MaxLineLengthChanged(lineIndex, width))
+        return;
+    MaxLineLengthChanged.Raise(width);
+    CalculateMaxHorizontalSB();
 }
 
 void CodeEditField::LineHighlighted(int64_t line) {

@@ -88,13 +88,6 @@ void CodeEditField::loseFocus() {
 
 // ---- Pressing, dragging, releasing.
 
-bool CodeEditField::InFoldStrip(int x) {
-    if (!mEnablelinefoldings)
-        return false;
-    PicturePtr marker = BlockStartImage();
-    return x >= LineNumOffset() - (marker ? marker->Width() : 0) - 2;
-}
-
 int64_t CodeEditField::LineAtPoint(int x, int y) {
     const int64_t pos = CharPosAtXY(x, y);
     return pos < 0 ? -1 : lines()->getLineNumberForOffset(pos, 0);
@@ -113,7 +106,7 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
     if (IsContextualClick())
         return false;
     Quiet quiet(*this);
-    mMouse->Press(x, y, Keyboard::ShiftKey(), commands());
+    mMouse->Press(x, y, Keyboard::ShiftKey(), *mEditing);
     quiet.Release();
     Redraw(false);
     return true;
@@ -172,7 +165,8 @@ void CodeEditField::Event_MouseMove(int x, int y) {
     }
     SetMouseCursor(MouseCursor::Arrow);
     mCursorIsIbeam = false;
-    if (mEnablelinefoldings && mOptions.HighlightBlocksOnMouseOverGutter && InFoldStrip(x)) {
+    if (mStyle.EnableLineFoldings && mOptions.HighlightBlocksOnMouseOverGutter &&
+        mView.InFoldStrip(x)) {
         const int64_t line = LineAtPoint(x, y);
         if (line >= 0)
             CreateMouseOverBlockHighlight(line);
@@ -186,17 +180,10 @@ void CodeEditField::Event_MouseExit() {
     MouseExit.Raise();
 }
 
-void CodeEditField::ClearMouseOverBlock() {
-    if (!mMouseOverBlock)
-        return;
-    mMouseOverBlock = nullptr;
-    Redraw(false);
-}
-
 bool CodeEditField::Event_MouseWheel(int x, int y, int deltaX, int deltaY) {
     (void)x;
     (void)y;
-    mMouseOverBlock = nullptr;
+    mView.ClearMouseOverBlock();
     changeScrollValues(mView.ScrollX() + 5 * int64_t(deltaX), mView.ScrollY() + deltaY);
     return false;
 }
@@ -217,77 +204,14 @@ bool CodeEditField::checkTripleClick(int x, int y) {
     return true;
 }
 
-void CodeEditField::handleDoubleClick() {
-    GapBufferPtr storage = TextStorage();
-    const int64_t p = mSel.caret;
-    int64_t q = p;
-    std::string c = storage->getCharAt(p);
-    if (!c.empty() && IsWhitespace(c)) {
-        q = std::max<int64_t>(p - 1, 0);
-        c = storage->getCharAt(q);
-    }
-    int64_t offset = p, length = 0;
-    const TextLinePtr line = lines()->getLine(mSel.caretLine);
-    std::string partner;
-    if (line && line->PlaceholderForOffset(p + 1)) {
-        offset = p + 1;
-    } else if (c.empty()) {
-        // At the very end of the text there is nothing to select.
-    } else if (IsBlockChar(c)) {
-        const bool opening = c == "(" || c == "[" || c == "{";
-        const int64_t other =
-            opening ? NextBlockChar(c, q, partner) : PreviousBlockChar(c, q, partner);
-        if (other < 0) {
-            // No partner: the bracket alone.
-            offset = q;
-            length = 1;
-        } else if (opening) {
-            offset = q + 1;
-            length = other - q - 1;
-        } else {
-            offset = other + 1;
-            length = q - (other + 1);
-        }
-    } else {
-        int64_t start = 0, end = 0;
-        if (IsWhitespace(c)) {
-            start = previousNonWhitespace(q + 1);
-            end = nextNonWhitespace(q, -1);
-        } else if (IsAlpha(c)) {
-            start = previousNonAlpha(q + 1);
-            end = nextNonAlpha(q);
-        } else {
-            start = previousAlpha(q + 1);
-            end = nextAlpha(q);
-        }
-        offset = start;
-        length = end - start;
-    }
-    changeSelection(offset, length, true);
-    Redraw(false);
-}
-
 void CodeEditField::handleTripleClick() {
     SelectLine(mSel.caretLine, true);
-}
-
-void CodeEditField::SelectLine(int64_t line, bool repaint) {
-    if (line < 0 || line >= LineCount()) {
-        SystemBeep();
-        return;
-    }
-    const TextLinePtr l = lines()->getLine(line);
-    if (!l->visible)
-        lines()->revealLine(line);
-    changeSelection(l->Offset(), l->Length() - l->delimiterLength, false);
-    if (repaint)
-        Redraw(false);
 }
 
 // ---- Drags.
 
 void CodeEditField::HandleDragOnGutter(int x, int y) {
-    mMouse->DragSelect(x, y, commands());
+    mMouse->DragSelect(x, y, *mEditing);
 }
 
 void CodeEditField::HandleVerticalMouseDrag(int x, int y) {

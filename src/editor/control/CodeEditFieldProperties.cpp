@@ -1,6 +1,6 @@
 // Property setters and their side effects, and the measured properties.
-#include "editor/control/CaretBlinker.h"
 #include "editor/control/CodeEditField.h"
+#include "editor/view/CaretBlinker.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/gui/SystemColors.h"
@@ -72,18 +72,10 @@ void CodeEditField::SetTextSize(int64_t size) {
     mStyle.TextSize = size;
     SetTextHeight(0);
     mView.SetLongestLine(0, 0);
-    HandleMaxLineLengthChanged(lines()->LongestLineIdx());
+    LongestLineChanged(lines()->LongestLineIdx());
     CalculateMaxHorizontalSB();
     CalculateMaxVerticalSB();
     InvalidateAndRepaint(*this);
-}
-
-double CodeEditField::TextHeight() {
-    return mView.LineHeight();
-}
-
-void CodeEditField::SetTextHeight(double value) {
-    mView.SetTextHeight(int64_t(value));
 }
 
 void CodeEditField::SetLineNumbersTextFont(const std::string& name) {
@@ -98,40 +90,17 @@ void CodeEditField::SetLineNumbersTextSize(int64_t size) {
     InvalidateAndRepaint(*this);
 }
 
-int64_t CodeEditField::LineNumOffset() {
-    if (!mStyle.DisplayLineNumbers)
-        return 0;
-    if (const int64_t kept = mView.GutterWidth())
-        return kept;
-    return mView.MeasureGutterWidth(
-        lines()->Count(), mEnablelinefoldings ? BlockStartImage() : nullptr, mEnablelinefoldings);
-}
-
-void CodeEditField::SetLineNumOffset(int64_t) {
-    mView.ResetGutterWidth();
-}
-
-int64_t CodeEditField::MaxVisibleLines() {
-    // Another thread gets the value last computed on the main thread.
-    if (Thread::Current())
-        return mMaxVisibleLines;
-    const double count = double(lines()->Count());
-    mMaxVisibleLines = int64_t(std::min(double(Height()) / TextHeight(), count));
-    return mMaxVisibleLines;
-}
-
 void CodeEditField::SetTabWidth(int64_t value) {
     value = std::max<int64_t>(1, value);
-    mIndentString.clear();
-    mTabwidth = value;
+    mStyle.TabWidth = value;
     lines()->SetTabWidth(value);
-    updateDesiredColumn(-1);
+    mEditing->UpdateDesiredColumn(-1);
     InvalidateAndRepaint(*this);
 }
 
 void CodeEditField::SetDisplayLineNumbers(bool v) {
     mStyle.DisplayLineNumbers = v;
-    updateDesiredColumn(-1);
+    mEditing->UpdateDesiredColumn(-1);
     InvalidateAndRepaint(*this);
 }
 
@@ -142,7 +111,7 @@ void CodeEditField::SetDisplayDirtyLines(bool v) {
 
 void CodeEditField::SetDisplayInvisibleCharacters(bool v) {
     mStyle.DisplayInvisibleCharacters = v;
-    updateDesiredColumn(-1);
+    mEditing->UpdateDesiredColumn(-1);
     InvalidateAndRepaint(*this);
 }
 
@@ -162,18 +131,18 @@ void CodeEditField::SetLeftMarginOffset(int64_t v) {
 }
 
 void CodeEditField::SetEnableLineFoldings(bool v) {
-    if (mEnablelinefoldings && !v)
+    if (mStyle.EnableLineFoldings && !v)
         lines()->unfoldAll();
-    mEnablelinefoldings = v;
+    mStyle.EnableLineFoldings = v;
     SetLineNumOffset(0);
-    updateDesiredColumn(-1);
+    mEditing->UpdateDesiredColumn(-1);
     InvalidateAndRepaint(*this);
 }
 
 void CodeEditField::SetIndentVisually(bool v) {
-    if (v == mIndentVisually)
+    if (v == mStyle.IndentVisually)
         return;
-    mIndentVisually = v;
+    mStyle.IndentVisually = v;
     ReindentText();
 }
 
@@ -190,15 +159,6 @@ void CodeEditField::SetReadOnly(bool v) {
     // Read-only: no blinking caret. Editable again: it blinks while the
     // editor has the focus and nothing is selected.
     enableBlinker(!v && hasFocus && mSel.length == 0);
-}
-
-void CodeEditField::SetIgnoreRepaint(bool v) {
-    if (mIgnoreRepaintCount < 0)
-        mIgnoreRepaintCount = 0;
-    if (v)
-        ++mIgnoreRepaintCount;
-    else if (mIgnoreRepaintCount > 0)
-        --mIgnoreRepaintCount;
 }
 
 void CodeEditField::SetCaretPos(int64_t v) {

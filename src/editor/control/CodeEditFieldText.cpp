@@ -98,7 +98,7 @@ void CodeEditField::SetText(const std::string& text, TextEncoding encoding) {
     // table's notice of them comes queued, and then finds nothing to do).
     mDocument->Symbols().Clear();
     if (lines()->Count() > kMaxLinesForFolding) {
-        if (mEnablelinefoldings)
+        if (mStyle.EnableLineFoldings)
             mOptions.enableLineFoldingSetting = true;
         SetEnableLineFoldings(false);
     } else if (mOptions.enableLineFoldingSetting) {

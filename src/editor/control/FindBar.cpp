@@ -144,12 +144,17 @@ void FindBar::Close() {
         return;
     mOpen = false;
     mMatches.clear();
+    mScratch = std::u32string();
     SetVisible(false);
     HeightChanged.Raise();
     if (CodeEditFieldPtr editor = mEditor.lock()) {
         editor->ClearHighlightedCharacterRanges();
         editor->SetFocus();
     }
+}
+
+std::u32string_view FindBar::EditorText(const CodeEditField& editor) {
+    return FindService::View(*const_cast<CodeEditField&>(editor).Document(), mScratch);
 }
 
 FindOptions FindBar::Options() const {
@@ -171,7 +176,7 @@ void FindBar::Refresh() {
         mMatches.clear();
         mCount->SetText(options.text.empty() ? "" : "Invalid: " + error);
     } else {
-        mMatches = FindService::FindAll(*editor->Document(), options);
+        mMatches = FindService::FindAll(EditorText(*editor), options);
         const size_t n = mMatches.size();
         mCount->SetText(n == 0 ? "No matches"
                                : std::to_string(n) + (n == 1 ? " match" : " matches"));
@@ -211,7 +216,7 @@ bool FindBar::FindNext(bool backwards) {
     const FindOptions options = Options();
     if (!FindService::IsValid(options))
         return false;
-    const std::u32string text = FindService::Text(*editor->Document());
+    const std::u32string_view text = EditorText(*editor);
     const int64_t from = backwards ? editor->SelStart() : editor->SelStart() + editor->SelLength();
     const FindService::Match m = FindService::Next(text, options, from, backwards);
     if (m.length <= 0) {
@@ -236,7 +241,7 @@ bool FindBar::Replace() {
     const bool onMatch = selected.length > 0 &&
                          std::find(mMatches.begin(), mMatches.end(), selected) != mMatches.end();
     if (onMatch) {
-        const std::u32string text = FindService::Text(*editor->Document());
+        const std::u32string_view text = EditorText(*editor);
         const std::string with =
             FindService::Replacement(text, options, selected, mReplace->Text());
         editor->Document()->CurrentEventID = 0;
@@ -256,26 +261,42 @@ size_t FindBar::ReplaceAll() {
     CodeEditFieldPtr editor = mEditor.lock();
     if (!editor || editor->ReadOnly())
         return 0;
-    const FindOptions options = Options();
-    const std::u32string text = FindService::Text(*editor->Document());
-    FindService::Match span;
-    size_t count = 0;
-    const std::string replaced =
-        FindService::ReplaceAll(text, options, mReplace->Text(), span, count);
-    if (count == 0) {
+    const std::vector<FindService::Edit> edits =
+        FindService::Replacements(EditorText(*editor), Options(), mReplace->Text());
+    if (edits.empty()) {
         editor->SystemBeep();
         return 0;
     }
-    // One edit from the first match to the last: one undo step.
-    editor->Document()->CurrentEventID = 0;
+    // One edit per match, from the first to the last (each one's offset
+    // moved by what the edits before it added or took away), in one group:
+    // one undo step. Small edits keep the storage's and the line table's
+    // work to the lines they touch; one edit over the whole span would copy
+    // and split all the text between the first and the last match, and keep
+    // it twice for undo. The caret waits at the first match, where no edit
+    // moves it, so the editor does not follow it through every edit.
+    TextDocument& document = *editor->Document();
+    editor->SetSelStart(edits.front().match.offset);
+    editor->SetSelLength(0);
+    EditOptions options;
+    options.keepSelection = true;
+    options.matchBrackets = false;
+    int64_t moved = 0;
+    document.CurrentEventID = 0;
     {
-        EditTransaction edit(*editor->Document());
-        editor->private_replace(span.offset, span.length, replaced);
+        EditTransaction edit(document);
+        for (const FindService::Edit& e : edits) {
+            // The document's own count of what changed: it puts its line
+            // ends in what it is given.
+            const int64_t before = editor->TextLength();
+            editor->private_replace(e.match.offset + moved, e.match.length, e.text, options);
+            moved += editor->TextLength() - before;
+        }
     }
-    editor->Document()->CurrentEventID = 0;
-    editor->SetSelStart(span.offset + int64_t(Text::Length(replaced)));
+    document.CurrentEventID = 0;
+    // The caret after the last replacement.
+    editor->SetSelStart(edits.back().match.offset + edits.back().match.length + moved);
     editor->SetSelLength(0);
     Refresh();
-    mCount->SetText(std::to_string(count) + " replaced");
-    return count;
+    mCount->SetText(std::to_string(edits.size()) + " replaced");
+    return edits.size();
 }

@@ -11,7 +11,8 @@
 // as the bar does not take the editor's events). Next and Previous select
 // the match after or before the selection, wrapping around. Replace puts
 // the replacement in place of the selected match and goes to the next;
-// Replace All replaces every match in one edit, one undo step. A read-only
+// Replace All replaces every match, one edit each from the last to the
+// first, as one undo step. A read-only
 // editor gets no replace row.
 //
 // In the find field Return is Next, Shift+Return Previous, Escape closes;
@@ -72,12 +73,17 @@ public:
 
 private:
     void Place();
+    // The editor's text for a search, valid until it changes.
+    std::u32string_view EditorText(const CodeEditField& editor);
     std::shared_ptr<PushButton> Button(const char* name, const char* caption, int tab);
 
     std::weak_ptr<CodeEditField> mEditor;
     bool mOpen = false;
     bool mReplaceShown = false;
     std::vector<FindService::Match> mMatches;
+    // The room the editor's text is copied into for a search, kept while
+    // the bar is open so that searching again copies, and no more.
+    std::u32string mScratch;
     std::shared_ptr<TextField> mFind;
     std::shared_ptr<TextField> mReplace;
     std::shared_ptr<CheckBox> mMatchCase;

@@ -96,8 +96,8 @@ std::vector<FindService::Match> FindService::FindAll(std::u32string_view text,
 
 std::vector<FindService::Match> FindService::FindAll(const TextDocument& document,
                                                      const FindOptions& options, size_t limit) {
-    const std::u32string text = Text(document);
-    return FindAll(text, options, limit);
+    std::u32string scratch;
+    return FindAll(View(document, scratch), options, limit);
 }
 
 FindService::Match FindService::Next(std::u32string_view text, const FindOptions& options,
@@ -139,6 +139,23 @@ std::string FindService::Replacement(std::u32string_view text, const FindOptions
     return Expand(re.Match(), replacement);
 }
 
+std::vector<FindService::Edit> FindService::Replacements(std::u32string_view text,
+                                                         const FindOptions& options,
+                                                         const std::string& replacement) {
+    std::vector<Edit> out;
+    if (!IsValid(options))
+        return out;
+    RegEx re = Compiled(options);
+    for (bool f = re.Find(text, 0); f; f = re.FindNext()) {
+        const RegExMatchView& m = re.Match();
+        const int64_t length = m.SubExpressionLength(0);
+        if (length > 0)
+            out.push_back({{m.SubExpressionStartB(0), length},
+                           options.regex ? Expand(m, replacement) : replacement});
+    }
+    return out;
+}
+
 std::string FindService::ReplaceAll(std::u32string_view text, const FindOptions& options,
                                     const std::string& replacement, Match& span, size_t& count) {
     span = {0, 0};
@@ -168,12 +185,16 @@ std::string FindService::ReplaceAll(std::u32string_view text, const FindOptions&
 }
 
 std::u32string FindService::Text(const TextDocument& document) {
-    TextDocument& doc = const_cast<TextDocument&>(document);
-    const GapBufferPtr storage = doc.Storage();
-    const int64_t length = storage->Length();
-    std::u32string text;
-    text.resize(size_t(length));
-    for (int64_t i = 0; i < length; ++i)
-        text[size_t(i)] = storage->CharAt(i);
-    return text;
+    std::u32string scratch;
+    const std::u32string_view view = View(document, scratch);
+    if (view.data() == scratch.data())
+        return scratch;
+    return std::u32string(view);
+}
+
+std::u32string_view FindService::View(const TextDocument& document, std::u32string& scratch) {
+    const GapBufferPtr storage = const_cast<TextDocument&>(document).Storage();
+    int64_t count = 0;
+    const char32_t* chars = storage->Chars(0, storage->Length(), scratch, count);
+    return std::u32string_view(chars, size_t(count));
 }

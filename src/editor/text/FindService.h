@@ -53,6 +53,13 @@ public:
     // for a regular expression with its groups put in.
     static std::string Replacement(std::u32string_view text, const FindOptions& options,
                                    const Match& match, const std::string& replacement);
+    // Every match with what replaces it, in order, for Replace All's edits.
+    struct Edit {
+        Match match;
+        std::string text;
+    };
+    static std::vector<Edit> Replacements(std::u32string_view text, const FindOptions& options,
+                                          const std::string& replacement);
     // The text from the first match's start to the last match's end with
     // every match replaced, for Replace All's one edit; empty range (length
     // 0 in span) when nothing matches.
@@ -61,4 +68,9 @@ public:
 
     // The document's text as code points.
     static std::u32string Text(const TextDocument& document);
+    // The same, read in place where the storage holds it in one piece, else
+    // copied into scratch (whose room a caller keeps from one search to the
+    // next, so a long text is not allocated and zeroed afresh each time).
+    // Valid until the document changes or scratch is touched.
+    static std::u32string_view View(const TextDocument& document, std::u32string& scratch);
 };

@@ -3,19 +3,23 @@
 //
 // replace(offset, length, text, markDirty):
 //  1. first = the line of offset. Nothing more when the table has no lines.
-//  2. When characters were removed, the lines they touch are joined into
+//  2. Characters replaced inside one line's text (its delimiter untouched)
+//     by text without a line break, where no CR and LF come together: the
+//     line takes the new length (same object), as in 3 and 4. A Replace
+//     All of many matches is then one cheap edit per match.
+//  3. When characters were removed, the lines they touch are joined into
 //     the first (it then spans them all, delimiter of the last included).
-//  3. One character typed that is no line break, and does not land between
+//  4. One character typed that is no line break, and does not land between
 //     a CR and its LF: the first line grows by one (same object).
-//  4. One character deleted that was no part of a CR LF pair, and whose
+//  5. One character deleted that was no part of a CR LF pair, and whose
 //     removal does not bring a CR and an LF together: the line shrinks by
 //     one (same object).
-//  5. Anything else re-splits the stretch of the first line: it is taken
+//  6. Anything else re-splits the stretch of the first line: it is taken
 //     out and new lines are made of its new text; the first new one adopts
 //     its state. When the stretch starts a line and now begins with an LF
 //     after a lone CR ending the line before, that line joins the stretch,
 //     so the CR LF becomes one delimiter.
-//  6. Rescans the longest line when it was cut, and reports a new count.
+//  7. Rescans the longest line when it was cut, and reports a new count.
 // The lines after the edit move with one lazy offset shift.
 #include "editor/text/CodePoints.h"
 #include "editor/text/LineManager.h"
@@ -25,6 +29,10 @@
 namespace {
 bool IsBreak(char32_t c) {
     return c == U'\r' || c == U'\n';
+}
+
+bool HasBreak(const std::u32string& text) {
+    return text.find_first_of(U"\r\n") != std::u32string::npos;
 }
 } // namespace
 
@@ -56,6 +64,25 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
         LineNeedsIndentation(first);
     const int64_t oldCount = Count();
     TextLinePtr line = getLine(first);
+    if (line && length >= 1 && !line->folded &&
+        offset + length <= lineEnd(first) - LineDelimiterAt(first) && !HasBreak(inserted) &&
+        !(n == 0 && charAt(offset - 1) == U'\r' && charAt(offset) == U'\n')) {
+        RemoveLineSymbols(first, first);
+        const int64_t newLength = LineLengthAt(first) + n - length;
+        SetLineLength(first, newLength);
+        ShiftOffsets(first + 1, n - length);
+        line->InvalidateWords();
+        NotifyLineChangedRange(first, 1);
+        if (first == longestLineIndex && n < length) {
+            needsLongestRescan = true;
+            rescanLengths();
+        } else if (newLength > longestLineLength || first == longestLineIndex) {
+            longestLineIndex = first;
+            longestLineLength = newLength;
+            NotifyMaxLineLengthChanged(first);
+        }
+        return;
+    }
     if (line) {
         const bool removesPairHalf =
             length == 1 && LineDelimiterAt(first) == 2 && offset >= lineEnd(first) - 2;

@@ -1,5 +1,7 @@
 #include "editor/text/ModifiedLineRangeManager.h"
 
+#include <algorithm>
+
 ModifiedLineRangeManager::ModifiedLineRangeManager() : mLock(std::make_shared<CriticalSection>()) {}
 
 void ModifiedLineRangeManager::AddRange(int64_t start, int64_t count) {
@@ -7,7 +9,13 @@ void ModifiedLineRangeManager::AddRange(int64_t start, int64_t count) {
         return;
     CriticalSectionGuard guard(mLock);
     const int64_t end = start + count;
-    for (size_t i = 0; i < mRanges.size(); ++i) {
+    // The first run that ends at or after start (the runs are sorted and
+    // apart, so their ends are sorted too): the runs before it stay as they
+    // are, and many edits record their lines in O(log n) each.
+    const auto from =
+        std::partition_point(mRanges.begin(), mRanges.end(),
+                             [start](const DataRangePtr& r) { return r->EndOffset() < start; });
+    for (size_t i = size_t(from - mRanges.begin()); i < mRanges.size(); ++i) {
         DataRange& r = *mRanges[i];
         if (end < r.Offset()) {
             mRanges.insert(mRanges.begin() + std::ptrdiff_t(i),

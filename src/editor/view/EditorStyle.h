@@ -1,7 +1,8 @@
 #pragma once
 // EditorStyle: how an editor looks: its colours, its two fonts, its margins
 // and what it shows besides the text (line numbers, changed lines, invisible
-// characters, the frame, the right margin). The control owns one and changes
+// characters, the frame, the right margin) and how it lays the lines out
+// (folding, visual indent, tab width). The control owns one and changes
 // it through its property setters (which then invalidate and repaint); the
 // painter, the mapping and the metrics read it as it is, with no copy per
 // pass.
@@ -50,4 +51,11 @@ struct EditorStyle {
     bool DisplayInvisibleCharacters = false;
     bool DisplayRightMarginMarker = false;
     bool ThickInsertionPoint = true;
+
+    // How the lines are laid out: folded blocks hide their lines, the
+    // indent is drawn (pixels) rather than written (white space), and the
+    // width of a tab in spaces.
+    bool EnableLineFoldings = false;
+    bool IndentVisually = false;
+    int64_t TabWidth = 4;
 };

@@ -1,9 +1,5 @@
-// Indentation by the syntax definition's block and line-continuation rules.
-//
-// Stored mode (IndentVisually off): a line's indent counts levels and is
-// written into the text as leading white space of the line's own kind
-// (IndentationService::IndentText). Visual mode: the text keeps no
-// leading white space and the indent counts pixels that painting adds.
+// Indentation by the syntax definition's block and line-continuation rules
+// (the document's IndentationService under the editor's settings).
 //
 // The edits made here go through the edit funnel without marking lines
 // for indentation or as changed, keep the selection (shifted over the
@@ -11,6 +7,7 @@
 // transaction of the document (nested ones join the outer one), so one
 // Undo takes all of its edits back.
 #include "editor/control/CodeEditField.h"
+#include "editor/control/EditorEditing.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/text/IndentationService.h"
 #include "platform/Yield.h"
@@ -20,18 +17,6 @@ size_t LeadingWhitespace(const std::string& s) {
     return IndentationService::LeadingWhitespace(s);
 }
 
-// The document's indentation rules under the editor's settings.
-IndentationService Indenter(CodeEditField& e) {
-    return IndentationService(*e.Document(), e.SyntaxDefinition().get(),
-                              {e.TabWidth(), e.IndentVisually(), e.IndentPixels()});
-}
-
-// The line's text without its delimiter.
-std::string LineTextOf(CodeEditField& e, const TextLinePtr& line) {
-    e.TextStorage();
-    return Indenter(e).LineText(*line);
-}
-
 // How the indentation edits are made (see the notes above).
 EditOptions IndentEdit(int64_t group) {
     return {
@@ -39,46 +24,58 @@ EditOptions IndentEdit(int64_t group) {
 }
 } // namespace
 
-std::string CodeEditField::indentStr(int64_t n) {
+// The document's indentation rules under the editor's settings.
+IndentationService EditorEditing::Indenter() {
+    return IndentationService(
+        mDoc, mEditor.SyntaxDefinition().get(),
+        {mEditor.TabWidth(), mEditor.IndentVisually(), mEditor.IndentPixels()});
+}
+
+std::string EditorEditing::LineText(const TextLinePtr& line) {
+    mEditor.TextStorage();
+    return Indenter().LineText(*line);
+}
+
+std::string EditorEditing::IndentString(int64_t n) {
     if (mIndentString.empty())
         mIndentString.assign(256, '\t');
     return mIndentString.substr(0, size_t(std::clamp<int64_t>(n, 0, 256)));
 }
 
-bool CodeEditField::RefreshBlockState(int64_t line) {
-    lines();
-    return Indenter(*this).RefreshBlockState(line);
+bool EditorEditing::RefreshBlockState(int64_t line) {
+    mEditor.lines();
+    return Indenter().RefreshBlockState(line);
 }
 
-int64_t CodeEditField::BlockStartOf(int64_t line) {
-    lines();
-    return Indenter(*this).BlockStartOf(line);
+int64_t EditorEditing::BlockStartOf(int64_t line) {
+    mEditor.lines();
+    return Indenter().BlockStartOf(line);
 }
 
-int64_t CodeEditField::ActualIndent(const TextLinePtr& line) {
-    TextStorage();
-    return Indenter(*this).ActualIndent(line);
+int64_t EditorEditing::ActualIndent(const TextLinePtr& line) {
+    mEditor.TextStorage();
+    return Indenter().ActualIndent(line);
 }
 
-bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) {
-    LineManagerPtr table = lines();
+bool EditorEditing::IndentLine(int64_t n, bool replace, Variant& state) {
+    LineManagerPtr table = mEditor.lines();
     TextLinePtr T = table->getLine(n);
     if (!T)
         return true;
-    if (!mSyntaxDefinition) {
+    if (!mEditor.SyntaxDefinition()) {
         T->setIndent(0);
         return false;
     }
     // One undo group for all of the operation's edits.
-    EditTransaction edit(*mDocument);
+    EditTransaction edit(mDoc);
     bool changed = false;
     const bool wasDirty = T->isDirty;
-    std::string s = LineTextOf(*this, T);
+    std::string s = LineText(T);
     size_t w = LeadingWhitespace(s);
     std::string t = s.substr(w);
 
-    if (replace && w >= 1 && mIndentVisually) {
-        private_replace(T->Offset(), int64_t(w), "", IndentEdit(mDocument->CurrentEventID));
+    if (replace && w >= 1 && mEditor.IndentVisually()) {
+        Replace(T->Offset(), int64_t(w), "", IndentEdit(mDoc.CurrentEventID));
         T = table->getLine(n);
         if (!T)
             return true;
@@ -88,109 +85,104 @@ bool CodeEditField::private_indentline(int64_t n, bool replace, Variant& state) 
     }
 
     const std::string stateIn = state.IsNil() ? T->IndentationStateIn() : state.StringValue();
-    T->UpdateIndentationState(mSyntaxDefinition.get(), stateIn, t);
+    T->UpdateIndentationState(mEditor.SyntaxDefinition().get(), stateIn, t);
     if (T->ChangedIndentStateAndReset())
         changed = true;
     state = Variant(T->IndentationStateOut());
 
-    const int64_t target = Indenter(*this).TargetIndent(n, *T);
+    const int64_t target = Indenter().TargetIndent(n, *T);
     if (target != T->indent() || T->NeedsIndentation) {
         T->setIndent(target);
         changed = true;
     }
-    if (mIndentVisually) {
+    if (mEditor.IndentVisually()) {
         T->isDirty = wasDirty;
         return changed;
     }
     const std::string old = s.substr(0, w);
-    const std::string levels = Indenter(*this).IndentText(n, T->indent());
+    const std::string levels = Indenter().IndentText(n, T->indent());
     const std::string fresh = replace ? levels : levels + old;
     if (fresh == old)
         return changed;
-    private_replace(T->Offset(), int64_t(w), fresh, IndentEdit(mDocument->CurrentEventID));
+    Replace(T->Offset(), int64_t(w), fresh, IndentEdit(mDoc.CurrentEventID));
     if (TextLinePtr after = table->getLine(n))
         after->isDirty = wasDirty;
     return true;
 }
 
-void CodeEditField::ReindentText() {
-    ReindentText(0, LineCount() - 1);
-}
-
-void CodeEditField::ReindentText(int64_t firstLine, int64_t lastLine) {
-    LinesLock lock(this);
+void EditorEditing::ReindentText(int64_t firstLine, int64_t lastLine) {
+    LinesLock lock(&mEditor);
     // One undo group for all of the operation's edits.
-    EditTransaction edit(*mDocument);
-    SetIgnoreRepaint(true);
+    EditTransaction edit(mDoc);
+    mEditor.SetIgnoreRepaint(true);
     bool any = false;
     {
         Variant carry;
-        LineManagerPtr table = lines();
+        LineManagerPtr table = mEditor.lines();
         for (int64_t n = firstLine; n <= lastLine; ++n) {
-            if (private_indentline(n, true, carry)) {
-                InvalidateLine(n);
+            if (IndentLine(n, true, carry)) {
+                mEditor.InvalidateLine(n);
                 any = true;
             }
             table->LineIsIndented(n);
             Cooperative::YieldPoint();
         }
     }
-    SetIgnoreRepaint(false);
+    mEditor.SetIgnoreRepaint(false);
     if (any)
-        Highlight();
+        mEditor.Highlight();
 }
 
-void CodeEditField::updateIndentation() {
-    if (!mKeepEntireTextIndented)
+void EditorEditing::UpdateIndentation() {
+    if (!mEditor.KeepEntireTextIndented())
         return;
-    LinesLock lock(this);
-    const bool replace = !mIndentVisually;
-    LineManagerPtr table = lines();
+    LinesLock lock(&mEditor);
+    const bool replace = !mEditor.IndentVisually();
+    LineManagerPtr table = mEditor.lines();
     Variant carry;
     for (int64_t n = table->FirstLineForIndentation(); n < table->Count(); ++n) {
-        const bool changed = private_indentline(n, replace, carry);
+        const bool changed = IndentLine(n, replace, carry);
         if (!changed && table->LastLineForIndentation() < n)
             break;
         if (replace)
-            InvalidateLine(n);
+            mEditor.InvalidateLine(n);
         Cooperative::YieldPoint();
     }
     table->IndentationFinished();
 }
 
-void CodeEditField::IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
-    LinesLock lock(this);
+void EditorEditing::IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
+    LinesLock lock(&mEditor);
     // One undo group for all of the operation's edits.
-    EditTransaction edit(*mDocument);
-    SetIgnoreRepaint(true);
+    EditTransaction edit(mDoc);
+    mEditor.SetIgnoreRepaint(true);
     bool seen = false;
-    LineManagerPtr table = lines();
-    IndentationService indenter = Indenter(*this);
+    LineManagerPtr table = mEditor.lines();
+    IndentationService indenter = Indenter();
     for (int64_t n = firstLine; n <= lastLine; ++n) {
         TextLinePtr T = table->getLine(n);
         if (!T)
             continue;
         // A level in the line's own kind: a tab, or TabWidth spaces.
         if (indent) {
-            private_replace(T->Offset(), 0, indenter.IndentText(n, 1),
-                            IndentEdit(mDocument->CurrentEventID));
+            Replace(T->Offset(), 0, indenter.IndentText(n, 1), IndentEdit(mDoc.CurrentEventID));
         } else {
-            const std::string s = LineTextOf(*this, T);
+            const std::string s = LineText(T);
             size_t k = 0;
             if (!s.empty() && s[0] == '\t')
                 k = 1;
             else
-                while (k < s.size() && s[k] == ' ' && int64_t(k) < TabWidth())
+                while (k < s.size() && s[k] == ' ' && int64_t(k) < mEditor.TabWidth())
                     ++k;
             if (k > 0)
-                private_replace(T->Offset(), int64_t(k), "", IndentEdit(mDocument->CurrentEventID));
+                Replace(T->Offset(), int64_t(k), "", IndentEdit(mDoc.CurrentEventID));
         }
         if (TextLinePtr after = table->getLine(n))
             after->isDirty = true;
         seen = true;
         Cooperative::YieldPoint();
     }
-    SetIgnoreRepaint(false);
+    mEditor.SetIgnoreRepaint(false);
     if (seen)
-        Highlight();
+        mEditor.Highlight();
 }
