@@ -1,23 +1,26 @@
-// The table page's grid on a table of 1,000,000 rows and 5 columns, with
-// the row limit off:
+// The table page's grid on the table of make_rows.py (1,000,000 rows and 5
+// columns), with the row limit off:
 // - loading every row into the grid, against a baseline that steps the same
-//   query with the SQLite C API and formats every value for display;
+//   query with the SQLite C API and formats every value for display, and
+//   against the sqlite3 shell writing the same rows to /dev/null;
 // - the grid's memory (resident memory before and after the load) against
 //   the total length of the display texts;
-// - the longest gap between event-loop turns while the load runs, and the
-//   time from Load until the grid first paints a row (the first screen);
+// - the event loop's holds while the load runs (the longest and the 95th
+//   percentile, wall and CPU), and the time from Load until the grid first
+//   paints a row (the first screen);
 // - painting one screen of rows scrolled to the middle, against the top;
 // - exporting the loaded rows, against writing the same text in one
 //   buffered write loop.
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
 #include "pages/TableDetailsScreen.h"
-#include "platform/Timer.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/Holds.h"
+#include "support/ShellRun.h"
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
 #include "testkit/ListboxDrivers.h"
@@ -28,6 +31,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -38,19 +42,16 @@ namespace {
 
 const int kRows = Smoke::Size(1000000, 1000);
 
+// The shared input maker writes the table (t: id, name, price, qty, note)
+// with the sqlite3 shell, so these figures and the other programs' are
+// taken on the same file.
 FolderItem DatabaseFile() {
     static FolderItem file = [] {
-        FolderItem f = TestSupport::NewTempFolder("bench").Child("million.sqlite");
-        auto db = std::make_shared<SQLiteDatabase>();
-        db->DatabaseFile = f;
-        db->CreateDatabaseFile();
-        db->SQLExecute("CREATE TABLE items(a INTEGER, b TEXT, c REAL, d TEXT, e INTEGER);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(kRows) +
-                       ") INSERT INTO items SELECT i, 'Name ' || i, i * 0.37 + 0.5, "
-                       "substr('abcdefghij', 1 + i % 7), i % 1000 FROM n;");
-        db->Commit();
-        db->Close();
+        FolderItem f = TestSupport::NewTempFolder("bench").Child("rows.sqlite");
+        const std::string command = "python3 /work/shared/bench-inputs/make_rows.py '" +
+                                    f.NativePath() + "' " + std::to_string(kRows);
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "make_rows.py failed\n");
         return f;
     }();
     return file;
@@ -79,7 +80,7 @@ struct Fixture {
         page->Constructor(controller);
         objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8).value_or(objects);
         for (auto& o : objects)
-            if (o->Name == "items")
+            if (o->Name == "t")
                 page->Load(o, objects);
         WaitForLoad();
         page->DetailsTab()->SetValue(1);
@@ -117,32 +118,19 @@ void BM_StepAndFormatBaseline(benchmark::State& state) {
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     size_t bytes = 0;
     for (auto _ : state)
-        bytes = StepAndFormat(db, "SELECT rowid, * FROM [items]", 1);
+        bytes = StepAndFormat(db, "SELECT rowid, * FROM [t]", 1);
     sqlite3_close(db);
     state.counters["text_MB"] = double(bytes) / 1e6;
 }
 
 void BM_LoadIntoGrid(benchmark::State& state) {
     Fixture f;
-    // The longest gap between event-loop turns while the rows load.
-    Timer ticker;
-    ticker.SetPeriod(0);
-    ticker.SetMode(Timer::kModeMultiple);
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last;
-    double longestMs = 0;
-    bool loading = false;
-    ticker.Action = [&] {
-        Clock::time_point now = Clock::now();
-        if (loading)
-            longestMs =
-                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    };
+    HoldMeter holds;
     // The first paint of a row after Load.
+    using Clock = std::chrono::steady_clock;
     Clock::time_point started;
     double firstScreenMs = 0;
-    bool waiting = false, missed = false;
+    bool loading = false, waiting = false, missed = false;
     double cellsPainted = 0;
     f.page->TableDataList()->CellBackgroundPaint = [&](Graphics&, int64_t, int) {
         if (loading)
@@ -158,24 +146,31 @@ void BM_LoadIntoGrid(benchmark::State& state) {
     for (auto _ : state) {
         f.page->TableDataList()->DeleteAllRows();
         SimulatedInput::ProcessEvents();
-        last = started = Clock::now();
+        started = Clock::now();
         waiting = loading = true;
+        holds.Start();
         f.page->ProcessCommand("Load");
         f.WaitForLoad();
-        double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
-        longestMs = std::max(longestMs, tail);
+        holds.Stop();
         loading = false;
         SimulatedInput::ProcessEvents();
         missed = missed || waiting;
         waiting = false;
     }
-    ticker.SetMode(Timer::kModeOff);
     state.counters["rows"] = double(f.page->TableDataList()->RowCount());
-    state.counters["longest_gap_ms"] = longestMs;
+    holds.Report(state);
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
     state.counters["cells_painted"] =
         benchmark::Counter(cellsPainted, benchmark::Counter::kAvgIterations);
+}
+
+// The sqlite3 shell writing the rows the page reads to /dev/null: its wall
+// time, and its CPU time (the child's user and system time) as cpu_ms.
+void BM_Sqlite3ShellToDevNull(benchmark::State& state) {
+    const std::string command =
+        "sqlite3 '" + DatabaseFile().NativePath() + "' 'SELECT rowid, * FROM t' > /dev/null";
+    ShellRun(state, command);
 }
 
 void BM_GridMemory(benchmark::State& state) {
@@ -272,6 +267,10 @@ BENCHMARK(BM_StepAndFormatBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_LoadIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_Sqlite3ShellToDevNull)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_PaintTop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintMiddle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));

@@ -1,9 +1,9 @@
 // Sorting the grids, on the table of make_rows.py (t: id, name, price, qty,
 // note; 1,000,000 rows):
 // - the SQL page's sort of the 1,000,000 rows it holds by a heading click,
-//   off the handler: the time until the rows are in order and the longest
-//   gap between event-loop turns meanwhile (goal: at most 1 s, gaps under
-//   50 ms);
+//   off the handler: the time until the rows are in order (wall and the
+//   main thread's CPU) and the event loop's holds meanwhile, the longest
+//   and the 95th percentile (goal: at most 1 s, holds under 50 ms);
 // - the table page's sort with a row limit of 50 by a column no index
 //   covers (note): the time until the first rows show, against the sqlite3
 //   shell running the same ORDER BY ... LIMIT on the same file (goal: at
@@ -11,13 +11,13 @@
 #include "db/SchemaHelpers.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
-#include "platform/Timer.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/Holds.h"
 #include "support/Smoke.h"
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -52,96 +52,89 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The longest gap between event-loop turns while `busy` holds.
-double LongestGapWhile(const std::function<bool()>& busy) {
-    Timer ticker;
-    ticker.SetPeriod(0);
-    Clock::time_point last = Clock::now();
-    double longest = 0;
-    ticker.Action = [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, Ms(now - last));
-        last = now;
-    };
-    ticker.SetMode(Timer::kModeMultiple);
-    while (busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    longest = std::max(longest, Ms(Clock::now() - last));
-    ticker.SetMode(Timer::kModeOff);
-    return longest;
-}
+// A page of the kind in a shown window, on its own connection to the file.
+template <class Page> struct Shown {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<Page> page = std::make_shared<Page>();
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+
+    Shown() {
+        controller->ConnectToSQLite(DatabaseFile());
+        window->SetBounds(20, 20, 800, 600);
+        window->AddControl(page);
+        page->SetBounds(0, 0, 800, 600);
+        window->Show();
+        page->Constructor(controller);
+    }
+    ~Shown() {
+        window->CloseWindow();
+        controller->Close();
+    }
+    // Turns the event loop (which runs the page's threads) while busy holds.
+    template <class Busy> void Await(Busy busy) {
+        while (busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+};
 
 void BM_SQLPageSortsHeldRows(benchmark::State& state) {
-    auto window = std::make_shared<Window>();
-    auto page = std::make_shared<SQLEditorScreen>();
-    auto controller = std::make_shared<DatabaseController>();
-    controller->ConnectToSQLite(DatabaseFile());
-    window->SetBounds(20, 20, 800, 600);
-    window->AddControl(page);
-    page->SetBounds(0, 0, 800, 600);
-    window->Show();
-    page->Constructor(controller);
-    page->SetSQLCommand("SELECT * FROM t");
-    page->ProcessCommand("RunSQL");
-    while (page->IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Shown<SQLEditorScreen> s;
+    s.page->SetSQLCommand("SELECT * FROM t");
+    s.page->ProcessCommand("RunSQL");
+    s.Await([&] { return s.page->IsRunning(); });
     SimulatedInput::ProcessEvents();
-    ListboxBase& grid = *page->ResultList();
-    double longest = 0, sortMs = 0;
-    int column = 4; // note: texts in no order of their own
+    ListboxBase& grid = *s.page->ResultList();
+    const int column = 4; // note: texts in no order of their own
+    HoldMeter holds;
+    double sortMs = 0, cpuMs = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        ListboxTest::ClickHeading(grid, column);
-        longest = std::max(longest, LongestGapWhile([&] { return page->IsSorting(); }));
-        sortMs = Ms(Clock::now() - start);
-        state.SetIterationTime(sortMs / 1000);
         // Ascending, descending, back: each click is a sort of its own.
+        const Clock::time_point start = Clock::now();
+        const double cpu = HoldMeter::CpuMs();
+        holds.Start();
+        ListboxTest::ClickHeading(grid, column);
+        s.Await([&] { return s.page->IsSorting(); });
+        holds.Stop();
+        sortMs = Ms(Clock::now() - start);
+        cpuMs += HoldMeter::CpuMs() - cpu;
+        state.SetIterationTime(sortMs / 1000);
     }
     state.counters["rows"] = double(grid.RowCount());
     state.counters["last_sort_ms"] = sortMs;
-    state.counters["longest_gap_ms"] = longest;
-    window->CloseWindow();
-    controller->Close();
+    state.counters["sort_cpu_ms"] = cpuMs / double(state.iterations());
+    holds.Report(state);
 }
 
 void BM_TablePageSortWithLimit(benchmark::State& state) {
-    auto window = std::make_shared<Window>();
-    auto page = std::make_shared<TableDetailsScreen>();
-    auto controller = std::make_shared<DatabaseController>();
-    controller->ConnectToSQLite(DatabaseFile());
-    window->SetBounds(20, 20, 800, 600);
-    window->AddControl(page);
-    page->SetBounds(0, 0, 800, 600);
-    window->Show();
-    page->Constructor(controller);
-    page->DetailsTab()->SetValue(1);
+    Shown<TableDetailsScreen> s;
+    s.page->DetailsTab()->SetValue(1);
     auto objects =
-        SchemaHelpers::GetSchemaObjects(controller->ConnectionForTesting(), TextEncoding::UTF8)
+        SchemaHelpers::GetSchemaObjects(s.controller->ConnectionForTesting(), TextEncoding::UTF8)
             .value_or(std::vector<DBObjectPtr>());
     for (auto& o : objects)
         if (o->Name == "t")
-            page->Load(o, objects);
-    while (page->IsLoading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+            s.page->Load(o, objects);
+    s.Await([&] { return s.page->IsLoading(); });
     SimulatedInput::ProcessEvents();
-    ListboxBase& grid = *page->TableDataList();
+    ListboxBase& grid = *s.page->TableDataList();
     auto click = [&] {
         ListboxTest::ClickHeading(grid, 4);
-        while (page->IsLoading())
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        s.Await([&] { return s.page->IsLoading(); });
     };
+    double cpuMs = 0;
     for (auto _ : state) {
         // The ascending sort is timed; descending and back to the table's
         // order bring the next one round.
         const Clock::time_point start = Clock::now();
+        const double cpu = HoldMeter::CpuMs();
         click();
+        cpuMs += HoldMeter::CpuMs() - cpu;
         state.SetIterationTime(Ms(Clock::now() - start) / 1000);
         click();
         click();
     }
     state.counters["rows_shown"] = double(grid.RowCount());
-    window->CloseWindow();
-    controller->Close();
+    state.counters["sort_cpu_ms"] = cpuMs / double(state.iterations());
 }
 
 // The sqlite3 shell on the same file and query (the page's own query reads

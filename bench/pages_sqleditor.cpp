@@ -1,12 +1,14 @@
-// The SQL editor page running SELECT * over a table of 1,000,000 rows and
-// 5 columns (integers, reals, short texts, NULLs):
+// The SQL editor page running SELECT * over the table of make_rows.py
+// (1,000,000 rows and 5 columns: integers, texts, reals):
 // - from Run until every row is in the grid and the status says
 //   "1000000 rows found", against a baseline that steps the same statement
-//   with the SQLite C API and formats every value for display;
+//   with the SQLite C API and formats every value for display, and against
+//   the sqlite3 shell writing the same rows to /dev/null;
 // - the grid's memory (resident memory before and after the run) against
 //   the total length of the display texts;
-// - the longest gap between event-loop turns while the run loads, and the
-//   time from Run until the grid first paints a row (the first screen);
+// - the event loop's holds while the run loads (the longest and the 95th
+//   percentile, wall and CPU), and the time from Run until the grid first
+//   paints a row (the first screen);
 // - the longest gap between event-loop turns while a single long statement
 //   (an INSERT of 50,000,000 random blobs) runs, with the time from closing
 //   its page until the statement has stopped and its writing is undone;
@@ -21,6 +23,8 @@
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/Holds.h"
+#include "support/ShellRun.h"
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
 #include <QCoreApplication>
@@ -30,6 +34,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -41,20 +46,16 @@ namespace {
 const int kRows = Smoke::Size(1000000, 1000);
 const char* const kQuery = "SELECT * FROM t";
 
+// The shared input maker writes the table (t: id, name, price, qty, note)
+// with the sqlite3 shell, so these figures and the other programs' are
+// taken on the same file.
 FolderItem DatabaseFile() {
     static FolderItem file = [] {
-        FolderItem f = TestSupport::NewTempFolder("bench").Child("million.sqlite");
-        auto db = std::make_shared<SQLiteDatabase>();
-        db->DatabaseFile = f;
-        db->CreateDatabaseFile();
-        db->SQLExecute("CREATE TABLE t(a INTEGER, b REAL, c TEXT, d TEXT, e INTEGER);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                       std::to_string(kRows) +
-                       ") INSERT INTO t SELECT i, i * 0.37 + 0.5, 'Name ' || (i % 5000), "
-                       "CASE WHEN i % 3 = 0 THEN NULL ELSE substr('abcdefghij', 1 + i % 7) END, "
-                       "CASE WHEN i % 5 = 0 THEN NULL ELSE i % 1000 END FROM n;");
-        db->Commit();
-        db->Close();
+        FolderItem f = TestSupport::NewTempFolder("bench").Child("rows.sqlite");
+        const std::string command = "python3 /work/shared/bench-inputs/make_rows.py '" +
+                                    f.NativePath() + "' " + std::to_string(kRows);
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "make_rows.py failed\n");
         return f;
     }();
     return file;
@@ -131,22 +132,9 @@ void BM_StepAndFormatBaseline(benchmark::State& state) {
 
 void BM_RunIntoGrid(benchmark::State& state) {
     Fixture f;
-    // The longest gap between event-loop turns while the rows load.
-    Timer ticker;
-    ticker.SetPeriod(0);
-    ticker.SetMode(Timer::kModeMultiple);
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last;
-    double longestMs = 0;
-    bool loading = false;
-    ticker.Action = [&] {
-        Clock::time_point now = Clock::now();
-        if (loading)
-            longestMs =
-                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    };
+    HoldMeter holds;
     // The first paint of a row after Run.
+    using Clock = std::chrono::steady_clock;
     Clock::time_point started;
     double firstScreenMs = 0;
     bool waiting = false, missed = false;
@@ -163,23 +151,27 @@ void BM_RunIntoGrid(benchmark::State& state) {
         state.PauseTiming();
         f.Empty();
         state.ResumeTiming();
-        last = started = Clock::now();
-        waiting = loading = true;
+        started = Clock::now();
+        waiting = true;
+        holds.Start();
         f.Run(state);
-        double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
-        longestMs = std::max(longestMs, tail);
-        loading = false;
+        holds.Stop();
         state.PauseTiming();
         SimulatedInput::ProcessEvents(); // a paint still due
         missed = missed || waiting;
         waiting = false;
         state.ResumeTiming();
     }
-    ticker.SetMode(Timer::kModeOff);
     state.counters["rows"] = double(f.page->ResultList()->RowCount());
-    state.counters["longest_gap_ms"] = longestMs;
+    holds.Report(state);
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
+}
+
+// The sqlite3 shell writing the statement's rows to /dev/null: its wall
+// time, and its CPU time (the child's user and system time) as cpu_ms.
+void BM_Sqlite3ShellToDevNull(benchmark::State& state) {
+    ShellRun(state, "sqlite3 '" + DatabaseFile().NativePath() + "' '" + kQuery + "' > /dev/null");
 }
 
 void BM_LongStatementGap(benchmark::State& state) {
@@ -308,6 +300,10 @@ BENCHMARK(BM_StepAndFormatBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+BENCHMARK(BM_Sqlite3ShellToDevNull)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_LongStatementGap)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
 BENCHMARK(BM_ExportBaselineWriteLoop)

@@ -5,10 +5,11 @@
 // texts byte by byte, then BLOBs byte by byte. Rows of equal values keep
 // their order, so sorting the other way round reverses only the values.
 //
-// The sort yields as it goes (a million rows take a good part of a second),
-// so it runs on a cooperative thread while the window answers; the texts
-// the keys point into must not change until it is done.
+// The sort yields as it goes, so it runs on a cooperative thread while the
+// window answers; the texts the keys point into must not change until it
+// is done.
 #include "db/ValueText.h"
+#include "platform/LargeAllocator.h"
 
 #include <cstdint>
 #include <string_view>
@@ -31,5 +32,30 @@ int Compare(const Key& a, const Key& b);
 // The rows' places in the sorted order: the first entry is the index of
 // the row that comes first.
 std::vector<int64_t> Order(const std::vector<Key>& keys, bool descending);
+
+// The same with the keys given row by row, as they are read: each is packed
+// at once into 16 bytes that the sort compares in place (a text by its
+// bytes after the start every text of the column shares), so a sort moves
+// small records and seldom reads a text. The texts the keys point into
+// must stay until Order returns; Order yields as it goes.
+class Sorter {
+public:
+    explicit Sorter(size_t rows);
+    ~Sorter();
+    Sorter(const Sorter&) = delete;
+    Sorter& operator=(const Sorter&) = delete;
+    // The key of the next row (the first is row 0).
+    void Add(const Key& key);
+    std::vector<int64_t> Order(bool descending);
+
+private:
+    struct Packed;
+    int Compare(const Packed& a, const Packed& b) const;
+    LargeVector<Packed> mPacked;
+    LargeVector<std::string_view> mBytes;
+    std::string_view mStart;
+    size_t mShared = 0;
+    bool mAnyBytes = false;
+};
 
 } // namespace GridSort

@@ -452,14 +452,28 @@ Variant TableRows::Rows::Value(int column) {
     return mCellValue;
 }
 
+void TableRows::Rows::ViewValue(int column, FieldValueView& out) {
+    if (!IsEOF() && column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix) {
+        mRS->IdxField(mColumns[size_t(column)].field).ViewValue(out);
+        return;
+    }
+    // Read by prefix (a long value's first part): rare, through its value.
+    ReadCell(column);
+    out.Set(mCellValue);
+}
+
 bool TableRows::Rows::IsCut(int column) {
+    // A value the query reads itself is whole: nothing to read for it.
+    if (column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix)
+        return false;
     ReadCell(column);
     return mCellCut;
 }
 
 int64_t TableRows::Rows::CutSize(int column) {
-    ReadCell(column);
-    return mCellCut ? mCellSize : -1;
+    if (!IsCut(column))
+        return -1;
+    return mCellSize;
 }
 
 void TableRows::Rows::ReadCell(int column) {

@@ -96,6 +96,8 @@ public:
         // The current row's value of the column, as shown: a text or BLOB
         // value possibly cut (IsCut).
         Variant Value(int column);
+        // The same as a view, valid until the next MoveNext or read.
+        void ViewValue(int column, FieldValueView& out);
         bool IsCut(int column);
         // The whole value's size in bytes of a cut value (else -1).
         int64_t CutSize(int column);

@@ -7,53 +7,44 @@
 
 namespace {
 
-class TableRowsSource : public GridLoader::Source {
+// The sources as the load reads them: plain classes whose calls the
+// compiler inlines into the row loop (a load makes some ten calls per row
+// and three per cell).
+class TableRowsSource {
 public:
     explicit TableRowsSource(TableRows::Rows& rows) : mRows(rows) {}
-    int ColumnCount() const override { return mRows.ColumnCount(); }
-    std::string ColumnName(int column) const override { return mRows.ColumnName(column); }
-    bool IsEOF() const override { return mRows.IsEOF(); }
-    Variant Value(int column) override { return mRows.Value(column); }
-    bool IsCut(int column) override { return mRows.IsCut(column); }
-    int64_t CutSize(int column) override { return mRows.CutSize(column); }
-    void MoveNext() override { mRows.MoveNext(); }
-    Variant RowTag() override { return Variant(static_cast<long long>(mRows.RowID())); }
+    int ColumnCount() const { return mRows.ColumnCount(); }
+    std::string ColumnName(int column) const { return mRows.ColumnName(column); }
+    bool IsEOF() const { return mRows.IsEOF(); }
+    void View(int column, FieldValueView& out) { mRows.ViewValue(column, out); }
+    bool IsCut(int column) { return mRows.IsCut(column); }
+    int64_t CutSize(int column) { return mRows.CutSize(column); }
+    void MoveNext() { mRows.MoveNext(); }
+    Variant RowTag() { return Variant(static_cast<long long>(mRows.RowID())); }
 
 private:
     TableRows::Rows& mRows;
 };
 
-// A record set counts its fields from 1.
-class RecordSetSource : public GridLoader::Source {
+// A record set counts its fields from 1; its values are always whole.
+class RecordSetSource {
 public:
     explicit RecordSetSource(RecordSet& rs) : mRS(rs) {}
-    int ColumnCount() const override { return mRS.FieldCount(); }
-    std::string ColumnName(int column) const override { return mRS.ColumnName(column + 1); }
-    bool IsEOF() const override { return mRS.IsEOF(); }
-    Variant Value(int column) override { return mRS.IdxField(column + 1).Value(); }
-    void MoveNext() override { mRS.MoveNext(); }
+    int ColumnCount() const { return mRS.FieldCount(); }
+    std::string ColumnName(int column) const { return mRS.ColumnName(column + 1); }
+    bool IsEOF() const { return mRS.IsEOF(); }
+    void View(int column, FieldValueView& out) { mRS.IdxField(column + 1).ViewValue(out); }
+    bool IsCut(int) { return false; }
+    int64_t CutSize(int) { return -1; }
+    void MoveNext() { mRS.MoveNext(); }
+    Variant RowTag() { return Variant(); }
 
 private:
     RecordSet& mRS;
 };
 
-} // namespace
-
-std::string GridLoader::DisplayText(const Variant& value) {
-    return ValueText::GridText(value);
-}
-
-bool GridLoader::Load(ListboxBase& grid, TableRows::Rows& rows, const Settings& settings) {
-    TableRowsSource source(rows);
-    return Load(grid, source, settings);
-}
-
-bool GridLoader::Load(ListboxBase& grid, RecordSet& rows, const Settings& settings) {
-    RecordSetSource source(rows);
-    return Load(grid, source, settings);
-}
-
-bool GridLoader::Load(ListboxBase& grid, Source& rows, const Settings& settings) {
+template <class Rows>
+bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& settings) {
     if (settings.replaceRows)
         grid.DeleteAllRows();
     const int m = rows.ColumnCount();
@@ -73,12 +64,15 @@ bool GridLoader::Load(ListboxBase& grid, Source& rows, const Settings& settings)
     if (settings.resetColumnWidths)
         grid.SetColumnWidths(widths);
 
-    std::vector<ListboxBase::ShownValue> values(static_cast<size_t>(m));
+    std::vector<ListboxBase::ViewedValue> values(static_cast<size_t>(m));
     int64_t count = 0;
     while (!rows.IsEOF()) {
         for (int j = 0; j < m; ++j) {
-            ListboxBase::ShownValue& v = values[size_t(j)];
-            v.value = rows.Value(j);
+            ListboxBase::ViewedValue& v = values[size_t(j)];
+            if constexpr (requires { rows.View(j, v.view); })
+                rows.View(j, v.view);
+            else
+                v.view.Set(rows.Value(j));
             v.cut = rows.IsCut(j);
             v.size = v.cut ? rows.CutSize(j) : -1;
             if (settings.yieldEachCell)
@@ -87,7 +81,7 @@ bool GridLoader::Load(ListboxBase& grid, Source& rows, const Settings& settings)
         // The page may have asked to stop at the last yield.
         if (settings.Stop && settings.Stop(count))
             return false;
-        grid.AddValueRow(values);
+        grid.AddViewedRow(values);
         if (settings.tagRows)
             grid.SetRowTag(grid.LastIndex(), rows.RowTag());
         else if (settings.tagRowsByPlace)
@@ -99,4 +93,24 @@ bool GridLoader::Load(ListboxBase& grid, Source& rows, const Settings& settings)
         Cooperative::YieldPoint();
     }
     return true;
+}
+
+} // namespace
+
+std::string GridLoader::DisplayText(const Variant& value) {
+    return ValueText::GridText(value);
+}
+
+bool GridLoader::Load(ListboxBase& grid, TableRows::Rows& rows, const Settings& settings) {
+    TableRowsSource source(rows);
+    return LoadRows(grid, source, settings);
+}
+
+bool GridLoader::Load(ListboxBase& grid, RecordSet& rows, const Settings& settings) {
+    RecordSetSource source(rows);
+    return LoadRows(grid, source, settings);
+}
+
+bool GridLoader::Load(ListboxBase& grid, Source& rows, const Settings& settings) {
+    return LoadRows(grid, rows, settings);
 }

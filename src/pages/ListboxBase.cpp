@@ -13,6 +13,7 @@
 #include "platform/gui/MessageBox.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 
@@ -243,62 +244,89 @@ std::string ListboxBase::CellHelpText(int64_t row, int column) {
 namespace {
 // How a value shows in a cell: its text, style and exact text, and whether
 // the grid notes it as cut (then whole is its whole text, or empty when
-// the owner is to give it).
+// the owner is to give it). The texts are assigned, not made anew, so a
+// load that prepares every row into the same strings allocates nothing
+// for most cells.
 struct PreparedCell {
-    std::string text;
-    std::string exact;
+    std::string* text;
+    std::string* exact;
     uint8_t style = 0;
     bool cut = false;
     std::string whole;
 };
 
-void Prepare(const ListboxBase::ShownValue& c, PreparedCell& out) {
-    const ValueText::Kind kind = ValueText::KindOf(c.value);
-    out.style = uint8_t(kind);
+void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& out) {
+    using T = FieldValueView::Type;
+    std::string& text = *out.text;
+    std::string& exact = *out.exact;
     out.cut = false;
     out.whole.clear();
-    switch (kind) {
-    case ValueText::Kind::Blob: {
-        std::string bytes = c.value.DataValue();
-        const int64_t size = c.cut ? c.size : int64_t(bytes.size());
-        out.text = ValueText::BlobText(bytes, size);
-        if (c.cut || bytes.size() > ListboxBase::DisplayTextLimit) {
+    switch (v.type) {
+    case T::Null:
+        out.style = uint8_t(ValueText::Kind::Null);
+        text.assign("NULL");
+        exact = text;
+        break;
+    case T::Integer: {
+        out.style = uint8_t(ValueText::Kind::Integer);
+        char buf[24];
+        text.assign(buf, std::to_chars(buf, buf + sizeof buf, v.integer).ptr);
+        exact = text;
+        break;
+    }
+    case T::Real: {
+        out.style = uint8_t(ValueText::Kind::Real);
+        const Variant value(v.real);
+        text = ValueText::GridText(value);
+        exact = ValueText::ExactText(value);
+        break;
+    }
+    case T::Blob: {
+        out.style = uint8_t(ValueText::Kind::Blob);
+        const std::string_view bytes = v.bytes;
+        const int64_t size = cut ? cutSize : int64_t(bytes.size());
+        text = ValueText::BlobText(bytes, size);
+        if (cut || bytes.size() > ListboxBase::DisplayTextLimit) {
             // The grid keeps the first bytes for the tooltip; the whole
             // value comes from the grid's copy or the owner.
-            out.exact = bytes.substr(0, ValueText::ShownBlobBytes);
+            exact.assign(bytes.substr(0, ValueText::ShownBlobBytes));
             out.cut = true;
-            if (!c.cut)
-                out.whole = std::move(bytes);
+            if (!cut)
+                out.whole.assign(bytes);
         } else {
-            out.exact = std::move(bytes);
+            exact.assign(bytes);
         }
         break;
     }
-    case ValueText::Kind::Real:
-        out.text = ValueText::GridText(c.value);
-        out.exact = ValueText::ExactText(c.value);
-        break;
-    case ValueText::Kind::Text: {
-        std::string t = c.value.StringValue();
-        if (c.cut || t.size() > ListboxBase::DisplayTextLimit) {
-            out.text = ListboxBase::DisplayText(t);
+    case T::Text: {
+        out.style = uint8_t(ValueText::Kind::Text);
+        const std::string_view t = v.bytes;
+        if (cut || t.size() > ListboxBase::DisplayTextLimit) {
+            text = ListboxBase::DisplayText(t);
             out.cut = true;
-            if (!c.cut)
-                out.whole = std::move(t);
+            if (!cut)
+                out.whole.assign(t);
         } else {
-            out.text = std::move(t);
+            text.assign(t);
         }
-        out.exact = out.text;
+        exact = text;
         break;
     }
-    default:
-        out.text = ValueText::GridText(c.value);
-        out.exact = out.text;
     }
 }
 } // namespace
 
 void ListboxBase::AddValueRow(const std::vector<ShownValue>& cells) {
+    mRowViews.resize(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        mRowViews[i].view.Set(cells[i].value);
+        mRowViews[i].cut = cells[i].cut;
+        mRowViews[i].size = cells[i].size;
+    }
+    AddViewedRow(mRowViews);
+}
+
+void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells) {
     const size_t n = cells.size();
     mRowTexts.resize(n);
     mRowExact.resize(n);
@@ -306,9 +334,9 @@ void ListboxBase::AddValueRow(const std::vector<ShownValue>& cells) {
     PreparedCell p;
     std::vector<std::pair<int, std::string>> cuts;
     for (size_t i = 0; i < n; ++i) {
-        Prepare(cells[i], p);
-        mRowTexts[i] = std::move(p.text);
-        mRowExact[i] = std::move(p.exact);
+        p.text = &mRowTexts[i];
+        p.exact = &mRowExact[i];
+        Prepare(cells[i].view, cells[i].cut, cells[i].size, p);
         mRowStyles[i] = p.style;
         if (p.cut)
             cuts.emplace_back(int(i), std::move(p.whole));
@@ -332,34 +360,43 @@ void ListboxBase::SetValueCell(int64_t row, int column, const ShownValue& cell) 
         if (it->second.empty())
             mCutCells.erase(it);
     }
+    FieldValueView view;
+    view.Set(cell.value);
+    std::string text, exact;
     PreparedCell p;
-    Prepare(cell, p);
-    SetStyledCell(row, column, p.text, p.style, p.exact);
+    p.text = &text;
+    p.exact = &exact;
+    Prepare(view, cell.cut, cell.size, p);
+    SetStyledCell(row, column, text, p.style, exact);
     if (p.cut)
         NoteCut(row, column, p.whole, KeepFullTexts && !p.whole.empty());
 }
 
 std::vector<int64_t> ListboxBase::SortOrder(int column, int direction) {
+    // The keys point into the rows' texts, which must stay while the sort
+    // yields.
+    TextsKept kept(*this);
     const int64_t n = RowCount();
-    std::vector<GridSort::Key> keys(static_cast<size_t>(n));
+    GridSort::Sorter sorter(static_cast<size_t>(n));
     for (int64_t r = 0; r < n; ++r) {
-        if (direction == 0)
-            keys[size_t(r)] = GridSort::KeyOf(ValueText::Kind::Integer, std::string_view());
-        else
-            keys[size_t(r)] =
-                GridSort::KeyOf(ValueText::Kind(CellStyle(r, column)), CellExactView(r, column));
-        if (direction == 0)
-            keys[size_t(r)].integer = RowTag(r).Int64Value();
+        if (r >= RowCount()) {
+            // Rows went at a yield: the rest sort last, as they are.
+            sorter.Add(GridSort::Key());
+        } else if (direction == 0) {
+            GridSort::Key k = GridSort::KeyOf(ValueText::Kind::Integer, std::string_view());
+            k.integer = RowTag(r).Int64Value();
+            sorter.Add(k);
+        } else {
+            sorter.Add(
+                GridSort::KeyOf(ValueText::Kind(CellStyle(r, column)), CellExactView(r, column)));
+        }
         Cooperative::YieldPoint();
     }
-    return GridSort::Order(keys, direction < 0);
+    return sorter.Order(direction < 0);
 }
 
-void ListboxBase::ReorderRows(const std::vector<int64_t>& order) {
-    if (int64_t(order.size()) != RowCount())
-        return;
-    Listbox::ReorderRows(order);
-    if (mCutCells.empty())
+void ListboxBase::MoveCutCells(const std::vector<int64_t>& order) {
+    if (mCutCells.empty() || int64_t(order.size()) != RowCount())
         return;
     std::vector<int64_t> placeOf(order.size());
     for (size_t i = 0; i < order.size(); ++i)
@@ -369,6 +406,24 @@ void ListboxBase::ReorderRows(const std::vector<int64_t>& order) {
         if (r >= 0 && size_t(r) < placeOf.size())
             moved.emplace(placeOf[size_t(r)], std::move(cells));
     mCutCells.swap(moved);
+}
+
+void ListboxBase::ReorderRows(const std::vector<int64_t>& order) {
+    if (int64_t(order.size()) != RowCount())
+        return;
+    // Refused (no permutation of the rows), nothing changes.
+    const uint64_t before = ChangeCount();
+    Listbox::ReorderRows(order);
+    if (ChangeCount() != before)
+        MoveCutCells(order);
+}
+
+bool ListboxBase::ReorderRowsYielding(const std::vector<int64_t>& order) {
+    if (!Listbox::ReorderRowsYielding(order))
+        return false;
+    // In the same turn as the rows, so nothing reads the notes between.
+    MoveCutCells(order);
+    return true;
 }
 
 void ListboxBase::AddRow(const std::string& text) {

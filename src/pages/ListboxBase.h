@@ -19,6 +19,7 @@
 // KeepFullTexts is on and for every text an edit ends with, else from the
 // owner's answer to CellFullText (a page that reads the value from its
 // database again when it is needed).
+#include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
 #include "platform/Variant.h"
@@ -88,6 +89,14 @@ public:
         int64_t size = -1;
     };
     void AddValueRow(const std::vector<ShownValue>& cells);
+    // The same from views of the values (valid until the row is added), so
+    // a load copies a value only into the grid.
+    struct ViewedValue {
+        FieldValueView view;
+        bool cut = false;
+        int64_t size = -1;
+    };
+    void AddViewedRow(const std::vector<ViewedValue>& cells);
     // Shows a value in a cell of a row, as AddValueRow would.
     void SetValueCell(int64_t row, int column, const ShownValue& cell);
     // The order of the rows sorted by the column's values (SQLite's order:
@@ -95,6 +104,7 @@ public:
     // 0 gives the order of the rows' integer tags. It yields as it goes.
     std::vector<int64_t> SortOrder(int column, int direction);
     void ReorderRows(const std::vector<int64_t>& order) override;
+    bool ReorderRowsYielding(const std::vector<int64_t>& order) override;
 
     // Appends a row with text in its first cell and line arrays in every
     // column.
@@ -151,6 +161,8 @@ private:
     // The cut cells by row, then column: the whole text, or empty text when
     // no copy is kept (a cut text is never empty).
     std::map<int64_t, std::map<int, std::string>> mCutCells;
+    // The cut cells' notes follow their rows into the order.
+    void MoveCutCells(const std::vector<int64_t>& order);
     void StopExport();
     ThreadPtr mExportThread;
     // The columns that got line arrays, in runs: a run holds from its first
@@ -165,6 +177,7 @@ private:
     std::vector<std::string> mRowTexts;
     std::vector<std::string> mRowExact;
     std::vector<uint8_t> mRowStyles;
+    std::vector<ViewedValue> mRowViews;
     int64_t mLineArrayRows = 0;
 };
 using ListboxBasePtr = std::shared_ptr<ListboxBase>;

@@ -776,8 +776,9 @@ void SQLEditorScreen::ResultList_HeadingClick(ListboxBase& grid, int column) {
     mSortThread = std::make_shared<Thread>();
     mSortThread->RunEvent = [this, column, direction] {
         ListboxBase& list = *mResultList;
+        // Both steps yield; the list takes the new order in one cheap step.
         const std::vector<int64_t> order = list.SortOrder(column, direction);
-        list.ReorderRows(order);
+        list.ReorderRowsYielding(order);
         if (StatusText) {
             const int64_t rows = list.RowCount();
             StatusText->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");

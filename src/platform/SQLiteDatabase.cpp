@@ -1147,6 +1147,73 @@ Variant DatabaseField::Value() const {
     }
 }
 
+void FieldValueView::Set(const Variant& v) {
+    bytes = std::string_view();
+    switch (v.GetType()) {
+    case Variant::Type::Nil:
+        type = Type::Null;
+        break;
+    case Variant::Type::Int32:
+    case Variant::Type::Int64:
+        type = Type::Integer;
+        integer = v.Int64Value();
+        break;
+    case Variant::Type::Single:
+    case Variant::Type::Double:
+        type = Type::Real;
+        real = v.DoubleValue();
+        break;
+    case Variant::Type::Data:
+        type = Type::Blob;
+        own = v.DataValue();
+        bytes = own;
+        break;
+    default:
+        type = Type::Text;
+        own = v.StringValue();
+        bytes = own;
+    }
+}
+
+void DatabaseField::ViewValue(FieldValueView& out) const {
+    using T = FieldValueView::Type;
+    if (mRS->mEOF || mRS->mInMemory) {
+        out.Set(Value());
+        return;
+    }
+    out.bytes = std::string_view();
+    sqlite3_stmt* s = mRS->mStmt;
+    const int i = mIndex - 1;
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_NULL:
+        out.type = T::Null;
+        return;
+    case SQLITE_INTEGER:
+        out.type = T::Integer;
+        out.integer = sqlite3_column_int64(s, i);
+        return;
+    case SQLITE_FLOAT:
+        out.type = T::Real;
+        out.real = sqlite3_column_double(s, i);
+        return;
+    case SQLITE_BLOB: {
+        out.type = T::Blob;
+        const void* b = sqlite3_column_blob(s, i);
+        if (b)
+            out.bytes =
+                std::string_view(static_cast<const char*>(b), size_t(sqlite3_column_bytes(s, i)));
+        return;
+    }
+    default: {
+        out.type = T::Text;
+        const unsigned char* t = sqlite3_column_text(s, i);
+        if (t)
+            out.bytes = std::string_view(reinterpret_cast<const char*>(t),
+                                         size_t(sqlite3_column_bytes(s, i)));
+    }
+    }
+}
+
 void DatabaseField::SetValue(const Variant& v) {
     if (!mRS->mEditing)
         return;

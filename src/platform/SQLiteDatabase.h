@@ -28,6 +28,7 @@
 // Connections run in defensive mode with untrusted schema and extension
 // loading off, so a crafted file cannot run code or corrupt itself through
 // its schema.
+#include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
@@ -314,6 +315,8 @@ public:
     bool BooleanValue() const { return Int64Value() != 0; }
     // The value with its SQLite type: nil, Int64, Double, String or Data.
     Variant Value() const;
+    // The same value as a view, for reading many rows fast.
+    void ViewValue(FieldValueView& out) const;
     // In edit mode: the new value that Update writes.
     void SetValue(const Variant& v);
     void SetStringValue(const std::string& s) { SetValue(Variant(s)); }

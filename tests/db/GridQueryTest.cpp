@@ -220,6 +220,29 @@ TEST(TableRowsSort, ASortedLoadThatMeetsALongValueGoesOnInTheSameOrder) {
     }
 }
 
+namespace {
+// The rows of m (by rowid) in GridSort's order of the column's values as a
+// grid holds them, as rowids.
+std::vector<int64_t> HeldOrder(const DatabaseControllerPtr& db, const std::string& column,
+                               bool descending) {
+    std::vector<std::string> exact;
+    std::vector<ValueText::Kind> kinds;
+    for (RecordSetPtr rs = db->SQLSelect("SELECT " + column + " FROM m ORDER BY rowid");
+         rs && !rs->IsEOF(); rs->MoveNext()) {
+        const Variant v = rs->IdxField(1).Value();
+        kinds.push_back(ValueText::KindOf(v));
+        exact.push_back(ValueText::ExactText(v));
+    }
+    std::vector<GridSort::Key> keys;
+    for (size_t i = 0; i < exact.size(); ++i)
+        keys.push_back(GridSort::KeyOf(kinds[i], exact[i]));
+    std::vector<int64_t> got;
+    for (int64_t i : GridSort::Order(keys, descending))
+        got.push_back(i + 1);
+    return got;
+}
+} // namespace
+
 // The SQL page sorts the values it holds: its order is SQLite's ORDER BY of
 // the same values, types mixed, NULL first, equal values in their order.
 TEST(GridSort, TheOrderOfHeldValuesIsSQLitesOrderBy) {
@@ -231,24 +254,41 @@ TEST(GridSort, TheOrderOfHeldValuesIsSQLitesOrderBy) {
     for (const char* column : {"n", "t", "b", "i"})
         for (bool descending : {false, true}) {
             SCOPED_TRACE(std::string(column) + (descending ? " desc" : ""));
-            std::vector<std::string> exact;
-            std::vector<ValueText::Kind> kinds;
-            for (RecordSetPtr rs =
-                     db->SQLSelect(std::string("SELECT ") + column + " FROM m ORDER BY rowid");
-                 rs && !rs->IsEOF(); rs->MoveNext()) {
-                const Variant v = rs->IdxField(1).Value();
-                kinds.push_back(ValueText::KindOf(v));
-                exact.push_back(ValueText::ExactText(v));
-            }
-            std::vector<GridSort::Key> keys;
-            for (size_t i = 0; i < exact.size(); ++i)
-                keys.push_back(GridSort::KeyOf(kinds[i], exact[i]));
-            std::vector<int64_t> got;
-            for (int64_t i : GridSort::Order(keys, descending))
-                got.push_back(i + 1);
-            EXPECT_EQ(got, SQLiteRowIDs(db, std::string("SELECT rowid FROM m ORDER BY ") + column +
-                                                (descending ? " DESC" : "") + ", rowid"));
+            EXPECT_EQ(HeldOrder(db, column, descending),
+                      SQLiteRowIDs(db, std::string("SELECT rowid FROM m ORDER BY ") + column +
+                                           (descending ? " DESC" : "") + ", rowid"));
         }
+}
+
+// Texts and BLOBs that share a long start and differ in the bytes after it,
+// around the 8 bytes the sort compares in place: ends within them or past
+// them, zero bytes at the end, equal values, one that shares no start.
+TEST(GridSort, TextsThatShareTheirStartSortAsSQLiteSortsThem) {
+    const std::string p = "'note for row '";
+    std::string values;
+    for (const char* rest :
+         {"'1'", "'12345678'", "'123456789'", "'12345678'", "'1234567' || char(0)", "''", "'2'",
+          "'12345678' || char(0)", "'1234567800'", "'12345679'", "'1'", "'0000000000000'",
+          "'1' || char(0)", "char(0)", "'1234567'", "'123456'", "'123456' || char(0)"})
+        values += std::string(values.empty() ? "" : ",") + "(" + p + " || " + rest + ", CAST(" + p +
+                  " || " + rest + " AS BLOB))";
+    values += ", ('note for row', x'6E6F7465'), ('note for row 1', CAST('note for row' AS BLOB) "
+              "|| x'00'), ('note for row 1', CAST('note for row' AS BLOB) || x'0000'),"
+              " (NULL, x'6E6F746500'), (NULL, x'6E6F74650000'), (NULL, x'6E6F7465')";
+    for (const char* extra : {"", ", ('other', x'00')"}) {
+        SCOPED_TRACE(extra);
+        DatabaseControllerPtr db =
+            OpenGridFile("CREATE TABLE m(t TEXT, b BLOB); INSERT INTO m VALUES " + values + extra +
+                         "; INSERT INTO m(t, b) SELECT t, b FROM m ORDER BY rowid DESC;");
+        for (const char* column : {"t", "b"})
+            for (bool descending : {false, true}) {
+                SCOPED_TRACE(std::string(column) + (descending ? " desc" : ""));
+                EXPECT_EQ(HeldOrder(db, column, descending),
+                          SQLiteRowIDs(db, std::string("SELECT rowid FROM m ORDER BY ") + column +
+                                               (descending ? " DESC" : "") + ", rowid"));
+            }
+        db->Close();
+    }
 }
 
 TEST(ValueText, GridCopyAndExportTexts) {

@@ -61,8 +61,9 @@ TEST(GridLoader, LoadsHeadingsRowsAndTagsAsTheSettingsSay) {
         EXPECT_EQ(grid.Cell(first + 2, 0), "2");
         EXPECT_EQ(grid.Cell(first + 2, 1), "n2");
         EXPECT_EQ(grid.HasRowTag(first), c.tagRows);
-        if (c.tagRows)
+        if (c.tagRows) {
             EXPECT_EQ(grid.RowTag(first + 1).Int64Value(), 101);
+        }
     }
 }
 

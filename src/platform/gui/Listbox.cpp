@@ -1,7 +1,9 @@
 #include "platform/gui/Listbox.h"
 
+#include "platform/LargeAllocator.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
+#include "platform/Yield.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/ControlFont.h"
 #include "platform/gui/Fonts.h"
@@ -177,6 +179,13 @@ struct Listbox::Store {
     std::unordered_map<int64_t, Variant> objectTags;
     // Cell tags by row, then column.
     std::unordered_map<int64_t, std::unordered_map<int, Variant>> cellTags;
+    // Counts every change of the rows (texts, tags, order, removal), so
+    // work that yields can tell whether the list changed meanwhile.
+    uint64_t changes = 0;
+    // While texts are kept (TextsKept), chunks that a compaction or Clear
+    // lets go wait here, so views into them stay readable.
+    int keepers = 0;
+    std::vector<ListboxStorage::Block> retired;
 
     static size_t Encoded(const std::string_view* texts, size_t n) {
         size_t size = VarintSize(n);
@@ -186,6 +195,7 @@ struct Listbox::Store {
     }
 
     char* Reserve(size_t size, uint32_t& chunk, uint32_t& offset) {
+        ++changes;
         if (chunks.empty() || fill + size > chunkSizes.back()) {
             size_t cap = std::max(
                 chunks.empty() ? ListboxStorage::kChunkSize : ListboxStorage::kBigChunkSize, size);
@@ -455,9 +465,16 @@ struct Listbox::Store {
             char* dest = Reserve(size, row.chunk, row.offset);
             std::memcpy(dest, start, size);
         }
+        if (keepers > 0)
+            for (ListboxStorage::Block& b : oldChunks)
+                retired.push_back(std::move(b));
     }
 
     void Clear() {
+        ++changes;
+        if (keepers > 0)
+            for (ListboxStorage::Block& b : chunks)
+                retired.push_back(std::move(b));
         rows.release();
         tagKinds.release();
         styled.release();
@@ -469,6 +486,7 @@ struct Listbox::Store {
     }
 
     void Remove(int64_t r) {
+        ++changes;
         liveBytes -= RowSizeAt(size_t(r));
         deadBytes += RowSizeAt(size_t(r));
         rows.erase(size_t(r));
@@ -651,6 +669,7 @@ public:
     void EndInsertCols() { endInsertColumns(); }
     void BeginRemoveCols(int first, int last) { beginRemoveColumns({}, first, last); }
     void EndRemoveCols() { endRemoveColumns(); }
+    void AllChanged() { emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1)); }
     void CellChanged(int row, int column) {
         QModelIndex i = index(row, column);
         emit dataChanged(i, i);
@@ -1403,6 +1422,7 @@ Variant Listbox::RowTag(int64_t row) const {
 void Listbox::SetRowTag(int64_t row, const Variant& tag) {
     if (row < 0 || row >= RowCount())
         return;
+    ++mStore->changes;
     uint8_t& kind = mStore->tagKinds[size_t(row)];
     if (kind == kObjectTag)
         mStore->objectTags.erase(row);
@@ -1432,6 +1452,7 @@ Variant Listbox::CellTag(int64_t row, int column) {
 void Listbox::SetCellTag(int64_t row, int column, const Variant& tag) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
         return;
+    ++mStore->changes;
     if (tag.IsNil()) {
         auto it = mStore->cellTags.find(row);
         if (it != mStore->cellTags.end()) {
@@ -1650,47 +1671,102 @@ void Listbox::SetStyledCell(int64_t row, int column, const std::string& text, ui
         mNative->model->CellChanged(int(row), column);
 }
 
-void Listbox::ReorderRows(const std::vector<int64_t>& order) {
-    const size_t n = mStore->rows.size();
-    if (order.size() != n)
-        return;
-    std::vector<int64_t> placeOf(n, -1);
-    for (size_t i = 0; i < n; ++i) {
-        if (order[i] < 0 || size_t(order[i]) >= n || placeOf[size_t(order[i])] >= 0)
-            return; // not a permutation
-        placeOf[size_t(order[i])] = int64_t(i);
+// A new order of the rows' records, made apart from the list and taken in
+// by Swap.
+struct Listbox::Reordered {
+    ListboxStorage::BlockArray<Store::Row> rows;
+    ListboxStorage::BlockArray<uint8_t> tagKinds, styled;
+
+    // False when order is no permutation of the store's rows.
+    bool Make(const Store& store, const std::vector<int64_t>& order, bool yield) {
+        const size_t n = store.rows.size();
+        if (order.size() != n)
+            return false;
+        LargeVector<uint8_t> seen(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const int64_t from = order[i];
+            if (from < 0 || size_t(from) >= n || seen[size_t(from)])
+                return false;
+            seen[size_t(from)] = 1;
+            rows.push_back(store.rows[size_t(from)]);
+            tagKinds.push_back(store.tagKinds[size_t(from)]);
+            styled.push_back(store.styled[size_t(from)]);
+            if (yield)
+                Cooperative::YieldPoint();
+        }
+        return true;
     }
-    EndEditing(true);
-    mNative->Flush();
-    std::vector<Store::Row> rows(n);
-    std::vector<uint8_t> kinds(n), styled(n);
-    for (size_t i = 0; i < n; ++i) {
-        rows[i] = mStore->rows[size_t(order[i])];
-        kinds[i] = mStore->tagKinds[size_t(order[i])];
-        styled[i] = mStore->styled[size_t(order[i])];
+};
+
+void Listbox::PutInOrder(Reordered& r, const std::vector<int64_t>& order) {
+    std::swap(mStore->rows, r.rows);
+    std::swap(mStore->tagKinds, r.tagKinds);
+    std::swap(mStore->styled, r.styled);
+    ++mStore->changes;
+    // The sparse tables follow their rows.
+    if (!mStore->objectTags.empty() || !mStore->cellTags.empty()) {
+        LargeVector<int64_t> placeOf(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            placeOf[size_t(order[i])] = int64_t(i);
+        std::unordered_map<int64_t, Variant> tags;
+        for (auto& [k, v] : mStore->objectTags)
+            tags.emplace(placeOf[size_t(k)], std::move(v));
+        mStore->objectTags.swap(tags);
+        std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
+        for (auto& [k, v] : mStore->cellTags)
+            cells.emplace(placeOf[size_t(k)], std::move(v));
+        mStore->cellTags.swap(cells);
     }
-    for (size_t i = 0; i < n; ++i) {
-        mStore->rows[i] = rows[i];
-        mStore->tagKinds[i] = kinds[i];
-        mStore->styled[i] = styled[i];
-    }
-    std::unordered_map<int64_t, Variant> tags;
-    for (auto& [k, v] : mStore->objectTags)
-        tags.emplace(placeOf[size_t(k)], std::move(v));
-    mStore->objectTags.swap(tags);
-    std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
-    for (auto& [k, v] : mStore->cellTags)
-        cells.emplace(placeOf[size_t(k)], std::move(v));
-    mStore->cellTags.swap(cells);
     mNative->syncingSelection = true;
     mNative->view->selectionModel()->clear();
     mNative->syncingSelection = false;
-    mNative->model->BeginReset();
-    mNative->model->EndReset();
+    // As many rows as before, each with other contents: the view repaints,
+    // with no per-row work as a reset of the model would do.
+    if (mNative->announced > 0)
+        mNative->model->AllChanged();
     if (mSelected != -1) {
         mSelected = -1;
         Event_Change();
     }
+}
+
+void Listbox::ReorderRows(const std::vector<int64_t>& order) {
+    Reordered r;
+    if (!r.Make(*mStore, order, false))
+        return;
+    EndEditing(true);
+    mNative->Flush();
+    PutInOrder(r, order);
+}
+
+bool Listbox::ReorderRowsYielding(const std::vector<int64_t>& order) {
+    for (;;) {
+        const uint64_t changes = mStore->changes;
+        Reordered r;
+        if (!r.Make(*mStore, order, true))
+            return false;
+        if (changes != mStore->changes)
+            continue; // the rows changed at a yield: made again from them
+        EndEditing(true);
+        if (changes != mStore->changes)
+            continue; // the edit that ended changed a row
+        mNative->Flush();
+        PutInOrder(r, order);
+        return true;
+    }
+}
+
+Listbox::TextsKept::TextsKept(Listbox& list) : mStore(list.mStore.get()) {
+    ++mStore->keepers;
+}
+
+Listbox::TextsKept::~TextsKept() {
+    if (--mStore->keepers == 0)
+        std::vector<ListboxStorage::Block>().swap(mStore->retired);
+}
+
+uint64_t Listbox::ChangeCount() const {
+    return mStore->changes;
 }
 
 bool Listbox::CellSelection() const {

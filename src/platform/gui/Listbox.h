@@ -74,6 +74,8 @@
 #include <vector>
 
 class Listbox : public Control {
+    struct Store;
+
 public:
     Listbox();
     ~Listbox() override;
@@ -133,6 +135,27 @@ public:
     // Puts the rows in a new order: order[i] is the row that comes i-th.
     // Tags, styles and texts go with their rows; the selection is dropped.
     virtual void ReorderRows(const std::vector<int64_t>& order);
+    // The same for a cooperative thread: the new order is made with a yield
+    // point per row and taken in at once, so the window answers meanwhile.
+    // When the rows change at a yield it is made again from them; an order
+    // that no longer fits the rows is ignored (False).
+    virtual bool ReorderRowsYielding(const std::vector<int64_t>& order);
+    // Counts the changes of the rows (texts, tags, order, removal).
+    uint64_t ChangeCount() const;
+    // While one lives, the texts that CellView and CellExactView gave stay
+    // readable when the list changes (the old copies of rewritten rows are
+    // kept, Clear keeps them too), so a sort that yields may compare them.
+    // It must not outlive the list.
+    class TextsKept {
+    public:
+        explicit TextsKept(Listbox& list);
+        ~TextsKept();
+        TextsKept(const TextsKept&) = delete;
+        TextsKept& operator=(const TextsKept&) = delete;
+
+    private:
+        Store* mStore;
+    };
 
     // Cells; a cell outside the rows or columns reads as empty text and
     // ignores writes.
@@ -282,7 +305,8 @@ public:
 
 private:
     friend struct Native;
-    struct Store;
+    struct Reordered;
+    void PutInOrder(Reordered& r, const std::vector<int64_t>& order);
     std::unique_ptr<Store> mStore;
     std::unique_ptr<Native> mNative;
     int64_t mLastIndex = -1;

@@ -2,12 +2,18 @@
 // row store, rows put in a new order, heading clicks and the sort mark, the
 // cell cursor and blocks of cells chosen with the mouse and the keys, and
 // the edit key; all through the engine's own mouse and key dispatch.
+#include "platform/Thread.h"
+#include "platform/Yield.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/Window.h"
 #include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +123,96 @@ TEST(ListboxGrid, ReorderRowsMovesTextsTagsAndStylesTogether) {
     // Not a permutation: nothing moves.
     l.ReorderRows({0, 0, 1, 2});
     EXPECT_EQ(l.Cell(0, 0), "t2");
+    EXPECT_FALSE(l.ReorderRowsYielding({0, 0, 1, 2}));
+    EXPECT_FALSE(l.ReorderRowsYielding({0, 1, 2}));
+    EXPECT_EQ(l.Cell(0, 0), "t2");
+    // The yielding form moves the same things.
+    EXPECT_TRUE(l.ReorderRowsYielding({3, 2, 0, 1}));
+    EXPECT_EQ(l.Cell(0, 0), "t0");
+    EXPECT_EQ(l.RowTag(0).Int64Value(), 100);
+    EXPECT_EQ(l.CellTag(1, 1).Int64Value(), 7);
+    EXPECT_EQ(l.CellStyle(2, 0), Listbox::StyleNull);
+    EXPECT_EQ(l.RowTag(3).StringValue(), "object");
+}
+
+// The yielding reorder on a thread that switches out at every yield point,
+// with the rows changed on the main thread between its steps: a change made
+// meanwhile is in what it takes in (it makes the order again), and an order
+// that no longer fits the rows is refused.
+TEST(ListboxGrid, AReorderThatYieldsTakesInTheRowsAsTheyAreWhenItEnds) {
+    struct Case {
+        const char* label;
+        std::function<void(Listbox&)> change;
+        bool taken;
+        std::vector<std::string> firstColumn;
+    } cases[] = {
+        {"nothing changes", [](Listbox&) {}, true, {"t3", "t2", "t1", "t0"}},
+        {"a cell rewritten",
+         [](Listbox& l) { l.SetCell(1, 0, "new"); },
+         true,
+         {"t3", "t2", "new", "t0"}},
+        {"a row tagged",
+         [](Listbox& l) { l.SetRowTag(0, Variant(int64_t(9))); },
+         true,
+         {"t3", "t2", "t1", "t0"}},
+        {"a row removed", [](Listbox& l) { l.RemoveRow(0); }, false, {"t1", "t2", "t3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Grid g(0);
+        Listbox& l = *g.list;
+        for (int r = 0; r < 4; ++r)
+            l.AddStyledRow({"t" + std::to_string(r), "", ""}, {0, uint8_t(r % 2), 0}, {});
+        bool done = false, taken = false;
+        auto thread = std::make_shared<Thread>();
+        thread->RunEvent = [&] {
+            taken = l.ReorderRowsYielding({3, 2, 1, 0});
+            done = true;
+        };
+        Cooperative::SetEveryYieldDueForTesting(true);
+        thread->Run();
+        Cooperative::RunThreadsTurn(); // up to the first yield, inside it
+        EXPECT_FALSE(done);
+        c.change(l);
+        for (int i = 0; i < 100 && !done; ++i)
+            Cooperative::RunThreadsTurn();
+        Cooperative::SetEveryYieldDueForTesting(false);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(taken, c.taken);
+        std::vector<std::string> first;
+        for (int64_t r = 0; r < l.RowCount(); ++r)
+            first.push_back(l.Cell(r, 0));
+        EXPECT_EQ(first, c.firstColumn);
+        if (c.taken) {
+            EXPECT_EQ(l.CellStyle(0, 1), 1); // row 3's style came with it
+            EXPECT_EQ(l.HasRowTag(3), std::string(c.label) == "a row tagged");
+        }
+    }
+}
+
+// Views of texts stay readable while texts are kept, through a rewrite
+// that compacts the store and through removing every row.
+TEST(ListboxGrid, KeptTextsOutliveRewritesAndClear) {
+    Grid g(0);
+    Listbox& l = *g.list;
+    const std::string big(300000, 'x');
+    for (int r = 0; r < 8; ++r)
+        l.AddStyledRow({"t" + std::to_string(r), big, ""}, {0, 0, 0}, {"e" + std::to_string(r)});
+    std::vector<std::string_view> views;
+    {
+        Listbox::TextsKept kept(l);
+        for (int64_t r = 0; r < l.RowCount(); ++r)
+            views.push_back(l.CellExactView(r, 0));
+        const uint64_t before = l.ChangeCount();
+        for (int i = 0; i < 8; ++i)
+            l.SetCell(i, 1, "short"); // the dead copies outgrow the live ones
+        l.DeleteAllRows();
+        EXPECT_GT(l.ChangeCount(), before);
+        for (size_t r = 0; r < views.size(); ++r)
+            EXPECT_EQ(views[r], "e" + std::to_string(r));
+    }
+    l.AddRow(std::string("after"));
+    EXPECT_EQ(l.Cell(0, 0), "after");
 }
 
 TEST(ListboxGrid, HeadingClicksReachTheOwnerAndTheSortMarkIsTheOwners) {
