@@ -1,11 +1,13 @@
-// The background highlighter on a real line table holding the generated
-// 200,000-line SQL script (about 10 MB):
+// The background highlighter on a real line table holding the 200,000-line
+// SQL script (about 10 MB; the shared input file, see support/ScriptInput.h):
 // - BM_BackgroundWholeScript colours every line on the highlighter's thread,
 //   the main thread giving it turns as the event loop does; it reports the
-//   longest turn (the longest the main thread is held) in milliseconds.
+//   longest turn (the longest the main thread is held) and the 95th
+//   percentile of the turns, in milliseconds of wall and of thread CPU time.
 //   BM_BaselineWholeScript runs the same compiled patterns over the same
 //   lines with PCRE2 and nothing else; the highlighter must stay within
-//   1.3 times it.
+//   1.25 times it by CPU time, its turns under 16 ms at the 95th percentile
+//   on a loaded machine.
 // - BM_EditOneLine colours one edited line on the main thread, as the editor
 //   does for a keystroke before the next paint.
 // - BM_CarryDown opens a block comment at line 100,000 that closes N lines
@@ -14,14 +16,17 @@
 #include "editor/highlight/LineHighlighter.h"
 #include "platform/Text.h"
 #include "support/PcreBaseline.h"
+#include "support/ScriptInput.h"
 #include "support/SqlScriptGenerator.h"
 
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,8 +44,7 @@ HighlightDefinitionPtr Sql() {
 }
 
 const std::string& ScriptText() {
-    static const std::string text = SqlScriptGenerator::Generate(kLines);
-    return text;
+    return ScriptInput::Text();
 }
 
 class BenchEditor : public LineHighlighterOwner {
@@ -76,8 +80,25 @@ int64_t CpuNow() {
 // time and as the processor time the program itself spent in it (on a busy
 // machine the wall time also holds the time other programs ran).
 struct Turns {
-    double LongestWallMs = 0;
-    double LongestCpuMs = 0;
+    std::vector<double> WallMs;
+    std::vector<double> CpuMs;
+    void Add(const Turns& other) {
+        WallMs.insert(WallMs.end(), other.WallMs.begin(), other.WallMs.end());
+        CpuMs.insert(CpuMs.end(), other.CpuMs.begin(), other.CpuMs.end());
+    }
+    static double Percentile(std::vector<double> v, double p) {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["longest_turn_ms"] = Percentile(WallMs, 1.0);
+        state.counters["longest_turn_cpu_ms"] = Percentile(CpuMs, 1.0);
+        state.counters["p95_turn_ms"] = Percentile(WallMs, 0.95);
+        state.counters["p95_turn_cpu_ms"] = Percentile(CpuMs, 0.95);
+        state.counters["turns"] = double(WallMs.size());
+    }
 };
 Turns RunUntilDone(LineHighlighter& h) {
     Turns t;
@@ -85,10 +106,10 @@ Turns RunUntilDone(LineHighlighter& h) {
         const auto began = std::chrono::steady_clock::now();
         const int64_t cpu = CpuNow();
         Cooperative::RunThreadsTurn();
-        t.LongestCpuMs = std::max(t.LongestCpuMs, double(CpuNow() - cpu) / 1e6);
-        t.LongestWallMs = std::max(t.LongestWallMs, std::chrono::duration<double, std::milli>(
-                                                        std::chrono::steady_clock::now() - began)
-                                                        .count());
+        t.CpuMs.push_back(double(CpuNow() - cpu) / 1e6);
+        t.WallMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                .count());
     }
     return t;
 }
@@ -103,16 +124,13 @@ void BM_BackgroundWholeScript(benchmark::State& state) {
         editor->queue->AddRange(0, editor->table->Count());
         state.ResumeTiming();
         h->Run();
-        const Turns t = RunUntilDone(*h);
-        longest.LongestWallMs = std::max(longest.LongestWallMs, t.LongestWallMs);
-        longest.LongestCpuMs = std::max(longest.LongestCpuMs, t.LongestCpuMs);
+        longest.Add(RunUntilDone(*h));
         state.PauseTiming();
         h.reset();
         editor.reset();
         state.ResumeTiming();
     }
-    state.counters["longest_turn_ms"] = longest.LongestWallMs;
-    state.counters["longest_turn_cpu_ms"] = longest.LongestCpuMs;
+    longest.Report(state);
 }
 BENCHMARK(BM_BackgroundWholeScript)
     ->Unit(benchmark::kMillisecond)
@@ -208,9 +226,7 @@ void BM_CarryDown(benchmark::State& state) {
     for (auto _ : state) {
         edit(open, "/* ", 0);
         doc.h->Run();
-        const Turns t = RunUntilDone(*doc.h);
-        longest.LongestWallMs = std::max(longest.LongestWallMs, t.LongestWallMs);
-        longest.LongestCpuMs = std::max(longest.LongestCpuMs, t.LongestCpuMs);
+        longest.Add(RunUntilDone(*doc.h));
         state.PauseTiming();
         edit(open, "", 3);
         doc.h->Run();
@@ -220,8 +236,7 @@ void BM_CarryDown(benchmark::State& state) {
     edit(close, "", 3);
     doc.h->Run();
     RunUntilDone(*doc.h);
-    state.counters["longest_turn_ms"] = longest.LongestWallMs;
-    state.counters["longest_turn_cpu_ms"] = longest.LongestCpuMs;
+    longest.Report(state);
 }
 // A run that finds nothing queued: the fixed cost of starting one.
 void BM_EmptyRun(benchmark::State& state) {

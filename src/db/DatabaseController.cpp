@@ -157,14 +157,15 @@ std::optional<std::string> DatabaseController::ReadSetting(const std::string& na
 }
 
 PragmaSettings::Result DatabaseController::ApplySetting(const std::string& name,
-                                                        const std::string& value) {
+                                                        const std::string& value,
+                                                        const HoldingPtr& holder) {
     SQLiteDatabasePtr db = SQLiteDB();
     PragmaSettings::Result result;
     if (!db || !db->IsConnected()) {
         result.Message = "There is no database.";
         return result;
     }
-    if (mHeld) {
+    if (mHeld && !(holder && holder->mController == this)) {
         result.Message = BusyMessage();
         return result;
     }

@@ -179,9 +179,11 @@ public:
     // PRAGMA foreign_key_check over the whole file; none when it fails.
     std::optional<std::vector<ForeignKeyCheck::Violation>> ForeignKeyViolations();
     // The editable pragmas (PragmaSettings) of this connection's file;
-    // applying one is refused while the connection is held.
+    // applying one is refused while the connection is held, unless by its
+    // holder (a setting whose VACUUM runs on a thread that holds it).
     std::optional<std::string> ReadSetting(const std::string& name);
-    PragmaSettings::Result ApplySetting(const std::string& name, const std::string& value);
+    PragmaSettings::Result ApplySetting(const std::string& name, const std::string& value,
+                                        const HoldingPtr& holder = nullptr);
 
     // A unit of work (a savepoint) on the connection: what is done on the
     // connection while it lives reaches the file whole or not at all. It

@@ -1,8 +1,11 @@
 #include "pages/DatabaseInfoScreen.h"
 
+#include "pages/PageLife.h"
 #include "platform/NumberText.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/MessageBox.h"
 
 namespace {
 constexpr Color kGroupHeaderColor = Color(153, 153, 153);
@@ -34,6 +37,14 @@ DatabaseInfoScreen::DatabaseInfoScreen() {
     mPropertyList->CellClick = [this](int64_t row, int column, int x, int y) {
         return PropertyList_CellClick(*mPropertyList, row, column, x, y);
     };
+    mPropertyList->CellAction = [this](int64_t row, int column) {
+        PropertyList_CellAction(*mPropertyList, row, column);
+    };
+}
+
+DatabaseInfoScreen::~DatabaseInfoScreen() {
+    if (mApplyThread)
+        mApplyThread->Kill();
 }
 
 const std::vector<std::pair<const char*, bool>>& DatabaseInfoScreen::PragmaList() {
@@ -90,6 +101,77 @@ void DatabaseInfoScreen::LoadProperties() {
     AddGroupHeader("Database Pragmas");
     for (auto& [name, boolean] : PragmaList())
         AddPragma(name, boolean);
+    AddGroupHeader(SettingsHeader);
+    for (const PragmaSettings::Setting& setting : PragmaSettings::All())
+        AddSetting(setting.Name);
+}
+
+void DatabaseInfoScreen::AddSetting(const std::string& name) {
+    auto p = std::make_shared<DBProperty>(DBController);
+    p->Type = DBProperty::PropertyType::PragmaSetting;
+    p->Editable = true;
+    p->Name = name;
+    std::vector<std::string> cells{name, DBController->ReadSetting(name).value_or("n/a")};
+    AddRowOfCells(*mPropertyList, &cells);
+    mPropertyList->SetRowTag(mPropertyList->LastIndex(), Variant(p));
+}
+
+void DatabaseInfoScreen::ChangeSetting(const std::string& name, const std::string& value) {
+    const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
+    if (!DBController || mApplyThread)
+        return;
+    if (DBController->IsHeld()) {
+        MessageBox::Show(DBController->BusyMessage() + ". " + name +
+                         " was not changed: wait for it to end, then try again.");
+        LoadProperties();
+        return;
+    }
+    // Only a VACUUM takes long; the other settings apply at once.
+    if (name != "page_size" && name != "auto_vacuum") {
+        SettingApplied(name, DBController->ApplySetting(name, value));
+        return;
+    }
+    const PageLife::Watch watch = PageLife::WatchOf(*this);
+    DatabaseController::HoldingPtr holding =
+        DBController->Hold("a change of " + name, [this, watch] {
+            if (!PageLife::Gone(watch) && mApplyThread) {
+                mApplyThread->Kill();
+                mApplyThread.reset();
+            }
+        });
+    if (!holding)
+        return;
+    DatabaseControllerPtr controller = DBController;
+    mApplyThread = std::make_shared<Thread>();
+    mApplyThread->RunEvent = [this, watch, holding, controller, name, value]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        PragmaSettings::Result result = controller->ApplySetting(name, value, held);
+        if (PageLife::Gone(watch))
+            return;
+        // Reported on the main thread, once the hold is over.
+        if (const PageLife::Hold self = PageLife::HoldOf(*this))
+            controller->WhenFree(self, "SettingApplied", [this, name, result] {
+                const PageLife::Hold keep = PageLife::HoldOf(*this);
+                mApplyThread.reset();
+                SettingApplied(name, result);
+            });
+    };
+    mApplyThread->Run();
+}
+
+void DatabaseInfoScreen::SettingApplied(const std::string& name,
+                                        const PragmaSettings::Result& result) {
+    if (!result.Ok)
+        MessageBox::Show(name + " was not changed: " + result.Message);
+    else if (!result.Message.empty())
+        MessageBox::Show(result.Message);
+    // The list is read again where the user was.
+    const int64_t top = mPropertyList->ScrollPosition();
+    const int64_t selected = mPropertyList->ListIndex();
+    LoadProperties();
+    mPropertyList->SetScrollPosition(top);
+    if (selected >= 0 && selected < mPropertyList->RowCount())
+        mPropertyList->SetListIndex(selected);
 }
 
 void DatabaseInfoScreen::AddPragma(const std::string& name, bool boolean) {
@@ -144,9 +226,43 @@ bool DatabaseInfoScreen::PropertyList_CellBackgroundPaint(Listbox& list, Graphic
     return false;
 }
 
-bool DatabaseInfoScreen::PropertyList_CellClick(Listbox& list, int64_t row, int, int, int) {
+bool DatabaseInfoScreen::PropertyList_CellClick(Listbox& list, int64_t row, int column, int, int) {
     auto p = std::dynamic_pointer_cast<DBProperty>(list.RowTag(row).ObjectValue());
-    return p && p->Type == DBProperty::PropertyType::GroupHeader;
+    if (!p)
+        return false;
+    if (p->Type == DBProperty::PropertyType::GroupHeader)
+        return true;
+    const PragmaSettings::Setting* setting = PragmaSettings::Find(p->Name);
+    if (p->Type != DBProperty::PropertyType::PragmaSetting || column != 1 || !setting ||
+        !DBController || mApplyThread)
+        return false;
+    list.SetListIndex(row);
+    if (setting->SettingKind == PragmaSettings::Kind::Number) {
+        list.EditCell(row, 1);
+        return true;
+    }
+    const std::vector<std::string> values = setting->SettingKind == PragmaSettings::Kind::Switch
+                                                ? std::vector<std::string>{"ON", "OFF"}
+                                                : setting->Choices;
+    const std::string current = list.Cell(row, 1);
+    auto menu = std::make_shared<MenuItem>();
+    for (const std::string& value : values) {
+        auto item = std::make_shared<MenuItem>(value);
+        item->Checked = value == current;
+        menu->Append(item);
+    }
+    MenuItemPtr chosen = menu->PopUp();
+    if (chosen && chosen->Text != current)
+        ChangeSetting(p->Name, chosen->Text);
+    return true;
+}
+
+void DatabaseInfoScreen::PropertyList_CellAction(Listbox& list, int64_t row, int column) {
+    auto p = std::dynamic_pointer_cast<DBProperty>(list.RowTag(row).ObjectValue());
+    if (!p || p->Type != DBProperty::PropertyType::PragmaSetting || column != 1 ||
+        !list.EditChangedCell())
+        return;
+    ChangeSetting(p->Name, list.Cell(row, 1));
 }
 
 void AddRowOfCells(Listbox& list, const std::vector<std::string>* cells) {

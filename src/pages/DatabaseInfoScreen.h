@@ -2,11 +2,25 @@
 // DatabaseInfoScreen: the page of a main window's fixed first tab. A
 // two-column list of facts about the open database file (name, size, the
 // engine's version) and the values of a fixed list of PRAGMA settings, under
-// two group headers. It only reads the database.
+// two group headers, which it only reads; then, under a third, the settings
+// users change (PragmaSettings::All), each with its current value, which a
+// click on the value changes.
 //
 // The main window loads it: set DBController (none while the window has no
 // database), then LoadProperties. It reads the file through the controller.
+//
+// Changing a setting: a switch or a choice offers its values in a pop-up
+// menu, a number opens its cell for editing (Return applies it). The value
+// is checked and applied outside any transaction (refused, with the reason,
+// while changes are pending or a run holds the connection) and then read
+// back, so the row shows what SQLite keeps, with a note when that is not
+// what was asked. page_size and a change of auto_vacuum take effect
+// through a VACUUM, which runs on the page's thread holding the connection
+// so that the window answers on a big file. The whole page loads again
+// afterwards.
 #include "db/DatabaseController.h"
+#include "db/PragmaSettings.h"
+#include "platform/Thread.h"
 #include "platform/gui/Listbox.h"
 
 #include <memory>
@@ -14,13 +28,21 @@
 
 class DBProperty : public Object {
 public:
-    enum class PropertyType : int64_t { GeneralProperty = 0, PragmaValue = 1, GroupHeader = 2 };
+    enum class PropertyType : int64_t {
+        GeneralProperty = 0,
+        PragmaValue = 1,
+        GroupHeader = 2,
+        // A setting of PragmaSettings, which the page changes.
+        PragmaSetting = 3
+    };
 
     explicit DBProperty(DatabaseControllerPtr db = nullptr) { Constructor(std::move(db)); }
     const char* ClassName() const override { return "DBProperty"; }
     virtual void Constructor(DatabaseControllerPtr db) { mDBController = std::move(db); }
 
     PropertyType Type = PropertyType::GeneralProperty;
+    // The pragma's name, for a PragmaSetting.
+    std::string Name;
     bool Editable = false;
     bool ReqEmptyDB = false;
     bool EditableNow() const;
@@ -33,6 +55,7 @@ using DBPropertyPtr = std::shared_ptr<DBProperty>;
 class DatabaseInfoScreen : public ContainerControl {
 public:
     DatabaseInfoScreen();
+    ~DatabaseInfoScreen() override;
     const char* ClassName() const override { return "DatabaseInfoScreen"; }
 
     DatabaseControllerPtr DBController;
@@ -42,6 +65,15 @@ public:
     virtual bool PropertyList_CellBackgroundPaint(Listbox& list, Graphics& g, int64_t row,
                                                   int column);
     virtual bool PropertyList_CellClick(Listbox& list, int64_t row, int column, int x, int y);
+    virtual void PropertyList_CellAction(Listbox& list, int64_t row, int column);
+
+    // The header of the settings users change.
+    static constexpr const char* SettingsHeader = "Pragma Settings";
+    // Applies a setting as a change on the page does (the value as typed or
+    // chosen), reporting a refusal, and loads the page again.
+    void ChangeSetting(const std::string& name, const std::string& value);
+    // True while a setting's VACUUM runs on the page's thread.
+    bool IsApplying() const { return mApplyThread != nullptr; }
 
     // The pragmas listed, in their order, and whether each is an on/off one.
     static const std::vector<std::pair<const char*, bool>>& PragmaList();
@@ -51,8 +83,12 @@ private:
     void AddGroupHeader(const std::string& name);
     void AddPragma(const std::string& name, bool boolean);
     void AddPragmaValue(const std::string& name, const std::string& value);
+    void AddSetting(const std::string& name);
+    // Shows how a change went, once it has: a refusal or SQLite's note.
+    void SettingApplied(const std::string& name, const PragmaSettings::Result& result);
 
     std::shared_ptr<Listbox> mPropertyList;
+    ThreadPtr mApplyThread;
 };
 using DatabaseInfoScreenPtr = std::shared_ptr<DatabaseInfoScreen>;
 

@@ -179,3 +179,31 @@ TEST(LazyLineTableRandomTest, MadeLinesAgreeWithTheArrays) {
         }
     }
 }
+
+// Made objects are held by the table alone once their lines are gone, and
+// a surviving line keeps its own object whatever is removed around it.
+TEST_F(TextFixture, ObjectsOfRemovedLinesAreLetGo) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    Load(text);
+    std::vector<std::weak_ptr<TextLine>> made;
+    for (int64_t i = 0; i < 40; i += 2)
+        made.push_back(table->getLine(i));
+    const TextLinePtr kept = table->getLine(30);
+    // Lines 4 to 19 go (their text and their delimiters).
+    const int64_t from = table->LineOffsetAt(4), to = table->LineOffsetAt(20);
+    storage->replace(from, to - from, "");
+    table->remove(from, to - from);
+    ASSERT_EQ(table->Count(), 25);
+    for (size_t k = 2; k < 10; ++k)
+        EXPECT_TRUE(made[k].expired()) << "line " << 2 * k;
+    EXPECT_EQ(table->getLine(14), kept) << "line 30 is line 14 now";
+    EXPECT_EQ(kept->Index(), 14);
+    EXPECT_FALSE(made[0].expired());
+    // New objects take the freed places and every line answers its own.
+    for (int64_t i = 0; i < table->Count(); ++i)
+        EXPECT_EQ(table->getLine(i)->Index(), i);
+    ExpectMadeLinesAgree(*table);
+    EXPECT_EQ(MadeCount(*table), table->Count());
+}

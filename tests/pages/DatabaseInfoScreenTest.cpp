@@ -47,7 +47,8 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
     s.page->LoadProperties();
     s.page->LoadProperties(); // a reload replaces the rows
     Listbox& l = *s.page->PropertyList();
-    ASSERT_EQ(l.RowCount(), 37);
+    // The read-only facts and pragmas, then the settings users change.
+    ASSERT_EQ(l.RowCount(), 37 + 1 + int64_t(PragmaSettings::All().size()));
     EXPECT_EQ(l.RowTexts(1), (std::vector<std::string>{"Database Name", "facts.db"}));
     EXPECT_EQ(l.Cell(2, 0), "Database Size");
     EXPECT_EQ(l.Cell(3, 0), "SQLite Version");
@@ -59,7 +60,7 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
         EXPECT_EQ(l.Cell(int64_t(5 + i), 0), pragmas[i].first);
     EXPECT_EQ(l.Cell(31, 0), "schema_version");
     EXPECT_EQ(l.Cell(33, 0), "vdbe_trace");
-    for (int64_t r = 0; r < l.RowCount(); ++r) {
+    for (int64_t r = 0; r < 37; ++r) {
         auto p = std::dynamic_pointer_cast<DBProperty>(l.RowTag(r).ObjectValue());
         ASSERT_TRUE(p);
         bool header = r == 0 || r == 4;
@@ -67,6 +68,13 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
         EXPECT_EQ(p->Type == DBProperty::PropertyType::PragmaValue, r >= 5);
         EXPECT_FALSE(p->Editable);
         EXPECT_FALSE(p->EditableNow());
+    }
+    EXPECT_EQ(l.Cell(37, 0), DatabaseInfoScreen::SettingsHeader);
+    for (int64_t r = 38; r < l.RowCount(); ++r) {
+        auto p = std::dynamic_pointer_cast<DBProperty>(l.RowTag(r).ObjectValue());
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->Type, DBProperty::PropertyType::PragmaSetting);
+        EXPECT_EQ(l.Cell(r, 0), PragmaSettings::All()[size_t(r - 38)].Name);
     }
 }
 

@@ -21,7 +21,10 @@ LineHighlighter::LineHighlighter(const std::shared_ptr<LineHighlighterOwner>& ow
                                  const GapBufferPtr& buffer, const LineManagerPtr& lines)
     : buffer(buffer), changedLines(changedLines), definition(definition), mLines(lines),
       mOwner(owner) {
-    Priority = 10;
+    // Slices of about 4 ms (the yield clock ticks every 4 ms): on a loaded
+    // machine a slice may also hold the time the process was preempted, and
+    // the main thread's turns must stay under a frame's 16 ms even so.
+    Priority = 4;
 }
 
 LineHighlighter::~LineHighlighter() {

@@ -43,7 +43,7 @@ void LineManager::clear() {
 
 void LineManager::SetTabWidth(int64_t value) {
     mTabwidth = value;
-    for (const TextLinePtr& line : mMade)
+    for (const TextLinePtr& line : mMade.Lines())
         if (line)
             line->TabWidth(value);
 }
@@ -51,7 +51,7 @@ void LineManager::SetTabWidth(int64_t value) {
 TextLinePtr LineManager::getLine(int64_t index) const {
     if (index < 0 || index >= Count())
         return nullptr;
-    const TextLinePtr& line = mMade[size_t(index)];
+    const TextLinePtr& line = mMade.At(size_t(index));
     return line ? line : MakeLine(index, 0, -1);
 }
 
@@ -60,6 +60,53 @@ TextLinePtr LineManager::getLongestLine() const {
 }
 
 // --- The line array -------------------------------------------------------
+
+const TextLinePtr& MadeLines::At(size_t index) const {
+    static const TextLinePtr none;
+    const uint32_t slot = mSlots[index];
+    return slot ? mPool[slot - 1] : none;
+}
+
+const TextLinePtr& MadeLines::Set(size_t index, TextLinePtr line) {
+    uint32_t& slot = mSlots[index];
+    if (!line) {
+        if (slot) {
+            mPool[slot - 1].reset();
+            mFree.push_back(slot);
+            slot = 0;
+        }
+        return At(index);
+    }
+    if (!slot) {
+        if (!mFree.empty()) {
+            slot = mFree.back();
+            mFree.pop_back();
+        } else {
+            if (mPool.size() >= UINT32_MAX - 1)
+                throw RuntimeException("The line objects do not fit their table");
+            mPool.emplace_back();
+            slot = uint32_t(mPool.size());
+        }
+    }
+    mPool[slot - 1] = std::move(line);
+    return mPool[slot - 1];
+}
+
+void MadeLines::Insert(size_t index, size_t count) {
+    mSlots.insert(mSlots.begin() + std::ptrdiff_t(index), count, 0u);
+}
+
+void MadeLines::Erase(size_t first, size_t endBefore) {
+    for (size_t i = first; i < endBefore; ++i)
+        Set(i, nullptr);
+    mSlots.erase(mSlots.begin() + std::ptrdiff_t(first),
+                 mSlots.begin() + std::ptrdiff_t(endBefore));
+    // With no object left the pool starts afresh.
+    if (mFree.size() == mPool.size()) {
+        mPool.clear();
+        mFree.clear();
+    }
+}
 
 const TextLinePtr& LineManager::MakeLine(int64_t index, int64_t indent,
                                          int64_t isContinuedFromLine) const {
@@ -73,8 +120,7 @@ const TextLinePtr& LineManager::MakeLine(int64_t index, int64_t indent,
     std::string packed;
     if (mColours.Take(i, line->Context, line->highlighted, packed))
         line->words.SetPacked(std::move(packed));
-    mMade[i] = std::move(line);
-    return mMade[i];
+    return mMade.Set(i, std::move(line));
 }
 
 HighlightContextPtr LineManager::LineContextAt(int64_t index) const {
@@ -148,7 +194,7 @@ void LineManager::SetLineDelimiter(int64_t index, int64_t delimiterLength) {
 
 void LineManager::Renumber(int64_t from) {
     for (size_t i = size_t(std::max<int64_t>(from, 0)); i < mMade.size(); ++i)
-        if (TextLine* line = mMade[i].get())
+        if (TextLine* line = mMade.Get(i))
             line->mIndex = int64_t(i);
 }
 
@@ -186,7 +232,8 @@ void LineManager::InsertMadeLine(int64_t index, const TextLinePtr& line) {
     mLengths.insert(mLengths.begin() + at, line->Length());
     mInfo.insert(mInfo.begin() + at,
                  uint8_t(std::clamp<int64_t>(line->delimiterLength, 0, kInfoDelimiter)));
-    mMade.insert(mMade.begin() + at, line);
+    mMade.Insert(size_t(at), 1);
+    mMade.Set(size_t(at), line);
     mColours.Insert(size_t(index), 1);
     line->mOwner = this;
     line->mIndex = index;
@@ -214,7 +261,7 @@ void LineManager::InsertPlainLines(int64_t index, int64_t offset, const int64_t*
     if (dirty)
         for (size_t k = 0; k + 1 < n; ++k)
             mInfo[size_t(at) + k] |= kInfoDirty;
-    mMade.insert(mMade.begin() + at, n, TextLinePtr());
+    mMade.Insert(size_t(at), n);
     mColours.Insert(size_t(index), n);
     if (index < mStepLine)
         mStepLine += count;
@@ -245,7 +292,7 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     mStarts.erase(mStarts.begin() + a, mStarts.begin() + b);
     mLengths.erase(mLengths.begin() + a, mLengths.begin() + b);
     mInfo.erase(mInfo.begin() + a, mInfo.begin() + b);
-    mMade.erase(mMade.begin() + a, mMade.begin() + b);
+    mMade.Erase(size_t(a), size_t(b));
     mColours.Erase(size_t(first), size_t(endBefore));
     Renumber(first);
 }
@@ -375,9 +422,12 @@ int64_t LineManager::CreateLinesShifting(int64_t startLine, int64_t offset, int6
         for (int64_t k = 0; k < n; ++k)
             MakeLine(at + k, indent, isContinuedFromLine);
     ShiftOffsets(at + n, shiftAfter);
-    // A copy of a large stretch read across the gap is not kept.
+    // A copy of a large stretch read across the gap is not kept, nor the
+    // split of a large text (a whole text's holds 9 bytes a line).
     if (mScratch.capacity() > (size_t(1) << 20))
         std::u32string().swap(mScratch);
+    if (mSplit.lengths.capacity() > 4096)
+        mSplit = LineSplit();
     for (int64_t index : longestMessages)
         NotifyMaxLineLengthChanged(index);
     NotifyLineChangedRange(startLine, n);
@@ -469,7 +519,7 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
     const int64_t from = std::max<int64_t>(firstLine, 0);
     const int64_t to = std::min<int64_t>(lastLine, Count() - 1);
     for (int64_t i = from; i <= to; ++i) {
-        const TextLinePtr& line = mMade[size_t(i)];
+        const TextLinePtr& line = mMade.At(size_t(i));
         if (!line || !line->LineSymbols || line->LineSymbols->Count() == 0)
             continue;
         if (!found)

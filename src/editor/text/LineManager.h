@@ -51,6 +51,33 @@
 #include <string>
 #include <vector>
 
+// The line objects of a table, by line index: most lines of a large text
+// never get one, so a line holds only a slot number (4 bytes, 0 for none)
+// and the objects sit in a pool of their own, whose free places are reused.
+class MadeLines {
+public:
+    size_t size() const { return mSlots.size(); }
+    TextLine* Get(size_t index) const {
+        const uint32_t slot = mSlots[index];
+        return slot ? mPool[slot - 1].get() : nullptr;
+    }
+    // The object of line index, or a null pointer.
+    const TextLinePtr& At(size_t index) const;
+    // Gives line index its object (none releases it); answers it.
+    const TextLinePtr& Set(size_t index, TextLinePtr line);
+    // count lines without objects inserted at index, or lines erased.
+    void Insert(size_t index, size_t count);
+    void Erase(size_t first, size_t endBefore);
+    // Every object in no particular order; released places hold a null
+    // pointer.
+    const std::vector<TextLinePtr>& Lines() const { return mPool; }
+
+private:
+    std::vector<uint32_t> mSlots;
+    std::vector<TextLinePtr> mPool;
+    std::vector<uint32_t> mFree;
+};
+
 class LineManager : public Object {
 public:
     static constexpr int64_t kMsgLineCountChanged = 1;
@@ -144,7 +171,7 @@ public:
     int64_t LineLengthAt(int64_t index) const { return mLengths[size_t(index)]; }
     int64_t LineDelimiterAt(int64_t index) const { return mInfo[size_t(index)] & kInfoDelimiter; }
     // Whether line index has its TextLine object yet.
-    bool IsLineMade(int64_t index) const { return bool(mMade[size_t(index)]); }
+    bool IsLineMade(int64_t index) const { return mMade.Get(size_t(index)) != nullptr; }
 
     // Colouring without making line objects. A line without its object
     // keeps its colours (packed runs, the context open at its end, whether
@@ -178,7 +205,7 @@ private:
     static constexpr uint8_t kInfoDirty = 0x80;
 
     // The object of line index, or none when it is not made yet.
-    TextLine* Made(int64_t index) const { return mMade[size_t(index)].get(); }
+    TextLine* Made(int64_t index) const { return mMade.Get(size_t(index)); }
     // Makes the object of line index from the arrays.
     const TextLinePtr& MakeLine(int64_t index, int64_t indent, int64_t isContinuedFromLine) const;
     // Sets a line's length or delimiter in the arrays and on its object; a
@@ -222,7 +249,7 @@ private:
     std::vector<int64_t> mStarts;
     std::vector<int64_t> mLengths;
     std::vector<uint8_t> mInfo;
-    mutable std::vector<TextLinePtr> mMade;
+    mutable MadeLines mMade;
     int64_t mFirstLineForIndentation = 0;
     int64_t mLastLineForIndentation = 0;
     int64_t mTabwidth = 0;

@@ -25,7 +25,7 @@ int64_t LineManager::calcInvisibleLines() {
     if (visibleCache)
         visibleCache->Clear();
     int64_t hidden = 0;
-    for (const TextLinePtr& line : mMade)
+    for (const TextLinePtr& line : mMade.Lines())
         if (line && !line->visible)
             ++hidden;
     return hidden;
@@ -138,7 +138,7 @@ void LineManager::foldAll() {
 
 void LineManager::unfoldAll() {
     const int64_t before = Count() - invisibleLines();
-    for (const TextLinePtr& line : mMade) {
+    for (const TextLinePtr& line : mMade.Lines()) {
         if (line) {
             line->folded = false;
             line->visible = true;
@@ -152,7 +152,7 @@ void LineManager::unfoldAll() {
 void LineManager::revealLine(int64_t line) {
     for (int64_t n = std::min(line, Count() - 1); n >= 0; --n) {
         // A line without its object is neither folded nor hidden.
-        TextLinePtr l = mMade[size_t(n)];
+        TextLinePtr l = mMade.At(size_t(n));
         if (!l)
             break;
         if (l->folded)
@@ -228,7 +228,7 @@ int64_t LineManager::previousVisibleLine(int64_t line) {
 void LineManager::clearDirtyLines() {
     for (uint8_t& info : mInfo)
         info &= kInfoDelimiter;
-    for (const TextLinePtr& line : mMade) {
+    for (const TextLinePtr& line : mMade.Lines()) {
         if (!line)
             continue;
         line->isDirty = false;
