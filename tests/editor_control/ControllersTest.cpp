@@ -159,6 +159,14 @@ struct RecordingEditor : EditorCommands {
     void IndentSelectedLines(bool indent) override { log.push_back(Flag("indent lines", indent)); }
     void IndentTypedLine(bool lineBreak) override { log.push_back(Flag("indent line", lineBreak)); }
 
+    void SelectWordAtCaret() override { log.push_back("select word"); }
+    void SelectCaretLine() override { log.push_back("select caret line"); }
+    void ScrollBy(int64_t pixels, int64_t lines) override {
+        log.push_back("scroll " + std::to_string(pixels) + " " + std::to_string(lines));
+    }
+    Area ViewArea() override { return area; }
+    Area area;
+
     int64_t OffsetAt(int, int) override { return offsetAt; }
     int64_t LineOfOffset(int64_t offset) override { return offset / 10; }
     bool InGutter(int x) override { return x < gutter; }
@@ -337,4 +345,41 @@ TEST(EditorMouseController, CarriesOutPressesAndSelectingDragsThroughTheEditorsC
     mouse.selectedLine = -1;
     mouse.DragSelect(10, 40, editor);
     EXPECT_EQ(editor.log, (Log{"lines 1-4", "select 15,27", "select 15,27"}));
+}
+
+TEST(EditorMouseController, CarriesOutClicksAndScrollsADragBeyondTheEdges) {
+    using Log = std::vector<std::string>;
+    // Releases at 1000, 1010 and 1020 ticks at one place: a double click
+    // selects the word, the third release the caret's line; a slow release
+    // is no click.
+    EditorMouseController mouse;
+    RecordingEditor editor;
+    EXPECT_FALSE(mouse.ClickRelease(50, 5, 1000, 30, editor));
+    EXPECT_TRUE(mouse.ClickRelease(51, 6, 1010, 30, editor));
+    EXPECT_TRUE(mouse.ClickRelease(51, 6, 1020, 30, editor));
+    EXPECT_FALSE(mouse.ClickRelease(51, 6, 1100, 30, editor));
+    EXPECT_EQ(editor.log, (Log{"select word", "select caret line"}));
+
+    // A control 200 by 100 with a 30-pixel gutter and 16-pixel lines: above
+    // or below by whole lines, once per scroll step; left of the text and
+    // right of the control by the pixels beyond.
+    editor.log.clear();
+    editor.area = {200, 100, 30, 16};
+    const struct {
+        int x, y;
+        int64_t now;
+        Log want;
+    } cases[] = {
+        {100, 50, 2000, {}},
+        {100, -40, 2000, {"scroll 0 -2"}},
+        {100, -40, 2003, {}}, // within the step: no second scroll
+        {100, 140, 2010, {"scroll 0 2"}},
+        {10, 50, 2020, {"scroll -20 0"}},
+        {230, 150, 2030, {"scroll 0 3", "scroll 30 0"}},
+    };
+    for (const auto& c : cases) {
+        editor.log.clear();
+        mouse.ScrollBeyondEdges(c.x, c.y, c.now, editor);
+        EXPECT_EQ(editor.log, c.want) << c.x << "," << c.y << " at " << c.now;
+    }
 }

@@ -3,25 +3,20 @@
 // text itself and owns, on demand, its text storage, line table, caret
 // blinker, undo history, range lists and background highlighter.
 //
-// The class is split by concern over several files:
-//   CodeEditFieldLifecycle.cpp   construction, Open, Close, companions
-//   CodeEditFieldProperties.cpp  property setters and their side effects
-//   CodeEditFieldText.cpp        whole text, selected text, lines, Save
-//   CodeEditFieldMessages.cpp    the highlighter and the bus messages
-//   CodeEditFieldEditing.cpp     the edit path the core relies on
-//   CodeEditFieldView.cpp        the view's host and the paint pass's hooks
-//   CodeEditFieldMatching.cpp    brackets, blocks and folding
-//   CodeEditFieldKeys.cpp        keys, the controllers' commands, Edit menu, clipboard
-//   CodeEditFieldCaret.cpp       caret movement by keys
-//   CodeEditFieldIndentation.cpp indentation by the block rules
-//   CodeEditFieldFind.cpp        scans, find and placeholder navigation
-//   CodeEditFieldMouse.cpp       focus, clicks, drags, drag and drop
-//   CodeEditFieldAutocomplete.cpp  the completion controller's host
-//
-// The look is the EditorStyle (Style()), the behaviour the EditorOptions
-// (Options()), what is shown where the EditorView (View()): scrolling and
-// the scroll bars, repaint requests, mapping, the caret blink and the paint
-// pass are the view's, and the control's methods of those names forward.
+// The control keeps its Canvas overrides, its events and its public
+// methods, most of them short forwarders to the classes that do the work:
+//   EditorStyle (Style())      colours, fonts, margins, the line layout
+//   EditorOptions (Options())  how it behaves while edited
+//   EditorView (View())        scrolling, repaints, mapping, blink, painting
+//   EditorEditing (Editing())  edits, caret moves, indentation, brackets,
+//                              folding, Find, marks, the clipboard, loading
+//   EditorHighlighting         the syntax colouring and the bus messages
+//   EditorKeyController, EditorMouseController, EditorCompletionController
+//                              what keys, gestures and completion mean
+// Its own files: CodeEditFieldLifecycle.cpp (construction, Open, Close),
+// ...Properties.cpp, ...Text.cpp, ...View.cpp (the view's host, the paint
+// pass's hooks), ...Keys.cpp (keys, the Edit menu), ...Mouse.cpp (focus,
+// the mouse, drag and drop), ...Autocomplete.cpp.
 //
 // Events: each is an Event member; an event nobody handles costs nothing
 // and gives its default. Open, Close, EnableMenuItems (from Control) and
@@ -35,6 +30,7 @@
 //
 // Positions are characters (code points); lines count from 0.
 #include "editor/control/EditorEditing.h"
+#include "editor/control/EditorHighlighting.h"
 #include "editor/control/EditorOptions.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/highlight/LineHighlighter.h"
@@ -54,7 +50,6 @@
 #include "editor/view/EditorStyle.h"
 #include "editor/view/EditorView.h"
 #include "platform/FolderItem.h"
-#include "platform/Timer.h"
 #include "platform/Variant.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/MenuItem.h"
@@ -73,6 +68,7 @@ class EditorMouseController;
 class CodeEditFieldPrinter;
 class SuggestionWindow;
 class EditorCompletionController;
+class EditorCompletionHost;
 class EditorCommands;
 class CodeEditField;
 using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
@@ -133,7 +129,14 @@ public:
     void Event_GotFocus() override;
     void Event_LostFocus() override;
 
-    // ---- Properties (CodeEditFieldProperties.cpp).
+    // ---- Properties (CodeEditFieldProperties.cpp): a style field set, then
+    // every line invalidated (unless only the overlays change) and repainted.
+    template <class T> void Restyle(T EditorStyle::*field, T value, bool allLines = true) {
+        mStyle.*field = value;
+        if (allLines)
+            InvalidateAllLines();
+        Redraw(false);
+    }
     // The style the setters below change and the painter reads.
     const EditorStyle& Style() const { return mStyle; }
     // How the editor behaves while edited (brackets, indentation, completion).
@@ -142,23 +145,25 @@ public:
     // What is shown where: scrolling, repaint state, metrics and mapping.
     EditorView& View() { return mView; }
     Color BackColor() const { return mStyle.BackColor; }
-    void SetBackColor(Color c);
+    void SetBackColor(Color c) { Restyle(&EditorStyle::BackColor, c); }
     bool Border() const { return mStyle.Border; }
-    void SetBorder(bool v);
+    void SetBorder(bool v) { Restyle(&EditorStyle::Border, v); }
     Color BorderColor() const { return mStyle.BorderColor; }
-    void SetBorderColor(Color c);
+    void SetBorderColor(Color c) { Restyle(&EditorStyle::BorderColor, c, false); }
     Color CaretColor() const { return mStyle.CaretColor; }
-    void SetCaretColor(Color c);
+    void SetCaretColor(Color c) { Restyle(&EditorStyle::CaretColor, c, false); }
     Color DirtyLinesColor() const { return mStyle.DirtyLinesColor; }
-    void SetDirtyLinesColor(Color c);
+    void SetDirtyLinesColor(Color c) { Restyle(&EditorStyle::DirtyLinesColor, c); }
     Color GutterBackgroundColor() const { return mStyle.GutterBackgroundColor; }
-    void SetGutterBackgroundColor(Color c);
+    void SetGutterBackgroundColor(Color c) { Restyle(&EditorStyle::GutterBackgroundColor, c); }
     Color GutterSeparationLineColor() const { return mStyle.GutterSeparationLineColor; }
-    void SetGutterSeparationLineColor(Color c);
+    void SetGutterSeparationLineColor(Color c) {
+        Restyle(&EditorStyle::GutterSeparationLineColor, c);
+    }
     Color LineNumbersColor() const { return mStyle.LineNumbersColor; }
-    void SetLineNumbersColor(Color c);
+    void SetLineNumbersColor(Color c) { Restyle(&EditorStyle::LineNumbersColor, c); }
     Color TextColor() const { return mStyle.TextColor; }
-    void SetTextColor(Color c);
+    void SetTextColor(Color c) { Restyle(&EditorStyle::TextColor, c); }
     Color TextSelectionColor() const { return mStyle.TextSelectionColor; }
     void SetTextSelectionColor(Color c);
     Color BracketHighlightColor() const { return mStyle.BracketHighlightColor; }
@@ -184,15 +189,17 @@ public:
     bool DisplayLineNumbers() const { return mStyle.DisplayLineNumbers; }
     void SetDisplayLineNumbers(bool v);
     bool DisplayDirtyLines() const { return mStyle.DisplayDirtyLines; }
-    void SetDisplayDirtyLines(bool v);
+    void SetDisplayDirtyLines(bool v) { Restyle(&EditorStyle::DisplayDirtyLines, v); }
     bool DisplayInvisibleCharacters() const { return mStyle.DisplayInvisibleCharacters; }
     void SetDisplayInvisibleCharacters(bool v);
     bool DisplayRightMarginMarker() const { return mStyle.DisplayRightMarginMarker; }
-    void SetDisplayRightMarginMarker(bool v);
+    void SetDisplayRightMarginMarker(bool v) {
+        Restyle(&EditorStyle::DisplayRightMarginMarker, v, false);
+    }
     int64_t RightMarginAtPixel() const { return mStyle.RightMarginAtPixel; }
-    void SetRightMarginAtPixel(int64_t v);
+    void SetRightMarginAtPixel(int64_t v) { Restyle(&EditorStyle::RightMarginAtPixel, v, false); }
     int64_t LeftMarginOffset() const { return mStyle.LeftMarginOffset; }
-    void SetLeftMarginOffset(int64_t v);
+    void SetLeftMarginOffset(int64_t v) { Restyle(&EditorStyle::LeftMarginOffset, v); }
     int64_t RightScrollMargin() const { return mStyle.RightScrollMargin; }
     void SetRightScrollMargin(int64_t v) { mStyle.RightScrollMargin = v; }
     bool ThickInsertionPoint() const { return mStyle.ThickInsertionPoint; }
@@ -214,15 +221,15 @@ public:
 
     int64_t CaretLine() const { return mSel.caretLine; }
     int64_t CaretPos() const { return mSel.caret; }
-    void SetCaretPos(int64_t v);
+    void SetCaretPos(int64_t v) { mEditing->PlaceCaret(v); }
     int64_t SelStart() const { return mSel.start; }
-    void SetSelStart(int64_t v);
+    void SetSelStart(int64_t v) { mEditing->SelectAndRepaint(v, 0); }
     int64_t SelLength() const { return mSel.length; }
-    void SetSelLength(int64_t v);
+    void SetSelLength(int64_t v) { mEditing->SelectAndRepaint(mSel.start, v); }
     int64_t ScrollPosition() const { return mView.ScrollY(); }
-    void SetScrollPosition(int64_t v);
+    void SetScrollPosition(int64_t v) { mView.ScrollTo(mView.ScrollX(), v); }
     int64_t ScrollPositionX() const { return mView.ScrollX(); }
-    void SetScrollPositionX(int64_t v);
+    void SetScrollPositionX(int64_t v) { mView.ScrollTo(v, mView.ScrollY()); }
     DataRangePtr VisibleLineRange() override { return mView.VisibleLineRange(); }
     void SetVisibleLineRange(const DataRangePtr& r) { mView.SetVisibleLineRange(r); }
     // The caret's blink phase (true while hidden).
@@ -234,7 +241,7 @@ public:
             Redraw(false);
     }
 
-    UndoManagerPtr UndoMgr();
+    UndoManagerPtr UndoMgr() { return mDocument->History(); }
     void SetUndoMgr(const UndoManagerPtr& m) { mDocument->SetHistory(m); }
     static CodeEditField* CurrentFocusedField() { return sCurrentFocusedField; }
     // The editor whose text is being dragged, if any.
@@ -247,7 +254,7 @@ public:
     void SetTextStorage(const GapBufferPtr& s) { mDocument->SetStorage(s); }
     // The document under the control (text, lines, undo, selection).
     const TextDocumentPtr& Document() const { return mDocument; }
-    ModifiedLineRangeManagerPtr modifiedLines();
+    ModifiedLineRangeManagerPtr modifiedLines() { return mDocument->ModifiedLines(); }
     std::shared_ptr<CharSelectionManager> HighlightedRanges() {
         return mDocument->Markers().Ranges();
     }
@@ -261,34 +268,41 @@ public:
 
     // ---- Text and line access (CodeEditFieldText.cpp).
     std::string Text();
-    void SetText(const std::string& text, TextEncoding encoding = TextEncoding::UTF8);
+    void SetText(const std::string& text, TextEncoding encoding = TextEncoding::UTF8) {
+        mEditing->LoadText(text, encoding);
+    }
     std::string Text(int64_t start, int64_t length);
     std::string SelText();
     void SetSelText(const std::string& text);
-    int64_t TextLength();
-    void AppendText(const std::string& text);
-    int64_t LineCount();
-    std::string LineDelimiter();
+    int64_t TextLength() { return TextStorage()->Length(); }
+    void AppendText(const std::string& text) { Insert(TextLength(), text); }
+    int64_t LineCount() { return lines()->Count(); }
+    std::string LineDelimiter() { return lines()->lineEnding; }
     std::string GetLine(int64_t line);
     int64_t CharPosAtLineNum(int64_t line);
     int64_t LineOffset(int64_t line);
-    int64_t LineNumAtCharPos(int64_t offset);
+    int64_t LineNumAtCharPos(int64_t offset) { return lines()->getLineNumberForOffset(offset, 0); }
     // Writes the text to file (UTF-8, or converted to encoding) through a
     // temporary file renamed over the target. False without a file;
     // IOException when the text cannot be encoded or the file written.
-    bool Save(const FolderItem& file, TextEncoding encoding = TextEncoding::UTF8);
-    bool Save(const FolderItem& file, const std::string& text, TextEncoding encoding);
+    bool Save(const FolderItem& file, TextEncoding encoding = TextEncoding::UTF8) {
+        return mEditing->Save(file, encoding);
+    }
+    bool Save(const FolderItem& file, const std::string&, TextEncoding encoding) {
+        return mEditing->Save(file, encoding);
+    }
 
-    // ---- Highlighting (CodeEditFieldMessages.cpp).
-    HighlightDefinitionPtr SyntaxDefinition() const { return mSyntaxDefinition; }
-    void SetSyntaxDefinition(const HighlightDefinitionPtr& definition);
-    virtual void Highlight();
-    virtual LineHighlighterPtr highLighterTask(bool create);
-    bool HighLighterTaskBusy() const;
-    void ReHighlight();
+    // ---- Highlighting and the bus messages (the editor's EditorHighlighting).
+    EditorHighlighting& Highlighting() { return mHighlighting; }
+    HighlightDefinitionPtr SyntaxDefinition() const { return mHighlighting.Definition(); }
+    void SetSyntaxDefinition(const HighlightDefinitionPtr& d) { mHighlighting.SetDefinition(d); }
+    virtual void Highlight() { HighlightNow(); }
+    virtual LineHighlighterPtr highLighterTask(bool create) { return mHighlighting.Task(create); }
+    bool HighLighterTaskBusy() const { return mHighlighting.Busy(); }
+    void ReHighlight() { mHighlighting.Rehighlight(); }
     void ClearDirtyLines();
-    void receiveMessage(const MessagePtr& m) override;
-    virtual void LineHighlighted(int64_t line);
+    void receiveMessage(const MessagePtr& m) override { mHighlighting.Receive(m); }
+    virtual void LineHighlighted(int64_t line) { mHighlighting.LineHighlighted(line); }
     void LineSymbolsRemoved(const DictionaryPtr& removed) {
         mDocument->Symbols().LinesRemoved(mDocument->MadeLines().get(), removed);
     }
@@ -443,23 +457,13 @@ public:
         return CharacterClasses::Matches(pattern, text);
     }
     static bool IsAlpha(const std::string& c) { return CharacterClasses::IsAlpha(c); }
-    static bool IsWhitespace(const std::string& c) { return CharacterClasses::IsWhitespace(c); }
     int64_t nextAlpha(int64_t position) { return Scans().NextAlpha(position); }
     int64_t nextNonAlpha(int64_t position) { return Scans().NextNonAlpha(position); }
-    int64_t nextCharInSet(int64_t position, const std::string& pattern) {
-        return Scans().NextCharInSet(position, pattern);
-    }
     int64_t nextNonWhitespace(int64_t position, int64_t limit) {
         return Scans().NextNonWhitespace(position, limit);
     }
     int64_t previousAlpha(int64_t position) { return Scans().PreviousAlpha(position); }
     int64_t previousNonAlpha(int64_t position) { return Scans().PreviousNonAlpha(position); }
-    int64_t previousNonWhitespace(int64_t position) {
-        return Scans().PreviousNonWhitespace(position);
-    }
-    int64_t previousCharInSet(int64_t position, const std::string& pattern) {
-        return Scans().PreviousCharInSet(position, pattern);
-    }
     int64_t previousLineDelimiter(int64_t position) {
         return Scans().PreviousLineDelimiter(position);
     }
@@ -483,22 +487,6 @@ public:
     bool Event_DragEnter(DragItem& item, int action) override;
     bool Event_DragOver(int x, int y, DragItem& item, int action) override;
     void Event_DropObject(DragItem& item, int action) override;
-    // Double and triple clicks, from the releases over the text.
-    bool checkDoubleClick(int x, int y);
-    bool checkTripleClick(int x, int y);
-    void handleDoubleClick() { mEditing->SelectWordAtCaret(); }
-    void handleTripleClick();
-    // The selection follows a drag: whole lines from selectedLine while a
-    // press in the gutter is dragged over the gutter, else from the caret.
-    void HandleDragOnGutter(int x, int y);
-    // Scrolling while a drag is beyond the control's edges.
-    void HandleVerticalMouseDrag(int x, int y);
-    void HandleHorizontalMouseDrag(int x, int y);
-    // Starts the platform's drag of the selected text.
-    void HandleTextDrag(int x, int y);
-    // The picture that sizes a text drag: the selection's first 200
-    // characters as drawn.
-    PicturePtr SelectedTextDragImage();
 
     // ---- Autocompletion (CodeEditFieldAutocomplete.cpp), carried out by the
     // completion controller (EditorCompletionController).
@@ -532,11 +520,12 @@ private:
     std::shared_ptr<EditorEditing> mEditing;
     // The completion controller and the editor's side of it, made on first
     // use (withText: the text storage too, which the flow reads).
-    class Completion;
-    std::shared_ptr<Completion> mCompletion;
+    std::shared_ptr<EditorCompletionHost> mCompletion;
     EditorCompletionController& completion(bool withText = true);
     // Mouse helpers (CodeEditFieldMouse.cpp).
     int64_t LineAtPoint(int x, int y);
+    // Starts the platform's drag of the selected text.
+    void HandleTextDrag(int x, int y);
     // Ends a text drag out of this editor (the drag's state and its caret).
     void EndTextDrag();
 
@@ -573,18 +562,20 @@ public:
         RepaintRectNow(left, top, right - left, bottom - top);
     }
 
-    // ---- Bookmarks, line icons, highlighted ranges (CodeEditFieldMarks.cpp,
-    // over the document's LineMarkers): the store, and the lines repainted.
-    void AddBookmark(int64_t line);
-    void ClearBookmark(int64_t line);
-    void ClearBookmarks();
+    // ---- Bookmarks, line icons, highlighted ranges (the document's
+    // LineMarkers; EditorEditing repaints the lines they mark).
+    void AddBookmark(int64_t line) { mEditing->AddBookmark(line); }
+    void ClearBookmark(int64_t line) { mEditing->ClearBookmark(line); }
+    void ClearBookmarks() { mEditing->ClearBookmarks(); }
     bool LineHasBookmark(int64_t line) { return mDocument->Markers().HasBookmark(line); }
     std::vector<int64_t> BookmarkList() { return mDocument->Markers().Bookmarks(); }
     PicturePtr LineIcon(int64_t line) { return LineMarkers::Icon(*lines(), line); }
-    void SetLineIcon(int64_t line, const PicturePtr& picture);
-    void ClearLineIcons();
-    void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
-    void ClearHighlightedCharacterRanges();
+    void SetLineIcon(int64_t line, const PicturePtr& p) { mEditing->SetLineIcon(line, p); }
+    void ClearLineIcons() { mEditing->ClearLineIcons(); }
+    void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded) {
+        mEditing->HighlightCharacterRange(offset, length, colour, rounded);
+    }
+    void ClearHighlightedCharacterRanges() { mEditing->ClearHighlightedCharacterRanges(); }
 
     // ---- The paint pass (the view's, with the owner's events as its hooks).
     void drawContents(Graphics& g, Window* window);
@@ -599,8 +590,8 @@ protected:
     void changeSelection(int64_t start, int64_t length, bool fromDoubleClick) {
         mEditing->ChangeSelection(start, length, fromDoubleClick);
     }
-    void StopHighlighter();
-    void HighlightNow();
+    void StopHighlighter() { mHighlighting.Stop(); }
+    void HighlightNow() { mHighlighting.HighlightNow(); }
 
 private:
     // Backing fields.
@@ -612,9 +603,8 @@ private:
     EditorView mView{mStyle};
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
-    HighlightDefinitionPtr mSyntaxDefinition;
-    LineHighlighterPtr mHighlighter;
-    bool loadingDocument = false;
+    // The syntax colouring and the bus messages.
+    EditorHighlighting mHighlighting{*this};
     int64_t mBeepCount = 0;
 
     static CodeEditField* sCurrentFocusedField;
@@ -637,6 +627,4 @@ private:
     bool ViewDragSelecting() override;
     // Binds the Edit-menu commands to their item names (the constructor).
     void BindEditMenuHandlers();
-    // The line table's notice of a line that may now be the longest.
-    void LongestLineChanged(int64_t lineIndex);
 };

@@ -3,9 +3,9 @@
 // EditorCommands), deletion, the Edit-menu commands, the contextual menu
 // and the clipboard.
 //
-// One key is one repaint: HandleKeyDown raises the repaint suppression
-// counter on entry and lowers it on every way out, so the edits, caret
-// moves and selection changes of a key end in a single Redraw.
+// One key is one repaint: HandleKeyDown suppresses repaints on entry and
+// gives that back on every way out, so the edits, caret moves and selection
+// changes of a key end in a single Redraw.
 #include "editor/control/CodeEditField.h"
 #include "editor/control/EditorKeyController.h"
 #include "editor/text/UndoManager.h"
@@ -19,28 +19,6 @@
 #include "platform/gui/Window.h"
 
 #include <algorithm>
-
-namespace {
-// One level of repaint suppression, given back however the scope ends
-// unless the owner gives it back itself first.
-class KeySuppression {
-public:
-    explicit KeySuppression(CodeEditField& e) : mEditor(e) { mEditor.SetIgnoreRepaint(true); }
-    ~KeySuppression() { Release(); }
-    void Release() {
-        if (!mReleased)
-            mEditor.SetIgnoreRepaint(false);
-        mReleased = true;
-    }
-    KeySuppression(const KeySuppression&) = delete;
-    KeySuppression& operator=(const KeySuppression&) = delete;
-
-private:
-    CodeEditField& mEditor;
-    bool mReleased = false;
-};
-
-} // namespace
 
 // ---- The key-down handler.
 
@@ -64,7 +42,7 @@ void CodeEditField::SystemBeep() {
 }
 
 bool CodeEditField::HandleKeyDown(const std::string& key) {
-    KeySuppression quiet(*this);
+    RepaintSuppression quiet(mView);
     EditorKeyController::KeyContext context;
     context.alt = Keyboard::AltKey();
     context.ctrl = Keyboard::ControlKey();

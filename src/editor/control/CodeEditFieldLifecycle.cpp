@@ -61,8 +61,7 @@ void CodeEditField::Event_Close() {
     MessageBus::UnregisterReceiverFromAll(this);
     // The view's timers go first: nothing fires into a closed editor.
     mView.Close();
-    StopHighlighter();
-    mHighlighter.reset();
+    mHighlighting.Drop();
     mDocument->SetLines(nullptr);
     if (sCurrentFocusedField == this)
         sCurrentFocusedField = nullptr;
@@ -132,14 +131,6 @@ LineManagerPtr CodeEditField::lines() {
     }
     mDocument->SetLines(table);
     return table;
-}
-
-ModifiedLineRangeManagerPtr CodeEditField::modifiedLines() {
-    return mDocument->ModifiedLines();
-}
-
-UndoManagerPtr CodeEditField::UndoMgr() {
-    return mDocument->History();
 }
 
 void CodeEditField::ResetUndo() {

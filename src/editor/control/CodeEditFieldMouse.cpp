@@ -37,24 +37,6 @@ int64_t DoubleClickInterval() {
     return int64_t(std::trunc(double(Ticks::DoubleClickMilliseconds()) / 1000.0 * 60.0));
 }
 
-// Gives back one level of repaint suppression however the scope ends.
-class Quiet {
-public:
-    explicit Quiet(CodeEditField& e) : mEditor(e) { mEditor.SetIgnoreRepaint(true); }
-    ~Quiet() { Release(); }
-    void Release() {
-        if (!mReleased)
-            mEditor.SetIgnoreRepaint(false);
-        mReleased = true;
-    }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    CodeEditField& mEditor;
-    bool mReleased = false;
-};
-
 // Every U+0000 becomes U+0001, the editor's stand-in for it.
 std::string StandInForNul(std::string s) {
     std::replace(s.begin(), s.end(), '\0', '\x01');
@@ -105,7 +87,7 @@ bool CodeEditField::Event_MouseDown(int x, int y) {
         return true;
     if (IsContextualClick())
         return false;
-    Quiet quiet(*this);
+    RepaintSuppression quiet(mView);
     mMouse->Press(x, y, Keyboard::ShiftKey(), *mEditing);
     quiet.Release();
     Redraw(false);
@@ -120,10 +102,9 @@ void CodeEditField::Event_MouseDrag(int x, int y) {
         HandleTextDrag(x, y);
         return;
     }
-    Quiet quiet(*this);
-    HandleDragOnGutter(x, y);
-    HandleVerticalMouseDrag(x, y);
-    HandleHorizontalMouseDrag(x, y);
+    RepaintSuppression quiet(mView);
+    mMouse->DragSelect(x, y, *mEditing);
+    mMouse->ScrollBeyondEdges(x, y, Ticks::Now(), *mEditing);
     quiet.Release();
     Redraw(false);
 }
@@ -132,7 +113,7 @@ void CodeEditField::Event_MouseUp(int x, int y) {
     mMouse->dragging = false;
     if (x <= LineNumOffset())
         return;
-    if (checkTripleClick(x, y) || checkDoubleClick(x, y))
+    if (mMouse->ClickRelease(x, y, Ticks::Now(), DoubleClickInterval(), *mEditing))
         return;
     MouseUp.Raise(x, y);
     mMouse->EndClickSeries();
@@ -188,69 +169,11 @@ bool CodeEditField::Event_MouseWheel(int x, int y, int deltaX, int deltaY) {
     return false;
 }
 
-// ---- Click selection.
-
-bool CodeEditField::checkDoubleClick(int x, int y) {
-    if (!mMouse->DoubleClick(x, y, Ticks::Now(), DoubleClickInterval()))
-        return false;
-    handleDoubleClick();
-    return true;
-}
-
-bool CodeEditField::checkTripleClick(int x, int y) {
-    if (!mMouse->TripleClick(x, y, Ticks::Now(), DoubleClickInterval()))
-        return false;
-    handleTripleClick();
-    return true;
-}
-
-void CodeEditField::handleTripleClick() {
-    SelectLine(mSel.caretLine, true);
-}
-
-// ---- Drags.
-
-void CodeEditField::HandleDragOnGutter(int x, int y) {
-    mMouse->DragSelect(x, y, *mEditing);
-}
-
-void CodeEditField::HandleVerticalMouseDrag(int x, int y) {
-    (void)x;
-    if (y >= 0 && y <= Height())
-        return;
-    const int64_t d = y < 0 ? y : y - Height();
-    const int64_t rows = int64_t(std::trunc(double(d) / std::max(1.0, TextHeight())));
-    if (mMouse->ScrollStepDue(Ticks::Now()))
-        changeScrollValues(mView.ScrollX(), mView.ScrollY() + rows);
-}
-
-void CodeEditField::HandleHorizontalMouseDrag(int x, int y) {
-    (void)y;
-    if (x < LineNumOffset())
-        changeScrollValues(mView.ScrollX() + x - LineNumOffset(), mView.ScrollY());
-    else if (x > Width())
-        changeScrollValues(mView.ScrollX() + x - Width(), mView.ScrollY());
-}
-
-PicturePtr CodeEditField::SelectedTextDragImage() {
-    const std::u32string selected = CodePoints::Decode(SelText());
-    std::string t = CodePoints::Encode(std::u32string_view(selected).substr(0, 200)) + " ";
-    if (selected.size() > 200)
-        t += "...";
-    Graphics& m = tmpPicture()->GetGraphics();
-    const int w = int(std::trunc(std::min<double>(m.StringWidth(t + " "), Width())));
-    const int h = int(std::trunc(m.StringHeight(t, w)));
-    auto pic = std::make_shared<Picture>(std::max(1, w), std::max(1, h));
-    Graphics& g = pic->GetGraphics();
-    g.TextSize = double(mStyle.TextSize);
-    g.TextFont = mStyle.TextFont;
-    g.DrawString(t, 0, g.TextAscent(), w);
-    return pic;
-}
+// ---- Text drags.
 
 void CodeEditField::HandleTextDrag(int x, int y) {
     mMouse->dragTextSelection = std::make_shared<DataRange>(mSel.start, mSel.length);
-    const PicturePtr pic = SelectedTextDragImage();
+    const PicturePtr pic = mView.TextDragImage(SelText(), int(Width()));
     DragItem item(*this, x, y, pic->Width(), pic->Height());
     item.SetText(SelText());
     EditorHelpers::SetDragPicture(nullptr, pic);
@@ -283,32 +206,18 @@ bool CodeEditField::Event_DragOver(int x, int y, DragItem& item, int action) {
     return false;
 }
 
-void CodeEditField::Event_DropObject(DragItem& item, int action) {
-    (void)action;
+void CodeEditField::Event_DropObject(DragItem& item, int) {
     if (!item.TextAvailable())
         return;
-    mDocument->CurrentEventID = mDocument->NewEventID();
-    Quiet quiet(*this);
     const bool same = sDragSource == this && mMouse->dragTextSelection;
-    // A paste's translation: the editor's text holds U+0001 for U+0000.
-    const std::string text = StandInForNul(item.Text());
-    const int64_t length = int64_t(Text::Length(text));
-    if (same) {
-        const int64_t from = mMouse->dragTextSelection->Offset();
-        const int64_t count = mMouse->dragTextSelection->Length();
-        if (from <= mMouse->dragTextPos && mMouse->dragTextPos <= from + count)
-            return; // onto itself: nothing changes
-        private_remove(from, count, false);
-        Insert(mMouse->dragTextPos < from ? mMouse->dragTextPos : mMouse->dragTextPos - count,
-               text);
-    } else {
-        Insert(std::min(mMouse->dragTextPos, TextLength()), text);
+    {
+        RepaintSuppression quiet(mView);
+        // A paste's translation: the editor's text holds U+0001 for U+0000.
+        if (!mEditing->DropText(StandInForNul(item.Text()),
+                                same ? mMouse->dragTextSelection.get() : nullptr,
+                                mMouse->dragTextPos))
+            return;
     }
-    // The inserted text is selected, back from where the insertion left the
-    // caret (a read-only editor inserted nothing and keeps its selection).
-    if (!mReadOnly)
-        changeSelection(mSel.start, -length, false);
-    quiet.Release();
     if (!same) {
         mMouse->dragTextOnDrag = false;
         mMouse->dragTextSelection = nullptr;

@@ -15,42 +15,6 @@ void InvalidateAndRepaint(CodeEditField& e) {
 }
 } // namespace
 
-void CodeEditField::SetBackColor(Color c) {
-    mStyle.BackColor = c;
-    InvalidateAndRepaint(*this);
-}
-void CodeEditField::SetBorder(bool v) {
-    mStyle.Border = v;
-    InvalidateAndRepaint(*this);
-}
-void CodeEditField::SetBorderColor(Color c) {
-    mStyle.BorderColor = c;
-    Redraw(false);
-}
-void CodeEditField::SetCaretColor(Color c) {
-    mStyle.CaretColor = c;
-    Redraw(false);
-}
-void CodeEditField::SetDirtyLinesColor(Color c) {
-    mStyle.DirtyLinesColor = c;
-    InvalidateAndRepaint(*this);
-}
-void CodeEditField::SetGutterBackgroundColor(Color c) {
-    mStyle.GutterBackgroundColor = c;
-    InvalidateAndRepaint(*this);
-}
-void CodeEditField::SetGutterSeparationLineColor(Color c) {
-    mStyle.GutterSeparationLineColor = c;
-    InvalidateAndRepaint(*this);
-}
-void CodeEditField::SetLineNumbersColor(Color c) {
-    mStyle.LineNumbersColor = c;
-    InvalidateAndRepaint(*this);
-}
-void CodeEditField::SetTextColor(Color c) {
-    mStyle.TextColor = c;
-    InvalidateAndRepaint(*this);
-}
 void CodeEditField::SetTextSelectionColor(Color c) {
     mStyle.TextSelectionColor = c.RGB() == 0 ? SystemColors::Highlight() : c;
 }
@@ -72,7 +36,7 @@ void CodeEditField::SetTextSize(int64_t size) {
     mStyle.TextSize = size;
     SetTextHeight(0);
     mView.SetLongestLine(0, 0);
-    LongestLineChanged(lines()->LongestLineIdx());
+    mHighlighting.LongestLineChanged(lines()->LongestLineIdx());
     CalculateMaxHorizontalSB();
     CalculateMaxVerticalSB();
     InvalidateAndRepaint(*this);
@@ -104,29 +68,9 @@ void CodeEditField::SetDisplayLineNumbers(bool v) {
     InvalidateAndRepaint(*this);
 }
 
-void CodeEditField::SetDisplayDirtyLines(bool v) {
-    mStyle.DisplayDirtyLines = v;
-    InvalidateAndRepaint(*this);
-}
-
 void CodeEditField::SetDisplayInvisibleCharacters(bool v) {
     mStyle.DisplayInvisibleCharacters = v;
     mEditing->UpdateDesiredColumn(-1);
-    InvalidateAndRepaint(*this);
-}
-
-void CodeEditField::SetDisplayRightMarginMarker(bool v) {
-    mStyle.DisplayRightMarginMarker = v;
-    Redraw(false);
-}
-
-void CodeEditField::SetRightMarginAtPixel(int64_t v) {
-    mStyle.RightMarginAtPixel = v;
-    Redraw(false);
-}
-
-void CodeEditField::SetLeftMarginOffset(int64_t v) {
-    mStyle.LeftMarginOffset = v;
     InvalidateAndRepaint(*this);
 }
 
@@ -159,30 +103,4 @@ void CodeEditField::SetReadOnly(bool v) {
     // Read-only: no blinking caret. Editable again: it blinks while the
     // editor has the focus and nothing is selected.
     enableBlinker(!v && hasFocus && mSel.length == 0);
-}
-
-void CodeEditField::SetCaretPos(int64_t v) {
-    if (v == mSel.caret)
-        return;
-    changeSelection(v, 0, false);
-}
-
-void CodeEditField::SetSelStart(int64_t v) {
-    changeSelection(v, 0, false);
-    Redraw(false);
-}
-
-void CodeEditField::SetSelLength(int64_t v) {
-    changeSelection(mSel.start, v, false);
-    Redraw(false);
-}
-
-void CodeEditField::SetScrollPosition(int64_t v) {
-    changeScrollValues(mView.ScrollX(), v);
-    Redraw(false);
-}
-
-void CodeEditField::SetScrollPositionX(int64_t v) {
-    changeScrollValues(v, mView.ScrollY());
-    Redraw(false);
 }

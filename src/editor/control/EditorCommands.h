@@ -63,4 +63,18 @@ public:
     // the rest of the gutter selects the line and tells the owner.
     virtual void ToggleFold(int64_t line) = 0;
     virtual void GutterLineClicked(int64_t line, int x, int y) = 0;
+    // A double click selects the word (a run of white space or of other
+    // characters, the inside of a bracket pair, a placeholder) at the
+    // caret, a triple click the caret's line.
+    virtual void SelectWordAtCaret() = 0;
+    virtual void SelectCaretLine() = 0;
+    // The view scrolled by pixels sideways and lines down.
+    virtual void ScrollBy(int64_t pixels, int64_t lines) = 0;
+    // The control's size, its gutter's width and a line's height, in pixels.
+    struct Area {
+        int width = 0, height = 0;
+        int64_t gutter = 0;
+        double lineHeight = 1;
+    };
+    virtual Area ViewArea() = 0;
 };

@@ -3,24 +3,14 @@
 #include "editor/control/EditorEditing.h"
 
 #include "editor/control/CodeEditField.h"
+#include "editor/text/DataRange.h"
 #include "editor/text/LineEnds.h"
 #include "editor/text/UndoManager.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 
 namespace {
-// Gives back one level of repaint suppression however the scope ends.
-class RepaintSuppression {
-public:
-    explicit RepaintSuppression(CodeEditField& e) : mEditor(e) { mEditor.SetIgnoreRepaint(true); }
-    ~RepaintSuppression() { mEditor.SetIgnoreRepaint(false); }
-    RepaintSuppression(const RepaintSuppression&) = delete;
-    RepaintSuppression& operator=(const RepaintSuppression&) = delete;
-
-private:
-    CodeEditField& mEditor;
-};
-
 bool IsBracket(const std::string& text) {
     return text.size() == 1 && std::string("([{)]}").find(text[0]) != std::string::npos;
 }
@@ -73,6 +63,16 @@ void EditorEditing::ChangeSelection(int64_t start, int64_t length, bool fromDoub
     Doc().ChangeSelection(start, length, fromDoubleClick);
 }
 
+void EditorEditing::PlaceCaret(int64_t offset) {
+    if (offset != mSel.caret)
+        ChangeSelection(offset, 0, false);
+}
+
+void EditorEditing::SelectAndRepaint(int64_t start, int64_t length) {
+    ChangeSelection(start, length, false);
+    mEditor.Redraw(false);
+}
+
 void EditorEditing::TextChanged() {
     if (mEditor.Options().ClearHighlightedRangesOnTextChange)
         if (CharSelectionManager* ranges = mDoc.Markers().MadeRanges())
@@ -112,7 +112,9 @@ void EditorEditing::EditRefused() {
 void EditorEditing::SelectionChanged(const SelectionChange& change) {
     // The caret is drawn over the kept buffer for one pass, so the old
     // caret line needs no repaint of its own.
-    if (change.caretMoved)
+    // While a step of the history replays (many records, for a Replace
+    // All), the view follows the caret once, at its end (StepHistory).
+    if (change.caretMoved && !mEditor.IsUndoing())
         mEditor.ViewToCharPos(mSel.caretLine, mSel.caret);
     const TextLinePtr& line = change.line;
     mEditor.enableBlinker(mSel.length == 0 && mEditor.HasFocus());
@@ -144,12 +146,15 @@ void EditorEditing::SelectionChanged(const SelectionChange& change) {
 void EditorEditing::StepHistory(bool redo) {
     {
         LinesLock lock(&mEditor);
-        RepaintSuppression quiet(mEditor);
+        RepaintSuppression quiet(mEditor.View());
         const UndoManagerPtr history = mEditor.UndoMgr();
+        const int64_t caretBefore = mSel.caret;
         if (redo)
             history->Redo();
         else
             history->Undo();
+        if (mSel.caret != caretBefore)
+            mEditor.ViewToCharPos(mSel.caretLine, mSel.caret);
         TextLinePtr line = mEditor.lines()->getLine(mSel.caretLine);
         if (line && mEditor.SelChanged.IsHandled())
             mEditor.SelChanged.Raise(mSel.caretLine + 1, mSel.start - line->Offset(), mSel.length);
@@ -285,4 +290,33 @@ void EditorEditing::ToggleFold(int64_t line) {
 void EditorEditing::GutterLineClicked(int64_t line, int x, int y) {
     SelectLine(line, false);
     mEditor.GutterClicked.Raise(line, x, y);
+}
+
+void EditorEditing::ScrollBy(int64_t pixels, int64_t lines) {
+    EditorView& view = mEditor.View();
+    view.ChangeScrollValues(view.ScrollX() + pixels, view.ScrollY() + lines);
+}
+
+EditorCommands::Area EditorEditing::ViewArea() {
+    return {int(mEditor.Width()), int(mEditor.Height()), mEditor.LineNumOffset(),
+            mEditor.TextHeight()};
+}
+
+bool EditorEditing::DropText(const std::string& text, const DataRange* moved, int64_t at) {
+    mDoc.CurrentEventID = mDoc.NewEventID();
+    const int64_t length = int64_t(Text::Length(text));
+    if (moved) {
+        const int64_t from = moved->Offset(), count = moved->Length();
+        if (from <= at && at <= from + count)
+            return false; // onto itself: nothing changes
+        Remove(from, count, false);
+        Replace(at < from ? at : at - count, 0, text);
+    } else {
+        Replace(std::min(at, mEditor.TextLength()), 0, text);
+    }
+    // The inserted text is selected, back from where the insertion left the
+    // caret (a read-only editor inserted nothing and keeps its selection).
+    if (!mEditor.ReadOnly())
+        ChangeSelection(mSel.start, -length, false);
+    return true;
 }

@@ -20,13 +20,17 @@
 // events go to the control's owner. Main thread only.
 #include "editor/control/EditorCommands.h"
 #include "editor/text/TextDocument.h"
+#include "platform/Text.h"
 #include "platform/Variant.h"
+#include "platform/gui/Picture.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class CodeEditField;
+class FolderItem;
+class DataRange;
 class IndentationService;
 
 class EditorEditing : public EditorCommands,
@@ -44,6 +48,10 @@ public:
     // selection change, no event.
     void ReplaceRaw(int64_t offset, int64_t length, const std::string& text);
     void ChangeSelection(int64_t start, int64_t length, bool fromDoubleClick);
+    // The caret at the offset, nothing selected (nothing changes when it is
+    // there already); a selection, then a repaint.
+    void PlaceCaret(int64_t offset);
+    void SelectAndRepaint(int64_t start, int64_t length);
     // Takes one step back (or forward) in the edit history, then reports the
     // selection and the change and repaints.
     void StepHistory(bool redo);
@@ -52,6 +60,14 @@ public:
     void TextChanged();
     // The document, with this among its watchers.
     TextDocument& Doc();
+    // A whole new text (EditorEditingText.cpp): caret to the top, the
+    // history reset (or, once after disableReset, one undoable step), folding
+    // off above a line count where it would cost too much, highlighted anew.
+    void LoadText(const std::string& text, TextEncoding encoding);
+    // Writes the text to file (UTF-8, or converted to encoding) through a
+    // temporary file renamed over the target. False without a file;
+    // IOException when the text cannot be encoded or the file written.
+    bool Save(const FolderItem& file, TextEncoding encoding);
 
     // The document's watcher.
     void Inserted(const EditChange& change, const EditOptions& options) override;
@@ -124,12 +140,28 @@ public:
     void SelectNextPlaceholder();
     // A double click: the word, the run of white space or of other
     // characters, the inside of a bracket pair or a placeholder at the caret.
-    void SelectWordAtCaret();
+    void SelectWordAtCaret() override;
+    void SelectCaretLine() override { SelectLine(mSel.caretLine, true); }
     void SelectLine(int64_t line, bool repaint);
+    // Drops text at the offset: this editor's dragged range (moved) goes
+    // there, and nothing changes when it is dropped onto itself (false), or
+    // the text is inserted; the dropped text is then selected, as one undo
+    // step.
+    bool DropText(const std::string& text, const DataRange* moved, int64_t at);
     // Copy writes CR LF line ends; Cut leaves them as the editor holds them.
     void CopySelection();
     void CutSelection();
     void PasteClipboard();
+
+    // ---- Bookmarks, line icons and highlighted ranges, with the lines they
+    // mark repainted (EditorEditingMarks.cpp).
+    void AddBookmark(int64_t line);
+    void ClearBookmark(int64_t line);
+    void ClearBookmarks();
+    void SetLineIcon(int64_t line, const PicturePtr& picture);
+    void ClearLineIcons();
+    void HighlightCharacterRange(int64_t offset, int64_t length, Color colour, bool rounded);
+    void ClearHighlightedCharacterRanges();
 
     // ---- The rest of the controllers' commands (EditorEditing.cpp).
     int64_t SelectionStart() override;
@@ -155,6 +187,8 @@ public:
     void SelectLines(int64_t from, int64_t to) override;
     void ToggleFold(int64_t line) override;
     void GutterLineClicked(int64_t line, int x, int y) override;
+    void ScrollBy(int64_t pixels, int64_t lines) override;
+    Area ViewArea() override;
 
 private:
     IndentationService Indenter();

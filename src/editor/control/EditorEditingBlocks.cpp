@@ -212,7 +212,7 @@ void EditorEditing::SelectWordAtCaret() {
     } else {
         int64_t start = 0, end = 0;
         if (CharacterClasses::IsWhitespace(c)) {
-            start = mEditor.previousNonWhitespace(q + 1);
+            start = mEditor.Scans().PreviousNonWhitespace(q + 1);
             end = mEditor.nextNonWhitespace(q, -1);
         } else if (CharacterClasses::IsAlpha(c)) {
             start = mEditor.previousNonAlpha(q + 1);

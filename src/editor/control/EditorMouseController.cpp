@@ -1,6 +1,7 @@
 #include "editor/control/EditorMouseController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 bool EditorMouseController::IsDrag(int x, int y) const {
@@ -71,4 +72,31 @@ void EditorMouseController::DragSelect(int x, int y, EditorCommands& editor) {
     }
     const int64_t caret = editor.CaretPos();
     editor.Select(std::min(pos, caret), std::llabs(pos - caret));
+}
+
+bool EditorMouseController::ClickRelease(int x, int y, int64_t now, int64_t interval,
+                                         EditorCommands& editor) {
+    if (TripleClick(x, y, now, interval)) {
+        editor.SelectCaretLine();
+        return true;
+    }
+    if (DoubleClick(x, y, now, interval)) {
+        editor.SelectWordAtCaret();
+        return true;
+    }
+    return false;
+}
+
+void EditorMouseController::ScrollBeyondEdges(int x, int y, int64_t now, EditorCommands& editor) {
+    const EditorCommands::Area area = editor.ViewArea();
+    if (y < 0 || y > area.height) {
+        const int64_t d = y < 0 ? y : y - area.height;
+        const int64_t rows = int64_t(std::trunc(double(d) / std::max(1.0, area.lineHeight)));
+        if (ScrollStepDue(now))
+            editor.ScrollBy(0, rows);
+    }
+    if (x < area.gutter)
+        editor.ScrollBy(x - area.gutter, 0);
+    else if (x > area.width)
+        editor.ScrollBy(x - area.width, 0);
 }

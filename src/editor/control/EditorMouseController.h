@@ -6,8 +6,9 @@
 // such release a triple click), paces scrolling while a drag is beyond the
 // control's edges, and keeps the line a press in the gutter chose. Times
 // are ticks, positions the control's pixels. A press and a selecting drag
-// are carried out through the editor's commands (EditorCommands); the
-// control keeps the rest (text drags, scrolling at the edges, clicks).
+// and the clicks and the scrolling of a drag at the edges are carried out
+// through the editor's commands (EditorCommands); the control keeps the
+// platform's part of a text drag and its drop.
 #include "editor/control/EditorCommands.h"
 #include "editor/text/DataRange.h"
 
@@ -37,6 +38,14 @@ public:
     // Each moves the click history on; ask TripleClick first.
     bool TripleClick(int x, int y, int64_t now, int64_t interval);
     bool DoubleClick(int x, int y, int64_t now, int64_t interval);
+    // A release over the text: a triple click selects the caret's line, a
+    // double click the word at the caret; true when it was either.
+    bool ClickRelease(int x, int y, int64_t now, int64_t interval, EditorCommands& editor);
+    // A drag beyond the control's edges scrolls: by whole lines (the
+    // distance in line heights) at most once per kScrollStepTicks above or
+    // below, by the distance in pixels left of the text or right of the
+    // control.
+    void ScrollBeyondEdges(int x, int y, int64_t now, EditorCommands& editor);
     // A release that was no click of a series ends the series.
     void EndClickSeries() { mDoubleClick = false; }
     // Whether a scroll step of a drag is due now (it is then taken).

@@ -84,6 +84,16 @@ EditorView::~EditorView() {
 
 // ---- Repaint requests.
 
+RepaintSuppression::RepaintSuppression(EditorView& view) : mView(view) {
+    mView.SetIgnoreRepaint(true);
+}
+
+void RepaintSuppression::Release() {
+    if (!mReleased)
+        mView.SetIgnoreRepaint(false);
+    mReleased = true;
+}
+
 void EditorView::SetIgnoreRepaint(bool v) {
     if (mIgnoreRepaintCount < 0)
         mIgnoreRepaintCount = 0;

@@ -82,6 +82,24 @@ struct EditorPassInput {
     std::function<void(Graphics& g, int gutterWidth)> paintOver;
 };
 
+class EditorView;
+
+// One level of repaint suppression, given back however the scope ends
+// unless Release gave it back first: the edits, caret moves and selection
+// changes of one key or gesture end in a single repaint.
+class RepaintSuppression {
+public:
+    explicit RepaintSuppression(EditorView& view);
+    ~RepaintSuppression() { Release(); }
+    void Release();
+    RepaintSuppression(const RepaintSuppression&) = delete;
+    RepaintSuppression& operator=(const RepaintSuppression&) = delete;
+
+private:
+    EditorView& mView;
+    bool mReleased = false;
+};
+
 class EditorView {
 public:
     explicit EditorView(const EditorStyle& style) : mStyle(style), mPainter(style) {}
@@ -113,6 +131,9 @@ public:
     static PicturePtr BlockFoldedImage();
     static PicturePtr BookmarkImage();
     static PicturePtr RightMarginLineImage();
+    // The picture that sizes a text drag: the text's first 200 characters
+    // as drawn, at most maxWidth wide.
+    PicturePtr TextDragImage(const std::string& text, int maxWidth);
     int64_t PaintCount() const { return mPaintCount; }
     // The first line drawn last and the number of line indices walked.
     const std::shared_ptr<DataRange>& VisibleLineRange();
@@ -125,6 +146,11 @@ public:
     void ForceHonorRepaint() { mIgnoreRepaintCount = 0; }
     void Redraw(bool force);
     void RedrawCaret();
+    // Both scroll positions set (clamped), then a repaint.
+    void ScrollTo(int64_t x, int64_t y) {
+        ChangeScrollValues(x, y);
+        Redraw(false);
+    }
     // Closed: no repaint is asked for and the timers are off.
     void Close();
     bool IsClosed() const { return mClosed; }

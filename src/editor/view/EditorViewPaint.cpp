@@ -7,8 +7,12 @@
 // onto the screen, so they last one pass.
 //
 // An exception from any step ends the pass at once with nothing cleared.
+#include "editor/text/CodePoints.h"
 #include "editor/text/DataRange.h"
 #include "editor/view/EditorView.h"
+
+#include <algorithm>
+#include <cmath>
 
 EditorPaintState EditorView::PaintState(const EditorPassInput& in) {
     const DocumentSelection& sel = mDocument->selection;
@@ -116,4 +120,20 @@ void EditorView::PaintCaret(Graphics& g, const EditorPassInput& in, int gutterWi
         return;
     EditorPainter::PaintCaretLine(g, x, y, LineHeight(), mStyle.CaretColor,
                                   mStyle.ThickInsertionPoint);
+}
+
+PicturePtr EditorView::TextDragImage(const std::string& text, int maxWidth) {
+    const std::u32string selected = CodePoints::Decode(text);
+    std::string t = CodePoints::Encode(std::u32string_view(selected).substr(0, 200)) + " ";
+    if (selected.size() > 200)
+        t += "...";
+    Graphics& m = Metrics();
+    const int w = int(std::trunc(std::min<double>(m.StringWidth(t + " "), maxWidth)));
+    const int h = int(std::trunc(m.StringHeight(t, w)));
+    auto pic = std::make_shared<Picture>(std::max(1, w), std::max(1, h));
+    Graphics& g = pic->GetGraphics();
+    g.TextSize = double(mStyle.TextSize);
+    g.TextFont = mStyle.TextFont;
+    g.DrawString(t, 0, g.TextAscent(), w);
+    return pic;
 }
