@@ -1,7 +1,6 @@
 // The SQL editor's statement and completion services on the 10 MB script
-// (/work/shared/bench-inputs/script-10mb.sql.gz, unpacked once into memory;
-// the generated script of the same size when that file is not there, and a
-// small one in the smoke pass):
+// (support/ScriptInput.h: the shared script-10mb.sql.gz, or the generated
+// script of the same size when that file is not there and in the smoke pass):
 //   - the statement at a caret in the middle of the script, as Run Current
 //     Statement finds it (the scan from the text's start to the caret);
 //   - splitting the whole script into its statements;
@@ -17,43 +16,19 @@
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
 #include "platform/gui/Window.h"
+#include "support/ScriptInput.h"
 #include "support/Smoke.h"
-#include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kScriptFile = "/work/shared/bench-inputs/script-10mb.sql.gz";
-
-std::string Unpacked(const char* gz) {
-    std::string out;
-    const std::string command = std::string("gzip -dc '") + gz + "' 2>/dev/null";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[1 << 16];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 const std::string& Script() {
-    static const std::string script = [] {
-        if (!Smoke::On()) {
-            std::string text = Unpacked(kScriptFile);
-            if (!text.empty())
-                return text;
-        }
-        return SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB);
-    }();
-    return script;
+    return ScriptInput::Text();
 }
 
 void BM_StatementAtCaretMidScript(benchmark::State& state) {
