@@ -1,5 +1,6 @@
 #include "editor/text/CodePoints.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -160,19 +161,24 @@ void EncodeNarrow(const unsigned char* narrow, size_t count, std::string& out) {
     out.resize(size_t(p - out.data()));
 }
 
-bool IsAscii(std::string_view bytes) {
+unsigned char MaxByte(std::string_view bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    uint64_t any = 0;
+    unsigned char most = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, s + i, 8);
-        any |= word;
-    }
+#if defined(__SSE2__)
+    __m128i top = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        top = _mm_max_epu8(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 8));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 4));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 2));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 1));
+    most = static_cast<unsigned char>(_mm_cvtsi128_si32(top) & 0xFF);
+#endif
     for (; i < n; ++i)
-        any |= s[i];
-    return (any & 0x8080808080808080ull) == 0;
+        most = std::max(most, s[i]);
+    return most;
 }
 
 } // namespace CodePoints

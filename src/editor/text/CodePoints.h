@@ -26,6 +26,9 @@ bool FitsNarrow(const char32_t* chars, size_t count);
 void Narrow(const char32_t* chars, size_t count, unsigned char* out);
 // Appends the UTF-8 form of count code points given in narrow form.
 void EncodeNarrow(const unsigned char* narrow, size_t count, std::string& out);
-// Whether every byte is below 0x80 (so each is a code point of its own).
-bool IsAscii(std::string_view bytes);
+// The greatest byte of bytes (0 for none). Below 0x80 every byte is a code
+// point of its own; from 0xC4 on, the UTF-8 decodes to at least one code
+// point past U+00FF (a sequence's first byte from 0xC4 on starts one, and
+// a malformed byte becomes U+FFFD).
+unsigned char MaxByte(std::string_view bytes);
 } // namespace CodePoints

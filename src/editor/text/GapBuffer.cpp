@@ -271,7 +271,8 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
     // positions nothing writes to take no memory yet. A block starts narrow:
     // an ASCII piece is copied into it as it is, another is decoded and
     // narrowed, and the first piece with a character that does not fit
-    // widens the block, whose later pieces decode straight into it.
+    // widens the block (at once when its bytes show it), and the pieces of
+    // a wide block decode straight into it.
     constexpr size_t kPiece = 8192;
     auto capacityFor = [](size_t bytes) {
         const int64_t most = std::min<int64_t>(int64_t(bytes), kBlock + int64_t(kPiece));
@@ -282,6 +283,12 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     mSplit.Clear();
     std::u32string decoded;
+    // The block's first `count` characters in a wide block of its size.
+    auto widened = [this](const Block& b, int64_t count) {
+        Block wide = MakeBlock(b.size, 4);
+        b.Read(0, count, wide.Wide());
+        return wide;
+    };
     int64_t total = 0;
     for (size_t pos = 0; pos < text.size();) {
         if (blocks.empty() || lengths.back() >= kBlock) {
@@ -295,20 +302,21 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
         const int64_t at = lengths.back();
         const std::string_view piece = text.substr(pos, end - pos);
         size_t m = piece.size();
-        if (b.width == 1 && CodePoints::IsAscii(piece)) {
+        const unsigned char most = b.width == 1 ? CodePoints::MaxByte(piece) : 0xFF;
+        if (most < 0x80) {
             std::memcpy(b.units + at, piece.data(), m);
             mSplit.Add(b.units + at, m);
-        } else if (b.width == 1) {
+        } else if (most < 0xC4) {
+            // Perhaps all below U+0100: decoded aside to tell.
             decoded.resize(piece.size());
             m = CodePoints::Decode(piece, decoded.data());
-            if (!CodePoints::FitsNarrow(decoded.data(), m)) {
-                Block wide = MakeBlock(b.size, 4);
-                b.Read(0, at, wide.Wide());
-                b = std::move(wide);
-            }
+            if (!CodePoints::FitsNarrow(decoded.data(), m))
+                b = widened(b, at);
             b.Write(at, decoded.data(), int64_t(m));
             mSplit.Add(decoded.data(), m);
         } else {
+            if (b.width == 1)
+                b = widened(b, at);
             char32_t* out = b.Wide() + at;
             m = CodePoints::Decode(piece, out);
             mSplit.Add(out, m);
