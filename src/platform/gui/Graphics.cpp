@@ -18,6 +18,7 @@
 #include <map>
 #include <numbers>
 #include <tuple>
+#include <unordered_map>
 
 void GraphicsSurface::Changed() {
     if (mOwner)
@@ -67,6 +68,18 @@ struct FontEntry {
     QFont font;
     QFontMetricsF metrics;
     double height, ascent, lineSpacing;
+    // The widths of short texts measured in this font: an editor measures
+    // the same words over and over (each edit measures its line's words
+    // anew, and a paint measures what the caret placing measured just
+    // before), and every measure lays the text out. Bounded: emptied when
+    // full. Main thread only, as all drawing and measuring is.
+    static constexpr size_t kMaxWidths = 4096, kMaxWidthText = 64;
+    mutable std::unordered_map<std::string, double> widths;
+    // Short texts of printable ASCII laid out once for drawing (a repaint
+    // draws the same words again), kept the same way; none for an
+    // underlined font.
+    mutable std::unordered_map<std::string, QStaticText> runs;
+    const QStaticText* Run(const std::string& text) const;
     explicit FontEntry(const QFont& f)
         : font(f), metrics(f), height(metrics.height()), ascent(metrics.ascent()),
           lineSpacing(metrics.lineSpacing()) {}
@@ -437,6 +450,24 @@ QStringList WrapLines(const QString& text, const QFontMetricsF& fm, double width
 }
 } // namespace
 
+const QStaticText* FontEntry::Run(const std::string& text) const {
+    if (text.size() > kMaxWidthText || font.underline())
+        return nullptr;
+    if (auto it = runs.find(text); it != runs.end())
+        return &it->second;
+    // Printable ASCII only: no line breaks, tabs, scripts of another
+    // direction or fallback faces, for which the laid-out form could differ.
+    for (unsigned char c : text)
+        if (c < 0x20 || c >= 0x7F)
+            return nullptr;
+    if (runs.size() >= kMaxWidths)
+        runs.clear();
+    QStaticText run(QtSupport::ToQ(text));
+    run.setTextFormat(Qt::PlainText);
+    run.prepare(QTransform(), font);
+    return &runs.emplace(text, std::move(run)).first->second;
+}
+
 void Graphics::DrawString(const std::string& text, double x, double y, double wrapWidth,
                           bool condense) {
     if (text.empty())
@@ -448,6 +479,13 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
         return;
     const FontEntry& font = Font();
     PrepareText(p, font);
+    if (!condense && wrapWidth <= 0) {
+        // A static text is placed by its top-left corner.
+        if (const QStaticText* run = font.Run(text)) {
+            p->drawStaticText(QPointF(x, y - font.ascent), *run);
+            return;
+        }
+    }
     QString q = QtSupport::ToQ(text);
     if (condense) {
         p->drawText(QPointF(x, y), font.metrics.elidedText(q, Qt::ElideRight, wrapWidth));
@@ -465,7 +503,16 @@ void Graphics::DrawString(const std::string& text, double x, double y, double wr
 double Graphics::StringWidth(const std::string& text) const {
     if (text.empty())
         return 0;
-    return Font().metrics.horizontalAdvance(QtSupport::ToQ(text));
+    const FontEntry& font = Font();
+    if (text.size() > FontEntry::kMaxWidthText)
+        return font.metrics.horizontalAdvance(QtSupport::ToQ(text));
+    if (auto it = font.widths.find(text); it != font.widths.end())
+        return it->second;
+    if (font.widths.size() >= FontEntry::kMaxWidths)
+        font.widths.clear();
+    const double w = font.metrics.horizontalAdvance(QtSupport::ToQ(text));
+    font.widths.emplace(text, w);
+    return w;
 }
 
 double Graphics::StringHeight(const std::string& text, double wrapWidth) const {
