@@ -120,3 +120,56 @@ TEST(EditorRepaint, PrinterEntryTakesTheEditorsFontAndSharesItsText) {
     e->SetText("changed\nlater");
     EXPECT_EQ(printer->DrawBlock(0, 0, 300, 100, nullptr, false, false), 1);
 }
+
+// An edit, a selection or a colouring repaints the bands of the lines it
+// changed, not the whole control; after each the window shows exactly what
+// the editor's buffer holds, so no partial repaint leaves a stale line (the
+// editor has no focus: no caret is drawn over the buffer).
+TEST(EditorRepaint, PartialRepaintsLeaveTheWindowShowingTheBuffer) {
+    ShownEditor s(300, 150);
+    s->SetTextFont("Monospace");
+    s->SetSyntaxDefinition(LoadSqlDefinition());
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "select " + std::to_string(i) + " from t;\n";
+    s->SetText(text);
+    SimulatedInput::ProcessEvents();
+    s.e.FinishHighlighting();
+    s->Event_LostFocus(); // no caret over the buffer
+    const double band = s->View().LineHeight();
+    auto shows = [&](const std::string& step, int maxBands) {
+        if (maxBands > 0) {
+            const std::vector<Rect> areas = s->View().RepaintAreas();
+            ASSERT_FALSE(areas.empty()) << step;
+            double height = 0;
+            for (const Rect& r : areas)
+                height += r.Height;
+            EXPECT_LE(height, maxBands * (band + 2)) << step;
+        }
+        s.e.FinishHighlighting();
+        SimulatedInput::ProcessEvents();
+        PicturePtr shown = SimulatedInput::ShownImage(*s.e.editor);
+        PicturePtr buffer = s->View().Painter().BackBuffer();
+        ASSERT_TRUE(shown && buffer) << step;
+        int differ = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 300; ++x)
+                differ += Px(shown, x, y) != Px(buffer, x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0) << step;
+    };
+    shows("after the load", 0);
+    const int64_t at = s->CharPosAtLineNum(2) + 3;
+    s->Insert(at, "x");
+    shows("a character typed", 1);
+    s->private_remove(at, 1, true);
+    shows("and taken back", 1);
+    s->SetSelStart(s->CharPosAtLineNum(1) + 2);
+    s->SetSelLength(s->CharPosAtLineNum(3) - s->CharPosAtLineNum(1));
+    shows("a selection over three lines", 4);
+    s->SetSelStart(s->CharPosAtLineNum(6));
+    shows("the selection dropped far below", 0);
+    s->Insert(s->CharPosAtLineNum(4), "'open ");
+    shows("a string opened", 0);
+    s->Insert(s->CharPosAtLineNum(5), "line\n");
+    shows("a line added", 0);
+}

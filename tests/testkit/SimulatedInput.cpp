@@ -6,6 +6,7 @@
 #include "testkit/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -207,5 +208,18 @@ bool DropAt(Control& c, int x, int y, DragItem& item) {
 
 void ProcessEvents() {
     GuiTest::ProcessEvents();
+}
+
+PicturePtr ShownImage(Control& control) {
+    QWidget* w = control.NativeWidget();
+    QBackingStore* store = w ? w->window()->backingStore() : nullptr;
+    auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
+    if (!image || image->isNull())
+        return nullptr;
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    auto pic = std::make_shared<Picture>(w->width(), w->height());
+    pic->Image() = image->copy(QRect(at, w->size())).convertToFormat(pic->Image().format());
+    pic->MarkChanged();
+    return pic;
 }
 } // namespace SimulatedInput

@@ -4,6 +4,7 @@
 // in the control's own pixels. Nothing here waits for a person.
 #include "platform/gui/Control.h"
 #include "platform/gui/DragItem.h"
+#include "platform/gui/Picture.h"
 
 #include <string>
 
@@ -61,4 +62,8 @@ bool DropAt(Control& control, int x, int y, DragItem& item);
 // Runs the events that are due (deferred paints, timers) and returns; the
 // same as GuiTest::ProcessEvents.
 void ProcessEvents();
+// What the window shows of the control now: its part of the window's
+// backing store as the last paints left it (no paint is made for it).
+// None while the control is not in a shown window.
+PicturePtr ShownImage(Control& control);
 } // namespace SimulatedInput

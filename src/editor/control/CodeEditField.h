@@ -578,7 +578,8 @@ public:
     void ClearHighlightedCharacterRanges() { mEditing->ClearHighlightedCharacterRanges(); }
 
     // ---- The paint pass (the view's, with the owner's events as its hooks).
-    void drawContents(Graphics& g, Window* window);
+    // areas: those of the screen to bring up to date (none: all of it).
+    void drawContents(Graphics& g, Window* window, const std::vector<Rect>* areas = nullptr);
     void drawContents(Graphics& g) { drawContents(g, TrueWindow()); }
     bool cursorIsIbeam() const { return mCursorIsIbeam; }
     // Closed: nothing is painted or registered any more.
@@ -624,6 +625,7 @@ private:
     int ViewHeight() override { return int(Height()); }
     void ViewScrolled(Scroll what) override;
     void ViewRefresh() override { Refresh(false); }
+    void ViewRefreshAreas(const std::vector<Rect>& areas) override;
     bool ViewDragSelecting() override;
     // Binds the Edit-menu commands to their item names (the constructor).
     void BindEditMenuHandlers();

@@ -34,6 +34,8 @@ CodeEditField::~CodeEditField() {
 
 void CodeEditField::Event_Open() {
     EraseBackground = false;
+    // Every pass covers its areas from the back buffer.
+    SetOpaquePaint(true);
     mView.SetBracketOval(-1.0, mView.BracketOvalY());
     SetIgnoreRepaint(true);
     Open.Raise();

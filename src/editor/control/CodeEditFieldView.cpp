@@ -8,6 +8,7 @@
 #include "platform/gui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 void CodeEditField::ViewScrolled(Scroll what) {
     if (what == Scroll::Horizontal)
@@ -22,12 +23,28 @@ bool CodeEditField::ViewDragSelecting() {
     return mMouse->dragging;
 }
 
-void CodeEditField::Event_Paint(Graphics& g, const std::vector<Rect>&) {
-    drawContents(g, TrueWindow());
+// A snapshot's pass leaves the screen behind: given no areas, the pass has
+// the next request repaint the whole control.
+void CodeEditField::Event_Paint(Graphics& g, const std::vector<Rect>& areas) {
+    drawContents(g, TrueWindow(), IsSnapshotting() ? nullptr : &areas);
+}
+
+// The owner's drawing over everything and a text drag's caret may go
+// anywhere: the whole control is repainted while either is there.
+void CodeEditField::ViewRefreshAreas(const std::vector<Rect>& areas) {
+    if (PaintOver.IsHandled() || sDragSource) {
+        Refresh(false);
+        return;
+    }
+    for (const Rect& r : areas) {
+        const int x = int(std::floor(r.Left)), y = int(std::floor(r.Top));
+        RefreshRect(x, y, int(std::ceil(r.Left + r.Width)) - x,
+                    int(std::ceil(r.Top + r.Height)) - y, false);
+    }
 }
 
 // The pass holds the editor's lines lock throughout, owner events included.
-void CodeEditField::drawContents(Graphics& g, Window* window) {
+void CodeEditField::drawContents(Graphics& g, Window* window, const std::vector<Rect>* areas) {
     if (mView.IsClosed())
         return;
     LinesLock lock(this);
@@ -40,6 +57,7 @@ void CodeEditField::drawContents(Graphics& g, Window* window) {
     in.textDragSource = sDragSource != nullptr;
     in.caretPos = sDragSource ? mMouse->dragTextPos : mSel.caret;
     in.caretOverSelection = mMouse->dragTextSelection != nullptr;
+    in.areas = areas;
     if (UseBackgroundColorForLine.IsHandled())
         in.hooks.lineBackground = [this](int64_t i, Color& c) {
             return UseBackgroundColorForLine.Raise(i, c);

@@ -60,6 +60,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
         last = std::min(table->Count() - 1, s.scrollTop + s.maxVisibleLines);
     }
     int64_t n = 0;
+    std::vector<int64_t> drawn;
     std::vector<CharSelectionPtr> bands;
     for (int64_t i = first; i <= last; ++i) {
         ++n;
@@ -71,6 +72,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
             sel->IsLineIndexInRange(i) ||
             (mPreviouslyDrawnSelection && mPreviouslyDrawnSelection->IsLineIndexInRange(i));
         if (paint) {
+            drawn.push_back(i);
             const double top = y - gHeight;
             Color background = mStyle.BackColor;
             if (hooks.lineBackground) {
@@ -140,7 +142,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
         G.ForeColor = mStyle.BorderColor;
         G.DrawRect(0, 0, int(G.Width()), int(G.Height()));
     }
-    return Lines{first, n};
+    return Lines{first, n, std::move(drawn)};
 }
 
 void EditorPainter::PaintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i,
@@ -270,9 +272,22 @@ void EditorPainter::PaintGutterCell(TextLine& line, int64_t i, double y, double 
 
 // ---- Onto the screen.
 
-void EditorPainter::Copy(Graphics& g) {
-    g.DrawPicture(mBackBuffer, 0, 0, g.Width(), g.Height(), 0, 0, mBackBuffer->Width(),
-                  mBackBuffer->Height());
+void EditorPainter::Copy(Graphics& g, const std::vector<Rect>* areas) {
+    const double w = std::min(g.Width(), double(mBackBuffer->Width()));
+    const double h = std::min(g.Height(), double(mBackBuffer->Height()));
+    if (!areas || w != g.Width() || h != g.Height()) {
+        g.DrawPicture(mBackBuffer, 0, 0, g.Width(), g.Height(), 0, 0, mBackBuffer->Width(),
+                      mBackBuffer->Height());
+        return;
+    }
+    for (const Rect& r : *areas) {
+        const double x0 = std::clamp(std::floor(r.Left), 0.0, w);
+        const double y0 = std::clamp(std::floor(r.Top), 0.0, h);
+        const double x1 = std::clamp(std::ceil(r.Left + r.Width), 0.0, w);
+        const double y1 = std::clamp(std::ceil(r.Top + r.Height), 0.0, h);
+        if (x1 > x0 && y1 > y0)
+            g.DrawPicture(mBackBuffer, x0, y0, x1 - x0, y1 - y0, x0, y0, x1 - x0, y1 - y0);
+    }
 }
 
 void EditorPainter::CopyWithBlockOutline(Graphics& g, int width, int height, int gutterWidth, int x,

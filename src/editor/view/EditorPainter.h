@@ -25,11 +25,13 @@
 #include "platform/Variant.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/Rect.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class Window;
 
@@ -90,6 +92,7 @@ public:
     struct Lines {
         int64_t first = 0;
         int64_t count = 0;
+        std::vector<int64_t> drawn; // the lines drawn anew, in order
     };
     Lines PaintLines(Graphics& g, const Window* window, const EditorPaintState& s,
                      const EditorPaintHooks& hooks);
@@ -98,8 +101,12 @@ public:
     // view scrolled or everything is to be redrawn, clears it.
     void PrepareGutter(Graphics& G, const Window* window, const EditorPaintState& s);
 
-    // The back buffer onto the screen as it is.
-    void Copy(Graphics& g);
+    // The selection the last pass drew (its lines are drawn again by the
+    // next pass, to take it away).
+    const CharSelectionPtr& PreviouslyDrawnSelection() const { return mPreviouslyDrawnSelection; }
+
+    // The back buffer onto the screen as it is: all of it, or the areas.
+    void Copy(Graphics& g, const std::vector<Rect>* areas = nullptr);
     // The back buffer onto the screen with the text area dimmed but for the
     // block at x, y, w, h (text-area coordinates); width and height are the
     // control's.

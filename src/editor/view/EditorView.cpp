@@ -111,10 +111,18 @@ void EditorView::Redraw(bool force) {
     RedrawThreadSafe();
 }
 
+void EditorView::AskHostToRepaint() {
+    const std::vector<Rect> areas = RepaintAreas();
+    if (areas.empty())
+        mHost->ViewRefresh();
+    else
+        mHost->ViewRefreshAreas(areas);
+}
+
 void EditorView::RedrawThreadSafe() {
     if (!Thread::Current()) {
         if (!mClosed && mHost)
-            mHost->ViewRefresh();
+            AskHostToRepaint();
         return;
     }
     // A worker thread never touches the window: a period-0 timer hands the
@@ -126,10 +134,89 @@ void EditorView::RedrawThreadSafe() {
         mRedrawTimer->SetPeriod(0);
         mRedrawTimer->Action = [weak = mSelf] {
             if (auto view = weak.lock(); view && !view->mClosed && view->mHost)
-                view->mHost->ViewRefresh();
+                view->AskHostToRepaint();
         };
     }
     mRedrawTimer->SetMode(Timer::kModeSingle);
+}
+
+Rect EditorView::RowBand(int64_t row) {
+    // A pixel more above and below: what a line draws stays inside its
+    // band, and the buffer holds the neighbours as shown.
+    const double height = LineHeight();
+    return Rect{0, double(row - mScrollY) * height - 1, double(mHost->ViewWidth()), height + 2};
+}
+
+Rect EditorView::OvalBox(double x, double y) {
+    // Wider than the oval drawn around the bracket (EditorPainter).
+    const double h = LineHeight();
+    return Rect{x - h - 4, y - h - 4, 2 * h + 8, h + 10};
+}
+
+std::vector<Rect> EditorView::RepaintAreas() {
+    std::vector<Rect> areas;
+    // A request never makes the line table (a load may ask in the middle,
+    // before its text is whole): without one, everything is repainted.
+    if (!mDocument->MadeLines() || !mShown.valid || mFullRefresh || mStyle.EnableLineFoldings ||
+        mShown.overAll || mMouseOverBlock || mShown.scrollX != mScrollX ||
+        mShown.scrollY != mScrollY || mShown.width != mHost->ViewWidth() ||
+        mShown.height != mHost->ViewHeight() || mShown.gutterWidth != int(LineNumOffset()) ||
+        mShown.lineHeight != LineHeight())
+        return areas;
+    const LineManagerPtr table = mHost->ViewLines();
+    const int64_t first = mScrollY, last = std::min(table->Count() - 1, first + MaxVisibleLines());
+    // The lines the painter draws: those marked, those of the selection
+    // now and as drawn last, the matching block's.
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    auto lines = [&](int64_t from, int64_t to) {
+        from = std::max(from, first);
+        to = std::min(to, last);
+        if (from <= to)
+            spans.emplace_back(from, to);
+    };
+    if (mInvalidLines)
+        for (const Variant& key : mInvalidLines->Keys())
+            lines(key.Int64Value(), key.Int64Value());
+    const DocumentSelection& sel = mDocument->selection;
+    if (sel.length > 0)
+        lines(table->getLineNumberForOffset(sel.start, 0),
+              table->getLineNumberForOffset(sel.start + sel.length, 0));
+    if (const CharSelectionPtr& drawn = mPainter.PreviouslyDrawnSelection())
+        lines(drawn->StartLine, drawn->EndLine);
+    if (mMatchingBlock)
+        lines(mMatchingBlock->StartLine, mMatchingBlock->EndLine);
+    // The caret's line: the caret is drawn or taken away there.
+    lines(sel.caretLine, sel.caretLine);
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 0; i < spans.size(); ++i) {
+        int64_t from = spans[i].first, to = spans[i].second;
+        while (i + 1 < spans.size() && spans[i + 1].first <= to + 1)
+            to = std::max(to, spans[++i].second);
+        const Rect top = RowBand(from), bottom = RowBand(to);
+        areas.push_back(Rect{top.Left, top.Top, top.Width, bottom.Top + bottom.Height - top.Top});
+    }
+    for (const Rect& r : {mShown.caret, mShown.oval})
+        if (r.Width > 0 && r.Height > 0)
+            areas.push_back(r);
+    if (mOvalX >= 0)
+        areas.push_back(OvalBox(mOvalX, mOvalY));
+    return areas;
+}
+
+void EditorView::AskForLinesOutside(const std::vector<Rect>& areas,
+                                    const std::vector<int64_t>& drawn) {
+    std::vector<Rect> missed;
+    for (int64_t line : drawn) {
+        const Rect band = RowBand(line);
+        const bool inside = std::any_of(areas.begin(), areas.end(), [&](const Rect& a) {
+            return a.Left <= band.Left && band.Left + band.Width <= a.Left + a.Width &&
+                   a.Top <= band.Top + 1 && band.Top + band.Height - 1 <= a.Top + a.Height;
+        });
+        if (!inside)
+            missed.push_back(band);
+    }
+    if (!missed.empty() && mHost)
+        mHost->ViewRefreshAreas(missed);
 }
 
 void EditorView::RedrawCaret() {

@@ -35,10 +35,12 @@
 #include "platform/Dictionary.h"
 #include "platform/Timer.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/Rect.h"
 #include "platform/gui/ScrollBar.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CaretBlinker;
 class DataRange;
@@ -58,8 +60,10 @@ public:
     // for the call): the owner hears it.
     enum class Scroll { Horizontal, Vertical, Done };
     virtual void ViewScrolled(Scroll what) = 0;
-    // Paints the control now.
+    // Asks for a paint of the whole control, or of the areas given (in the
+    // control's pixels; none: the whole control).
     virtual void ViewRefresh() = 0;
+    virtual void ViewRefreshAreas(const std::vector<Rect>& areas) = 0;
     // A selecting drag is under way (a placeholder then maps to its nearer end).
     virtual bool ViewDragSelecting() = 0;
 };
@@ -80,6 +84,9 @@ struct EditorPassInput {
     // The owner's drawing (the view adds its mapping to them).
     EditorPaintHooks hooks;
     std::function<void(Graphics& g, int gutterWidth)> paintOver;
+    // The areas of the screen the pass is to bring up to date; none: all of
+    // it. Lines drawn into the buffer outside them are asked for again.
+    const std::vector<Rect>* areas = nullptr;
 };
 
 class EditorView;
@@ -140,6 +147,13 @@ public:
     void SetVisibleLineRange(const std::shared_ptr<DataRange>& r) { mVisibleLineRange = r; }
 
     // ---- Repaint requests.
+    // What a request asks to repaint: the bands of the lines the next pass
+    // draws into its buffer and the places of the caret and of the bracket
+    // oval before and after it. Empty when the whole control is to be
+    // repainted: after a scroll, a resize or a full refresh, with folding on,
+    // while a block is hovered or the owner draws over everything, and
+    // before the first pass.
+    std::vector<Rect> RepaintAreas();
     bool IgnoreRepaint() const { return mIgnoreRepaintCount > 0; }
     void SetIgnoreRepaint(bool v);
     int64_t IgnoreRepaintCount() const { return mIgnoreRepaintCount; }
@@ -303,8 +317,26 @@ public:
 
 private:
     void RedrawThreadSafe();
+    // The host asked to repaint what RepaintAreas gives (all when none).
+    void AskHostToRepaint();
     EditorPaintState PaintState(const EditorPassInput& in);
     void PaintCaret(Graphics& g, const EditorPassInput& in, int gutterWidth);
+    // Asks again for the bands of the lines drawn outside the pass's areas.
+    void AskForLinesOutside(const std::vector<Rect>& areas, const std::vector<int64_t>& drawn);
+    Rect RowBand(int64_t row);
+    Rect OvalBox(double x, double y);
+
+    // What the last pass left on the screen, which a partial repaint must
+    // match or take away.
+    struct ShownPass {
+        bool valid = false;
+        int64_t scrollX = 0, scrollY = 0;
+        int width = 0, height = 0, gutterWidth = 0;
+        double lineHeight = 0;
+        bool overAll = false; // a hovered block or the owner's drawing
+        Rect caret, oval;     // zero size: none drawn
+    };
+    ShownPass mShown;
 
     const EditorStyle& mStyle;
     TextDocument* mDocument = nullptr;

@@ -65,6 +65,20 @@ void EditorView::Paint(Graphics& g, Window* window, EditorPassInput& in) {
     const EditorPainter::Lines drawn = mPainter.PaintLines(g, window, state, in.hooks);
     VisibleLineRange()->SetOffset(drawn.first);
     VisibleLineRange()->SetLength(drawn.count);
+    // Scroll and size as the pass drew them (the areas a later request
+    // computes hold only for these). A pass given no areas drew elsewhere
+    // than the screen: the screen then lags and is repainted whole next.
+    mShown.valid = !state.foldings && in.areas;
+    mShown.scrollX = mScrollX;
+    mShown.scrollY = mScrollY;
+    mShown.width = mHost->ViewWidth();
+    mShown.height = mHost->ViewHeight();
+    mShown.gutterWidth = state.gutterWidth;
+    mShown.lineHeight = state.lineHeight;
+    mShown.overAll = mMouseOverBlock || in.paintOver;
+    mShown.oval = mShown.caret = Rect{};
+    if (in.areas && !state.fullRefresh)
+        AskForLinesOutside(*in.areas, drawn.drawn);
 
     PassPainted();
     if (mMatchingBlock) {
@@ -80,14 +94,16 @@ void EditorView::Paint(Graphics& g, Window* window, EditorPassInput& in) {
         mPainter.CopyWithBlockOutline(g, mHost->ViewWidth(), mHost->ViewHeight(),
                                       int(LineNumOffset()), x, y, w, h);
     } else {
-        mPainter.Copy(g);
+        mPainter.Copy(g, in.areas);
     }
 
     // The transient overlays, on the screen only.
     const int gutterWidth = state.gutterWidth;
     if (mOvalX >= 0) {
-        if (in.bracketOval)
+        if (in.bracketOval) {
             EditorPainter::PaintBracketOval(g, mOvalX, mOvalY);
+            mShown.oval = OvalBox(mOvalX, mOvalY);
+        }
         SetBracketOval(-1, -1);
     }
     if (mStyle.DisplayRightMarginMarker && mStyle.RightMarginAtPixel >= 1) {
@@ -120,6 +136,7 @@ void EditorView::PaintCaret(Graphics& g, const EditorPassInput& in, int gutterWi
         return;
     EditorPainter::PaintCaretLine(g, x, y, LineHeight(), mStyle.CaretColor,
                                   mStyle.ThickInsertionPoint);
+    mShown.caret = Rect{x - 4, y - LineHeight() - 1, 8, LineHeight() + 2};
 }
 
 PicturePtr EditorView::TextDragImage(const std::string& text, int maxWidth) {

@@ -370,6 +370,11 @@ void Canvas::SetAcceptFocus(bool accept) {
     }
 }
 
+void Canvas::SetOpaquePaint(bool opaque) {
+    if (QWidget* w = NativeWidget())
+        w->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
 void Canvas::AcceptTextDrop() {
     mAcceptsText = true;
     if (QWidget* w = NativeWidget())
@@ -474,7 +479,9 @@ PicturePtr Canvas::Snapshot() {
     {
         QImage& img = pic->Image();
         img.fill(Qt::white);
+        mSnapshotting = true;
         w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        mSnapshotting = false;
     }
     pic->MarkChanged();
     return pic;

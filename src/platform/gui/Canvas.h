@@ -50,6 +50,9 @@ public:
     bool EraseBackground = true;
     // Never fill: what lies behind the control shows through.
     bool Transparent = false;
+    // The Paint handler covers every pixel of its areas: nothing behind the
+    // control is drawn first (off by default).
+    void SetOpaquePaint(bool opaque);
     // Take the keyboard focus when clicked; take the Tab key as input.
     void SetAcceptFocus(bool accept);
     bool AcceptFocus() const { return mAcceptFocus; }
@@ -139,6 +142,9 @@ public:
     // The control painted now into a new picture of its size (tests and
     // printing use it); the paint goes through the usual Paint handling.
     PicturePtr Snapshot();
+    // Whether the paint under way is a Snapshot's (it leaves the screen as
+    // it was).
+    bool IsSnapshotting() const { return mSnapshotting; }
 
     // Test seam: while set, Active answers this instead of asking the window.
     static void SetActiveForTesting(int state); // -1 off, 0 inactive, 1 active
@@ -160,6 +166,7 @@ private:
     friend struct Native;
     bool mAcceptFocus = false;
     bool mPainting = false;
+    bool mSnapshotting = false;
     bool mRepaintPending = false;
     bool mContextualClick = false;
     bool mPressActive = false;
