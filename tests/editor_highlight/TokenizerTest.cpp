@@ -171,3 +171,50 @@ TEST(Tokenizer, EmptyMatchesAndMiscountedGroupsEnd) {
         </highlightContext></contexts></highlightDefinition>)");
     EXPECT_EQ(Tokenise(*named, "q w q"), "q|0000AA _ w q|000000 /");
 }
+
+TEST(Tokenizer, WrappingGroupTableAgreesWithTheGroupSearch) {
+    // The table finds a match's alternative from its highest group; over
+    // every match of these alternations it must answer what the search of
+    // the wrapping groups answers, also where it cannot apply (groups the
+    // count misses or adds, \K, look-arounds, empty matches, an alternative
+    // left out).
+    const std::vector<std::vector<std::string>> alternations = {
+        {"a(b)?c", "(x)(y)|z", "\\d+"},
+        {"(?<=(p))q", "q(?=(r))", "(s)\\K(t)"},
+        {"", "(u)*", "v"},
+        {"(?<n>w)", "w(w)", "k"},
+        {"m(*PRUNE)", "(m)n", "o"},
+        {"(?|(f)|(g)(h))", "fg", "(?i:F)"},
+    };
+    const std::string text = "abc ac xy z 12 pq qr st u uu v ww w k mn m o fgh g F fg";
+    for (const auto& patterns : alternations) {
+        for (size_t off = 0; off <= patterns.size(); ++off) {
+            std::string pattern;
+            std::vector<int64_t> index;
+            int64_t next = 1;
+            for (size_t k = 0; k < patterns.size(); ++k) {
+                if (k == off) {
+                    index.push_back(-1);
+                    continue;
+                }
+                index.push_back(next);
+                next += 1 + HighlightPatterns::CountCaptureGroups(patterns[k]);
+                pattern += (pattern.empty() ? "(" : "|(") + patterns[k] + ")";
+            }
+            std::vector<std::string> enabled = patterns;
+            if (off < enabled.size())
+                enabled[off].clear();
+            WrappingGroups table;
+            table.Build(enabled, index, RegExOptions{true, true});
+            RegEx re(pattern, RegExOptions{true, true});
+            const std::u32string target = Text::Utf8ToUtf32(text);
+            int matches = 0;
+            for (bool found = re.Find(target); found && matches < 200; found = re.FindNext()) {
+                ++matches;
+                EXPECT_EQ(table.IndexFor(re.Match(), index), WrappingGroupIndex(re.Match(), index))
+                    << pattern << " at " << re.Match().SubExpressionStartB(0);
+            }
+            EXPECT_GT(matches, 0) << pattern;
+        }
+    }
+}

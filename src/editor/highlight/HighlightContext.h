@@ -50,6 +50,28 @@ Color ParseColor(std::string_view text);
 std::string ColorToText(Color colour);
 } // namespace HighlightPatterns
 
+// The entry of the wrapping group of the alternative that took part in a
+// match, straight from the highest group that took part: the groups of the
+// alternatives before it took no part in the match and those after it were
+// not tried, so the highest group lies in that alternative. This holds only
+// where every wrapping group's number is the engine's, which Build checks by
+// counting each alternative's groups with the engine.
+class WrappingGroups {
+public:
+    // For the alternatives' patterns (empty for a disabled one, whose
+    // entry in `index` is not positive) and the alternation's options.
+    void Build(const std::vector<std::string>& patterns, const std::vector<int64_t>& index,
+               const RegExOptions& options);
+    void Clear() { mByTopGroup.clear(); }
+    // WrappingGroupIndex(match, index), found quickly where it can be.
+    int64_t IndexFor(const RegExMatchView& match, const std::vector<int64_t>& index) const;
+
+private:
+    // By the highest group that took part: the entry of the last wrapping
+    // group at or below it, or -1. Empty when the numbers are not known.
+    std::vector<int32_t> mByTopGroup;
+};
+
 class HighlightContext : public std::enable_shared_from_this<HighlightContext> {
 public:
     HighlightContext(bool caseSensitive, bool addWhitespaceContext);
@@ -112,7 +134,7 @@ public:
     HighlightContextPtr PlaceholderContextDef() const { return mPlaceholderContextDef; }
     void SetPlaceholderContextDef(const HighlightContextPtr& context);
     const std::string& StartRegEx() const { return mStartRegex; }
-    void SetStartRegEx(const std::string& text) { mStartRegex = text; }
+    void SetStartRegEx(const std::string& text);
     bool Underline() const { return mUnderline; }
     void SetUnderline(bool v) { mUnderline = v; }
 
@@ -125,7 +147,7 @@ public:
     const std::string& SearchPattern() const { return mSearchPattern; }
     const RegEx& Scanner() const { return mScanner; }
     // A block: a start expression (not only white space) and an end expression.
-    bool IsBlock() const;
+    bool IsBlock() const { return mIsBlock; }
 
 private:
     void fixSubExpressionCount(const std::string& pattern);
@@ -140,6 +162,8 @@ private:
     bool mBold = false;
     bool mEnabled = true;
     std::unique_ptr<RegEx> mEndRegex;
+    // IsBlock, kept up to date by the start and end setters.
+    bool mIsBlock = false;
     // The end expression as the searcher of a block search sees it (its
     // options), kept so the searcher's own pattern is not swapped out.
     std::unique_ptr<RegEx> mEndSearch;
@@ -156,6 +180,7 @@ private:
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
+    WrappingGroups mWrapping;
     std::string _contextPattern;
     std::string _name;
     std::string _subContextPattern;

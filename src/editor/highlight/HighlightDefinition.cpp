@@ -48,6 +48,7 @@ void HighlightDefinition::addContext(const HighlightContextPtr& context) {
 }
 
 void HighlightDefinition::refreshSearchString() {
+    mWrapping.Clear();
     subExpressionCount = 0;
     std::string pattern;
     for (size_t i = 0; i < subContexts.size(); ++i) {
@@ -67,6 +68,13 @@ void HighlightDefinition::refreshSearchString() {
         pattern += ')';
     }
     mContextRegex.SetSearchPattern(pattern);
+}
+
+void HighlightDefinition::BuildWrappingGroups() {
+    std::vector<std::string> patterns;
+    for (const auto& c : subContexts)
+        patterns.push_back(c->Enabled() ? c->ContextSearchPattern() : std::string());
+    mWrapping.Build(patterns, subExpressionIndex, mContextRegex.Options());
 }
 
 void HighlightDefinition::fixSubExpressionCount(const std::string& pattern) {
@@ -99,6 +107,7 @@ void HighlightDefinition::SetContextEnabled(const std::string& name, bool value)
         if (c->Enabled() != value) {
             c->SetEnabled(value);
             refreshSearchString();
+            BuildWrappingGroups();
         }
         return;
     }
@@ -119,6 +128,7 @@ void HighlightDefinition::SetCaseSensitive(bool value) {
 
 void HighlightDefinition::CompileAll() {
     mContextRegex.Compile();
+    BuildWrappingGroups();
     for (const auto& c : subContexts)
         c->CompileAll();
     if (mPlaceholderContextDef)
@@ -165,7 +175,7 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
             pending = nullptr;
         } else {
             const RegExMatchView& match = searcher.Match();
-            const int64_t k = WrappingGroupIndex(match, subExpressionIndex);
+            const int64_t k = mWrapping.IndexFor(match, subExpressionIndex);
             if (k < 0)
                 break;
             context = &subContexts[size_t(k)];

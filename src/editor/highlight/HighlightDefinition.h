@@ -143,6 +143,7 @@ public:
 
 private:
     void refreshSearchString();
+    void BuildWrappingGroups();
     void fixSubExpressionCount(const std::string& pattern);
     void fixSymbolCount(const std::string& pattern);
     bool LoadDocument(const std::string& text);
@@ -157,6 +158,7 @@ private:
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
+    WrappingGroups mWrapping;
     int64_t symbolCount = 0;
     std::vector<int64_t> symbolIndex;
     std::string symbolPattern;
