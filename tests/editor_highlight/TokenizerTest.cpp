@@ -1,6 +1,10 @@
 #include "SupportHelpers.h"
 
+#include "editor/text/LineRuns.h"
+
 #include <sqlite3.h>
+
+#include <tuple>
 
 namespace {
 
@@ -217,4 +221,44 @@ TEST(Tokenizer, WrappingGroupTableAgreesWithTheGroupSearch) {
             EXPECT_GT(matches, 0) << pattern;
         }
     }
+}
+
+TEST(Tokenizer, LineModelRunsFollowStyleChanges) {
+    // The line model's runs keep each style's index: after a context's or
+    // the default's style changes they must show the new values, as the
+    // plain runs do.
+    auto def = LoadSql();
+    const std::vector<std::string> lines = {"select 'a b', x -- c", "/* q */ 1\t2", "\r\n"};
+    auto compare = [&](const char* when) {
+        for (const std::string& line : lines) {
+            const std::u32string text = U32(line + "\r");
+            HighlightRunList plain;
+            def->Highlight(text, plain, nullptr);
+            LineRuns runs;
+            def->HighlightCodePoints(text, runs, nullptr);
+            std::vector<TextSegmentPtr> segments;
+            runs.MakeSegments(segments);
+            ASSERT_EQ(segments.size(), plain.Segments.size()) << when << line;
+            for (size_t i = 0; i < segments.size(); ++i) {
+                const TextSegment& s = *segments[i];
+                const HighlightRun& r = plain.Segments[i];
+                EXPECT_EQ(std::make_tuple(s.Offset(), s.Length(), s.Type, s.TextColor.RGB(),
+                                          s.BackgroundColor.RGB(), s.Bold, s.Italic, s.Underline),
+                          std::make_tuple(r.Offset, r.Length, int64_t(r.Type), r.TextColor.RGB(),
+                                          r.BackColor.RGB(), r.Bold, r.Italic, r.Underline))
+                    << when << " " << line << " run " << i;
+            }
+        }
+    };
+    compare("as loaded");
+    for (const auto& c : def->SubContexts()) {
+        c->SetHighlightColor(Color::FromRGB(0x123456));
+        c->SetBold(!c->Bold());
+        c->SetItalic(!c->Italic());
+        c->SetUnderline(true);
+        c->SetBackgroundColor(Color::FromRGB(0x0000AA));
+    }
+    def->SetDefaultColor(Color::FromRGB(0x654321));
+    compare("changed");
+    EXPECT_EQ(Tokenise(*def, "select"), "select|123456 /");
 }

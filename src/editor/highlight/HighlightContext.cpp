@@ -317,6 +317,7 @@ std::vector<HighlightContextPtr> HighlightContext::Contexts() const {
 
 void HighlightContext::SetBackgroundColor(Color colour) {
     mBackgroundcolor = colour;
+    mStyleKey = 0;
     if (!subContexts.empty() &&
         Text::EqualsIgnoreCase(subContexts[0]->Name(), HighlightPatterns::kWhitespaceName))
         subContexts[0]->SetBackgroundColor(colour);
@@ -423,7 +424,9 @@ int64_t HighlightContext::SubContextForMatch(const RegExMatchView& match) const 
 
 void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
                                bool leaf) const {
-    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline};
+    if (mStyleKey == 0)
+        mStyleKey = HighlightStyle::NewKey();
+    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey};
     if (leaf)
         HighlightStyle::EmitLeaf(sink, offset, text, style);
     else

@@ -117,7 +117,10 @@ public:
     Color BackgroundColor() const { return mBackgroundcolor; }
     void SetBackgroundColor(Color colour);
     bool Bold() const { return mBold; }
-    void SetBold(bool v) { mBold = v; }
+    void SetBold(bool v) {
+        mBold = v;
+        mStyleKey = 0;
+    }
     bool Enabled() const { return mEnabled; }
     void SetEnabled(bool v) { mEnabled = v; }
     std::string EndRegEx() const;
@@ -126,9 +129,15 @@ public:
     void SetEntryRegEx(const std::string& text) { mEntryRegex = text; }
     bool HasBackgroundColor() const { return mHasbackgroundcolor; }
     Color HighlightColor() const { return mForeColor; }
-    void SetHighlightColor(Color colour) { mForeColor = colour; }
+    void SetHighlightColor(Color colour) {
+        mForeColor = colour;
+        mStyleKey = 0;
+    }
     bool Italic() const { return mItalic; }
-    void SetItalic(bool v) { mItalic = v; }
+    void SetItalic(bool v) {
+        mItalic = v;
+        mStyleKey = 0;
+    }
     const std::string& Name() const { return _name; }
     void SetName(const std::string& name) { _name = name; }
     HighlightContextPtr PlaceholderContextDef() const { return mPlaceholderContextDef; }
@@ -136,7 +145,10 @@ public:
     const std::string& StartRegEx() const { return mStartRegex; }
     void SetStartRegEx(const std::string& text);
     bool Underline() const { return mUnderline; }
-    void SetUnderline(bool v) { mUnderline = v; }
+    void SetUnderline(bool v) {
+        mUnderline = v;
+        mStyleKey = 0;
+    }
 
     // Read access for the definition, the writer and tests.
     const std::vector<std::string>& Keywords() const { return keywords; }
@@ -176,6 +188,9 @@ private:
     std::string mSearchPattern;
     std::string mStartRegex;
     bool mUnderline = false;
+    // The key of the style's current values (RunStyle::Key), taken anew
+    // when first needed after a change.
+    mutable uint64_t mStyleKey = 0;
     std::vector<std::string> regexes;
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;
