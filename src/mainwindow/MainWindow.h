@@ -268,8 +268,16 @@ public:
 private:
     // The open's parts (MainWindowOpening.cpp).
     void ShowOpenFailure(const FolderItem& file, const std::string& message);
+    // The source list's titles with their rows, made before they are shown.
+    struct SourceListTitles {
+        SourceListTitlePtr tables, views;
+    };
+    SourceListTitles MakeTitles(const std::vector<DBObjectPtr>& objects);
+    void ShowTitles(const SourceListTitles& titles);
+    // The open's end on the main thread: the titles made already, if any.
     void FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
-                       std::vector<DBObjectPtr> objects);
+                       std::vector<DBObjectPtr> objects,
+                       const std::optional<SourceListTitles>& titles);
     void ReadSchemaThenOpen(const DatabaseControllerPtr& controller, const FolderItem& file);
     // Stops an open that reads the schema and lets its file go.
     void StopOpening();

@@ -9,6 +9,7 @@
 #include "platform/Date.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
+#include "platform/Yield.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -70,7 +71,7 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
     std::vector<DBObjectPtr> objects;
     if (auto read = controller->SchemaObjects())
         objects = std::move(*read);
-    FinishOpening(controller, file, std::move(objects));
+    FinishOpening(controller, file, std::move(objects), std::nullopt);
     return true;
 }
 
@@ -80,10 +81,16 @@ void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& mess
 }
 
 void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
-                               std::vector<DBObjectPtr> objects) {
+                               std::vector<DBObjectPtr> objects,
+                               const std::optional<SourceListTitles>& titles) {
     mDBController = controller;
     WatchTransactionEnd();
-    FillDBInfo(std::move(objects));
+    if (titles) {
+        mDBObjects = std::move(objects);
+        ShowTitles(*titles);
+    } else {
+        FillDBInfo(std::move(objects));
+    }
     LoadProperties();
     SetWindowTitle();
     mDatabaseID = AddToDatabaseInfo(file);
@@ -119,24 +126,28 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
                 *objects = std::move(*found);
         read = read && !controller->Error();
         std::string message = controller->ErrorMessage();
+        auto titles = std::make_shared<SourceListTitles>();
+        if (read)
+            *titles = MakeTitles(*objects);
         auto self = weak_from_this().lock();
         if (!self)
             return;
-        controller->WhenFree(self, "Open", [this, controller, file, objects, read, message] {
-            // A close (or a failed open) has let the connection go.
-            if (mOpening != controller)
-                return;
-            mOpening.reset();
-            UpdateStatus("");
-            if (!read) {
-                controller->Close();
-                SetTitle(mTitleBeforeOpening);
-                ShowOpenFailure(file, message);
-                EnableButtons();
-                return;
-            }
-            FinishOpening(controller, file, std::move(*objects));
-        });
+        controller->WhenFree(self, "Open",
+                             [this, controller, file, objects, titles, read, message] {
+                                 // A close (or a failed open) has let the connection go.
+                                 if (mOpening != controller)
+                                     return;
+                                 mOpening.reset();
+                                 UpdateStatus("");
+                                 if (!read) {
+                                     controller->Close();
+                                     SetTitle(mTitleBeforeOpening);
+                                     ShowOpenFailure(file, message);
+                                     EnableButtons();
+                                     return;
+                                 }
+                                 FinishOpening(controller, file, std::move(*objects), *titles);
+                             });
     };
     mOpeningThread->Run();
 }
@@ -159,26 +170,52 @@ void MainWindow::LoadDBInfo() {
 }
 
 void MainWindow::FillDBInfo(std::vector<DBObjectPtr> objects) {
+    mDBObjects = std::move(objects);
+    ShowTitles(MakeTitles(mDBObjects));
+}
+
+MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPtr>& objects) {
+    auto list = DBSourceList();
+    SourceListTitles titles;
+    {
+        SourceList::DeferredRefresh batch(*list);
+        titles.tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
+        titles.tables->SetExpanded(true);
+        titles.views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
+        titles.views->SetExpanded(true);
+    }
+    PicturePtr tableIcon = Resources::table();
+    PicturePtr viewIcon = Resources::table_multiple();
+    // The rows are made in batches of one refresh each, yielding between
+    // them: on the opening thread the window answers meanwhile (the titles
+    // are not in the list yet).
+    constexpr size_t kBatch = 2000;
+    for (size_t at = 0; at < objects.size();) {
+        {
+            SourceList::DeferredRefresh batch(*list);
+            for (size_t end = std::min(objects.size(), at + kBatch); at < end; ++at) {
+                const DBObjectPtr& o = objects[at];
+                if (Text::EqualsIgnoreCase(o->Type, "table") &&
+                    !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1"))
+                    titles.tables->AddItem(o->Name, tableIcon,
+                                           Variant(std::make_shared<DBObjectTag>(o)));
+                else if (Text::EqualsIgnoreCase(o->Type, "view"))
+                    titles.views->AddItem(o->Name, viewIcon,
+                                          Variant(std::make_shared<DBObjectTag>(o)));
+            }
+        }
+        Cooperative::YieldPoint();
+    }
+    return titles;
+}
+
+void MainWindow::ShowTitles(const SourceListTitles& titles) {
     auto list = DBSourceList();
     // One repaint for the whole refill, however many objects there are.
     SourceList::DeferredRefresh batch(*list);
     list->RemoveAllRows();
-    auto tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
-    tables->SetExpanded(true);
-    mDBObjects = std::move(objects);
-    PicturePtr tableIcon = Resources::table();
-    PicturePtr viewIcon = Resources::table_multiple();
-    for (const DBObjectPtr& o : mDBObjects)
-        if (Text::EqualsIgnoreCase(o->Type, "table") &&
-            !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1"))
-            tables->AddItem(o->Name, tableIcon, Variant(std::make_shared<DBObjectTag>(o)));
-    auto views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
-    views->SetExpanded(true);
-    for (const DBObjectPtr& o : mDBObjects)
-        if (Text::EqualsIgnoreCase(o->Type, "view"))
-            views->AddItem(o->Name, viewIcon, Variant(std::make_shared<DBObjectTag>(o)));
-    list->AddTitle(tables);
-    list->AddTitle(views);
+    list->AddTitle(titles.tables);
+    list->AddTitle(titles.views);
 }
 
 void MainWindow::LoadProperties() {
