@@ -1,8 +1,10 @@
-// The gap buffer and its 32-bit storage: growth and gap moves with the
-// worked sizes, reads around the gap, edits across block borders, bounds,
+// The gap buffer and its storages (32-bit, and 8-bit for code points below
+// 256): growth and gap moves with the worked sizes, reads around the gap,
+// edits across block borders and across blocks of both widths, bounds,
 // encodings.
 #include "editor/text/GapBuffer.h"
 #include "editor/text/CodePoints.h"
+#include "editor/text/MemoryBlockStorageNarrow.h"
 #include "editor/text/MemoryBlockStorageWide.h"
 
 #include <gtest/gtest.h>
@@ -295,4 +297,158 @@ TEST(GapBufferTest, AFirstEditAnywhereInALoadedTextWritesIntoRoomItHas) {
         EXPECT_EQ(b.GapStart(), at + 1) << at;
         EXPECT_EQ(b.getText(at, 2), at < int64_t(text.size()) ? "xq" : "x") << at;
     }
+}
+
+// A block holds one byte per character while all of its characters are
+// below U+0100; a character past that widens its block only, and every
+// read answers the same code points either way (U+00FF included, which a
+// signed byte would turn into a negative value).
+TEST(GapBufferTest, ABlockWidensAloneForACharacterPastTheNarrowRange) {
+    const int64_t B = GapBuffer::kBlock;
+    std::u32string model;
+    for (int64_t i = 0; int64_t(model.size()) < 4 * B; ++i)
+        model += (i % 11 == 0) ? U'\u00ff' : char32_t(U'a' + i % 26);
+    GapBuffer b;
+    b.setText(CodePoints::Encode(model));
+    ASSERT_GE(b.BlockCount(), 3);
+    EXPECT_EQ(b.WideBlockCount(), 0);
+    EXPECT_EQ(b.CharAt(0), U'\u00ff');
+    EXPECT_EQ(b.getText(0, 2), "\xC3\xBF"
+                               "b");
+    ExpectText(b, model, "narrow");
+    const int64_t at = 2 * B + 5;
+    b.insert(at, "\xE2\x82\xAC");
+    model.insert(size_t(at), U"\u20ac");
+    EXPECT_EQ(b.WideBlockCount(), 1);
+    ExpectText(b, model, "one block widened");
+    // Narrow text typed into the wide block and next to it.
+    for (int64_t pos : {at + 1, at - 3, int64_t(0), int64_t(model.size())}) {
+        b.insert(pos, "x\xC3\xA9");
+        model.insert(size_t(pos), U"x\u00e9");
+    }
+    EXPECT_EQ(b.WideBlockCount(), 1);
+    ExpectText(b, model, "typed around");
+}
+
+// Edits over blocks of both widths: each leaves the text a plain string
+// would hold; narrow text widens nothing, and a character past U+00FF put
+// into a narrow block widens that block.
+TEST(GapBufferTest, EditsAcrossBlocksOfDifferentWidths) {
+    const int64_t B = GapBuffer::kBlock;
+    constexpr int64_t kUnchecked = -1;
+    std::u32string model;
+    for (int64_t i = 0; i < 4 * B; ++i)
+        model += char32_t(U'a' + i % 26);
+    model[size_t(B + B / 2)] = U'\u4e2d'; // the second block is wide
+    GapBuffer b;
+    b.setText(CodePoints::Encode(model));
+    ASSERT_GE(b.BlockCount(), 4);
+    ASSERT_EQ(b.WideBlockCount(), 1);
+    struct Edit {
+        const char* what;
+        int64_t offset, length;
+        std::u32string text;
+        int64_t widened; // blocks widened by the edit
+    } edits[] = {
+        {"narrow text across the narrow-wide border", B - 10, 30, U"nn\u00e9", 0},
+        {"wide text across the wide-narrow border", 2 * B - 40, 80, U"\U0001F600w", kUnchecked},
+        {"remove from a narrow block over the wide one", B / 2, 2 * B, U"", kUnchecked},
+        {"wide text into a narrow block", 10, 0, U"\u0416", 1},
+        {"more than a block holds, wide, into the last block", B + 100, 0,
+         std::u32string(size_t(GapBuffer::kMaxBlock + 7), U'\u03bb'), kUnchecked},
+        {"remove across the split pieces", B + 97, GapBuffer::kMaxBlock, U"", kUnchecked},
+        {"replace everything with narrow text", 0, -2, U"plain", kUnchecked},
+    };
+    for (const Edit& e : edits) {
+        const int64_t length = e.length == -2 ? int64_t(model.size()) : e.length;
+        const int64_t wideBefore = b.WideBlockCount();
+        b.replace(e.offset, length, CodePoints::Encode(e.text));
+        model.replace(size_t(e.offset), size_t(length), e.text);
+        ExpectText(b, model, e.what);
+        if (e.widened != kUnchecked) {
+            EXPECT_EQ(b.WideBlockCount(), wideBefore + e.widened) << e.what;
+        }
+        b.insert(e.offset + int64_t(e.text.size()), "k");
+        model.insert(size_t(e.offset) + e.text.size(), U"k");
+        ExpectText(b, model, std::string(e.what) + ", then a key");
+    }
+}
+
+// A text with no character below U+0100 but its line ends: every block
+// wide, its split as a whole decoding gives, edits as in a plain string.
+TEST(GapBufferTest, ATextOfAllNonAsciiCharacters) {
+    std::u32string model;
+    for (int64_t i = 0; int64_t(model.size()) < 3 * GapBuffer::kBlock; ++i)
+        model += i % 40 == 39 ? U'\n' : (i % 3 ? char32_t(0x430 + i % 32) : U'\U0001F642');
+    const std::string text = CodePoints::Encode(model);
+    GapBuffer b;
+    b.setText(text);
+    EXPECT_EQ(b.WideBlockCount(), b.BlockCount());
+    ExpectText(b, model, "loaded");
+    LineSplit split, expected;
+    expected.Add(model.data(), model.size());
+    expected.Finish();
+    ASSERT_TRUE(b.TakeLineSplit(split));
+    EXPECT_EQ(split.lengths, expected.lengths);
+    EXPECT_EQ(split.delimiters, expected.delimiters);
+    b.replace(100, 2 * GapBuffer::kBlock, "\xD1\x8F");
+    model.replace(100, size_t(2 * GapBuffer::kBlock), U"\u044f");
+    ExpectText(b, model, "replaced across blocks");
+}
+
+// Small edits hopping between the blocks of a large text, forwards and
+// back, with and without characters past U+00FF: the block starts, kept
+// lazily, stay true (every read goes through them).
+TEST(GapBufferTest, EditsHoppingBetweenBlocksKeepTheirStartsTrue) {
+    const int64_t B = GapBuffer::kBlock;
+    std::u32string model(size_t(6 * B), U'.');
+    for (size_t i = 0; i < model.size(); i += 97)
+        model[i] = char32_t(U'a' + i % 26);
+    GapBuffer b;
+    b.setText(CodePoints::Encode(model));
+    const std::u32string pieces[] = {U"", U"x", U"yz", U"\u00e9", U"\u4e2d\u4e2d"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const auto offset = int64_t(next(uint32_t(model.size() + 1)));
+        const int64_t length = std::min<int64_t>(next(4), int64_t(model.size()) - offset);
+        const std::u32string& piece = pieces[next(5)];
+        b.replace(offset, length, CodePoints::Encode(piece));
+        model.replace(size_t(offset), size_t(length), piece);
+        ASSERT_EQ(b.Length(), int64_t(model.size())) << step;
+        for (int64_t probe : {offset - 1, offset, offset + int64_t(piece.size())}) {
+            if (probe >= 0 && probe < b.Length()) {
+                ASSERT_EQ(b.CharAt(probe), model[size_t(probe)]) << step << " at " << probe;
+            }
+        }
+        if (step % 50 == 0)
+            ExpectText(b, model, "step " + std::to_string(step));
+    }
+    ExpectText(b, model, "after the edits");
+}
+
+// The narrow storage holds code points below 256 one byte each; the wide
+// one copies from it by widening; it refuses what does not fit.
+TEST(NarrowStorageTest, ReadWriteCopyAndWiden) {
+    MemoryBlockStorageNarrow s(4);
+    EXPECT_EQ(s.Width(), 1);
+    s.SetStringValue(0, 4, "a\xC3\xA9z\xC3\xBF");
+    EXPECT_EQ(s.StringValue(0, 4), "a\xC3\xA9z\xC3\xBF");
+    EXPECT_EQ(s.StringValue(2, 10), "z\xC3\xBF");
+    EXPECT_THROW(s.SetStringValue(0, 2, "q\xE2\x82\xAC"), IllegalCastException);
+    EXPECT_EQ(s.StringValue(0, 4), "a\xC3\xA9z\xC3\xBF"); // nothing written
+    s.Copy(s, 0, 1, 3);                                   // overlapping
+    EXPECT_EQ(s.StringValue(0, 4), "aa\xC3\xA9z");
+    MemoryBlockStorageWide wide(5);
+    wide.SetStringValue(0, 5,
+                        "\xE2\x82\xAC"
+                        "1234");
+    wide.Copy(s, 1, 1, 10);
+    EXPECT_EQ(wide.StringValue(0, 5), "\xE2\x82\xAC"
+                                      "a\xC3\xA9z4");
+    EXPECT_EQ(wide.Data()[2], U'\u00e9');
+    EXPECT_THROW(s.Copy(wide, 0, 0, 1), IllegalCastException);
 }

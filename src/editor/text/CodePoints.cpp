@@ -1,7 +1,12 @@
 #include "editor/text/CodePoints.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CodePoints {
 
@@ -108,6 +113,72 @@ std::string Encode(std::u32string_view chars) {
     std::string out;
     Encode(chars.data(), chars.size(), out);
     return out;
+}
+
+void Widen(const unsigned char* narrow, size_t count, char32_t* out) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(narrow + i));
+        const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+        auto* to = reinterpret_cast<__m128i*>(out + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(low, zero));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, zero));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(high, zero));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(high, zero));
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = narrow[i];
+}
+
+bool FitsNarrow(const char32_t* chars, size_t count) {
+    char32_t any = 0;
+    for (size_t i = 0; i < count; ++i)
+        any |= chars[i];
+    return any < 0x100;
+}
+
+void Narrow(const char32_t* chars, size_t count, unsigned char* out) {
+    for (size_t i = 0; i < count; ++i)
+        out[i] = static_cast<unsigned char>(chars[i]);
+}
+
+void EncodeNarrow(const unsigned char* narrow, size_t count, std::string& out) {
+    size_t start = out.size();
+    out.resize(start + count * 2);
+    char* p = out.data() + start;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char c = narrow[i];
+        if (c < 0x80) {
+            *p++ = char(c);
+        } else {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(size_t(p - out.data()));
+}
+
+unsigned char MaxByte(std::string_view bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    unsigned char most = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i top = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        top = _mm_max_epu8(top, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 8));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 4));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 2));
+    top = _mm_max_epu8(top, _mm_srli_si128(top, 1));
+    most = static_cast<unsigned char>(_mm_cvtsi128_si32(top) & 0xFF);
+#endif
+    for (; i < n; ++i)
+        most = std::max(most, s[i]);
+    return most;
 }
 
 } // namespace CodePoints

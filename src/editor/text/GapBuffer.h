@@ -33,6 +33,13 @@
 // first split of the whole text, which then needs no second pass over the
 // text. Any edit drops it.
 //
+// Storage width: a block holds one byte per character (narrow) while every
+// character in it is below U+0100, and four (wide) once one is not: an edit
+// that brings such a character into a narrow block widens that block first.
+// Widened blocks stay wide. Readers see code points either way: Chars
+// answers a wide block's characters in place and a narrow block's widened
+// into the scratch; CharAt widens the one character.
+//
 // Strings in and out are UTF-8; the line model reads code points directly.
 // Offsets outside the text raise OutOfBoundsException where noted; reads
 // past the end are cut at the end.
@@ -42,6 +49,7 @@
 #include "platform/Text.h"
 #include "platform/Variant.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,11 +94,14 @@ public:
     int64_t GapStart() const;
     int64_t StorageSize() const { return mSize; }
     int64_t BlockCount() const { return int64_t(mBlocks.size()); }
+    // How many of the blocks are wide.
+    int64_t WideBlockCount() const;
 
     // Code-point access for the line model. CharAt answers 0 outside the
     // text. Chars answers the characters of the range (cut to the text) as
-    // one contiguous run: inside the storage when the range does not span
-    // the gap, else copied into scratch; count receives their number.
+    // one contiguous run: inside the storage when the range lies in a wide
+    // block and does not span its gap, else copied into scratch (which then
+    // holds exactly them); count receives their number.
     char32_t CharAt(int64_t index) const;
     const char32_t* Chars(int64_t offset, int64_t length, std::u32string& scratch,
                           int64_t& count) const;
@@ -102,32 +113,80 @@ public:
 protected:
     struct Block {
         std::unique_ptr<IBufferStorage> store;
-        // Mirrors of the store's, refreshed whenever it changes.
-        char32_t* data = nullptr;
+        // Mirrors of the store's, refreshed whenever it changes: its units
+        // and their width in bytes (1 narrow, 4 wide).
+        unsigned char* units = nullptr;
+        int width = 1;
         int64_t size = 0;
         int64_t gapStart = 0;
         int64_t gapEnd = 0;
         int64_t Length() const { return size - (gapEnd - gapStart); }
+        char32_t* Wide() { return reinterpret_cast<char32_t*>(units); }
+        const char32_t* Wide() const { return reinterpret_cast<const char32_t*>(units); }
+        // The character at storage position `position`.
+        char32_t At(int64_t position) const {
+            return width == 1 ? char32_t(units[position]) : Wide()[position];
+        }
+        // Writes the count characters from storage position `from` on to
+        // out as code points.
+        void Read(int64_t from, int64_t count, char32_t* out) const;
+        // Writes count code points at storage position `at` (each must fit
+        // the width).
+        void Write(int64_t at, const char32_t* chars, int64_t count);
+        // Moves count characters between storage positions.
+        void Move(int64_t to, int64_t from, int64_t count);
     };
 
     // Raises unless 0 <= index <= Length.
     void checkBounds(int64_t index) const;
-    std::unique_ptr<IBufferStorage> getBufferStorage(int64_t size) const;
-    Block MakeBlock(int64_t size) const;
+    // A storage of size characters, narrow (width 1) or wide (width 4).
+    std::unique_ptr<IBufferStorage> getBufferStorage(int64_t size, int width) const;
+    Block MakeBlock(int64_t size, int width) const;
     // The block holding text offset `offset`; the last block for Length.
     size_t BlockAt(int64_t offset) const;
     // Moves block b's gap to start at its position `local`.
     static void PlaceGap(Block& b, int64_t local);
-    // Makes room for n characters in block k's gap (see the sizing rule).
-    void EnsureRoom(size_t k, int64_t n);
+    // Makes room for n characters in block k's gap (see the sizing rule),
+    // widening the block first when width is 4 and the block is narrow.
+    void EnsureRoom(size_t k, int64_t n, int width);
     // Cuts block k into blocks of kBlock characters with room at their end;
     // answers the block that holds text offset `keep`.
     size_t SplitBlock(size_t k, int64_t keep);
-    // Recomputes the block starts and the totals.
+    // Recomputes the block starts and the totals; the step is empty after.
     void Recount();
+    // The text offset where block k starts (see mStarts).
+    int64_t BlockStart(size_t k) const { return mStarts[k] + (k >= mStepBlock ? mStepDelta : 0); }
+    // Moves the step to block `to`, keeping every start as it is.
+    void MoveStep(size_t to);
+    // Calls read(block, storage position, count) for each stretch of the
+    // count characters from position `local` of block k's text on (which
+    // must lie in the text), in order.
+    template <typename Read>
+    void ForEachStretch(size_t k, int64_t local, int64_t count, Read read) const {
+        for (int64_t done = 0; done < count; ++k, local = 0) {
+            const Block& b = mBlocks[k];
+            const int64_t blockLength = b.Length();
+            while (local < blockLength && done < count) {
+                const bool before = local < b.gapStart;
+                const int64_t stop = before ? b.gapStart : blockLength;
+                const int64_t n = std::min(stop - local, count - done);
+                read(b, local + (before ? 0 : b.gapEnd - b.gapStart), n);
+                done += n;
+                local += n;
+            }
+        }
+    }
 
     std::vector<Block> mBlocks;
+    // The starts of the blocks, kept lazily: blocks before mStepBlock hold
+    // their true start, those from it on are short of it by mStepDelta. An
+    // edit inside one block moves the step to the block after it and adds
+    // its change in length to the delta, so typing at one place touches no
+    // other block's entry however many there are; an edit that erases or
+    // splits blocks recounts them all.
     std::vector<int64_t> mStarts;
+    size_t mStepBlock = 0;
+    int64_t mStepDelta = 0;
     int64_t mSize = 0;
     int64_t mRoom = 0;
     // The block of the last edit.

@@ -2,8 +2,11 @@
 // IBufferStorage: the character storage under the gap buffer. Positions and
 // sizes are plain character positions in the block; the storage knows
 // nothing of the gap. Text crosses the interface as UTF-8 (or, on the way
-// in, in a named encoding); the raw code points are open to the gap buffer
-// so that it can move and read ranges without converting them.
+// in, in a named encoding); the raw units are open to the gap buffer so
+// that it can move and read ranges without converting them.
+//
+// A storage is wide (every code point, 4 bytes each) or narrow (only code
+// points below 256, one byte each, the code point's value).
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
@@ -38,7 +41,13 @@ public:
     virtual void SetStringValue(int64_t offset, int64_t length, std::string_view value,
                                 TextEncoding encoding = TextEncoding::UTF8) = 0;
 
-    // The block's code points (Size() of them).
+    // Bytes per character: 4 for a wide storage, 1 for a narrow one.
+    virtual int Width() const = 0;
+    // The storage's units (Size() of them, Width() bytes each).
+    virtual void* Units() = 0;
+    virtual const void* Units() const = 0;
+    // The code points of a wide storage (Size() of them); none for a
+    // narrow one.
     virtual char32_t* Data() = 0;
     virtual const char32_t* Data() const = 0;
 };

@@ -30,6 +30,24 @@ size_t NextBreak(const char32_t* text, size_t i, size_t n) {
         ++i;
     return i;
 }
+
+// The same over one byte per character.
+size_t NextBreak(const unsigned char* text, size_t i, size_t n) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const auto mask =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (mask)
+            return i + size_t(std::countr_zero(mask));
+    }
+#endif
+    while (i < n && text[i] != '\r' && text[i] != '\n')
+        ++i;
+    return i;
+}
 } // namespace
 
 void LineSplit::Clear() {
@@ -49,6 +67,14 @@ void LineSplit::EndLine(int64_t length, uint8_t delimiter, uint8_t kind) {
 }
 
 void LineSplit::Add(const char32_t* text, size_t n) {
+    AddUnits(text, n);
+}
+
+void LineSplit::Add(const unsigned char* text, size_t n) {
+    AddUnits(text, n);
+}
+
+template <typename Unit> void LineSplit::AddUnits(const Unit* text, size_t n) {
     if (n == 0)
         return;
     size_t start = 0;

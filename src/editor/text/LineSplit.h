@@ -19,8 +19,10 @@ public:
 
     // Empties the split (the vectors keep their room) for a new text.
     void Clear();
-    // Adds the next n characters of the text.
+    // Adds the next n characters of the text: code points, or code points
+    // below 256 one byte each.
     void Add(const char32_t* text, size_t n);
+    void Add(const unsigned char* text, size_t n);
     // Ends the text: adds its last line.
     void Finish();
 
@@ -32,6 +34,7 @@ public:
     uint8_t first = kNone;
 
 private:
+    template <typename Unit> void AddUnits(const Unit* text, size_t n);
     void EndLine(int64_t length, uint8_t delimiter, uint8_t kind);
 
     // Characters of the unfinished line in the pieces added so far.

@@ -1,6 +1,7 @@
 #include "editor/text/MemoryBlockStorageWide.h"
 
 #include "editor/text/CodePoints.h"
+#include "editor/text/MemoryBlockStorageNarrow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,10 +34,8 @@ std::string MemoryBlockStorageWide::StringValue(int64_t offset, int64_t length) 
     return out;
 }
 
-void MemoryBlockStorageWide::SetStringValue(int64_t offset, int64_t length, std::string_view value,
-                                            TextEncoding encoding) {
-    if (length <= 0 || offset < 0 || offset >= mSize)
-        return;
+std::u32string MemoryBlockStorageWide::DecodeValue(int64_t length, std::string_view value,
+                                                   TextEncoding encoding) {
     std::u32string chars;
     if (encoding == TextEncoding::UTF32) {
         size_t skip = 0;
@@ -54,6 +53,14 @@ void MemoryBlockStorageWide::SetStringValue(int64_t offset, int64_t length, std:
     } else {
         chars = CodePoints::Decode(Text::ConvertEncoding(value, encoding, TextEncoding::UTF8));
     }
+    return chars;
+}
+
+void MemoryBlockStorageWide::SetStringValue(int64_t offset, int64_t length, std::string_view value,
+                                            TextEncoding encoding) {
+    if (length <= 0 || offset < 0 || offset >= mSize)
+        return;
+    const std::u32string chars = DecodeValue(length, value, encoding);
     // Never past the block, never more than the value holds.
     int64_t count = std::min({length, mSize - offset, int64_t(chars.size())});
     std::memcpy(mData.get() + offset, chars.data(), size_t(count) * 4);
@@ -63,10 +70,17 @@ void MemoryBlockStorageWide::Copy(const IBufferStorage& source, int64_t sourceOf
                                   int64_t destOffset, int64_t count) {
     if (source.Size() == 0 || count <= 0)
         return;
-    if (!dynamic_cast<const MemoryBlockStorageWide*>(&source))
+    if (!dynamic_cast<const MemoryBlockStorageWide*>(&source) &&
+        !dynamic_cast<const MemoryBlockStorageNarrow*>(&source))
         throw IllegalCastException();
     if (sourceOffset < 0 || destOffset < 0 || sourceOffset >= source.Size() || destOffset >= mSize)
         return;
     int64_t n = std::min({count, mSize - destOffset, source.Size() - sourceOffset});
-    std::memmove(mData.get() + destOffset, source.Data() + sourceOffset, size_t(n) * 4);
+    if (source.Width() == 4) {
+        std::memmove(mData.get() + destOffset, source.Data() + sourceOffset, size_t(n) * 4);
+        return;
+    }
+    // A narrow source is another object, so the ranges cannot overlap.
+    CodePoints::Widen(static_cast<const unsigned char*>(source.Units()) + sourceOffset, size_t(n),
+                      mData.get() + destOffset);
 }

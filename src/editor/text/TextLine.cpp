@@ -77,21 +77,21 @@ HighlightContextPtr TextLine::ColourText(IHighlightDefinition* definition, const
                                          const HighlightContextPtr& startContext, LineRuns& runs,
                                          DictionaryPtr& symbols) {
     // One buffer per thread: the text is read straight from the storage
-    // into it, and its room is kept for the next line.
+    // into it (the storage widens a narrow block's characters there, or
+    // answers a wide block's in place), and its room is kept for the next
+    // line.
     thread_local std::u32string text;
-    thread_local std::u32string scratch;
     int64_t count = 0;
-    const char32_t* chars = storage->Chars(offset, length, scratch, count);
-    text.assign(chars, size_t(count));
+    const char32_t* chars = storage->Chars(offset, length, text, count);
+    if (chars != text.data())
+        text.assign(chars, size_t(count));
     symbols = definition->ScanSymbolsInCodePoints(text);
     text.push_back(U'\r');
     const HighlightContextPtr end = definition->HighlightCodePoints(text, runs, startContext);
     if (!runs.Empty())
         runs.PopBack();
-    if (text.capacity() > (size_t(1) << 16)) {
+    if (text.capacity() > (size_t(1) << 16))
         std::u32string().swap(text);
-        std::u32string().swap(scratch);
-    }
     return end;
 }
 
