@@ -137,8 +137,8 @@ BENCHMARK(BM_BackgroundWholeScript)
     ->Iterations(Smoke::Iterations(2));
 
 // The same lines as the line table holds them (with the carriage return the
-// line model appends), the same compiled patterns: the combined expression
-// over each line and each matched context's scanner over its match.
+// line model appends), the same patterns and options, the matching the
+// tokenizer must do (PcreBaseline::Scanner).
 void BM_BaselineWholeScript(benchmark::State& state) {
     HighlightDefinitionPtr def = Sql();
     std::vector<std::u32string> lines;
@@ -147,8 +147,9 @@ void BM_BaselineWholeScript(benchmark::State& state) {
     const PcreBaseline::Scanner scanner(*def);
     for (auto _ : state) {
         int64_t matches = 0;
+        int open = -1;
         for (const auto& line : lines)
-            scanner.CountMatches(line, matches);
+            scanner.CountMatches(line, matches, open);
         benchmark::DoNotOptimize(matches);
     }
 }

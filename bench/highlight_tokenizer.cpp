@@ -1,12 +1,11 @@
-// The line tokenizer with the shipped SQL definition over the generated SQL
-// script of 200,000 lines (about 10 MB, the editor benchmarks' generator), against a bare baseline
-// that runs the same compiled patterns over the same lines with PCRE2 and nothing else: the
-// combined expression over each line and, for each match of a context with sub-contexts, that
-// context's scanner over the match. The tokenizer must stay within three times the baseline.
+// The line tokenizer with the shipped SQL definition over the 10 MB SQL script of 200,000 lines
+// (the shared input file, see support/ScriptInput.h), against a bare baseline that does the
+// matching the tokenizer must do with the same patterns over the same lines with PCRE2 and
+// nothing else (support/PcreBaseline.h). The tokenizer must stay within three times the baseline.
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/Text.h"
 #include "support/PcreBaseline.h"
-#include "support/SqlScriptGenerator.h"
+#include "support/ScriptInput.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +19,7 @@ namespace {
 const std::vector<std::u32string>& Script() {
     static const std::vector<std::u32string> lines = [] {
         std::vector<std::u32string> out;
-        for (const std::string& line :
-             Text::Split(SqlScriptGenerator::Generate(SqlScriptGenerator::kLines10MB), "\n"))
+        for (const std::string& line : Text::Split(ScriptInput::Text(), "\n"))
             out.push_back(Text::Utf8ToUtf32(line + "\n\r"));
         return out;
     }();
@@ -71,8 +69,9 @@ void BM_BareBaseline(benchmark::State& state) {
     int64_t matches = 0;
     for (auto _ : state) {
         matches = 0;
+        int open = -1;
         for (const auto& line : lines)
-            scanner.CountMatches(line, matches);
+            scanner.CountMatches(line, matches, open);
         benchmark::DoNotOptimize(matches);
     }
     state.counters["matches"] = double(matches);

@@ -4,9 +4,18 @@
 // and its parts on their own: the connection, the schema query, filling the
 // source list of a shown window, and one paint of the filled list. The goal
 // is well under 0.9 s for the whole open.
+//
+// A big schema is read on the window's opening thread, and a SQL editor's
+// completion words a slice at a time: the opens wait for both, and the
+// event loop's holds meanwhile (Holds.h) are reported beside the times, with
+// the open's CPU time (cpu_ms). The goal for a file of 100,000 tables
+// (ORVANE_BENCH_OPEN_FILE names one; bench/make_big_schema.py makes one): the
+// whole open within 1.2 times SQLite's bare schema read (BM_SQLiteSchemaRead)
+// and every hold under 50 ms.
 #include "db/DatabaseController.h"
 #include "db/SchemaHelpers.h"
 #include "mainwindow/MainWindow.h"
+#include "pages/SQLEditorScreen.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -14,7 +23,9 @@
 #include "testkit/GuiTestSupport.h"
 #include "testkit/TestSupport.h"
 
+#include "support/Holds.h"
 #include "support/Smoke.h"
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -49,35 +60,72 @@ void CloseAll() {
     GuiTest::ProcessEvents();
 }
 
-std::shared_ptr<MainWindow> OpenedWindow() {
+// True while the open or a SQL editor's completion words go on reading.
+bool StillOpening(MainWindow& w) {
+    if (w.IsOpening())
+        return true;
+    auto tabs = w.Tabs();
+    for (int64_t i = 1; i < tabs->tabCount(); ++i)
+        if (auto* page = dynamic_cast<SQLEditorScreen*>(tabs->Screen(i).get()))
+            if (page->IsFillingWords())
+                return true;
+    return false;
+}
+
+// Opens the file in a new window as the shell does and runs the event loop
+// until the open has finished and painted.
+std::shared_ptr<MainWindow> Open(HoldMeter* holds = nullptr) {
     auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
+    if (holds)
+        holds->Start();
     w->OpenDatabase(gFile);
     w->Show();
+    while (StillOpening(*w))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     GuiTest::ProcessEvents();
+    if (holds)
+        holds->Stop();
     return w;
 }
 
-void BM_OpenUntilPainted(benchmark::State& state) {
+std::shared_ptr<MainWindow> OpenedWindow() {
+    return Open();
+}
+
+// The whole open, its CPU time and the holds of the event loop meanwhile.
+void TimedOpens(benchmark::State& state) {
+    HoldMeter holds;
+    double cpu = 0;
     for (auto _ : state) {
-        auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
-        w->OpenDatabase(gFile);
-        w->Show();
-        GuiTest::ProcessEvents();
+        const double started = HoldMeter::CpuMs();
+        auto w = Open(&holds);
+        cpu += HoldMeter::CpuMs() - started;
         benchmark::DoNotOptimize(w->DBSourceList()->ListCount());
         state.PauseTiming();
+        w.reset();
         CloseAll();
         state.ResumeTiming();
     }
+    holds.Report(state);
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
+}
+
+void BM_OpenUntilPainted(benchmark::State& state) {
+    TimedOpens(state);
 }
 
 void BM_SQLiteSchemaRead(benchmark::State& state) {
+    double cpu = 0;
     for (auto _ : state) {
+        const double started = HoldMeter::CpuMs();
         sqlite3* db = nullptr;
         sqlite3_open_v2(gFile.NativePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
         int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(rc);
         sqlite3_close_v2(db);
+        cpu += HoldMeter::CpuMs() - started;
     }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
 }
 
 void BM_OpenWithSQLEditorTab(benchmark::State& state) {
@@ -87,16 +135,7 @@ void BM_OpenWithSQLEditorTab(benchmark::State& state) {
         GuiTest::ProcessEvents();
         CloseAll();
     }
-    for (auto _ : state) {
-        auto w = std::static_pointer_cast<MainWindow>(App::NewMainWindow());
-        w->OpenDatabase(gFile);
-        w->Show();
-        GuiTest::ProcessEvents();
-        benchmark::DoNotOptimize(w->Tabs()->tabCount());
-        state.PauseTiming();
-        CloseAll();
-        state.ResumeTiming();
-    }
+    TimedOpens(state);
     // The later benchmarks open the database page alone again.
     auto w = OpenedWindow();
     w->Tabs()->SetValue(1);

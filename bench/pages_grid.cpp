@@ -143,21 +143,26 @@ void BM_LoadIntoGrid(benchmark::State& state) {
         }
         return false;
     };
+    double systemMs = 0;
     for (auto _ : state) {
         f.page->TableDataList()->DeleteAllRows();
         SimulatedInput::ProcessEvents();
         started = Clock::now();
         waiting = loading = true;
+        const double system = HoldMeter::SystemCpuMs();
         holds.Start();
         f.page->ProcessCommand("Load");
         f.WaitForLoad();
         holds.Stop();
+        systemMs += HoldMeter::SystemCpuMs() - system;
         loading = false;
         SimulatedInput::ProcessEvents();
         missed = missed || waiting;
         waiting = false;
     }
     state.counters["rows"] = double(f.page->TableDataList()->RowCount());
+    // Of the CPU time, what the kernel spent (mostly supplying fresh pages).
+    state.counters["system_cpu_ms"] = systemMs / double(state.iterations());
     holds.Report(state);
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;

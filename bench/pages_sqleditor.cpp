@@ -9,7 +9,8 @@
 // - the event loop's holds while the run loads (the longest and the 95th
 //   percentile, wall and CPU), and the time from Run until the grid first
 //   paints a row (the first screen);
-// - the longest gap between event-loop turns while a single long statement
+// - the gaps between event-loop turns (the longest and the 95th percentile,
+//   wall and CPU) while a single long statement
 //   (an INSERT of 50,000,000 random blobs) runs, with the time from closing
 //   its page until the statement has stopped and its writing is undone;
 // - exporting the result as tab-separated text, against writing the same
@@ -147,15 +148,18 @@ void BM_RunIntoGrid(benchmark::State& state) {
         }
         return false;
     };
+    double systemMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         f.Empty();
         state.ResumeTiming();
         started = Clock::now();
         waiting = true;
+        const double system = HoldMeter::SystemCpuMs();
         holds.Start();
         f.Run(state);
         holds.Stop();
+        systemMs += HoldMeter::SystemCpuMs() - system;
         state.PauseTiming();
         SimulatedInput::ProcessEvents(); // a paint still due
         missed = missed || waiting;
@@ -163,6 +167,8 @@ void BM_RunIntoGrid(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["rows"] = double(f.page->ResultList()->RowCount());
+    // Of the CPU time, what the kernel spent (mostly supplying fresh pages).
+    state.counters["system_cpu_ms"] = systemMs / double(state.iterations());
     holds.Report(state);
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;
@@ -176,7 +182,8 @@ void BM_Sqlite3ShellToDevNull(benchmark::State& state) {
 
 void BM_LongStatementGap(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    double longestMs = 0, stopMs = 0;
+    double stopMs = 0;
+    HoldMeter holds;
     int64_t rowsLeft = -1;
     for (auto _ : state) {
         auto f = std::make_unique<Fixture>();
@@ -184,23 +191,14 @@ void BM_LongStatementGap(benchmark::State& state) {
             "CREATE TABLE IF NOT EXISTS blobs(x);"
             "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
             "WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s");
-        Timer ticker;
-        ticker.SetPeriod(0);
-        Clock::time_point last = Clock::now();
-        ticker.Action = [&] {
-            Clock::time_point now = Clock::now();
-            longestMs =
-                std::max(longestMs, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-        };
-        ticker.SetMode(Timer::kModeMultiple);
+        holds.Start();
         f->page->ProcessCommand("RunSQL");
         // Two seconds of the statement (a tenth in the smoke pass), then its
         // tab closes.
         Clock::time_point end = Clock::now() + std::chrono::milliseconds(Smoke::Size(2000, 100));
         while (Clock::now() < end)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        ticker.SetMode(Timer::kModeOff);
+        holds.Stop();
         Clock::time_point closing = Clock::now();
         f->window->RemoveControl(f->page);
         f->page.reset();
@@ -216,7 +214,8 @@ void BM_LongStatementGap(benchmark::State& state) {
         db->SQLExecute("DROP TABLE IF EXISTS blobs");
         db->Commit();
     }
-    state.counters["longest_gap_ms"] = longestMs;
+    // The gaps between event-loop turns while the statement runs.
+    holds.Report(state, "gap");
     state.counters["stop_after_close_ms"] = stopMs;
     state.counters["rows_left"] = double(rowsLeft);
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 class HoldMeter {
 public:
     HoldMeter() {
@@ -59,6 +61,13 @@ public:
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+    // The main thread's CPU time in the kernel in milliseconds (page faults
+    // on fresh memory, reads).
+    static double SystemCpuMs() {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return double(u.ru_stime.tv_sec) * 1e3 + double(u.ru_stime.tv_usec) / 1e3;
     }
     static double WallMs() {
         return std::chrono::duration<double, std::milli>(

@@ -1,8 +1,7 @@
 #pragma once
 // The bare baseline of the highlighter benchmarks: the shipped SQL
-// definition's compiled patterns run with PCRE2 and nothing else, the
-// combined expression over each line and, for each match of a context with
-// sub-contexts, that context's scanner over the match.
+// definition's patterns run with PCRE2 and nothing else, doing the matching
+// the tokenizer must do (see Scanner).
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
@@ -14,9 +13,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PcreBaseline {
 
@@ -71,39 +70,110 @@ void AllMatches(const Compiled& c, const char32_t* text, size_t length, F&& onMa
     }
 }
 
-// The definition's combined expression and each top-level context's scanner,
-// by the number of its wrapping group.
+// The matching the tokenizer has to do for the definition, with PCRE2 and
+// nothing else: the combined expression over each line; for a block context
+// its end expression from after the start (from the line's start for a
+// block left open by the line above), the combined expression going on
+// after the end; and each matched context's scanner over the context's text
+// (a block's from its start to its end). Patterns and options are the
+// tokenizer's: the end expressions take the combined expression's options.
 class Scanner {
 public:
     explicit Scanner(const HighlightDefinition& def)
         : mTop(def.ContextRegex().SearchPattern(), !def.ContextRegex().CaseSensitive()) {
+        const bool caseless = !def.ContextRegex().CaseSensitive();
         for (size_t i = 0; i < def.SubContexts().size(); ++i) {
             const auto& c = def.SubContexts()[i];
-            if (!c->SearchPattern().empty() && def.SubExpressionIndex()[i] > 0)
-                mScanners[def.SubExpressionIndex()[i]] =
+            const int64_t group = def.SubExpressionIndex()[i];
+            if (group <= 0)
+                continue;
+            if (size_t(group) >= mByGroup.size())
+                mByGroup.resize(size_t(group) + 1, -1);
+            mByGroup[size_t(group)] = int(mContexts.size());
+            Context k;
+            if (!c->SearchPattern().empty())
+                k.scanner =
                     std::make_unique<Compiled>(c->SearchPattern(), !c->Scanner().CaseSensitive());
+            if (c->IsBlock())
+                k.end = std::make_unique<Compiled>(c->EndRegEx(), caseless);
+            mContexts.push_back(std::move(k));
         }
     }
 
-    // Adds to `matches` the matches of the combined expression over the line
-    // and of the matched contexts' scanners over their matches.
-    void CountMatches(const std::u32string& line, int64_t& matches) const {
-        AllMatches(mTop, line.data(), line.size(), [&](int rc, const PCRE2_SIZE* ov) {
+    // Adds to `matches` the matches of one line; `open` is the block context
+    // left open by the line before (-1 for none) and is left as this line
+    // leaves it.
+    void CountMatches(const std::u32string& line, int64_t& matches, int& open) const {
+        const char32_t* text = line.data();
+        const size_t length = line.size();
+        size_t start = 0;
+        uint32_t options = 0;
+        if (open >= 0) {
+            const Context& k = mContexts[size_t(open)];
+            open = -1;
+            if (!Block(k, text, length, 0, 0, start, options, matches))
+                open = int(&k - mContexts.data());
+        }
+        while (open < 0 && start <= length) {
+            const int rc = pcre2_match(mTop.code, reinterpret_cast<PCRE2_SPTR>(text), length, start,
+                                       options, mTop.data, nullptr);
+            if (rc <= 0)
+                return;
             ++matches;
-            for (int g = 1; g < rc; ++g) {
-                if (ov[2 * g] != ov[0] || ov[2 * g + 1] != ov[1])
-                    continue;
-                if (auto it = mScanners.find(g); it != mScanners.end())
-                    AllMatches(*it->second, line.data() + ov[0], ov[1] - ov[0],
-                               [&](int, const PCRE2_SIZE*) { ++matches; });
-                break;
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(mTop.data);
+            const size_t at = ov[0], stop = ov[1];
+            options = at == stop ? PCRE2_NOTEMPTY_ATSTART : 0;
+            start = stop;
+            int which = -1;
+            for (int g = 1; g < rc && which < 0; ++g)
+                if (ov[2 * g] == at && ov[2 * g + 1] == stop && size_t(g) < mByGroup.size())
+                    which = mByGroup[size_t(g)];
+            if (which < 0)
+                return;
+            const Context& k = mContexts[size_t(which)];
+            if (!k.end) {
+                Scan(k, text + at, stop - at, matches);
+            } else if (!Block(k, text, length, at, stop, start, options, matches)) {
+                open = which;
             }
-        });
+        }
     }
 
 private:
+    struct Context {
+        std::unique_ptr<Compiled> scanner;
+        std::unique_ptr<Compiled> end;
+    };
+
+    static void Scan(const Context& k, const char32_t* text, size_t length, int64_t& matches) {
+        if (k.scanner)
+            AllMatches(*k.scanner, text, length, [&](int, const PCRE2_SIZE*) { ++matches; });
+    }
+
+    // A block from `at`, its start matched up to `from`: finds its end and
+    // scans its text; false when it runs to the end of the line. `start` and
+    // `options` are where the combined expression goes on.
+    static bool Block(const Context& k, const char32_t* text, size_t length, size_t at, size_t from,
+                      size_t& start, uint32_t& options, int64_t& matches) {
+        const int rc = pcre2_match(k.end->code, reinterpret_cast<PCRE2_SPTR>(text), length, from, 0,
+                                   k.end->data, nullptr);
+        if (rc <= 0) {
+            Scan(k, text + at, length - at, matches);
+            start = length + 1;
+            return false;
+        }
+        ++matches;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(k.end->data);
+        Scan(k, text + at, ov[1] - at, matches);
+        options = ov[0] == ov[1] ? PCRE2_NOTEMPTY_ATSTART : 0;
+        start = ov[1];
+        return true;
+    }
+
     Compiled mTop;
-    std::map<int64_t, std::unique_ptr<Compiled>> mScanners;
+    std::vector<Context> mContexts;
+    // The context of each wrapping group of the combined expression, or -1.
+    std::vector<int> mByGroup;
 };
 
 } // namespace PcreBaseline

@@ -124,6 +124,8 @@ void DatabaseController::Close() {
     StopHolder();
     if (DB)
         DB->Close();
+    mSchemaObjects.clear();
+    mSchemaObjectsVersion.reset();
 }
 
 void DatabaseController::Commit() {
@@ -134,12 +136,25 @@ void DatabaseController::Commit() {
 bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
     auto db = std::make_shared<SQLiteDatabase>();
     DB = db;
+    mSchemaObjects.clear();
+    mSchemaObjectsVersion.reset();
     db->DatabaseFile = file;
+    db->ConnectSchemaSteps = ConnectSchemaSteps;
     if (!db->Connect())
         return false;
     if (EnforceForeignKeys)
         db->SQLExecuteOne("PRAGMA foreign_keys = ON");
     return true;
+}
+
+bool DatabaseController::SchemaPending() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->SchemaPending();
+}
+
+bool DatabaseController::ReadSchema() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->ReadSchema();
 }
 
 std::optional<std::vector<ForeignKeyCheck::Violation>> DatabaseController::ForeignKeyViolations() {
@@ -325,7 +340,17 @@ bool DatabaseController::IsSchemaEmpty() {
 std::optional<std::vector<DBObjectPtr>> DatabaseController::SchemaObjects(bool creationOrder) {
     if (!IsASQLiteDatabase())
         return std::nullopt;
-    return SchemaHelpers::GetSchemaObjects(DB, DBEncoding(), creationOrder);
+    if (creationOrder)
+        return SchemaHelpers::GetSchemaObjects(DB, DBEncoding(), true);
+    std::optional<int64_t> version = SchemaVersion();
+    if (version && version == mSchemaObjectsVersion)
+        return mSchemaObjects;
+    auto objects = SchemaHelpers::GetSchemaObjects(DB, DBEncoding());
+    if (objects && version && !DB->Error() && SchemaVersion() == version) {
+        mSchemaObjects = *objects;
+        mSchemaObjectsVersion = version;
+    }
+    return objects;
 }
 
 std::optional<std::vector<DBColumnPtr>> DatabaseController::TableColumns(const std::string& table) {

@@ -148,7 +148,10 @@ public:
     // ---- the schema (SchemaHelpers over this connection; none when it is
     // not a SQLite one)
     // Every row of sqlite_master in the DBEncoding, by name under binary
-    // collation or, with creationOrder, in the order they were created.
+    // collation or, with creationOrder, in the order they were created. The
+    // list by name is kept with the schema version it was read at and handed
+    // out again (the same objects) while the version stays: a big schema
+    // takes long to read, and the window and its pages each ask for it.
     std::optional<std::vector<DBObjectPtr>> SchemaObjects(bool creationOrder = false);
     // PRAGMA table_info of the table (or view).
     std::optional<std::vector<DBColumnPtr>> TableColumns(const std::string& table);
@@ -230,6 +233,15 @@ public:
     // connection (the "Enforce foreign keys" preference; SQLite's own
     // default is off).
     bool EnforceForeignKeys = true;
+    // How much of the schema ConnectToSQLite reads before it returns (the
+    // connection's ConnectSchemaSteps; 0: all of it). A bigger schema is
+    // left for ReadSchema.
+    int64_t ConnectSchemaSteps = 0;
+    // Whether the connection has not read the whole schema yet.
+    bool SchemaPending() const;
+    // Reads the rest of the schema (yielding on a cooperative thread); True
+    // when it is read. Nothing else may use the connection meanwhile.
+    bool ReadSchema();
 
     // Closes the connection; DB keeps referring to the closed connection.
     virtual void Close();
@@ -267,6 +279,10 @@ private:
 
     DatabasePtr DB;
     std::optional<TextEncoding> mDBEncoding;
+    // The last list by name that SchemaObjects read, and the schema version
+    // it was read at.
+    std::vector<DBObjectPtr> mSchemaObjects;
+    std::optional<int64_t> mSchemaObjectsVersion;
     bool mHeld = false;
     std::string mHeldBy;
     std::function<void()> mStopHolder;

@@ -4,6 +4,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Yield.h"
 
+#include <algorithm>
+
 namespace SchemaHelpers {
 namespace {
 
@@ -75,11 +77,40 @@ std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
     });
 }
 
+namespace {
+
+// Sorts the objects by name as the engine's binary collation orders UTF-8
+// text (byte by byte, a prefix first). The engine sorts all rows in one
+// step, which holds the window for a big schema; here it goes in runs that
+// are sorted and then merged, yielding between them.
+void SortByName(std::vector<DBObjectPtr>& objects) {
+    auto byName = [](const DBObjectPtr& a, const DBObjectPtr& b) { return a->Name < b->Name; };
+    constexpr size_t kRun = 4096;
+    const size_t n = objects.size();
+    for (size_t at = 0; at < n; at += kRun) {
+        std::stable_sort(objects.begin() + long(at), objects.begin() + long(std::min(n, at + kRun)),
+                         byName);
+        Cooperative::YieldPoint();
+    }
+    for (size_t width = kRun; width < n; width *= 2) {
+        for (size_t at = 0; at + width < n; at += 2 * width) {
+            std::inplace_merge(objects.begin() + long(at), objects.begin() + long(at + width),
+                               objects.begin() + long(std::min(n, at + 2 * width)), byName);
+            Cooperative::YieldPoint();
+        }
+    }
+}
+
+} // namespace
+
 std::optional<std::vector<DBObjectPtr>>
 GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrder) {
-    const char* sql = creationOrder ? "SELECT * FROM sqlite_master ORDER BY rowid"
-                                    : "SELECT * FROM sqlite_master ORDER BY name";
-    return ReadRows<DBObjectPtr>(db, sql, [&db, encoding](RecordSet& rs) {
+    // The binary collation of a UTF-16 database compares UTF-16 bytes: the
+    // engine sorts those.
+    const bool sortHere = !creationOrder && encoding == TextEncoding::UTF8;
+    const char* sql = creationOrder || sortHere ? "SELECT * FROM sqlite_master ORDER BY rowid"
+                                                : "SELECT * FROM sqlite_master ORDER BY name";
+    auto objects = ReadRows<DBObjectPtr>(db, sql, [&db, encoding](RecordSet& rs) {
         // The field hands out the text in the database's own encoding (the
         // stored bytes of a UTF-16 database), so it is converted only here.
         auto text = [&rs, encoding](int i) {
@@ -94,6 +125,9 @@ GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrde
         o->SQL = text(5);
         return o;
     });
+    if (objects && sortHere)
+        SortByName(*objects);
+    return objects;
 }
 
 std::optional<std::vector<std::string>> GetShadowTableNames(const DatabasePtr& db) {

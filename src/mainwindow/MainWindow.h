@@ -80,6 +80,8 @@ public:
             mToolThread->Kill();
         if (mTransferThread)
             mTransferThread->Kill();
+        if (mOpeningThread)
+            mOpeningThread->Kill();
     }
     const char* ClassName() const override { return "MainWindow"; }
 
@@ -154,10 +156,14 @@ public:
     // ---- the database window's service to the shell (MainWindowOpening.cpp)
     // Opens the file in this blank window. A file that cannot be opened
     // shows the connection's message and leaves the window blank, with
-    // nothing recorded; the answer is then False.
+    // nothing recorded; the answer is then False. A big schema is read on
+    // a cooperative thread, the window answering meanwhile (IsOpening): the
+    // open finishes on the main thread, or fails then as above.
     bool OpenDatabase(const FolderItem& file) override;
     void CreateSampleDatabase() override;
-    bool Blank() const override { return mDBController == nullptr; }
+    bool Blank() const override { return mDBController == nullptr && !mOpening; }
+    // True while a big schema is read for the open.
+    bool IsOpening() const { return mOpening != nullptr; }
     int64_t CountDatabaseWindows() const;
 
     // ---- window events (MainWindowOpening.cpp)
@@ -194,9 +200,10 @@ public:
     void EnableButtons();
     void ExportSchemaAsSQL();
     void IntegrityCheck();
+    // Reads the schema objects and fills the source list with them.
     void LoadDBInfo();
+    void FillDBInfo(std::vector<DBObjectPtr> objects);
     void LoadProperties();
-    bool LoadSQLiteDatabase(const FolderItem& file);
     void OpenTabs();
     void ProcessSQLEditorCommand(const std::string& command);
     void Reload();
@@ -259,6 +266,27 @@ public:
     std::vector<std::string> ObjectMenuCaptions() const;
 
 private:
+    // The open's parts (MainWindowOpening.cpp).
+    void ShowOpenFailure(const FolderItem& file, const std::string& message);
+    // The source list's titles with their rows, made before they are shown.
+    struct SourceListTitles {
+        SourceListTitlePtr tables, views;
+    };
+    SourceListTitles MakeTitles(const std::vector<DBObjectPtr>& objects);
+    void ShowTitles(const SourceListTitles& titles);
+    // The open's end on the main thread: the titles made already, if any.
+    void FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
+                       std::vector<DBObjectPtr> objects,
+                       const std::optional<SourceListTitles>& titles);
+    void ReadSchemaThenOpen(const DatabaseControllerPtr& controller, const FolderItem& file);
+    // Stops an open that reads the schema and lets its file go.
+    void StopOpening();
+    // While the schema is read: the connection, its thread, the title the
+    // window had.
+    DatabaseControllerPtr mOpening;
+    ThreadPtr mOpeningThread;
+    std::string mTitleBeforeOpening;
+
     // True, after saying so, when a run, script or tool holds the
     // connection; done says what was not done ("committed").
     bool RefusedWhileHeld(const std::string& done);

@@ -95,7 +95,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
 // ---- File
 
 bool MainWindow::_FileOpen_Action() {
-    if (mDBController) {
+    if (!Blank()) {
         if (AppShell* shell = AppShell::Current())
             shell->OpenFile(nullptr);
         return true;

@@ -9,6 +9,7 @@
 #include "platform/Date.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
+#include "platform/Yield.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -42,63 +43,179 @@ DBObjectPtr TagObject(const SourceListElementPtr& row) {
 
 // ---- opening
 
+namespace {
+// How much of the schema the open reads at once, in the engine's steps
+// (about seven per schema object): a file of a thousand objects or so opens
+// before OpenDatabase returns; a bigger one on the window's opening thread.
+constexpr int64_t kSchemaStepsAtOnce = 8000;
+} // namespace
+
 bool MainWindow::OpenDatabase(const FolderItem& file) {
-    if (!file.IsValid())
+    if (!file.IsValid() || mOpening)
         return false;
-    if (!LoadSQLiteDatabase(file)) {
+    auto controller = std::make_shared<DatabaseController>();
+    controller->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
+    controller->ConnectSchemaSteps = kSchemaStepsAtOnce;
+    if (!controller->ConnectToSQLite(file)) {
         // Nothing is recorded for a file that cannot be opened, and the
         // window stays blank.
-        std::string message = mDBController->ErrorMessage();
-        mDBController->Close();
-        mDBController = nullptr;
-        MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
-                         "\" could not be opened: " + message);
+        std::string message = controller->ErrorMessage();
+        controller->Close();
+        ShowOpenFailure(file, message);
         return false;
     }
+    if (controller->SchemaPending()) {
+        ReadSchemaThenOpen(controller, file);
+        return true;
+    }
+    std::vector<DBObjectPtr> objects;
+    if (auto read = controller->SchemaObjects())
+        objects = std::move(*read);
+    FinishOpening(controller, file, std::move(objects), std::nullopt);
+    return true;
+}
+
+void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message) {
+    MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
+                     "\" could not be opened: " + message);
+}
+
+void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
+                               std::vector<DBObjectPtr> objects,
+                               const std::optional<SourceListTitles>& titles) {
+    mDBController = controller;
+    WatchTransactionEnd();
+    if (titles) {
+        mDBObjects = std::move(objects);
+        ShowTitles(*titles);
+    } else {
+        FillDBInfo(std::move(objects));
+    }
+    LoadProperties();
     SetWindowTitle();
     mDatabaseID = AddToDatabaseInfo(file);
     OpenTabs();
     EnableButtons();
     if (AppShell* shell = AppShell::Current())
         shell->AddRecentItem(file);
-    return true;
 }
 
-bool MainWindow::LoadSQLiteDatabase(const FolderItem& file) {
-    mDBController = std::make_shared<DatabaseController>();
-    mDBController->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
-    if (!mDBController->ConnectToSQLite(file))
-        return false;
-    WatchTransactionEnd();
-    LoadDBInfo();
-    LoadProperties();
-    return true;
+// The engine reads a big schema on the window's opening thread, yielding
+// every few records, and then the schema objects; the window shows the
+// file's name and says that it is opening, and stays blank otherwise (its
+// commands are a blank window's), so nothing else reaches the connection
+// until the open finishes on the main thread. Closing the window stops the
+// read.
+void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
+                                    const FolderItem& file) {
+    DatabaseController::HoldingPtr holding = controller->Hold("the opening", [this] {
+        if (mOpeningThread)
+            mOpeningThread->Kill();
+    });
+    mOpening = controller;
+    mTitleBeforeOpening = Title();
+    SetTitle(VisibleText::Of(file.Name()));
+    UpdateStatus("Opening the database\u2026");
+    mOpeningThread = std::make_shared<Thread>();
+    mOpeningThread->RunEvent = [this, controller, holding, file]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        auto objects = std::make_shared<std::vector<DBObjectPtr>>();
+        bool read = controller->ReadSchema();
+        if (read)
+            if (auto found = controller->SchemaObjects())
+                *objects = std::move(*found);
+        read = read && !controller->Error();
+        std::string message = controller->ErrorMessage();
+        auto titles = std::make_shared<SourceListTitles>();
+        if (read)
+            *titles = MakeTitles(*objects);
+        auto self = weak_from_this().lock();
+        if (!self)
+            return;
+        controller->WhenFree(self, "Open",
+                             [this, controller, file, objects, titles, read, message] {
+                                 // A close (or a failed open) has let the connection go.
+                                 if (mOpening != controller)
+                                     return;
+                                 mOpening.reset();
+                                 UpdateStatus("");
+                                 if (!read) {
+                                     controller->Close();
+                                     SetTitle(mTitleBeforeOpening);
+                                     ShowOpenFailure(file, message);
+                                     EnableButtons();
+                                     return;
+                                 }
+                                 FinishOpening(controller, file, std::move(*objects), *titles);
+                             });
+    };
+    mOpeningThread->Run();
+}
+
+void MainWindow::StopOpening() {
+    if (!mOpening)
+        return;
+    DatabaseControllerPtr controller = std::move(mOpening);
+    // Stops the thread (Close stops the holder) and lets the file go.
+    controller->Close();
+    mOpeningThread.reset();
 }
 
 void MainWindow::LoadDBInfo() {
+    std::vector<DBObjectPtr> objects;
+    if (mDBController)
+        if (auto read = mDBController->SchemaObjects())
+            objects = std::move(*read);
+    FillDBInfo(std::move(objects));
+}
+
+void MainWindow::FillDBInfo(std::vector<DBObjectPtr> objects) {
+    mDBObjects = std::move(objects);
+    ShowTitles(MakeTitles(mDBObjects));
+}
+
+MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPtr>& objects) {
+    auto list = DBSourceList();
+    SourceListTitles titles;
+    {
+        SourceList::DeferredRefresh batch(*list);
+        titles.tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
+        titles.tables->SetExpanded(true);
+        titles.views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
+        titles.views->SetExpanded(true);
+    }
+    PicturePtr tableIcon = Resources::table();
+    PicturePtr viewIcon = Resources::table_multiple();
+    // The rows are made in batches of one refresh each, yielding between
+    // them: on the opening thread the window answers meanwhile (the titles
+    // are not in the list yet).
+    constexpr size_t kBatch = 2000;
+    for (size_t at = 0; at < objects.size();) {
+        {
+            SourceList::DeferredRefresh batch(*list);
+            for (size_t end = std::min(objects.size(), at + kBatch); at < end; ++at) {
+                const DBObjectPtr& o = objects[at];
+                if (Text::EqualsIgnoreCase(o->Type, "table") &&
+                    !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1"))
+                    titles.tables->AddItem(o->Name, tableIcon,
+                                           Variant(std::make_shared<DBObjectTag>(o)));
+                else if (Text::EqualsIgnoreCase(o->Type, "view"))
+                    titles.views->AddItem(o->Name, viewIcon,
+                                          Variant(std::make_shared<DBObjectTag>(o)));
+            }
+        }
+        Cooperative::YieldPoint();
+    }
+    return titles;
+}
+
+void MainWindow::ShowTitles(const SourceListTitles& titles) {
     auto list = DBSourceList();
     // One repaint for the whole refill, however many objects there are.
     SourceList::DeferredRefresh batch(*list);
     list->RemoveAllRows();
-    auto tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
-    tables->SetExpanded(true);
-    mDBObjects.clear();
-    if (mDBController)
-        if (auto objects = mDBController->SchemaObjects())
-            mDBObjects = std::move(*objects);
-    PicturePtr tableIcon = Resources::table();
-    PicturePtr viewIcon = Resources::table_multiple();
-    for (const DBObjectPtr& o : mDBObjects)
-        if (Text::EqualsIgnoreCase(o->Type, "table") &&
-            !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1"))
-            tables->AddItem(o->Name, tableIcon, Variant(std::make_shared<DBObjectTag>(o)));
-    auto views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
-    views->SetExpanded(true);
-    for (const DBObjectPtr& o : mDBObjects)
-        if (Text::EqualsIgnoreCase(o->Type, "view"))
-            views->AddItem(o->Name, viewIcon, Variant(std::make_shared<DBObjectTag>(o)));
-    list->AddTitle(tables);
-    list->AddTitle(views);
+    list->AddTitle(titles.tables);
+    list->AddTitle(titles.views);
 }
 
 void MainWindow::LoadProperties() {
@@ -207,6 +324,7 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 }
 
 void MainWindow::Event_WindowClose() {
+    StopOpening();
     // The history window belongs to this database's window.
     if (mHistoryWindow) {
         if (mHistoryWindow->IsOpen())

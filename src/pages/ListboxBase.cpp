@@ -242,15 +242,17 @@ std::string ListboxBase::CellHelpText(int64_t row, int column) {
 }
 
 namespace {
-// How a value shows in a cell: its text, style and exact text, and whether
-// the grid notes it as cut (then whole is its whole text, or empty when
-// the owner is to give it). The texts are assigned, not made anew, so a
-// load that prepares every row into the same strings allocates nothing
-// for most cells.
+// How a value shows in a cell: its text, style and exact text (as views,
+// into the value itself where the cell shows it as it is, else into the
+// cell's own strings), and whether the grid notes it as cut (then whole is
+// its whole text, or empty when the owner is to give it). The strings are
+// assigned, not made anew, so a load that prepares every row into the same
+// strings allocates nothing for most cells, and a text is copied only into
+// the grid's store.
 struct PreparedCell {
+    Listbox::StyledCell cell;
     std::string* text;
     std::string* exact;
-    uint8_t style = 0;
     bool cut = false;
     std::string whole;
 };
@@ -259,57 +261,63 @@ void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& o
     using T = FieldValueView::Type;
     std::string& text = *out.text;
     std::string& exact = *out.exact;
+    Listbox::StyledCell& cell = out.cell;
+    cell.hasExact = false;
     out.cut = false;
     out.whole.clear();
     switch (v.type) {
     case T::Null:
-        out.style = uint8_t(ValueText::Kind::Null);
-        text.assign("NULL");
-        exact = text;
+        cell.style = uint8_t(ValueText::Kind::Null);
+        cell.text = "NULL";
         break;
     case T::Integer: {
-        out.style = uint8_t(ValueText::Kind::Integer);
+        cell.style = uint8_t(ValueText::Kind::Integer);
         char buf[24];
         text.assign(buf, std::to_chars(buf, buf + sizeof buf, v.integer).ptr);
-        exact = text;
+        cell.text = text;
         break;
     }
     case T::Real: {
-        out.style = uint8_t(ValueText::Kind::Real);
+        cell.style = uint8_t(ValueText::Kind::Real);
         const Variant value(v.real);
         text = ValueText::GridText(value);
         exact = ValueText::ExactText(value);
+        cell.text = text;
+        cell.exact = exact;
+        cell.hasExact = true;
         break;
     }
     case T::Blob: {
-        out.style = uint8_t(ValueText::Kind::Blob);
+        cell.style = uint8_t(ValueText::Kind::Blob);
         const std::string_view bytes = v.bytes;
         const int64_t size = cut ? cutSize : int64_t(bytes.size());
         text = ValueText::BlobText(bytes, size);
+        cell.text = text;
+        cell.hasExact = true;
         if (cut || bytes.size() > ListboxBase::DisplayTextLimit) {
             // The grid keeps the first bytes for the tooltip; the whole
             // value comes from the grid's copy or the owner.
-            exact.assign(bytes.substr(0, ValueText::ShownBlobBytes));
+            cell.exact = bytes.substr(0, ValueText::ShownBlobBytes);
             out.cut = true;
             if (!cut)
                 out.whole.assign(bytes);
         } else {
-            exact.assign(bytes);
+            cell.exact = bytes;
         }
         break;
     }
     case T::Text: {
-        out.style = uint8_t(ValueText::Kind::Text);
+        cell.style = uint8_t(ValueText::Kind::Text);
         const std::string_view t = v.bytes;
         if (cut || t.size() > ListboxBase::DisplayTextLimit) {
             text = ListboxBase::DisplayText(t);
+            cell.text = text;
             out.cut = true;
             if (!cut)
                 out.whole.assign(t);
         } else {
-            text.assign(t);
+            cell.text = t;
         }
-        exact = text;
         break;
     }
     }
@@ -330,20 +338,25 @@ void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells) {
     const size_t n = cells.size();
     mRowTexts.resize(n);
     mRowExact.resize(n);
-    mRowStyles.resize(n);
+    mRowCells.resize(n);
     PreparedCell p;
-    std::vector<std::pair<int, std::string>> cuts;
+    bool anyCut = false;
     for (size_t i = 0; i < n; ++i) {
         p.text = &mRowTexts[i];
         p.exact = &mRowExact[i];
         Prepare(cells[i].view, cells[i].cut, cells[i].size, p);
-        mRowStyles[i] = p.style;
-        if (p.cut)
-            cuts.emplace_back(int(i), std::move(p.whole));
+        mRowCells[i] = p.cell;
+        if (p.cut) {
+            if (!anyCut)
+                mRowCuts.clear();
+            anyCut = true;
+            mRowCuts.emplace_back(int(i), std::move(p.whole));
+        }
     }
-    Listbox::AddStyledRow(mRowTexts, mRowStyles, mRowExact);
-    for (auto& [column, whole] : cuts)
-        NoteCut(LastIndex(), column, whole, KeepFullTexts && !whole.empty());
+    Listbox::AddStyledCells(mRowCells.data(), n);
+    if (anyCut)
+        for (auto& [column, whole] : mRowCuts)
+            NoteCut(LastIndex(), column, whole, KeepFullTexts && !whole.empty());
     const auto columns = uint16_t(std::min(ColumnCount(), 0xFFFF));
     if (mLineArrayRuns.empty() || mLineArrayRuns.back().columns != columns)
         mLineArrayRuns.push_back({mLineArrayRows, columns});
@@ -362,12 +375,14 @@ void ListboxBase::SetValueCell(int64_t row, int column, const ShownValue& cell) 
     }
     FieldValueView view;
     view.Set(cell.value);
-    std::string text, exact;
+    std::string textBuffer, exactBuffer;
     PreparedCell p;
-    p.text = &text;
-    p.exact = &exact;
+    p.text = &textBuffer;
+    p.exact = &exactBuffer;
     Prepare(view, cell.cut, cell.size, p);
-    SetStyledCell(row, column, text, p.style, exact);
+    const std::string text(p.cell.text);
+    SetStyledCell(row, column, text, p.cell.style,
+                  p.cell.hasExact ? std::string(p.cell.exact) : text);
     if (p.cut)
         NoteCut(row, column, p.whole, KeepFullTexts && !p.whole.empty());
 }

@@ -176,7 +176,8 @@ private:
     // Reused by AddValueRow.
     std::vector<std::string> mRowTexts;
     std::vector<std::string> mRowExact;
-    std::vector<uint8_t> mRowStyles;
+    std::vector<StyledCell> mRowCells;
+    std::vector<std::pair<int, std::string>> mRowCuts;
     std::vector<ViewedValue> mRowViews;
     int64_t mLineArrayRows = 0;
 };

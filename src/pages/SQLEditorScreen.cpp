@@ -155,6 +155,23 @@ private:
     SQLRunPtr mRun;
 };
 
+namespace {
+// How many objects' words are read before PopulateAutocompleteWords returns,
+// and how long each later slice may take.
+constexpr size_t kWordObjectsAtOnce = 500;
+constexpr auto kWordSlice = std::chrono::milliseconds(8);
+} // namespace
+
+struct SQLEditorScreen::WordFill {
+    std::optional<int64_t> version;
+    std::vector<DBObjectPtr> objects;
+    size_t next = 0;
+    std::vector<std::string> keywords;
+    std::set<Word> words;
+    std::vector<SqlCompletion::Table> tables;
+    void Add(const std::string& word) { words.insert(Word{Text::FoldCase(word), word}); }
+};
+
 SQLEditorScreen::SQLEditorScreen() {
     SetPlace(*this, kPageBounds, "LTRB");
     SetTabStop(false);
@@ -176,6 +193,8 @@ SQLEditorScreen::~SQLEditorScreen() {
         mOpenThread.reset();
     }
     StopSort();
+    if (mWordFillTimer)
+        mWordFillTimer->SetMode(Timer::kModeOff);
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
     if (mRunMarkTimer)
@@ -899,64 +918,92 @@ void SQLEditorScreen::SetFocusTimer_Action(Timer&) {
 
 // ---- completion words
 
-void SQLEditorScreen::PopulateAutocompleteWords() {
-    mAutocompleteWords.clear();
-    const std::vector<std::string> keywords = Text::Split(kKeywords, " ");
-    for (const std::string& word : keywords)
-        AddAutocompleteWord(word);
-    mCompletion.SetKeywords(keywords);
-    if (!mDBController || !mDBController->IsASQLiteDatabase())
+void SQLEditorScreen::PopulateAutocompleteWords(std::optional<int64_t> version) {
+    auto fill = std::make_unique<WordFill>();
+    fill->version = version;
+    fill->keywords = Text::Split(kKeywords, " ");
+    for (const std::string& word : fill->keywords)
+        fill->Add(word);
+    if (mDBController && mDBController->IsASQLiteDatabase())
+        if (auto objects = mDBController->SchemaObjects())
+            fill->objects = std::move(*objects);
+    mWordFill = std::move(fill);
+    if (FillWords(kWordObjectsAtOnce, std::chrono::steady_clock::time_point::max()))
         return;
-    auto objects = mDBController->SchemaObjects();
-    if (!objects)
-        return;
-    std::vector<SqlCompletion::Table> tables;
-    for (const DBObjectPtr& object : *objects) {
-        const bool table = Text::EqualsIgnoreCase(object->Type, "table");
-        const bool view = Text::EqualsIgnoreCase(object->Type, "view");
+    if (!mWordFillTimer) {
+        mWordFillTimer = std::make_shared<Timer>();
+        mWordFillTimer->SetPeriod(0);
+        mWordFillTimer->Action = [this] {
+            // Views are asked for their columns: a slice waits while anyone
+            // else uses the connection, and the next update starts again.
+            if (!mDBController || mDBController->IsHeld() || mDBController->IsBusy()) {
+                mWordFill.reset();
+                mWordFillTimer->SetMode(Timer::kModeOff);
+                return;
+            }
+            FillWords(SIZE_MAX, std::chrono::steady_clock::now() + kWordSlice);
+        };
+    }
+    mWordFillTimer->SetMode(Timer::kModeMultiple);
+}
+
+bool SQLEditorScreen::FillWords(size_t count, std::chrono::steady_clock::time_point deadline) {
+    WordFill& fill = *mWordFill;
+    for (; fill.next < fill.objects.size() && count > 0; --count) {
+        const DBObject& object = *fill.objects[fill.next++];
+        const bool table = Text::EqualsIgnoreCase(object.Type, "table");
+        const bool view = Text::EqualsIgnoreCase(object.Type, "view");
         if (table) {
-            AddAutocompleteWord(object->Name);
-            tables.push_back({object->Name, false, {}});
-            if (auto columns = mDBController->TableColumnNames(*object)) {
+            fill.Add(object.Name);
+            fill.tables.push_back({object.Name, false, {}});
+            if (auto columns = mDBController->TableColumnNames(object)) {
                 for (const std::string& column : *columns) {
-                    AddAutocompleteWord(object->Name + "." + column);
-                    AddAutocompleteWord(column);
-                    tables.back().columns.push_back(column);
-                    Cooperative::YieldPoint();
+                    fill.Add(object.Name + "." + column);
+                    fill.Add(column);
+                    fill.tables.back().columns.push_back(column);
                 }
             }
-        } else if (view || Text::EqualsIgnoreCase(object->Type, "trigger")) {
-            AddAutocompleteWord(object->Name);
+        } else if (view || Text::EqualsIgnoreCase(object.Type, "trigger")) {
+            fill.Add(object.Name);
             if (view) {
-                tables.push_back({object->Name, true, {}});
-                if (auto columns = mDBController->TableColumns(object->Name))
+                fill.tables.push_back({object.Name, true, {}});
+                if (auto columns = mDBController->TableColumns(object.Name))
                     for (const DBColumnPtr& column : *columns)
-                        tables.back().columns.push_back(column->Name);
+                        fill.tables.back().columns.push_back(column->Name);
             }
         }
-        Cooperative::YieldPoint();
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
     }
-    mCompletion.SetTables(std::move(tables));
+    if (fill.next < fill.objects.size())
+        return false;
+    mAutocompleteWords = std::move(fill.words);
+    mCompletion.SetKeywords(fill.keywords);
+    mCompletion.SetTables(std::move(fill.tables));
+    mWordsSchemaVersion = fill.version;
+    mWordFill.reset();
+    if (mWordFillTimer)
+        mWordFillTimer->SetMode(Timer::kModeOff);
+    return true;
 }
 
 void SQLEditorScreen::UpdateAutocompleteWords() {
     if (!mDBController || !mDBController->IsConnected() || mDBController->IsHeld() ||
         mDBController->IsBusy()) {
-        if (mAutocompleteWords.empty())
+        if (mAutocompleteWords.empty() && !mWordFill)
             PopulateAutocompleteWords(); // the keywords at least
         return;
     }
     // Reading the version reports nothing, as completion must not.
     std::optional<int64_t> version = mDBController->SchemaVersion();
     if (!version) {
-        if (mAutocompleteWords.empty())
+        if (mAutocompleteWords.empty() && !mWordFill)
             PopulateAutocompleteWords();
         return;
     }
-    if (mWordsSchemaVersion == version)
+    if (mWordsSchemaVersion == version || (mWordFill && mWordFill->version == version))
         return;
-    PopulateAutocompleteWords();
-    mWordsSchemaVersion = version;
+    PopulateAutocompleteWords(version);
 }
 
 void SQLEditorScreen::AddAutocompleteWord(const std::string& word) {

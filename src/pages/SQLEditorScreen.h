@@ -191,11 +191,16 @@ public:
     // saved (an empty field holds none).
     bool HasUnsavedText() const;
 
-    // Completion words.
-    void PopulateAutocompleteWords();
+    // Completion words: the keywords and the schema's names, read at the
+    // schema version given (none: not known). A schema of a few hundred
+    // objects is read before this returns; the rest of a bigger one a slice
+    // at a time from the event loop, completion offering the words read
+    // before until all are in (IsFillingWords).
+    void PopulateAutocompleteWords(std::optional<int64_t> version = std::nullopt);
     // Reads the words again when the connection is free and the schema has
     // changed since they were read (or they never were).
     void UpdateAutocompleteWords();
+    bool IsFillingWords() const { return mWordFill != nullptr; }
     void AddAutocompleteWord(const std::string& word);
     // The words that begin with the prefix (compared without regard to
     // case), in the list's order.
@@ -254,6 +259,13 @@ private:
     bool mScriptHasBOM = false;
     std::set<Word> mAutocompleteWords;
     SqlCompletion mCompletion;
+    // The words being read, and the timer that reads the next slice.
+    struct WordFill;
+    std::unique_ptr<WordFill> mWordFill;
+    std::shared_ptr<Timer> mWordFillTimer;
+    // Reads the words of up to count more objects, stopping at the deadline;
+    // True when all are read (they are in use then).
+    bool FillWords(size_t count, std::chrono::steady_clock::time_point deadline);
     // The schema version the names were read at; none before.
     std::optional<int64_t> mWordsSchemaVersion;
     bool mRunning = false;

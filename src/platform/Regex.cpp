@@ -152,6 +152,10 @@ struct RegEx::Compiled {
     pcre2_match_data_8* data8 = nullptr;
     pcre2_code_32* code32 = nullptr;
     pcre2_match_data_32* data32 = nullptr;
+    // The engine's lower bound of a match's length in code units: a
+    // shorter rest of the target cannot match (the engine itself checks
+    // the same before it searches).
+    size_t minLength32 = 0;
 
     Compiled() = default;
     Compiled(const Compiled&) = delete;
@@ -272,7 +276,11 @@ std::shared_ptr<RegEx::Compiled> RegEx::GetCompiled(bool wide) const {
     const uint32_t flags = CompileFlags(mOptions);
     if (wide)
         CompileInto<32>(mPattern, flags, &err, &offset, compiled->code32, compiled->data32);
-    else
+    if (compiled->code32) {
+        uint32_t minLength = 0;
+        if (pcre2_pattern_info_32(compiled->code32, PCRE2_INFO_MINLENGTH, &minLength) == 0)
+            compiled->minLength32 = minLength;
+    } else
         CompileInto<8>(mPattern, flags, &err, &offset, compiled->code8, compiled->data8);
     if (!compiled->code8 && !compiled->code32) {
         std::string message;
@@ -305,6 +313,17 @@ bool RegEx::IsValid(std::string* error) const {
 
 int RegEx::CaptureGroupCount() const {
     return static_cast<int>(Pcre<32>::CaptureCount(GetCompiled(true)->code32));
+}
+
+int RegEx::CaptureGroupCount(const std::string& pattern, const RegExOptions& options) {
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    Pcre<32>::Code* code = Pcre<32>::Compile(pattern, CompileFlags(options), &err, &offset);
+    if (!code)
+        return -1;
+    const int count = static_cast<int>(Pcre<32>::CaptureCount(code));
+    Pcre<32>::Free(code);
+    return count;
 }
 
 template <typename Target>
@@ -366,6 +385,8 @@ bool RegEx::RunView(int64_t start, bool notEmptyAtStart) {
     // The compiled form in use is held by mCurrent and the cache, so a plain
     // pointer to it serves, without a reference count per match.
     Compiled* compiled = mCurrent && mCurrent->wide ? mCurrent.get() : GetCompiled(true).get();
+    if (mView.size() - size_t(start) < compiled->minLength32)
+        return false;
     const char32_t* data = mView.data();
     const int rc = Pcre<32>::Match(compiled->code32, data, mView.size(), size_t(start),
                                    notEmptyAtStart ? PCRE2_NOTEMPTY_ATSTART : 0, compiled->data32,

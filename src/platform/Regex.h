@@ -136,6 +136,9 @@ public:
     bool IsValid(std::string* error = nullptr) const;
     // The number of capture groups the engine counts in the pattern.
     int CaptureGroupCount() const;
+    // The same for any pattern with these options, compiled for the count
+    // only; -1 when it does not compile.
+    static int CaptureGroupCount(const std::string& pattern, const RegExOptions& options);
 
     // Searches the target from its start, or from a code-unit position.
     std::optional<RegExMatch> Search(const std::string& target);

@@ -266,6 +266,10 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
 // How many virtual machine steps a statement runs between two calls of the
 // progress handler: a few microseconds of work.
 constexpr int kProgressSteps = 1000;
+// While the schema is read: one schema record takes about seven steps, and
+// a record of a big schema a long time (the engine's look-up of each name
+// grows with the number of names), so the reader yields every few records.
+constexpr int kSchemaProgressSteps = 100;
 
 } // namespace
 
@@ -280,10 +284,14 @@ constexpr int kProgressSteps = 1000;
 // the next yield point after the step raises it again. On the main thread
 // nothing yields here: a handler must not turn the event loop.
 int SQLiteDatabase::ProgressYield(void* data) {
+    auto* core = static_cast<Core*>(data);
+    if (core->stepBudget > 0 && --core->stepBudget == 0) {
+        core->budgetSpent = true;
+        return 1;
+    }
     Thread* thread = Thread::Current();
     if (!thread)
         return 0;
-    auto* core = static_cast<Core*>(data);
     if (Cooperative::Detail::CurrentKilled())
         return core->StopStatement();
     ++core->yieldingSteps;
@@ -383,14 +391,46 @@ bool SQLiteDatabase::Open(int flags) {
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     sqlite3_progress_handler(db, kProgressSteps, &ProgressYield, mCore.get());
     // Reading the schema proves the file is a database (and not encrypted or
-    // damaged at its header) before anyone relies on the connection.
+    // damaged at its header) before anyone relies on the connection. Under
+    // a limit, a read stopped by it has read the header under a lock: the
+    // rest is left for later (ReadSchema).
+    mCore->stepBudget =
+        ConnectSchemaSteps > 0 ? std::max<int64_t>(1, ConnectSchemaSteps / kProgressSteps) : 0;
+    mCore->budgetSpent = false;
     rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+    const bool spent = mCore->budgetSpent;
+    mCore->stepBudget = 0;
+    mCore->budgetSpent = false;
+    if (rc != SQLITE_OK && !(spent && rc == SQLITE_INTERRUPT)) {
         mCore->SetError(rc & 0xFF, sqlite3_errmsg(db));
         sqlite3_close_v2(db);
         return false;
     }
+    mSchemaPending = rc != SQLITE_OK;
     mCore->db = db;
+    return true;
+}
+
+bool SQLiteDatabase::ReadSchema() {
+    if (!RequireConnection())
+        return false;
+    mCore->ClearError();
+    if (!mSchemaPending)
+        return true;
+    sqlite3* db = mCore->db;
+    sqlite3_progress_handler(db, kSchemaProgressSteps, &ProgressYield, mCore.get());
+    // Preparing the statement reads the schema.
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(stmt);
+    sqlite3_progress_handler(db, kProgressSteps, &ProgressYield, mCore.get());
+    if (rc != SQLITE_OK) {
+        mCore->SetErrorFromDB(rc);
+        return false;
+    }
+    mSchemaPending = false;
     return true;
 }
 

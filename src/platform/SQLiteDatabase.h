@@ -79,6 +79,11 @@ protected:
         // stop before the connection closes.
         int yieldingSteps = 0;
         std::weak_ptr<Object> yieldingThread;
+        // While Connect reads the schema under ConnectSchemaSteps: the calls
+        // of the progress handler left before the read is stopped, and
+        // whether it was.
+        int64_t stepBudget = 0;
+        bool budgetSpent = false;
         // Told when a failed statement ended the transaction that was open
         // before it; given the engine's message.
         std::function<void(const std::string&)> transactionEnded;
@@ -164,6 +169,20 @@ public:
         mCore->transactionEnded = std::move(handler);
     }
 
+    // How much of the schema Connect and CreateDatabaseFile read before they
+    // return, in engine steps (about seven per schema record); 0, the
+    // default: all of it. Reading the schema proves the file a database; a
+    // schema bigger than the limit is left half read (the header and the
+    // lock proven, its records not), and SchemaPending tells so: ReadSchema,
+    // or else the first statement that needs the schema, reads it all.
+    int64_t ConnectSchemaSteps = 0;
+    bool SchemaPending() const { return mSchemaPending; }
+    // Reads the whole schema when it is not read yet. On a cooperative
+    // thread it yields every few records (the connection is busy for every
+    // other context meanwhile), and a kill stops it with SQLITE_INTERRUPT.
+    // False when it failed, with the error state set.
+    bool ReadSchema();
+
     // Opens the existing DatabaseFile. Never creates it.
     bool Connect() override;
     // Creates an empty database at DatabaseFile (or opens the file that is
@@ -247,6 +266,7 @@ public:
 
 private:
     bool Open(int flags);
+    bool mSchemaPending = false;
     // Prepares the first statement of sql at or after offset from; sets
     // consumed to the length of the text it took (statement and blanks).
     sqlite3_stmt* Prepare(const std::string& sql, size_t from, size_t& consumed);

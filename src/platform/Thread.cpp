@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -60,6 +62,16 @@ constexpr int64_t kMillisecond = 1000000;
 // points, and how long one scheduler turn may give the threads.
 constexpr int64_t kMainSlice = 20 * kMillisecond;
 constexpr int64_t kTurnBudget = 10 * kMillisecond;
+// A thread's slice and a turn are measured by the CPU time the program
+// spends in them: on a loaded machine the OS thread is preempted mid-slice,
+// and a slice measured by the wall clock would then do a fraction of its
+// work for the same overhead of a turn. So that preemption cannot stretch
+// the event loop's hold without end, a slice also ends after this many
+// times its length by the wall clock.
+constexpr int64_t kWallCapFactor = 3;
+// How often a slice looks at the CPU clock (a system call): at the next
+// tick of the coarse clock after this.
+constexpr int64_t kCheckEvery = kMillisecond;
 #ifdef ORV_FIBER_ASAN
 constexpr size_t kStackSize = 4 * 1024 * 1024;
 #else
@@ -179,11 +191,64 @@ void Fiber::Finish(Fiber* f) {
 }
 
 namespace {
-int64_t SliceOf(const Fiber& f) {
-    if (f.killed || Detail::gEveryYieldDue)
-        return INT64_MIN;
-    int p = std::clamp(f.owner->Priority, 1, 100);
-    return Detail::CoarseNow() + p * kMillisecond;
+std::function<int64_t()> gTestWall, gTestCpu;
+
+int64_t WallNow() {
+    return gTestWall ? gTestWall() : Detail::CoarseNow();
+}
+int64_t CpuNow() {
+    if (gTestCpu)
+        return gTestCpu();
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// The running thread's slice: where it began by both clocks, and its length.
+struct Slice {
+    int64_t wallStart = 0;
+    int64_t cpuStart = 0;
+    int64_t length = 0;
+};
+Slice gSlice;
+
+// The yield points' next due moment, `wait` from now by the wall clock; with
+// test clocks every yield point asks (SliceOver).
+void DueIn(int64_t wait) {
+    Detail::gNextDue = gTestWall ? INT64_MIN : Detail::CoarseNow() + wait;
+}
+
+void StartSlice(const Fiber& f) {
+    if (f.killed || Detail::gEveryYieldDue) {
+        Detail::gNextDue = INT64_MIN;
+        return;
+    }
+    gSlice.length = std::clamp(f.owner->Priority, 1, 100) * kMillisecond;
+    gSlice.wallStart = WallNow();
+    gSlice.cpuStart = CpuNow();
+    DueIn(gSlice.length);
+}
+
+// At a due yield point of a thread: whether its slice is over (its CPU time
+// spent, or the wall clock's cap reached); if not, when to ask again. The
+// thread's CPU time never runs ahead of the wall clock, so the CPU clock is
+// read only once the wall clock has passed the slice's length.
+bool SliceOver() {
+    if (Detail::gEveryYieldDue)
+        return true;
+    const int64_t cap = gSlice.length * kWallCapFactor;
+    const int64_t wall = WallNow() - gSlice.wallStart;
+    if (wall >= cap)
+        return true;
+    if (wall < gSlice.length && !gTestCpu) {
+        DueIn(gSlice.length - wall);
+        return false;
+    }
+    const int64_t cpu = CpuNow() - gSlice.cpuStart;
+    if (cpu >= gSlice.length)
+        return true;
+    DueIn(std::max(std::min(gSlice.length - cpu, cap - wall), kCheckEvery));
+    return false;
 }
 
 // Main context only: runs f until it yields, waits or ends.
@@ -193,7 +258,7 @@ void Resume(Fiber* f) {
     f->started = true;
     if (f->state == FiberState::Waiting)
         f->state = FiberState::Ready;
-    Detail::gNextDue = SliceOf(*f);
+    StartSlice(*f);
 #ifdef ORV_FIBER_ASAN
     void* fake = nullptr;
     __sanitizer_start_switch_fiber(&fake, static_cast<char*>(f->stack.sp) - f->stack.size,
@@ -285,6 +350,8 @@ void YieldDue() {
     }
     if (f->killed)
         throw ThreadEndException();
+    if (!SliceOver())
+        return;
     f->SwitchOut();
     if (f->killed)
         throw ThreadEndException();
@@ -330,7 +397,7 @@ bool ResumeReadyOnce() {
     uint64_t round = ++gRound;
     for (Fiber* f : gFibers)
         f->round = f->state == FiberState::Ready ? round : 0;
-    int64_t start = CoarseNow();
+    const int64_t wallStart = WallNow(), cpuStart = CpuNow();
     bool any = false;
     for (;;) {
         auto next = std::find_if(gFibers.begin(), gFibers.end(), [round](Fiber* f) {
@@ -345,7 +412,10 @@ bool ResumeReadyOnce() {
         gFibers.push_back(f);
         any = true;
         Resume(f);
-        if (CoarseNow() - start >= kTurnBudget)
+        // The turn's budget, by CPU time as the slices (with the same cap).
+        const int64_t wall = WallNow() - wallStart;
+        if (wall >= kTurnBudget * kWallCapFactor ||
+            ((wall >= kTurnBudget || gTestCpu) && CpuNow() - cpuStart >= kTurnBudget))
             break;
     }
     return any;
@@ -363,6 +433,11 @@ bool RunThreadsTurn() {
     }
     UpdatePump();
     return AnyReady();
+}
+
+void SetSliceClocksForTesting(std::function<int64_t()> wall, std::function<int64_t()> cpu) {
+    gTestWall = std::move(wall);
+    gTestCpu = std::move(cpu);
 }
 
 bool HasReadyThreads() {

@@ -22,7 +22,12 @@
 // unhandled-exception handler (Guard.h), on the main thread.
 //
 // Priority sets the thread's time slice: about Priority milliseconds of
-// running between yields that switch (5 is normal, the main thread's).
+// running between yields that switch (5 is normal, the main thread's). The
+// slice is counted in the CPU time the program spends in it, so that a
+// thread preempted by the machine mid-slice still gets its work done in one
+// turn; it ends anyway once three times its length has passed by the wall
+// clock, which bounds how long a preempted slice holds the event loop. The
+// scheduler's turn (at most 10 ms for all ready threads) is measured alike.
 //
 // Lifetime: a thread owned by a shared_ptr keeps itself alive while it
 // runs, so its owner may kill it and let go at once. A thread destroyed
@@ -34,6 +39,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 
 // Raised inside a killed thread. It does not derive from RuntimeException
@@ -97,4 +103,9 @@ bool HasReadyThreads();
 // or the given number of turns has passed. For tests; the event loop does
 // not run meanwhile.
 void RunThreadsUntilIdle(int maxTurns = 100000);
+// Test seam: the clocks that the slices and turns are measured by, in
+// nanoseconds (the wall clock, the thread's CPU time). While they are set,
+// every yield point of a thread asks them whether its slice is over; empty
+// functions restore the real clocks.
+void SetSliceClocksForTesting(std::function<int64_t()> wall, std::function<int64_t()> cpu);
 } // namespace Cooperative

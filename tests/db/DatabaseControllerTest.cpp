@@ -2,6 +2,8 @@
 
 #include "DBTestSupport.h"
 #include "platform/Exceptions.h"
+#include "platform/Thread.h"
+#include "platform/Yield.h"
 #include "support/EventLoop.h"
 
 #include <QEventLoop>
@@ -158,4 +160,65 @@ TEST(DatabaseController, OneHolderAtATimeAndWaitingWorkRunsAfterIt) {
     EXPECT_EQ(done, (std::vector<std::string>{"at once", "second a", "b"}));
     c.Rollback();
     EXPECT_FALSE(c.ConnectionForTesting()->InTransaction());
+}
+
+// A schema bigger than the connect's limit is left for ReadSchema (the
+// header proven: a file that is no database still fails at connect), which
+// on a cooperative thread yields as it reads, the connection busy for every
+// other context meanwhile. A close while the read is suspended stops it.
+TEST(DatabaseController, ABigSchemaIsReadLaterOnAThreadThatYields) {
+    FolderItem file = DBTest::NewFile();
+    {
+        SQLiteDatabase db;
+        db.DatabaseFile = file;
+        ASSERT_TRUE(db.CreateDatabaseFile());
+        for (int i = 0; i < 2000; ++i)
+            db.SQLExecute("CREATE TABLE t" + std::to_string(i) + " (a, b)");
+        db.Commit();
+        db.Close();
+    }
+    DatabaseController whole;
+    ASSERT_TRUE(whole.ConnectToSQLite(file));
+    EXPECT_FALSE(whole.SchemaPending());
+    whole.Close();
+
+    struct Reader {
+        DatabaseController c;
+        ThreadPtr thread = std::make_shared<Thread>();
+        std::optional<bool> read;
+        explicit Reader(const FolderItem& file) {
+            c.ConnectSchemaSteps = 1000;
+            EXPECT_TRUE(c.ConnectToSQLite(file));
+            EXPECT_TRUE(c.SchemaPending());
+            thread->RunEvent = [this] { read = c.ReadSchema(); };
+            thread->Run();
+        }
+        bool Running() const { return thread->State() != Thread::ThreadStates::NotRunning; }
+    };
+    Cooperative::SetEveryYieldDueForTesting(true);
+    Reader reader(file);
+    int turns = 0;
+    bool refused = false;
+    while (reader.Running() && turns < 100000) {
+        Cooperative::RunThreadsTurn();
+        ++turns;
+        if (reader.Running() && !refused)
+            refused = !reader.c.FirstValue("SELECT 1") && reader.c.IsBusy();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_GT(turns, 10);
+    EXPECT_EQ(reader.read, std::optional<bool>(true));
+    EXPECT_FALSE(reader.c.SchemaPending());
+    EXPECT_EQ(reader.c.SchemaObjects()->size(), 2000u);
+    EXPECT_EQ(reader.c.FirstValue("SELECT count(*) FROM t1999")->Int64Value(), 0);
+
+    Reader closed(file);
+    for (int i = 0; i < 5; ++i)
+        Cooperative::RunThreadsTurn();
+    ASSERT_TRUE(closed.c.IsBusy());
+    closed.c.Close();
+    Cooperative::SetEveryYieldDueForTesting(false);
+    EXPECT_FALSE(closed.Running());
+    EXPECT_EQ(closed.read, std::optional<bool>(false));
+    EXPECT_FALSE(closed.c.IsConnected());
 }

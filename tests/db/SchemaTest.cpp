@@ -9,6 +9,7 @@
 #include "platform/Yield.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace SchemaHelpers;
 
@@ -361,4 +362,49 @@ TEST_F(Schema, ReadersYieldAfterEachRow) {
     Cooperative::gYieldHook = nullptr;
     EXPECT_GE(afterObjects, int(objects.size()));
     EXPECT_GE(afterColumns, 3);
+}
+
+// A schema big enough to be sorted in runs that are merged still comes in
+// the engine's own order by name (its binary collation: bytes, a prefix
+// first, upper case before lower).
+TEST(SchemaOrder, ABigSchemaByNameInTheEnginesOrder) {
+    for (int views : {9000}) {
+        FolderItem file = DBTest::NewFile();
+        auto db = std::make_shared<SQLiteDatabase>();
+        db->DatabaseFile = file;
+        ASSERT_TRUE(db->CreateDatabaseFile());
+        db->Close();
+        {
+            // Written straight into the schema, so that thousands of objects
+            // take no time to make; the names mix cases, prefixes and bytes
+            // above ASCII.
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(file.NativePath().c_str(), &raw), SQLITE_OK);
+            std::string sql = "PRAGMA writable_schema = ON; BEGIN;";
+            const char* stems[] = {"b", "Bz", "a", "\xC3\xA9", "ab", "a_", "Ay"};
+            for (int i = 0; i < views; ++i) {
+                std::string name =
+                    stems[i % 7] + (i < 7 ? std::string() : std::to_string(i * 7919 % views));
+                sql += "INSERT INTO sqlite_master VALUES ('view', '" + name + "', '" + name +
+                       "', 0, 'CREATE VIEW \"" + name + "\" AS SELECT 1');";
+            }
+            sql += "COMMIT;";
+            ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(raw);
+            sqlite3_close(raw);
+        }
+        ASSERT_TRUE(db->Connect());
+        std::vector<std::string> engine;
+        for (RecordSetPtr rs = db->SQLSelect("SELECT name FROM sqlite_master ORDER BY name");
+             rs && !rs->IsEOF(); rs->MoveNext())
+            engine.push_back(rs->IdxField(1).StringValue());
+        ASSERT_EQ(engine.size(), size_t(views));
+        auto objects = GetSchemaObjects(db, TextEncoding::UTF8);
+        ASSERT_TRUE(objects);
+        std::vector<std::string> names;
+        for (const DBObjectPtr& o : *objects)
+            names.push_back(o->Name);
+        EXPECT_EQ(names, engine);
+        db->Close();
+    }
 }

@@ -1,6 +1,10 @@
 #include "SupportHelpers.h"
 
+#include "editor/text/LineRuns.h"
+
 #include <sqlite3.h>
+
+#include <tuple>
 
 namespace {
 
@@ -170,4 +174,91 @@ TEST(Tokenizer, EmptyMatchesAndMiscountedGroupsEnd) {
         <highlightContext name="after" highlightColor="#00AA00"><entryRegEx>w</entryRegEx>
         </highlightContext></contexts></highlightDefinition>)");
     EXPECT_EQ(Tokenise(*named, "q w q"), "q|0000AA _ w q|000000 /");
+}
+
+TEST(Tokenizer, WrappingGroupTableAgreesWithTheGroupSearch) {
+    // The table finds a match's alternative from its highest group; over
+    // every match of these alternations it must answer what the search of
+    // the wrapping groups answers, also where it cannot apply (groups the
+    // count misses or adds, \K, look-arounds, empty matches, an alternative
+    // left out).
+    const std::vector<std::vector<std::string>> alternations = {
+        {"a(b)?c", "(x)(y)|z", "\\d+"},
+        {"(?<=(p))q", "q(?=(r))", "(s)\\K(t)"},
+        {"", "(u)*", "v"},
+        {"(?<n>w)", "w(w)", "k"},
+        {"m(*PRUNE)", "(m)n", "o"},
+        {"(?|(f)|(g)(h))", "fg", "(?i:F)"},
+    };
+    const std::string text = "abc ac xy z 12 pq qr st u uu v ww w k mn m o fgh g F fg";
+    for (const auto& patterns : alternations) {
+        for (size_t off = 0; off <= patterns.size(); ++off) {
+            std::string pattern;
+            std::vector<int64_t> index;
+            int64_t next = 1;
+            for (size_t k = 0; k < patterns.size(); ++k) {
+                if (k == off) {
+                    index.push_back(-1);
+                    continue;
+                }
+                index.push_back(next);
+                next += 1 + HighlightPatterns::CountCaptureGroups(patterns[k]);
+                pattern += (pattern.empty() ? "(" : "|(") + patterns[k] + ")";
+            }
+            std::vector<std::string> enabled = patterns;
+            if (off < enabled.size())
+                enabled[off].clear();
+            WrappingGroups table;
+            table.Build(enabled, index, RegExOptions{true, true});
+            RegEx re(pattern, RegExOptions{true, true});
+            const std::u32string target = Text::Utf8ToUtf32(text);
+            int matches = 0;
+            for (bool found = re.Find(target); found && matches < 200; found = re.FindNext()) {
+                ++matches;
+                EXPECT_EQ(table.IndexFor(re.Match(), index), WrappingGroupIndex(re.Match(), index))
+                    << pattern << " at " << re.Match().SubExpressionStartB(0);
+            }
+            EXPECT_GT(matches, 0) << pattern;
+        }
+    }
+}
+
+TEST(Tokenizer, LineModelRunsFollowStyleChanges) {
+    // The line model's runs keep each style's index: after a context's or
+    // the default's style changes they must show the new values, as the
+    // plain runs do.
+    auto def = LoadSql();
+    const std::vector<std::string> lines = {"select 'a b', x -- c", "/* q */ 1\t2", "\r\n"};
+    auto compare = [&](const char* when) {
+        for (const std::string& line : lines) {
+            const std::u32string text = U32(line + "\r");
+            HighlightRunList plain;
+            def->Highlight(text, plain, nullptr);
+            LineRuns runs;
+            def->HighlightCodePoints(text, runs, nullptr);
+            std::vector<TextSegmentPtr> segments;
+            runs.MakeSegments(segments);
+            ASSERT_EQ(segments.size(), plain.Segments.size()) << when << line;
+            for (size_t i = 0; i < segments.size(); ++i) {
+                const TextSegment& s = *segments[i];
+                const HighlightRun& r = plain.Segments[i];
+                EXPECT_EQ(std::make_tuple(s.Offset(), s.Length(), s.Type, s.TextColor.RGB(),
+                                          s.BackgroundColor.RGB(), s.Bold, s.Italic, s.Underline),
+                          std::make_tuple(r.Offset, r.Length, int64_t(r.Type), r.TextColor.RGB(),
+                                          r.BackColor.RGB(), r.Bold, r.Italic, r.Underline))
+                    << when << " " << line << " run " << i;
+            }
+        }
+    };
+    compare("as loaded");
+    for (const auto& c : def->SubContexts()) {
+        c->SetHighlightColor(Color::FromRGB(0x123456));
+        c->SetBold(!c->Bold());
+        c->SetItalic(!c->Italic());
+        c->SetUnderline(true);
+        c->SetBackgroundColor(Color::FromRGB(0x0000AA));
+    }
+    def->SetDefaultColor(Color::FromRGB(0x654321));
+    compare("changed");
+    EXPECT_EQ(Tokenise(*def, "select"), "select|123456 /");
 }

@@ -3,10 +3,14 @@
 // ways into a window (open document, sample database, File > Open).
 #include "MainWindowFixture.h"
 
+#include "pages/SQLEditorScreen.h"
 #include "settingsdb/SettingsRecords.h"
 #include "shell/StartupWindow.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
+#include <iterator>
 
 TEST_F(MainWindowTest, ANewWindowIsBlankWithTheDatabaseTabOnlyAndItsControlsLaidOut) {
     auto w = NewWindow();
@@ -218,4 +222,109 @@ TEST_F(MainWindowTest, NamesThatWouldSpoofTheirDisplayShowEscapesAndStayTheNames
     EXPECT_EQ(MessageBox::ShownMessages()[0].message,
               "Would you like to drop table 'rtl\\u202Egnp.exe'?");
     EXPECT_TRUE(Names(*w, 0).empty());
+}
+
+namespace {
+std::string FileBytes(const FolderItem& file) {
+    std::ifstream in(file.NativePath(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Tables t0000.. and one view: more objects than an open reads at once.
+std::vector<std::string> BigSchema(int tables) {
+    std::vector<std::string> statements;
+    for (int i = 0; i < tables; ++i) {
+        std::string n = std::to_string(i);
+        statements.push_back("CREATE TABLE t" + std::string(4 - n.size(), '0') + n +
+                             " (id INTEGER PRIMARY KEY, name TEXT)");
+    }
+    statements.push_back("CREATE VIEW v AS SELECT name FROM t0000");
+    return statements;
+}
+} // namespace
+
+// A schema too big to read at once is read on the window's opening thread:
+// OpenDatabase returns with the window opening (no connection for its
+// commands, yet not blank for the shell's next open) and the open finishes
+// from the event loop, the SQL editor's words a slice at a time after it;
+// the file itself is not changed. Closing the window meanwhile stops the
+// read and lets the file go, saying nothing; a schema whose late record
+// cannot be read fails as any failed open does, leaving the window blank.
+TEST_F(MainWindowTest, ABigSchemaIsReadWithTheWindowAnswering) {
+    mPages->RealSQLEditorPages = true;
+    FolderItem file = MakeDatabase("big.db", BigSchema(1500));
+    const std::string before = FileBytes(file);
+    auto w = NewWindow();
+    w->Show();
+    ASSERT_TRUE(w->OpenDatabase(file));
+    EXPECT_TRUE(w->IsOpening());
+    EXPECT_FALSE(w->Blank());
+    EXPECT_EQ(w->DBController(), nullptr);
+    EXPECT_EQ(w->Title(), "big.db");
+    EXPECT_FALSE(w->WinToolbar()->RefreshButton->Enabled());
+    EXPECT_FALSE(w->OpenDatabase(file)) << "one open at a time";
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !w->IsOpening(); }));
+    std::vector<std::string> tables = Names(*w, 0);
+    ASSERT_EQ(tables.size(), 1500u);
+    EXPECT_EQ(tables.front(), "t0000");
+    EXPECT_EQ(tables.back(), "t1499");
+    EXPECT_EQ(Names(*w, 1), std::vector<std::string>{"v"});
+    EXPECT_GT(w->DatabaseID(), 0);
+    EXPECT_TRUE(w->WinToolbar()->RefreshButton->Enabled());
+    EXPECT_TRUE(Messages().empty());
+
+    w->AddSQLEditorTab();
+    auto* editor = dynamic_cast<SQLEditorScreen*>(w->Tabs()->Screen(w->Tabs()->value()).get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->IsFillingWords());
+    EXPECT_TRUE(editor->GetWords("t1499").empty());
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !editor->IsFillingWords(); }));
+    EXPECT_EQ(editor->GetWords("t1499"),
+              (std::vector<std::string>{"t1499", "t1499.id", "t1499.name"}));
+    w->CloseWindow(true);
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(FileBytes(file), before);
+
+    auto closing = NewWindow();
+    closing->Show();
+    ASSERT_TRUE(closing->OpenDatabase(file));
+    ASSERT_TRUE(closing->IsOpening());
+    closing->CloseWindow(true);
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(closing->IsOpening());
+    EXPECT_TRUE(Messages().empty());
+    SQLiteDatabase exclusive;
+    exclusive.DatabaseFile = file;
+    exclusive.BusyTimeoutMs = 0;
+    ASSERT_TRUE(exclusive.Connect());
+    exclusive.SQLExecute("BEGIN EXCLUSIVE");
+    EXPECT_FALSE(exclusive.Error()) << "the file is let go: " << exclusive.ErrorMessage();
+    exclusive.Rollback();
+    exclusive.Close();
+
+    FolderItem bad = MakeDatabase("bad.db", BigSchema(1500));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(bad.NativePath().c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db,
+                               "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                               "'CREATE TABLE t1499 (' WHERE name = 't1499'",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    MessageBox::BeginScript();
+    auto failing = NewWindow();
+    failing->Show();
+    const std::string blankTitle = failing->Title();
+    ASSERT_TRUE(failing->OpenDatabase(bad));
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !failing->IsOpening(); }));
+    EXPECT_TRUE(failing->Blank());
+    EXPECT_EQ(failing->Title(), blankTitle);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_NE(Messages()[0].find("\"bad.db\" could not be opened: malformed database schema"),
+              std::string::npos)
+        << Messages()[0];
+    EXPECT_EQ(failing->DBSourceList()->ListCount(), 0);
+    EXPECT_EQ(SettingsColumn("SELECT Name FROM DatabaseInfo"), std::vector<std::string>{"big.db"});
 }

@@ -519,3 +519,80 @@ TEST(CooperativeYield, MainThreadTurnsTheEventLoopOnlyAfterItsSlice) {
     EXPECT_TRUE(delivered);
 }
 } // namespace
+
+namespace {
+// The slices on replaced clocks: each step of a thread's body spends 1 ms of
+// the wall clock and the given share of it as CPU time, as a thread that the
+// machine preempts for the rest would.
+struct SliceClocks {
+    int64_t wall = 0, cpu = 0;
+    SliceClocks() {
+        Cooperative::SetEveryYieldDueForTesting(false);
+        Cooperative::SetSliceClocksForTesting([this] { return wall; }, [this] { return cpu; });
+    }
+    ~SliceClocks() { Cooperative::SetSliceClocksForTesting(nullptr, nullptr); }
+    void Step(int64_t cpuMicroseconds) {
+        wall += 1000000;
+        cpu += cpuMicroseconds * 1000;
+    }
+};
+
+struct StepCounter {
+    int steps = 0;
+    ThreadPtr thread = std::make_shared<Thread>();
+    StepCounter(SliceClocks& clocks, int priority, int64_t cpuMicrosecondsPerStep) {
+        thread->Priority = priority;
+        thread->RunEvent = [this, &clocks, cpuMicrosecondsPerStep] {
+            for (;;) {
+                ++steps;
+                clocks.Step(cpuMicrosecondsPerStep);
+                Cooperative::YieldPoint();
+            }
+        };
+        thread->Run();
+    }
+    ~StepCounter() { thread->Kill(); }
+};
+} // namespace
+
+TEST(CooperativeSlices, ASliceLastsItsPriorityInCpuTimeUpToThreeTimesThatByTheWallClock) {
+    EnsureTestEventLoop();
+    struct Case {
+        int priority;
+        int64_t cpuPerStep; // microseconds of CPU per millisecond of wall time
+        int steps;          // the steps of one slice
+    };
+    const Case cases[] = {
+        {5, 1000, 5}, // not preempted: 5 ms by either clock
+        {5, 500, 10}, // preempted half the time: 5 ms of CPU take 10 ms
+        {5, 250, 15}, // preempted more: the wall clock ends it at 15 ms
+        {5, 0, 15},   // never running: the same
+        {2, 1000, 2}, {2, 400, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("priority " + std::to_string(c.priority) + ", CPU " +
+                     std::to_string(c.cpuPerStep));
+        SliceClocks clocks;
+        StepCounter counter(clocks, c.priority, c.cpuPerStep);
+        Cooperative::RunThreadsTurn();
+        EXPECT_EQ(c.steps, counter.steps) << "the first slice";
+        Cooperative::RunThreadsTurn();
+        EXPECT_EQ(2 * c.steps, counter.steps) << "the next slice starts afresh";
+    }
+}
+
+TEST(CooperativeSlices, ATurnGivesTheThreadsTenMillisecondsOfCpuTime) {
+    EnsureTestEventLoop();
+    // Three ready threads, each preempted half the time: a slice of 5 ms of
+    // CPU takes 10 ms, so a turn serves two of them (not one, as 10 ms by
+    // the wall clock would), and the third starts the next turn.
+    SliceClocks clocks;
+    StepCounter a(clocks, 5, 500), b(clocks, 5, 500), c(clocks, 5, 500);
+    Cooperative::RunThreadsTurn();
+    EXPECT_EQ(10, a.steps);
+    EXPECT_EQ(10, b.steps);
+    EXPECT_EQ(0, c.steps);
+    Cooperative::RunThreadsTurn();
+    EXPECT_EQ(10, c.steps);
+    EXPECT_EQ(30, a.steps + b.steps) << "one of the first two ran again";
+}

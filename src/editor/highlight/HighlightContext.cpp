@@ -229,6 +229,38 @@ int64_t WrappingGroupIndex(const RegExMatchView& match, const std::vector<int64_
     return WrappingGroupIndexOf(match, index);
 }
 
+void WrappingGroups::Build(const std::vector<std::string>& patterns,
+                           const std::vector<int64_t>& index, const RegExOptions& options) {
+    mByTopGroup.clear();
+    std::vector<int32_t> table(1, -1);
+    int64_t next = 1;
+    for (size_t k = 0; k < patterns.size() && k < index.size(); ++k) {
+        if (index[k] <= 0)
+            continue;
+        const int groups = RegEx::CaptureGroupCount(patterns[k], options);
+        if (groups < 0 || index[k] != next)
+            return;
+        table.resize(size_t(next + 1 + groups), int32_t(k));
+        next += 1 + groups;
+    }
+    mByTopGroup = std::move(table);
+}
+
+int64_t WrappingGroups::IndexFor(const RegExMatchView& match,
+                                 const std::vector<int64_t>& index) const {
+    const int top = match.SubExpressionCount() - 1;
+    if (top > 0 && size_t(top) < mByTopGroup.size()) {
+        const int32_t k = mByTopGroup[size_t(top)];
+        const int g = int(index[size_t(k)]);
+        // Its group holds the whole match (\K can move the match's start).
+        if (match.SubExpressionMatched(g) &&
+            match.SubExpressionStartB(g) == match.SubExpressionStartB(0) &&
+            match.SubExpressionLength(g) == match.SubExpressionLength(0))
+            return k;
+    }
+    return WrappingGroupIndex(match, index);
+}
+
 HighlightContext::HighlightContext(bool caseSensitive, bool addWhitespaceContext) {
     mScanner.SetOptions(RegExOptions{caseSensitive, true});
     mEnabled = true;
@@ -258,6 +290,7 @@ void HighlightContext::addSubContext(const HighlightContextPtr& context) {
     subExpressionIndex.push_back(subExpressionCount);
     _subContextPattern.clear();
     _contextPattern.clear();
+    mWrapping.Clear();
     const std::string pattern = context->ContextSearchPattern();
     if (!mSearchPattern.empty())
         mSearchPattern += '|';
@@ -284,6 +317,7 @@ std::vector<HighlightContextPtr> HighlightContext::Contexts() const {
 
 void HighlightContext::SetBackgroundColor(Color colour) {
     mBackgroundcolor = colour;
+    mStyleKey = 0;
     if (!subContexts.empty() &&
         Text::EqualsIgnoreCase(subContexts[0]->Name(), HighlightPatterns::kWhitespaceName))
         subContexts[0]->SetBackgroundColor(colour);
@@ -296,11 +330,16 @@ std::string HighlightContext::EndRegEx() const {
 
 void HighlightContext::SetEndRegEx(const std::string& text) {
     mEndSearch.reset();
-    if (text.empty()) {
+    if (text.empty())
         mEndRegex.reset();
-        return;
-    }
-    mEndRegex = std::make_unique<RegEx>(text, RegExOptions{true, true});
+    else
+        mEndRegex = std::make_unique<RegEx>(text, RegExOptions{true, true});
+    mIsBlock = mEndRegex && !Text::Trim(mStartRegex).empty();
+}
+
+void HighlightContext::SetStartRegEx(const std::string& text) {
+    mStartRegex = text;
+    mIsBlock = mEndRegex && !Text::Trim(mStartRegex).empty();
 }
 
 void HighlightContext::SetPlaceholderContextDef(const HighlightContextPtr& context) {
@@ -314,10 +353,6 @@ void HighlightContext::SetPlaceholderContextDef(const HighlightContextPtr& conte
         if (child != context)
             child->SetPlaceholderContextDef(context);
     }
-}
-
-bool HighlightContext::IsBlock() const {
-    return mEndRegex && !Text::Trim(mStartRegex).empty();
 }
 
 std::string HighlightContext::ContextSearchPattern() {
@@ -377,15 +412,21 @@ void HighlightContext::CompileAll() {
         mEndRegex->Compile();
     for (const auto& c : subContexts)
         c->CompileAll();
+    std::vector<std::string> patterns;
+    for (const auto& c : subContexts)
+        patterns.push_back(c->ContextSearchPattern());
+    mWrapping.Build(patterns, subExpressionIndex, mScanner.Options());
 }
 
 int64_t HighlightContext::SubContextForMatch(const RegExMatchView& match) const {
-    return WrappingGroupIndex(match, subExpressionIndex);
+    return mWrapping.IndexFor(match, subExpressionIndex);
 }
 
 void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
                                bool leaf) const {
-    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline};
+    if (mStyleKey == 0)
+        mStyleKey = HighlightStyle::NewKey();
+    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey};
     if (leaf)
         HighlightStyle::EmitLeaf(sink, offset, text, style);
     else

@@ -50,6 +50,28 @@ Color ParseColor(std::string_view text);
 std::string ColorToText(Color colour);
 } // namespace HighlightPatterns
 
+// The entry of the wrapping group of the alternative that took part in a
+// match, straight from the highest group that took part: the groups of the
+// alternatives before it took no part in the match and those after it were
+// not tried, so the highest group lies in that alternative. This holds only
+// where every wrapping group's number is the engine's, which Build checks by
+// counting each alternative's groups with the engine.
+class WrappingGroups {
+public:
+    // For the alternatives' patterns (empty for a disabled one, whose
+    // entry in `index` is not positive) and the alternation's options.
+    void Build(const std::vector<std::string>& patterns, const std::vector<int64_t>& index,
+               const RegExOptions& options);
+    void Clear() { mByTopGroup.clear(); }
+    // WrappingGroupIndex(match, index), found quickly where it can be.
+    int64_t IndexFor(const RegExMatchView& match, const std::vector<int64_t>& index) const;
+
+private:
+    // By the highest group that took part: the entry of the last wrapping
+    // group at or below it, or -1. Empty when the numbers are not known.
+    std::vector<int32_t> mByTopGroup;
+};
+
 class HighlightContext : public std::enable_shared_from_this<HighlightContext> {
 public:
     HighlightContext(bool caseSensitive, bool addWhitespaceContext);
@@ -95,7 +117,10 @@ public:
     Color BackgroundColor() const { return mBackgroundcolor; }
     void SetBackgroundColor(Color colour);
     bool Bold() const { return mBold; }
-    void SetBold(bool v) { mBold = v; }
+    void SetBold(bool v) {
+        mBold = v;
+        mStyleKey = 0;
+    }
     bool Enabled() const { return mEnabled; }
     void SetEnabled(bool v) { mEnabled = v; }
     std::string EndRegEx() const;
@@ -104,17 +129,26 @@ public:
     void SetEntryRegEx(const std::string& text) { mEntryRegex = text; }
     bool HasBackgroundColor() const { return mHasbackgroundcolor; }
     Color HighlightColor() const { return mForeColor; }
-    void SetHighlightColor(Color colour) { mForeColor = colour; }
+    void SetHighlightColor(Color colour) {
+        mForeColor = colour;
+        mStyleKey = 0;
+    }
     bool Italic() const { return mItalic; }
-    void SetItalic(bool v) { mItalic = v; }
+    void SetItalic(bool v) {
+        mItalic = v;
+        mStyleKey = 0;
+    }
     const std::string& Name() const { return _name; }
     void SetName(const std::string& name) { _name = name; }
     HighlightContextPtr PlaceholderContextDef() const { return mPlaceholderContextDef; }
     void SetPlaceholderContextDef(const HighlightContextPtr& context);
     const std::string& StartRegEx() const { return mStartRegex; }
-    void SetStartRegEx(const std::string& text) { mStartRegex = text; }
+    void SetStartRegEx(const std::string& text);
     bool Underline() const { return mUnderline; }
-    void SetUnderline(bool v) { mUnderline = v; }
+    void SetUnderline(bool v) {
+        mUnderline = v;
+        mStyleKey = 0;
+    }
 
     // Read access for the definition, the writer and tests.
     const std::vector<std::string>& Keywords() const { return keywords; }
@@ -125,7 +159,7 @@ public:
     const std::string& SearchPattern() const { return mSearchPattern; }
     const RegEx& Scanner() const { return mScanner; }
     // A block: a start expression (not only white space) and an end expression.
-    bool IsBlock() const;
+    bool IsBlock() const { return mIsBlock; }
 
 private:
     void fixSubExpressionCount(const std::string& pattern);
@@ -140,6 +174,8 @@ private:
     bool mBold = false;
     bool mEnabled = true;
     std::unique_ptr<RegEx> mEndRegex;
+    // IsBlock, kept up to date by the start and end setters.
+    bool mIsBlock = false;
     // The end expression as the searcher of a block search sees it (its
     // options), kept so the searcher's own pattern is not swapped out.
     std::unique_ptr<RegEx> mEndSearch;
@@ -152,10 +188,14 @@ private:
     std::string mSearchPattern;
     std::string mStartRegex;
     bool mUnderline = false;
+    // The key of the style's current values (RunStyle::Key), taken anew
+    // when first needed after a change.
+    mutable uint64_t mStyleKey = 0;
     std::vector<std::string> regexes;
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
+    WrappingGroups mWrapping;
     std::string _contextPattern;
     std::string _name;
     std::string _subContextPattern;

@@ -48,6 +48,7 @@ void HighlightDefinition::addContext(const HighlightContextPtr& context) {
 }
 
 void HighlightDefinition::refreshSearchString() {
+    mWrapping.Clear();
     subExpressionCount = 0;
     std::string pattern;
     for (size_t i = 0; i < subContexts.size(); ++i) {
@@ -67,6 +68,13 @@ void HighlightDefinition::refreshSearchString() {
         pattern += ')';
     }
     mContextRegex.SetSearchPattern(pattern);
+}
+
+void HighlightDefinition::BuildWrappingGroups() {
+    std::vector<std::string> patterns;
+    for (const auto& c : subContexts)
+        patterns.push_back(c->Enabled() ? c->ContextSearchPattern() : std::string());
+    mWrapping.Build(patterns, subExpressionIndex, mContextRegex.Options());
 }
 
 void HighlightDefinition::fixSubExpressionCount(const std::string& pattern) {
@@ -99,6 +107,7 @@ void HighlightDefinition::SetContextEnabled(const std::string& name, bool value)
         if (c->Enabled() != value) {
             c->SetEnabled(value);
             refreshSearchString();
+            BuildWrappingGroups();
         }
         return;
     }
@@ -119,6 +128,7 @@ void HighlightDefinition::SetCaseSensitive(bool value) {
 
 void HighlightDefinition::CompileAll() {
     mContextRegex.Compile();
+    BuildWrappingGroups();
     for (const auto& c : subContexts)
         c->CompileAll();
     if (mPlaceholderContextDef)
@@ -145,7 +155,9 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::string& lineText, 
 HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineText,
                                                    HighlightSink& sink,
                                                    const HighlightContextPtr& startContext) {
-    const RunStyle plain{_defaultColor, Color(), false, false, false};
+    if (mPlainKey == 0)
+        mPlainKey = HighlightStyle::NewKey();
+    const RunStyle plain{_defaultColor, Color(), false, false, false, mPlainKey};
     const std::u32string_view text(lineText);
     RegEx& searcher = mContextRegex;
     // Only a block can be open at a line's start; anything else is ignored,
@@ -165,7 +177,7 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
             pending = nullptr;
         } else {
             const RegExMatchView& match = searcher.Match();
-            const int64_t k = WrappingGroupIndex(match, subExpressionIndex);
+            const int64_t k = mWrapping.IndexFor(match, subExpressionIndex);
             if (k < 0)
                 break;
             context = &subContexts[size_t(k)];
@@ -218,9 +230,25 @@ private:
 class RunsSink : public HighlightSink {
 public:
     explicit RunsSink(LineRuns& runs) : mRuns(runs) {}
-    void AddSegment(const HighlightRun& r) override {
-        mRuns.Add(r.Offset, r.Length,
-                  SegmentStyle{r.Type, r.TextColor, r.BackColor, r.Bold, r.Italic, r.Underline});
+    void AddSegment(const HighlightRun& r) override { mRuns.Add(r.Offset, r.Length, Style(r)); }
+    // A keyed style's index is kept for good in a small table of the
+    // thread's (a key never names other values).
+    void AddKeyedSegment(const HighlightRun& r, uint64_t key) override {
+        if (key == 0) {
+            AddSegment(r);
+            return;
+        }
+        struct Slot {
+            uint64_t key = 0;
+            uint32_t index = 0;
+        };
+        thread_local Slot slots[64];
+        Slot& slot = slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        if (slot.key != key) {
+            slot.index = SegmentStyles::Intern(Style(r));
+            slot.key = key;
+        }
+        mRuns.AddStyled(r.Offset, r.Length, slot.index);
     }
     void AddPlaceholder(const HighlightRun& r) override {
         mRuns.AddPlaceholder(std::make_shared<TextPlaceholder>(
@@ -229,6 +257,9 @@ public:
     }
 
 private:
+    static SegmentStyle Style(const HighlightRun& r) {
+        return SegmentStyle{r.Type, r.TextColor, r.BackColor, r.Bold, r.Italic, r.Underline};
+    }
     LineRuns& mRuns;
 };
 

@@ -110,7 +110,10 @@ public:
     bool CaseSensitive() const { return _caseSensitive; }
     void SetCaseSensitive(bool value);
     Color DefaultColor() const { return _defaultColor; }
-    void SetDefaultColor(Color colour) { _defaultColor = colour; }
+    void SetDefaultColor(Color colour) {
+        _defaultColor = colour;
+        mPlainKey = 0;
+    }
     const std::string& Name() const { return _name; }
     void SetName(const std::string& name) { _name = name; }
 
@@ -143,6 +146,7 @@ public:
 
 private:
     void refreshSearchString();
+    void BuildWrappingGroups();
     void fixSubExpressionCount(const std::string& pattern);
     void fixSymbolCount(const std::string& pattern);
     bool LoadDocument(const std::string& text);
@@ -157,12 +161,16 @@ private:
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
+    WrappingGroups mWrapping;
     int64_t symbolCount = 0;
     std::vector<int64_t> symbolIndex;
     std::string symbolPattern;
     std::vector<SymbolsDefinitionPtr> mSymbols;
     bool _caseSensitive = false;
     Color _defaultColor;
+    // The key of the plain text's style (RunStyle::Key), taken anew when
+    // first needed after a change.
+    uint64_t mPlainKey = 0;
     std::string _name;
 };
 using HighlightDefinitionPtr = std::shared_ptr<HighlightDefinition>;

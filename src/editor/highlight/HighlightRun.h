@@ -39,6 +39,13 @@ public:
     virtual ~HighlightSink() = default;
     // A run of any kind but kTypePlaceholder.
     virtual void AddSegment(const HighlightRun& run) = 0;
+    // The same, with a number naming the run's kind and style for good
+    // (runs with one key look the same; 0 names none), so that a sink can
+    // keep what it makes of a style.
+    virtual void AddKeyedSegment(const HighlightRun& run, uint64_t styleKey) {
+        (void)styleKey;
+        AddSegment(run);
+    }
     // A placeholder: belongs both to the segments and to the placeholders.
     virtual void AddPlaceholder(const HighlightRun& run) = 0;
 };

@@ -2,7 +2,14 @@
 
 #include "editor/highlight/HighlightContext.h"
 
+#include <atomic>
+
 namespace HighlightStyle {
+
+uint64_t NewKey() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 namespace {
 
@@ -26,6 +33,16 @@ bool IsLineEndChar(char32_t c) {
     return c == U'\r' || c == U'\n';
 }
 
+// The key of a run of that kind in that style (kinds 0 to 3).
+uint64_t RunKey(const RunStyle& style, int type) {
+    return style.Key == 0 ? 0 : (style.Key << 2) | uint64_t(type);
+}
+
+void Add(HighlightSink& sink, int64_t offset, int64_t length, int type, const RunStyle& style,
+         bool withFontStyles) {
+    sink.AddKeyedSegment(MakeRun(offset, length, type, style, withFontStyles), RunKey(style, type));
+}
+
 } // namespace
 
 void EmitText(HighlightSink& sink, int64_t offset, std::u32string_view text,
@@ -34,13 +51,12 @@ void EmitText(HighlightSink& sink, int64_t offset, std::u32string_view text,
     while (body > 0 && IsLineEndChar(text[body - 1]))
         --body;
     if (body > 0)
-        sink.AddSegment(MakeRun(offset, int64_t(body), HighlightRunKind::kTypeText, style, true));
+        Add(sink, offset, int64_t(body), HighlightRunKind::kTypeText, style, true);
     // The line ends after the text: CR LF is one run, any other one each.
     size_t i = body;
     while (i < text.size()) {
         const size_t n = (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ? 2 : 1;
-        sink.AddSegment(
-            MakeRun(offset + int64_t(i), int64_t(n), HighlightRunKind::kTypeLineEnd, style, false));
+        Add(sink, offset + int64_t(i), int64_t(n), HighlightRunKind::kTypeLineEnd, style, false);
         i += n;
     }
 }
@@ -57,7 +73,7 @@ void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text,
     else if (text == U"\n" || text == U"\r" || text == U"\r\n")
         type = HighlightRunKind::kTypeLineEnd;
     if (type >= 0)
-        sink.AddSegment(MakeRun(offset, int64_t(text.size()), type, style, false));
+        Add(sink, offset, int64_t(text.size()), type, style, false);
     else
         EmitText(sink, offset, text, style);
 }

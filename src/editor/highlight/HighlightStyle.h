@@ -19,9 +19,14 @@ struct RunStyle {
     bool Bold = false;
     bool Italic = false;
     bool Underline = false;
+    // Names these values for good (0: not named): the owner of a style takes
+    // a new key whenever one of its values changes.
+    uint64_t Key = 0;
 };
 
 namespace HighlightStyle {
+// A key never handed out before (safe from any thread).
+uint64_t NewKey();
 void EmitText(HighlightSink& sink, int64_t offset, std::u32string_view text, const RunStyle& style);
 void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text, const RunStyle& style);
 // A placeholder for a match of the placeholder context: the whole match, its

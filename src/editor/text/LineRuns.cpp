@@ -138,7 +138,11 @@ void LineRuns::Add(int64_t offset, int64_t length, const SegmentStyle& style) {
         slot.style = style;
         slot.index = SegmentStyles::Intern(style);
     }
-    mRuns.push_back(Run{offset, length, slot.index});
+    AddStyled(offset, length, slot.index);
+}
+
+void LineRuns::AddStyled(int64_t offset, int64_t length, uint32_t style) {
+    mRuns.push_back(Run{offset, length, style});
     if (!mPlaceholderAt.empty())
         mPlaceholderAt.push_back(int64_t(mRuns.size() - 1));
 }

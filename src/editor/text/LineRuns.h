@@ -60,6 +60,9 @@ public:
 
     void Clear();
     void Add(int64_t offset, int64_t length, const SegmentStyle& style);
+    // The same for a style SegmentStyles::Intern answered (a caller that
+    // keeps the indices of its styles saves finding them per run).
+    void AddStyled(int64_t offset, int64_t length, uint32_t style);
     // A placeholder: a segment of its own and one of the placeholders.
     void AddPlaceholder(const TextPlaceholderPtr& placeholder);
     // Takes over the segment objects a definition made (placeholders are

@@ -61,16 +61,49 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // The chunks after the first.
 constexpr size_t kBigChunkSize = 2 * kHugePage;
 
+// Blocks of whole huge pages that lists let go wait here for the next list,
+// up to kPoolBytes: a grid loaded again (or another grid) then writes into
+// memory the kernel has supplied already, instead of having fresh pages
+// faulted in and zeroed, which is a large part of a big load's time. Lists
+// live on the main thread only; the pool is never destroyed, so blocks of
+// lists destroyed late at exit still have somewhere to go.
+constexpr size_t kPoolBytes = size_t(128) << 20;
+struct Pool {
+    std::vector<std::pair<size_t, char*>> blocks;
+    size_t bytes = 0;
+};
+Pool& ThePool() {
+    static Pool& pool = *new Pool;
+    return pool;
+}
+
 struct FreeBlock {
-    void operator()(void* p) const { std::free(p); }
+    size_t size = 0;
+    void operator()(char* p) const {
+        Pool& pool = ThePool();
+        if (size % kHugePage == 0 && pool.bytes + size <= kPoolBytes) {
+            pool.blocks.emplace_back(size, p);
+            pool.bytes += size;
+            return;
+        }
+        std::free(p);
+    }
 };
 using Block = std::unique_ptr<char[], FreeBlock>;
 
 // `size` bytes, uninitialised; a size of whole huge pages may be backed by
-// them.
+// them (and comes from the pool when it holds a block of that size).
 Block NewBlock(size_t size) {
     void* p = nullptr;
     if (size % kHugePage == 0) {
+        Pool& pool = ThePool();
+        for (size_t i = pool.blocks.size(); i-- > 0;)
+            if (pool.blocks[i].first == size) {
+                char* reused = pool.blocks[i].second;
+                pool.blocks.erase(pool.blocks.begin() + long(i));
+                pool.bytes -= size;
+                return Block(reused, FreeBlock{size});
+            }
         p = std::aligned_alloc(kHugePage, size);
 #ifdef MADV_HUGEPAGE
         if (p)
@@ -81,7 +114,7 @@ Block NewBlock(size_t size) {
     }
     if (!p)
         throw std::bad_alloc();
-    return Block(static_cast<char*>(p));
+    return Block(static_cast<char*>(p), FreeBlock{size});
 }
 
 // An array of trivially copyable records in blocks that never move: the
@@ -1597,49 +1630,58 @@ size_t Listbox::MemoryUsed() const {
 void Listbox::AddStyledRow(const std::vector<std::string>& texts,
                            const std::vector<uint8_t>& styles,
                            const std::vector<std::string>& exact) {
-    bool any = false;
-    for (size_t i = 0; i < texts.size() && i < size_t(mNative->columns); ++i)
-        any = any || (i < styles.size() && styles[i] != 0) ||
-              (i < exact.size() && exact[i] != texts[i]);
-    if (!any) {
-        Listbox::AddRow(texts);
-        return;
+    std::vector<StyledCell> cells(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        cells[i].text = texts[i];
+        cells[i].style = i < styles.size() ? uint8_t(styles[i] & 0x7F) : 0;
+        cells[i].hasExact = i < exact.size();
+        if (cells[i].hasExact)
+            cells[i].exact = exact[i];
     }
-    const size_t n = std::min(texts.size(), size_t(mNative->columns));
-    // Written in place: a load of a million styled rows makes no copies.
-    auto keeps = [&](size_t i, uint8_t style) {
-        return i < exact.size() && (exact[i] != texts[i] || style == StyleBlob);
+    AddStyledCells(cells.data(), cells.size());
+}
+
+void Listbox::AddStyledCells(const StyledCell* cells, size_t count) {
+    const size_t n = std::min(count, size_t(mNative->columns));
+    auto keeps = [&](size_t i) {
+        const StyledCell& c = cells[i];
+        return c.hasExact && (c.style == StyleBlob || c.exact != c.text);
     };
+    bool any = false;
     size_t size = VarintSize(n);
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t style = i < styles.size() ? uint8_t(styles[i] & 0x7F) : 0;
-        size += VarintSize(texts[i].size()) + texts[i].size() + 1;
-        if (keeps(i, style))
-            size += VarintSize(exact[i].size()) + exact[i].size();
+        size += VarintSize(cells[i].text.size()) + cells[i].text.size();
+        any = any || cells[i].style != 0 || keeps(i);
     }
+    if (any)
+        for (size_t i = 0; i < n; ++i)
+            size += 1 + (keeps(i) ? VarintSize(cells[i].exact.size()) + cells[i].exact.size() : 0);
+    // Written in place: a load of a million rows copies each text once.
     Store::Row row;
     char* p = mStore->Reserve(size, row.chunk, row.offset);
     PutVarint(p, n);
     for (size_t i = 0; i < n; ++i) {
-        PutVarint(p, texts[i].size());
-        if (!texts[i].empty())
-            std::memcpy(p, texts[i].data(), texts[i].size());
-        p += texts[i].size();
+        const std::string_view t = cells[i].text;
+        PutVarint(p, t.size());
+        if (!t.empty())
+            std::memcpy(p, t.data(), t.size());
+        p += t.size();
     }
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t style = i < styles.size() ? uint8_t(styles[i] & 0x7F) : 0;
-        const bool keep = keeps(i, style);
-        *p++ = char(style | (keep ? Store::kHasExact : 0));
-        if (keep) {
-            PutVarint(p, exact[i].size());
-            if (!exact[i].empty())
-                std::memcpy(p, exact[i].data(), exact[i].size());
-            p += exact[i].size();
+    if (any)
+        for (size_t i = 0; i < n; ++i) {
+            const bool keep = keeps(i);
+            *p++ = char(cells[i].style | (keep ? Store::kHasExact : 0));
+            if (keep) {
+                const std::string_view e = cells[i].exact;
+                PutVarint(p, e.size());
+                if (!e.empty())
+                    std::memcpy(p, e.data(), e.size());
+                p += e.size();
+            }
         }
-    }
     mStore->rows.push_back(row);
     mStore->tagKinds.push_back(kNoTag);
-    mStore->styled.push_back(1);
+    mStore->styled.push_back(any ? 1 : 0);
     mLastIndex = int64_t(mStore->rows.size()) - 1;
     mNative->QueueFlush();
 }

@@ -126,6 +126,17 @@ public:
     virtual void AddStyledRow(const std::vector<std::string>& texts,
                               const std::vector<uint8_t>& styles,
                               const std::vector<std::string>& exact);
+    // The same from views, which the list copies into its store and
+    // nowhere else: each cell's text, style and exact text (hasExact: the
+    // cell has one; it is kept where it differs from the text, and always
+    // for a BLOB). Cells past the columns are dropped.
+    struct StyledCell {
+        std::string_view text;
+        std::string_view exact;
+        uint8_t style = StylePlain;
+        bool hasExact = false;
+    };
+    void AddStyledCells(const StyledCell* cells, size_t count);
     uint8_t CellStyle(int64_t row, int column) const;
     // The cell's exact text: its own, else the text it shows. Valid until
     // the list next changes.

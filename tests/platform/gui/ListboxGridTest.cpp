@@ -215,6 +215,42 @@ TEST(ListboxGrid, KeptTextsOutliveRewritesAndClear) {
     EXPECT_EQ(l.Cell(0, 0), "after");
 }
 
+TEST(ListboxGrid, StoresLetGoAndTakenAgainHoldEachListsOwnRows) {
+    // Enough text for several of the store's large blocks, which lists let
+    // go to each other: a list filled after another was cleared (or
+    // destroyed) must get blocks no other list still writes into.
+    const auto text = [](char tag, int r) { return std::string(1000, tag) + std::to_string(r); };
+    const int rows = 12000;
+    auto fill = [&](Listbox& l, char tag) {
+        l.SetColumnCount(2);
+        for (int r = 0; r < rows; ++r)
+            l.AddStyledRow({text(tag, r), "x"}, {0, Listbox::StyleReal}, {"", "1.5"});
+    };
+    auto check = [&](Listbox& l, char tag) {
+        ASSERT_EQ(rows, l.RowCount());
+        for (int r = 0; r < rows; r += 7) {
+            ASSERT_EQ(text(tag, r), l.CellView(r, 0)) << r;
+            ASSERT_EQ("1.5", l.CellExactView(r, 1)) << r;
+        }
+        EXPECT_EQ(text(tag, rows - 1), l.CellView(rows - 1, 0));
+    };
+    {
+        Grid gone(0);
+        fill(*gone.list, 'g');
+    }
+    Grid a(0), b(0);
+    fill(*a.list, 'a');
+    fill(*b.list, 'b');
+    check(*a.list, 'a');
+    a.list->DeleteAllRows();
+    Grid c(0);
+    fill(*c.list, 'c');
+    fill(*a.list, 'd');
+    check(*b.list, 'b');
+    check(*c.list, 'c');
+    check(*a.list, 'd');
+}
+
 TEST(ListboxGrid, HeadingClicksReachTheOwnerAndTheSortMarkIsTheOwners) {
     Grid g(3);
     std::vector<int> clicks;
