@@ -62,8 +62,12 @@ test-locales: build
 			ctest --output-on-failure -j $(JOBS) -LE '^(locale_e2e|e2e|bench|install)$$') || exit 1; \
 	done
 
+# The sanitizer build (clang, unoptimised) also holds the fuzz targets, so
+# that the fuzz smoke run of `make test` needs no build of its own: the
+# libraries carry libFuzzer's coverage instrumentation as well.
 $(ASAN_BUILD)/build.ninja:
-	$(CMAKE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON -DORVANE_TOOLS=OFF
+	CC=clang CXX=clang++ $(CMAKE) -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug \
+		-DORVANE_SANITIZE=ON -DORVANE_FUZZ=ON -DORVANE_TOOLS=OFF
 
 test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -108,16 +112,17 @@ $(FUZZ_BUILD)/build.ninja:
 # Runs every fuzz target for FUZZ_SECONDS seconds each (scripts/run-fuzzers:
 # committed seeds and dictionaries, leak suppressions, every target run and
 # the failed ones named at the end; corpora, crash inputs and logs stay in the
-# fuzz build folder). fuzz-smoke, part of `make test`, gives each target a few
-# seconds from its seeds.
+# fuzz build folder), in an optimised build of its own that builds only the
+# fuzz targets and what they link. fuzz-smoke, part of `make test`, gives each
+# target a few seconds from its seeds, in the sanitizer build.
 FUZZ_SMOKE_SECONDS ?= 5
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-fuzz-smoke: $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	./scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+fuzz-smoke: $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzzers
+	./scripts/run-fuzzers $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
 
 # Installs the program, its resources, its desktop entry, icons, metainfo
 # and manual page under the CMake prefix (/usr/local unless configured

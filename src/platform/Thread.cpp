@@ -43,8 +43,15 @@
 #include <functional>
 #include <vector>
 
+// GCC names AddressSanitizer builds with a macro, clang with a feature.
 #if defined(__SANITIZE_ADDRESS__)
 #define ORV_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_FIBER_ASAN 1
+#endif
+#endif
+#ifdef ORV_FIBER_ASAN
 #include <sanitizer/common_interface_defs.h>
 #endif
 

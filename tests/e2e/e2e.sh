@@ -119,12 +119,17 @@ e2e_setup() {
     # Cases run in parallel, and two X servers that start at the same moment
     # can both report the same free number; the lock lets one server start
     # at a time, and a server that is gone once it answered is started anew.
+    # An X server resets itself when its last client leaves, and drops a
+    # client that connects during the reset: every xdotool call is a client
+    # that leaves, so without -noreset the program, started right after one,
+    # could find the display refusing it.
     local fifo="$E2E_TMP/displayfd" number="" try
     mkfifo "$fifo"
     exec 9>"${TMPDIR:-/tmp}/orvane-e2e-xvfb.lock"
     flock -w 60 9 || e2e_fail "another case kept the X server lock"
     for try in 1 2 3; do
-        Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+        Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
+            3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
         E2E_XVFB_PID=$!
         number=""
         read -r -t 20 number <"$fifo" || number=""

@@ -224,8 +224,8 @@ TEST(LocaleProgram, RunsUnderXvfbInEachLocale) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             const std::string command =
                 "xvfb-run -a -n " + std::to_string(200 + (getpid() * 7 + attempt * 131) % 700) +
-                " -s '-screen 0 1280x900x24' sh '" + ORVANE_LOCALE_DRIVER + "' '" + ORVANE_PROGRAM +
-                "' '" + file.NativePath() + "' '" + name + "' '" +
+                " -s '-screen 0 1280x900x24 -noreset' sh '" + ORVANE_LOCALE_DRIVER + "' '" +
+                ORVANE_PROGRAM + "' '" + file.NativePath() + "' '" + name + "' '" +
                 folder.Child("home").NativePath() + "' >'" + log + "' 2>&1";
             status = std::system(command.c_str());
             output.clear();

@@ -211,6 +211,7 @@ void FindBar::Close() {
         return;
     mOpen = false;
     mMatches.clear();
+    ++mRefreshes;
     mScratch = std::u32string();
     mRefreshTimer->SetMode(Timer::kModeOff);
     SetVisible(false);
@@ -239,6 +240,7 @@ void FindBar::Refresh() {
     if (!editor || !mOpen)
         return;
     const FindOptions options = Options();
+    ++mRefreshes;
     std::string error;
     if (!FindService::IsValid(options, &error)) {
         mMatches.clear();
@@ -267,12 +269,23 @@ void FindBar::HighlightVisible() {
     const int64_t from = editor->CharPosAtLineNum(std::min(top, editor->LineCount() - 1));
     const int64_t to = bottom + 1 < editor->LineCount() ? editor->CharPosAtLineNum(bottom + 1)
                                                         : editor->TextLength();
-    auto it = std::lower_bound(
+    auto first = std::lower_bound(
         mMatches.begin(), mMatches.end(), from,
         [](const FindService::Match& m, int64_t at) { return m.offset + m.length <= at; });
+    auto last = first;
+    while (last != mMatches.end() && last->offset < to)
+        ++last;
+    // The highlighting has yield points, where the event loop may turn and
+    // a refresh replace the matches (and highlight its own): the matches in
+    // view are copied first, and a refresh in between ends this pass.
+    const std::vector<FindService::Match> shown(first, last);
+    const uint64_t refreshes = mRefreshes;
     editor->SetIgnoreRepaint(true);
-    for (; it != mMatches.end() && it->offset < to; ++it)
-        editor->HighlightCharacterRange(it->offset, it->length, kMatchColor, false);
+    for (const FindService::Match& m : shown) {
+        if (mRefreshes != refreshes)
+            break;
+        editor->HighlightCharacterRange(m.offset, m.length, kMatchColor, false);
+    }
     editor->SetIgnoreRepaint(false);
     editor->Redraw(false);
 }

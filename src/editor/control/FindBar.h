@@ -110,6 +110,8 @@ private:
     bool mOpen = false;
     bool mReplaceShown = false;
     std::vector<FindService::Match> mMatches;
+    // Counts the refreshes of mMatches (see HighlightVisible).
+    uint64_t mRefreshes = 0;
     std::shared_ptr<Timer> mRefreshTimer;
     std::vector<ControlPtr> mShifted;
     // The height the shifted controls gave up.
