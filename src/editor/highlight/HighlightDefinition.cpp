@@ -238,17 +238,30 @@ public:
             AddSegment(r);
             return;
         }
-        struct Slot {
-            uint64_t key = 0;
-            uint32_t index = 0;
-        };
-        thread_local Slot slots[64];
-        Slot& slot = slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        Slot& slot = SlotOf(key);
         if (slot.key != key) {
             slot.index = SegmentStyles::Intern(Style(r));
             slot.key = key;
         }
         mRuns.AddStyled(r.Offset, r.Length, slot.index);
+    }
+    // The tokenizer's runs go straight into the packed runs: only a style
+    // not met before on this thread is made into its record.
+    void AddStyledRun(int64_t offset, int64_t length, int kind, const RunStyle& style) override {
+        const uint64_t key = RunKey(style, kind);
+        if (key == 0) {
+            HighlightSink::AddStyledRun(offset, length, kind, style);
+            return;
+        }
+        Slot& slot = SlotOf(key);
+        if (slot.key != key) [[unlikely]] {
+            const bool font = kind == HighlightRunKind::kTypeText;
+            slot.index = SegmentStyles::Intern(
+                SegmentStyle{kind, style.TextColor, style.BackColor, font && style.Bold,
+                             font && style.Italic, font && style.Underline});
+            slot.key = key;
+        }
+        mRuns.AddStyled(offset, length, slot.index);
     }
     void AddPlaceholder(const HighlightRun& r) override {
         mRuns.AddPlaceholder(std::make_shared<TextPlaceholder>(
@@ -257,6 +270,14 @@ public:
     }
 
 private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t index = 0;
+    };
+    static Slot& SlotOf(uint64_t key) {
+        thread_local Slot slots[64];
+        return slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+    }
     static SegmentStyle Style(const HighlightRun& r) {
         return SegmentStyle{r.Type, r.TextColor, r.BackColor, r.Bold, r.Italic, r.Underline};
     }
