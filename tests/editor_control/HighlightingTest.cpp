@@ -118,3 +118,62 @@ TEST(EditorHighlighting, ClosingWhileTheHighlighterRunsStopsItAtOnce) {
     e.reset();
     EXPECT_TRUE(weak.expired()); // nothing holds a closed editor
 }
+
+namespace {
+// Every line's runs: offset, length, kind, colour, bold, italic.
+std::vector<std::string> LineColours(CodeEditField& e) {
+    std::vector<std::string> out;
+    for (int64_t i = 0; i < e.LineCount(); ++i) {
+        std::string line;
+        for (const TextSegmentPtr& s : e.lines()->getLine(i)->words)
+            line += std::to_string(s->Offset()) + "+" + std::to_string(s->Length()) + ":" +
+                    std::to_string(s->Type) + ":" + std::to_string(s->TextColor.RGB()) +
+                    (s->Bold ? "b" : "") + (s->Italic ? "i" : "") + " ";
+        out.push_back(line);
+    }
+    return out;
+}
+} // namespace
+
+TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) {
+    // The thread colours batches of lines between its yields; edits made
+    // between two of them (lines added above where it is, lines removed and
+    // comments opened below it) still end in every line coloured as a fresh
+    // run colours the final text.
+    OpenEditor e;
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    std::string text;
+    for (int i = 0; i < 600; ++i)
+        text += i % 40 == 7   ? "/* opens\n"
+                : i % 40 == 9 ? "closes */ select 1;\n"
+                              : "select " + std::to_string(i) + " from t; -- c\n";
+    e->SetText(text);
+    Cooperative::SetEveryYieldDueForTesting(true);
+    for (int turn = 0; turn < 100000 && !e->lines()->IsLineHighlightedAt(200); ++turn)
+        Cooperative::RunThreadsTurn();
+    ASSERT_TRUE(e->lines()->IsLineHighlightedAt(200));
+    ASSERT_TRUE(e->HighLighterTaskBusy());
+    ASSERT_FALSE(e->lines()->IsLineHighlightedAt(400));
+    e->SetSelStart(e->LineOffset(20));
+    e->SetSelText("/* added\nlines */ select 2;\n");
+    Cooperative::RunThreadsTurn();
+    e->SetSelStart(e->LineOffset(300));
+    e->SetSelLength(e->LineOffset(304) - e->LineOffset(300));
+    e->SetSelText("");
+    Cooperative::RunThreadsTurn();
+    e->SetSelStart(e->LineOffset(250));
+    e->SetSelText("/* ");
+    e->SetSelStart(e->LineOffset(350));
+    e->SetSelText("*/ ");
+    Cooperative::SetEveryYieldDueForTesting(false);
+    e.FinishHighlighting();
+
+    OpenEditor fresh;
+    fresh->SetSyntaxDefinition(LoadSqlDefinition());
+    fresh->SetText(e->Text());
+    fresh.FinishHighlighting();
+    const std::vector<std::string> got = LineColours(*e.editor), want = LineColours(*fresh.editor);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "line " << i;
+}
