@@ -329,6 +329,23 @@ void HighlightDefinition::addSymbol(const SymbolsDefinitionPtr& symbol) {
     symbolPattern += ')';
     fixSymbolCount(symbol->EntryRegex());
     mSymbolRegex.SetSearchPattern(symbolPattern);
+    const std::string literal = HighlightPatterns::RequiredLiteral(symbol->EntryRegex());
+    if (literal.empty()) {
+        mEverySymbolHasLiteral = false;
+        mSymbolLiterals.clear();
+    } else if (mEverySymbolHasLiteral && std::find(mSymbolLiterals.begin(), mSymbolLiterals.end(),
+                                                   literal) == mSymbolLiterals.end()) {
+        mSymbolLiterals.push_back(literal);
+    }
+}
+
+bool HighlightDefinition::MayHoldSymbol(std::u32string_view text) const {
+    if (!mEverySymbolHasLiteral)
+        return true;
+    for (const std::string& literal : mSymbolLiterals)
+        if (HighlightPatterns::ContainsLiteral(text, literal))
+            return true;
+    return false;
 }
 
 DictionaryPtr HighlightDefinition::ScanSymbols(const std::string& lineText) {
@@ -343,7 +360,7 @@ DictionaryPtr HighlightDefinition::ScanSymbols(const std::string& lineText) {
 
 std::vector<FoundSymbol> HighlightDefinition::FindSymbols(const std::u32string& text) {
     std::vector<FoundSymbol> found;
-    if (mSymbols.empty())
+    if (mSymbols.empty() || !MayHoldSymbol(text))
         return found;
     // No yield point here: a line's colouring and symbols are made in one
     // piece under the lines lock, so a stop never leaves a line half done.
