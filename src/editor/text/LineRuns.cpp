@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <mutex>
 
 // ---- The shared style records ----
@@ -420,15 +419,17 @@ void LineColourTable::Put(size_t index, const HighlightContextPtr& context, bool
     if (mPool.size() + payload + 10 >= UINT32_MAX)
         throw RuntimeException("The line colours do not fit their table");
     const size_t at = mPool.size();
-    const size_t whole = VarintSize(payload) + payload;
-    mPool.resize(at + whole);
-    uint8_t* p = WriteVarint(mPool.data() + at, payload);
+    // The sizes, flags and count first (at most 30 bytes), then the body,
+    // each appended in one piece.
+    uint8_t head[32];
+    uint8_t* p = WriteVarint(head, payload);
     p = WriteVarint(p, flags);
     if (count)
         p = WriteVarint(p, count);
-    if (bodySize)
-        std::memcpy(p, body, bodySize);
-    mLive += whole;
+    mPool.insert(mPool.end(), head, p);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body);
+    mPool.insert(mPool.end(), bytes, bytes + bodySize);
+    mLive += mPool.size() - at;
     mAt[index] = uint32_t(at + 1);
 }
 
