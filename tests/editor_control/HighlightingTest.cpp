@@ -137,9 +137,9 @@ std::vector<std::string> LineColours(CodeEditField& e) {
 
 TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) {
     // The thread colours batches of lines between its yields; edits made
-    // between two of them (lines added above where it is, lines removed and
-    // comments opened below it) still end in every line coloured as a fresh
-    // run colours the final text.
+    // between two of them (comments opened and closed above where it is,
+    // where it is and below it, a line retyped) still end in every line
+    // coloured as a fresh run colours the final text.
     OpenEditor e;
     e->SetSyntaxDefinition(LoadSqlDefinition());
     std::string text;
@@ -154,17 +154,21 @@ TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) 
     ASSERT_TRUE(e->lines()->IsLineHighlightedAt(200));
     ASSERT_TRUE(e->HighLighterTaskBusy());
     ASSERT_FALSE(e->lines()->IsLineHighlightedAt(400));
-    e->SetSelStart(e->LineOffset(20));
-    e->SetSelText("/* added\nlines */ select 2;\n");
+    auto type = [&](int64_t line, const std::string& what) {
+        e->SetSelStart(e->LineOffset(line));
+        e->SetSelText(what);
+    };
+    type(20, "/* ");
+    Cooperative::RunThreadsTurn();
+    type(150, "*/ ");
+    Cooperative::RunThreadsTurn();
+    type(201, "/* ");
+    type(250, "*/ ");
     Cooperative::RunThreadsTurn();
     e->SetSelStart(e->LineOffset(300));
-    e->SetSelLength(e->LineOffset(304) - e->LineOffset(300));
-    e->SetSelText("");
-    Cooperative::RunThreadsTurn();
-    e->SetSelStart(e->LineOffset(250));
-    e->SetSelText("/* ");
-    e->SetSelStart(e->LineOffset(350));
-    e->SetSelText("*/ ");
+    e->SetSelLength(6);
+    e->SetSelText("update");
+    type(420, "/* ");
     Cooperative::SetEveryYieldDueForTesting(false);
     e.FinishHighlighting();
 
