@@ -457,6 +457,10 @@ void SetSliceClocksForTesting(std::function<int64_t()> wall, std::function<int64
     gTestCpu = std::move(cpu);
 }
 
+size_t StackSize() {
+    return kStackSize;
+}
+
 bool HasReadyThreads() {
     return AnyReady();
 }

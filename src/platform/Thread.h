@@ -37,6 +37,7 @@
 #include "platform/Event.h"
 #include "platform/Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -99,6 +100,8 @@ namespace Cooperative {
 bool RunThreadsTurn();
 // Whether any thread is ready to run.
 bool HasReadyThreads();
+// The usable size of each thread's stack, in bytes (above a guard page).
+size_t StackSize();
 // Runs threads until none is ready any more (none running, or all waiting)
 // or the given number of turns has passed. For tests; the event loop does
 // not run meanwhile.

@@ -383,9 +383,13 @@ TEST_F(CooperativeTest, AFreedStackLeavesNoPoisonedShadow) {
         Cooperative::RunThreadsUntilIdle();
     }
     ASSERT_NE(stack.first, 0u) << "the fiber's stack is in no mapping";
+    // The stack starts the mapping (its guard page below has other access
+    // rights), but the kernel may merge the mapping with memory above it
+    // whose shadow is not ours to judge: only the stack's own bytes count.
+    const uintptr_t end = std::min(stack.second, stack.first + Cooperative::StackSize());
     const void* poisoned =
-        __asan_region_is_poisoned(reinterpret_cast<void*>(stack.first), stack.second - stack.first);
-    EXPECT_EQ(poisoned, nullptr) << "the freed stack's shadow still marks red zones";
+        __asan_region_is_poisoned(reinterpret_cast<void*>(stack.first), end - stack.first);
+    EXPECT_EQ(poisoned, nullptr) << "the freed stack's shadow still marks red zones ";
 #endif
 }
 
