@@ -52,6 +52,7 @@
 #endif
 #endif
 #ifdef ORV_FIBER_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -107,8 +108,17 @@ struct Fiber {
 #endif
 
     ~Fiber() {
-        if (stack.sp)
-            bctx::protected_fixedsize_stack(kStackSize).deallocate(stack);
+        if (!stack.sp)
+            return;
+#ifdef ORV_FIBER_ASAN
+        // The frames a fiber left by switching away (at its end, or when it
+        // was destroyed while suspended) never return, so the sanitizer's
+        // red zones of their locals stay marked in the shadow. The next
+        // mapping at these addresses (a file the process maps, another
+        // stack) would then read as a buffer overflow: clear them first.
+        __asan_unpoison_memory_region(static_cast<char*>(stack.sp) - stack.size, stack.size);
+#endif
+        bctx::protected_fixedsize_stack(kStackSize).deallocate(stack);
     }
 
     static void Entry(boost::context::detail::transfer_t from);

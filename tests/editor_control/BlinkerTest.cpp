@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "PaintFixture.h"
 
 #include "editor/view/CaretBlinker.h"
 #include "platform/Ticks.h"
@@ -54,4 +55,32 @@ TEST(EditorBlinker, BlinksAskForCaretRepaintsAndNeverFireIntoAClosedEditor) {
     e->View().SetCaretRepaintAsked(false);
     blinker->Event_Action(); // even a stray firing changes nothing
     EXPECT_FALSE(e->View().CaretRepaintAsked());
+}
+
+// Only the blinker's firings hide and show the caret: a repaint for any other
+// reason keeps it as it is, and a key shows it solid for a whole period.
+TEST(EditorBlinker, OnlyTheTimerBlinksAndAKeyShowsTheCaretForAWholePeriod) {
+    VirtualTime time;
+    MonoEditor e(200, 4);
+    e->SetCaretColor(Color::FromRGB(0xFF0000));
+    e->SetText("abc\ndef");
+    e->Event_GotFocus();
+    e->SetCaretPos(5);
+    const int h = e.LineHeight();
+    auto caretPixels = [&] { return CountColour(e->Snapshot(), 0xFF0000, 0, 0, 200, 4 * h); };
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_GT(caretPixels(), 0) << "repaint " << pass << " hid the caret";
+    Ticks::AdvanceVirtualTime(501);
+    EXPECT_EQ(caretPixels(), 0) << "the firing hides it";
+    EXPECT_EQ(caretPixels(), 0) << "and a repaint keeps it hidden";
+    e->Event_KeyDown(std::string(1, Keys::Right));
+    EXPECT_GT(caretPixels(), 0) << "a key shows it";
+    Ticks::AdvanceVirtualTime(499);
+    EXPECT_GT(caretPixels(), 0) << "for a whole period from the key";
+    Ticks::AdvanceVirtualTime(2);
+    EXPECT_EQ(caretPixels(), 0);
+    // Read-only: no blinking and no caret, however often it is painted.
+    e->SetReadOnly(true);
+    EXPECT_EQ(caretPixels(), 0);
+    EXPECT_EQ(caretPixels(), 0);
 }

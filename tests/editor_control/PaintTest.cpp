@@ -126,8 +126,10 @@ TEST(EditorPaint, CaretThickAndThinInTheColumnLeftOfTheCharacter) {
         EXPECT_EQ(Px(shot, int(x) - 1, int(y) - h / 2), 0xFF0000u) << thick;
         EXPECT_EQ(Px(shot, int(x), int(y) - h / 2) == 0xFF0000u, thick);
         EXPECT_EQ(CountColour(shot, 0xFF0000, 0, 0, 200, h), 0) << "only on the caret line";
-        // The blink: the next pass shows no caret, the one after shows it again.
+        // The blink: the blinker's firing hides the caret, the next shows it.
+        e->caretBlinker()->Event_Action();
         EXPECT_EQ(CountColour(e->Snapshot(), 0xFF0000, 0, 0, 200, 4 * h), 0);
+        e->caretBlinker()->Event_Action();
         EXPECT_GT(CountColour(e->Snapshot(), 0xFF0000, 0, 0, 200, 4 * h), 0);
         // No focus, no caret; a selection hides it as well.
         e->Event_LostFocus();

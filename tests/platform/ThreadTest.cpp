@@ -17,9 +17,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_TEST_ASAN 1
+#endif
+#endif
+#ifdef ORV_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 class CooperativeTest : public ::testing::Test {
@@ -330,6 +343,48 @@ TEST_F(CooperativeTest, AThreadDestroyedWhileSuspendedUnwindsCleanly) {
     EXPECT_FALSE(section->IsHeld());
     EXPECT_TRUE(watch.expired()) << "the stack's locals were destroyed";
     EXPECT_FALSE(Cooperative::HasReadyThreads());
+}
+
+// The memory mapping that holds an address, from /proc/self/maps.
+std::pair<uintptr_t, uintptr_t> MappingOf(const void* address) {
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const auto dash = line.find('-');
+        const auto space = line.find(' ');
+        if (dash == std::string::npos || space == std::string::npos || space < dash)
+            continue;
+        const uintptr_t from = std::stoull(line.substr(0, dash), nullptr, 16);
+        const uintptr_t to = std::stoull(line.substr(dash + 1, space - dash - 1), nullptr, 16);
+        if (a >= from && a < to)
+            return {from, to};
+    }
+    return {0, 0};
+}
+
+// Under AddressSanitizer the frames a fiber leaves by switching away never
+// return, so their red zones would stay marked after its stack is freed;
+// whatever the process maps there next would then read as an overflow.
+TEST_F(CooperativeTest, AFreedStackLeavesNoPoisonedShadow) {
+#ifndef ORV_TEST_ASAN
+    GTEST_SKIP() << "only the sanitizer build keeps a shadow";
+#else
+    std::pair<uintptr_t, uintptr_t> stack{0, 0};
+    {
+        auto t = MakeThread([&stack] {
+            volatile char local[64] = {};
+            stack = MappingOf(const_cast<char*>(local));
+            Cooperative::YieldPoint();
+        });
+        t->Run();
+        Cooperative::RunThreadsUntilIdle();
+    }
+    ASSERT_NE(stack.first, 0u) << "the fiber's stack is in no mapping";
+    const void* poisoned =
+        __asan_region_is_poisoned(reinterpret_cast<void*>(stack.first), stack.second - stack.first);
+    EXPECT_EQ(poisoned, nullptr) << "the freed stack's shadow still marks red zones";
+#endif
 }
 
 TEST_F(CooperativeTest, CriticalSectionIsReentrantOnOneContext) {

@@ -232,8 +232,8 @@ public:
     void SetScrollPositionX(int64_t v) { mView.ScrollTo(v, mView.ScrollY()); }
     DataRangePtr VisibleLineRange() override { return mView.VisibleLineRange(); }
     void SetVisibleLineRange(const DataRangePtr& r) { mView.SetVisibleLineRange(r); }
-    // The caret's blink phase (true while hidden).
-    bool CaretState() const { return mView.CaretPhase(); }
+    // The caret's blink phase (true while shown).
+    bool CaretState() const { return mView.CaretShown(); }
     // The block box the fold strip's hover outlines (none: no hover).
     const DictionaryPtr& MouseOverBlock() const { return mView.MouseOverBlock(); }
     void ClearMouseOverBlock() {

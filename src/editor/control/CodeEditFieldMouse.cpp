@@ -201,7 +201,7 @@ bool CodeEditField::Event_DragOver(int x, int y, DragItem& item, int action) {
     mMouse->dragTextPos = std::max<int64_t>(0, CharPosAtXY(x, y));
     if (!mMouse->dragTextSelection)
         changeSelection(mMouse->dragTextPos, 0, false);
-    mView.SetCaretPhase(true);
+    mView.SetCaretShown(true);
     Redraw(false);
     return false;
 }

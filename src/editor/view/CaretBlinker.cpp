@@ -9,6 +9,8 @@ CaretBlinker::CaretBlinker(const std::weak_ptr<EditorView>& view) : mView(view) 
 }
 
 void CaretBlinker::Event_Action() {
-    if (auto view = mView.lock())
+    if (auto view = mView.lock()) {
+        view->FlipCaretShown();
         view->RedrawCaret();
+    }
 }

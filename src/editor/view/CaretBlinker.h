@@ -1,7 +1,7 @@
 #pragma once
 // CaretBlinker: the 500 ms timer that makes an editor's caret blink. Each
-// firing asks the view to repaint its caret only; the paint pass flips the
-// caret's phase at each such paint. The blinker holds its view weakly (the
+// firing flips the view's blink phase and asks it to repaint its caret
+// only; other paints leave the phase as it is. The blinker holds its view weakly (the
 // view lives as long as its control) and does nothing once it is gone; the
 // view switches it off when it closes, so it never fires into a closed
 // editor.

@@ -265,12 +265,17 @@ void EditorView::EnableBlinker(bool on) {
     if (!mBlinker)
         return;
     mBlinker->SetMode(on ? Timer::kModeMultiple : Timer::kModeOff);
-    mCaretPhase = on;
+    mCaretShown = on;
 }
 
 void EditorView::ResetBlinker() {
-    if (mBlinker)
-        mBlinker->Reset();
+    if (!mBlinker)
+        return;
+    mBlinker->Reset();
+    if (mBlinker->Mode() != Timer::kModeOff && !mCaretShown) {
+        mCaretShown = true;
+        RedrawCaret();
+    }
 }
 
 // ---- Scrolling.

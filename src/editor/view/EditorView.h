@@ -127,7 +127,7 @@ public:
     // ---- The paint pass (EditorViewPaint.cpp): the lines that need it into
     // the back buffer, the buffer onto g (dimmed but for a hovered block),
     // then the one-pass overlays on g: the bracket oval, the right margin,
-    // the caret (every second pass: the blink phase) and the owner's
+    // the caret (while the blink phase shows it) and the owner's
     // drawing over everything. The window serves only to make pictures
     // suited to it.
     void Paint(Graphics& g, Window* window, EditorPassInput& in);
@@ -172,8 +172,11 @@ public:
     // ---- The caret blinker, made with the text (holds the view weakly).
     void MakeBlinker(const std::weak_ptr<EditorView>& self);
     const std::shared_ptr<CaretBlinker>& Blinker() const { return mBlinker; }
-    // Blinking on (the caret shown, then hidden every other pass) or off.
+    // Blinking on (the caret shown, then hidden and shown at each firing)
+    // or off (the caret hidden).
     void EnableBlinker(bool on);
+    // After a key, a move or a scroll: the caret shown solid for a whole
+    // period while it blinks.
     void ResetBlinker();
 
     // ---- Scrolling: the first shown line and the pixels scrolled sideways.
@@ -225,11 +228,12 @@ public:
     bool CaretRepaintAsked() const { return mCaretRepaintAsked; }
     void SetCaretRepaintAsked(bool v) { mCaretRepaintAsked = v; }
 
-    // ---- The caret's blink phase: true while the caret is hidden. Each
-    // pass flips it and draws the caret when it turned false.
-    bool CaretPhase() const { return mCaretPhase; }
-    void SetCaretPhase(bool hidden) { mCaretPhase = hidden; }
-    bool FlipCaretPhase() { return mCaretPhase = !mCaretPhase; }
+    // ---- The caret's blink phase: true while the caret is shown. Only the
+    // blinker's firing flips it; a pass draws the caret while it is shown,
+    // so a repaint for any other reason never hides it.
+    bool CaretShown() const { return mCaretShown; }
+    void SetCaretShown(bool shown) { mCaretShown = shown; }
+    bool FlipCaretShown() { return mCaretShown = !mCaretShown; }
 
     // ---- The oval around a matching bracket, drawn for one pass (x < 0:
     // none).
@@ -362,7 +366,7 @@ private:
     DictionaryPtr mInvalidLines;
     bool mRepaintAsked = false;
     bool mCaretRepaintAsked = false;
-    bool mCaretPhase = false;
+    bool mCaretShown = false;
     double mOvalX = 0;
     double mOvalY = -1;
     int64_t mLongestLength = 0;

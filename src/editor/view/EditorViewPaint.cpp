@@ -124,8 +124,7 @@ void EditorView::PaintCaret(Graphics& g, const EditorPassInput& in, int gutterWi
     const DocumentSelection& sel = mDocument->selection;
     if (sel.length > 0 && !in.caretOverSelection)
         return;
-    FlipCaretPhase();
-    if (mCaretPhase)
+    if (!mCaretShown)
         return;
     double x = 0, y = 0;
     if (in.caretPos == sel.caret)
