@@ -1,11 +1,17 @@
 cmake_minimum_required(VERSION 3.25)
-# Run as: cmake -DSOURCE_DIR=<src> -DMAP=<layering.txt> -P CheckIncludes.cmake
+# Run as: cmake -DSOURCE_DIR=<src> -DMAP=<layering.txt>
+#              [-DPRIVATE=<private-headers.txt>] -P CheckIncludes.cmake
 # Fails when a file of one library includes a header of a library that it
 # does not depend on (a shell/ header below the application shell, say), and
 # when a library declares a direct dependency on a library none of whose
-# headers it includes (a link edge that nothing uses).
+# headers it includes (a link edge that nothing uses). With PRIVATE, it also
+# fails when a file anywhere under SOURCE_DIR includes a private header
+# without being one of the header's few users (the platform's SQLite
+# connection outside the database layers, say).
 # Each line of the map: folder|flat|allowed folders|declared folders (the
 # last two comma-separated; the declared ones may be left out).
+# Each line of the private headers: header|users, the users comma-separated
+# folders (each with everything below it) and files, relative to SOURCE_DIR.
 file(STRINGS "${MAP}" lines)
 set(dirs "")
 foreach(line ${lines})
@@ -65,6 +71,42 @@ foreach(line ${lines})
         endif()
     endforeach()
 endforeach()
+
+if(DEFINED PRIVATE)
+    file(STRINGS "${PRIVATE}" private_lines)
+    file(GLOB_RECURSE all_files "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+    foreach(line ${private_lines})
+        string(REPLACE "|" ";" parts "${line}")
+        list(GET parts 0 private_header)
+        list(GET parts 1 users)
+        string(REPLACE "," ", " users_text "${users}")
+        string(REPLACE "," ";" users "${users}")
+        foreach(f ${all_files})
+            file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+            set(is_user FALSE)
+            foreach(user ${users})
+                string(FIND "${rel}" "${user}/" at)
+                if(rel STREQUAL user OR at EQUAL 0)
+                    set(is_user TRUE)
+                endif()
+            endforeach()
+            if(is_user)
+                continue()
+            endif()
+            # Quoted and angle-bracket includes alike: src is on the include
+            # path either way.
+            file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+            foreach(inc ${includes})
+                string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1"
+                    header "${inc}")
+                if(header STREQUAL private_header)
+                    message("${rel}: includes \"${header}\", which is private to ${users_text}")
+                    math(EXPR failures "${failures} + 1")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endif()
 
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} include(s) or dependencies do not follow the library graph")

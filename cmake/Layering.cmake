@@ -4,7 +4,8 @@
 # dependency must be one whose headers it includes. orvane_check_layers()
 # fails the configuration on a cycle between our libraries and writes the map
 # that the include check (CheckIncludes.cmake, run as the test "layering")
-# reads.
+# reads. orvane_private_header() names a header that only a few folders and
+# files may include; the same check enforces it.
 
 # The libraries that lib depends on, directly or not. stack holds the chain
 # being walked, to name a cycle.
@@ -43,6 +44,13 @@ function(orvane_depends_on lib other out)
     endif()
 endfunction()
 
+# orvane_private_header(<header> <user>...): only the users (folders under
+# src, with everything below them, and files) may include the header.
+function(orvane_private_header header)
+    list(JOIN ARGN "," users)
+    set_property(GLOBAL APPEND PROPERTY ORVANE_PRIVATE_HEADERS "${header}|${users}")
+endfunction()
+
 function(orvane_check_layers)
     get_property(libs GLOBAL PROPERTY ORVANE_LIBRARIES)
     set(map "")
@@ -71,4 +79,7 @@ function(orvane_check_layers)
         string(APPEND map "${dir}|${flat}|${allowed}|${declared}\n")
     endforeach()
     file(WRITE "${CMAKE_BINARY_DIR}/layering.txt" "${map}")
+    get_property(private GLOBAL PROPERTY ORVANE_PRIVATE_HEADERS)
+    list(JOIN private "\n" private)
+    file(WRITE "${CMAKE_BINARY_DIR}/layering-private.txt" "${private}\n")
 endfunction()

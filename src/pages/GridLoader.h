@@ -28,7 +28,6 @@
 //      with tagRowsByPlace: its place), Progress after every 1024th row.
 #include "db/TableRows.h"
 #include "pages/ListboxBase.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Variant.h"
 
 #include <cstdint>

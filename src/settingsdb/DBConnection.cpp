@@ -9,25 +9,32 @@
 
 namespace Vantor {
 
-namespace {
-
-SQLiteDatabase& Require(const SQLiteDatabasePtr& db) {
-    if (!db)
+SQLiteDatabase& DBConnection::Platform() const {
+    if (!mDatabase)
         throw NilObjectException("The DBConnection has not been connected.");
-    return *db;
+    return *mDatabase;
 }
 
-} // namespace
+FolderItem DBConnection::DatabaseFile() const {
+    return mDatabase ? mDatabase->DatabaseFile : FolderItem();
+}
 
 std::string DBConnection::LastErrorMessage() const {
-    const SQLiteDatabase& db = Require(mDatabase);
+    const SQLiteDatabase& db = Platform();
     if (mHasKeptError && !db.Error())
         return mKeptError;
     return db.ErrorMessage();
 }
 
+int DBConnection::LastErrorCode() const {
+    const SQLiteDatabase& db = Platform();
+    if (mHasKeptError && !db.Error())
+        return mKeptErrorCode;
+    return db.Error() ? db.ErrorCode() : 0;
+}
+
 int64_t DBConnection::LastRowID() const {
-    return Require(mDatabase).LastRowID();
+    return Platform().LastRowID();
 }
 
 std::string DBConnection::GetAppFolderName() const {
@@ -50,6 +57,8 @@ bool DBConnection::Connect(const std::string& name, const std::string& key) {
 bool DBConnection::Connect(const FolderItem& file, const std::string& key) {
     mDatabase = std::make_shared<SQLiteDatabase>();
     mDatabase->DatabaseFile = file;
+    mDatabase->BusyTimeoutMs = BusyTimeoutMs;
+    mHasKeptError = false;
     if (!key.empty())
         mDatabase->EncryptionKey = key;
 
@@ -88,9 +97,27 @@ bool DBConnection::Connect(const FolderItem& file, const std::string& key) {
     return true;
 }
 
+bool DBConnection::Open(const FolderItem& file) {
+    mDatabase = std::make_shared<SQLiteDatabase>();
+    mDatabase->DatabaseFile = file;
+    mDatabase->BusyTimeoutMs = BusyTimeoutMs;
+    mInTransaction = false;
+    mHasKeptError = false;
+    // The platform's Connect never creates a missing file.
+    mIsConnected = file.IsValid() && mDatabase->Connect();
+    return mIsConnected;
+}
+
+void DBConnection::Close() {
+    if (mDatabase)
+        mDatabase->Close();
+    mIsConnected = false;
+    mInTransaction = false;
+}
+
 bool DBConnection::SQLExecute(const std::string& sql) {
     LogSQL(sql);
-    SQLiteDatabase& db = Require(mDatabase);
+    SQLiteDatabase& db = Platform();
     mHasKeptError = false;
     db.SQLExecute(sql);
     if (db.Error()) {
@@ -100,6 +127,7 @@ bool DBConnection::SQLExecute(const std::string& sql) {
             // which the engine has already undone. Ending it keeps the next
             // StartTransaction from meeting a transaction it did not open.
             mKeptError = db.ErrorMessage();
+            mKeptErrorCode = code;
             db.Rollback();
             mHasKeptError = !db.Error();
         }
@@ -114,7 +142,7 @@ bool DBConnection::SQLExecute(const std::string& sql) {
 
 RecordSetPtr DBConnection::SQLSelect(const std::string& sql) {
     LogSQL(sql);
-    RecordSetPtr rs = Require(mDatabase).SQLSelect(sql);
+    RecordSetPtr rs = Platform().SQLSelect(sql);
     if (!rs && RecoverFromDamage(mDatabase->ErrorCode()))
         return SQLSelect(sql);
     return rs;
@@ -146,7 +174,7 @@ bool DBConnection::RecoverFromDamage(int code) {
 bool DBConnection::StartTransaction() {
     if (mInTransaction)
         return true;
-    SQLiteDatabase& db = Require(mDatabase);
+    SQLiteDatabase& db = Platform();
     db.SQLExecute("BEGIN TRANSACTION");
     if (db.Error()) {
         Vantor::ShowMessage("Error starting transaction: " + db.ErrorMessage());
@@ -159,14 +187,14 @@ bool DBConnection::StartTransaction() {
 void DBConnection::EndTransaction() {
     if (!mInTransaction)
         return;
-    Require(mDatabase).Commit();
+    Platform().Commit();
     mInTransaction = false;
 }
 
 void DBConnection::CancelTransaction() {
     if (!mInTransaction)
         return;
-    Require(mDatabase).Rollback();
+    Platform().Rollback();
     mInTransaction = false;
 }
 
@@ -196,7 +224,7 @@ bool DBConnection::SaveLog(const FolderItem& file) {
 }
 
 bool DBConnection::ProcessSQLCommands(const std::vector<std::string>& statements) {
-    SQLiteDatabase& db = Require(mDatabase);
+    SQLiteDatabase& db = Platform();
     for (const std::string& sql : statements) {
         db.SQLExecute(sql);
         if (db.Error())
@@ -208,6 +236,83 @@ bool DBConnection::ProcessSQLCommands(const std::vector<std::string>& statements
 
 void DBConnection::Vacuum() {
     SQLExecute("VACUUM");
+}
+
+// ---------------------------------------------------------------- questions
+
+bool DBConnection::HasTable(const std::string& name) {
+    RecordSetPtr rs = SelectBound("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                                  {Variant(name)});
+    const bool found = rs && !rs->IsEOF();
+    if (rs)
+        rs->Close();
+    return found;
+}
+
+std::vector<std::string> DBConnection::ColumnNames(const std::string& table) {
+    mHasKeptError = false;
+    std::vector<std::string> names;
+    for (RecordSetPtr rs = Platform().FieldSchema(table); rs && !rs->IsEOF(); rs->MoveNext())
+        names.push_back(rs->IdxField(1).StringValue());
+    return names;
+}
+
+std::string DBConnection::RowIDAliasColumn(const std::string& table) {
+    return Platform().RowIDAliasColumn(table);
+}
+
+std::optional<int64_t> DBConnection::UserVersion() {
+    mHasKeptError = false;
+    RecordSetPtr rs = Platform().SQLSelect("PRAGMA user_version");
+    if (!rs || rs->IsEOF())
+        return std::nullopt;
+    const int64_t version = rs->IdxField(1).Int64Value();
+    rs->Close();
+    return version;
+}
+
+bool DBConnection::SetUserVersion(int64_t version) {
+    // A pragma takes no parameters; the text is made from the number alone.
+    return Execute("PRAGMA user_version = " + std::to_string(version));
+}
+
+bool DBConnection::PassesQuickCheck() {
+    mHasKeptError = false;
+    // One line of findings is enough to know; a sound file answers "ok".
+    RecordSetPtr rs = Platform().SQLSelectOne("PRAGMA quick_check(1)");
+    const bool ok = rs && !rs->IsEOF() && rs->IdxField(1).StringValue() == "ok";
+    if (rs)
+        rs->Close();
+    return ok;
+}
+
+// ---------------------------------------------------------------- bookkeeping
+
+bool DBConnection::Execute(const std::string& sql) {
+    SQLiteDatabase& db = Platform();
+    mHasKeptError = false;
+    db.SQLExecute(sql);
+    return !db.Error();
+}
+
+bool DBConnection::ExecuteBound(const std::string& sql, const std::vector<Variant>& params) {
+    SQLiteDatabase& db = Platform();
+    mHasKeptError = false;
+    return db.SQLExecuteBound(sql, params);
+}
+
+RecordSetPtr DBConnection::SelectBound(const std::string& sql, const std::vector<Variant>& params) {
+    SQLiteDatabase& db = Platform();
+    mHasKeptError = false;
+    return db.SQLSelectBound(sql, params);
+}
+
+void DBConnection::Commit() {
+    Platform().Commit();
+}
+
+void DBConnection::Rollback() {
+    Platform().Rollback();
 }
 
 } // namespace Vantor

@@ -9,6 +9,15 @@
 // connection that records use when they are given none: the settings
 // database, opened at start-up and kept open until the process ends.
 //
+// It is the settings layer's only way to the platform connection, which it
+// never hands out (only tests reach it, through ConnectionForTesting). What
+// the records, the updater and the settings file's checks need of the file
+// is asked here: the questions (HasTable, ColumnNames, RowIDAliasColumn,
+// UserVersion, PassesQuickCheck) and the bookkeeping statements (Execute,
+// ExecuteBound, SelectBound, Commit, Rollback), which are not logged and
+// commit nothing by themselves. Values always go in bound, never spliced
+// into the statement text.
+//
 // The platform connection begins a transaction by itself before a writing
 // statement when none is open. So outside a transaction of ours, SQLExecute
 // commits each successful statement, and rolls back the implicit
@@ -17,10 +26,12 @@
 #include "platform/Date.h"
 #include "platform/FolderItem.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Variant.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,11 +74,22 @@ public:
     // whether it did, and the statement then runs once more, on that file.
     std::function<bool(DBConnection&)> DamageHandler;
 
-    SQLiteDatabasePtr Database() const { return mDatabase; }
+    // How long a statement waits for another connection's lock, in ms (the
+    // platform connection's own default). Read by Connect and Open.
+    int BusyTimeoutMs = 1000;
+
     bool IsConnected() const { return mIsConnected; }
+    // Whether Connect or Open has been called: the connection names a file,
+    // though opening it may have failed or it may have been closed since.
+    bool HasDatabase() const { return mDatabase != nullptr; }
     bool InTransaction() const { return mInTransaction; }
-    // Read the platform connection; they need an earlier Connect.
+    // The file of the last Connect or Open; invalid before either.
+    FolderItem DatabaseFile() const;
+    // Read the platform connection; they need an earlier Connect or Open.
     std::string LastErrorMessage() const;
+    // The engine's primary result code of the last failed operation, or 0
+    // after a success.
+    int LastErrorCode() const;
     int64_t LastRowID() const;
     // The statement log, oldest first.
     const std::vector<SQLLog>& Log() const { return mSQLLog; }
@@ -82,6 +104,13 @@ public:
     virtual bool Connect(const FolderItem& file, const std::string& key);
     // The same for the file of that name in the per-user folder.
     virtual bool Connect(const std::string& name, const std::string& key);
+    // Opens the existing file and nothing more: a missing file is not
+    // created, and neither CreateDBSQL nor the updater runs. False when the
+    // file is missing or cannot be opened as a database (LastErrorCode
+    // tells why when the engine tried).
+    bool Open(const FolderItem& file);
+    // Closes the file; IsConnected is then False and DatabaseFile stays.
+    void Close();
     // Commits the open transaction of StartTransaction.
     virtual void EndTransaction();
     // Writes the log as text, one "date<TAB>statement" line per entry.
@@ -104,20 +133,60 @@ public:
     // Runs the statements on the platform connection, unlogged and without
     // commits, stopping at the first error. True for an empty list.
     bool ProcessSQLCommands(const std::vector<std::string>& statements);
+
+    // Questions about the file. Each needs an earlier Connect or Open; none
+    // is logged.
+    // Whether a table of that name is there (False when the lookup fails).
+    bool HasTable(const std::string& name);
+    // The table's column names in table order; none when there is no such
+    // table or it cannot be read (LastErrorCode tells which).
+    std::vector<std::string> ColumnNames(const std::string& table);
+    // The column that aliases the table's rowid, or empty text when it has
+    // none (see SQLiteDatabase::RowIDAliasColumn).
+    std::string RowIDAliasColumn(const std::string& table);
+    // PRAGMA user_version; none when it cannot be read.
+    std::optional<int64_t> UserVersion();
+    // Sets PRAGMA user_version, without a commit. False when it failed.
+    bool SetUserVersion(int64_t version);
+    // Whether the engine's quick check finds the file's pages sound.
+    bool PassesQuickCheck();
+
+    // Bookkeeping statements: unlogged, without the commit of SQLExecute,
+    // and without the damage handler. A statement that writes begins the
+    // platform's transaction when none is open; Commit and Rollback end it
+    // (they do nothing when none is open, and leave a transaction of
+    // StartTransaction marked as open: end that with EndTransaction or
+    // CancelTransaction). False, or no rows, when the database reports an
+    // error (LastErrorMessage and LastErrorCode tell which).
+    bool Execute(const std::string& sql);
+    // One statement with its "?" parameters bound to the values.
+    bool ExecuteBound(const std::string& sql, const std::vector<Variant>& params);
+    RecordSetPtr SelectBound(const std::string& sql, const std::vector<Variant>& params);
+    void Commit();
+    void Rollback();
+
     // After a statement failed with the engine's result code: when the
     // failure was the file's damage and the DamageHandler replaced the
     // file, true (no transaction is open then). Never re-entered while the
     // handler runs.
     bool RecoverFromDamage(int code);
 
+    // The platform connection itself, for tests only.
+    SQLiteDatabasePtr ConnectionForTesting() const { return mDatabase; }
+
 private:
+    // The platform connection of the last Connect or Open; it throws
+    // NilObjectException before either.
+    SQLiteDatabase& Platform() const;
+
     SQLiteDatabasePtr mDatabase;
     bool mInTransaction = false;
     bool mIsConnected = false;
     std::vector<SQLLog> mSQLLog;
-    // The message of a failed SQLExecute whose implicit transaction was
-    // rolled back (the rollback clears the platform's own message).
+    // The message and code of a failed SQLExecute whose implicit
+    // transaction was rolled back (the rollback clears the platform's own).
     std::string mKeptError;
+    int mKeptErrorCode = 0;
     bool mHasKeptError = false;
     bool mRecovering = false;
 };

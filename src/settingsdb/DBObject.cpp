@@ -113,9 +113,9 @@ std::string DBObject::TimeStamp() const {
 }
 
 std::string DBObject::DatabaseName() const {
-    if (!mDatabaseConnection || !mDatabaseConnection->Database())
+    if (!mDatabaseConnection)
         return std::string();
-    const FolderItem& file = mDatabaseConnection->Database()->DatabaseFile;
+    const FolderItem file = mDatabaseConnection->DatabaseFile();
     return file.IsValid() ? file.Name() : std::string();
 }
 
@@ -175,16 +175,16 @@ void DBObject::StartConstruction(const DBConnectionPtr& conn) {
 void DBObject::Constructor(const DBConnectionPtr& conn) {
     StartConstruction(conn);
     mIsNew = true;
-    if (!mDatabaseConnection || !mDatabaseConnection->Database())
+    if (!mDatabaseConnection || !mDatabaseConnection->HasDatabase())
         throw DatabaseNotConnectedException(*this);
-    RecordSetPtr schema = mDatabaseConnection->Database()->FieldSchema(TableName());
-    if (!schema &&
-        mDatabaseConnection->RecoverFromDamage(mDatabaseConnection->Database()->ErrorCode()))
-        schema = mDatabaseConnection->Database()->FieldSchema(TableName());
-    if (!schema)
+    std::vector<std::string> columns = mDatabaseConnection->ColumnNames(TableName());
+    if (columns.empty() &&
+        mDatabaseConnection->RecoverFromDamage(mDatabaseConnection->LastErrorCode()))
+        columns = mDatabaseConnection->ColumnNames(TableName());
+    if (columns.empty())
         throw TableNotFoundException(*this);
-    for (; !schema->IsEOF(); schema->MoveNext())
-        mColumn.SetValue(Variant(schema->IdxField(1).StringValue()), Variant(std::string()));
+    for (const std::string& column : columns)
+        mColumn.SetValue(Variant(column), Variant(std::string()));
     mIsDirty = false;
 }
 
@@ -215,12 +215,12 @@ void DBObject::LoadRow(const std::string& sql, const Variant* key, const std::st
     RecordSetPtr rs = conn.SQLSelect(sql);
     if (!rs) {
         // Name the column when that is what the database did not know.
-        if (!key && conn.Database()) {
-            RecordSetPtr schema = conn.Database()->FieldSchema(TableName());
+        if (!key && conn.HasDatabase()) {
+            const std::vector<std::string> columns = conn.ColumnNames(TableName());
             bool known = false;
-            for (; schema && !schema->IsEOF(); schema->MoveNext())
-                known = known || Text::EqualsIgnoreCase(schema->IdxField(1).StringValue(), column);
-            if (schema && !known)
+            for (const std::string& name : columns)
+                known = known || Text::EqualsIgnoreCase(name, column);
+            if (!columns.empty() && !known)
                 throw ColumnNotFoundException(*this, column);
         }
         throw NilObjectException("The database could not process the lookup of a record.");

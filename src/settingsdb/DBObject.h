@@ -20,7 +20,6 @@
 // from the record classes and the table's schema, and Deserialize checks
 // the element names of an outside document against the table's columns.
 #include "platform/Dictionary.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/Variant.h"
 #include "platform/Xml.h"
 #include "settingsdb/ClassInfo.h"

@@ -122,14 +122,14 @@ void DBObject::Deserialize(XmlNode node) {
 
     // Element names become column names in the statements that Save builds,
     // so every one must be a column of the table before anything is written.
-    if (!mDatabaseConnection || !mDatabaseConnection->Database())
+    if (!mDatabaseConnection || !mDatabaseConnection->HasDatabase())
         throw DatabaseNotConnectedException(*this);
-    RecordSetPtr schema = mDatabaseConnection->Database()->FieldSchema(table);
-    if (!schema)
+    const std::vector<std::string> names = mDatabaseConnection->ColumnNames(table);
+    if (names.empty())
         throw TableNotFoundException(*this);
     std::set<std::string> columns;
-    for (; !schema->IsEOF(); schema->MoveNext())
-        columns.insert(Text::FoldCase(schema->IdxField(1).StringValue()));
+    for (const std::string& name : names)
+        columns.insert(Text::FoldCase(name));
     for (XmlNode e = node.FirstChildElement(); e; e = e.NextSiblingElement()) {
         for (XmlNode f = e.FirstChildElement(); f; f = f.NextSiblingElement()) {
             if (!columns.count(Text::FoldCase(f.Name())))

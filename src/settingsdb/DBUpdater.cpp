@@ -10,10 +10,10 @@ namespace Vantor {
 
 namespace {
 
-SQLiteDatabase& PlatformDatabase(DBConnection* conn) {
-    if (!conn || !conn->Database())
+DBConnection& ConnectedDatabase(DBConnection* conn) {
+    if (!conn || !conn->HasDatabase())
         throw NilObjectException("The updater has no connected database.");
-    return *conn->Database();
+    return *conn;
 }
 
 } // namespace
@@ -52,18 +52,13 @@ bool DBUpdater::IsEventImplemented(const std::string& name) const {
 int64_t DBUpdater::GetPragmaDBVersion() {
     if (!UsePragmaUserVersion)
         return GetDBVersion.Raise(*this, *mDBConn);
-    RecordSetPtr rs = PlatformDatabase(mDBConn).SQLSelect("PRAGMA user_version");
-    if (!rs || rs->IsEOF())
-        return -1;
-    int64_t version = rs->IdxField(1).Int64Value();
-    rs->Close();
-    return version;
+    return ConnectedDatabase(mDBConn).UserVersion().value_or(-1);
 }
 
 bool DBUpdater::ProcessUpdate(const std::string& script, int64_t version) {
-    SQLiteDatabase& db = PlatformDatabase(mDBConn);
+    DBConnection& db = ConnectedDatabase(mDBConn);
     std::vector<std::string> pieces = Text::Split(script, ";");
-    db.SQLExecute("BEGIN TRANSACTION");
+    db.Execute("BEGIN TRANSACTION");
     if (!ProcessSQLCommands(pieces)) {
         db.Rollback();
         mUpdateFailed = true;
@@ -75,11 +70,10 @@ bool DBUpdater::ProcessUpdate(const std::string& script, int64_t version) {
 }
 
 bool DBUpdater::ProcessSQLCommands(const std::vector<std::string>& statements) {
-    SQLiteDatabase& db = PlatformDatabase(mDBConn);
+    DBConnection& db = ConnectedDatabase(mDBConn);
     for (const std::string& piece : statements) {
-        db.SQLExecute(piece);
-        if (db.Error()) {
-            Vantor::ShowMessage("Databasebase Error:" + db.ErrorMessage() +
+        if (!db.Execute(piece)) {
+            Vantor::ShowMessage("Databasebase Error:" + db.LastErrorMessage() +
                                 "\n\nCommand: " + piece);
             return false;
         }
@@ -93,8 +87,8 @@ void DBUpdater::UpdatePragmaDBVersion(int64_t version) {
         UpdateDBVersion.Raise(*this, *mDBConn, version);
         return;
     }
-    SQLiteDatabase& db = PlatformDatabase(mDBConn);
-    db.SQLExecute("PRAGMA user_version = " + std::to_string(version));
+    DBConnection& db = ConnectedDatabase(mDBConn);
+    db.SetUserVersion(version);
     db.Commit();
 }
 

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <vector>
 
 namespace SettingsFile {
@@ -56,14 +57,9 @@ std::string FailureMessage(Problem p, const FolderItem& file) {
     return kUnable;
 }
 
-void CloseDatabase(Vantor::DBConnection& connection) {
-    if (connection.Database())
-        connection.Database()->Close();
-}
-
 bool Usable(Vantor::DBConnection& connection) {
-    return connection.IsConnected() && connection.Database() &&
-           HasRequiredSchema(*connection.Database()) && PassesQuickCheck(*connection.Database());
+    return connection.IsConnected() && HasRequiredSchema(connection) &&
+           connection.PassesQuickCheck();
 }
 
 std::string MovedAsideMessage(const FolderItem& file, const FolderItem& aside) {
@@ -75,10 +71,10 @@ std::string MovedAsideMessage(const FolderItem& file, const FolderItem& aside) {
 // finds the file damaged moves it aside and goes on with a fresh file, as
 // the start-up does, and says so.
 bool ReplaceDamaged(Vantor::DBConnection& connection, const std::string& name) {
-    if (!connection.Database())
+    if (!connection.HasDatabase())
         return false;
-    const FolderItem file = connection.Database()->DatabaseFile;
-    CloseDatabase(connection);
+    const FolderItem file = connection.DatabaseFile();
+    connection.Close();
     const FolderItem aside = MoveAside(file);
     if (!aside.IsValid()) {
         // Go on with the file as it is: what reads fails as before.
@@ -104,23 +100,11 @@ void WatchForDamage(Vantor::DBConnection& connection, const std::string& name) {
 
 } // namespace
 
-bool PassesQuickCheck(SQLiteDatabase& db) {
-    // One line of findings is enough to know; a sound file answers "ok".
-    RecordSetPtr rs = db.SQLSelectOne("PRAGMA quick_check(1)");
-    const bool ok = rs && !rs->IsEOF() && rs->IdxField(1).StringValue() == "ok";
-    if (rs)
-        rs->Close();
-    return ok;
-}
-
-bool HasRequiredSchema(SQLiteDatabase& db) {
+bool HasRequiredSchema(Vantor::DBConnection& connection) {
     for (const RequiredTable& table : RequiredTables()) {
-        RecordSetPtr schema = db.FieldSchema(table.name);
-        if (!schema)
+        const std::vector<std::string> present = connection.ColumnNames(table.name);
+        if (present.empty())
             return false;
-        std::vector<std::string> present;
-        for (; !schema->IsEOF(); schema->MoveNext())
-            present.push_back(schema->IdxField(1).StringValue());
         for (const char* column : table.columns) {
             bool found = false;
             for (const std::string& p : present)
@@ -130,7 +114,7 @@ bool HasRequiredSchema(SQLiteDatabase& db) {
         }
         // Save leaves ID out of its inserts and reads the new key back as
         // the last row id.
-        if (!Text::EqualsIgnoreCase(db.RowIDAliasColumn(table.name), "ID"))
+        if (!Text::EqualsIgnoreCase(connection.RowIDAliasColumn(table.name), "ID"))
             return false;
     }
     return true;
@@ -141,31 +125,26 @@ Problem Diagnose(const FolderItem& file) {
     // cannot be made, or cannot be written.
     if (!file.IsValid() || !file.Exists())
         return Problem::Unwritable;
-    SQLiteDatabase probe;
-    probe.DatabaseFile = file;
+    Vantor::DBConnection probe;
     probe.BusyTimeoutMs = 250;
-    if (!probe.Connect())
-        return FromErrorCode(probe.ErrorCode());
+    if (!probe.Open(file))
+        return FromErrorCode(probe.LastErrorCode());
     // Take the write lock and write the header once, rolled back: this
     // fails when another program holds the file, when the file or its
     // folder (where the journal goes) cannot be written.
-    probe.SQLExecute("BEGIN IMMEDIATE");
-    if (probe.Error())
-        return FromErrorCode(probe.ErrorCode());
-    RecordSetPtr version = probe.SQLSelect("PRAGMA user_version");
-    if (!version || version->IsEOF()) {
-        int code = probe.ErrorCode();
+    if (!probe.Execute("BEGIN IMMEDIATE"))
+        return FromErrorCode(probe.LastErrorCode());
+    const std::optional<int64_t> version = probe.UserVersion();
+    if (!version) {
+        int code = probe.LastErrorCode();
         probe.Rollback();
         return FromErrorCode(code);
     }
-    const int64_t v = version->IdxField(1).Int64Value();
-    version->Close();
-    probe.SQLExecute("PRAGMA user_version = " + std::to_string(v));
-    const int code = probe.Error() ? probe.ErrorCode() : SQLITE_OK;
+    const int code = probe.SetUserVersion(*version) ? SQLITE_OK : probe.LastErrorCode();
     probe.Rollback();
     if (code != SQLITE_OK)
         return FromErrorCode(code);
-    return HasRequiredSchema(probe) && PassesQuickCheck(probe) ? Problem::None : Problem::Damaged;
+    return HasRequiredSchema(probe) && probe.PassesQuickCheck() ? Problem::None : Problem::Damaged;
 }
 
 FolderItem MoveAside(const FolderItem& file) {
@@ -189,9 +168,9 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
         WatchForDamage(connection, name);
         return out;
     }
-    FolderItem file = connection.Database() ? connection.Database()->DatabaseFile
-                                            : connection.AppFolder().Child(name);
-    CloseDatabase(connection);
+    FolderItem file =
+        connection.HasDatabase() ? connection.DatabaseFile() : connection.AppFolder().Child(name);
+    connection.Close();
 
     Problem problem = connected ? Problem::Damaged : Diagnose(file);
     if (problem == Problem::None) {
@@ -201,7 +180,7 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
             WatchForDamage(connection, name);
             return out;
         }
-        CloseDatabase(connection);
+        connection.Close();
         problem = Diagnose(file);
     }
     if (problem != Problem::Damaged) {
@@ -220,7 +199,7 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
         WatchForDamage(connection, name);
         return out;
     }
-    CloseDatabase(connection);
+    connection.Close();
     Problem again = Diagnose(file);
     out.Message = FailureMessage(again == Problem::InUse ? again : Problem::Unwritable, file) +
                   "\n\nThe settings database that could not be used was moved aside as " +

@@ -25,7 +25,6 @@
 //
 // Open shows nothing itself: the caller shows the outcome's message.
 #include "platform/FolderItem.h"
-#include "platform/SQLiteDatabase.h"
 #include "settingsdb/DBConnection.h"
 
 #include <string>
@@ -49,10 +48,7 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name);
 
 // Whether the tables DatabaseInfo and Tab are there with every column the
 // records write, each with ID as the column that aliases the rowid.
-bool HasRequiredSchema(SQLiteDatabase& db);
-
-// Whether the engine's quick check finds the file's pages sound.
-bool PassesQuickCheck(SQLiteDatabase& db);
+bool HasRequiredSchema(Vantor::DBConnection& connection);
 
 // Why a settings file cannot be used; None when it now can. Opens its own
 // short-lived connection and changes nothing in the file.

@@ -21,51 +21,29 @@ const ClassInfo& SqlHistory::TypeInfo() {
     return info;
 }
 
-namespace {
-
-bool HasTable(SQLiteDatabase& db, const std::string& name) {
-    RecordSetPtr rs = db.SQLSelectBound(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {Variant(name)});
-    const bool found = rs && !rs->IsEOF();
-    if (rs)
-        rs->Close();
-    return found;
-}
-
-bool HasDraftTable(SQLiteDatabase& db) {
-    RecordSetPtr rs =
-        db.SQLSelect("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'TabDraft'");
-    const bool found = rs && !rs->IsEOF();
-    if (rs)
-        rs->Close();
-    return found;
-}
-
-} // namespace
-
 bool Tab::DeleteAll(int64_t databaseID) {
     if (databaseID <= 0)
         return false;
     DBConnectionPtr conn = DBConnection::Default;
-    if (!conn || !conn->Database())
+    if (!conn || !conn->HasDatabase())
         throw NilObjectException("There is no settings database connection.");
-    SQLiteDatabase& db = *conn->Database();
-    const std::string id = std::to_string(databaseID);
-    if (HasDraftTable(db))
-        db.SQLExecute(
-            "DELETE FROM TabDraft WHERE TabID IN (SELECT ID FROM Tab WHERE DatabaseID = " + id +
-            ")");
-    if (!db.Error())
-        db.SQLExecute("DELETE FROM Tab WHERE DatabaseID = " + id);
-    if (db.Error()) {
+    const Variant id(databaseID);
+    // A lookup of the draft table that fails counts as no draft table: the
+    // tabs themselves are still deleted.
+    bool ok =
+        !conn->HasTable("TabDraft") ||
+        conn->ExecuteBound(
+            "DELETE FROM TabDraft WHERE TabID IN (SELECT ID FROM Tab WHERE DatabaseID = ?)", {id});
+    ok = ok && conn->ExecuteBound("DELETE FROM Tab WHERE DatabaseID = ?", {id});
+    if (!ok) {
         // The failed delete changed nothing; end the transaction the
         // platform began for it, unless it is ReplaceAll's.
         if (!conn->InTransaction())
-            db.Rollback();
+            conn->Rollback();
         return false;
     }
     if (!conn->InTransaction())
-        db.Commit();
+        conn->Commit();
     return true;
 }
 
@@ -87,11 +65,9 @@ bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs) {
             row->Operator_Lookup("Selected", Variant(1));
         ok = row->Save();
         if (ok && !tabs[i].Draft.empty()) {
-            SQLiteDatabase& db = *conn->Database();
-            db.SQLExecute(
-                "CREATE TABLE IF NOT EXISTS TabDraft (TabID INTEGER PRIMARY KEY, SQL TEXT)");
-            ok = !db.Error() &&
-                 db.SQLExecuteBound("INSERT OR REPLACE INTO TabDraft (TabID, SQL) VALUES (?, ?)",
+            ok = conn->Execute(
+                     "CREATE TABLE IF NOT EXISTS TabDraft (TabID INTEGER PRIMARY KEY, SQL TEXT)") &&
+                 conn->ExecuteBound("INSERT OR REPLACE INTO TabDraft (TabID, SQL) VALUES (?, ?)",
                                     {row->Operator_Lookup("ID"), Variant(tabs[i].Draft)});
         }
     }
@@ -104,10 +80,10 @@ bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs) {
 
 std::string Tab::Draft(int64_t tabID) {
     DBConnectionPtr conn = DBConnection::Default;
-    if (tabID <= 0 || !conn || !conn->Database() || !HasDraftTable(*conn->Database()))
+    if (tabID <= 0 || !conn || !conn->HasDatabase() || !conn->HasTable("TabDraft"))
         return "";
-    RecordSetPtr rs = conn->Database()->SQLSelectBound("SELECT SQL FROM TabDraft WHERE TabID = ?",
-                                                       {Variant(tabID)});
+    RecordSetPtr rs =
+        conn->SelectBound("SELECT SQL FROM TabDraft WHERE TabID = ?", {Variant(tabID)});
     std::string text;
     if (rs && !rs->IsEOF())
         text = rs->IdxField(1).StringValue();
@@ -118,30 +94,27 @@ std::string Tab::Draft(int64_t tabID) {
 
 bool SqlHistory::Record(const SqlHistoryEntry& run) {
     DBConnectionPtr conn = DBConnection::Default;
-    if (!conn || !conn->Database() || run.DatabasePath.empty() || run.SQL.empty())
+    if (!conn || !conn->HasDatabase() || run.DatabasePath.empty() || run.SQL.empty())
         return false;
-    SQLiteDatabase& db = *conn->Database();
     if (!conn->StartTransaction())
         return false;
-    db.SQLExecute("CREATE TABLE IF NOT EXISTS SqlHistory (ID INTEGER PRIMARY KEY, "
-                  "DatabasePath TEXT, SQL TEXT, StartedAt INTEGER, DurationMs INTEGER, "
-                  "RowCount INTEGER, Outcome TEXT, Failed INTEGER)");
-    if (!db.Error())
-        db.SQLExecute("CREATE INDEX IF NOT EXISTS SqlHistory_DatabasePath ON SqlHistory "
-                      "(DatabasePath, ID)");
-    bool ok = !db.Error();
+    bool ok = conn->Execute("CREATE TABLE IF NOT EXISTS SqlHistory (ID INTEGER PRIMARY KEY, "
+                            "DatabasePath TEXT, SQL TEXT, StartedAt INTEGER, DurationMs INTEGER, "
+                            "RowCount INTEGER, Outcome TEXT, Failed INTEGER)") &&
+              conn->Execute("CREATE INDEX IF NOT EXISTS SqlHistory_DatabasePath ON SqlHistory "
+                            "(DatabasePath, ID)");
     // Bound, not through a record object: a saved record stays in the
     // identity cache for the life of the process, and the history must not
     // keep every script that ever ran in memory.
     if (ok)
-        ok = db.SQLExecuteBound(
+        ok = conn->ExecuteBound(
             "INSERT INTO SqlHistory (DatabasePath, SQL, StartedAt, DurationMs, RowCount, Outcome, "
             "Failed) VALUES (?, ?, ?, ?, ?, ?, ?)",
             {Variant(run.DatabasePath), Variant(run.SQL), Variant(run.StartedAt),
              Variant(run.DurationMs), Variant(run.Rows), Variant(run.Outcome),
              Variant(int64_t(run.Failed ? 1 : 0))});
     if (ok)
-        ok = db.SQLExecuteBound(
+        ok = conn->ExecuteBound(
             "DELETE FROM SqlHistory WHERE DatabasePath = ?1 AND ID NOT IN (SELECT ID FROM "
             "SqlHistory WHERE DatabasePath = ?1 ORDER BY ID DESC LIMIT ?2)",
             {Variant(run.DatabasePath), Variant(kHistoryKept)});
@@ -156,10 +129,10 @@ std::vector<SqlHistoryEntry> SqlHistory::List(const std::string& databasePath,
                                               const std::string& filter) {
     std::vector<SqlHistoryEntry> out;
     DBConnectionPtr conn = DBConnection::Default;
-    if (!conn || !conn->Database() || !HasTable(*conn->Database(), "SqlHistory"))
+    if (!conn || !conn->HasDatabase() || !conn->HasTable("SqlHistory"))
         return out;
     // instr on lower() keeps "%" and "_" in the filter literal.
-    RecordSetPtr rs = conn->Database()->SQLSelectBound(
+    RecordSetPtr rs = conn->SelectBound(
         "SELECT SQL, StartedAt, DurationMs, RowCount, Outcome, Failed FROM SqlHistory "
         "WHERE DatabasePath = ?1 AND (?2 = '' OR instr(lower(SQL), lower(?2)) > 0) "
         "ORDER BY ID DESC",

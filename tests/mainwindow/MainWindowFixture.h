@@ -326,7 +326,7 @@ protected:
     // Values of one column of a settings table, in ID order.
     static std::vector<std::string> SettingsColumn(const std::string& sql) {
         std::vector<std::string> out;
-        RecordSetPtr rs = Vantor::DBConnection::Default->Database()->SQLSelect(sql);
+        RecordSetPtr rs = Vantor::DBConnection::Default->ConnectionForTesting()->SQLSelect(sql);
         for (; rs && !rs->IsEOF(); rs->MoveNext())
             out.push_back(rs->IdxField(1).StringValue());
         return out;

@@ -118,7 +118,7 @@ TEST_F(SQLHistoryWindowTest, RunsAreKeptPerFileAndListedAfterAReopen) {
         GuiTest::ProcessEvents();
     }
     // Nothing of the rows is kept, only the text and how it went.
-    EXPECT_EQ(Scalar(Vantor::DBConnection::Default->Database()->DatabaseFile,
+    EXPECT_EQ(Scalar(Vantor::DBConnection::Default->ConnectionForTesting()->DatabaseFile,
                      "SELECT count(*) FROM SqlHistory WHERE Outcome LIKE '%One%'"),
               "0");
 
@@ -170,7 +170,7 @@ TEST_F(SQLHistoryWindowTest, TheNewestThousandRunsOfAFileAreKept) {
     ASSERT_TRUE(record("/data/a.db", 0));
     ASSERT_TRUE(record("/data/b.db", -1));
     // The runs in between written at once, as a thousand runs would have.
-    SQLiteDatabase& db = *Vantor::DBConnection::Default->Database();
+    SQLiteDatabase& db = *Vantor::DBConnection::Default->ConnectionForTesting();
     db.SQLExecute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1003) "
                   "INSERT INTO SqlHistory (DatabasePath, SQL) SELECT '/data/a.db', 'SELECT ' || i "
                   "FROM n");

@@ -275,8 +275,8 @@ TEST_F(MainWindowTest, TabsAreSavedAtCloseAndRestoredInTheirOrderAtTheNextOpen) 
 
     // A settings database without a Tab table restores nothing, and the
     // window opens all the same.
-    Vantor::DBConnection::Default->Database()->SQLExecute("DROP TABLE Tab");
-    Vantor::DBConnection::Default->Database()->Commit();
+    Vantor::DBConnection::Default->ConnectionForTesting()->SQLExecute("DROP TABLE Tab");
+    Vantor::DBConnection::Default->ConnectionForTesting()->Commit();
     auto without = Opened(file);
     EXPECT_EQ(Captions(*without), std::vector<std::string>{"Database"});
     EXPECT_FALSE(without->Blank());

@@ -1,6 +1,11 @@
 #include "SettingsDbFixture.h"
 
+#include "platform/Exceptions.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
+#include "support/DamagedPages.h"
+
+#include <sqlite3.h>
 
 #include <regex>
 
@@ -21,13 +26,14 @@ protected:
 };
 
 int64_t UserVersion(DBConnection& conn) {
-    RecordSetPtr rs = conn.Database()->SQLSelect("PRAGMA user_version");
+    RecordSetPtr rs = conn.ConnectionForTesting()->SQLSelect("PRAGMA user_version");
     return rs->IdxField(1).Int64Value();
 }
 
 std::vector<std::string> ColumnsOf(DBConnection& conn, const std::string& table) {
     std::vector<std::string> names;
-    for (RecordSetPtr rs = conn.Database()->FieldSchema(table); rs && !rs->IsEOF(); rs->MoveNext())
+    for (RecordSetPtr rs = conn.ConnectionForTesting()->FieldSchema(table); rs && !rs->IsEOF();
+         rs->MoveNext())
         names.push_back(rs->IdxField(1).StringValue());
     return names;
 }
@@ -67,7 +73,7 @@ TEST_F(ConnectionTest, OnlyAFileThatMustBeCreatedGoesToThePerUserFolder) {
     ASSERT_TRUE(conn.Connect(elsewhere.Child("new.sqlite"), ""));
     EXPECT_FALSE(elsewhere.Child("new.sqlite").Exists());
     EXPECT_TRUE(AppFolder().Child("new.sqlite").Exists());
-    EXPECT_EQ(AppFolder().Child("new.sqlite"), conn.Database()->DatabaseFile);
+    EXPECT_EQ(AppFolder().Child("new.sqlite"), conn.ConnectionForTesting()->DatabaseFile);
 
     // An existing file opens where it lies.
     SQLiteDatabase seed;
@@ -75,7 +81,7 @@ TEST_F(ConnectionTest, OnlyAFileThatMustBeCreatedGoesToThePerUserFolder) {
     ASSERT_TRUE(seed.CreateDatabaseFile());
     seed.Close();
     ASSERT_TRUE(conn.Connect(elsewhere.Child("old.sqlite"), ""));
-    EXPECT_EQ(elsewhere.Child("old.sqlite"), conn.Database()->DatabaseFile);
+    EXPECT_EQ(elsewhere.Child("old.sqlite"), conn.ConnectionForTesting()->DatabaseFile);
     EXPECT_FALSE(AppFolder().Child("old.sqlite").Exists());
 
     // Without SingleDatabase a new file is created where the reference points.
@@ -130,15 +136,15 @@ TEST_F(ConnectionTest, AFailingCreateStatementFailsTheConnectButLeavesTheFileOpe
     EXPECT_FALSE(conn.Connect("made.sqlite", ""));
     EXPECT_TRUE(conn.IsConnected());
     EXPECT_EQ(0, updater->ScriptRuns);
-    EXPECT_TRUE(conn.Database()->FieldSchema("a") != nullptr);
-    EXPECT_TRUE(conn.Database()->FieldSchema("b") == nullptr);
+    EXPECT_TRUE(conn.ConnectionForTesting()->FieldSchema("a") != nullptr);
+    EXPECT_TRUE(conn.ConnectionForTesting()->FieldSchema("b") == nullptr);
     EXPECT_TRUE(Shown().empty());
 
     DBConnection good;
     good.CreateDBSQL = {"CREATE TABLE c (x)"};
     ASSERT_TRUE(good.Connect("good.sqlite", ""));
-    EXPECT_FALSE(good.Database()->InTransaction());
-    EXPECT_TRUE(good.Database()->FieldSchema("c") != nullptr);
+    EXPECT_FALSE(good.ConnectionForTesting()->InTransaction());
+    EXPECT_TRUE(good.ConnectionForTesting()->FieldSchema("c") != nullptr);
 }
 
 TEST_F(ConnectionTest, AppFolderNameIsTheExecutableNameBeforeItsFirstDot) {
@@ -160,7 +166,7 @@ TEST_F(ConnectionTest, StatementsCommitOnTheirOwnOutsideATransaction) {
     ASSERT_TRUE(conn.Connect("t.sqlite", ""));
     ASSERT_TRUE(conn.SQLExecute("CREATE TABLE t (a UNIQUE)"));
     ASSERT_TRUE(conn.SQLExecute("INSERT INTO t VALUES (1)"));
-    EXPECT_FALSE(conn.Database()->InTransaction());
+    EXPECT_FALSE(conn.ConnectionForTesting()->InTransaction());
 
     SQLiteDatabase reader;
     reader.DatabaseFile = AppFolder().Child("t.sqlite");
@@ -200,7 +206,7 @@ TEST_F(ConnectionTest, AFailedStatementLeavesNoTransactionBehind) {
 
     EXPECT_FALSE(conn.SQLExecute("INSERT INTO t VALUES (1)"));
     EXPECT_NE(std::string::npos, conn.LastErrorMessage().find("UNIQUE"));
-    EXPECT_FALSE(conn.Database()->InTransaction());
+    EXPECT_FALSE(conn.ConnectionForTesting()->InTransaction());
     EXPECT_EQ("INSERT INTO t VALUES (1)", conn.Log().back().SQL);
 
     ASSERT_TRUE(conn.StartTransaction());
@@ -212,7 +218,7 @@ TEST_F(ConnectionTest, AFailedStatementLeavesNoTransactionBehind) {
     ASSERT_TRUE(conn.StartTransaction());
     EXPECT_TRUE(conn.SQLExecute("INSERT INTO t VALUES (3)"));
     EXPECT_FALSE(conn.SQLExecute("INSERT INTO t VALUES (3)"));
-    EXPECT_TRUE(conn.Database()->InTransaction());
+    EXPECT_TRUE(conn.ConnectionForTesting()->InTransaction());
     conn.EndTransaction();
     EXPECT_EQ(3, Count(conn, "SELECT count(*) FROM t"));
 }
@@ -220,7 +226,7 @@ TEST_F(ConnectionTest, AFailedStatementLeavesNoTransactionBehind) {
 TEST_F(ConnectionTest, StartTransactionReportsAFailureInAMessageBox) {
     DBConnection conn;
     ASSERT_TRUE(conn.Connect("t.sqlite", ""));
-    conn.Database()->SQLExecute("BEGIN");
+    conn.ConnectionForTesting()->SQLExecute("BEGIN");
     EXPECT_FALSE(conn.StartTransaction());
     EXPECT_FALSE(conn.InTransaction());
     ASSERT_EQ(1u, Shown().size());
@@ -262,4 +268,113 @@ TEST_F(ConnectionTest, TheStatementLog) {
     EXPECT_EQ(3u, conn.Log().size()); // saving does not clear the log
     conn.ClearLog();
     EXPECT_TRUE(conn.Log().empty());
+}
+
+TEST_F(ConnectionTest, OpenTakesOnlyAnExistingFileAndTheQuestionsReadIt) {
+    FolderItem folder = TestSupport::NewTempFolder("open");
+    auto updater = std::make_shared<CountingUpdater>();
+    DBConnection conn;
+    conn.Updater = updater;
+    conn.CreateDBSQL = {"CREATE TABLE never (x)"};
+
+    // Before any Open the connection names no file, and a question throws.
+    EXPECT_FALSE(conn.HasDatabase());
+    EXPECT_FALSE(conn.DatabaseFile().IsValid());
+    EXPECT_THROW(conn.HasTable("t"), NilObjectException);
+
+    // A missing file is not made, neither where it was named nor in the
+    // per-user folder; nor is a file that is not a database opened.
+    EXPECT_FALSE(conn.Open(folder.Child("missing.sqlite")));
+    EXPECT_FALSE(conn.IsConnected());
+    EXPECT_TRUE(conn.HasDatabase());
+    EXPECT_EQ(SQLITE_CANTOPEN, conn.LastErrorCode());
+    EXPECT_FALSE(folder.Child("missing.sqlite").Exists());
+    EXPECT_FALSE(AppFolder().Exists());
+    const std::string junk(4096, 'x');
+    ASSERT_TRUE(Files::WriteAtomically(folder.Child("junk.sqlite"), junk));
+    EXPECT_FALSE(conn.Open(folder.Child("junk.sqlite")));
+    EXPECT_EQ(SQLITE_NOTADB, conn.LastErrorCode());
+
+    const FolderItem file = folder.Child("old.sqlite");
+    {
+        SQLiteDatabase seed;
+        seed.DatabaseFile = file;
+        ASSERT_TRUE(seed.CreateDatabaseFile());
+        seed.SQLExecute("CREATE TABLE t (ID INTEGER PRIMARY KEY, Name TEXT);"
+                        "CREATE TABLE pair (a, b, PRIMARY KEY (a, b)) WITHOUT ROWID;"
+                        "CREATE VIEW v AS SELECT 1 AS one;"
+                        "CREATE TABLE big (x); INSERT INTO big VALUES (1);"
+                        "PRAGMA user_version = 7");
+        ASSERT_FALSE(seed.Error()) << seed.ErrorMessage();
+        seed.Commit();
+    }
+    ASSERT_TRUE(conn.Open(file));
+    EXPECT_TRUE(conn.IsConnected());
+    EXPECT_EQ(file, conn.DatabaseFile());
+    EXPECT_EQ(0, updater->ScriptRuns); // neither the updater nor CreateDBSQL ran
+    EXPECT_FALSE(conn.HasTable("never"));
+
+    struct TableCase {
+        const char* name;
+        bool isTable;
+        std::vector<std::string> columns;
+        const char* alias;
+    };
+    const TableCase tables[] = {
+        {"t", true, {"ID", "Name"}, "ID"},
+        {"pair", true, {"a", "b"}, ""},
+        {"v", false, {"one"}, ""},
+        {"nosuch", false, {}, ""},
+        // A name that would change the lookup if it were spliced into it.
+        {"t' OR '1' = '1", false, {}, ""},
+    };
+    for (const TableCase& c : tables) {
+        EXPECT_EQ(c.isTable, conn.HasTable(c.name)) << c.name;
+        EXPECT_EQ(c.columns, conn.ColumnNames(c.name)) << c.name;
+        EXPECT_EQ(c.alias, conn.RowIDAliasColumn(c.name)) << c.name;
+    }
+    EXPECT_EQ(std::optional<int64_t>(7), conn.UserVersion());
+    EXPECT_TRUE(conn.PassesQuickCheck());
+
+    // Bookkeeping statements bind their values and commit nothing.
+    SQLiteDatabase reader;
+    reader.DatabaseFile = file;
+    ASSERT_TRUE(reader.Connect());
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (RecordSetPtr rs = reader.SQLSelect("SELECT Name FROM t ORDER BY ID");
+             rs && !rs->IsEOF(); rs->MoveNext())
+            out.push_back(rs->IdxField(1).StringValue());
+        return out;
+    };
+    ASSERT_TRUE(conn.ExecuteBound("INSERT INTO t (Name) VALUES (?)", {Variant("it's")}));
+    conn.Rollback();
+    EXPECT_TRUE(names().empty());
+    ASSERT_TRUE(conn.ExecuteBound("INSERT INTO t (Name) VALUES (?)", {Variant("it's")}));
+    ASSERT_TRUE(conn.SetUserVersion(8));
+    conn.Commit();
+    EXPECT_EQ(std::vector<std::string>{"it's"}, names());
+    EXPECT_EQ(8, reader.SQLSelect("PRAGMA user_version")->IdxField(1).Int64Value());
+    RecordSetPtr rs = conn.SelectBound("SELECT ID FROM t WHERE Name = ?", {Variant("it's")});
+    ASSERT_TRUE(rs && !rs->IsEOF());
+    EXPECT_EQ(1, rs->IdxField(1).Int64Value());
+    rs->Close();
+    EXPECT_TRUE(conn.Log().empty());
+
+    EXPECT_FALSE(conn.Execute("INSERT INTO nowhere VALUES (1)"));
+    EXPECT_EQ(SQLITE_ERROR, conn.LastErrorCode());
+    EXPECT_NE(std::string::npos, conn.LastErrorMessage().find("no such table"));
+    EXPECT_FALSE(conn.ConnectionForTesting()->InTransaction());
+    EXPECT_TRUE(conn.Execute("SELECT 1"));
+    EXPECT_EQ(0, conn.LastErrorCode());
+
+    // Damaged pages fail the quick check; closing keeps the file's name.
+    reader.Close();
+    conn.Close();
+    EXPECT_FALSE(conn.IsConnected());
+    EXPECT_EQ(file, conn.DatabaseFile());
+    TestSupport::WriteGarbageOverTablePage(file, "big");
+    ASSERT_TRUE(conn.Open(file));
+    EXPECT_FALSE(conn.PassesQuickCheck());
+    EXPECT_TRUE(Shown().empty());
 }

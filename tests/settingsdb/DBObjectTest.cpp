@@ -237,7 +237,7 @@ TEST_F(RecordTest, AFailedSaveIsShownAndChangesNothing) {
               "INSERT INTO Tab (DatabaseID,TabName,TabType,Selected,Bogus) "
               "VALUES ('','x','','',1)",
               Shown()[0]);
-    EXPECT_FALSE(mConn->Database()->InTransaction());
+    EXPECT_FALSE(mConn->ConnectionForTesting()->InTransaction());
 
     // A value kind the writer does not know leaves the statement malformed.
     auto dated = DBObject::New<Tab>();

@@ -41,8 +41,8 @@ protected:
     }
 
     std::string NameOf(int64_t id) {
-        RecordSetPtr rs = mConn->Database()->SQLSelect("SELECT Name FROM Categories WHERE ID = " +
-                                                       std::to_string(id));
+        RecordSetPtr rs = mConn->ConnectionForTesting()->SQLSelect(
+            "SELECT Name FROM Categories WHERE ID = " + std::to_string(id));
         return rs && !rs->IsEOF() ? rs->IdxField(1).StringValue() : "(none)";
     }
 

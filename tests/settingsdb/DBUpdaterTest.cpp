@@ -29,7 +29,7 @@ public:
 };
 
 int64_t StoredUserVersion(DBConnection& conn) {
-    return conn.Database()->SQLSelect("PRAGMA user_version")->IdxField(1).Int64Value();
+    return conn.ConnectionForTesting()->SQLSelect("PRAGMA user_version")->IdxField(1).Int64Value();
 }
 
 } // namespace
@@ -47,9 +47,9 @@ TEST_F(UpdaterTest, AFailingScriptIsRolledBackReportedOnceAndFailsTheConnect) {
     EXPECT_EQ(1, updater->ScriptRuns); // no second round
     EXPECT_TRUE(updater->UpdateFailed());
     EXPECT_EQ(0, StoredUserVersion(*conn));
-    EXPECT_EQ(nullptr, conn->Database()->FieldSchema("DatabaseInfo"));
-    EXPECT_EQ(nullptr, conn->Database()->FieldSchema("Never"));
-    EXPECT_FALSE(conn->Database()->InTransaction());
+    EXPECT_EQ(nullptr, conn->ConnectionForTesting()->FieldSchema("DatabaseInfo"));
+    EXPECT_EQ(nullptr, conn->ConnectionForTesting()->FieldSchema("Never"));
+    EXPECT_FALSE(conn->ConnectionForTesting()->InTransaction());
     ASSERT_EQ(1u, Shown().size());
     EXPECT_EQ(0u, Shown()[0].find("Databasebase Error:"));
     EXPECT_NE(std::string::npos,
@@ -79,7 +79,7 @@ TEST_F(UpdaterTest, OnlyVersionZeroRunsTheScript) {
         EXPECT_TRUE(conn.Connect(name, "")) << version;
         EXPECT_EQ(0, updater->ScriptRuns) << version;
         EXPECT_EQ(version, StoredUserVersion(conn));
-        EXPECT_EQ(nullptr, conn.Database()->FieldSchema("Marker"));
+        EXPECT_EQ(nullptr, conn.ConnectionForTesting()->FieldSchema("Marker"));
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(UpdaterTest, StepsChainUntilNoneApplies) {
     ASSERT_TRUE(conn.Connect("chain.sqlite", ""));
     EXPECT_EQ((std::vector<int64_t>{0, 1, 2}), seen);
     EXPECT_EQ(2, StoredUserVersion(conn));
-    EXPECT_NE(nullptr, conn.Database()->FieldSchema("b"));
+    EXPECT_NE(nullptr, conn.ConnectionForTesting()->FieldSchema("b"));
 }
 
 TEST_F(UpdaterTest, VersionThroughEventsAndUnhandledEvents) {

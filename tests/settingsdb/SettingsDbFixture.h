@@ -66,7 +66,7 @@ protected:
     static std::vector<std::string> Shown() { return sShown; }
 
     static int64_t Count(const Vantor::DBConnection& conn, const std::string& sql) {
-        RecordSetPtr rs = conn.Database()->SQLSelect(sql);
+        RecordSetPtr rs = conn.ConnectionForTesting()->SQLSelect(sql);
         return rs && !rs->IsEOF() ? rs->IdxField(1).Int64Value() : -1;
     }
 

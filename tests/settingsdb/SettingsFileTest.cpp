@@ -30,7 +30,7 @@ TEST_F(SettingsDbTest, ADamagedFileTakesItsJournalAlongWhenMovedAside) {
     ASSERT_TRUE(
         Files::ReadAll(FolderItem::FromPath(out.MovedAside.NativePath() + "-journal"), bytes));
     EXPECT_EQ(bytes, journal);
-    EXPECT_TRUE(SettingsFile::HasRequiredSchema(*conn.Database()));
+    EXPECT_TRUE(SettingsFile::HasRequiredSchema(conn));
     EXPECT_EQ(SettingsFile::Diagnose(file), SettingsFile::Problem::None);
     EXPECT_TRUE(Shown().empty()); // the caller shows the outcome's message
 }
@@ -91,5 +91,5 @@ TEST_F(SettingsDbTest, ASettingsFileFoundDamagedWhileInUseIsMovedAsideAndMadeAne
     RecordSetPtr rs = conn->SQLSelect("SELECT FullPath FROM DatabaseInfo");
     ASSERT_TRUE(rs && !rs->IsEOF());
     EXPECT_EQ(rs->IdxField(1).StringValue(), "/data/b.db");
-    EXPECT_TRUE(SettingsFile::PassesQuickCheck(*conn->Database()));
+    EXPECT_TRUE(conn->PassesQuickCheck());
 }

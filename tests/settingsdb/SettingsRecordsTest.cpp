@@ -43,7 +43,7 @@ TEST_F(SettingsRecordsTest, DeleteAllDeletesOneDatabasesTabsAndCommits) {
     AddTab(2, "b");
     AddTab(1, "c");
     mConn->ClearLog();
-    SQLiteDatabase& db = *mConn->Database();
+    SQLiteDatabase& db = *mConn->ConnectionForTesting();
 
     // Not positive: nothing executed, and nothing pending is committed.
     db.SQLExecute("INSERT INTO Tab (DatabaseID, TabName) VALUES (9, 'pending')");
@@ -84,7 +84,7 @@ TEST_F(SettingsRecordsTest, ReplaceAllSwapsADatabasesTabsInOneTransaction) {
               TabsOf(3));
     EXPECT_EQ((std::vector<std::string>{"other:Table:"}), TabsOf(4));
     EXPECT_FALSE(mConn->InTransaction());
-    EXPECT_FALSE(mConn->Database()->InTransaction());
+    EXPECT_FALSE(mConn->ConnectionForTesting()->InTransaction());
 
     // A row that cannot be written: shown once, and the saved tabs stay whole.
     ASSERT_TRUE(mConn->SQLExecute("CREATE TRIGGER refuse BEFORE INSERT ON Tab "
