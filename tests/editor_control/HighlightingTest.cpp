@@ -118,3 +118,66 @@ TEST(EditorHighlighting, ClosingWhileTheHighlighterRunsStopsItAtOnce) {
     e.reset();
     EXPECT_TRUE(weak.expired()); // nothing holds a closed editor
 }
+
+namespace {
+// Every line's runs: offset, length, kind, colour, bold, italic.
+std::vector<std::string> LineColours(CodeEditField& e) {
+    std::vector<std::string> out;
+    for (int64_t i = 0; i < e.LineCount(); ++i) {
+        std::string line;
+        for (const TextSegmentPtr& s : e.lines()->getLine(i)->words)
+            line += std::to_string(s->Offset()) + "+" + std::to_string(s->Length()) + ":" +
+                    std::to_string(s->Type) + ":" + std::to_string(s->TextColor.RGB()) +
+                    (s->Bold ? "b" : "") + (s->Italic ? "i" : "") + " ";
+        out.push_back(line);
+    }
+    return out;
+}
+} // namespace
+
+TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) {
+    // The thread colours batches of lines between its yields; edits made
+    // between two of them (comments opened and closed above where it is,
+    // where it is and below it, a line retyped) still end in every line
+    // coloured as a fresh run colours the final text.
+    OpenEditor e;
+    e->SetSyntaxDefinition(LoadSqlDefinition());
+    std::string text;
+    for (int i = 0; i < 600; ++i)
+        text += i % 40 == 7   ? "/* opens\n"
+                : i % 40 == 9 ? "closes */ select 1;\n"
+                              : "select " + std::to_string(i) + " from t; -- c\n";
+    e->SetText(text);
+    Cooperative::SetEveryYieldDueForTesting(true);
+    for (int turn = 0; turn < 100000 && !e->lines()->IsLineHighlightedAt(200); ++turn)
+        Cooperative::RunThreadsTurn();
+    ASSERT_TRUE(e->lines()->IsLineHighlightedAt(200));
+    ASSERT_TRUE(e->HighLighterTaskBusy());
+    ASSERT_FALSE(e->lines()->IsLineHighlightedAt(400));
+    auto type = [&](int64_t line, const std::string& what) {
+        e->SetSelStart(e->LineOffset(line));
+        e->SetSelText(what);
+    };
+    type(20, "/* ");
+    Cooperative::RunThreadsTurn();
+    type(150, "*/ ");
+    Cooperative::RunThreadsTurn();
+    type(201, "/* ");
+    type(250, "*/ ");
+    Cooperative::RunThreadsTurn();
+    e->SetSelStart(e->LineOffset(300));
+    e->SetSelLength(6);
+    e->SetSelText("update");
+    type(420, "/* ");
+    Cooperative::SetEveryYieldDueForTesting(false);
+    e.FinishHighlighting();
+
+    OpenEditor fresh;
+    fresh->SetSyntaxDefinition(LoadSqlDefinition());
+    fresh->SetText(e->Text());
+    fresh.FinishHighlighting();
+    const std::vector<std::string> got = LineColours(*e.editor), want = LineColours(*fresh.editor);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "line " << i;
+}

@@ -5,6 +5,7 @@
 #include "platform/Thread.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -26,9 +27,11 @@ public:
     void InvalidateLine(int64_t line) override { invalidated.push_back(line); }
     void receiveMessage(const MessagePtr& m) override {
         const int64_t kind = m->Info(Message::kInfoKind).Int64Value();
-        if (kind == LineHighlighter::kMsgLineHighlighted)
+        if (kind == LineHighlighter::kMsgLineHighlighted) {
             coloured.push_back(m->Info(Message::kInfoArg).Int64Value());
-        else if (kind == LineHighlighter::kMsgDoneWithScreenLines)
+            if (onColoured)
+                onColoured(coloured.back());
+        } else if (kind == LineHighlighter::kMsgDoneWithScreenLines)
             coloured.push_back(-2);
         else
             ++done;
@@ -62,6 +65,8 @@ public:
     int64_t visible = 30;
     std::vector<int64_t> invalidated;
     std::vector<int64_t> coloured; // line numbers; -2 for "done with screen lines"
+    // Called as each "line highlighted" arrives (on the colouring thread).
+    std::function<void(int64_t)> onColoured;
     int done = 0;
 };
 
@@ -316,4 +321,39 @@ TEST_F(HighlighterTest, LinesKeepTheirLineEndAndSymbols) {
     const TextLinePtr second = editor->table->getLine(1);
     EXPECT_EQ(second->words.back()->EndOffset(), 8);
     EXPECT_FALSE(second->LineSymbols);
+}
+
+TEST_F(HighlighterTest, AStopInsideABatchLosesNoLine) {
+    // The queued-lines pass takes 8 lines at a time out of the queue and
+    // yields after them: a stop asked for while line 35 is coloured ends the
+    // run at that yield, with 32 to 39 coloured and 40 on still queued.
+    Document(200);
+    editor->queue->AddRange(0, 200);
+    editor->onColoured = [&](int64_t line) {
+        if (line == 35)
+            highlighter->Kill();
+    };
+    RunToEnd();
+    std::vector<int64_t> expected;
+    for (int64_t i = 0; i <= 39; ++i) {
+        expected.push_back(i);
+        if (i == 31)
+            expected.push_back(-2);
+    }
+    EXPECT_EQ(editor->coloured, expected);
+    ASSERT_EQ(editor->queue->Ranges().size(), 1u);
+    EXPECT_EQ(editor->queue->Ranges()[0].Offset(), 40);
+    EXPECT_EQ(editor->queue->Ranges()[0].Length(), 160);
+    for (int64_t i = 0; i < 200; ++i)
+        ASSERT_EQ(editor->table->IsLineHighlightedAt(i), i < 40) << i;
+    EXPECT_FALSE(DoneQueued());
+    // The next run colours the rest, each line once.
+    editor->onColoured = nullptr;
+    editor->coloured.clear();
+    RunToEnd();
+    std::vector<int64_t> rest;
+    for (int64_t i = 40; i < 200; ++i)
+        rest.push_back(i);
+    EXPECT_EQ(editor->coloured, rest);
+    EXPECT_EQ(editor->FirstColour(199), kKeyword);
 }

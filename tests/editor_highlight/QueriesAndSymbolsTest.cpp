@@ -137,3 +137,62 @@ TEST(SymbolScan, LineModelFormGivesDocumentSymbols) {
     EXPECT_EQ(view->Offset, 19);
     EXPECT_EQ(view->Type, "view");
 }
+
+TEST(SymbolScan, TheQuickLookBeforeASearchNeverHidesASymbol) {
+    // What a symbol's expression must find in a line before it is searched:
+    // the plain start of the expression, in lower case, short of letters
+    // that match other characters without regard to case and of an optional
+    // last character; nothing for any other form.
+    struct Case {
+        const char* pattern;
+        const char* literal;
+    };
+    const Case cases[] = {
+        {"(?i)\\bCREATE[ \\t]+TABLE", "create"},
+        {"CREATE TABLE (\\w+)", "create"},
+        {"colou?r", "colo"},
+        {"ab*c", "a"},
+        {"x_1{2}", "x_"},
+        {"VIEW \\w+", "v"},
+        {"(?i)kelvin", ""},
+        {"tasks", "ta"},
+        {"ab|cd", ""},
+        {"(ab|cd)ef", ""},
+        {"[|]ab|", ""},
+        {"ab[|]", "ab"},
+        {"ab\\|cd", "ab"},
+        {"\\Qab|\\E", ""},
+        {"  \\w+", ""},
+        {"(?x) ab", ""},
+        {"ab)", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HighlightPatterns::RequiredLiteral(c.pattern), c.literal) << c.pattern;
+
+    EXPECT_TRUE(HighlightPatterns::ContainsLiteral(U"  CrEaTe x", "create"));
+    EXPECT_FALSE(HighlightPatterns::ContainsLiteral(U"crea te", "create"));
+    EXPECT_FALSE(HighlightPatterns::ContainsLiteral(U"creat", "create"));
+    EXPECT_TRUE(HighlightPatterns::ContainsLiteral(U"a x_1", "x_1"));
+    EXPECT_FALSE(HighlightPatterns::ContainsLiteral(U"a X\x7F"
+                                                    U"1",
+                                                    "x_1"));
+
+    // Symbols that start with such text, or not, each found where it is and
+    // only there.
+    auto d = LoadDefinition(
+        "<highlightDefinition><symbols>"
+        "<symbol type=\"t\"><entryRegEx>(?i)\\bCREATE TABLE \\w+</entryRegEx></symbol>"
+        "<symbol type=\"k\"><entryRegEx>(?i)key\\d</entryRegEx></symbol>"
+        "</symbols></highlightDefinition>");
+    using S = std::vector<FoundSymbol>;
+    EXPECT_EQ(d->FindSymbols(U32("x; create table t1;\n")), (S{{"create table t1", 3, "t"}}));
+    // The kelvin sign is a "k" without regard to case.
+    EXPECT_EQ(d->FindSymbols(U"\u212Aey1\n"), (S{{"\u212Aey1", 0, "k"}}));
+    EXPECT_TRUE(d->FindSymbols(U32("select 1;\n")).empty());
+    auto sql = LoadSql();
+    EXPECT_FALSE(sql->MayHoldSymbol(U"select 1 from t;"));
+    EXPECT_TRUE(sql->MayHoldSymbol(U"-- Create"));
+    EXPECT_TRUE(sql->FindSymbols(U32("-- Create\n")).empty());
+    EXPECT_EQ(sql->FindSymbols(U32("\tcReAtE view v;\n")), (S{{"cReAtE view v", 1, "view"}}));
+}

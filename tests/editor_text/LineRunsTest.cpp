@@ -212,3 +212,97 @@ TEST_F(TextFixture, ColoursStayWithTheirLinesThroughEdits) {
     for (int64_t line = 0; line < table->Count(); line += 97)
         EXPECT_EQ(Tuples(*table->getLine(line)), expected(line)) << line;
 }
+
+TEST(LineRunsTest, DroppingTheLastRunUndoesItInEveryPackedForm) {
+    // Each last run in one of the packed forms: one byte, the long form
+    // (long, empty, or a style beyond the one-byte form's), the form with an
+    // offset (after a gap, overlapping, negative). Dropping it leaves what
+    // the runs before it alone pack to, and a run added then packs as
+    // if the dropped one had never been there.
+    struct Case {
+        const char* name;
+        int64_t offset, length;
+        uint32_t style;
+    };
+    const Case cases[] = {
+        {"one byte", 10, 3, 1},       {"long", 10, 40, 1},
+        {"empty", 10, 0, 1},          {"style 15", 10, 3, 15},
+        {"large style", 10, 3, 300},  {"after a gap", 12, 3, 1},
+        {"overlapping", 8, 3, 1},     {"negative length", 10, -2, 1},
+        {"far offset", 100000, 2, 2},
+    };
+    auto before = [](LineRuns& runs) {
+        runs.Clear();
+        runs.AddStyled(0, 4, 2);
+        runs.AddStyled(4, 1, 0);
+        runs.AddStyled(5, 5, 200);
+    };
+    auto packed = [](const LineRuns& runs) {
+        std::string out;
+        runs.Pack(out);
+        return out;
+    };
+    LineRuns reference;
+    before(reference);
+    const std::string withoutLast = packed(reference);
+    reference.AddStyled(10, 2, 3);
+    const std::string withNext = packed(reference);
+    for (const Case& c : cases) {
+        LineRuns runs;
+        before(runs);
+        runs.AddStyled(c.offset, c.length, c.style);
+        EXPECT_EQ(PackedRuns::Count(packed(runs)), 4u) << c.name;
+        runs.PopBack();
+        EXPECT_EQ(packed(runs), withoutLast) << c.name;
+        runs.AddStyled(10, 2, 3);
+        EXPECT_EQ(packed(runs), withNext) << c.name;
+        // Two dropped in a row: the second finds its run by reading the
+        // packed runs.
+        runs.PopBack();
+        runs.PopBack();
+        runs.AddStyled(5, 5, 200);
+        EXPECT_EQ(packed(runs), withoutLast) << c.name;
+    }
+    // Dropping everything, and once more, leaves no run.
+    LineRuns runs;
+    before(runs);
+    for (int k = 0; k < 4; ++k)
+        runs.PopBack();
+    EXPECT_TRUE(runs.Empty());
+    EXPECT_EQ(packed(runs), "");
+}
+
+TEST(LineRunsTest, PlaceholdersKeepTheirPlaceAmongTheRuns) {
+    const uint32_t text = SegmentStyles::Intern(SegmentStyle{TextSegment::kTypeText});
+    auto placeholder = [](int64_t offset) {
+        return std::make_shared<TextPlaceholder>(offset, 2, offset, 1, Color(), Color(), false,
+                                                 false, false);
+    };
+    LineRuns runs;
+    runs.AddPlaceholder(placeholder(0));
+    runs.AddStyled(2, 3, text);
+    runs.AddPlaceholder(placeholder(5));
+    runs.AddPlaceholder(placeholder(7));
+    runs.AddStyled(9, 1, text);
+    runs.AddStyled(10, 1, text);
+    EXPECT_FALSE(runs.Packable());
+    auto offsets = [&] {
+        std::vector<TextSegmentPtr> out;
+        runs.MakeSegments(out);
+        std::vector<std::pair<int64_t, bool>> got;
+        for (const TextSegmentPtr& s : out)
+            got.emplace_back(s->Offset(), s->Type == TextSegment::kTypePlaceholder);
+        return got;
+    };
+    using P = std::vector<std::pair<int64_t, bool>>;
+    EXPECT_EQ(offsets(), (P{{0, true}, {2, false}, {5, true}, {7, true}, {9, false}, {10, false}}));
+    // Dropped from the end: the two runs, then the placeholder at 7.
+    runs.PopBack();
+    runs.PopBack();
+    runs.PopBack();
+    EXPECT_EQ(offsets(), (P{{0, true}, {2, false}, {5, true}}));
+    EXPECT_EQ(runs.Placeholders.size(), 2u);
+    runs.PopBack();
+    runs.PopBack();
+    EXPECT_EQ(offsets(), (P{{0, true}}));
+}

@@ -72,6 +72,46 @@ TEST(ModifiedLinesTest, RemovingLines) {
     EXPECT_FALSE(n->RemoveNextLine(line));
 }
 
+TEST(ModifiedLinesTest, TakingSeveralLinesAtOnce) {
+    // Up to `most` lines from the lowest on, never past the end of the lowest
+    // run (the lines after a gap wait for the next call).
+    struct Case {
+        std::vector<LineRun> before;
+        int64_t most;
+        int64_t taken, first;
+        std::vector<LineRun> after;
+    };
+    const std::vector<Case> cases = {
+        {{{10, 30}}, 8, 8, 10, {{18, 30}}},
+        {{{10, 14}, {20, 30}}, 8, 5, 10, {{20, 30}}},
+        {{{10, 17}, {20, 30}}, 8, 8, 10, {{20, 30}}},
+        {{{10, 10}, {12, 12}}, 8, 1, 10, {{12, 12}}},
+        {{{10, 30}}, 1, 1, 10, {{11, 30}}},
+        {{{10, 30}}, 0, 0, -1, {{10, 30}}},
+        {{}, 8, 0, -1, {}},
+    };
+    for (const Case& c : cases) {
+        ModifiedLineRangeManagerPtr m = With(c.before);
+        int64_t first = -1;
+        EXPECT_EQ(m->RemoveNextLines(first, c.most), c.taken) << c.most;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(Runs(*m), c.after);
+    }
+    // Taken until empty, every line comes out once, lowest first.
+    ModifiedLineRangeManagerPtr m = With({{3, 5}, {7, 25}, {40, 40}});
+    std::vector<int64_t> out;
+    int64_t first = 0;
+    for (int64_t n; (n = m->RemoveNextLines(first, 8)) > 0;)
+        for (int64_t k = 0; k < n; ++k)
+            out.push_back(first + k);
+    std::vector<int64_t> expected = {3, 4, 5};
+    for (int64_t l = 7; l <= 25; ++l)
+        expected.push_back(l);
+    expected.push_back(40);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(m->RangeCount(), 0);
+}
+
 TEST(ModifiedLinesTest, LowestLineFirstWhateverTheOrderOfAdding) {
     ModifiedLineRangeManager m;
     for (int64_t l : {40, 3, 17, 3, 4, 41, 16})

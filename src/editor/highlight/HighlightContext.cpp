@@ -48,6 +48,94 @@ int64_t CountCaptureGroups(std::string_view pattern) {
     return count;
 }
 
+std::string RequiredLiteral(std::string_view pattern) {
+    // Nothing may stand beside the pattern at its top level: no "|" outside
+    // groups and classes, and no quoting, which the scan below does not read.
+    int depth = 0;
+    bool escaped = false, inClass = false, classJustOpened = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (escaped) {
+            if (c == 'Q')
+                return std::string();
+            escaped = false;
+            classJustOpened = false;
+            continue;
+        }
+        if (c == '\\') {
+            escaped = true;
+        } else if (inClass) {
+            if (c == ']' && !classJustOpened)
+                inClass = false;
+            else if (c == '^' && classJustOpened && i > 0 && pattern[i - 1] == '[')
+                continue;
+        } else if (c == '[') {
+            inClass = true;
+            classJustOpened = true;
+            continue;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0)
+                return std::string();
+        } else if (c == '|' && depth == 0) {
+            return std::string();
+        }
+        classJustOpened = false;
+    }
+    if (escaped || inClass || depth != 0)
+        return std::string();
+    std::string_view rest = pattern;
+    if (rest.substr(0, 4) == "(?i)")
+        rest.remove_prefix(4);
+    if (rest.substr(0, 2) == "\\b")
+        rest.remove_prefix(2);
+    std::string literal;
+    size_t n = 0;
+    while (n < rest.size()) {
+        const unsigned char c = static_cast<unsigned char>(rest[n]);
+        if (!std::isalnum(c) && c != '_')
+            break;
+        const char lower = char(std::tolower(c));
+        if (lower == 'i' || lower == 'k' || lower == 's')
+            break;
+        literal += lower;
+        ++n;
+    }
+    // A quantifier after the literal makes its last character optional.
+    if (n < rest.size() && n == literal.size() && !literal.empty()) {
+        const char next = rest[n];
+        if (next == '?' || next == '*' || next == '+' || next == '{')
+            literal.pop_back();
+    }
+    return literal;
+}
+
+bool ContainsLiteral(std::u32string_view text, std::string_view literal) {
+    if (literal.empty())
+        return true;
+    const size_t m = literal.size();
+    if (text.size() < m)
+        return false;
+    const char32_t first = char32_t(static_cast<unsigned char>(literal[0]));
+    const bool letter = first >= U'a' && first <= U'z';
+    for (size_t i = 0; i + m <= text.size(); ++i) {
+        const char32_t c = letter ? (text[i] | 0x20) : text[i];
+        if (c != first)
+            continue;
+        size_t k = 1;
+        for (; k < m; ++k) {
+            const char32_t want = char32_t(static_cast<unsigned char>(literal[k]));
+            const char32_t got = want >= U'a' && want <= U'z' ? (text[i + k] | 0x20) : text[i + k];
+            if (got != want)
+                break;
+        }
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
 Color ParseColor(std::string_view text) {
     size_t i = 0;
     if (i < text.size() && text[i] == '#')
@@ -435,10 +523,15 @@ void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u
 
 namespace {
 
-// Gives a searcher its own pattern back however the block search ends.
+// Gives a searcher its own pattern back however the block search ends. The
+// kept pattern goes into a buffer of the thread's that keeps its room (a
+// definition's combined pattern runs to kilobytes, and every line that
+// starts inside a block comes here). Only one search runs while a guard
+// lives, and nothing yields then, so one buffer serves.
 class PatternGuard {
 public:
-    PatternGuard(RegEx& re, const std::string& pattern) : mRe(re), mKept(re.SearchPattern()) {
+    PatternGuard(RegEx& re, const std::string& pattern) : mRe(re), mKept(Kept()) {
+        mKept.assign(re.SearchPattern());
         mRe.SetSearchPattern(pattern);
     }
     ~PatternGuard() { mRe.SetSearchPattern(mKept); }
@@ -446,8 +539,13 @@ public:
     PatternGuard& operator=(const PatternGuard&) = delete;
 
 private:
+    static std::string& Kept() {
+        thread_local std::string kept;
+        return kept;
+    }
+
     RegEx& mRe;
-    std::string mKept;
+    std::string& mKept;
 };
 
 } // namespace

@@ -45,6 +45,16 @@ int64_t CountCaptureGroups(std::string_view pattern);
 // The keywords of a keyword pattern joined as alternatives (inside the
 // pattern's one group; adds no group of its own).
 std::string KeywordAlternation(const std::vector<std::string>& keywords);
+// Text that every match of the pattern contains, in ASCII lower case, for a
+// cheap test before a search: the plain letters, digits and underscores the
+// pattern starts with (after a leading "(?i)" and "\b"), cut before the
+// first i, k or s (which match other characters without regard to case) and
+// before a character a quantifier makes optional. Empty when there is none
+// or the pattern's form is not plain enough to be sure (an alternation at
+// its top level, a quoted part).
+std::string RequiredLiteral(std::string_view pattern);
+// Whether text holds literal (ASCII lower case) without regard to ASCII case.
+bool ContainsLiteral(std::u32string_view text, std::string_view literal);
 // Colours as definition files write them: six hexadecimal digits.
 Color ParseColor(std::string_view text);
 std::string ColorToText(Color colour);

@@ -238,17 +238,30 @@ public:
             AddSegment(r);
             return;
         }
-        struct Slot {
-            uint64_t key = 0;
-            uint32_t index = 0;
-        };
-        thread_local Slot slots[64];
-        Slot& slot = slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        Slot& slot = SlotOf(key);
         if (slot.key != key) {
             slot.index = SegmentStyles::Intern(Style(r));
             slot.key = key;
         }
         mRuns.AddStyled(r.Offset, r.Length, slot.index);
+    }
+    // The tokenizer's runs go straight into the packed runs: only a style
+    // not met before on this thread is made into its record.
+    void AddStyledRun(int64_t offset, int64_t length, int kind, const RunStyle& style) override {
+        const uint64_t key = RunKey(style, kind);
+        if (key == 0) {
+            HighlightSink::AddStyledRun(offset, length, kind, style);
+            return;
+        }
+        Slot& slot = SlotOf(key);
+        if (slot.key != key) [[unlikely]] {
+            const bool font = kind == HighlightRunKind::kTypeText;
+            slot.index = SegmentStyles::Intern(
+                SegmentStyle{kind, style.TextColor, style.BackColor, font && style.Bold,
+                             font && style.Italic, font && style.Underline});
+            slot.key = key;
+        }
+        mRuns.AddStyled(offset, length, slot.index);
     }
     void AddPlaceholder(const HighlightRun& r) override {
         mRuns.AddPlaceholder(std::make_shared<TextPlaceholder>(
@@ -257,6 +270,14 @@ public:
     }
 
 private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t index = 0;
+    };
+    static Slot& SlotOf(uint64_t key) {
+        thread_local Slot slots[64];
+        return slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+    }
     static SegmentStyle Style(const HighlightRun& r) {
         return SegmentStyle{r.Type, r.TextColor, r.BackColor, r.Bold, r.Italic, r.Underline};
     }
@@ -308,6 +329,23 @@ void HighlightDefinition::addSymbol(const SymbolsDefinitionPtr& symbol) {
     symbolPattern += ')';
     fixSymbolCount(symbol->EntryRegex());
     mSymbolRegex.SetSearchPattern(symbolPattern);
+    const std::string literal = HighlightPatterns::RequiredLiteral(symbol->EntryRegex());
+    if (literal.empty()) {
+        mEverySymbolHasLiteral = false;
+        mSymbolLiterals.clear();
+    } else if (mEverySymbolHasLiteral && std::find(mSymbolLiterals.begin(), mSymbolLiterals.end(),
+                                                   literal) == mSymbolLiterals.end()) {
+        mSymbolLiterals.push_back(literal);
+    }
+}
+
+bool HighlightDefinition::MayHoldSymbol(std::u32string_view text) const {
+    if (!mEverySymbolHasLiteral)
+        return true;
+    for (const std::string& literal : mSymbolLiterals)
+        if (HighlightPatterns::ContainsLiteral(text, literal))
+            return true;
+    return false;
 }
 
 DictionaryPtr HighlightDefinition::ScanSymbols(const std::string& lineText) {
@@ -322,7 +360,7 @@ DictionaryPtr HighlightDefinition::ScanSymbols(const std::string& lineText) {
 
 std::vector<FoundSymbol> HighlightDefinition::FindSymbols(const std::u32string& text) {
     std::vector<FoundSymbol> found;
-    if (mSymbols.empty())
+    if (mSymbols.empty() || !MayHoldSymbol(text))
         return found;
     // No yield point here: a line's colouring and symbols are made in one
     // piece under the lines lock, so a stop never leaves a line half done.

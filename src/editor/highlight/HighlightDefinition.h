@@ -104,6 +104,9 @@ public:
     virtual std::vector<FoundSymbol> FindSymbols(const std::u32string& lineText);
     // The line model's form: DocumentSymbol objects keyed by name, or none.
     DictionaryPtr ScanSymbols(const std::string& lineText) override;
+    // False when no symbol can be found in the text (a quick look for the
+    // text each symbol's expression starts with); true when one may be.
+    bool MayHoldSymbol(std::u32string_view text) const;
 
     static std::string ColorToText(Color colour) { return HighlightPatterns::ColorToText(colour); }
 
@@ -166,6 +169,11 @@ private:
     std::vector<int64_t> symbolIndex;
     std::string symbolPattern;
     std::vector<SymbolsDefinitionPtr> mSymbols;
+    // Text one of which every symbol contains (HighlightPatterns::
+    // RequiredLiteral), so that a line without any is not searched; empty
+    // when some symbol has none.
+    std::vector<std::string> mSymbolLiterals;
+    bool mEverySymbolHasLiteral = true;
     bool _caseSensitive = false;
     Color _defaultColor;
     // The key of the plain text's style (RunStyle::Key), taken anew when

@@ -34,6 +34,18 @@ struct HighlightRun {
     bool operator==(const HighlightRun&) const = default;
 };
 
+// What a run of the tokenizer looks like.
+struct RunStyle {
+    Color TextColor;
+    Color BackColor;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    // Names these values for good (0: not named): the owner of a style takes
+    // a new key whenever one of its values changes.
+    uint64_t Key = 0;
+};
+
 class HighlightSink {
 public:
     virtual ~HighlightSink() = default;
@@ -46,8 +58,18 @@ public:
         (void)styleKey;
         AddSegment(run);
     }
+    // How the tokenizer hands out a run of kind `kind` (0 to 3) in `style`:
+    // the font styles count for text runs only. By default the run is made
+    // into its record and handed to AddKeyedSegment; a sink that keeps what
+    // it makes of a style key can take the run as it stands.
+    virtual void AddStyledRun(int64_t offset, int64_t length, int kind, const RunStyle& style);
     // A placeholder: belongs both to the segments and to the placeholders.
     virtual void AddPlaceholder(const HighlightRun& run) = 0;
+
+    // The key of a run of that kind (0 to 3) in that style; 0 for none.
+    static uint64_t RunKey(const RunStyle& style, int kind) {
+        return style.Key == 0 ? 0 : (style.Key << 2) | uint64_t(kind);
+    }
 };
 
 // Collects the runs in order; placeholders also in a list of their own.

@@ -13,34 +13,8 @@ uint64_t NewKey() {
 
 namespace {
 
-HighlightRun MakeRun(int64_t offset, int64_t length, int type, const RunStyle& style,
-                     bool withFontStyles) {
-    HighlightRun run;
-    run.Offset = offset;
-    run.Length = length;
-    run.Type = type;
-    run.TextColor = style.TextColor;
-    run.BackColor = style.BackColor;
-    if (withFontStyles) {
-        run.Bold = style.Bold;
-        run.Italic = style.Italic;
-        run.Underline = style.Underline;
-    }
-    return run;
-}
-
 bool IsLineEndChar(char32_t c) {
     return c == U'\r' || c == U'\n';
-}
-
-// The key of a run of that kind in that style (kinds 0 to 3).
-uint64_t RunKey(const RunStyle& style, int type) {
-    return style.Key == 0 ? 0 : (style.Key << 2) | uint64_t(type);
-}
-
-void Add(HighlightSink& sink, int64_t offset, int64_t length, int type, const RunStyle& style,
-         bool withFontStyles) {
-    sink.AddKeyedSegment(MakeRun(offset, length, type, style, withFontStyles), RunKey(style, type));
 }
 
 } // namespace
@@ -51,29 +25,35 @@ void EmitText(HighlightSink& sink, int64_t offset, std::u32string_view text,
     while (body > 0 && IsLineEndChar(text[body - 1]))
         --body;
     if (body > 0)
-        Add(sink, offset, int64_t(body), HighlightRunKind::kTypeText, style, true);
+        sink.AddStyledRun(offset, int64_t(body), HighlightRunKind::kTypeText, style);
     // The line ends after the text: CR LF is one run, any other one each.
     size_t i = body;
     while (i < text.size()) {
         const size_t n = (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ? 2 : 1;
-        Add(sink, offset + int64_t(i), int64_t(n), HighlightRunKind::kTypeLineEnd, style, false);
+        sink.AddStyledRun(offset + int64_t(i), int64_t(n), HighlightRunKind::kTypeLineEnd, style);
         i += n;
     }
 }
 
 void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text,
               const RunStyle& style) {
-    if (text.empty())
+    const size_t n = text.size();
+    if (n == 0)
         return;
     int type = -1;
-    if (text == U" ")
-        type = HighlightRunKind::kTypeSpace;
-    else if (text == U"\t")
-        type = HighlightRunKind::kTypeTab;
-    else if (text == U"\n" || text == U"\r" || text == U"\r\n")
+    if (n == 1) {
+        const char32_t c = text[0];
+        if (c == U' ')
+            type = HighlightRunKind::kTypeSpace;
+        else if (c == U'\t')
+            type = HighlightRunKind::kTypeTab;
+        else if (IsLineEndChar(c))
+            type = HighlightRunKind::kTypeLineEnd;
+    } else if (n == 2 && text[0] == U'\r' && text[1] == U'\n') {
         type = HighlightRunKind::kTypeLineEnd;
+    }
     if (type >= 0)
-        Add(sink, offset, int64_t(text.size()), type, style, false);
+        sink.AddStyledRun(offset, int64_t(n), type, style);
     else
         EmitText(sink, offset, text, style);
 }
@@ -99,3 +79,18 @@ void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& ma
 }
 
 } // namespace HighlightStyle
+
+void HighlightSink::AddStyledRun(int64_t offset, int64_t length, int kind, const RunStyle& style) {
+    HighlightRun run;
+    run.Offset = offset;
+    run.Length = length;
+    run.Type = kind;
+    run.TextColor = style.TextColor;
+    run.BackColor = style.BackColor;
+    if (kind == HighlightRunKind::kTypeText) {
+        run.Bold = style.Bold;
+        run.Italic = style.Italic;
+        run.Underline = style.Underline;
+    }
+    AddKeyedSegment(run, RunKey(style, kind));
+}

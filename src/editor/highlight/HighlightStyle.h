@@ -13,17 +13,6 @@
 
 class HighlightContext;
 
-struct RunStyle {
-    Color TextColor;
-    Color BackColor;
-    bool Bold = false;
-    bool Italic = false;
-    bool Underline = false;
-    // Names these values for good (0: not named): the owner of a style takes
-    // a new key whenever one of its values changes.
-    uint64_t Key = 0;
-};
-
 namespace HighlightStyle {
 // A key never handed out before (safe from any thread).
 uint64_t NewKey();

@@ -12,6 +12,10 @@ namespace {
 // How long one carry-down walk may colour lines on the highlighter's own
 // thread before it leaves the rest to the queued-lines pass.
 constexpr auto kWalkBudget = std::chrono::milliseconds(1);
+// How many consecutive queued lines the queued-lines pass colours between
+// two yields: enough to share the look-ups of a line over several, few
+// enough that a batch stays a small part of a slice.
+constexpr int64_t kBatchLines = 8;
 
 } // namespace
 
@@ -21,10 +25,11 @@ LineHighlighter::LineHighlighter(const std::shared_ptr<LineHighlighterOwner>& ow
                                  const GapBufferPtr& buffer, const LineManagerPtr& lines)
     : buffer(buffer), changedLines(changedLines), definition(definition), mLines(lines),
       mOwner(owner) {
-    // Slices of about 4 ms (the yield clock ticks every 4 ms): on a loaded
-    // machine a slice may also hold the time the process was preempted, and
-    // the main thread's turns must stay under a frame's 16 ms even so.
-    Priority = 4;
+    // Slices of 2 ms of processor time, which the yield clock's 4 ms ticks
+    // make 2 to 4 ms: on a loaded machine a slice may also hold the time the
+    // process was preempted, and the main thread's turns must stay well
+    // under a frame's 16 ms even so.
+    Priority = 2;
 }
 
 LineHighlighter::~LineHighlighter() {
@@ -67,41 +72,57 @@ void LineHighlighter::ProcessVisibleLines(LineHighlighterOwner& editor) {
 }
 
 void LineHighlighter::ProcessDirtyLines() {
-    int64_t line = 0;
-    while (changedLines && changedLines->RemoveNextLine(line)) {
-        HighlightLine(line);
+    int64_t first = 0;
+    while (changedLines) {
+        const int64_t count = changedLines->RemoveNextLines(first, kBatchLines);
+        if (count == 0)
+            break;
+        // Nothing yields inside a batch: a stop comes before or after it, so
+        // no line taken out of the queue is left uncoloured, and no edit can
+        // renumber the lines in between.
+        HighlightLines(first, count);
         Cooperative::YieldPoint();
     }
 }
 
 void LineHighlighter::HighlightLine(int64_t i) {
+    HighlightLines(i, 1);
+}
+
+void LineHighlighter::HighlightLines(int64_t first, int64_t count) {
     const std::shared_ptr<LineHighlighterOwner> editor = owner();
     if (!editor)
         return;
     LinesLock lock(editor.get());
-    const bool folding = editor->EnableLineFoldings();
     const LineManagerPtr lines = mLines.lock();
     if (!lines)
         throw NilObjectException("The editor's line table is gone");
-    if (i < 0 || i >= lines->Count())
+    for (int64_t i = first; i < first + count; ++i)
+        HighlightLockedLine(*editor, *lines, i);
+}
+
+void LineHighlighter::HighlightLockedLine(LineHighlighterOwner& editor, LineManager& lines,
+                                          int64_t i) {
+    const bool folding = editor.EnableLineFoldings();
+    if (i < 0 || i >= lines.Count())
         return;
     // Read and coloured through the table: a line without its object stays
     // without one (its colours are kept packed in the table).
-    const HighlightContextPtr entry = lines->LineContextAt(i - 1);
+    const HighlightContextPtr entry = lines.LineContextAt(i - 1);
     // A line the table made anew (an edit re-split it) has lost the context
     // it ended in: its change is unknown, so the line below is looked at.
-    const bool endKnown = lines->IsLineHighlightedAt(i);
-    const HighlightContextPtr oldEnd = lines->LineContextAt(i);
+    const bool endKnown = lines.IsLineHighlightedAt(i);
+    const HighlightContextPtr oldEnd = lines.LineContextAt(i);
     const HighlightContextPtr newEnd =
-        lines->HighlightLineAt(i, definition.get(), buffer.get(), entry, Color());
+        lines.HighlightLineAt(i, definition.get(), buffer.get(), entry, Color());
 
-    if (folding && lines->IsLineMade(i)) {
-        const TextLinePtr line = lines->getLine(i);
+    if (folding && lines.IsLineMade(i)) {
+        const TextLinePtr line = lines.getLine(i);
         if (line->isBlockStart(nullptr) || line->folded) {
-            const TextLinePtr endLine = lines->getLine(lines->nextBlockEndLine(i, true));
+            const TextLinePtr endLine = lines.getLine(lines.nextBlockEndLine(i, true));
             if (endLine && (line->folded == endLine->visible ||
                             (line->folded && !line->isBlockStart(nullptr))))
-                lines->toggleLineFolding(i);
+                lines.toggleLineFolding(i);
         }
     }
     LineHighlighted(i);
@@ -112,17 +133,17 @@ void LineHighlighter::HighlightLine(int64_t i) {
     const bool ownThread = Thread::Current() == this;
     HighlightContextPtr carried = newEnd;
     bool changed = definition && (!endKnown || newEnd != oldEnd);
-    if (!changed || !lines->IsLineHighlightedAt(i + 1))
+    if (!changed || !lines.IsLineHighlightedAt(i + 1))
         return;
     const auto deadline = std::chrono::steady_clock::now() + kWalkBudget;
     int64_t lastOnScreen = -1;
     if (!ownThread) {
-        const DataRangePtr range = editor->VisibleLineRange();
+        const DataRangePtr range = editor.VisibleLineRange();
         const int64_t first = range ? range->Offset() : 0;
-        lastOnScreen = first + std::max(editor->MaxVisibleLines(), range ? range->Length() : 0) + 1;
+        lastOnScreen = first + std::max(editor.MaxVisibleLines(), range ? range->Length() : 0) + 1;
     }
     for (int64_t j = i + 1; changed; ++j) {
-        if (!lines->IsLineHighlightedAt(j))
+        if (!lines.IsLineHighlightedAt(j))
             break;
         const bool stop =
             ownThread ? std::chrono::steady_clock::now() >= deadline : j > lastOnScreen;
@@ -132,8 +153,8 @@ void LineHighlighter::HighlightLine(int64_t i) {
                 changedLines->AddRange(j, 1);
             break;
         }
-        const HighlightContextPtr before = lines->LineContextAt(j);
-        carried = lines->HighlightLineAt(j, definition.get(), buffer.get(), carried, Color());
+        const HighlightContextPtr before = lines.LineContextAt(j);
+        carried = lines.HighlightLineAt(j, definition.get(), buffer.get(), carried, Color());
         LineHighlighted(j);
         changed = carried != before;
     }

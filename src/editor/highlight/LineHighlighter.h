@@ -5,7 +5,9 @@
 //
 // A run: repeat { visible-lines pass; queued-lines pass } until the queue
 // of changed lines is empty, then queue one "highlighting done" message (at
-// most one waits at a time). Both passes yield after every line.
+// most one waits at a time). The visible-lines pass yields after every
+// line; the queued-lines pass takes up to 8 consecutive lines out of the
+// queue at a time and yields after colouring them all.
 //
 // Colouring a line (HighlightLine) runs it through the definition with the
 // context the line above left open, repairs its fold state and sends
@@ -19,10 +21,11 @@
 // a construct itself is still coloured again when the line above now opens
 // one too.
 //
-// Locking: the lines lock is taken per line (inside HighlightLine), never
-// for a whole pass or run, so painting and typing on the main thread wait
-// at most for one line (or one bounded walk). Nothing inside a line yields,
-// so a stop never leaves a line half coloured.
+// Locking: the lines lock is taken per line (inside HighlightLine) or per
+// batch of the queued-lines pass, never for a whole pass or run, so
+// painting and typing on the main thread wait at most for one batch (or one
+// bounded walk). Nothing inside a line or a batch yields, so a stop never
+// leaves a line half coloured nor a batch's line uncoloured.
 //
 // Stopping: Kill raises ThreadEndException at the next yield; the run ends
 // quietly with every guard released and colours no further line.
@@ -88,6 +91,10 @@ public:
 private:
     void ProcessVisibleLines(LineHighlighterOwner& editor);
     void ProcessDirtyLines();
+    // Colours lines first .. first + count - 1 under one lines lock, each
+    // as HighlightLine does.
+    void HighlightLines(int64_t first, int64_t count);
+    void HighlightLockedLine(LineHighlighterOwner& editor, LineManager& lines, int64_t i);
     void LineHighlighted(int64_t line);
     void DoneWithScreenLines();
     void Send(int64_t kind, int64_t line, bool queued);

@@ -169,9 +169,8 @@ HighlightContextPtr LineManager::HighlightLineAt(int64_t index, IHighlightDefini
         line->highlighted = true;
         return end;
     }
-    runs.Pack(mPacked);
     mColours.Reserve(size_t(Count()));
-    mColours.Set(i, end, true, mPacked);
+    mColours.Set(i, end, true, runs);
     return end;
 }
 

@@ -259,8 +259,7 @@ private:
     int64_t mStepDelta = 0;
     std::u32string mScratch;
     LineSplit mSplit;
-    // The colours of lines without objects, and a buffer for packing them.
+    // The colours of lines without objects.
     mutable LineColourTable mColours;
-    std::string mPacked;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;

@@ -53,14 +53,6 @@ uint64_t GetVarint(const uint8_t*& p) {
     return v;
 }
 
-void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
-    while (v >= 0x80) {
-        out.push_back(uint8_t(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(uint8_t(v));
-}
-
 constexpr uint8_t kNextRun = 0xF0;
 constexpr uint8_t kRunAt = 0xF1;
 
@@ -120,7 +112,10 @@ const SegmentStyle& SegmentStyles::At(uint32_t index) {
 // ---- LineRuns ----
 
 void LineRuns::Clear() {
-    mRuns.clear();
+    mBody.clear();
+    mCount = 0;
+    mNext = 0;
+    mLastStart = std::string::npos;
     mPlaceholderAt.clear();
     mObjects.clear();
     Placeholders.clear();
@@ -141,25 +136,57 @@ void LineRuns::Add(int64_t offset, int64_t length, const SegmentStyle& style) {
     AddStyled(offset, length, slot.index);
 }
 
-void LineRuns::AddStyled(int64_t offset, int64_t length, uint32_t style) {
-    mRuns.push_back(Run{offset, length, style});
-    if (!mPlaceholderAt.empty())
-        mPlaceholderAt.push_back(int64_t(mRuns.size() - 1));
+void LineRuns::AddStyledSlow(int64_t offset, int64_t length, uint32_t style) {
+    mLastStart = mBody.size();
+    mNextBeforeLast = mNext;
+    if (offset != mNext || length < 0) {
+        mBody.push_back(char(kRunAt));
+        PutVarint(mBody, uint64_t(std::max<int64_t>(offset, 0)));
+        PutVarint(mBody, style);
+        PutVarint(mBody, uint64_t(std::max<int64_t>(length, 0)));
+    } else if (style < 15 && length >= 1 && length <= 16) {
+        mBody.push_back(char(uint8_t((style << 4) | uint32_t(length - 1))));
+    } else {
+        mBody.push_back(char(kNextRun));
+        PutVarint(mBody, style);
+        PutVarint(mBody, uint64_t(length));
+    }
+    mNext = std::max<int64_t>(offset, 0) + std::max<int64_t>(length, 0);
+    ++mCount;
 }
 
 void LineRuns::AddPlaceholder(const TextPlaceholderPtr& placeholder) {
-    if (mPlaceholderAt.empty())
-        for (size_t k = 0; k < mRuns.size(); ++k)
-            mPlaceholderAt.push_back(int64_t(k));
     Placeholders.push_back(placeholder);
-    mPlaceholderAt.push_back(-int64_t(Placeholders.size()));
+    mPlaceholderAt.push_back(mCount);
 }
 
 void LineRuns::SetObjects(std::vector<TextSegmentPtr>&& segments) {
     mObjects = std::move(segments);
-    mRuns.clear();
+    mBody.clear();
+    mCount = 0;
+    mNext = 0;
+    mLastStart = std::string::npos;
     mPlaceholderAt.clear();
     mUsesObjects = true;
+}
+
+void LineRuns::FindLastRun() {
+    const auto* begin = reinterpret_cast<const uint8_t*>(mBody.data());
+    const uint8_t* p = begin;
+    int64_t next = 0;
+    for (size_t k = 0; k < mCount; ++k) {
+        mLastStart = size_t(p - begin);
+        mNextBeforeLast = next;
+        const uint8_t b = *p++;
+        if (b < kNextRun) {
+            next += (b & 0x0F) + 1;
+            continue;
+        }
+        if (b == kRunAt)
+            next = int64_t(GetVarint(p));
+        GetVarint(p);
+        next += int64_t(GetVarint(p));
+    }
 }
 
 void LineRuns::PopBack() {
@@ -168,44 +195,32 @@ void LineRuns::PopBack() {
             mObjects.pop_back();
         return;
     }
-    if (mPlaceholderAt.empty()) {
-        if (!mRuns.empty())
-            mRuns.pop_back();
+    // A placeholder with no run after it is the last item.
+    if (!mPlaceholderAt.empty() && mPlaceholderAt.back() == mCount) {
+        mPlaceholderAt.pop_back();
+        Placeholders.pop_back();
         return;
     }
-    const int64_t last = mPlaceholderAt.back();
-    mPlaceholderAt.pop_back();
-    if (last >= 0)
-        mRuns.pop_back();
-    else
-        Placeholders.pop_back();
+    if (mCount == 0)
+        return;
+    if (mLastStart == std::string::npos)
+        FindLastRun();
+    mBody.resize(mLastStart);
+    mNext = mNextBeforeLast;
+    --mCount;
+    mLastStart = std::string::npos;
 }
 
 bool LineRuns::Empty() const {
-    return mUsesObjects ? mObjects.empty() : mRuns.empty() && Placeholders.empty();
+    return mUsesObjects ? mObjects.empty() : mCount == 0 && Placeholders.empty();
 }
 
 void LineRuns::Pack(std::string& out) const {
     out.clear();
-    if (mRuns.empty())
+    if (mCount == 0)
         return;
-    PutVarint(out, mRuns.size());
-    int64_t next = 0;
-    for (const Run& r : mRuns) {
-        if (r.Offset != next || r.Length < 0) {
-            out.push_back(char(kRunAt));
-            PutVarint(out, uint64_t(std::max<int64_t>(r.Offset, 0)));
-            PutVarint(out, r.Style);
-            PutVarint(out, uint64_t(std::max<int64_t>(r.Length, 0)));
-        } else if (r.Style < 15 && r.Length >= 1 && r.Length <= 16) {
-            out.push_back(char(uint8_t((r.Style << 4) | uint32_t(r.Length - 1))));
-        } else {
-            out.push_back(char(kNextRun));
-            PutVarint(out, r.Style);
-            PutVarint(out, uint64_t(r.Length));
-        }
-        next = std::max<int64_t>(r.Offset, 0) + std::max<int64_t>(r.Length, 0);
-    }
+    PutVarint(out, mCount);
+    out += mBody;
 }
 
 void LineRuns::MakeSegments(std::vector<TextSegmentPtr>& out) const {
@@ -213,21 +228,19 @@ void LineRuns::MakeSegments(std::vector<TextSegmentPtr>& out) const {
         out.insert(out.end(), mObjects.begin(), mObjects.end());
         return;
     }
-    if (mPlaceholderAt.empty()) {
-        out.reserve(out.size() + mRuns.size());
-        for (const Run& r : mRuns)
-            out.push_back(MakeSegment(r.Offset, r.Length, r.Style));
-        return;
-    }
-    out.reserve(out.size() + mPlaceholderAt.size());
-    for (int64_t k : mPlaceholderAt) {
-        if (k >= 0) {
-            const Run& r = mRuns[size_t(k)];
-            out.push_back(MakeSegment(r.Offset, r.Length, r.Style));
-        } else {
-            out.push_back(Placeholders[size_t(-k - 1)]);
-        }
-    }
+    out.reserve(out.size() + mCount + Placeholders.size());
+    size_t placeholder = 0, run = 0;
+    auto placeholdersBefore = [&](size_t runs) {
+        for (; placeholder < mPlaceholderAt.size() && mPlaceholderAt[placeholder] <= runs;
+             ++placeholder)
+            out.push_back(Placeholders[placeholder]);
+    };
+    ForEachRun(reinterpret_cast<const uint8_t*>(mBody.data()), mCount,
+               [&](int64_t offset, int64_t length, uint32_t style) {
+                   placeholdersBefore(run++);
+                   out.push_back(MakeSegment(offset, length, style));
+               });
+    placeholdersBefore(mCount);
 }
 
 // ---- Packed runs ----
@@ -361,24 +374,61 @@ void LineColourTable::Reserve(size_t lines) {
 
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
                           const std::string& packed) {
+    // The string holds its count.
+    Put(index, context, highlighted, 0, packed.data(), packed.size());
+}
+
+void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
+                          const LineRuns& runs) {
+    Put(index, context, highlighted, runs.RunCount(), runs.PackedBody().data(),
+        runs.PackedBody().size());
+}
+
+namespace {
+
+size_t VarintSize(uint64_t v) {
+    size_t n = 1;
+    for (; v >= 0x80; v >>= 7)
+        ++n;
+    return n;
+}
+
+uint8_t* WriteVarint(uint8_t* p, uint64_t v) {
+    while (v >= 0x80) {
+        *p++ = uint8_t(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = uint8_t(v);
+    return p;
+}
+
+} // namespace
+
+void LineColourTable::Put(size_t index, const HighlightContextPtr& context, bool highlighted,
+                          size_t count, const char* body, size_t bodySize) {
     if (mAt.size() <= index)
         mAt.resize(index + 1, 0u);
     Drop(index);
-    if (!context && !highlighted && packed.empty())
+    if (!context && !highlighted && count == 0 && bodySize == 0)
         return;
     const uint64_t flags = (uint64_t(ContextIndex(context)) << 1) | (highlighted ? 1 : 0);
-    size_t flagBytes = 1;
-    for (uint64_t v = flags; v >= 0x80; v >>= 7)
-        ++flagBytes;
-    const size_t payload = flagBytes + packed.size();
+    const size_t countBytes = count ? VarintSize(count) : 0;
+    const size_t payload = VarintSize(flags) + countBytes + bodySize;
     if (mPool.size() > 4096 && mPool.size() - mLive > mLive)
         Compact();
     if (mPool.size() + payload + 10 >= UINT32_MAX)
         throw RuntimeException("The line colours do not fit their table");
     const size_t at = mPool.size();
-    PutVarint(mPool, payload);
-    PutVarint(mPool, flags);
-    mPool.insert(mPool.end(), packed.begin(), packed.end());
+    // The sizes, flags and count first (at most 30 bytes), then the body,
+    // each appended in one piece.
+    uint8_t head[32];
+    uint8_t* p = WriteVarint(head, payload);
+    p = WriteVarint(p, flags);
+    if (count)
+        p = WriteVarint(p, count);
+    mPool.insert(mPool.end(), head, p);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body);
+    mPool.insert(mPool.end(), bytes, bytes + bodySize);
     mLive += mPool.size() - at;
     mAt[index] = uint32_t(at + 1);
 }

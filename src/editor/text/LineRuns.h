@@ -52,17 +52,22 @@ const SegmentStyle& At(uint32_t index);
 // the placeholders. Reused from line to line so its arrays keep their room.
 class LineRuns {
 public:
-    struct Run {
-        int64_t Offset = 0;
-        int64_t Length = 0;
-        uint32_t Style = 0;
-    };
-
     void Clear();
     void Add(int64_t offset, int64_t length, const SegmentStyle& style);
     // The same for a style SegmentStyles::Intern answered (a caller that
-    // keeps the indices of its styles saves finding them per run).
-    void AddStyled(int64_t offset, int64_t length, uint32_t style);
+    // keeps the indices of its styles saves finding them per run). The run
+    // is packed as it comes (see above): most take one byte.
+    void AddStyled(int64_t offset, int64_t length, uint32_t style) {
+        if (offset == mNext && length >= 1 && length <= 16 && style < 15) {
+            mLastStart = mBody.size();
+            mNextBeforeLast = mNext;
+            mBody.push_back(char(uint8_t((style << 4) | uint32_t(length - 1))));
+            mNext = offset + length;
+            ++mCount;
+        } else {
+            AddStyledSlow(offset, length, style);
+        }
+    }
     // A placeholder: a segment of its own and one of the placeholders.
     void AddPlaceholder(const TextPlaceholderPtr& placeholder);
     // Takes over the segment objects a definition made (placeholders are
@@ -75,21 +80,38 @@ public:
     bool Packable() const { return !mUsesObjects && Placeholders.empty(); }
     // The packed runs (see above); Packable must hold.
     void Pack(std::string& out) const;
+    // The same as Pack's, in two parts: the number of runs and the bytes
+    // that follow it.
+    size_t RunCount() const { return mCount; }
+    const std::string& PackedBody() const { return mBody; }
     // Segment objects in order, placeholders included.
     void MakeSegments(std::vector<TextSegmentPtr>& out) const;
 
     std::vector<TextPlaceholderPtr> Placeholders;
 
 private:
+    void AddStyledSlow(int64_t offset, int64_t length, uint32_t style);
+    // Finds where the last run's bytes start and where the run before it
+    // ended (after a PopBack has used up what was kept of them).
+    void FindLastRun();
+
     struct CachedStyle {
         SegmentStyle style;
         uint32_t index = UINT32_MAX;
     };
     static constexpr size_t kStyleCacheSize = 32;
     CachedStyle mStyleCache[kStyleCacheSize];
-    std::vector<Run> mRuns;
-    // The order of runs and placeholders: -1 - k for placeholder k.
-    std::vector<int64_t> mPlaceholderAt;
+    // The packed runs without their count; the count; where the last run
+    // ended (a run that starts there needs no offset).
+    std::string mBody;
+    size_t mCount = 0;
+    int64_t mNext = 0;
+    // Where the last run's bytes start and the end of the run before it,
+    // for PopBack; npos when not known.
+    size_t mLastStart = std::string::npos;
+    int64_t mNextBeforeLast = 0;
+    // Per placeholder: the number of runs before it.
+    std::vector<size_t> mPlaceholderAt;
     std::vector<TextSegmentPtr> mObjects;
     bool mUsesObjects = false;
 };
@@ -158,6 +180,10 @@ public:
     // Sets or replaces line index's colours.
     void Set(size_t index, const HighlightContextPtr& context, bool highlighted,
              const std::string& packed);
+    // The same with the packed runs of runs (Packable must hold), copied
+    // into the pool once.
+    void Set(size_t index, const HighlightContextPtr& context, bool highlighted,
+             const LineRuns& runs);
     // Takes line index's colours out of the table; false when it has none.
     bool Take(size_t index, HighlightContextPtr& context, bool& highlighted, std::string& packed);
     bool Has(size_t index) const { return index < mAt.size() && mAt[index] != 0; }
@@ -175,6 +201,10 @@ private:
     };
     Entry Read(size_t index) const;
     void Drop(size_t index);
+    // Puts a new entry for line index of these packed runs at the pool's
+    // end (count 0 and no body: none).
+    void Put(size_t index, const HighlightContextPtr& context, bool highlighted, size_t count,
+             const char* body, size_t bodySize);
     void Compact();
     size_t ContextIndex(const HighlightContextPtr& context);
 

@@ -76,6 +76,22 @@ bool ModifiedLineRangeManager::RemoveNextLine(int64_t& line) {
     return true;
 }
 
+int64_t ModifiedLineRangeManager::RemoveNextLines(int64_t& first, int64_t most) {
+    CriticalSectionGuard guard(mLock);
+    if (mRanges.empty() || most < 1)
+        return 0;
+    DataRange& r = *mRanges.front();
+    first = r.Offset();
+    const int64_t taken = std::min(most, r.Length());
+    if (taken == r.Length()) {
+        mRanges.erase(mRanges.begin());
+    } else {
+        r.SetOffset(first + taken);
+        r.SetLength(r.Length() - taken);
+    }
+    return taken;
+}
+
 void ModifiedLineRangeManager::Clear() {
     CriticalSectionGuard guard(mLock);
     mRanges.clear();

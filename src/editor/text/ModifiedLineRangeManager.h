@@ -1,8 +1,8 @@
 #pragma once
 // ModifiedLineRangeManager: the lines whose highlighting is stale, as a
 // sorted list of runs of line indices. The editor adds the lines an edit
-// changed; the highlighting thread takes them out one at a time, lowest
-// first.
+// changed; the highlighting thread takes them out lowest first, one at a
+// time or a few consecutive lines at once.
 //
 // Invariant of mRanges: sorted by Offset; every run holds at least one
 // line; no two runs overlap or touch (adjacent runs are one run).
@@ -28,6 +28,10 @@ public:
     virtual bool RemoveLine(int64_t line);
     // Takes out the lowest recorded line; false (line unchanged) when none.
     virtual bool RemoveNextLine(int64_t& line);
+    // Takes out the lowest recorded line and up to most - 1 recorded lines
+    // right after it; answers how many (first is the lowest), 0 (first
+    // unchanged) when none is recorded or most < 1.
+    virtual int64_t RemoveNextLines(int64_t& first, int64_t most);
     // The number of runs (not lines).
     int64_t RangeCount() const;
 
