@@ -1,6 +1,7 @@
 // Reading a big result into grid text: the record set plus
 // FormatValueForDisplay against a bare sqlite3_step loop that reads the same
-// five columns as text. The goal is at most 1.5 times the bare loop.
+// five columns as text. The goal is at most 1.5 times the bare loop. The
+// bare loops open the file as the program does, without the engine's mutex.
 #include "db/GlobalHelpers.h"
 #include "platform/SQLiteDatabase.h"
 
@@ -53,7 +54,8 @@ const std::string& DatabasePath() {
 
 void BM_PlainStepAsText(benchmark::State& state) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);
@@ -76,7 +78,8 @@ void BM_PlainStepAsText(benchmark::State& state) {
 // the floor under any record set.
 void BM_PlainStepByType(benchmark::State& state) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &stmt, nullptr);

@@ -7,7 +7,8 @@
 //   the total length of the display texts;
 // - the event loop's holds while the load runs (the longest and the 95th
 //   percentile, wall and CPU), and the time from Load until the grid first
-//   paints a row (the first screen);
+//   paints a row (the first screen), and the CPU time of the first load
+//   against the later ones;
 // - painting one screen of rows scrolled to the middle, against the top;
 // - exporting the loaded rows, against writing the same text in one
 //   buffered write loop.
@@ -20,6 +21,7 @@
 #include "testkit/TestSupport.h"
 
 #include "support/Holds.h"
+#include "support/LoadCpu.h"
 #include "support/ShellRun.h"
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
@@ -115,7 +117,9 @@ size_t TextBytes(ListboxBase& grid) {
 void BM_StepAndFormatBaseline(benchmark::State& state) {
     std::string path = DatabaseFile().NativePath();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Opened as the program opens its connections: without the engine's
+    // mutex.
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     size_t bytes = 0;
     for (auto _ : state)
         bytes = StepAndFormat(db, "SELECT rowid, * FROM [t]", 1);
@@ -144,16 +148,19 @@ void BM_LoadIntoGrid(benchmark::State& state) {
         return false;
     };
     double systemMs = 0;
+    LoadCpu cpu;
     for (auto _ : state) {
         f.page->TableDataList()->DeleteAllRows();
         SimulatedInput::ProcessEvents();
         started = Clock::now();
         waiting = loading = true;
         const double system = HoldMeter::SystemCpuMs();
+        cpu.Begin();
         holds.Start();
         f.page->ProcessCommand("Load");
         f.WaitForLoad();
         holds.Stop();
+        cpu.End();
         systemMs += HoldMeter::SystemCpuMs() - system;
         loading = false;
         SimulatedInput::ProcessEvents();
@@ -163,6 +170,7 @@ void BM_LoadIntoGrid(benchmark::State& state) {
     state.counters["rows"] = double(f.page->TableDataList()->RowCount());
     // Of the CPU time, what the kernel spent (mostly supplying fresh pages).
     state.counters["system_cpu_ms"] = systemMs / double(state.iterations());
+    cpu.Report(state);
     holds.Report(state);
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;

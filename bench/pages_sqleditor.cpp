@@ -8,7 +8,8 @@
 //   the total length of the display texts;
 // - the event loop's holds while the run loads (the longest and the 95th
 //   percentile, wall and CPU), and the time from Run until the grid first
-//   paints a row (the first screen);
+//   paints a row (the first screen), and the CPU time of the first run
+//   against the later ones;
 // - the gaps between event-loop turns (the longest and the 95th percentile,
 //   wall and CPU) while a single long statement
 //   (an INSERT of 50,000,000 random blobs) runs, with the time from closing
@@ -25,6 +26,7 @@
 #include "testkit/TestSupport.h"
 
 #include "support/Holds.h"
+#include "support/LoadCpu.h"
 #include "support/ShellRun.h"
 #include "support/Smoke.h"
 #include "support/StepAndFormat.h"
@@ -123,7 +125,9 @@ size_t TextBytes(ListboxBase& grid) {
 void BM_StepAndFormatBaseline(benchmark::State& state) {
     std::string path = DatabaseFile().NativePath();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // Opened as the program opens its connections: without the engine's
+    // mutex.
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     size_t bytes = 0;
     for (auto _ : state)
         bytes = StepAndFormat(db, kQuery, 0);
@@ -149,6 +153,7 @@ void BM_RunIntoGrid(benchmark::State& state) {
         return false;
     };
     double systemMs = 0;
+    LoadCpu cpu;
     for (auto _ : state) {
         state.PauseTiming();
         f.Empty();
@@ -156,9 +161,11 @@ void BM_RunIntoGrid(benchmark::State& state) {
         started = Clock::now();
         waiting = true;
         const double system = HoldMeter::SystemCpuMs();
+        cpu.Begin();
         holds.Start();
         f.Run(state);
         holds.Stop();
+        cpu.End();
         systemMs += HoldMeter::SystemCpuMs() - system;
         state.PauseTiming();
         SimulatedInput::ProcessEvents(); // a paint still due
@@ -169,6 +176,7 @@ void BM_RunIntoGrid(benchmark::State& state) {
     state.counters["rows"] = double(f.page->ResultList()->RowCount());
     // Of the CPU time, what the kernel spent (mostly supplying fresh pages).
     state.counters["system_cpu_ms"] = systemMs / double(state.iterations());
+    cpu.Report(state);
     holds.Report(state);
     // -1: a load ended without painting a row.
     state.counters["first_screen_ms"] = missed ? -1 : firstScreenMs;

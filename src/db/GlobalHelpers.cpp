@@ -2,6 +2,7 @@
 
 #include "platform/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace GlobalHelpers {
@@ -42,32 +43,43 @@ std::string IntegerText(int64_t v) {
     return NumberText::Format(v);
 }
 
+} // namespace
+
 // Four decimals as a signed 64-bit count of ten-thousandths, halves away
 // from zero; trailing zeros and a bare "." are left out. The whole part and
 // the fraction are scaled apart: multiplying a large value by 10000 at once
 // would round it and show digits the value does not have.
-std::string DoubleText(double d) {
-    // Beyond the count's range (and for infinities and NaN) the shortest
-    // text that reads back to the same double.
-    if (!(std::fabs(d) < 9.2e14))
-        return DoubleToText(d);
-    double whole = std::trunc(d);
-    int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
-    uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
-    std::string out = count < 0 ? "-" : "";
-    out += NumberText::Format(magnitude / 10000);
+void DoubleDisplayText(double d, std::string& out) {
+    // Beyond the count's range the shortest text that reads back to the
+    // same double; the infinities and NaN as DoubleToText writes them.
+    if (!(std::fabs(d) < 9.2e14)) {
+        if (std::isnan(d))
+            out.assign("NaN");
+        else if (std::isinf(d))
+            out.assign(d < 0 ? "-INF" : "INF");
+        else
+            NumberText::FormatInto(d, out);
+        return;
+    }
+    const double whole = std::trunc(d);
+    const int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
+    const uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
+    // A sign, at most 15 digits, "." and four decimals.
+    char buf[32];
+    char* p = buf;
+    if (count < 0)
+        *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
     unsigned fraction = unsigned(magnitude % 10000);
     if (fraction) {
-        out += '.';
+        *p++ = '.';
         for (unsigned unit = 1000; fraction; unit /= 10) {
-            out += char('0' + fraction / unit);
+            *p++ = char('0' + fraction / unit);
             fraction %= unit;
         }
     }
-    return out;
+    out.assign(buf, p);
 }
-
-} // namespace
 
 std::string FormatValueForDisplay(const Variant& value) {
     switch (value.GetType()) {
@@ -77,8 +89,11 @@ std::string FormatValueForDisplay(const Variant& value) {
     case Variant::Type::Int64:
         return IntegerText(value.Int64Value());
     case Variant::Type::Single:
-    case Variant::Type::Double:
-        return DoubleText(value.DoubleValue());
+    case Variant::Type::Double: {
+        std::string text;
+        DoubleDisplayText(value.DoubleValue(), text);
+        return text;
+    }
     default:
         return value.StringValue();
     }

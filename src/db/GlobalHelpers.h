@@ -29,6 +29,9 @@ std::string ConvertFromEncoding(const std::string& text, TextEncoding encoding);
 // show the shortest text that reads back to the same double), and anything
 // else as its own text. Never throws.
 std::string FormatValueForDisplay(const Variant& value);
+// The grid text of a double as FormatValueForDisplay has it, into out
+// (replacing what it held), so a loop over many values reuses one string.
+void DoubleDisplayText(double value, std::string& out);
 
 // The name before its first "."; the whole name when it holds none.
 std::string StripExtension(const std::string& name);

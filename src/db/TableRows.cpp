@@ -423,8 +423,11 @@ int64_t TableRows::Rows::RowID() {
 }
 
 void TableRows::Rows::MoveNext() {
-    mCellColumn = -1;
-    mCellValue = Variant();
+    // Only a cell read apart holds a value to let go of.
+    if (mCellColumn >= 0) {
+        mCellColumn = -1;
+        mCellValue = Variant();
+    }
     if (IsEOF())
         return;
     ++mPassed;
@@ -452,20 +455,13 @@ Variant TableRows::Rows::Value(int column) {
     return mCellValue;
 }
 
-void TableRows::Rows::ViewValue(int column, FieldValueView& out) {
-    if (!IsEOF() && column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix) {
-        mRS->IdxField(mColumns[size_t(column)].field).ViewValue(out);
-        return;
-    }
+void TableRows::Rows::ViewPrefixValue(int column, FieldValueView& out) {
     // Read by prefix (a long value's first part): rare, through its value.
     ReadCell(column);
     out.Set(mCellValue);
 }
 
-bool TableRows::Rows::IsCut(int column) {
-    // A value the query reads itself is whole: nothing to read for it.
-    if (column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix)
-        return false;
+bool TableRows::Rows::IsPrefixCut(int column) {
     ReadCell(column);
     return mCellCut;
 }

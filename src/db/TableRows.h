@@ -96,9 +96,17 @@ public:
         // The current row's value of the column, as shown: a text or BLOB
         // value possibly cut (IsCut).
         Variant Value(int column);
-        // The same as a view, valid until the next MoveNext or read.
-        void ViewValue(int column, FieldValueView& out);
-        bool IsCut(int column);
+        // The same as a view, valid until the next MoveNext or read. A value
+        // the query reads itself is answered here, in one call of the
+        // record set; one read by prefix is read apart.
+        void ViewValue(int column, FieldValueView& out) {
+            if (ReadsItself(column) && !IsEOF())
+                mRS->ViewField(mColumns[size_t(column)].field, out);
+            else
+                ViewPrefixValue(column, out);
+        }
+        // A value the query reads itself is whole.
+        bool IsCut(int column) { return !ReadsItself(column) && IsPrefixCut(column); }
         // The whole value's size in bytes of a cut value (else -1).
         int64_t CutSize(int column);
         void MoveNext();
@@ -115,6 +123,12 @@ public:
             std::unique_ptr<SQLiteValueReader> reader;
         };
         void ReadCell(int column);
+        // Whether the query itself reads the column's value (not by prefix).
+        bool ReadsItself(int column) const {
+            return column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix;
+        }
+        void ViewPrefixValue(int column, FieldValueView& out);
+        bool IsPrefixCut(int column);
 
         TableRows* mOwner = nullptr;
         RecordSetPtr mRS;

@@ -3,6 +3,8 @@
 #include "db/GlobalHelpers.h"
 #include "platform/NumberText.h"
 
+#include <cmath>
+
 namespace ValueText {
 
 Kind KindOf(const Variant& value) {
@@ -52,13 +54,73 @@ std::string ExactText(const Variant& value) {
     case Variant::Type::Nil:
         return std::string();
     case Variant::Type::Single:
-    case Variant::Type::Double:
-        return NumberText::Format(value.DoubleValue());
+    case Variant::Type::Double: {
+        std::string text;
+        ExactRealText(value.DoubleValue(), text);
+        return text;
+    }
     case Variant::Type::Data:
         return value.DataValue();
     default:
         return GlobalHelpers::FormatValueForDisplay(value);
     }
+}
+
+void ExactRealText(double value, std::string& out) {
+    NumberText::FormatInto(value, out);
+}
+
+bool ExactRealTextIs(double value, std::string_view display) {
+    // The display text as a decimal: its digits as one integer and how many
+    // of them follow the point (at most four).
+    size_t i = 0;
+    const bool negative = !display.empty() && display[0] == '-';
+    if (negative)
+        ++i;
+    uint64_t digits = 0;
+    int decimals = -1;
+    int significant = 0;
+    for (; i < display.size(); ++i) {
+        const char c = display[i];
+        if (c == '.') {
+            if (decimals >= 0)
+                return false;
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || significant >= 15)
+            return false;
+        digits = digits * 10 + uint64_t(c - '0');
+        if (digits != 0)
+            ++significant;
+        if (decimals >= 0 && ++decimals > 4)
+            return false;
+    }
+    if (significant == 0)
+        // "0": the exact text of +0 only ("-0" for -0, digits for a tiny
+        // value that shows as 0).
+        return value == 0 && !std::signbit(value) && display == "0";
+    if (decimals < 0)
+        decimals = 0;
+    else if (display.back() == '0')
+        return false; // not a display text: those end no fraction with 0
+    // The double nearest to the decimal (both operands are exact doubles
+    // and one division rounds correctly): when it is the value, the decimal
+    // of at most 15 significant digits is the value's one decimal of so few
+    // digits, and so its shortest text has these digits.
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    const double decimal = double(digits) / kScale[decimals];
+    if ((negative ? -decimal : decimal) != value)
+        return false;
+    // The shortest text is fixed notation (the display text) unless the
+    // scientific one ("d.ddde+XX", two exponent digits in this range) is
+    // shorter; a tie keeps fixed notation.
+    int kept = 0;
+    for (uint64_t d = digits; d != 0 && d % 10 == 0; d /= 10)
+        ++kept;
+    const int mantissa = significant - (decimals == 0 ? kept : 0);
+    const size_t scientific = size_t(negative) + size_t(mantissa) + (mantissa > 1 ? 1 : 0) + 4;
+    return display.size() <= scientific;
 }
 
 std::string Field(Kind kind, std::string_view exact) {

@@ -32,6 +32,13 @@ std::string GridText(const Variant& value);
 // The exact text of a value (NULL empty, a BLOB as its bytes); Field turns
 // it into a copied or exported field.
 std::string ExactText(const Variant& value);
+// The exact text of a real, into out (replacing what it held), so a loop
+// over many values reuses one string.
+void ExactRealText(double value, std::string& out);
+// Whether a real's exact text is the same as its grid text (display, as
+// GlobalHelpers::DoubleDisplayText made it), told without making the exact
+// text: true only when it is, false also when that is not known cheaply.
+bool ExactRealTextIs(double value, std::string_view display);
 // The field of a cell in a copy or export, from its kind and exact text.
 std::string Field(Kind kind, std::string_view exact);
 

@@ -20,7 +20,8 @@ public:
     bool IsCut(int column) { return mRows.IsCut(column); }
     int64_t CutSize(int column) { return mRows.CutSize(column); }
     void MoveNext() { mRows.MoveNext(); }
-    Variant RowTag() { return Variant(static_cast<long long>(mRows.RowID())); }
+    // The tag is the rowid.
+    int64_t RowID() { return mRows.RowID(); }
 
 private:
     TableRows::Rows& mRows;
@@ -33,7 +34,7 @@ public:
     int ColumnCount() const { return mRS.FieldCount(); }
     std::string ColumnName(int column) const { return mRS.ColumnName(column + 1); }
     bool IsEOF() const { return mRS.IsEOF(); }
-    void View(int column, FieldValueView& out) { mRS.IdxField(column + 1).ViewValue(out); }
+    void View(int column, FieldValueView& out) { mRS.ViewField(column + 1, out); }
     bool IsCut(int) { return false; }
     int64_t CutSize(int) { return -1; }
     void MoveNext() { mRS.MoveNext(); }
@@ -82,10 +83,14 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
         if (settings.Stop && settings.Stop(count))
             return false;
         grid.AddViewedRow(values);
-        if (settings.tagRows)
-            grid.SetRowTag(grid.LastIndex(), rows.RowTag());
-        else if (settings.tagRowsByPlace)
-            grid.SetRowTag(grid.LastIndex(), Variant(static_cast<long long>(count)));
+        if (settings.tagRows) {
+            if constexpr (requires { rows.RowID(); })
+                grid.SetRowIntegerTag(grid.LastIndex(), rows.RowID());
+            else
+                grid.SetRowTag(grid.LastIndex(), rows.RowTag());
+        } else if (settings.tagRowsByPlace) {
+            grid.SetRowIntegerTag(grid.LastIndex(), count);
+        }
         ++count;
         if ((count & 1023) == 0 && settings.Progress)
             settings.Progress(count);

@@ -1,6 +1,7 @@
 #include "pages/ListboxBase.h"
 
 #include "app/DialogFolders.h"
+#include "db/GlobalHelpers.h"
 #include "db/GridSort.h"
 #include "db/ValueText.h"
 #include "platform/Exceptions.h"
@@ -279,12 +280,16 @@ void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& o
     }
     case T::Real: {
         cell.style = uint8_t(ValueText::Kind::Real);
-        const Variant value(v.real);
-        text = ValueText::GridText(value);
-        exact = ValueText::ExactText(value);
+        GlobalHelpers::DoubleDisplayText(v.real, text);
         cell.text = text;
-        cell.exact = exact;
         cell.hasExact = true;
+        // Most reals show every digit they have: then the text is exact too.
+        if (ValueText::ExactRealTextIs(v.real, text)) {
+            cell.exact = text;
+        } else {
+            ValueText::ExactRealText(v.real, exact);
+            cell.exact = exact;
+        }
         break;
     }
     case T::Blob: {

@@ -76,6 +76,20 @@ std::string Format(double value, int decimals) {
     return std::string(buf, r.ptr);
 }
 
+void FormatInto(double value, std::string& out) {
+    if (std::isnan(value)) {
+        out.assign("nan");
+        return;
+    }
+    if (std::isinf(value)) {
+        out.assign(value < 0 ? "-inf" : "inf");
+        return;
+    }
+    // The shortest text of a double is at most 24 characters.
+    char buf[32];
+    out.assign(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
 size_t Parse(std::string_view text, double& value, bool nonFinite) {
     value = 0;
     size_t i = 0;

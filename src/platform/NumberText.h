@@ -20,6 +20,9 @@ namespace NumberText {
 // fixed notation with exactly that many decimals (at most 60), rounded to
 // nearest. A value that is not finite gives "inf", "-inf" or "nan".
 std::string Format(double value, int decimals = -1);
+// Format(value) (the shortest text) into out, replacing what it held: a loop
+// over many values reuses one string instead of making one per value.
+void FormatInto(double value, std::string& out);
 
 // An integer as its decimal digits, "-" before a negative one.
 template <std::integral T> std::string Format(T value) {

@@ -378,6 +378,10 @@ bool SQLiteDatabase::Open(int flags) {
         return false;
     }
     flags &= ~SQLITE_OPEN_URI;
+    // Every connection is used on the one OS thread the program's threads
+    // (fibers) share, so the engine's per-connection mutex guards nothing;
+    // taking it on every call costs a load of many rows a tenth of its time.
+    flags |= SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -992,6 +996,11 @@ std::string RecordSet::ColumnName(int index) const {
 DatabaseField RecordSet::IdxField(int index) {
     CheckIndex(index);
     return DatabaseField(this, index);
+}
+
+void RecordSet::ViewField(int index, FieldValueView& out) {
+    CheckIndex(index);
+    DatabaseField(this, index).ViewValue(out);
 }
 
 DatabaseField RecordSet::Field(const std::string& name) {

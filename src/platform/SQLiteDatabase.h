@@ -28,6 +28,11 @@
 // Connections run in defensive mode with untrusted schema and extension
 // loading off, so a crafted file cannot run code or corrupt itself through
 // its schema.
+//
+// Threads: a connection is opened without the engine's own mutex
+// (SQLITE_OPEN_NOMUTEX), as the program's threads are fibers on one OS
+// thread. A connection, its record sets and its value readers must be used
+// on the OS thread that made them.
 #include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
@@ -358,6 +363,8 @@ public:
     int FieldCount() const { return mFieldCount; }
     // 1-based; out-of-range raises OutOfBoundsException.
     DatabaseField IdxField(int index);
+    // IdxField(index).ViewValue(out) in one call, for loops over many rows.
+    void ViewField(int index, FieldValueView& out);
     // By column name, without regard to case; unknown names raise
     // OutOfBoundsException.
     DatabaseField Field(const std::string& name);

@@ -1,4 +1,6 @@
 #include "db/GlobalHelpers.h"
+#include "db/ValueText.h"
+#include "platform/NumberText.h"
 
 #include "DBTestSupport.h"
 #include "support/CommaLocale.h"
@@ -9,6 +11,8 @@
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <random>
+#include <vector>
 
 using namespace GlobalHelpers;
 
@@ -122,6 +126,79 @@ TEST(GlobalHelpers, FormatValueForDisplay) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatValueForDisplay(c.value), c.text) << c.text;
+}
+
+// The texts of a real that a grid writes into strings it reuses row to row
+// are the display functions' texts, whatever the strings held before; and
+// ExactRealTextIs, which spares the grid the exact text of most reals, says
+// "same" only when the exact text is the display text.
+TEST(GlobalHelpers, RealTextsIntoReusedStringsMatchTheDisplayFunctions) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.1 + 0.2,
+                                  1.25,
+                                  -2.5,
+                                  100.5,
+                                  10000,
+                                  100000,
+                                  12000000,
+                                  0.0001,
+                                  0.001,
+                                  0.0012,
+                                  -0.00001,
+                                  0.00005,
+                                  1.03125,
+                                  123456789012.5,
+                                  899999999999999.9,
+                                  9.2e14,
+                                  -9.2e14,
+                                  1e300,
+                                  -1e-300,
+                                  HUGE_VAL,
+                                  -HUGE_VAL,
+                                  std::nan(""),
+                                  5e-324};
+    for (int i = 0; i <= 1000000; i += 37)
+        values.push_back(i * 1.25);
+    for (int i = -20000; i <= 20000; i += 3)
+        values.push_back(i / 10000.0);
+    for (double p = 1e-4; p < 1e15; p *= 10)
+        for (int d = 1; d <= 9; ++d)
+            values.push_back(d * p);
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 30000; ++i) {
+        const double magnitude = std::pow(10.0, double(random() % 30) - 8);
+        const double x = double(int64_t(random() % 2000001) - 1000000) / 1000000.0 * magnitude;
+        values.push_back(i % 2 ? std::round(x * 10000) / 10000 : x);
+    }
+    std::string display = std::string(40, '#'), exact = std::string(40, '#');
+    size_t same = 0;
+    for (double d : values) {
+        DoubleDisplayText(d, display);
+        ASSERT_EQ(display, FormatValueForDisplay(Variant(d))) << d;
+        ValueText::ExactRealText(d, exact);
+        ASSERT_EQ(exact, ValueText::ExactText(Variant(d))) << d;
+        ASSERT_EQ(exact, NumberText::Format(d)) << d;
+        if (ValueText::ExactRealTextIs(d, display)) {
+            ++same;
+            ASSERT_EQ(display, exact) << d;
+        }
+    }
+    // It does spare most of them, and these in particular.
+    EXPECT_GT(same, values.size() / 2);
+    for (double d : {0.0, 1.25, -2.5, 100.5, 10000.0, 0.001, 0.0012, 123456789012.5}) {
+        DoubleDisplayText(d, display);
+        EXPECT_TRUE(ValueText::ExactRealTextIs(d, display)) << d;
+    }
+    // Exact texts that differ: "-0", "1e+05", "1e-04", every digit.
+    for (double d : {-0.0, 100000.0, 0.0001, 0.1 + 0.2, -0.00001}) {
+        DoubleDisplayText(d, display);
+        EXPECT_FALSE(ValueText::ExactRealTextIs(d, display)) << d;
+    }
+    // Texts that are no display text are never taken for one.
+    EXPECT_FALSE(ValueText::ExactRealTextIs(1.5, "1.50"));
+    EXPECT_FALSE(ValueText::ExactRealTextIs(1.5, "1.5.0"));
+    EXPECT_FALSE(ValueText::ExactRealTextIs(0.0, ""));
 }
 
 namespace {

@@ -16,58 +16,48 @@ e2e_start "$E2E_TMP/cells.db"
 # Where the controls stand in the main window at its first size.
 BIG_ITEM="51 114"        # "big" in the source list
 T_ITEM="51 134"          # "t"
-SHOW_TABLE="191 52"      # the Show Table toolbar button
-DATA_TAB="319 128"       # the table page's Data panel
 ID_CELL="266 270"        # row 1 of the grid: id, raw, name
 RAW_CELL="366 270"
 NAME_CELL="466 270"
 NAME_CELL2="466 290"     # row 2
 ADD_BUTTON="231 553"     # + under the grid
+FIRST_ROW="219 264 40 13" # inside row 1's first cell
 
 stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/cells.db" "$1"; }
-open_table() {
-    e2e_click "$@"
-    e2e_pause 0.3
-    e2e_click $SHOW_TABLE
-    e2e_pause 0.5
-    e2e_click $DATA_TAB
-    e2e_pause 0.5
-}
+open_table() { e2e_show_rows "$@" $FIRST_ROW; }
 
 open_table $T_ITEM
 # The BLOB cell opened (double click) and left with Return; then the whole
-# row walked with Tab and left.
+# row walked with Tab and left. The program shows that it handled the keys
+# (the File menu opens after them) before the file is read.
 e2e_click $RAW_CELL 1
-e2e_pause 0.3
 e2e_key Return
 e2e_click $ID_CELL 1
-e2e_pause 0.3
 e2e_key Tab Tab Tab Return
-e2e_pause 0.3
+e2e_sync
 got="$(stored "SELECT typeof(raw) || ':' || hex(raw) || ':' || name FROM t")"
 [ "$got" = "blob:00FF10:one" ] || e2e_fail "the unchanged row was rewritten: $got"
 
 # A new row: +, Tab to the name, typed, Return; then the tab closes.
 e2e_click $ADD_BUTTON
-e2e_pause 0.3
 e2e_key Tab Tab
 e2e_type "two"
 e2e_key Return
-e2e_pause 0.3
 e2e_key ctrl+w
-e2e_pause 0.5
+rows() { stored "SELECT group_concat(id || ':' || name, ' ') FROM t" 2>/dev/null; }
+rows_are() { [ "$(rows)" = "$1" ]; }
+e2e_wait_until "$E2E_WAIT" rows_are "1:one 2:two" || true
 e2e_require_alive "after closing the tab"
-got="$(stored "SELECT group_concat(id || ':' || name, ' ') FROM t")"
+got="$(rows)"
 [ "$got" = "1:one 2:two" ] || e2e_fail "the typed row is not in the file: $got"
 
 # An open editor with typed text when the window closes.
 open_table $T_ITEM
 e2e_click $NAME_CELL2 1
-e2e_pause 0.3
 e2e_type "deux"
 e2e_key ctrl+shift+w
 name_is_deux() { [ "$(stored "SELECT name FROM t WHERE id = 2" 2>/dev/null)" = deux ]; }
-e2e_wait_until 10 name_is_deux ||
+e2e_wait_until "$E2E_WAIT" name_is_deux ||
     e2e_fail "the typed cell is not in the file: $(stored "SELECT name FROM t WHERE id = 2")"
 e2e_require_alive "after closing the window"
 
@@ -77,7 +67,6 @@ e2e_wait_until 10 bash -c "! kill -0 $E2E_PID 2>/dev/null" || kill -9 "$E2E_PID"
 e2e_start "$E2E_TMP/cells.db"
 open_table $BIG_ITEM
 e2e_click $ID_CELL 1
-e2e_pause 0.5
 answer=$(e2e_best_answer_ms 3)
 e2e_log "File menu answered in $answer ms with the 200 MB cell open"
 [ "$answer" -ge 0 ] && [ "$answer" -lt 3000 ] ||

@@ -11,26 +11,23 @@ e2e_start "$E2E_TMP/big.db"
 
 # Where the controls stand in the main window at its first size.
 TABLE_ITEM="51 114"      # "big" in the source list
-SHOW_TABLE="191 52"      # the Show Table toolbar button
-DATA_TAB="319 128"       # the table page's Data panel
 LIMIT_CHECK="243 165"    # "Limit to"
 LOAD_BUTTON="275 226"    # "Load"
+LOAD_ROW="230 155 150 80" # the Data panel's row of the limit and Load
 
 for round in 1 2; do
     e2e_click $TABLE_ITEM
-    e2e_pause 0.3
-    e2e_click $SHOW_TABLE
-    e2e_pause 0.5
-    e2e_click $DATA_TAB
-    e2e_pause 0.3
+    e2e_click_then_change "the table page to show" $E2E_SHOW_TABLE $E2E_TAB_BAR
+    e2e_click_then_change "the Data panel to show" $E2E_DATA_TAB $LOAD_ROW
     # The check box starts on in a new page: off, so the whole table loads.
     e2e_click $LIMIT_CHECK
-    e2e_pause 0.2
     e2e_click $LOAD_BUTTON
+    # The tab is closed a moment into the load, at another point of it in
+    # each round: these sleeps place the close, they wait for nothing.
     sleep "0.$((3 + round * 3))"
     e2e_require_alive "during the load (round $round)"
     e2e_key ctrl+w
-    e2e_pause 0.5
+    e2e_sync
     e2e_require_alive "after Ctrl+W during the load (round $round)"
 done
 

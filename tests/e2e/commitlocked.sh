@@ -35,44 +35,35 @@ box_shown() { [ -n "$(e2e_find_other_window .)" ]; }
 
 # Where the controls stand in the main window at its first size.
 TABLE_ITEM="51 114"      # "item" in the source list
-SHOW_TABLE="191 52"      # the Show Table toolbar button
-DATA_TAB="319 128"       # the table page's Data panel
 FIRST_CELL="260 270"     # the first row's "name" cell
 
-e2e_click $TABLE_ITEM
-e2e_pause 0.3
-e2e_click $SHOW_TABLE
-e2e_pause 0.5
-e2e_click $DATA_TAB
-e2e_pause 0.5
+e2e_show_rows $TABLE_ITEM 219 264 40 13
 e2e_click $FIRST_CELL
-e2e_pause 0.2
 e2e_key ctrl+e
-e2e_pause 0.3
 e2e_key ctrl+a
 e2e_type "quill"
 e2e_key Return
 
 # The commit waits a few seconds for the reader, then says why it failed.
-e2e_wait_until 20 box_shown || e2e_fail "no message after the edit"
-box="$(e2e_find_other_window .)"
+e2e_wait_until $((E2E_WAIT + 5)) box_shown || e2e_fail "no message after the edit"
+e2e_wait_dialog "the message after the edit" .
+box="$E2E_DIALOG"
 e2e_log "message window $box: $(xdotool getwindowname "$box")"
 [ -e "$DB-journal" ] || e2e_fail "no pending change (no journal) after the failed commit"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
 e2e_key Return
-e2e_wait_until 10 e2e_dialog_gone "$box" || e2e_fail "the message stayed open"
-xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+e2e_wait_until $E2E_WAIT e2e_dialog_gone "$box" || e2e_fail "the message stayed open"
+e2e_focus "$E2E_WIN" "the main window"
 e2e_require_alive "after the failed commit"
 
 # Closing the window while the read is still open asks; Escape is Cancel.
 e2e_key ctrl+shift+w
-e2e_wait_until 20 box_shown || e2e_fail "closing asked nothing"
-box="$(e2e_find_other_window .)"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
+e2e_wait_until $((E2E_WAIT + 5)) box_shown || e2e_fail "closing asked nothing"
+e2e_wait_dialog "the question on closing" .
+box="$E2E_DIALOG"
 e2e_key Escape
-e2e_wait_until 10 e2e_dialog_gone "$box" || e2e_fail "the question stayed open"
+e2e_wait_until $E2E_WAIT e2e_dialog_gone "$box" || e2e_fail "the question stayed open"
 [ -n "$(e2e_find_window .)" ] || e2e_fail "Cancel closed the window"
-xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+e2e_focus "$E2E_WIN" "the main window"
 
 # The reader ends; closing now commits the pending edit.
 rm -f "$E2E_TMP/hold"

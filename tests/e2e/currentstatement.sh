@@ -16,13 +16,15 @@ INSERT INTO t VALUES ('second');"
 # Up to the first line, then into its string.
 e2e_key ctrl+Home Right Right Right Right Right Right
 e2e_key ctrl+shift+Return
-e2e_wait_until 20 stored_is "first; one" || e2e_fail "the file holds \"$(stored)\" after Run Current Statement"
-e2e_pause 0.5
+e2e_wait_until $((E2E_WAIT + 5)) stored_is "first; one" ||
+    e2e_fail "the file holds \"$(stored)\" after Run Current Statement"
+# The run has ended once the SQL history records it.
+e2e_wait_for "the run to end (its entry in the SQL history)" e2e_runs_recorded_are 1
 stored_is "first; one" || e2e_fail "the second statement ran too: \"$(stored)\""
 e2e_log "Ctrl+Shift+Return ran the first statement only"
 
 e2e_key ctrl+Return
-e2e_wait_until 20 stored_is "first; one,first; one,second" ||
+e2e_wait_until $((E2E_WAIT + 5)) stored_is "first; one,first; one,second" ||
     e2e_fail "Ctrl+Return left \"$(stored)\" in the file"
 e2e_require_alive "after the runs"
 e2e_clear_editor

@@ -5,8 +5,8 @@
 #   . "$(dirname "$0")/e2e.sh"
 #   e2e_setup                      # own X server and a private home
 #   e2e_make_db "$E2E_TMP/t.db" "CREATE TABLE t(x); INSERT INTO t VALUES(1);"
-#   e2e_start "$E2E_TMP/t.db"      # starts the program, waits for its window
-#   e2e_key ctrl+shift+e           # a new SQL editor
+#   e2e_start "$E2E_TMP/t.db"      # starts the program, waits until it opened the file
+#   e2e_key ctrl+shift+e           # a new SQL editor (it takes the next keys)
 #   e2e_type "SELECT 1;"           # typed with no delay between keys
 #   e2e_save_sql "$E2E_TMP/out.sql"
 #   e2e_expect_file "$E2E_TMP/out.sql" "SELECT 1;"
@@ -20,18 +20,32 @@
 # program, then the window manager, then the X server, then the folder.
 #
 # Windows are found by the program's process and their title (e2e_windows);
-# its pop-up menus, which have no title, by e2e_find_menu.
+# its pop-up menus, which have no title, as any other window of the program
+# that shows (e2e_popups).
+#
+# A step never waits a fixed time: it waits for what shows that the program
+# is done with the step before (e2e_wait_for): a window that shows and takes
+# the keyboard focus, a menu's window, a value in the database file, a
+# rollback journal that a statement's writing makes, pixels of the window
+# that change (e2e_look). Keys and clicks reach the program in the order
+# they were sent, so keys need no wait of their own; a check that something
+# did not happen first makes the program prove it handled the keys before
+# (e2e_sync).
 set -u
 
 E2E_PID=""
 E2E_XVFB_PID=""
 E2E_WM_PID=""
-# Pauses for the program to settle (a new editor's focus, a dialog's
-# set-up) are longer under the sanitizers, which slow it several times.
-E2E_PAUSE=1
-[ "${E2E_SANITIZED:-0}" != "1" ] || E2E_PAUSE=4
-e2e_pause() { sleep "$(awk -v s="$1" -v f="$E2E_PAUSE" 'BEGIN { print s * f }')"; }
+# How long a wait for a condition lasts before it fails the case (seconds):
+# four times as long under the sanitizers, which slow the program several
+# times.
+E2E_WAIT=15
+[ "${E2E_SANITIZED:-0}" != "1" ] || E2E_WAIT=60
+# The program that reads a window's pixels (window_look.cpp), built beside
+# the tests.
+E2E_LOOK="${E2E_LOOK:-}"
 E2E_WIN=""
+E2E_DIALOG=""
 E2E_NAME="$(basename "${0%.sh}")"
 
 e2e_log() { echo "[$E2E_NAME $(date +%H:%M:%S.%N | cut -c1-12)] $*" >&2; }
@@ -87,7 +101,7 @@ e2e_cleanup() {
     fi
 }
 
-# Polls a command until it succeeds or the time (seconds, default 10) is up.
+# Polls a command until it succeeds or the time (whole seconds) is up.
 e2e_wait_until() {
     local timeout="$1"
     shift
@@ -96,6 +110,14 @@ e2e_wait_until() {
         [ "$(date +%s%N)" -lt "$end" ] || return 1
         sleep 0.02
     done
+}
+
+# Waits until a command succeeds (polled every 20 ms, for E2E_WAIT seconds);
+# when it does not, fails the case saying what it waited for.
+e2e_wait_for() {
+    local what="$1"
+    shift
+    e2e_wait_until "$E2E_WAIT" "$@" || e2e_fail "waited ${E2E_WAIT}s for $what"
 }
 
 # A private folder, home and data folder; an X server of the case's own,
@@ -107,6 +129,8 @@ e2e_setup() {
     command -v sqlite3 >/dev/null || e2e_fail "sqlite3 is missing: run scripts/install-deps"
     command -v xprop >/dev/null || e2e_fail "xprop is missing: run scripts/install-deps"
     [ -x "${ORVANE_BIN:-}" ] || e2e_fail "ORVANE_BIN does not name the program"
+    E2E_LOOK="${E2E_LOOK:-$(dirname "$ORVANE_BIN")/tests/e2e_window_look}"
+    [ -x "$E2E_LOOK" ] || e2e_fail "E2E_LOOK does not name the window_look tool (built with the tests)"
     E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/orvane-e2e.XXXXXX")"
     trap e2e_cleanup EXIT
     mkdir -p "$E2E_TMP/home" "$E2E_TMP/data" "$E2E_TMP/config" "$E2E_TMP/runtime"
@@ -208,23 +232,45 @@ e2e_expect_on_screen() {
 }
 
 # Waits for a window of the program other than the main window whose
-# title matches (default: any), and prints it.
-e2e_wait_other_window() {
-    local what="$1" pattern="${2:-}" w="" end=$(($(date +%s) + 10 * E2E_PAUSE))
-    while [ -z "$w" ]; do
-        e2e_require_alive "while $what opened"
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "$what did not show"
-        w="$(e2e_find_other_window "$pattern")"
-        [ -n "$w" ] || sleep 0.05
-    done
-    echo "$w"
+# title matches (default: any), gives it the keyboard focus and waits until
+# it has it; the window is then E2E_DIALOG.
+e2e_wait_dialog() {
+    local what="$1" pattern="${2:-}"
+    E2E_DIALOG=""
+    e2e_wait_for "$what to show" e2e_dialog_found "$pattern"
+    e2e_focus "$E2E_DIALOG" "$what"
+}
+
+e2e_dialog_found() {
+    e2e_require_alive "while waiting for a window"
+    E2E_DIALOG="$(e2e_find_other_window "${1:-}")"
+    [ -n "$E2E_DIALOG" ]
+}
+
+# Gives a window the keyboard focus and waits until it has it (without a
+# window manager nothing else gives it). The focus comes to the program
+# before any key sent after it.
+e2e_focus() {
+    local w="$1" what="${2:-the window}"
+    e2e_focused "$w" && return
+    xdotool windowfocus "$w" 2>/dev/null
+    e2e_wait_for "$what to take the keyboard focus" e2e_focused "$w"
+}
+
+e2e_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Waits until a dialog has gone, then gives the main window the focus back.
+e2e_wait_gone() {
+    local w="$1" what="$2"
+    e2e_wait_for "$what to close" e2e_dialog_gone "$w"
+    e2e_focus "$E2E_WIN" "the main window"
 }
 
 # The window manager settles a new window's frame shortly after it shows:
 # the frame is checked once it has kept its place for a moment.
 e2e_expect_settled_on_screen() {
     local w="$1" what="$2" before="" now
-    local end=$(($(date +%s) + 5 * E2E_PAUSE))
+    local end=$(($(date +%s) + E2E_WAIT / 3))
     while :; do
         now="$(e2e_frame_of "$w")"
         [ "$now" != "$before" ] || break
@@ -264,25 +310,87 @@ e2e_find_window() {
     e2e_windows "${1:-}" | tail -n 1
 }
 
-# The program's visible pop-up menus (a menu of the menu bar, a context
-# menu), one a line: its windows of a menu's window type.
-e2e_find_menu() {
+# The program's visible windows other than its main window whose title
+# matches a pattern (default: any), one a line: its dialogs, message boxes
+# and pop-up menus, but not a tool tip that the mouse resting on a control
+# brings up. A menu has no title, and it has a menu's window type only the
+# first time it opens (later Qt gives it an ordinary one): menus are found
+# as windows that show.
+e2e_popups() {
     local w
-    for w in $(e2e_windows); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_MENU" && echo "$w"
+    for w in $(e2e_windows "${1:-}"); do
+        [ "$w" != "$E2E_WIN" ] || continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q "_TOOLTIP" && continue
+        echo "$w"
     done
 }
+
+e2e_popup_count() { e2e_popups | wc -l; }
+e2e_popups_are() { [ "$(e2e_popup_count)" -eq "$1" ]; }
+e2e_popups_over() { [ "$(e2e_popup_count)" -gt "$1" ]; }
 
 # A visible window of the program other than its main window whose title
 # matches a pattern (default: any); empty when there is none. (A search by
 # name alone can answer with the main window.)
 e2e_find_other_window() {
-    local w
-    for w in $(e2e_windows "${1:-}"); do
-        [ "$w" != "$E2E_WIN" ] || continue
-        echo "$w"
-        return
-    done
+    e2e_popups "${1:-}" | head -n 1
+}
+
+# Presses keys that open a menu (alt+f for the File menu, then a letter
+# for a submenu) and waits until its window shows.
+e2e_open_menu() {
+    local what="$1" before
+    shift
+    before="$(e2e_popup_count)"
+    e2e_key "$@"
+    e2e_wait_for "$what to open" e2e_popups_over "$before"
+}
+
+# Makes the program prove that it has handled every key and click sent
+# before: the File menu, opened after them, shows and closes again. A check
+# that something did not happen goes after it. (The main window must have
+# the keyboard; a second Escape leaves the menu bar's keyboard navigation.)
+e2e_sync() {
+    local before
+    before="$(e2e_popup_count)"
+    e2e_open_menu "the File menu" alt+f
+    e2e_key Escape
+    e2e_wait_for "the File menu to close" e2e_popups_are "$before"
+    e2e_key Escape
+}
+
+# What a rectangle of the main window shows (x y width height, in the
+# window): "HASH COLOURS", a hash of its pixels and how many colours they
+# hold (1 for a plain area).
+e2e_look() { "$E2E_LOOK" "$E2E_WIN" "$@" 2>/dev/null; }
+
+# Whether the rectangle's look differs from the one given first.
+e2e_look_differs() {
+    local before="$1" now
+    shift
+    now="$(e2e_look "$@")" && [ "$now" != "$before" ]
+}
+
+# Whether something is drawn in the rectangle (it holds more than one colour).
+e2e_look_drawn() {
+    local now
+    now="$(e2e_look "$@")" && [ "${now#* }" -gt 1 ]
+}
+
+# Whether the rectangle is plain (one colour).
+e2e_look_plain() {
+    local now
+    now="$(e2e_look "$@")" && [ "${now#* }" -eq 1 ]
+}
+
+# Clicks a point of the main window (x y) and waits until a rectangle of it
+# (x y width height) looks different, as the click's outcome shows there.
+e2e_click_then_change() {
+    local what="$1" x="$2" y="$3" before
+    shift 3
+    before="$(e2e_look "$@")"
+    e2e_click "$x" "$y"
+    e2e_wait_for "$what" e2e_look_differs "$before" "$@"
 }
 
 # Waits for a visible window of the program whose title matches, and gives
@@ -298,19 +406,33 @@ e2e_wait_window() {
         [ -n "$found" ] || sleep 0.05
     done
     E2E_WIN="$found"
-    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || xdotool windowfocus "$E2E_WIN"
+    e2e_focus "$E2E_WIN" "the window"
     e2e_log "window $E2E_WIN: $(xdotool getwindowname "$E2E_WIN")"
 }
 
-# Starts the program with its arguments (a database file, usually) and waits
-# for its main window.
-e2e_start() {
+# Starts the program with its arguments and waits for its first window.
+e2e_launch() {
     "$ORVANE_BIN" "$@" >"$E2E_TMP/program.log" 2>&1 &
     E2E_PID=$!
-    e2e_wait_window "${E2E_WINDOW_PATTERN:-.}"
-    # The window's first paint and the editor's set-up go first.
-    e2e_pause "${E2E_SETTLE:-0.5}"
+    e2e_wait_window "${E2E_WINDOW_PATTERN:-.}" $((E2E_WAIT + 5))
 }
+
+# Where the source list shows its first heading (TABLES) in the main
+# window, and a plain part of the heading's row beside it: x y width height.
+E2E_LIST_HEADING="8 88 60 14"
+E2E_LIST_PLAIN="120 88 70 12"
+
+# Starts the program on a database file and waits until the main window
+# opened it: the file is read on a thread of its own while the window
+# already shows, and the window's commands work once the source list shows
+# the file's tables. (The plain part tells the painted list from a window
+# not painted yet, which shows what was on the screen before.)
+e2e_start() {
+    e2e_launch "$@"
+    e2e_wait_for "the source list to show the file's tables" e2e_list_shown
+}
+
+e2e_list_shown() { e2e_look_drawn $E2E_LIST_HEADING && e2e_look_plain $E2E_LIST_PLAIN; }
 
 e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null; }
 
@@ -343,7 +465,6 @@ e2e_key() {
 # nothing about unsaved SQL.
 e2e_clear_editor() {
     e2e_key ctrl+a Delete
-    e2e_pause 0.2
 }
 
 # Clicks (left button) at a point given relative to the main window's
@@ -360,11 +481,10 @@ e2e_shot() {
     command -v xwd >/dev/null && xwd -root -silent | convert xwd:- "$1"
 }
 
-# Opens a new SQL editor tab (SQL > New SQL Editor) and lets it settle (its
-# editor takes the keyboard focus at once).
+# Opens a new SQL editor tab (SQL > New SQL Editor); its editor takes the
+# keys sent after it at once.
 e2e_new_sql_editor() {
     e2e_key ctrl+shift+e
-    e2e_pause 0.6
 }
 
 # Saves the focused SQL editor's text through File > Save SQL (Ctrl+S),
@@ -373,26 +493,17 @@ e2e_save_sql() {
     local file="$1"
     rm -f "$file"
     e2e_key ctrl+s
-    local dialog=""
-    local end=$(($(date +%s) + 10))
-    while [ -z "$dialog" ]; do
-        e2e_require_alive "while the save dialog opened"
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "the save dialog did not show"
-        dialog="$(e2e_find_other_window "Save SQL")"
-        [ -n "$dialog" ] || sleep 0.05
-    done
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    e2e_pause 0.2
+    e2e_wait_dialog "the save dialog" "Save SQL"
+    local dialog="$E2E_DIALOG"
     # The file name field has the focus, with the suggested name selected.
     e2e_key ctrl+a
     e2e_type "$file"
     e2e_key Return
     # The file is put in place whole (written beside it, then renamed), and
     # an empty editor saves an empty file.
-    e2e_wait_until 20 test -e "$file" || e2e_fail "no file saved at $file"
+    e2e_wait_for "the file saved at $file" test -e "$file"
     # The main window takes the focus back.
-    e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "the save dialog stayed open"
-    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
+    e2e_wait_gone "$dialog" "the save dialog"
 }
 
 # Whether a window is no longer shown.
@@ -425,7 +536,7 @@ e2e_answer_ms() {
     start=$(date +%s%N)
     xdotool key --clearmodifiers "$keys"
     while [ -z "$shown" ]; do
-        shown="$(e2e_windows | grep -vx "$E2E_WIN" | head -n 1)"
+        shown="$(e2e_find_other_window)"
         now=$(date +%s%N)
         if [ $(((now - start) / 1000000)) -gt 10000 ]; then
             echo -1
@@ -440,10 +551,7 @@ e2e_answer_ms() {
     # Escape closes a menu opened from the keyboard but leaves the menu bar
     # in keyboard navigation, where the next keys would open menus; a second
     # Escape leaves it and gives the keyboard back to the widget that had it.
-    if [ "$keys" = "alt+f" ]; then
-        xdotool key Escape
-        sleep 0.1
-    fi
+    [ "$keys" != "alt+f" ] || xdotool key Escape
 }
 
 # The shortest of several answer times (see e2e_answer_ms): one slow answer
@@ -456,6 +564,45 @@ e2e_best_answer_ms() {
     done
     echo "$best"
 }
+
+# Opens a table in a tab of its own and shows its rows: a click on its item
+# in the source list (x y), Show Table, then the page's Data panel, waiting
+# each time until the window shows the outcome (the new tab in the tab bar,
+# then the rows). The rows count as shown once
+# the given rectangle of the grid (x y width height, inside a cell of its
+# first row) has something drawn in it that was not there before.
+E2E_SHOW_TABLE="191 52"  # the Show Table toolbar button
+E2E_DATA_TAB="319 128"   # the table page's Data panel
+E2E_TAB_BAR="330 88 230 20" # the tab bar, right of the Database tab
+e2e_show_rows() {
+    local item_x="$1" item_y="$2" before
+    shift 2
+    e2e_click "$item_x" "$item_y"
+    e2e_click_then_change "the table page to show" $E2E_SHOW_TABLE $E2E_TAB_BAR
+    before="$(e2e_look "$@")"
+    e2e_click $E2E_DATA_TAB
+    e2e_wait_for "the grid to show the table's rows" e2e_rows_shown "$before" "$@"
+}
+
+e2e_rows_shown() {
+    local before="$1"
+    shift
+    e2e_look_differs "$before" "$@" && e2e_look_drawn "$@"
+}
+
+# The number of runs of SQL that the program recorded in its SQL history
+# (in its settings database), which it does when a run ends.
+e2e_runs_recorded() {
+    local settings
+    settings="$(ls "$XDG_DATA_HOME"/*/"Orvane Lite.sqlite" 2>/dev/null | head -n 1)"
+    [ -n "$settings" ] || {
+        echo 0
+        return
+    }
+    sqlite3 -cmd ".timeout 1000" "$settings" "SELECT count(*) FROM SqlHistory" 2>/dev/null || echo 0
+}
+
+e2e_runs_recorded_are() { [ "$(e2e_runs_recorded)" = "$1" ]; }
 
 # Quits the program (closing its windows) and passes the case.
 e2e_done() {

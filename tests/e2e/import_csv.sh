@@ -12,38 +12,22 @@ printf 'name;price;note\r\n"pen; blue";1.5;"say ""hi"""\r\nink;2;"two\r\nlines"\
 
 e2e_start "$DB"
 
-# Waits for a window other than the main window and gives it the keyboard.
-other_window() {
-    local found="" end=$(($(date +%s) + 20))
-    while [ -z "$found" ]; do
-        e2e_require_alive "while $1 should show"
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "$1 did not show"
-        found="$(e2e_find_other_window .)"
-        [ -n "$found" ] || sleep 0.05
-    done
-    xdotool windowfocus --sync "$found" 2>/dev/null || true
-    e2e_pause 0.3
-    echo "$found"
-}
-
 # The menu bar: File, then Import, then Table from CSV File.
-menu_open() { [ -n "$(e2e_find_menu)" ]; }
-e2e_key alt+f
-e2e_wait_until 10 menu_open || e2e_fail "the File menu did not open"
-e2e_pause 0.3
-e2e_key i
-e2e_pause 0.3
+e2e_open_menu "the File menu" alt+f
+e2e_open_menu "the Import submenu" i
 e2e_key c
-dialog="$(other_window "the open dialog")"
+e2e_wait_dialog "the open dialog" .
+dialog="$E2E_DIALOG"
 e2e_key ctrl+a
 e2e_type "$CSV"
 e2e_key Return
-e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "the open dialog stayed open"
+e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "the open dialog stayed open"
 
-importer="$(other_window "the import dialog")"
+e2e_wait_dialog "the import dialog" .
+importer="$E2E_DIALOG"
 e2e_log "import dialog $importer: $(xdotool getwindowname "$importer")"
 e2e_key Return
-e2e_wait_until 20 e2e_dialog_gone "$importer" || e2e_fail "the import dialog stayed open"
+e2e_wait_until $((E2E_WAIT + 5)) e2e_dialog_gone "$importer" || e2e_fail "the import dialog stayed open"
 
 rows() { sqlite3 "$DB" "SELECT name || '|' || typeof(price) || '|' || price || '|' || note FROM \"price list\" ORDER BY rowid" 2>/dev/null; }
 expected="$(printf 'pen; blue|real|1.5|say "hi"\nink|real|2.0|two\r\nlines')"

@@ -12,41 +12,26 @@ e2e_new_sql_editor
 
 # Chooses a file in the Open SQL dialog (Ctrl+Shift+O) by typing its path.
 open_sql() {
-    local file="$1" dialog=""
+    local file="$1" dialog
     e2e_key ctrl+shift+o
-    local end=$(($(date +%s) + 10))
-    while [ -z "$dialog" ]; do
-        e2e_require_alive "while the open dialog opened"
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "the open dialog did not show"
-        dialog="$(e2e_find_other_window .)"
-        [ -n "$dialog" ] || sleep 0.05
-    done
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    e2e_pause 0.3
+    e2e_wait_dialog "the open dialog" .
+    dialog="$E2E_DIALOG"
     e2e_key ctrl+a
     e2e_type "$file"
     e2e_key Return
-    e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" ||
+    e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" ||
         e2e_fail "the open dialog stayed open for $file"
 }
 
 # Waits for the message that says why the file was not opened, and closes it.
 dismiss_message() {
-    local message=""
-    local end=$(($(date +%s) + 10))
-    while [ -z "$message" ]; do
-        e2e_require_alive "while the message should show ($1)"
-        [ "$(date +%s)" -le "$end" ] || e2e_fail "no message said why $1 was not opened"
-        message="$(e2e_find_other_window .)"
-        [ -n "$message" ] || sleep 0.05
-    done
-    xdotool windowfocus --sync "$message" 2>/dev/null || true
-    e2e_pause 0.2
+    local message
+    e2e_wait_dialog "the message that says why $1 was not opened" .
+    message="$E2E_DIALOG"
     e2e_key Return
-    e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$message" ||
+    e2e_wait_until $E2E_WAIT e2e_dialog_gone "$message" ||
         e2e_fail "the message about $1 stayed open"
-    xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
-    e2e_pause 0.3
+    e2e_focus "$E2E_WIN" "the main window"
 }
 
 for file in "$E2E_TMP/pipe.sql" "$E2E_TMP/zero.sql"; do

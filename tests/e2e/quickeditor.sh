@@ -34,8 +34,9 @@ e2e_log "$RUNS runs, $wrong wrong"
 e2e_key ctrl+shift+e
 e2e_type "SELECT 1"
 e2e_key alt+h
-e2e_pause 0.3
-# No menu (nor any other window) opens for the chord.
+# No menu (nor any other window) opens for the chord: looked for once the
+# File menu, opened after it, has shown and gone.
+e2e_sync
 [ -z "$(e2e_find_other_window)" ] || e2e_fail "Alt+H opened a window"
 e2e_type ";"
 e2e_save_sql "$E2E_TMP/alt.sql"

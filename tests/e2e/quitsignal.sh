@@ -16,11 +16,10 @@ quit_during_message() {
     local file="$1" sig="$2"
     # The first window is the message: the main window shows only for a
     # file that opens.
-    e2e_start "$file"
-    e2e_pause 0.5
+    e2e_launch "$file"
     e2e_require_alive "before $sig"
     kill -s "$sig" "$E2E_PID"
-    e2e_wait_until $((10 * E2E_PAUSE)) bash -c "! kill -0 $E2E_PID 2>/dev/null" ||
+    e2e_wait_until $E2E_WAIT bash -c "! kill -0 $E2E_PID 2>/dev/null" ||
         e2e_fail "the program did not quit on $sig while its message was up"
     local status=0
     wait "$E2E_PID" || status=$?

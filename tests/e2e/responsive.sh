@@ -34,22 +34,24 @@ check_answers() {
 
 e2e_new_sql_editor
 e2e_type "SELECT * FROM big;"
+# The File menu is asked for after Ctrl+Return: the run has started then.
 e2e_key ctrl+Return
-e2e_pause 0.3
 check_answers "the 1,000,000-row SELECT"
 e2e_require_alive "after the SELECT"
 e2e_clear_editor
 e2e_key ctrl+w
-e2e_pause 0.3
 
 e2e_new_sql_editor
 e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s;"
 e2e_key ctrl+Return
-e2e_pause 0.3
+# The statement writes: its rollback journal shows.
+journal_there() { [ -e "$E2E_TMP/big.db-journal" ]; }
+journal_gone() { [ ! -e "$E2E_TMP/big.db-journal" ]; }
+e2e_wait_for "the long statement to write (its journal)" journal_there
 check_answers "the 50,000,000-row statement"
 e2e_clear_editor
 e2e_key ctrl+w
-e2e_pause 0.5
+e2e_wait_for "the closed tab's statement to be undone (its journal gone)" journal_gone
 e2e_require_alive "after closing the long statement's tab"
 # The same statement again, and the program quits (File > Exit) while it
 # runs: it ends at once and cleanly, and nothing of either statement stays
@@ -57,12 +59,11 @@ e2e_require_alive "after closing the long statement's tab"
 e2e_new_sql_editor
 e2e_type "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 50000000) INSERT INTO blobs SELECT randomblob(200) FROM s;"
 e2e_key ctrl+Return
-e2e_pause 0.5
+e2e_wait_for "the long statement to write again (its journal)" journal_there
 e2e_clear_editor
-e2e_key alt+f
-e2e_pause 0.3
+e2e_open_menu "the File menu" alt+f
 e2e_key x
-e2e_wait_until 10 bash -c "! kill -0 $E2E_PID 2>/dev/null" || e2e_fail "the program did not quit"
+e2e_wait_until $E2E_WAIT bash -c "! kill -0 $E2E_PID 2>/dev/null" || e2e_fail "the program did not quit"
 wait "$E2E_PID"
 status=$?
 [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status on quitting"

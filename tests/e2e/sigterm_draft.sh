@@ -9,11 +9,13 @@ e2e_start "$E2E_TMP/t.db"
 e2e_new_sql_editor
 SQL="SELECT x, 'kept' FROM t WHERE x > 0;"
 e2e_type "$SQL"
-e2e_pause 0.3
+# The signal is not in line with the keys: the program first shows that it
+# has handled them.
+e2e_sync
 e2e_require_alive "after the typing"
 
 kill -s TERM "$E2E_PID"
-e2e_wait_until $((5 * E2E_PAUSE)) bash -c "! kill -0 $E2E_PID 2>/dev/null" ||
+e2e_wait_until $E2E_WAIT bash -c "! kill -0 $E2E_PID 2>/dev/null" ||
     e2e_fail "the program did not end on SIGTERM with unsaved SQL (a question is up?)"
 status=0
 wait "$E2E_PID" || status=$?
@@ -22,7 +24,6 @@ E2E_PID=""
 
 # Started again on the same file: the editor tab is back, shown, with the SQL.
 e2e_start "$E2E_TMP/t.db"
-e2e_pause 0.6
 e2e_save_sql "$E2E_TMP/back.sql"
 e2e_expect_file "$E2E_TMP/back.sql" "$SQL" || e2e_fail "the SQL did not come back in its tab"
 e2e_done

@@ -11,29 +11,21 @@ e2e_start "$E2E_TMP/sort.db"
 
 # Where the controls stand in the main window at its first size.
 T_ITEM="51 114"          # "t" in the source list
-SHOW_TABLE="191 52"      # the Show Table toolbar button
-DATA_TAB="319 128"       # the table page's Data panel
 V_HEADING="366 250"      # the heading of the grid's second column, "v"
 V_CELL="366 270"         # row 1 of the grid, column "v"
+V_CELL_TEXT="319 264 40 13" # inside that cell
 
 stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/sort.db" "$1"; }
 
-e2e_click $T_ITEM
-e2e_pause 0.3
-e2e_click $SHOW_TABLE
-e2e_pause 0.5
-e2e_click $DATA_TAB
-e2e_pause 0.5
-e2e_click $V_HEADING
-e2e_pause 1
+e2e_show_rows $T_ITEM $V_CELL_TEXT
+# The sorted rows show: the first row's value changes.
+e2e_click_then_change "the sorted rows to show" $V_HEADING $V_CELL_TEXT
 e2e_require_alive "after the heading click"
 e2e_click $V_CELL
-e2e_pause 0.3
 e2e_key Return
-e2e_pause 0.3
 e2e_type "-7"
 e2e_key Return
 first_is_smallest() { [ "$(stored "SELECT id FROM t WHERE v = -7" 2>/dev/null)" = 4 ]; }
-e2e_wait_until 10 first_is_smallest ||
+e2e_wait_until $E2E_WAIT first_is_smallest ||
     e2e_fail "the first row after the sort was not the smallest: $(stored "SELECT group_concat(id || '=' || v, ' ') FROM t")"
 e2e_done

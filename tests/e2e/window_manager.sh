@@ -41,34 +41,38 @@ e2e_wait_until 5 bash -c "xwininfo -id $E2E_WIN | grep -q 'Absolute upper-left X
     e2e_fail "the main window did not move"
 
 # Database > Add Table... (the first item the keyboard reaches).
-e2e_key alt+d
-e2e_pause 0.3
+e2e_open_menu "the Database menu" alt+d
 e2e_key Return
-dialog="$(e2e_wait_other_window "Add Table")" || exit 1
+e2e_wait_dialog "Add Table"
+dialog="$E2E_DIALOG"
 e2e_expect_settled_on_screen "$dialog" "Add Table"
 e2e_key Escape
-e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "Add Table stayed open"
+e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "Add Table stayed open"
 xdotool windowactivate --sync "$E2E_WIN" 2>/dev/null || true
+e2e_focus "$E2E_WIN" "the main window"
 
 # Database > Add View... (the next one).
-e2e_key alt+d
-e2e_pause 0.3
+e2e_open_menu "the Database menu" alt+d
 e2e_key Down Return
-dialog="$(e2e_wait_other_window "Add View")" || exit 1
+e2e_wait_dialog "Add View"
+dialog="$E2E_DIALOG"
 e2e_expect_settled_on_screen "$dialog" "Add View"
 e2e_key Escape
-e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "Add View stayed open"
+e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "Add View stayed open"
 xdotool windowactivate --sync "$E2E_WIN" 2>/dev/null || true
+e2e_focus "$E2E_WIN" "the main window"
 
 # Closing a SQL editor with text in it asks whether to save it.
 e2e_new_sql_editor
 e2e_type "SELECT 1;"
 e2e_key ctrl+w
-dialog="$(e2e_wait_other_window "the unsaved-SQL message")" || exit 1
+e2e_wait_dialog "the unsaved-SQL message"
+dialog="$E2E_DIALOG"
 e2e_expect_settled_on_screen "$dialog" "the unsaved-SQL message"
 # Cancel keeps the editor; it is emptied so that quitting asks nothing.
 e2e_key Escape
-e2e_wait_until $((5 * E2E_PAUSE)) e2e_dialog_gone "$dialog" || e2e_fail "the message stayed open"
+e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "the message stayed open"
 xdotool windowactivate --sync "$E2E_WIN" 2>/dev/null || true
+e2e_focus "$E2E_WIN" "the main window"
 e2e_clear_editor
 e2e_done

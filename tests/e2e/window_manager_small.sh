@@ -12,6 +12,6 @@ e2e_start "$E2E_TMP/t.db"
 # Help > SQLite Help. There is no network: the window shows that the page
 # could not be loaded.
 e2e_key ctrl+question
-help="$(e2e_wait_other_window "the SQL reference window" "SQLite Help")" || exit 1
-e2e_expect_settled_on_screen "$help" "the SQL reference window"
+e2e_wait_dialog "the SQL reference window" "SQLite Help"
+e2e_expect_settled_on_screen "$E2E_DIALOG" "the SQL reference window"
 e2e_done

@@ -5,6 +5,7 @@
 // Load from File..., Edit as Hexadecimal), Delete Rows as one unit, and the
 // cell cursor's keys.
 #include "PagesTestSupport.h"
+#include "db/ValueText.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/Clipboard.h"
@@ -333,6 +334,97 @@ TEST(GridPages, SQLHeadingClicksSortTheHeldRowsAsSQLiteOrdersThem) {
     LoopWhile([&] { return p.shown.page->IsSorting(); });
     EXPECT_EQ(p.Column(0), ran);
     EXPECT_EQ(p.Grid().SortMarkColumn(), -1);
+}
+
+// Values at the edges of how a grid shows them, each in a row after each
+// other one, so that every value follows every kind the column held in the
+// row before (the grid formats numbers into texts it reuses row to row).
+// Both pages must show exactly what the display functions make of the value
+// SQLite gives back: the text, its style, and the exact text that copies
+// and exports carry.
+TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore) {
+    const std::vector<std::string> values = {
+        "-9223372036854775808",
+        "9223372036854775807",
+        "0",
+        "0.1 + 0.2",
+        "-0.0",
+        "1.03125",
+        "-1.5e-5",
+        "123456789.123456",
+        "9.2e14",
+        "919999999999999.9",
+        "-9.2e14",
+        "1e300",
+        "9e999",
+        "-9e999",
+        "NULL",
+        "'text'",
+        "'12.5'",
+        "''",
+        "'" + std::string(ListboxBase::DisplayTextLimit + 50, 'w') + "'",
+        "x'00FF'",
+        "x'" + std::string(2 * (ValueText::ShownBlobBytes + 4), 'A') + "'",
+    };
+    std::string script = "CREATE TABLE e(id INTEGER PRIMARY KEY, v);";
+    for (const std::string& before : values)
+        for (const std::string& value : values)
+            script += "INSERT INTO e(v) VALUES (" + before + "), (" + value + ");";
+    GridTablePage table(script);
+    table.page->LimitRowsCheck()->SetValue(false);
+    table.Open("e");
+    GridSQLPage sql(script);
+    sql.shown.page->SetSQLCommand("SELECT v FROM e ORDER BY id");
+    sql.shown.page->ProcessCommand("RunSQL");
+    LoopWhile([&] { return sql.shown.page->IsRunning(); });
+
+    // What the display functions make of each value, read back as a value.
+    struct Shown {
+        std::string text, exportField;
+        uint8_t style;
+    };
+    std::vector<Shown> expected;
+    for (RecordSetPtr rs = table.db->SQLSelect("SELECT v FROM e ORDER BY id"); rs && !rs->IsEOF();
+         rs->MoveNext()) {
+        const Variant v = rs->IdxField(1).Value();
+        const ValueText::Kind kind = ValueText::KindOf(v);
+        expected.push_back({ListboxBase::DisplayText(ValueText::GridText(v)),
+                            ValueText::Field(kind, ValueText::ExactText(v)), uint8_t(kind)});
+    }
+    ASSERT_EQ(expected.size(), 2 * values.size() * values.size());
+    struct Grid {
+        const char* page;
+        ListboxBase& grid;
+        int column;
+    } grids[] = {{"table page", table.Grid(), 1}, {"SQL page", sql.Grid(), 0}};
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(g.page);
+        ASSERT_EQ(g.grid.RowCount(), int64_t(expected.size()));
+        for (size_t r = 0; r < expected.size(); ++r) {
+            const size_t pair = r / 2, n = values.size();
+            SCOPED_TRACE("row " + std::to_string(r) + ": " +
+                         values[r % 2 ? pair % n : pair / n].substr(0, 30));
+            EXPECT_EQ(g.grid.Cell(int64_t(r), g.column), expected[r].text);
+            EXPECT_EQ(g.grid.CellStyle(int64_t(r), g.column), expected[r].style);
+            EXPECT_EQ(g.grid.ExportField(int64_t(r), g.column), expected[r].exportField);
+        }
+    }
+    // A few of them by their texts, so the reference itself is held too.
+    ListboxBase& g = sql.Grid();
+    const auto at = [&](size_t before, size_t value) {
+        return int64_t(2 * (before * values.size() + value) + 1);
+    };
+    EXPECT_EQ(g.Cell(at(0, 0), 0), "-9223372036854775808");
+    EXPECT_EQ(g.Cell(at(14, 3), 0), "0.3");
+    EXPECT_EQ(g.ExportField(at(14, 3), 0), "0.30000000000000004");
+    EXPECT_EQ(g.Cell(at(3, 5), 0), "1.0313");
+    EXPECT_EQ(g.Cell(at(0, 12), 0), "INF");
+    EXPECT_EQ(g.ExportField(at(0, 12), 0), "inf");
+    EXPECT_EQ(g.Cell(at(1, 13), 0), "-INF");
+    EXPECT_EQ(g.Cell(at(2, 11), 0), "1e+300");
+    EXPECT_EQ(g.Cell(at(12, 14), 0), "NULL");
+    EXPECT_EQ(g.CellStyle(at(12, 14), 0), Listbox::StyleNull);
+    EXPECT_EQ(g.Cell(at(3, 19), 0), "x'00FF'");
 }
 
 } // namespace

@@ -1470,6 +1470,17 @@ void Listbox::SetRowTag(int64_t row, const Variant& tag) {
     }
 }
 
+void Listbox::SetRowIntegerTag(int64_t row, int64_t tag) {
+    if (row < 0 || row >= RowCount())
+        return;
+    ++mStore->changes;
+    uint8_t& kind = mStore->tagKinds[size_t(row)];
+    if (kind == kObjectTag)
+        mStore->objectTags.erase(row);
+    kind = kIntTag;
+    mStore->rows[size_t(row)].tag = tag;
+}
+
 bool Listbox::HasRowTag(int64_t row) const {
     return row >= 0 && row < RowCount() && mStore->tagKinds[size_t(row)] != kNoTag;
 }

@@ -180,6 +180,8 @@ public:
     // Row tags: none until set. Integers are kept inline.
     Variant RowTag(int64_t row) const;
     void SetRowTag(int64_t row, const Variant& tag);
+    // The same for an integer tag, without a Variant (a load tags every row).
+    void SetRowIntegerTag(int64_t row, int64_t tag);
     bool HasRowTag(int64_t row) const;
     virtual Variant CellTag(int64_t row, int column);
     void SetCellTag(int64_t row, int column, const Variant& tag);
