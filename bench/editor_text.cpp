@@ -1,5 +1,7 @@
 // The editor's text storage and line table on a generated SQL script of
-// 10 MB (200,000 lines) and 1 MB (20,000 lines):
+// 10 MB (200,000 lines) and 1 MB (20,000 lines), all of it below U+0100 so
+// that the storage keeps one byte a character (the runs named .../wide/...
+// take a script with characters above U+0100, stored four bytes each):
 // - setting the whole text and splitting it into lines, against a bare
 //   baseline that decodes the UTF-8 to code points and finds the line ends;
 // - one character typed (and deleted again) at line 100,000 of the large
@@ -48,8 +50,8 @@ struct Editor {
     std::shared_ptr<Counter> receiver;
 };
 
-void BM_SetTextAndSplit(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+void BM_SetTextAndSplit(benchmark::State& state, SqlScriptGenerator::Width width) {
+    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)), width);
     auto storage = std::make_shared<GapBuffer>();
     auto table = std::make_shared<LineManager>(storage, 4);
     for (auto _ : state) {
@@ -59,6 +61,7 @@ void BM_SetTextAndSplit(benchmark::State& state) {
     }
     state.counters["lines"] = double(table->Count());
     state.counters["MB"] = double(text.size()) / 1e6;
+    state.counters["wide_blocks"] = double(storage->WideBlockCount());
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
@@ -84,8 +87,8 @@ void BM_DecodeAndFindLineEndsBaseline(benchmark::State& state) {
 }
 
 // Arguments: line count of the text, line to type in.
-void BM_TypeOneCharacter(benchmark::State& state) {
-    Editor editor(SqlScriptGenerator::Cached(size_t(state.range(0))));
+void BM_TypeOneCharacter(benchmark::State& state, SqlScriptGenerator::Width width) {
+    Editor editor(SqlScriptGenerator::Cached(size_t(state.range(0)), width));
     const int64_t offset = editor.table->getLine(state.range(1))->Offset() + 3;
     for (auto _ : state) {
         editor.Replace(offset, 0, "x");
@@ -93,6 +96,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
     }
     state.counters["messages_per_edit"] =
         double(editor.receiver->count) / double(2 * state.iterations());
+    state.counters["wide_blocks"] = double(editor.storage->WideBlockCount());
 }
 
 // Argument: pasted lines.
@@ -126,17 +130,28 @@ void BM_OffsetToLineAndBack(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SetTextAndSplit)
-    ->Arg(SqlScriptGenerator::kLines1MB)
-    ->Arg(SqlScriptGenerator::kLines10MB)
-    ->Unit(benchmark::kMillisecond);
+// The narrow runs keep the plain names; the wide ones are named .../wide/....
+static void RegisterWidths() {
+    using SqlScriptGenerator::Width;
+    for (Width width : {Width::kNarrow, Width::kWide}) {
+        const std::string suffix = width == Width::kWide ? "/wide" : "";
+        benchmark::RegisterBenchmark(("BM_SetTextAndSplit" + suffix).c_str(), BM_SetTextAndSplit,
+                                     width)
+            ->Arg(int64_t(SqlScriptGenerator::kLines1MB))
+            ->Arg(int64_t(SqlScriptGenerator::kLines10MB))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_TypeOneCharacter" + suffix).c_str(), BM_TypeOneCharacter,
+                                     width)
+            ->Args({100, 10})
+            ->Args({int64_t(SqlScriptGenerator::kLines10MB),
+                    int64_t(SqlScriptGenerator::kLines10MB / 2)});
+    }
+}
+
 BENCHMARK(BM_DecodeAndFindLineEndsBaseline)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypeOneCharacter)
-    ->Args({100, 10})
-    ->Args({int64_t(SqlScriptGenerator::kLines10MB), int64_t(SqlScriptGenerator::kLines10MB / 2)});
 BENCHMARK(BM_PasteLinesInTheMiddle)
     ->ArgsProduct({Smoke::Sizes({1000, 10000}, 100)})
     ->Unit(benchmark::kMillisecond);
@@ -146,6 +161,7 @@ BENCHMARK(BM_OffsetToLineAndBack)
 
 int main(int argc, char** argv) {
     TestSupport::InitForTests(argc, argv);
+    RegisterWidths();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,8 +2,13 @@
 // A deterministic SQL script for the editor benchmarks: table definitions,
 // inserts, queries, updates and comments, about 50 bytes a line, with tabs,
 // CR LF-free LF line ends and some non-ASCII text in literals. The same
-// line count and seed always give the same text, so figures compare across
-// runs and across the text, highlighter and editor benchmarks.
+// line count, seed and width always give the same text, so figures compare
+// across runs and across the text, highlighter and editor benchmarks.
+//
+// By default every character of the script is below U+0100, as in most SQL
+// scripts, so the editor keeps it one byte a character; the wide script
+// (Width::kWide) puts a euro sign in some literals, which takes the
+// editor's four-byte path.
 #include "support/Smoke.h"
 
 #include <cstdint>
@@ -11,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace SqlScriptGenerator {
 
@@ -27,7 +33,13 @@ inline std::string Cat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
+// Whether the script's text stays below U+0100 (kNarrow) or also holds
+// characters above it (kWide).
+enum class Width { kNarrow, kWide };
+
+inline constexpr uint32_t kSeed = 20251216;
+
+inline std::string Generate(size_t lineCount, uint32_t seed = kSeed, Width width = Width::kNarrow) {
     uint32_t state = seed ? seed : 1;
     auto next = [&state](uint32_t bound) {
         state = state * 1664525u + 1013904223u;
@@ -41,8 +53,12 @@ inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
                                          "e",
                                          "plain",
                                          "text",
-                                         "\xE2\x82\xAC"
+                                         "\xC2\xA3"
                                          "uro"};
+    // The wide script's word in place of the last one: the euro sign is
+    // U+20AC.
+    static const char* const kWideWord = "\xE2\x82\xAC"
+                                         "uro";
     std::string out;
     out.reserve(lineCount * 52);
     size_t line = 0;
@@ -65,7 +81,8 @@ inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
         const uint32_t rows = 20 + next(40);
         for (uint32_t r = 0; r < rows && line < lineCount; ++r) {
             const char* name = kNames[next(10)];
-            const char* word = kWords[next(6)];
+            const uint32_t w = next(6);
+            const char* word = (width == Width::kWide && w == 5) ? kWideWord : kWords[w];
             emit(Cat({"INSERT INTO ", t, " (name, price) VALUES ('", name, " ", word, "', ",
                       std::to_string(next(100000)), ".", std::to_string(10 + next(90)), ");"}));
         }
@@ -81,11 +98,12 @@ inline std::string Generate(size_t lineCount, uint32_t seed = 20251216) {
 
 // The script of `lineCount` lines with the default seed, generated on first
 // use and kept for the rest of the program (benchmarks run on one thread).
-inline const std::string& Cached(size_t lineCount) {
-    static std::map<size_t, std::string> scripts;
-    auto it = scripts.find(lineCount);
+inline const std::string& Cached(size_t lineCount, Width width = Width::kNarrow) {
+    static std::map<std::pair<size_t, Width>, std::string> scripts;
+    const std::pair<size_t, Width> key(lineCount, width);
+    auto it = scripts.find(key);
     if (it == scripts.end())
-        it = scripts.emplace(lineCount, Generate(lineCount)).first;
+        it = scripts.emplace(key, Generate(lineCount, kSeed, width)).first;
     return it->second;
 }
 

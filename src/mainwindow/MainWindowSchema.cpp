@@ -121,8 +121,10 @@ void MainWindow::ShowIntegrityRows(const std::optional<std::vector<std::string>>
     if (problems.empty())
         return;
     std::string text = "The database has errors: ";
-    for (const std::string& p : problems)
-        text += "\n" + p;
+    for (const std::string& p : problems) {
+        text += '\n';
+        text += p;
+    }
     // Up to a hundred lines: a long list scrolls in a window of its own.
     ReportWindow::Show(this, "Integrity Check", text);
 }
@@ -148,10 +150,15 @@ void MainWindow::ForeignKeyCheck() {
                     // A list as long as a big table's is cut where nobody
                     // reads on; the count above tells the whole.
                     constexpr size_t kShown = 1000;
-                    for (size_t i = 0; i < n && i < kShown; ++i)
-                        text += "\n" + VisibleText::Of(ForeignKeyCheck::Describe((*violations)[i]));
-                    if (n > kShown)
-                        text += "\n\u2026 and " + std::to_string(n - kShown) + " more";
+                    for (size_t i = 0; i < n && i < kShown; ++i) {
+                        text += '\n';
+                        text += VisibleText::Of(ForeignKeyCheck::Describe((*violations)[i]));
+                    }
+                    if (n > kShown) {
+                        text += "\n\u2026 and ";
+                        text += std::to_string(n - kShown);
+                        text += " more";
+                    }
                     ReportWindow::Show(this, "Foreign Key Check", text);
                 };
             });

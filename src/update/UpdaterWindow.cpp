@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,11 +58,13 @@ Block LabelText(const std::string& text, bool multiline, int alignment, bool bol
 // A folder of the program's own under the temporary folder, readable only
 // by the user (mkdtemp makes it 0700 with a name nobody could foresee).
 constexpr const char kDownloadFolderPrefix[] = "orvane-update-";
+// The name mkdtemp is given: the prefix and the six letters it replaces.
+constexpr const char kDownloadFolderPattern[] = "orvane-update-XXXXXX";
+static_assert(std::string_view(kDownloadFolderPattern).starts_with(kDownloadFolderPrefix) &&
+              sizeof kDownloadFolderPattern == sizeof kDownloadFolderPrefix + 6);
 
 FolderItem MakePrivateFolder() {
-    std::string pattern = SpecialFolder::Temporary()
-                              .Child(std::string(kDownloadFolderPrefix) + "XXXXXX")
-                              .NativePath();
+    std::string pattern = SpecialFolder::Temporary().Child(kDownloadFolderPattern).NativePath();
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data()))

@@ -15,4 +15,4 @@ add_test(NAME test_e2e_locale COMMAND test_e2e_locale)
 set_tests_properties(test_e2e_locale PROPERTIES
     LABELS locale_e2e
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORVANE_TEST_FONT_DIR=/usr/share/fonts/truetype/dejavu;ORVANE_TESTS_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}"
-    TIMEOUT 600 COST 50)
+    TIMEOUT 600 COST 30)

@@ -273,7 +273,9 @@ TEST(LineRunsTest, DroppingTheLastRunUndoesItInEveryPackedForm) {
 }
 
 TEST(LineRunsTest, PlaceholdersKeepTheirPlaceAmongTheRuns) {
-    const uint32_t text = SegmentStyles::Intern(SegmentStyle{TextSegment::kTypeText});
+    SegmentStyle textStyle;
+    textStyle.Type = TextSegment::kTypeText;
+    const uint32_t text = SegmentStyles::Intern(textStyle);
     auto placeholder = [](int64_t offset) {
         return std::make_shared<TextPlaceholder>(offset, 2, offset, 1, Color(), Color(), false,
                                                  false, false);

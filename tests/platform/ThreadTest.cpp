@@ -345,6 +345,7 @@ TEST_F(CooperativeTest, AThreadDestroyedWhileSuspendedUnwindsCleanly) {
     EXPECT_FALSE(Cooperative::HasReadyThreads());
 }
 
+#ifdef ORV_TEST_ASAN
 // The memory mapping that holds an address, from /proc/self/maps.
 std::pair<uintptr_t, uintptr_t> MappingOf(const void* address) {
     const auto a = reinterpret_cast<uintptr_t>(address);
@@ -362,6 +363,7 @@ std::pair<uintptr_t, uintptr_t> MappingOf(const void* address) {
     }
     return {0, 0};
 }
+#endif
 
 // Under AddressSanitizer the frames a fiber leaves by switching away never
 // return, so their red zones would stay marked after its stack is freed;

@@ -20,7 +20,7 @@ FindBar::FindBar() {
     mFind->Name = "FindField";
     AddControl(mFind);
     mFind->SetTabIndex(0);
-    mFind->TextChanged = [this] { Refresh(); };
+    mFind->TextChanged = [this] { RefreshMatches(); };
     mFind->KeyDown = [this](const std::string& key) {
         if (key == std::string(1, Keys::Return) || key == std::string(1, Keys::Enter)) {
             FindNext(Keyboard::ShiftKey());
@@ -42,7 +42,7 @@ FindBar::FindBar() {
         AddControl(b);
         b->SetCaption(caption);
         b->SetTabIndex(tab);
-        b->Action = [this] { Refresh(); };
+        b->Action = [this] { RefreshMatches(); };
         return b;
     };
     mMatchCase = box("MatchCaseBox", "Match case", 3);
@@ -76,7 +76,7 @@ FindBar::FindBar() {
     mRefreshTimer = std::make_shared<Timer>();
     mRefreshTimer->SetPeriod(150);
     mRefreshTimer->SetMode(Timer::kModeOff);
-    mRefreshTimer->Action = [this] { Refresh(); };
+    mRefreshTimer->Action = [this] { RefreshMatches(); };
     SetVisible(false);
 }
 
@@ -203,7 +203,7 @@ void FindBar::Open(bool replace) {
     mFind->SetFocus();
     mFind->SetSelStart(0);
     mFind->SetSelLength(int(Text::Length(mFind->Text())));
-    Refresh();
+    RefreshMatches();
 }
 
 void FindBar::Close() {
@@ -235,7 +235,7 @@ FindOptions FindBar::Options() const {
     return o;
 }
 
-void FindBar::Refresh() {
+void FindBar::RefreshMatches() {
     CodeEditFieldPtr editor = mEditor.lock();
     if (!editor || !mOpen)
         return;
@@ -333,7 +333,7 @@ bool FindBar::Replace() {
         editor->Document()->CurrentEventID = 0;
         editor->SetSelStart(selected.offset + int64_t(Text::Length(with)));
         editor->SetSelLength(0);
-        Refresh();
+        RefreshMatches();
     }
     return FindNext(false) || onMatch;
 }
@@ -377,7 +377,7 @@ size_t FindBar::ReplaceAll() {
     // The caret after the last replacement.
     editor->SetSelStart(edits.back().match.offset + edits.back().match.length + moved);
     editor->SetSelLength(0);
-    Refresh();
+    RefreshMatches();
     mCount->SetText(std::to_string(edits.size()) + " replaced");
     return edits.size();
 }

@@ -7,8 +7,8 @@
 // The search is FindService's over the editor's document. Every change of
 // the find text or an option finds again: the count is shown and the
 // matches in view are highlighted (the editor's highlighted ranges; the
-// owner calls Refresh after an edit and HighlightVisible after a scroll,
-// as the bar does not take the editor's events). Next and Previous select
+// owner calls RefreshMatches after an edit and HighlightVisible after a
+// scroll, as the bar does not take the editor's events). Next and Previous select
 // the match after or before the selection, wrapping around. Replace puts
 // the replacement in place of the selected match and goes to the next;
 // Replace All replaces every match, one edit each from the last to the
@@ -60,7 +60,7 @@ public:
     int BarHeight() const;
 
     FindOptions Options() const;
-    void Refresh();
+    void RefreshMatches();
     void HighlightVisible();
     // Selects the next (previous) match; false when there is none.
     bool FindNext(bool backwards);
