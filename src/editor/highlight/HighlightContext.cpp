@@ -93,10 +93,13 @@ std::string RequiredLiteral(std::string_view pattern) {
     std::string literal;
     size_t n = 0;
     while (n < rest.size()) {
+        // ASCII only, whatever the locale: in a Turkish one "I" does not
+        // lower to "i", and the check below must still see it.
         const unsigned char c = static_cast<unsigned char>(rest[n]);
-        if (!std::isalnum(c) && c != '_')
+        const bool upper = c >= 'A' && c <= 'Z';
+        if (!upper && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9') && c != '_')
             break;
-        const char lower = char(std::tolower(c));
+        const char lower = upper ? char(c - 'A' + 'a') : char(c);
         if (lower == 'i' || lower == 'k' || lower == 's')
             break;
         literal += lower;
