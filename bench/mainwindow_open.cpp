@@ -2,8 +2,9 @@
 // its source list has painted: the whole open (window made, connection,
 // schema, source list, database page, settings record, shown and painted),
 // and its parts on their own: the connection, the schema query, filling the
-// source list of a shown window, and one paint of the filled list. The goal
-// is well under 0.9 s for the whole open.
+// source list of a shown window, one selection of a row in the filled list
+// (what a click costs) and one paint of it. The goal is well under 0.9 s for
+// the whole open.
 //
 // A big schema is read on the window's opening thread, and a SQL editor's
 // completion words a slice at a time: the opens wait for both, and the
@@ -22,6 +23,8 @@
 #include "shell/App.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/TestSupport.h"
+#include "widgets/SourceListItem.h"
+#include "widgets/SourceListTitle.h"
 
 #include "support/Holds.h"
 #include "support/Smoke.h"
@@ -172,6 +175,24 @@ void BM_SourceListFill(benchmark::State& state) {
     CloseAll();
 }
 
+// Selecting one table after another in the filled list, as a click does:
+// the deselection of the row selected before, and the repaint.
+void BM_SourceListSelect(benchmark::State& state) {
+    auto w = OpenedWindow();
+    auto tables = std::dynamic_pointer_cast<SourceListTitle>(w->DBSourceList()->Item(0));
+    if (!tables || tables->ListCount() < 2) {
+        state.SkipWithError("no tables listed");
+        CloseAll();
+        return;
+    }
+    int64_t n = 0;
+    for (auto _ : state) {
+        auto item = std::static_pointer_cast<SourceListItem>(tables->Child(n++ % 2));
+        item->SetSelected(true);
+    }
+    CloseAll();
+}
+
 void BM_SourceListPaint(benchmark::State& state) {
     auto w = OpenedWindow();
     auto list = w->DBSourceList();
@@ -188,6 +209,7 @@ BENCHMARK(BM_OpenWithSQLEditorTab)->Unit(benchmark::kMillisecond)->Iterations(Sm
 BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceListFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SourceListSelect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceListPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

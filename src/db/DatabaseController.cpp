@@ -124,7 +124,7 @@ void DatabaseController::Close() {
     StopHolder();
     if (DB)
         DB->Close();
-    mSchemaObjects.clear();
+    mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
 }
 
@@ -136,7 +136,7 @@ void DatabaseController::Commit() {
 bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
     auto db = std::make_shared<SQLiteDatabase>();
     DB = db;
-    mSchemaObjects.clear();
+    mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
     db->DatabaseFile = file;
     db->ConnectSchemaSteps = ConnectSchemaSteps;
@@ -342,15 +342,26 @@ std::optional<std::vector<DBObjectPtr>> DatabaseController::SchemaObjects(bool c
         return std::nullopt;
     if (creationOrder)
         return SchemaHelpers::GetSchemaObjects(DB, DBEncoding(), true);
+    if (SharedSchemaObjectsPtr shared = SharedSchemaObjects())
+        return *shared;
+    return std::nullopt;
+}
+
+DatabaseController::SharedSchemaObjectsPtr DatabaseController::SharedSchemaObjects() {
+    if (!IsASQLiteDatabase())
+        return nullptr;
     std::optional<int64_t> version = SchemaVersion();
     if (version && version == mSchemaObjectsVersion)
         return mSchemaObjects;
     auto objects = SchemaHelpers::GetSchemaObjects(DB, DBEncoding());
-    if (objects && version && !DB->Error() && SchemaVersion() == version) {
-        mSchemaObjects = *objects;
+    if (!objects)
+        return nullptr;
+    auto shared = std::make_shared<const std::vector<DBObjectPtr>>(std::move(*objects));
+    if (version && !DB->Error() && SchemaVersion() == version) {
+        mSchemaObjects = shared;
         mSchemaObjectsVersion = version;
     }
-    return objects;
+    return shared;
 }
 
 std::optional<std::vector<DBColumnPtr>> DatabaseController::TableColumns(const std::string& table) {

@@ -153,6 +153,11 @@ public:
     // out again (the same objects) while the version stays: a big schema
     // takes long to read, and the window and its pages each ask for it.
     std::optional<std::vector<DBObjectPtr>> SchemaObjects(bool creationOrder = false);
+    // The kept list by name itself, shared rather than copied (a copy of a
+    // hundred thousand objects takes a turn of its own); none when it cannot
+    // be read. It never changes: a change of the schema makes a new list.
+    using SharedSchemaObjectsPtr = std::shared_ptr<const std::vector<DBObjectPtr>>;
+    SharedSchemaObjectsPtr SharedSchemaObjects();
     // PRAGMA table_info of the table (or view).
     std::optional<std::vector<DBColumnPtr>> TableColumns(const std::string& table);
     // The names of a table's columns as PRAGMA table_info lists them (no
@@ -281,7 +286,7 @@ private:
     std::optional<TextEncoding> mDBEncoding;
     // The last list by name that SchemaObjects read, and the schema version
     // it was read at.
-    std::vector<DBObjectPtr> mSchemaObjects;
+    SharedSchemaObjectsPtr mSchemaObjects;
     std::optional<int64_t> mSchemaObjectsVersion;
     bool mHeld = false;
     std::string mHeldBy;

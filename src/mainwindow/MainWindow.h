@@ -158,12 +158,14 @@ public:
     // shows the connection's message and leaves the window blank, with
     // nothing recorded; the answer is then False. A big schema is read on
     // a cooperative thread, the window answering meanwhile (IsOpening): the
-    // open finishes on the main thread, or fails then as above.
+    // open finishes on the main thread, or fails then as above, and the saved
+    // tabs come back a turn after the list.
     bool OpenDatabase(const FolderItem& file) override;
     void CreateSampleDatabase() override;
     bool Blank() const override { return mDBController == nullptr && !mOpening; }
-    // True while a big schema is read for the open.
-    bool IsOpening() const { return mOpening != nullptr; }
+    // True while a big schema is read for the open, and until the saved tabs
+    // have come back after it.
+    bool IsOpening() const { return mOpening != nullptr || mTabsToRestore; }
     int64_t CountDatabaseWindows() const;
 
     // ---- window events (MainWindowOpening.cpp)
@@ -173,7 +175,7 @@ public:
 
     // ---- state, read by tests and the pages
     const DBObjectPtr& CurrentObject() const { return mCurrentObject; }
-    const std::vector<DBObjectPtr>& DBObjects() const { return mDBObjects; }
+    const std::vector<DBObjectPtr>& DBObjects() const { return *mDBObjects; }
     int64_t DatabaseID() const { return mDatabaseID; }
     DatabaseInfoScreen* DBInfo() const { return mDBInfo.get(); }
     const DatabaseControllerPtr& DBController() const { return mDBController; }
@@ -202,7 +204,7 @@ public:
     void IntegrityCheck();
     // Reads the schema objects and fills the source list with them.
     void LoadDBInfo();
-    void FillDBInfo(std::vector<DBObjectPtr> objects);
+    void FillDBInfo(DatabaseController::SharedSchemaObjectsPtr objects);
     void LoadProperties();
     void OpenTabs();
     void ProcessSQLEditorCommand(const std::string& command);
@@ -275,9 +277,16 @@ private:
     SourceListTitles MakeTitles(const std::vector<DBObjectPtr>& objects);
     void ShowTitles(const SourceListTitles& titles);
     // The open's end on the main thread: the titles made already, if any.
+    // After a big schema's read the saved tabs come back a turn later
+    // (RestoreTabsLater), so that the list's turn and theirs are two.
     void FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
-                       std::vector<DBObjectPtr> objects,
+                       DatabaseController::SharedSchemaObjectsPtr objects,
                        const std::optional<SourceListTitles>& titles);
+    void RestoreTabsLater();
+    // Set while the saved tabs wait for their turn: a close meanwhile keeps
+    // them as they were saved.
+    bool mTabsToRestore = false;
+    TimerPtr mRestoreTabsTimer;
     void ReadSchemaThenOpen(const DatabaseControllerPtr& controller, const FolderItem& file);
     // Stops an open that reads the schema and lets its file go.
     void StopOpening();
@@ -335,7 +344,9 @@ private:
                           const std::string& query);
     std::vector<std::string> TableNames() const;
     DatabaseInfoScreenPtr mDBInfo;
-    std::vector<DBObjectPtr> mDBObjects;
+    // Never none: an empty list before an open.
+    DatabaseController::SharedSchemaObjectsPtr mDBObjects =
+        std::make_shared<const std::vector<DBObjectPtr>>();
     bool mDisableAutoTabSelect = false;
     // Set when the window closes in a quit that asks nothing (a signal):
     // the unsaved SQL of its editors is kept as drafts with its tabs.

@@ -41,7 +41,7 @@ std::string FileNameFor(const std::string& table, const std::string& extension) 
 
 std::vector<std::string> MainWindow::TableNames() const {
     std::vector<std::string> names;
-    for (const DBObjectPtr& o : mDBObjects)
+    for (const DBObjectPtr& o : *mDBObjects)
         if (Text::EqualsIgnoreCase(o->Type, "table") && !Text::StartsWith(o->Name, "sqlite_", true))
             names.push_back(o->Name);
     return names;

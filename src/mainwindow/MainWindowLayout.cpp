@@ -369,7 +369,8 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
     if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
         details->SetStatusText(MainStatus());
         details->SchemaChanged = [this] { Reload(); };
-        details->Load(mCurrentObject, mDBObjects);
+        const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
+        details->Load(mCurrentObject, *objects);
     }
     tabs.SetScreen(index, page);
 }

@@ -51,7 +51,7 @@ constexpr int64_t kSchemaStepsAtOnce = 8000;
 } // namespace
 
 bool MainWindow::OpenDatabase(const FolderItem& file) {
-    if (!file.IsValid() || mOpening)
+    if (!file.IsValid() || IsOpening())
         return false;
     auto controller = std::make_shared<DatabaseController>();
     controller->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
@@ -68,10 +68,7 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
         ReadSchemaThenOpen(controller, file);
         return true;
     }
-    std::vector<DBObjectPtr> objects;
-    if (auto read = controller->SchemaObjects())
-        objects = std::move(*read);
-    FinishOpening(controller, file, std::move(objects), std::nullopt);
+    FinishOpening(controller, file, controller->SharedSchemaObjects(), std::nullopt);
     return true;
 }
 
@@ -81,12 +78,13 @@ void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& mess
 }
 
 void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
-                               std::vector<DBObjectPtr> objects,
+                               DatabaseController::SharedSchemaObjectsPtr objects,
                                const std::optional<SourceListTitles>& titles) {
     mDBController = controller;
     WatchTransactionEnd();
     if (titles) {
-        mDBObjects = std::move(objects);
+        mDBObjects =
+            objects ? std::move(objects) : std::make_shared<const std::vector<DBObjectPtr>>();
         ShowTitles(*titles);
     } else {
         FillDBInfo(std::move(objects));
@@ -94,10 +92,33 @@ void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const Fo
     LoadProperties();
     SetWindowTitle();
     mDatabaseID = AddToDatabaseInfo(file);
-    OpenTabs();
-    EnableButtons();
+    if (titles) {
+        EnableButtons();
+        RestoreTabsLater();
+    } else {
+        OpenTabs();
+        EnableButtons();
+    }
     if (AppShell* shell = AppShell::Current())
         shell->AddRecentItem(file);
+}
+
+// The list of a big schema has taken its turn: the saved tabs (each a page
+// to make and load, an editor's words to begin) take the next one.
+void MainWindow::RestoreTabsLater() {
+    mTabsToRestore = true;
+    if (!mRestoreTabsTimer) {
+        mRestoreTabsTimer = std::make_shared<Timer>();
+        mRestoreTabsTimer->SetPeriod(0);
+        mRestoreTabsTimer->Action = [this] {
+            if (!mTabsToRestore)
+                return;
+            mTabsToRestore = false;
+            OpenTabs();
+            EnableButtons();
+        };
+    }
+    mRestoreTabsTimer->SetMode(Timer::kModeSingle);
 }
 
 // The engine reads a big schema on the window's opening thread, yielding
@@ -119,16 +140,15 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
     mOpeningThread = std::make_shared<Thread>();
     mOpeningThread->RunEvent = [this, controller, holding, file]() mutable {
         DatabaseController::HoldingPtr held = std::move(holding);
-        auto objects = std::make_shared<std::vector<DBObjectPtr>>();
+        DatabaseController::SharedSchemaObjectsPtr objects;
         bool read = controller->ReadSchema();
         if (read)
-            if (auto found = controller->SchemaObjects())
-                *objects = std::move(*found);
+            objects = controller->SharedSchemaObjects();
         read = read && !controller->Error();
         std::string message = controller->ErrorMessage();
         auto titles = std::make_shared<SourceListTitles>();
         if (read)
-            *titles = MakeTitles(*objects);
+            *titles = MakeTitles(objects ? *objects : std::vector<DBObjectPtr>());
         auto self = weak_from_this().lock();
         if (!self)
             return;
@@ -146,7 +166,7 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
                                      EnableButtons();
                                      return;
                                  }
-                                 FinishOpening(controller, file, std::move(*objects), *titles);
+                                 FinishOpening(controller, file, objects, *titles);
                              });
     };
     mOpeningThread->Run();
@@ -162,16 +182,14 @@ void MainWindow::StopOpening() {
 }
 
 void MainWindow::LoadDBInfo() {
-    std::vector<DBObjectPtr> objects;
-    if (mDBController)
-        if (auto read = mDBController->SchemaObjects())
-            objects = std::move(*read);
-    FillDBInfo(std::move(objects));
+    FillDBInfo(mDBController ? mDBController->SharedSchemaObjects() : nullptr);
 }
 
-void MainWindow::FillDBInfo(std::vector<DBObjectPtr> objects) {
-    mDBObjects = std::move(objects);
-    ShowTitles(MakeTitles(mDBObjects));
+void MainWindow::FillDBInfo(DatabaseController::SharedSchemaObjectsPtr objects) {
+    mDBObjects = objects ? std::move(objects) : std::make_shared<const std::vector<DBObjectPtr>>();
+    // Held here: the list stays whole while the rows are made.
+    const DatabaseController::SharedSchemaObjectsPtr shown = mDBObjects;
+    ShowTitles(MakeTitles(*shown));
 }
 
 MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPtr>& objects) {
@@ -325,6 +343,11 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 
 void MainWindow::Event_WindowClose() {
     StopOpening();
+    // Closed before its saved tabs came back, the file keeps them as saved.
+    const bool tabsShown = !mTabsToRestore;
+    mTabsToRestore = false;
+    if (mRestoreTabsTimer)
+        mRestoreTabsTimer->SetMode(Timer::kModeOff);
     // The history window belongs to this database's window.
     if (mHistoryWindow) {
         if (mHistoryWindow->IsOpen())
@@ -339,7 +362,7 @@ void MainWindow::Event_WindowClose() {
         mDBController->StopHolder();
         mDBController->Commit();
     }
-    if (mDatabaseID > 0) {
+    if (mDatabaseID > 0 && tabsShown) {
         auto tabs = Tabs();
         std::vector<Tab::Entry> entries;
         for (int64_t i = 0; i < tabs->tabCount(); ++i) {

@@ -199,7 +199,7 @@ void MainWindow::CloseTabsOfMissingObjects() {
         if (!Text::EqualsIgnoreCase(type, "Table") && !Text::EqualsIgnoreCase(type, "View"))
             continue;
         bool there = false;
-        for (const DBObjectPtr& o : mDBObjects)
+        for (const DBObjectPtr& o : *mDBObjects)
             there = there || (Text::EqualsIgnoreCase(o->Name, tabs->caption(i)) &&
                               Text::EqualsIgnoreCase(o->Type, type));
         if (!there)
@@ -233,10 +233,12 @@ void MainWindow::RenameTable() {
     int64_t tab = RetitleObjectTab(oldName, *newName);
     if (tab < 0)
         return;
-    for (const DBObjectPtr& o : mDBObjects)
+    // Held here: the list stays whole while the page loads.
+    const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
+    for (const DBObjectPtr& o : *objects)
         if (Text::EqualsIgnoreCase(o->Type, "table") && o->Name == *newName)
             if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(tab).get()))
-                page->Load(o, mDBObjects);
+                page->Load(o, *objects);
 }
 
 std::string MainWindow::SchemaAsSQL() const {

@@ -79,8 +79,10 @@ void MainWindow::ShowTableDetails(bool onlyIfOpen) {
         // Keep the object: making the tab current may change the current one.
         DBObjectPtr object = mCurrentObject;
         tabs->SetValue(i);
-        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get()))
-            page->Load(object, mDBObjects);
+        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get())) {
+            const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
+            page->Load(object, *objects);
+        }
         return;
     }
     if (onlyIfOpen)

@@ -64,14 +64,16 @@ void MainWindow::ShowFileAgain() {
     Reload();
     CloseTabsOfMissingObjects();
     auto tabs = Tabs();
+    // Held here: the list stays whole while the pages load.
+    const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
     for (int64_t i = 1; i < tabs->tabCount(); ++i) {
         auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get());
         if (!page)
             continue;
-        for (const DBObjectPtr& o : mDBObjects)
+        for (const DBObjectPtr& o : *objects)
             if (Text::EqualsIgnoreCase(o->Name, tabs->caption(i)) &&
                 Text::EqualsIgnoreCase(o->Type, tabs->type(i))) {
-                page->Load(o, mDBObjects);
+                page->Load(o, *objects);
                 break;
             }
     }

@@ -164,11 +164,13 @@ constexpr auto kWordSlice = std::chrono::milliseconds(8);
 
 struct SQLEditorScreen::WordFill {
     std::optional<int64_t> version;
-    std::vector<DBObjectPtr> objects;
+    // The connection's own list, shared: never none.
+    DatabaseController::SharedSchemaObjectsPtr objects =
+        std::make_shared<const std::vector<DBObjectPtr>>();
     size_t next = 0;
-    std::vector<std::string> keywords;
     std::set<Word> words;
-    std::vector<SqlCompletion::Table> tables;
+    // Built as the objects are read, so that no slice folds them all.
+    SqlCompletion completion;
     void Add(const std::string& word) { words.insert(Word{Text::FoldCase(word), word}); }
 };
 
@@ -921,12 +923,14 @@ void SQLEditorScreen::SetFocusTimer_Action(Timer&) {
 void SQLEditorScreen::PopulateAutocompleteWords(std::optional<int64_t> version) {
     auto fill = std::make_unique<WordFill>();
     fill->version = version;
-    fill->keywords = Text::Split(kKeywords, " ");
-    for (const std::string& word : fill->keywords)
+    const std::vector<std::string> keywords = Text::Split(kKeywords, " ");
+    for (const std::string& word : keywords)
         fill->Add(word);
+    fill->completion.SetKeywords(keywords);
     if (mDBController && mDBController->IsASQLiteDatabase())
-        if (auto objects = mDBController->SchemaObjects())
-            fill->objects = std::move(*objects);
+        if (auto objects = mDBController->SharedSchemaObjects())
+            fill->objects = std::move(objects);
+    fill->completion.Reserve(fill->objects->size());
     mWordFill = std::move(fill);
     if (FillWords(kWordObjectsAtOnce, std::chrono::steady_clock::time_point::max()))
         return;
@@ -949,37 +953,39 @@ void SQLEditorScreen::PopulateAutocompleteWords(std::optional<int64_t> version) 
 
 bool SQLEditorScreen::FillWords(size_t count, std::chrono::steady_clock::time_point deadline) {
     WordFill& fill = *mWordFill;
-    for (; fill.next < fill.objects.size() && count > 0; --count) {
-        const DBObject& object = *fill.objects[fill.next++];
+    const std::vector<DBObjectPtr>& objects = *fill.objects;
+    for (; fill.next < objects.size() && count > 0; --count) {
+        const DBObject& object = *objects[fill.next++];
         const bool table = Text::EqualsIgnoreCase(object.Type, "table");
         const bool view = Text::EqualsIgnoreCase(object.Type, "view");
         if (table) {
             fill.Add(object.Name);
-            fill.tables.push_back({object.Name, false, {}});
+            SqlCompletion::Table entry{object.Name, false, {}};
             if (auto columns = mDBController->TableColumnNames(object)) {
                 for (const std::string& column : *columns) {
                     fill.Add(object.Name + "." + column);
                     fill.Add(column);
-                    fill.tables.back().columns.push_back(column);
                 }
+                entry.columns = std::move(*columns);
             }
+            fill.completion.AddTable(std::move(entry));
         } else if (view || Text::EqualsIgnoreCase(object.Type, "trigger")) {
             fill.Add(object.Name);
             if (view) {
-                fill.tables.push_back({object.Name, true, {}});
+                SqlCompletion::Table entry{object.Name, true, {}};
                 if (auto columns = mDBController->TableColumns(object.Name))
                     for (const DBColumnPtr& column : *columns)
-                        fill.tables.back().columns.push_back(column->Name);
+                        entry.columns.push_back(column->Name);
+                fill.completion.AddTable(std::move(entry));
             }
         }
         if (std::chrono::steady_clock::now() >= deadline)
             break;
     }
-    if (fill.next < fill.objects.size())
+    if (fill.next < objects.size())
         return false;
     mAutocompleteWords = std::move(fill.words);
-    mCompletion.SetKeywords(fill.keywords);
-    mCompletion.SetTables(std::move(fill.tables));
+    mCompletion = std::move(fill.completion);
     mWordsSchemaVersion = fill.version;
     mWordFill.reset();
     if (mWordFillTimer)

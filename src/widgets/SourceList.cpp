@@ -13,6 +13,8 @@
 #include "widgets/SourceListScroller.h"
 #include "widgets/SourceListTitle.h"
 
+#include <algorithm>
+
 namespace {
 Color OrDefault(Color stored, uint32_t rgb) {
     return stored.RGB() == 0 ? Color::FromRGB(rgb) : stored;
@@ -109,10 +111,116 @@ void SourceList::RemoveAllRows() {
 
 // --- Selection ----------------------------------------------------------------
 
+namespace {
+// The folder's or item's parent; none for other rows.
+SourceListElementPtr ParentOf(const SourceListElement& row) {
+    switch (row.RowKind()) {
+    case SourceListElement::Kind::Folder:
+        return static_cast<const SourceListFolder&>(row).parent();
+    case SourceListElement::Kind::Item:
+        return static_cast<const SourceListItem&>(row).parent();
+    default:
+        return nullptr;
+    }
+}
+
+const SourceListRows* RowsOf(const SourceListElement& row) {
+    switch (row.RowKind()) {
+    case SourceListElement::Kind::Title:
+        return &static_cast<const SourceListTitle&>(row).Rows();
+    case SourceListElement::Kind::Folder:
+        return &static_cast<const SourceListFolder&>(row).Rows();
+    default:
+        return nullptr;
+    }
+}
+
+bool Holds(const SourceListRows& rows, const SourceListElement* row) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [row](const SourceListElementPtr& r) { return r.get() == row; });
+}
+
+bool IsSelected(const SourceListElement& row) {
+    switch (row.RowKind()) {
+    case SourceListElement::Kind::Folder:
+        return static_cast<const SourceListFolder&>(row).selected();
+    case SourceListElement::Kind::Item:
+        return static_cast<const SourceListItem&>(row).selected();
+    default:
+        return false;
+    }
+}
+} // namespace
+
+SourceList::Membership SourceList::TreeMembership(const SourceListElement& row) const {
+    for (const SourceListElement* at = &row;;) {
+        if (Holds(items, at))
+            return Membership::In;
+        SourceListElementPtr parent = ParentOf(*at);
+        if (!parent) {
+            // A title not among the top-level rows is out of the tree; a
+            // folder or item of this list without a parent may have been
+            // put among a title's or folder's rows directly.
+            if (at->RowKind() != SourceListElement::Kind::Title && at->container().get() == this)
+                return Membership::Unknown;
+            return Membership::Out;
+        }
+        const SourceListRows* rows = RowsOf(*parent);
+        if (!rows || !Holds(*rows, at))
+            return Membership::Unknown;
+        at = parent.get();
+    }
+}
+
+bool SourceList::SelectedRowsOfTree(SourceListRows& found) const {
+    if (SourceListElement::UnnotedSelection())
+        return false;
+    auto& noted = SourceListElement::SelectedRows();
+    noted.erase(std::remove_if(noted.begin(), noted.end(),
+                               [](const std::weak_ptr<SourceListElement>& r) {
+                                   SourceListElementPtr row = r.lock();
+                                   return !row || !IsSelected(*row);
+                               }),
+                noted.end());
+    for (const std::weak_ptr<SourceListElement>& r : noted) {
+        SourceListElementPtr row = r.lock();
+        switch (TreeMembership(*row)) {
+        case Membership::In:
+            found.push_back(row);
+            break;
+        case Membership::Out:
+            break;
+        case Membership::Unknown:
+            return false;
+        }
+    }
+    return true;
+}
+
 void SourceList::DeselectAll() {
+    // Usually no row or one is selected: only those are visited. The whole
+    // tree is walked when that cannot be told for sure, and when several
+    // are selected, so that their events come in the tree's order.
+    SourceListRows selected;
+    const bool known = SelectedRowsOfTree(selected);
+    if (known && selected.empty())
+        return;
     // The rows' own repaints during the walk and the final one come as one.
     DeferredRefresh batch(*this);
-    ClearSelections(items);
+    if (!known || selected.size() > 1) {
+        ClearSelections(items);
+    } else {
+        refreshing = true;
+        struct Clear {
+            bool& flag;
+            ~Clear() { flag = false; }
+        } clear{refreshing};
+        const SourceListElementPtr& row = selected.front();
+        if (row->RowKind() == SourceListElement::Kind::Folder)
+            static_cast<SourceListFolder&>(*row).SetSelected(false);
+        else
+            static_cast<SourceListItem&>(*row).SetSelected(false);
+    }
     Refresh(true);
 }
 

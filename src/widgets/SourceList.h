@@ -100,7 +100,13 @@ public:
 
     // --- Selection.
     // Deselects every folder and item of the tree (raising ItemSelected for
-    // each item that was selected), then repaints once. selectedRow stays.
+    // each item that was selected, in the tree's order), then repaints once;
+    // with nothing selected it does nothing. selectedRow stays. It visits
+    // the rows noted selected (SourceListElement::SelectedRows) and walks
+    // the whole tree only when several of them are in it, or when a noted
+    // row's place cannot be told from its parents (a parent that does not
+    // hold it, a folder or item of this list that has no parent and is no
+    // top-level row).
     void DeselectAll();
     // Raises ItemSelected(item) to the owner.
     void CallItemSelected(const SourceListItemPtr& item);
@@ -200,6 +206,12 @@ private:
     SourceListPtr SelfList();
     PicturePtr MakeDefaultIcon() const;
     void ClearSelections(const SourceListRows& rows);
+    // Whether a row is in this list's tree, found through its parents.
+    enum class Membership { In, Out, Unknown };
+    Membership TreeMembership(const SourceListElement& row) const;
+    // The noted selected rows that are in the tree, in the order they were
+    // selected; false when that cannot be told without walking the tree.
+    bool SelectedRowsOfTree(SourceListRows& found) const;
     bool IsShown() const;
     // Whether a refresh now paints: the list is buffered, and shown or
     // holding a picture that would otherwise go stale.

@@ -9,10 +9,42 @@
 #include "widgets/SourceListScroller.h"
 #include "widgets/SourceListTitle.h"
 
+#include <algorithm>
 #include <optional>
+
+namespace {
+bool gUnnotedSelection = false;
+} // namespace
 
 SourceListElement::SourceListElement() = default;
 SourceListElement::~SourceListElement() = default;
+
+std::vector<std::weak_ptr<SourceListElement>>& SourceListElement::SelectedRows() {
+    static std::vector<std::weak_ptr<SourceListElement>> rows;
+    return rows;
+}
+
+bool SourceListElement::UnnotedSelection() {
+    return gUnnotedSelection;
+}
+
+void SourceListElement::NoteSelected(bool selected) {
+    auto& rows = SelectedRows();
+    // The row's own entry, and any whose row has gone.
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [this](const std::weak_ptr<SourceListElement>& r) {
+                                  SourceListElementPtr row = r.lock();
+                                  return !row || row.get() == this;
+                              }),
+               rows.end());
+    if (!selected)
+        return;
+    std::shared_ptr<Object> self = weak_from_this().lock();
+    if (self)
+        rows.push_back(std::static_pointer_cast<SourceListElement>(self));
+    else
+        gUnnotedSelection = true;
+}
 
 void SourceListElement::AddBadge(const std::string& name, Color badgeColor,
                                  const Variant& display) {
@@ -82,6 +114,7 @@ SourceListPtr SourceListElement::ChangeSelected(bool& stored, bool value) {
             held->DeselectAll();
     }
     stored = value;
+    NoteSelected(value);
     SourceListPtr list = RequireContainer();
     if (value && list->Scroller) {
         // The geometry of the last paint, read once: the first scroll step

@@ -13,6 +13,12 @@
 // a row no paint has reached yet, and for a divider the bottom edge of its
 // band. Only painting writes it; hit-testing, the arrow keys and the scrolling
 // of a newly selected row read it.
+//
+// Selected rows. Every folder or item that becomes selected notes itself in
+// one small list of weak references, shared by all lists, and takes itself
+// out when deselected, so that a list's DeselectAll visits the few selected
+// rows instead of its whole tree (SourceList::DeselectAll says when it
+// walks the tree all the same).
 #include "platform/Variant.h"
 
 #include <cstdint>
@@ -56,6 +62,13 @@ public:
     // The list that shows the row, or none.
     SourceListPtr container() const { return mContainer.lock(); }
 
+    // The folders and items that may be selected now, in the order they were
+    // selected (expired or deselected entries are dropped as they are met).
+    static std::vector<std::weak_ptr<SourceListElement>>& SelectedRows();
+    // True once a row that no shared reference held was selected: it could
+    // not be noted, so the lists walk their trees from then on.
+    static bool UnnotedSelection();
+
     std::vector<SourceListBadgePtr> Badges;
     // Width the row's badges took at its right end at its last paint.
     int64_t extrasWidths = 0;
@@ -89,4 +102,8 @@ protected:
     static int64_t IndentUnder(const SourceListElementPtr& parent, int64_t withoutParent);
 
     std::weak_ptr<SourceList> mContainer;
+
+private:
+    // Keeps SelectedRows up to date with a change of the row's state.
+    void NoteSelected(bool selected);
 };

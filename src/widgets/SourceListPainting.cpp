@@ -79,6 +79,8 @@ void SourceList::Event_Paint(Graphics& g, const std::vector<Rect>&) {
     mPaintHeight = mLayoutOnly ? 0 : g.Height();
     mListWidth = Width();
     gDrawBackground(g);
+    // Every row starts out left out; the walk gives the drawn ones a top.
+    removeRowTopEntries(items);
     gDrawRows(g, items);
     gDrawBorder(g);
     SetupScroller();
@@ -129,7 +131,6 @@ void SourceList::removeRowTopEntries(const SourceListRows& rows) {
 }
 
 void SourceList::gDrawRows(Graphics& g, const SourceListRows& rows) {
-    removeRowTopEntries(rows);
     for (const SourceListElementPtr& row : rows) {
         switch (row->RowKind()) {
         case SourceListElement::Kind::Title:
@@ -217,8 +218,6 @@ void SourceList::gDrawFolder(Graphics& g, const SourceListElementPtr& row) {
     dRowTop += mRowheight;
     if (expanded)
         gDrawRows(g, folder.Rows());
-    else
-        removeRowTopEntries(folder.Rows());
 }
 
 void SourceList::gDrawItem(Graphics& g, const SourceListElementPtr& row, bool keepRowTop) {

@@ -78,3 +78,27 @@ TEST(SqlCompletion, NamesAreQuotedWhenTheyMustBe) {
     EXPECT_EQ(c.Quoted("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(c.Quoted("2nd"), "\"2nd\"");
 }
+
+// Tables added one at a time, as a schema read in slices adds them, complete
+// as the same tables set at once: found by name and alias without regard to
+// case, the first of two names that fold alike winning, in the order added.
+TEST(SqlCompletion, TablesAddedOneByOneCompleteAsTablesSetAtOnce) {
+    const SqlCompletion set = Shop();
+    SqlCompletion added;
+    added.SetKeywords({"SELECT", "FROM", "WHERE", "JOIN", "ORDER", "OR", "ON", "SET", "CASE"});
+    added.Reserve(5);
+    for (const SqlCompletion::Table& t : set.Tables())
+        added.AddTable(t);
+    // Folds as "orders" does: the earlier table keeps the name.
+    added.AddTable({"ORDERS", false, {"Other"}});
+    ASSERT_EQ(added.Tables().size(), 5u);
+    for (const std::string text :
+         {"SELECT Orders.| FROM Orders", "SELECT o.t| FROM Orders o", "SELECT ORDERS.o|",
+          "SELECT x.| FROM Customers c, OrderTotals x", "SELECT \"Order Details\".qu|",
+          "SELECT * FROM Orders WHERE c|", "SELECT su| FROM OrderTotals"})
+        EXPECT_EQ(At(added, text), At(set, text)) << text;
+    EXPECT_EQ(At(added, "SELECT * FROM ord|"),
+              (Strings{"\"Order Details\"", "ORDERS", "Orders", "OrderTotals"}));
+    EXPECT_EQ(At(added, "SELECT ORDERS.|"),
+              (Strings{"OrderId", "CustomerId", "\"select\"", "Total"}));
+}

@@ -281,6 +281,16 @@ TEST_F(MainWindowTest, ABigSchemaIsReadWithTheWindowAnswering) {
     ASSERT_TRUE(GuiTest::WaitUntil([&] { return !editor->IsFillingWords(); }));
     EXPECT_EQ(editor->GetWords("t1499"),
               (std::vector<std::string>{"t1499", "t1499.id", "t1499.name"}));
+    // The completion knows every table and view, with their columns.
+    const SqlCompletion& completion = editor->Completion();
+    EXPECT_EQ(completion.Tables().size(), 1501u);
+    EXPECT_EQ(completion.Candidates("SELECT * FROM t149", 14, "t149"),
+              (std::vector<std::string>{"t1490", "t1491", "t1492", "t1493", "t1494", "t1495",
+                                        "t1496", "t1497", "t1498", "t1499"}));
+    EXPECT_EQ(completion.Candidates("SELECT T0007.", 7, "T0007."),
+              (std::vector<std::string>{"id", "name"}));
+    EXPECT_EQ(completion.Candidates("SELECT x. FROM v x", 7, "x."),
+              std::vector<std::string>{"name"});
     w->CloseWindow(true);
     GuiTest::ProcessEvents();
     EXPECT_EQ(FileBytes(file), before);
@@ -327,4 +337,57 @@ TEST_F(MainWindowTest, ABigSchemaIsReadWithTheWindowAnswering) {
         << Messages()[0];
     EXPECT_EQ(failing->DBSourceList()->ListCount(), 0);
     EXPECT_EQ(SettingsColumn("SELECT Name FROM DatabaseInfo"), std::vector<std::string>{"big.db"});
+}
+
+// After a big schema's read the saved tabs come back a turn after the list,
+// the window still opening until then. A window closed in between keeps
+// the file's saved tabs as they were.
+TEST_F(MainWindowTest, ABigSchemaRestoresItsSavedTabsAfterItsList) {
+    FolderItem file = MakeDatabase("big.db", BigSchema(1500));
+    auto first = NewWindow();
+    first->Show();
+    ASSERT_TRUE(first->OpenDatabase(file));
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !first->IsOpening(); }));
+    first->AddSQLEditorTab();
+    first->SelectTableOrView("t1200", false);
+    first->ShowTableDetails(false);
+    first->Tabs()->SetValue(2);
+    first->CloseWindow();
+    const std::vector<std::string> saved{"Database", "SQL Editor 1", "t1200"};
+    ASSERT_EQ(SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"), saved);
+    const std::vector<std::string> current = SettingsColumn("SELECT Selected FROM Tab ORDER BY ID");
+
+    // One turn of the event loop at a time, until the list has come.
+    auto openUntilListed = [&] {
+        auto w = NewWindow();
+        w->Show();
+        EXPECT_TRUE(w->OpenDatabase(file));
+        auto list = w->DBSourceList();
+        for (int i = 0; i < 20000000 && list->ListCount() == 0 && w->IsOpening(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return w;
+    };
+    auto w = openUntilListed();
+    EXPECT_EQ(Names(*w, 0).size(), 1500u);
+    EXPECT_TRUE(w->IsOpening());
+    EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
+    EXPECT_TRUE(w->WinToolbar()->RefreshButton->Enabled());
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !w->IsOpening(); }));
+    EXPECT_EQ(Captions(*w), saved);
+    EXPECT_EQ(CurrentCaption(*w), "t1200");
+    EXPECT_TRUE(ItemNamed(*w, "t1200")->selected());
+    EXPECT_EQ(w->CurrentObject()->Name, "t1200");
+    w->CloseWindow();
+    EXPECT_EQ(SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"), saved);
+
+    auto closing = openUntilListed();
+    ASSERT_TRUE(closing->IsOpening());
+    ASSERT_EQ(Captions(*closing), std::vector<std::string>{"Database"});
+    closing->CloseWindow();
+    GuiTest::ProcessEvents();
+    EXPECT_FALSE(closing->IsOpening());
+    EXPECT_EQ(Captions(*closing), std::vector<std::string>{"Database"});
+    EXPECT_EQ(SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"), saved);
+    EXPECT_EQ(SettingsColumn("SELECT Selected FROM Tab ORDER BY ID"), current);
+    EXPECT_TRUE(Messages().empty());
 }

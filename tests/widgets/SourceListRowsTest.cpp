@@ -299,6 +299,79 @@ TEST(SourceListRows, SelectionOfRowsKeepsOneAndReportsEveryItemChange) {
     EXPECT_EQ(f.TakeLog(), (std::vector<std::string>{"ItemSelected a off"}));
 }
 
+// DeselectAll visits the rows noted selected rather than the whole tree;
+// what it deselects and reports is what a walk of the tree would: nothing
+// (and no repaint) when nothing is selected, several selected rows in the
+// tree's order, rows whose parents do not vouch for their place found all
+// the same, and a row no longer in the tree left as it is.
+TEST(SourceListRows, DeselectAllReachesEverySelectedRowOfTheTreeInItsOrder) {
+    using Log = std::vector<std::string>;
+    ListInWindow f;
+    SourceListTitlePtr tables = f.AddTitle("Tables", {"a", "b", "c"});
+    SourceListTitlePtr views = f.AddTitle("Views", {"v", "w"}, false);
+    auto c = ListInWindow::ItemOf(tables, 2);
+    f.Paint();
+    f.TakeLog();
+
+    PicturePtr before = f.list->BufferPicture();
+    f.list->DeselectAll();
+    EXPECT_EQ(f.TakeLog(), Log{});
+    EXPECT_EQ(f.list->BufferPicture(), before) << "nothing to deselect, nothing to repaint";
+
+    c->SetSelected(true);
+    f.TakeLog();
+    before = f.list->BufferPicture();
+    f.list->DeselectAll();
+    EXPECT_EQ(f.TakeLog(), Log{"ItemSelected c off"});
+    EXPECT_NE(f.list->BufferPicture(), before);
+
+    // A folder made for another list, first in this one: its item's
+    // selection deselects the other list only, so two rows of this tree are
+    // selected, and both are deselected in the tree's order.
+    auto other = std::make_shared<SourceList>();
+    other->ItemSelected = [&](const SourceListItemPtr& item) {
+        f.log.push_back("other " + item->text() + (item->selected() ? " on" : " off"));
+    };
+    auto folder = std::make_shared<SourceListFolder>(other, "f", nullptr, Variant());
+    folder->AddItem("x", nullptr, Variant());
+    auto x = std::static_pointer_cast<SourceListItem>(folder->Child(0));
+    f.list->InsertFolder(0, folder);
+    c->SetSelected(true);
+    x->SetSelected(true);
+    EXPECT_EQ(f.TakeLog(), (Log{"ItemSelected c on", "other X on"}));
+    f.list->DeselectAll();
+    EXPECT_EQ(f.TakeLog(), (Log{"other X off", "ItemSelected c off"}));
+    EXPECT_FALSE(c->selected());
+    EXPECT_FALSE(x->selected());
+
+    // A row moved among another title's rows behind its parent's back, and
+    // a row of this list put there directly, with no parent.
+    auto v = ListInWindow::ItemOf(views, 0);
+    views->Rows().erase(views->Rows().begin());
+    tables->Rows().push_back(v);
+    auto loose = std::make_shared<SourceListItem>();
+    loose->SetContainer(f.list);
+    loose->SetText("loose");
+    tables->Rows().insert(tables->Rows().begin(), loose);
+    for (const SourceListItemPtr& row : {v, loose}) {
+        row->SetSelected(true);
+        f.TakeLog();
+        f.list->DeselectAll();
+        EXPECT_EQ(f.TakeLog(), Log{"ItemSelected " + row->text() + " off"});
+        EXPECT_FALSE(row->selected());
+    }
+
+    // A row whose title has left the list is out of its tree.
+    auto a = ListInWindow::ItemOf(tables, 1);
+    ASSERT_EQ(a->text(), "a");
+    a->SetSelected(true);
+    f.list->RemoveRow(1);
+    f.TakeLog();
+    f.list->DeselectAll();
+    EXPECT_EQ(f.TakeLog(), Log{});
+    EXPECT_TRUE(a->selected());
+}
+
 TEST(SourceListRows, ARowWithoutAListFailsAfterStoring) {
     auto item = std::make_shared<SourceListItem>();
     EXPECT_THROW(item->SetText("x"), NilObjectException); // visible: repaint needs a list

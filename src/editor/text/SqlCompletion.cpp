@@ -56,8 +56,21 @@ bool EndsTableReference(const std::string& folded) {
 void SqlCompletion::SetTables(std::vector<Table> tables) {
     mTables = std::move(tables);
     mByName.clear();
+    mByName.reserve(mTables.size());
     for (size_t i = 0; i < mTables.size(); ++i)
         mByName.emplace(Text::FoldCase(mTables[i].name), i);
+}
+
+void SqlCompletion::AddTable(Table table) {
+    // The first of two names that fold alike is the one found, as in
+    // SetTables.
+    mByName.emplace(Text::FoldCase(table.name), mTables.size());
+    mTables.push_back(std::move(table));
+}
+
+void SqlCompletion::Reserve(size_t tables) {
+    mTables.reserve(tables);
+    mByName.reserve(tables);
 }
 
 void SqlCompletion::SetKeywords(const std::vector<std::string>& keywords) {

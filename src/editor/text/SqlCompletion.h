@@ -32,6 +32,11 @@ public:
     };
 
     void SetTables(std::vector<Table> tables);
+    // Adds one table or view after those held, its name folded now: a
+    // schema read a slice at a time builds its completion as it goes.
+    // Reserve makes room for that many in all.
+    void AddTable(Table table);
+    void Reserve(size_t tables);
     void SetKeywords(const std::vector<std::string>& keywords);
     const std::vector<Table>& Tables() const { return mTables; }
 
