@@ -1453,6 +1453,10 @@ Variant Listbox::RowTag(int64_t row) const {
 }
 
 void Listbox::SetRowTag(int64_t row, const Variant& tag) {
+    if (tag.GetType() == Variant::Type::Int64 || tag.GetType() == Variant::Type::Int32) {
+        SetRowIntegerTag(row, tag.Int64Value());
+        return;
+    }
     if (row < 0 || row >= RowCount())
         return;
     ++mStore->changes;
@@ -1461,9 +1465,6 @@ void Listbox::SetRowTag(int64_t row, const Variant& tag) {
         mStore->objectTags.erase(row);
     if (tag.IsNil()) {
         kind = kNoTag;
-    } else if (tag.GetType() == Variant::Type::Int64 || tag.GetType() == Variant::Type::Int32) {
-        kind = kIntTag;
-        mStore->rows[size_t(row)].tag = tag.Int64Value();
     } else {
         kind = kObjectTag;
         mStore->objectTags[row] = tag;
