@@ -61,9 +61,10 @@ void LineHighlighter::ProcessVisibleLines(LineHighlighterOwner& editor) {
     const int64_t count = std::max(editor.MaxVisibleLines(), range ? range->Length() : 0);
     bool coloured = false;
     for (int64_t i = first; i <= first + count + 1; ++i) {
-        if (changedLines) {
-            // A line is taken out of the queue under the lines lock, so no
-            // edit can renumber the lines before it is coloured.
+        // A queued line is taken out under the lines lock, so no edit can
+        // renumber the lines before it is coloured; a line not queued is
+        // passed over without the lock (nothing yields in between).
+        if (changedLines && changedLines->HoldsLine(i)) {
             LinesLock lock(&editor);
             if (changedLines->RemoveLine(i)) {
                 HighlightLine(i);
