@@ -196,7 +196,7 @@ MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPt
     auto list = DBSourceList();
     SourceListTitles titles;
     {
-        SourceList::DeferredRefresh batch(*list);
+        SourceList::RowsOffTheList batch(*list);
         titles.tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
         titles.tables->SetExpanded(true);
         titles.views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
@@ -204,13 +204,14 @@ MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPt
     }
     PicturePtr tableIcon = Resources::table();
     PicturePtr viewIcon = Resources::table_multiple();
-    // The rows are made in batches of one refresh each, yielding between
-    // them: on the opening thread the window answers meanwhile (the titles
-    // are not in the list yet).
-    constexpr size_t kBatch = 2000;
+    // The rows are made in batches, yielding between them: on the opening
+    // thread the window answers meanwhile. The titles are not in the list
+    // yet, so the rows' repaints are dropped: the list is not painted again
+    // for each batch (a reload's list shows all its old rows until then).
+    constexpr size_t kBatch = 500;
     for (size_t at = 0; at < objects.size();) {
         {
-            SourceList::DeferredRefresh batch(*list);
+            SourceList::RowsOffTheList batch(*list);
             for (size_t end = std::min(objects.size(), at + kBatch); at < end; ++at) {
                 const DBObjectPtr& o = objects[at];
                 if (Text::EqualsIgnoreCase(o->Type, "table") &&
