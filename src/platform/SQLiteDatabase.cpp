@@ -15,28 +15,28 @@
 
 // ---------------------------------------------------------------- errors
 
-void Database::Core::ClearError() {
+void DatabaseCore::ClearError() {
     error = false;
     errorCode = 0;
     errorMessage.clear();
     errorOffset = -1;
 }
 
-void Database::Core::SetError(int code, const std::string& message) {
+void DatabaseCore::SetError(int code, const std::string& message) {
     error = true;
     errorCode = code;
     errorMessage = message;
     errorOffset = -1;
 }
 
-bool Database::Core::Busy() {
+bool DatabaseCore::Busy() {
     if (yieldingSteps == 0)
         return false;
     SetError(SQLITE_BUSY, "The database is busy: a statement is still running");
     return true;
 }
 
-void Database::Core::AfterFailedStep(bool began, bool wasOpen) {
+void DatabaseCore::AfterFailedStep(bool began, bool wasOpen) {
     if (!db || sqlite3_get_autocommit(db)) {
         if (wasOpen && !unitTransaction && transactionEnded)
             transactionEnded(errorMessage);
@@ -46,7 +46,7 @@ void Database::Core::AfterFailedStep(bool began, bool wasOpen) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Database::Core::SetErrorFromDB(int code) {
+void DatabaseCore::SetErrorFromDB(int code) {
     SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
@@ -326,7 +326,7 @@ static constexpr int kStopGraceCalls = 2000;
 // byte that record is too big, an ordinary error that undoes the statement
 // alone. One that makes no record for a while is interrupted after all. A
 // statement that only reads is interrupted at once: that undoes nothing.
-int Database::Core::StopStatement() {
+int DatabaseCore::StopStatement() {
     if (!db)
         return 1;
     if (stopSavedLengthLimit < 0) {
@@ -342,7 +342,7 @@ int Database::Core::StopStatement() {
     return ++stopCalls > kStopGraceCalls ? 1 : 0;
 }
 
-void Database::Core::EndStop(int rc) {
+void DatabaseCore::EndStop(int rc) {
     if (stopSavedLengthLimit < 0)
         return;
     if (db)
@@ -928,7 +928,7 @@ bool SQLiteSavepoint::Undo() {
 
 // ---------------------------------------------------------------- record set
 
-RecordSet::RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, bool hasRow)
+RecordSet::RecordSet(std::shared_ptr<DatabaseCore> core, sqlite3_stmt* stmt, bool hasRow)
     : mCore(std::move(core)), mStmt(stmt), mEOF(!hasRow),
       mFieldCount(stmt ? sqlite3_column_count(stmt) : 0) {
     if (mStmt)
