@@ -340,6 +340,14 @@ void ListboxBase::AddValueRow(const std::vector<ShownValue>& cells) {
 }
 
 void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells) {
+    AddViewed(cells, nullptr);
+}
+
+void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells, int64_t tag) {
+    AddViewed(cells, &tag);
+}
+
+void ListboxBase::AddViewed(const std::vector<ViewedValue>& cells, const int64_t* tag) {
     const size_t n = cells.size();
     mRowTexts.resize(n);
     mRowExact.resize(n);
@@ -358,7 +366,10 @@ void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells) {
             mRowCuts.emplace_back(int(i), std::move(p.whole));
         }
     }
-    Listbox::AddStyledCells(mRowCells.data(), n);
+    if (tag)
+        Listbox::AddStyledCells(mRowCells.data(), n, *tag);
+    else
+        Listbox::AddStyledCells(mRowCells.data(), n);
     if (anyCut)
         for (auto& [column, whole] : mRowCuts)
             NoteCut(LastIndex(), column, whole, KeepFullTexts && !whole.empty());

@@ -62,6 +62,11 @@ public:
     // True when there is no current row (also after Close).
     bool IsEOF() const { return mEOF; }
     void MoveNext();
+    // The same with the connection's length limit lowered to bytes for the
+    // step and put back after it (as SQLiteLengthLimit does, for a loop
+    // that steps a million rows so): a value longer than that fails the
+    // step with SQLITE_TOOBIG instead of loading.
+    void MoveNextUnderLengthLimit(int bytes);
     int FieldCount() const { return mFieldCount; }
     // 1-based; out-of-range raises OutOfBoundsException.
     DatabaseField IdxField(int index);

@@ -983,6 +983,33 @@ void RecordSet::MoveNext() {
     }
 }
 
+void RecordSet::MoveNextUnderLengthLimit(int bytes) {
+    // The record set holds the connection's core already: no guard object
+    // (and no count of its references) per row.
+    struct Limit {
+        Database::Core& core;
+        sqlite3* handle;
+        int old = 0;
+        Limit(Database::Core& c, int bytes) : core(c), handle(c.db) {
+            if (!handle)
+                return;
+            old = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1);
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, std::min(old, bytes));
+        }
+        ~Limit() {
+            // Not on a connection that closed meanwhile.
+            if (handle && core.db == handle)
+                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, old);
+        }
+    };
+    if (mEOF || mInMemory) {
+        MoveNext();
+        return;
+    }
+    Limit limit(*mCore, bytes);
+    MoveNext();
+}
+
 void RecordSet::CheckIndex(int index) const {
     if (index < 1 || index > mFieldCount)
         throw OutOfBoundsException("Field index " + std::to_string(index) + " is out of bounds");
