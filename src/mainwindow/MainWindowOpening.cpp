@@ -204,8 +204,12 @@ MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPt
         titles.views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
         titles.views->SetExpanded(true);
     }
+    // Room for every name at once: a rehash of a big index as it grows
+    // would move all its entries in one step.
     titles.tableRows = std::make_shared<RowsByName>();
+    titles.tableRows->reserve(objects.size());
     titles.viewRows = std::make_shared<RowsByName>();
+    titles.viewRows->reserve(objects.size());
     PicturePtr tableIcon = Resources::table();
     PicturePtr viewIcon = Resources::table_multiple();
     // The rows are made in batches, yielding between them: on the opening
