@@ -14,7 +14,8 @@
 // asked before each row joins the grid, ends the load there. Each row's
 // display texts are made from the values first and then added as one row,
 // so the grid never shows half a row. The grid itself cuts long texts for
-// display (ListboxBase::DisplayText) and yields per cell as it stores them.
+// display (ListboxBase::DisplayText) and yields once per row, after the row
+// and its tag are in.
 //
 // The order of a load:
 //   1. with Settings::replaceRows, the grid's rows go;

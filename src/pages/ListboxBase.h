@@ -25,6 +25,7 @@
 #include "platform/Variant.h"
 #include "platform/gui/Listbox.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -180,6 +181,7 @@ private:
     // Reused by AddValueRow.
     std::vector<std::string> mRowTexts;
     std::vector<std::string> mRowExact;
+    std::vector<std::array<char, 24>> mRowDigits;
     std::vector<StyledCell> mRowCells;
     std::vector<std::pair<int, std::string>> mRowCuts;
     std::vector<ViewedValue> mRowViews;
