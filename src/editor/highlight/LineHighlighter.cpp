@@ -171,9 +171,19 @@ void LineHighlighter::HighlightLockedLine(LineHighlighterOwner& editor, LineMana
 }
 
 void LineHighlighter::Send(int64_t kind, int64_t line, bool queued) {
+    if (!queued) {
+        // Whether anyone listens is looked up again only after a receiver
+        // registered or left: a message goes out for every line coloured.
+        const uint64_t changes = MessageBus::RegistryChanges();
+        if (changes != mReceiversCheckedAt || !mReceiversKnown) {
+            mHasReceivers = MessageBus::HasReceivers(Variant(shared_from_this()));
+            mReceiversCheckedAt = changes;
+            mReceiversKnown = true;
+        }
+        if (!mHasReceivers)
+            return;
+    }
     const ObjectPtr self = shared_from_this();
-    if (!queued && !MessageBus::HasReceivers(Variant(self)))
-        return;
     auto message = std::make_shared<Message>(Variant(self), self);
     message->AddInfo(Message::kInfoKind, Variant(kind));
     if (kind == kMsgLineHighlighted)
