@@ -133,6 +133,15 @@ std::vector<std::string> LineColours(CodeEditField& e) {
     }
     return out;
 }
+
+// The colours a fresh editor gives the text once its highlighting is done.
+std::vector<std::string> FreshRunColours(const std::string& text) {
+    OpenEditor fresh;
+    fresh->SetSyntaxDefinition(LoadSqlDefinition());
+    fresh->SetText(text);
+    fresh.FinishHighlighting();
+    return LineColours(*fresh.editor);
+}
 } // namespace
 
 TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) {
@@ -172,11 +181,7 @@ TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) 
     Cooperative::SetEveryYieldDueForTesting(false);
     e.FinishHighlighting();
 
-    OpenEditor fresh;
-    fresh->SetSyntaxDefinition(LoadSqlDefinition());
-    fresh->SetText(e->Text());
-    fresh.FinishHighlighting();
-    const std::vector<std::string> got = LineColours(*e.editor), want = LineColours(*fresh.editor);
+    const std::vector<std::string> got = LineColours(*e.editor), want = FreshRunColours(e->Text());
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "line " << i;
@@ -226,12 +231,8 @@ TEST(EditorHighlighting, LinesAddedOrRemovedWhileTheThreadColoursEndColouredAsAF
         Cooperative::SetEveryYieldDueForTesting(false);
         e.FinishHighlighting();
 
-        OpenEditor fresh;
-        fresh->SetSyntaxDefinition(LoadSqlDefinition());
-        fresh->SetText(e->Text());
-        fresh.FinishHighlighting();
         const std::vector<std::string> got = LineColours(*e.editor),
-                                       want = LineColours(*fresh.editor);
+                                       want = FreshRunColours(e->Text());
         EXPECT_EQ(got.size(), want.size()) << "case " << c;
         size_t i = 0;
         while (i < got.size() && i < want.size() && got[i] == want[i])
