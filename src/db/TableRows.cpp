@@ -437,10 +437,7 @@ void TableRows::Rows::MoveNext() {
         mRS->MoveNext();
         return;
     }
-    {
-        SQLiteLengthLimit refuse(*mOwner->mDB, WholeValueLimit);
-        mRS->MoveNext();
-    }
+    mRS->MoveNextUnderLengthLimit(WholeValueLimit);
     // The next row holds a value too long to load: it and the rest are
     // read by prefix.
     if (mRS->IsEOF() && mOwner->mDB->ErrorCode() == kTooBig && !mOwner->Resume(*this))

@@ -107,6 +107,9 @@ public:
         }
         // A value the query reads itself is whole.
         bool IsCut(int column) { return !ReadsItself(column) && IsPrefixCut(column); }
+        // Whether the column's value is read apart from the row (by
+        // prefix), a read of its own for each row.
+        bool ReadsApart(int column) const { return !ReadsItself(column); }
         // The whole value's size in bytes of a cut value (else -1).
         int64_t CutSize(int column);
         void MoveNext();

@@ -115,10 +115,12 @@ bool ExactRealTextIs(double value, std::string_view display) {
     // The shortest text is fixed notation (the display text) unless the
     // scientific one ("d.ddde+XX", two exponent digits in this range) is
     // shorter; a tie keeps fixed notation.
+    // The zeros that end a whole number are no digits of the mantissa.
     int kept = 0;
-    for (uint64_t d = digits; d != 0 && d % 10 == 0; d /= 10)
-        ++kept;
-    const int mantissa = significant - (decimals == 0 ? kept : 0);
+    if (decimals == 0)
+        for (uint64_t d = digits; d != 0 && d % 10 == 0; d /= 10)
+            ++kept;
+    const int mantissa = significant - kept;
     const size_t scientific = size_t(negative) + size_t(mantissa) + (mantissa > 1 ? 1 : 0) + 4;
     return display.size() <= scientific;
 }

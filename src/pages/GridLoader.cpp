@@ -19,6 +19,9 @@ public:
     void View(int column, FieldValueView& out) { mRows.ViewValue(column, out); }
     bool IsCut(int column) { return mRows.IsCut(column); }
     int64_t CutSize(int column) { return mRows.CutSize(column); }
+    // Only a value read apart from the row (a long value's first part) takes
+    // a read of its own; the others are in the row the step brought.
+    bool ReadsApart(int column) const { return mRows.ReadsApart(column); }
     void MoveNext() { mRows.MoveNext(); }
     // The tag is the rowid.
     int64_t RowID() { return mRows.RowID(); }
@@ -76,26 +79,44 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
                 v.view.Set(rows.Value(j));
             v.cut = rows.IsCut(j);
             v.size = v.cut ? rows.CutSize(j) : -1;
-            if (settings.yieldEachCell)
-                Cooperative::YieldPoint();
+            if (settings.yieldEachCell) {
+                // A source that tells which values it reads apart yields
+                // after those and after every 64th cell of a wide row; the
+                // values of its row are in memory already.
+                if constexpr (requires { rows.ReadsApart(j); }) {
+                    if (rows.ReadsApart(j) || (j & 63) == 63)
+                        Cooperative::YieldPoint();
+                } else {
+                    Cooperative::YieldPoint();
+                }
+            }
         }
         // The page may have asked to stop at the last yield.
         if (settings.Stop && settings.Stop(count))
             return false;
-        grid.AddViewedRow(values);
+        // The row goes in with its tag (and the grid's yield point after
+        // it), so no one sees it untagged.
         if (settings.tagRows) {
-            if constexpr (requires { rows.RowID(); })
-                grid.SetRowIntegerTag(grid.LastIndex(), rows.RowID());
-            else
-                grid.SetRowTag(grid.LastIndex(), rows.RowTag());
+            if constexpr (requires { rows.RowID(); }) {
+                grid.AddViewedRow(values, rows.RowID());
+            } else {
+                const Variant tag = rows.RowTag();
+                if (tag.IsInteger()) {
+                    grid.AddViewedRow(values, tag.Int64Value());
+                } else {
+                    grid.AddViewedRow(values);
+                    grid.SetRowTag(grid.LastIndex(), tag);
+                }
+            }
         } else if (settings.tagRowsByPlace) {
-            grid.SetRowIntegerTag(grid.LastIndex(), count);
+            grid.AddViewedRow(values, count);
+        } else {
+            grid.AddViewedRow(values);
         }
         ++count;
         if ((count & 1023) == 0 && settings.Progress)
             settings.Progress(count);
         rows.MoveNext();
-        Cooperative::YieldPoint();
     }
     return true;
 }

@@ -8,13 +8,14 @@
 // belongs in this file, and both pages get it.
 //
 // A load runs on the page's cooperative thread: it is long (a million rows
-// take seconds), so it yields by time, at least once per row (and once per
-// cell when asked), and the window answers between rows. At a yield the
+// take seconds), so it yields by time, at least once per row (and after
+// cells when asked), and the window answers between rows. At a yield the
 // page's window may close or a newer load may begin; the page's Stop answer,
 // asked before each row joins the grid, ends the load there. Each row's
 // display texts are made from the values first and then added as one row,
 // so the grid never shows half a row. The grid itself cuts long texts for
-// display (ListboxBase::DisplayText) and yields per cell as it stores them.
+// display (ListboxBase::DisplayText) and yields once per row, after the row
+// and its tag are in.
 //
 // The order of a load:
 //   1. with Settings::replaceRows, the grid's rows go;
@@ -23,9 +24,10 @@
 //      gets 100 pixels, or with resetColumnWidths every column gets 100;
 //   3. row by row: the values (each cell shows its display text in its
 //      value's style, NULL grey and italic, a BLOB described, and keeps its
-//      exact text: ListboxBase::AddValueRow), the Stop question, the row,
-//      its tag (with tagRows: the source's RowTag, the table page's rowid;
-//      with tagRowsByPlace: its place), Progress after every 1024th row.
+//      exact text: ListboxBase::AddValueRow), the Stop question, the row
+//      with its tag (with tagRows: the source's RowTag, the table page's
+//      rowid; with tagRowsByPlace: its place), so that no yield point sees
+//      the row untagged, Progress after every 1024th row.
 #include "db/TableRows.h"
 #include "pages/ListboxBase.h"
 #include "platform/Variant.h"
@@ -60,7 +62,10 @@ public:
         // Each row tagged with its place in the load (0, 1, ...), so the
         // grid can be put back in that order after a sort.
         bool tagRowsByPlace = false;
-        // A yield point after each cell's text too, not only after each row.
+        // Yield points after cells too, not only after each row: after each
+        // value the source reads apart from its row (a table's long value
+        // read by its first part) and after every 64th cell of a wide row;
+        // after every cell of a source that cannot tell (Source).
         bool yieldEachCell = false;
         // Asked before each row joins the grid, with the count of rows this
         // load added so far; True ends the load.

@@ -254,6 +254,8 @@ struct PreparedCell {
     Listbox::StyledCell cell;
     std::string* text;
     std::string* exact;
+    // An integer's digits (at most a sign and 19 digits).
+    char* digits;
     bool cut = false;
     std::string whole;
 };
@@ -273,9 +275,8 @@ void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& o
         break;
     case T::Integer: {
         cell.style = uint8_t(ValueText::Kind::Integer);
-        char buf[24];
-        text.assign(buf, std::to_chars(buf, buf + sizeof buf, v.integer).ptr);
-        cell.text = text;
+        char* d = out.digits;
+        cell.text = std::string_view(d, size_t(std::to_chars(d, d + 24, v.integer).ptr - d));
         break;
     }
     case T::Real: {
@@ -340,15 +341,25 @@ void ListboxBase::AddValueRow(const std::vector<ShownValue>& cells) {
 }
 
 void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells) {
+    AddViewed(cells, nullptr);
+}
+
+void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells, int64_t tag) {
+    AddViewed(cells, &tag);
+}
+
+void ListboxBase::AddViewed(const std::vector<ViewedValue>& cells, const int64_t* tag) {
     const size_t n = cells.size();
     mRowTexts.resize(n);
     mRowExact.resize(n);
+    mRowDigits.resize(n);
     mRowCells.resize(n);
     PreparedCell p;
     bool anyCut = false;
     for (size_t i = 0; i < n; ++i) {
         p.text = &mRowTexts[i];
         p.exact = &mRowExact[i];
+        p.digits = mRowDigits[i].data();
         Prepare(cells[i].view, cells[i].cut, cells[i].size, p);
         mRowCells[i] = p.cell;
         if (p.cut) {
@@ -358,7 +369,10 @@ void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells) {
             mRowCuts.emplace_back(int(i), std::move(p.whole));
         }
     }
-    Listbox::AddStyledCells(mRowCells.data(), n);
+    if (tag)
+        Listbox::AddStyledCells(mRowCells.data(), n, *tag);
+    else
+        Listbox::AddStyledCells(mRowCells.data(), n);
     if (anyCut)
         for (auto& [column, whole] : mRowCuts)
             NoteCut(LastIndex(), column, whole, KeepFullTexts && !whole.empty());
@@ -381,9 +395,11 @@ void ListboxBase::SetValueCell(int64_t row, int column, const ShownValue& cell) 
     FieldValueView view;
     view.Set(cell.value);
     std::string textBuffer, exactBuffer;
+    std::array<char, 24> digits;
     PreparedCell p;
     p.text = &textBuffer;
     p.exact = &exactBuffer;
+    p.digits = digits.data();
     Prepare(view, cell.cut, cell.size, p);
     const std::string text(p.cell.text);
     SetStyledCell(row, column, text, p.cell.style,

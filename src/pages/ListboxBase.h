@@ -25,6 +25,7 @@
 #include "platform/Variant.h"
 #include "platform/gui/Listbox.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -97,6 +98,9 @@ public:
         int64_t size = -1;
     };
     void AddViewedRow(const std::vector<ViewedValue>& cells);
+    // The same with the row's integer tag, which it carries from the moment
+    // it is there (the yield point after the row comes after its tag).
+    void AddViewedRow(const std::vector<ViewedValue>& cells, int64_t tag);
     // Shows a value in a cell of a row, as AddValueRow would.
     void SetValueCell(int64_t row, int column, const ShownValue& cell);
     // The order of the rows sorted by the column's values (SQLite's order:
@@ -156,6 +160,7 @@ private:
     // Sets the cell's display text for text, noting a cut and keeping the
     // whole text when keep is on.
     void SetCutCell(int64_t row, int column, const std::string& text, bool keep);
+    void AddViewed(const std::vector<ViewedValue>& cells, const int64_t* tag);
     void NoteCut(int64_t row, int column, const std::string& text, bool keep);
 
     // The cut cells by row, then column: the whole text, or empty text when
@@ -176,6 +181,7 @@ private:
     // Reused by AddValueRow.
     std::vector<std::string> mRowTexts;
     std::vector<std::string> mRowExact;
+    std::vector<std::array<char, 24>> mRowDigits;
     std::vector<StyledCell> mRowCells;
     std::vector<std::pair<int, std::string>> mRowCuts;
     std::vector<ViewedValue> mRowViews;

@@ -15,28 +15,28 @@
 
 // ---------------------------------------------------------------- errors
 
-void Database::Core::ClearError() {
+void DatabaseCore::ClearError() {
     error = false;
     errorCode = 0;
     errorMessage.clear();
     errorOffset = -1;
 }
 
-void Database::Core::SetError(int code, const std::string& message) {
+void DatabaseCore::SetError(int code, const std::string& message) {
     error = true;
     errorCode = code;
     errorMessage = message;
     errorOffset = -1;
 }
 
-bool Database::Core::Busy() {
+bool DatabaseCore::Busy() {
     if (yieldingSteps == 0)
         return false;
     SetError(SQLITE_BUSY, "The database is busy: a statement is still running");
     return true;
 }
 
-void Database::Core::AfterFailedStep(bool began, bool wasOpen) {
+void DatabaseCore::AfterFailedStep(bool began, bool wasOpen) {
     if (!db || sqlite3_get_autocommit(db)) {
         if (wasOpen && !unitTransaction && transactionEnded)
             transactionEnded(errorMessage);
@@ -46,7 +46,7 @@ void Database::Core::AfterFailedStep(bool began, bool wasOpen) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Database::Core::SetErrorFromDB(int code) {
+void DatabaseCore::SetErrorFromDB(int code) {
     SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
@@ -325,7 +325,7 @@ static constexpr int kStopGraceCalls = 2000;
 // byte that record is too big, an ordinary error that undoes the statement
 // alone. One that makes no record for a while is interrupted after all. A
 // statement that only reads is interrupted at once: that undoes nothing.
-int Database::Core::StopStatement() {
+int DatabaseCore::StopStatement() {
     if (!db)
         return 1;
     if (stopSavedLengthLimit < 0) {
@@ -341,7 +341,7 @@ int Database::Core::StopStatement() {
     return ++stopCalls > kStopGraceCalls ? 1 : 0;
 }
 
-void Database::Core::EndStop(int rc) {
+void DatabaseCore::EndStop(int rc) {
     if (stopSavedLengthLimit < 0)
         return;
     if (db)
@@ -923,7 +923,7 @@ bool SQLiteSavepoint::Undo() {
 
 // ---------------------------------------------------------------- record set
 
-RecordSet::RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, bool hasRow)
+RecordSet::RecordSet(std::shared_ptr<DatabaseCore> core, sqlite3_stmt* stmt, bool hasRow)
     : mCore(std::move(core)), mStmt(stmt), mEOF(!hasRow),
       mFieldCount(stmt ? sqlite3_column_count(stmt) : 0) {
     if (mStmt)
@@ -976,6 +976,33 @@ void RecordSet::MoveNext() {
         mCore->EndStop(rc);
         mCore->AfterFailedStep(false, wasOpen);
     }
+}
+
+void RecordSet::MoveNextUnderLengthLimit(int bytes) {
+    // The record set holds the connection's core already: no guard object
+    // (and no count of its references) per row.
+    struct Limit {
+        Database::Core& core;
+        sqlite3* handle;
+        int old = 0;
+        Limit(Database::Core& c, int bytes) : core(c), handle(c.db) {
+            if (!handle)
+                return;
+            old = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1);
+            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, std::min(old, bytes));
+        }
+        ~Limit() {
+            // Not on a connection that closed meanwhile.
+            if (handle && core.db == handle)
+                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, old);
+        }
+    };
+    if (mEOF || mInMemory) {
+        MoveNext();
+        return;
+    }
+    Limit limit(*mCore, bytes);
+    MoveNext();
 }
 
 void RecordSet::CheckIndex(int index) const {

@@ -1,6 +1,6 @@
 #pragma once
-// A connection to a SQLite database file and the forward-only record set that
-// a select returns, over the sqlite3 C API.
+// A connection to a SQLite database file over the sqlite3 C API. The
+// forward-only record set that a select returns is in RecordSet.h.
 //
 // Transactions: the connection keeps a transaction open until Commit or
 // Rollback. When none is open it begins one before any statement that writes
@@ -35,6 +35,7 @@
 // on the OS thread that made them.
 #include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
+#include "platform/RecordSet.h"
 #include "platform/Text.h"
 #include "platform/Variant.h"
 
@@ -48,8 +49,56 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-class RecordSet;
-using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+// A connection's state, shared with its record sets and value readers,
+// which report step failures here.
+struct DatabaseCore {
+    sqlite3* db = nullptr;
+    bool error = false;
+    int errorCode = 0;
+    std::string errorMessage;
+    // Where in the statement text the engine placed the last error
+    // (sqlite3_error_offset), or -1.
+    int64_t errorOffset = -1;
+    std::set<RecordSet*> open;
+    // While a statement of a cooperative thread has given up control
+    // inside its step (the progress handler's yield), the connection is
+    // busy: no other context may use it, and that thread is the one to
+    // stop before the connection closes.
+    int yieldingSteps = 0;
+    std::weak_ptr<Object> yieldingThread;
+    // While Connect reads the schema under ConnectSchemaSteps: the calls
+    // of the progress handler left before the read is stopped, and
+    // whether it was.
+    int64_t stepBudget = 0;
+    bool budgetSpent = false;
+    // Told when a failed statement ended the transaction that was open
+    // before it; given the engine's message.
+    std::function<void(const std::string&)> transactionEnded;
+    // While a unit (SQLiteSavepoint) runs in a transaction of its own,
+    // its end by the engine takes nothing else with it: not reported.
+    bool unitTransaction = false;
+    bool Busy();
+    // After a statement failed: a transaction that only its own implicit
+    // BEGIN opened is rolled back, so a refused statement leaves no lock
+    // and nothing for a later commit; one that was open before it and is
+    // gone now was ended by the engine, which transactionEnded hears.
+    void AfterFailedStep(bool began, bool wasOpen);
+    // A statement of a killed thread being brought to its end: the
+    // length limit it had, while it is lowered (see StopStatement), and
+    // how often the progress handler has been called since.
+    int stopSavedLengthLimit = -1;
+    int stopCalls = 0;
+    // The progress handler's answer for a statement whose thread was
+    // killed: non-zero interrupts it.
+    int StopStatement();
+    // After a step: puts back what StopStatement changed; a step that
+    // failed because it was stopped reports SQLITE_INTERRUPT.
+    void EndStop(int rc);
+    void ClearError();
+    void SetError(int code, const std::string& message);
+    void SetErrorFromDB(int code);
+};
 
 // The general connection type; SQLiteDatabase is its one kind here.
 class Database : public Object {
@@ -68,54 +117,7 @@ public:
     std::string ErrorMessage() const;
 
 protected:
-    // Shared with the record sets, which report step failures here.
-    struct Core {
-        sqlite3* db = nullptr;
-        bool error = false;
-        int errorCode = 0;
-        std::string errorMessage;
-        // Where in the statement text the engine placed the last error
-        // (sqlite3_error_offset), or -1.
-        int64_t errorOffset = -1;
-        std::set<RecordSet*> open;
-        // While a statement of a cooperative thread has given up control
-        // inside its step (the progress handler's yield), the connection is
-        // busy: no other context may use it, and that thread is the one to
-        // stop before the connection closes.
-        int yieldingSteps = 0;
-        std::weak_ptr<Object> yieldingThread;
-        // While Connect reads the schema under ConnectSchemaSteps: the calls
-        // of the progress handler left before the read is stopped, and
-        // whether it was.
-        int64_t stepBudget = 0;
-        bool budgetSpent = false;
-        // Told when a failed statement ended the transaction that was open
-        // before it; given the engine's message.
-        std::function<void(const std::string&)> transactionEnded;
-        // While a unit (SQLiteSavepoint) runs in a transaction of its own,
-        // its end by the engine takes nothing else with it: not reported.
-        bool unitTransaction = false;
-        bool Busy();
-        // After a statement failed: a transaction that only its own implicit
-        // BEGIN opened is rolled back, so a refused statement leaves no lock
-        // and nothing for a later commit; one that was open before it and is
-        // gone now was ended by the engine, which transactionEnded hears.
-        void AfterFailedStep(bool began, bool wasOpen);
-        // A statement of a killed thread being brought to its end: the
-        // length limit it had, while it is lowered (see StopStatement), and
-        // how often the progress handler has been called since.
-        int stopSavedLengthLimit = -1;
-        int stopCalls = 0;
-        // The progress handler's answer for a statement whose thread was
-        // killed: non-zero interrupts it.
-        int StopStatement();
-        // After a step: puts back what StopStatement changed; a step that
-        // failed because it was stopped reports SQLITE_INTERRUPT.
-        void EndStop(int rc);
-        void ClearError();
-        void SetError(int code, const std::string& message);
-        void SetErrorFromDB(int code);
-    };
+    using Core = DatabaseCore;
     std::shared_ptr<Core> mCore = std::make_shared<Core>();
     friend class RecordSet;
     friend class SQLiteValueReader;
@@ -319,80 +321,4 @@ private:
     bool mActive = false;
     bool mOpenedTransaction = false;
     int64_t mChangesBefore = 0;
-};
-
-class DatabaseField {
-public:
-    DatabaseField(RecordSet* rs, int index) : mRS(rs), mIndex(index) {}
-    std::string Name() const;
-    bool IsNull() const;
-    // NULL reads as empty text, 0 and False.
-    std::string StringValue() const;
-    // The text as bytes in the given encoding: for a UTF-16 encoding the
-    // engine's UTF-16 text in that byte order (generic UTF-16 starts with a
-    // byte-order mark), so the text of a UTF-16 database reaches the caller
-    // as the database stores it. Converting it back with that encoding gives
-    // StringValue.
-    std::string EncodedStringValue(TextEncoding encoding) const;
-    int32_t IntegerValue() const { return int32_t(Int64Value()); }
-    int64_t Int64Value() const;
-    double DoubleValue() const;
-    bool BooleanValue() const { return Int64Value() != 0; }
-    // The value with its SQLite type: nil, Int64, Double, String or Data.
-    Variant Value() const;
-    // The same value as a view, for reading many rows fast.
-    void ViewValue(FieldValueView& out) const;
-    // In edit mode: the new value that Update writes.
-    void SetValue(const Variant& v);
-    void SetStringValue(const std::string& s) { SetValue(Variant(s)); }
-
-private:
-    RecordSet* mRS;
-    int mIndex; // 1-based
-};
-
-class RecordSet {
-public:
-    ~RecordSet();
-    RecordSet(const RecordSet&) = delete;
-    RecordSet& operator=(const RecordSet&) = delete;
-
-    // True when there is no current row (also after Close).
-    bool IsEOF() const { return mEOF; }
-    void MoveNext();
-    int FieldCount() const { return mFieldCount; }
-    // 1-based; out-of-range raises OutOfBoundsException.
-    DatabaseField IdxField(int index);
-    // IdxField(index).ViewValue(out) in one call, for loops over many rows.
-    void ViewField(int index, FieldValueView& out);
-    // By column name, without regard to case; unknown names raise
-    // OutOfBoundsException.
-    DatabaseField Field(const std::string& name);
-    std::string ColumnName(int index) const;
-    void Close();
-
-    // Editing the current row: Edit starts, the fields' SetValue record new
-    // values, Update writes them to the row's table by its rowid. The select
-    // must read one table and include its rowid. False when it cannot.
-    void Edit();
-    bool Update();
-
-private:
-    friend class SQLiteDatabase;
-    friend class DatabaseField;
-    RecordSet(std::shared_ptr<Database::Core> core, sqlite3_stmt* stmt, bool hasRow);
-    void Finalize();
-    void CheckIndex(int index) const;
-
-    std::shared_ptr<Database::Core> mCore;
-    sqlite3_stmt* mStmt;
-    bool mEOF;
-    int mFieldCount;
-    bool mEditing = false;
-    std::vector<std::pair<int, Variant>> mEdits;
-    // Values of a field schema, which is built in memory.
-    std::vector<std::string> mNames;
-    std::vector<std::vector<Variant>> mRows;
-    size_t mRow = 0;
-    bool mInMemory = false;
 };

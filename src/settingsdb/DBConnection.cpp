@@ -9,32 +9,20 @@
 
 namespace Vantor {
 
-SQLiteDatabase& DBConnection::Platform() const {
-    if (!mDatabase)
-        throw NilObjectException("The DBConnection has not been connected.");
-    return *mDatabase;
-}
-
 FolderItem DBConnection::DatabaseFile() const {
-    return mDatabase ? mDatabase->DatabaseFile : FolderItem();
+    return mFile.DatabaseFile();
 }
 
 std::string DBConnection::LastErrorMessage() const {
-    const SQLiteDatabase& db = Platform();
-    if (mHasKeptError && !db.Error())
-        return mKeptError;
-    return db.ErrorMessage();
+    return mFile.LastErrorMessage();
 }
 
 int DBConnection::LastErrorCode() const {
-    const SQLiteDatabase& db = Platform();
-    if (mHasKeptError && !db.Error())
-        return mKeptErrorCode;
-    return db.Error() ? db.ErrorCode() : 0;
+    return mFile.LastErrorCode();
 }
 
 int64_t DBConnection::LastRowID() const {
-    return Platform().LastRowID();
+    return mFile.LastRowID();
 }
 
 std::string DBConnection::GetAppFolderName() const {
@@ -55,36 +43,32 @@ bool DBConnection::Connect(const std::string& name, const std::string& key) {
 }
 
 bool DBConnection::Connect(const FolderItem& file, const std::string& key) {
-    mDatabase = std::make_shared<SQLiteDatabase>();
-    mDatabase->DatabaseFile = file;
-    mDatabase->BusyTimeoutMs = BusyTimeoutMs;
-    mHasKeptError = false;
-    if (!key.empty())
-        mDatabase->EncryptionKey = key;
+    mFile.Prepare(file, BusyTimeoutMs, key);
 
     if (file.IsValid() && file.Exists()) {
-        mIsConnected = mDatabase->Connect();
+        mIsConnected = mFile.Open();
     } else {
         if (!CreateDBIfMissing || !file.IsValid()) {
             mIsConnected = false;
             return false;
         }
+        FolderItem where = file;
         if (SingleDatabase) {
             FolderItem folder = AppFolder();
             if (!folder.Exists() && !folder.CreateAsFolder(0700)) {
                 mIsConnected = false;
                 return false;
             }
-            mDatabase->DatabaseFile = folder.Child(file.Name());
+            where = folder.Child(file.Name());
         }
-        if (!mDatabase->CreateDatabaseFile()) {
+        if (!mFile.Create(where)) {
             mIsConnected = false;
             return false;
         }
         mIsConnected = true;
         if (!ProcessSQLCommands(CreateDBSQL))
             return false;
-        mDatabase->Commit();
+        mFile.Commit();
     }
 
     if (!mIsConnected)
@@ -98,58 +82,39 @@ bool DBConnection::Connect(const FolderItem& file, const std::string& key) {
 }
 
 bool DBConnection::Open(const FolderItem& file) {
-    mDatabase = std::make_shared<SQLiteDatabase>();
-    mDatabase->DatabaseFile = file;
-    mDatabase->BusyTimeoutMs = BusyTimeoutMs;
+    mFile.Prepare(file, BusyTimeoutMs);
     mInTransaction = false;
-    mHasKeptError = false;
-    // The platform's Connect never creates a missing file.
-    mIsConnected = file.IsValid() && mDatabase->Connect();
+    mIsConnected = file.IsValid() && mFile.Open();
     return mIsConnected;
 }
 
 void DBConnection::Close() {
-    if (mDatabase)
-        mDatabase->Close();
+    mFile.Close();
     mIsConnected = false;
     mInTransaction = false;
 }
 
 bool DBConnection::SQLExecute(const std::string& sql) {
     LogSQL(sql);
-    SQLiteDatabase& db = Platform();
-    mHasKeptError = false;
-    db.SQLExecute(sql);
-    if (db.Error()) {
-        const int code = db.ErrorCode();
-        if (!mInTransaction && db.InTransaction()) {
-            // The implicit transaction holds nothing but the failed statement,
-            // which the engine has already undone. Ending it keeps the next
-            // StartTransaction from meeting a transaction it did not open.
-            mKeptError = db.ErrorMessage();
-            mKeptErrorCode = code;
-            db.Rollback();
-            mHasKeptError = !db.Error();
-        }
-        if (RecoverFromDamage(code))
-            return SQLExecute(sql);
-        return false;
-    }
-    if (!mInTransaction)
-        db.Commit();
-    return true;
+    int code = 0;
+    if (mFile.ExecuteCommitting(sql, mInTransaction, code))
+        return true;
+    if (RecoverFromDamage(code))
+        return SQLExecute(sql);
+    return false;
 }
 
 RecordSetPtr DBConnection::SQLSelect(const std::string& sql) {
     LogSQL(sql);
-    RecordSetPtr rs = Platform().SQLSelect(sql);
-    if (!rs && RecoverFromDamage(mDatabase->ErrorCode()))
+    int code = 0;
+    RecordSetPtr rs = mFile.Select(sql, code);
+    if (!rs && RecoverFromDamage(code))
         return SQLSelect(sql);
     return rs;
 }
 
 bool DBConnection::RecoverFromDamage(int code) {
-    if (!mDatabase || !DamageHandler || mRecovering)
+    if (!mFile.HasDatabase() || !DamageHandler || mRecovering)
         return false;
     if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
         return false;
@@ -166,7 +131,7 @@ bool DBConnection::RecoverFromDamage(int code) {
     mRecovering = false;
     if (replaced) {
         mInTransaction = false;
-        mHasKeptError = false;
+        mFile.ClearKeptError();
     }
     return replaced;
 }
@@ -174,10 +139,8 @@ bool DBConnection::RecoverFromDamage(int code) {
 bool DBConnection::StartTransaction() {
     if (mInTransaction)
         return true;
-    SQLiteDatabase& db = Platform();
-    db.SQLExecute("BEGIN TRANSACTION");
-    if (db.Error()) {
-        Vantor::ShowMessage("Error starting transaction: " + db.ErrorMessage());
+    if (!mFile.Begin()) {
+        Vantor::ShowMessage("Error starting transaction: " + mFile.LastErrorMessage());
         return false;
     }
     mInTransaction = true;
@@ -187,14 +150,14 @@ bool DBConnection::StartTransaction() {
 void DBConnection::EndTransaction() {
     if (!mInTransaction)
         return;
-    Platform().Commit();
+    mFile.Commit();
     mInTransaction = false;
 }
 
 void DBConnection::CancelTransaction() {
     if (!mInTransaction)
         return;
-    Platform().Rollback();
+    mFile.Rollback();
     mInTransaction = false;
 }
 
@@ -224,14 +187,7 @@ bool DBConnection::SaveLog(const FolderItem& file) {
 }
 
 bool DBConnection::ProcessSQLCommands(const std::vector<std::string>& statements) {
-    SQLiteDatabase& db = Platform();
-    for (const std::string& sql : statements) {
-        db.SQLExecute(sql);
-        if (db.Error())
-            return false;
-        Cooperative::YieldPoint();
-    }
-    return true;
+    return mFile.ExecuteEach(statements);
 }
 
 void DBConnection::Vacuum() {
@@ -241,78 +197,49 @@ void DBConnection::Vacuum() {
 // ---------------------------------------------------------------- questions
 
 bool DBConnection::HasTable(const std::string& name) {
-    RecordSetPtr rs = SelectBound("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                                  {Variant(name)});
-    const bool found = rs && !rs->IsEOF();
-    if (rs)
-        rs->Close();
-    return found;
+    return mFile.HasTable(name);
 }
 
 std::vector<std::string> DBConnection::ColumnNames(const std::string& table) {
-    mHasKeptError = false;
-    std::vector<std::string> names;
-    for (RecordSetPtr rs = Platform().FieldSchema(table); rs && !rs->IsEOF(); rs->MoveNext())
-        names.push_back(rs->IdxField(1).StringValue());
-    return names;
+    return mFile.ColumnNames(table);
 }
 
 std::string DBConnection::RowIDAliasColumn(const std::string& table) {
-    return Platform().RowIDAliasColumn(table);
+    return mFile.RowIDAliasColumn(table);
 }
 
 std::optional<int64_t> DBConnection::UserVersion() {
-    mHasKeptError = false;
-    RecordSetPtr rs = Platform().SQLSelect("PRAGMA user_version");
-    if (!rs || rs->IsEOF())
-        return std::nullopt;
-    const int64_t version = rs->IdxField(1).Int64Value();
-    rs->Close();
-    return version;
+    return mFile.UserVersion();
 }
 
 bool DBConnection::SetUserVersion(int64_t version) {
-    // A pragma takes no parameters; the text is made from the number alone.
-    return Execute("PRAGMA user_version = " + std::to_string(version));
+    return mFile.SetUserVersion(version);
 }
 
 bool DBConnection::PassesQuickCheck() {
-    mHasKeptError = false;
-    // One line of findings is enough to know; a sound file answers "ok".
-    RecordSetPtr rs = Platform().SQLSelectOne("PRAGMA quick_check(1)");
-    const bool ok = rs && !rs->IsEOF() && rs->IdxField(1).StringValue() == "ok";
-    if (rs)
-        rs->Close();
-    return ok;
+    return mFile.PassesQuickCheck();
 }
 
 // ---------------------------------------------------------------- bookkeeping
 
 bool DBConnection::Execute(const std::string& sql) {
-    SQLiteDatabase& db = Platform();
-    mHasKeptError = false;
-    db.SQLExecute(sql);
-    return !db.Error();
+    return mFile.Execute(sql);
 }
 
 bool DBConnection::ExecuteBound(const std::string& sql, const std::vector<Variant>& params) {
-    SQLiteDatabase& db = Platform();
-    mHasKeptError = false;
-    return db.SQLExecuteBound(sql, params);
+    return mFile.ExecuteBound(sql, params);
 }
 
 RecordSetPtr DBConnection::SelectBound(const std::string& sql, const std::vector<Variant>& params) {
-    SQLiteDatabase& db = Platform();
-    mHasKeptError = false;
-    return db.SQLSelectBound(sql, params);
+    return mFile.SelectBound(sql, params);
 }
 
 void DBConnection::Commit() {
-    Platform().Commit();
+    mFile.Commit();
 }
 
 void DBConnection::Rollback() {
-    Platform().Rollback();
+    mFile.Rollback();
 }
 
 } // namespace Vantor

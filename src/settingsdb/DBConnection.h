@@ -1,7 +1,8 @@
 #pragma once
 // Vantor::DBConnection: the one way the record layer reaches a SQLite file.
 //
-// It wraps a platform SQLiteDatabase and adds what the layer needs: opening
+// It drives a RecordFileConnection (db), which holds the platform
+// connection, and adds what the layer needs: opening
 // a file or creating it when missing (by default in the per-user folder),
 // running a schema updater after every successful connect, a commit after
 // each statement of SQLExecute unless a transaction of its own is open, an
@@ -9,8 +10,9 @@
 // connection that records use when they are given none: the settings
 // database, opened at start-up and kept open until the process ends.
 //
-// It is the settings layer's only way to the platform connection, which it
-// never hands out (only tests reach it, through ConnectionForTesting). What
+// It is the settings layer's only way to the file; the platform connection
+// stays inside the RecordFileConnection (only tests reach it, through
+// ConnectionForTesting). What
 // the records, the updater and the settings file's checks need of the file
 // is asked here: the questions (HasTable, ColumnNames, RowIDAliasColumn,
 // UserVersion, PassesQuickCheck) and the bookkeeping statements (Execute,
@@ -23,9 +25,10 @@
 // commits each successful statement, and rolls back the implicit
 // transaction of a failed one (it holds nothing else), so that no stray
 // transaction stays open to make the next StartTransaction fail.
+#include "db/RecordFileConnection.h"
 #include "platform/Date.h"
 #include "platform/FolderItem.h"
-#include "platform/SQLiteDatabase.h"
+#include "platform/RecordSet.h"
 #include "platform/Variant.h"
 
 #include <cstdint>
@@ -81,11 +84,12 @@ public:
     bool IsConnected() const { return mIsConnected; }
     // Whether Connect or Open has been called: the connection names a file,
     // though opening it may have failed or it may have been closed since.
-    bool HasDatabase() const { return mDatabase != nullptr; }
+    bool HasDatabase() const { return mFile.HasDatabase(); }
     bool InTransaction() const { return mInTransaction; }
     // The file of the last Connect or Open; invalid before either.
     FolderItem DatabaseFile() const;
-    // Read the platform connection; they need an earlier Connect or Open.
+    // Read the connection's error state; they need an earlier Connect or
+    // Open.
     std::string LastErrorMessage() const;
     // The engine's primary result code of the last failed operation, or 0
     // after a success.
@@ -142,7 +146,7 @@ public:
     // table or it cannot be read (LastErrorCode tells which).
     std::vector<std::string> ColumnNames(const std::string& table);
     // The column that aliases the table's rowid, or empty text when it has
-    // none (see SQLiteDatabase::RowIDAliasColumn).
+    // none (see RecordFileConnection::RowIDAliasColumn).
     std::string RowIDAliasColumn(const std::string& table);
     // PRAGMA user_version; none when it cannot be read.
     std::optional<int64_t> UserVersion();
@@ -172,22 +176,17 @@ public:
     bool RecoverFromDamage(int code);
 
     // The platform connection itself, for tests only.
-    SQLiteDatabasePtr ConnectionForTesting() const { return mDatabase; }
+    std::shared_ptr<SQLiteDatabase> ConnectionForTesting() const {
+        return mFile.ConnectionForTesting();
+    }
 
 private:
-    // The platform connection of the last Connect or Open; it throws
+    // The file of the last Connect or Open; its operations throw
     // NilObjectException before either.
-    SQLiteDatabase& Platform() const;
-
-    SQLiteDatabasePtr mDatabase;
+    RecordFileConnection mFile;
     bool mInTransaction = false;
     bool mIsConnected = false;
     std::vector<SQLLog> mSQLLog;
-    // The message and code of a failed SQLExecute whose implicit
-    // transaction was rolled back (the rollback clears the platform's own).
-    std::string mKeptError;
-    int mKeptErrorCode = 0;
-    bool mHasKeptError = false;
     bool mRecovering = false;
 };
 

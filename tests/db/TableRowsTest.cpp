@@ -164,9 +164,13 @@ TEST(TableRows, ALoadThatMeetsALongValueGoesOnAfterTheLastRowRead) {
         EXPECT_FALSE(rows.Error()) << rows.ErrorMessage();
         return out;
     };
+    sqlite3* h = db->ConnectionForTesting()->Handle();
+    const int own = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1);
     EXPECT_EQ(keys(0), (std::vector<std::string>{"c", "a", "d*", "b", "e"}));
     EXPECT_EQ(keys(4), (std::vector<std::string>{"c", "a", "d*", "b"}));
     EXPECT_EQ(keys(2), (std::vector<std::string>{"c", "a"}));
+    // The rows lowered the connection's length limit for their steps only.
+    EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1), own);
 }
 
 // Generated columns move the stored places of the columns after them: such

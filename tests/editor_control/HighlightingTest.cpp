@@ -181,3 +181,63 @@ TEST(EditorHighlighting, EditsWhileTheThreadColoursEndInTheColoursOfTheNewText) 
     for (size_t i = 0; i < got.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "line " << i;
 }
+
+TEST(EditorHighlighting, LinesAddedOrRemovedWhileTheThreadColoursEndColouredAsAFreshRun) {
+    // Lines typed in or deleted above, at and below where the thread is
+    // while it works down a long text: the lines still waiting for it move
+    // with the edit, so every line, the last ones too, ends coloured as a
+    // fresh run colours the final text.
+    struct Edit {
+        int64_t line;      // where the edit starts
+        int64_t removed;   // whole lines removed there
+        std::string added; // text put in their place
+    };
+    const std::string five = "select 1;\n/* a\nb */ select 2;\nupdate t set a = 1;\n-- x\n";
+    const std::vector<std::vector<Edit>> cases = {
+        {{10, 0, five}},                          // lines added above the thread
+        {{30, 7, ""}},                            // lines removed above it
+        {{10, 0, five}, {40, 12, "select 3;\n"}}, // both, one after the other
+        {{190, 30, ""}},                          // a removal across where it is
+        {{450, 0, five + five}, {500, 3, ""}},    // in the lines it has yet to colour
+        {{5, 0, "/* opens\n"}, {520, 20, ""}},    // a comment opened above, lines cut below
+    };
+    std::string text;
+    for (int i = 0; i < 600; ++i)
+        text += i % 40 == 7   ? "/* opens\n"
+                : i % 40 == 9 ? "closes */ select 1;\n"
+                              : "select " + std::to_string(i) + " from t; -- c\n";
+    for (size_t c = 0; c < cases.size(); ++c) {
+        OpenEditor e;
+        e->SetSyntaxDefinition(LoadSqlDefinition());
+        e->SetText(text);
+        Cooperative::SetEveryYieldDueForTesting(true);
+        for (int turn = 0; turn < 100000 && !e->lines()->IsLineHighlightedAt(200); ++turn)
+            Cooperative::RunThreadsTurn();
+        ASSERT_TRUE(e->lines()->IsLineHighlightedAt(200)) << "case " << c;
+        ASSERT_TRUE(e->HighLighterTaskBusy()) << "case " << c;
+        ASSERT_FALSE(e->lines()->IsLineHighlightedAt(400)) << "case " << c;
+        for (const Edit& edit : cases[c]) {
+            const int64_t from = e->LineOffset(edit.line);
+            e->SetSelStart(from);
+            e->SetSelLength(e->LineOffset(edit.line + edit.removed) - from);
+            e->SetSelText(edit.added);
+            Cooperative::RunThreadsTurn();
+        }
+        Cooperative::SetEveryYieldDueForTesting(false);
+        e.FinishHighlighting();
+
+        OpenEditor fresh;
+        fresh->SetSyntaxDefinition(LoadSqlDefinition());
+        fresh->SetText(e->Text());
+        fresh.FinishHighlighting();
+        const std::vector<std::string> got = LineColours(*e.editor),
+                                       want = LineColours(*fresh.editor);
+        EXPECT_EQ(got.size(), want.size()) << "case " << c;
+        size_t i = 0;
+        while (i < got.size() && i < want.size() && got[i] == want[i])
+            ++i;
+        if (i < got.size() && i < want.size())
+            ADD_FAILURE() << "case " << c << ", line " << i << ": " << got[i] << " instead of "
+                          << want[i];
+    }
+}

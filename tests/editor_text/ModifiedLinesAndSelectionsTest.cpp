@@ -112,6 +112,44 @@ TEST(ModifiedLinesTest, TakingSeveralLinesAtOnce) {
     EXPECT_EQ(m->RangeCount(), 0);
 }
 
+TEST(ModifiedLinesTest, RecordedLinesMoveWithInsertedAndErasedLines) {
+    // Every recorded line keeps naming its line: lines after an insertion
+    // move down, lines after an erasure move up, erased ones go, and runs
+    // that come to touch are one run.
+    struct Case {
+        std::vector<LineRun> before;
+        bool insert;
+        int64_t at, count; // inserted at at, or erased at .. at + count - 1
+        std::vector<LineRun> after;
+    };
+    const std::vector<Case> cases = {
+        {{{10, 14}, {20, 24}}, true, 0, 3, {{13, 17}, {23, 27}}},
+        {{{10, 14}, {20, 24}}, true, 10, 3, {{13, 17}, {23, 27}}},
+        {{{10, 14}, {20, 24}}, true, 15, 3, {{10, 14}, {23, 27}}},
+        {{{10, 14}, {20, 24}}, true, 12, 3, {{10, 17}, {23, 27}}}, // inside: taken in
+        {{{10, 14}}, true, 30, 3, {{10, 14}}},
+        {{{10, 14}}, true, 5, 0, {{10, 14}}},
+        {{{10, 14}, {20, 24}}, false, 0, 3, {{7, 11}, {17, 21}}},
+        {{{10, 14}, {20, 24}}, false, 12, 2, {{10, 12}, {18, 22}}},
+        {{{10, 14}, {20, 24}}, false, 10, 5, {{15, 19}}},
+        {{{10, 14}, {20, 24}}, false, 15, 5, {{10, 19}}}, // the gap erased: one run
+        {{{10, 14}, {20, 24}}, false, 12, 10, {{10, 14}}},
+        {{{10, 14}, {16, 16}, {20, 24}}, false, 8, 14, {{8, 10}}},
+        {{{10, 14}}, false, 15, 100, {{10, 14}}},
+        {{{10, 14}}, false, 0, 100, {}},
+        {{{10, 14}}, false, 3, 0, {{10, 14}}},
+    };
+    for (const Case& c : cases) {
+        ModifiedLineRangeManagerPtr m = With(c.before);
+        if (c.insert)
+            m->LinesInserted(c.at, c.count);
+        else
+            m->LinesErased(c.at, c.at + c.count);
+        EXPECT_EQ(Runs(*m), c.after) << (c.insert ? "insert " : "erase ") << c.at << "+" << c.count;
+        EXPECT_EQ(m->RangeCount(), int64_t(c.after.size()));
+    }
+}
+
 TEST(ModifiedLinesTest, LowestLineFirstWhateverTheOrderOfAdding) {
     ModifiedLineRangeManager m;
     for (int64_t l : {40, 3, 17, 3, 4, 41, 16})

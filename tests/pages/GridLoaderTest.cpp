@@ -1,6 +1,7 @@
 // The one loader of the pages' grids, over a source of rows made in memory.
 #include "pages/GridLoader.h"
 #include "PagesTestSupport.h"
+#include "db/TableRows.h"
 
 #include <string>
 #include <vector>
@@ -84,6 +85,60 @@ TEST(GridLoader, StopEndsTheLoadBeforeARowAndProgressComesEvery1024Rows) {
     EXPECT_EQ(told, (std::vector<int64_t>{1024, 2048}));
     // The rows that went in are whole.
     EXPECT_EQ(grid.Cell(2499, 1), "n2499");
+}
+
+// A table's rows through the loader, as the table page loads them: each row
+// goes in with its rowid as its tag, so no yield point ever sees a row of
+// the grid without one, and the load yields at least once per row and after
+// each value read apart from its row (a long value's first part, once the
+// load has met a value too long to load whole). The generic source's
+// integer tags come in with their rows too.
+TEST(GridLoader, EveryYieldSeesEachRowTaggedAndValuesReadApartEachYield) {
+    SQLiteDatabasePtr seed =
+        NewDatabase("CREATE TABLE t(k TEXT, v);"
+                    "INSERT INTO t VALUES ('a', 1), ('b', 2), ('c', zeroblob(100000)),"
+                    " ('d', 4), ('e', randomblob(70000)), ('f', 'six');");
+    seed->Close();
+    auto controller = std::make_shared<DatabaseController>();
+    ASSERT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+    TableRows table(controller, "t", "table");
+
+    static ListboxBase* watched = nullptr;
+    static int yields = 0, untagged = 0;
+    auto owned = std::make_shared<ListboxBase>();
+    watched = owned.get();
+    yields = untagged = 0;
+    Cooperative::gYieldHook = [] {
+        ++yields;
+        for (int64_t r = 0; r < watched->RowCount(); ++r)
+            untagged += watched->HasRowTag(r) ? 0 : 1;
+    };
+    GridLoader::Settings settings;
+    settings.tagRows = true;
+    settings.yieldEachCell = true;
+    auto rows = table.Select({}, ListboxBase::DisplayTextLimit + 1, 62);
+    ASSERT_TRUE(rows) << table.ErrorMessage();
+    EXPECT_TRUE(GridLoader::Load(*owned, *rows, settings));
+    const int tableYields = yields;
+
+    MemoryRows memory = Rows(5);
+    auto second = std::make_shared<ListboxBase>();
+    watched = second.get();
+    yields = 0;
+    EXPECT_TRUE(GridLoader::Load(*second, memory, settings));
+    Cooperative::gYieldHook = nullptr;
+    watched = nullptr;
+
+    EXPECT_EQ(untagged, 0);
+    ASSERT_EQ(owned->RowCount(), 6);
+    for (int64_t r = 0; r < 6; ++r)
+        EXPECT_EQ(owned->RowTag(r).Int64Value(), r + 1);
+    EXPECT_EQ(owned->Cell(5, 1), "six");
+    EXPECT_TRUE(owned->IsCut(2, 1));
+    // Rows c to f read v apart: four reads of their own.
+    EXPECT_GE(tableYields, 6 + 4);
+    EXPECT_GE(yields, 5);
+    EXPECT_EQ(second->RowTag(4).Int64Value(), 104);
 }
 
 } // namespace

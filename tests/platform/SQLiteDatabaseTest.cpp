@@ -7,8 +7,11 @@
 #include "platform/Yield.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 SQLiteDatabasePtr NewDB() {
@@ -771,4 +774,52 @@ TEST(SQLiteDatabase, TheEngineEndingTheTransactionIsReported) {
     }
     EXPECT_EQ(ended.size(), 2u);
     EXPECT_FALSE(db->InTransaction());
+}
+
+// A step under a lowered length limit refuses a value longer than it (the
+// record set ends with SQLITE_TOOBIG), steps the rows under it, and puts the
+// connection's own limit back after every step; a limit above the
+// connection's own leaves the lower one in force.
+TEST(SQLiteDatabase, AStepUnderALengthLimitRefusesLongerValuesAndPutsTheLimitBack) {
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE t(v); INSERT INTO t VALUES ('a'), (zeroblob(500)), ('b');");
+    db->Commit();
+    ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+    sqlite3* h = db->Handle();
+    const int own = sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1);
+    struct Case {
+        const char* label;
+        int limit;
+        std::vector<std::string> values;
+        bool tooBig;
+    } cases[] = {
+        {"the long value refused", 100, {"a"}, true},
+        {"a limit that admits it", 1000, {"a", "500", "b"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RecordSetPtr rs = db->SQLSelect("SELECT CASE WHEN typeof(v) = 'blob' THEN length(v) "
+                                        "ELSE v END, v FROM t");
+        ASSERT_TRUE(rs) << db->ErrorMessage();
+        std::vector<std::string> seen;
+        for (; !rs->IsEOF(); rs->MoveNextUnderLengthLimit(c.limit)) {
+            seen.push_back(rs->IdxField(1).StringValue());
+            EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1), own);
+        }
+        EXPECT_EQ(seen, c.values);
+        EXPECT_EQ(db->Error(), c.tooBig);
+        if (c.tooBig) {
+            EXPECT_EQ(db->ErrorCode(), SQLITE_TOOBIG);
+        }
+        EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1), own);
+    }
+    // The connection's own lower limit stays in force under a higher one.
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, 100);
+    RecordSetPtr rs = db->SQLSelect("SELECT v FROM t");
+    ASSERT_TRUE(rs);
+    rs->MoveNextUnderLengthLimit(1000);
+    EXPECT_TRUE(rs->IsEOF());
+    EXPECT_EQ(db->ErrorCode(), SQLITE_TOOBIG);
+    EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1), 100);
+    sqlite3_limit(h, SQLITE_LIMIT_LENGTH, own);
 }

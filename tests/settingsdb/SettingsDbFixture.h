@@ -4,6 +4,7 @@
 // logging connection as the Default, and the three record classes in the
 // factory.
 #include "platform/FolderItem.h"
+#include "platform/SQLiteDatabase.h"
 #include "settingsdb/DBConnection.h"
 #include "settingsdb/DBObject.h"
 #include "settingsdb/DBObjectFactory.h"

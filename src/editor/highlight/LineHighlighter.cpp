@@ -61,9 +61,14 @@ void LineHighlighter::ProcessVisibleLines(LineHighlighterOwner& editor) {
     const int64_t count = std::max(editor.MaxVisibleLines(), range ? range->Length() : 0);
     bool coloured = false;
     for (int64_t i = first; i <= first + count + 1; ++i) {
-        if (changedLines && changedLines->RemoveLine(i)) {
-            HighlightLine(i);
-            coloured = true;
+        if (changedLines) {
+            // A line is taken out of the queue under the lines lock, so no
+            // edit can renumber the lines before it is coloured.
+            LinesLock lock(&editor);
+            if (changedLines->RemoveLine(i)) {
+                HighlightLine(i);
+                coloured = true;
+            }
         }
         Cooperative::YieldPoint();
     }
@@ -72,15 +77,20 @@ void LineHighlighter::ProcessVisibleLines(LineHighlighterOwner& editor) {
 }
 
 void LineHighlighter::ProcessDirtyLines() {
+    const std::shared_ptr<LineHighlighterOwner> editor = owner();
     int64_t first = 0;
-    while (changedLines) {
-        const int64_t count = changedLines->RemoveNextLines(first, kBatchLines);
-        if (count == 0)
-            break;
-        // Nothing yields inside a batch: a stop comes before or after it, so
-        // no line taken out of the queue is left uncoloured, and no edit can
-        // renumber the lines in between.
-        HighlightLines(first, count);
+    while (changedLines && editor) {
+        {
+            // The batch is taken out under the lines lock, which waits for
+            // an edit in progress, and nothing yields inside it: a stop comes
+            // before or after it, so no line taken out of the queue is left
+            // uncoloured, and no edit can renumber the lines in between.
+            LinesLock lock(editor.get());
+            const int64_t count = changedLines->RemoveNextLines(first, kBatchLines);
+            if (count == 0)
+                break;
+            HighlightLines(first, count);
+        }
         Cooperative::YieldPoint();
     }
 }

@@ -234,6 +234,8 @@ void LineManager::InsertMadeLine(int64_t index, const TextLinePtr& line) {
     mMade.Insert(size_t(at), 1);
     mMade.Set(size_t(at), line);
     mColours.Insert(size_t(index), 1);
+    if (mChangedLines)
+        mChangedLines->LinesInserted(index, 1);
     line->mOwner = this;
     line->mIndex = index;
     if (index < mStepLine)
@@ -262,6 +264,8 @@ void LineManager::InsertPlainLines(int64_t index, int64_t offset, const int64_t*
             mInfo[size_t(at) + k] |= kInfoDirty;
     mMade.Insert(size_t(at), n);
     mColours.Insert(size_t(index), n);
+    if (mChangedLines)
+        mChangedLines->LinesInserted(index, count);
     if (index < mStepLine)
         mStepLine += count;
     Renumber(index + count);
@@ -293,6 +297,8 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     mInfo.erase(mInfo.begin() + a, mInfo.begin() + b);
     mMade.Erase(size_t(a), size_t(b));
     mColours.Erase(size_t(first), size_t(endBefore));
+    if (mChangedLines)
+        mChangedLines->LinesErased(first, endBefore);
     Renumber(first);
 }
 

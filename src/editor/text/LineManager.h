@@ -43,6 +43,7 @@
 #include "editor/text/GapBuffer.h"
 #include "editor/text/LineRuns.h"
 #include "editor/text/LineSplit.h"
+#include "editor/text/ModifiedLineRangeManager.h"
 #include "editor/text/TextLine.h"
 #include "platform/CriticalSection.h"
 #include "platform/Dictionary.h"
@@ -187,6 +188,11 @@ public:
     HighlightContextPtr LineContextAt(int64_t index) const;
     bool IsLineHighlightedAt(int64_t index) const;
 
+    // The lines waiting to be coloured, which move with the lines this table
+    // inserts and erases (none: nothing follows the table).
+    void SetChangedLines(const ModifiedLineRangeManagerPtr& queue) { mChangedLines = queue; }
+    const ModifiedLineRangeManagerPtr& ChangedLines() const { return mChangedLines; }
+
     int64_t currentInvisibleLines = -1;
     std::string lineEnding = "\r";
     // The editor's lock over this table (see LinesLock); none until the
@@ -257,6 +263,7 @@ private:
     DictionaryPtr visibleCache;
     int64_t mStepLine = 0;
     int64_t mStepDelta = 0;
+    ModifiedLineRangeManagerPtr mChangedLines;
     std::u32string mScratch;
     LineSplit mSplit;
     // The colours of lines without objects.

@@ -92,6 +92,57 @@ int64_t ModifiedLineRangeManager::RemoveNextLines(int64_t& first, int64_t most) 
     return taken;
 }
 
+void ModifiedLineRangeManager::LinesInserted(int64_t at, int64_t count) {
+    if (count <= 0)
+        return;
+    CriticalSectionGuard guard(mLock);
+    // The runs that end at or before at keep their lines.
+    const auto from =
+        std::partition_point(mRanges.begin(), mRanges.end(),
+                             [at](const DataRangePtr& r) { return r->EndOffset() <= at; });
+    for (auto it = from; it != mRanges.end(); ++it) {
+        DataRange& r = **it;
+        if (r.Offset() >= at)
+            r.SetOffset(r.Offset() + count);
+        else
+            r.SetLength(r.Length() + count);
+    }
+}
+
+void ModifiedLineRangeManager::LinesErased(int64_t first, int64_t endBefore) {
+    const int64_t count = endBefore - first;
+    if (count <= 0)
+        return;
+    CriticalSectionGuard guard(mLock);
+    // Where a line index (or a run's end) lands once the lines are gone.
+    auto moved = [first, endBefore, count](int64_t x) {
+        return x <= first ? x : x < endBefore ? first : x - count;
+    };
+    // The runs that end before first stay, and none of the runs after can
+    // come to touch them; the rest are moved in place, a run left empty is
+    // dropped and one that now touches the run before joins it.
+    const auto from =
+        std::partition_point(mRanges.begin(), mRanges.end(),
+                             [first](const DataRangePtr& r) { return r->EndOffset() < first; });
+    const size_t start = size_t(from - mRanges.begin());
+    size_t kept = start;
+    for (size_t i = start; i < mRanges.size(); ++i) {
+        const DataRangePtr r = mRanges[i];
+        const int64_t offset = moved(r->Offset()), end = moved(r->EndOffset());
+        if (offset == end)
+            continue;
+        if (kept > start && mRanges[kept - 1]->EndOffset() >= offset) {
+            DataRange& before = *mRanges[kept - 1];
+            before.SetLength(end - before.Offset());
+            continue;
+        }
+        r->SetOffset(offset);
+        r->SetLength(end - offset);
+        mRanges[kept++] = r;
+    }
+    mRanges.resize(kept);
+}
+
 void ModifiedLineRangeManager::Clear() {
     CriticalSectionGuard guard(mLock);
     mRanges.clear();

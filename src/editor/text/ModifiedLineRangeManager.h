@@ -2,7 +2,9 @@
 // ModifiedLineRangeManager: the lines whose highlighting is stale, as a
 // sorted list of runs of line indices. The editor adds the lines an edit
 // changed; the highlighting thread takes them out lowest first, one at a
-// time or a few consecutive lines at once.
+// time or a few consecutive lines at once. The line table moves the
+// recorded lines when it inserts or erases lines, as it moves its own
+// per-line stores, so a recorded index keeps naming the line it named.
 //
 // Invariant of mRanges: sorted by Offset; every run holds at least one
 // line; no two runs overlap or touch (adjacent runs are one run).
@@ -32,6 +34,13 @@ public:
     // right after it; answers how many (first is the lowest), 0 (first
     // unchanged) when none is recorded or most < 1.
     virtual int64_t RemoveNextLines(int64_t& first, int64_t most);
+    // The text gained count lines at index at: the recorded lines from at on
+    // move down with their lines; a run the new lines land inside takes
+    // them in (they are changed lines too).
+    virtual void LinesInserted(int64_t at, int64_t count);
+    // Lines first .. endBefore - 1 left the text: recorded ones among them
+    // go, and the recorded lines after them move up with their lines.
+    virtual void LinesErased(int64_t first, int64_t endBefore);
     // The number of runs (not lines).
     int64_t RangeCount() const;
 

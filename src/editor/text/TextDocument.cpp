@@ -39,11 +39,20 @@ LineManagerPtr TextDocument::Lines() {
     if (!mLines) {
         GapBufferPtr storage = Storage();
         mLines = std::make_shared<LineManager>(storage, mTabWidth);
+        mLines->SetChangedLines(ModifiedLines());
         // An edit only updates lines it finds, so a table needs the lines of
         // the text from the start (one empty line for no text).
         mLines->setText(storage->Length());
     }
     return mLines;
+}
+
+void TextDocument::SetLines(const LineManagerPtr& table) {
+    if (mLines && mLines != table)
+        mLines->SetChangedLines(nullptr);
+    mLines = table;
+    if (table)
+        table->SetChangedLines(ModifiedLines());
 }
 
 UndoManagerPtr TextDocument::History() {

@@ -127,7 +127,8 @@ public:
     // A table made here starts with the lines of the text as it stands.
     LineManagerPtr Lines();
     bool HasLines() const { return mLines != nullptr; }
-    void SetLines(const LineManagerPtr& table) { mLines = table; }
+    // The table's inserted and erased lines move the changed-line ranges.
+    void SetLines(const LineManagerPtr& table);
     // The table if one was made (none otherwise).
     const LineManagerPtr& MadeLines() const { return mLines; }
     UndoManagerPtr History();

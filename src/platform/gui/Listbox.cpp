@@ -1654,10 +1654,25 @@ void Listbox::AddStyledRow(const std::vector<std::string>& texts,
 }
 
 void Listbox::AddStyledCells(const StyledCell* cells, size_t count) {
+    AddCells(cells, count, kNoTag, 0);
+}
+
+void Listbox::AddStyledCells(const StyledCell* cells, size_t count, int64_t tag) {
+    AddCells(cells, count, kIntTag, tag);
+}
+
+void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, int64_t tag) {
     const size_t n = std::min(count, size_t(mNative->columns));
+    // An exact text that is the cell's text itself (a real shown with every
+    // digit) is told apart without comparing the bytes.
     auto keeps = [&](size_t i) {
         const StyledCell& c = cells[i];
-        return c.hasExact && (c.style == StyleBlob || c.exact != c.text);
+        if (!c.hasExact)
+            return false;
+        if (c.style == StyleBlob)
+            return true;
+        return !(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
+               c.exact != c.text;
     };
     bool any = false;
     size_t size = VarintSize(n);
@@ -1691,8 +1706,9 @@ void Listbox::AddStyledCells(const StyledCell* cells, size_t count) {
                 p += e.size();
             }
         }
+    row.tag = tag;
     mStore->rows.push_back(row);
-    mStore->tagKinds.push_back(kNoTag);
+    mStore->tagKinds.push_back(tagKind);
     mStore->styled.push_back(any ? 1 : 0);
     mLastIndex = int64_t(mStore->rows.size()) - 1;
     mNative->QueueFlush();

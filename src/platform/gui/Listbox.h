@@ -137,6 +137,9 @@ public:
         bool hasExact = false;
     };
     void AddStyledCells(const StyledCell* cells, size_t count);
+    // The same with the row's integer tag (SetRowIntegerTag), which the row
+    // then carries from the moment it is there.
+    void AddStyledCells(const StyledCell* cells, size_t count, int64_t tag);
     uint8_t CellStyle(int64_t row, int column) const;
     // The cell's exact text: its own, else the text it shows. Valid until
     // the list next changes.
@@ -320,6 +323,7 @@ private:
     friend struct Native;
     struct Reordered;
     void PutInOrder(Reordered& r, const std::vector<int64_t>& order);
+    void AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, int64_t tag);
     std::unique_ptr<Store> mStore;
     std::unique_ptr<Native> mNative;
     int64_t mLastIndex = -1;
