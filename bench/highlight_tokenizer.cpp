@@ -60,6 +60,22 @@ void BM_TokenizeScript(benchmark::State& state) {
 }
 BENCHMARK(BM_TokenizeScript)->Unit(benchmark::kMillisecond);
 
+// The quick look for the text a symbol starts with, which the highlighter
+// makes over every line before its symbol search: most lines hold none.
+void BM_SymbolPreCheck(benchmark::State& state) {
+    HighlightDefinition& def = Sql();
+    const auto& lines = Script();
+    int64_t candidates = 0;
+    for (auto _ : state) {
+        candidates = 0;
+        for (const auto& line : lines)
+            candidates += def.MayHoldSymbol(line) ? 1 : 0;
+        benchmark::DoNotOptimize(candidates);
+    }
+    state.counters["candidates"] = double(candidates);
+}
+BENCHMARK(BM_SymbolPreCheck)->Unit(benchmark::kMillisecond);
+
 // ---- The bare baseline ----
 
 void BM_BareBaseline(benchmark::State& state) {

@@ -82,23 +82,48 @@ namespace {
 // Sorts the objects by name as the engine's binary collation orders UTF-8
 // text (byte by byte, a prefix first). The engine sorts all rows in one
 // step, which holds the window for a big schema; here it goes in runs that
-// are sorted and then merged, yielding between them.
+// are sorted and then merged pairwise into a second vector and back, with a
+// yield point every few runs and every few hundred merged objects: the last
+// merges of a big schema take all its objects each.
 void SortByName(std::vector<DBObjectPtr>& objects) {
     auto byName = [](const DBObjectPtr& a, const DBObjectPtr& b) { return a->Name < b->Name; };
-    constexpr size_t kRun = 4096;
+    constexpr size_t kRun = 1024;
+    constexpr size_t kMergedBetweenYields = 512;
     const size_t n = objects.size();
     for (size_t at = 0; at < n; at += kRun) {
         std::stable_sort(objects.begin() + long(at), objects.begin() + long(std::min(n, at + kRun)),
                          byName);
         Cooperative::YieldPoint();
     }
+    if (n <= kRun)
+        return;
+    std::vector<DBObjectPtr> other(n);
+    std::vector<DBObjectPtr>* from = &objects;
+    std::vector<DBObjectPtr>* to = &other;
+    size_t merged = 0;
     for (size_t width = kRun; width < n; width *= 2) {
-        for (size_t at = 0; at + width < n; at += 2 * width) {
-            std::inplace_merge(objects.begin() + long(at), objects.begin() + long(at + width),
-                               objects.begin() + long(std::min(n, at + 2 * width)), byName);
+        for (size_t at = 0; at < n; at += 2 * width) {
+            const size_t mid = std::min(n, at + width), end = std::min(n, at + 2 * width);
+            size_t left = at, right = mid, out = at;
+            // Stable: of two equal names the one of the left run goes first.
+            while (left < mid && right < end) {
+                if (byName((*from)[right], (*from)[left]))
+                    (*to)[out++] = std::move((*from)[right++]);
+                else
+                    (*to)[out++] = std::move((*from)[left++]);
+                if (++merged % kMergedBetweenYields == 0)
+                    Cooperative::YieldPoint();
+            }
+            while (left < mid)
+                (*to)[out++] = std::move((*from)[left++]);
+            while (right < end)
+                (*to)[out++] = std::move((*from)[right++]);
             Cooperative::YieldPoint();
         }
+        std::swap(from, to);
     }
+    if (from != &objects)
+        objects.swap(other);
 }
 
 } // namespace

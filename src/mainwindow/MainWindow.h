@@ -54,6 +54,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A schema object as a source-list row tag.
@@ -270,12 +271,24 @@ public:
 private:
     // The open's parts (MainWindowOpening.cpp).
     void ShowOpenFailure(const FolderItem& file, const std::string& message);
-    // The source list's titles with their rows, made before they are shown.
+    // The source list's titles with their rows, made before they are shown,
+    // and each title's rows by their object's name in one case
+    // (Text::FoldCase), so that a name is found without a walk of the rows.
+    using RowsByName = std::unordered_multimap<std::string, int64_t>;
     struct SourceListTitles {
         SourceListTitlePtr tables, views;
+        std::shared_ptr<RowsByName> tableRows, viewRows;
     };
     SourceListTitles MakeTitles(const std::vector<DBObjectPtr>& objects);
     void ShowTitles(const SourceListTitles& titles);
+    // The titles the list shows; none before the first fill.
+    SourceListTitles mShownTitles;
+    bool ShowsItsTitles() const;
+    // The rows of the tables' or views' title whose object has the name, in
+    // the list's order: the row named exactly so, else those named so in
+    // any case.
+    std::vector<SourceListItemPtr> RowsNamed(const std::string& name, bool isView) const;
+    std::vector<SourceListItemPtr> RowsNamedInAnyCase(const std::string& name, bool isView) const;
     // The open's end on the main thread: the titles made already, if any.
     // After a big schema's read the saved tabs come back a turn later
     // (RestoreTabsLater), so that the list's turn and theirs are two.

@@ -17,6 +17,8 @@
 #include "settingsdb/VantorExceptions.h"
 #include "widgets/SourceListTitle.h"
 
+#include <algorithm>
+
 namespace {
 
 // Base64 in lines of 76 characters.
@@ -196,30 +198,39 @@ MainWindow::SourceListTitles MainWindow::MakeTitles(const std::vector<DBObjectPt
     auto list = DBSourceList();
     SourceListTitles titles;
     {
-        SourceList::DeferredRefresh batch(*list);
+        SourceList::RowsOffTheList batch(*list);
         titles.tables = std::make_shared<SourceListTitle>(list, "TABLES", true);
         titles.tables->SetExpanded(true);
         titles.views = std::make_shared<SourceListTitle>(list, "VIEWS", true);
         titles.views->SetExpanded(true);
     }
+    // Room for every name at once: a rehash of a big index as it grows
+    // would move all its entries in one step.
+    titles.tableRows = std::make_shared<RowsByName>();
+    titles.tableRows->reserve(objects.size());
+    titles.viewRows = std::make_shared<RowsByName>();
+    titles.viewRows->reserve(objects.size());
     PicturePtr tableIcon = Resources::table();
     PicturePtr viewIcon = Resources::table_multiple();
-    // The rows are made in batches of one refresh each, yielding between
-    // them: on the opening thread the window answers meanwhile (the titles
-    // are not in the list yet).
-    constexpr size_t kBatch = 2000;
+    // The rows are made in batches, yielding between them: on the opening
+    // thread the window answers meanwhile. The titles are not in the list
+    // yet, so the rows' repaints are dropped: the list is not painted again
+    // for each batch (a reload's list shows all its old rows until then).
+    constexpr size_t kBatch = 500;
     for (size_t at = 0; at < objects.size();) {
         {
-            SourceList::DeferredRefresh batch(*list);
+            SourceList::RowsOffTheList batch(*list);
             for (size_t end = std::min(objects.size(), at + kBatch); at < end; ++at) {
                 const DBObjectPtr& o = objects[at];
-                if (Text::EqualsIgnoreCase(o->Type, "table") &&
-                    !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1"))
-                    titles.tables->AddItem(o->Name, tableIcon,
-                                           Variant(std::make_shared<DBObjectTag>(o)));
-                else if (Text::EqualsIgnoreCase(o->Type, "view"))
-                    titles.views->AddItem(o->Name, viewIcon,
-                                          Variant(std::make_shared<DBObjectTag>(o)));
+                const bool table = Text::EqualsIgnoreCase(o->Type, "table") &&
+                                   !Text::EqualsIgnoreCase(o->Name, "sqlite_stat1");
+                if (!table && !Text::EqualsIgnoreCase(o->Type, "view"))
+                    continue;
+                const SourceListTitlePtr& title = table ? titles.tables : titles.views;
+                title->AddItem(o->Name, table ? tableIcon : viewIcon,
+                               Variant(std::make_shared<DBObjectTag>(o)));
+                (table ? titles.tableRows : titles.viewRows)
+                    ->emplace(Text::FoldCase(o->Name), title->ListCount() - 1);
             }
         }
         Cooperative::YieldPoint();
@@ -234,6 +245,64 @@ void MainWindow::ShowTitles(const SourceListTitles& titles) {
     list->RemoveAllRows();
     list->AddTitle(titles.tables);
     list->AddTitle(titles.views);
+    mShownTitles = titles;
+}
+
+bool MainWindow::ShowsItsTitles() const {
+    auto list = DBSourceList();
+    return mShownTitles.tables && mShownTitles.views && list->ListCount() == 2 &&
+           list->Item(0) == mShownTitles.tables && list->Item(1) == mShownTitles.views;
+}
+
+std::vector<SourceListItemPtr> MainWindow::RowsNamed(const std::string& name, bool isView) const {
+    std::vector<SourceListItemPtr> found = RowsNamedInAnyCase(name, isView);
+    // Names that differ in the case of a letter beyond ASCII are different
+    // objects to the engine: the one named exactly so is meant, when there
+    // is one.
+    std::vector<SourceListItemPtr> exact;
+    for (const SourceListItemPtr& row : found)
+        if (TagObject(SourceListElementPtr(row))->Name == name)
+            exact.push_back(row);
+    return exact.empty() ? found : exact;
+}
+
+std::vector<SourceListItemPtr> MainWindow::RowsNamedInAnyCase(const std::string& name,
+                                                              bool isView) const {
+    std::vector<SourceListItemPtr> found;
+    auto title = std::dynamic_pointer_cast<SourceListTitle>(DBSourceList()->Item(isView ? 1 : 0));
+    if (!title)
+        return found;
+    auto named = [&name](const SourceListElementPtr& row) {
+        DBObjectPtr o = TagObject(row);
+        return o && Text::EqualsIgnoreCase(o->Name, name);
+    };
+    const std::shared_ptr<RowsByName>& index =
+        isView ? mShownTitles.viewRows : mShownTitles.tableRows;
+    if (index && title == (isView ? mShownTitles.views : mShownTitles.tables) &&
+        int64_t(index->size()) == title->ListCount()) {
+        std::vector<int64_t> at;
+        auto [from, to] = index->equal_range(Text::FoldCase(name));
+        for (auto it = from; it != to; ++it)
+            at.push_back(it->second);
+        std::sort(at.begin(), at.end());
+        bool indexHolds = true;
+        for (int64_t i : at) {
+            SourceListElementPtr row = title->Child(i);
+            if (!named(row)) {
+                indexHolds = false;
+                break;
+            }
+            found.push_back(std::static_pointer_cast<SourceListItem>(row));
+        }
+        if (indexHolds)
+            return found;
+        found.clear();
+    }
+    // Rows the index does not describe are walked.
+    for (int64_t i = 0; i < title->ListCount(); ++i)
+        if (SourceListElementPtr row = title->Child(i); named(row))
+            found.push_back(std::static_pointer_cast<SourceListItem>(row));
+    return found;
 }
 
 void MainWindow::LoadProperties() {
@@ -285,7 +354,22 @@ void MainWindow::Reload() {
         name = mCurrentObject->Name;
         isView = Text::EqualsIgnoreCase(mCurrentObject->Type, "view");
     }
-    LoadDBInfo();
+    DatabaseController::SharedSchemaObjectsPtr objects =
+        mDBController ? mDBController->SharedSchemaObjects() : nullptr;
+    if (objects && objects == mDBObjects && ShowsItsTitles()) {
+        // The same schema objects: the shown rows are the ones a refill
+        // would make, and they are left as a refill leaves its rows, both
+        // titles open and no row selected, without making a row again.
+        auto list = DBSourceList();
+        SourceList::DeferredRefresh batch(*list);
+        const DBObjectPtr current = mCurrentObject;
+        list->DeselectAll();
+        mCurrentObject = current;
+        mShownTitles.tables->SetExpanded(true);
+        mShownTitles.views->SetExpanded(true);
+    } else {
+        FillDBInfo(std::move(objects));
+    }
     LoadProperties();
     UpdateStatus("");
     SelectTableOrView(name, isView);
@@ -395,7 +479,6 @@ void MainWindow::OpenTabs() {
         return;
     }
     auto tabs = Tabs();
-    auto list = DBSourceList();
     std::optional<int64_t> selectedTab;
     for (const Vantor::DBObjectPtr& row : rows) {
         std::string name = row->Operator_Lookup("TabName").StringValue();
@@ -405,19 +488,13 @@ void MainWindow::OpenTabs() {
             continue;
         bool isTable = Text::EqualsIgnoreCase(type, "Table");
         if (isTable || Text::EqualsIgnoreCase(type, "View")) {
-            auto title = std::dynamic_pointer_cast<SourceListTitle>(list->Item(isTable ? 0 : 1));
-            if (!title)
+            std::vector<SourceListItemPtr> rows = RowsNamed(name, !isTable);
+            if (rows.empty())
                 continue;
-            for (int64_t i = 0; i < title->ListCount(); ++i) {
-                DBObjectPtr o = TagObject(title->Child(i));
-                if (!o || !Text::EqualsIgnoreCase(o->Name, name))
-                    continue;
-                mCurrentObject = o;
-                ShowTableDetails(false);
-                if (selected)
-                    selectedTab = tabs->value();
-                break;
-            }
+            mCurrentObject = TagObject(SourceListElementPtr(rows.front()));
+            ShowTableDetails(false);
+            if (selected)
+                selectedTab = tabs->value();
         } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
             AddSQLEditorTab();
             // SQL kept from a quit that could not ask comes back unsaved.

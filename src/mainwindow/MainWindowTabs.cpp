@@ -96,16 +96,8 @@ void MainWindow::ShowTableDetails(bool onlyIfOpen) {
 void MainWindow::SelectTableOrView(const std::string& name, bool isView) {
     if (name.empty())
         return;
-    auto title = std::dynamic_pointer_cast<SourceListTitle>(DBSourceList()->Item(isView ? 1 : 0));
-    if (!title)
-        return;
-    for (int64_t i = 0; i < title->ListCount(); ++i) {
-        auto item = std::dynamic_pointer_cast<SourceListItem>(title->Child(i));
-        if (!item)
-            continue;
+    for (const SourceListItemPtr& item : RowsNamed(name, isView)) {
         auto holder = std::dynamic_pointer_cast<DBObjectTag>(item->rowTag().ObjectValue());
-        if (!holder || !holder->Value || !Text::EqualsIgnoreCase(holder->Value->Name, name))
-            continue;
         mCurrentObject = holder->Value;
         // An item selected already raises no event; the flag is then kept
         // only for the second report of a click or key being handled.

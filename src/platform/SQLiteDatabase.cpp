@@ -268,8 +268,9 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
 constexpr int kProgressSteps = 1000;
 // While the schema is read: one schema record takes about seven steps, and
 // a record of a big schema a long time (the engine's look-up of each name
-// grows with the number of names), so the reader yields every few records.
-constexpr int kSchemaProgressSteps = 100;
+// grows with the number of names: near 0.4 ms each at 100,000), so the
+// reader looks at its slice every few records.
+constexpr int kSchemaProgressSteps = 25;
 
 } // namespace
 
@@ -423,11 +424,15 @@ bool SQLiteDatabase::ReadSchema() {
         return true;
     sqlite3* db = mCore->db;
     sqlite3_progress_handler(db, kSchemaProgressSteps, &ProgressYield, mCore.get());
-    // Preparing the statement reads the schema.
+    // Preparing the statement reads the schema; its step reads one record
+    // only (a count would visit every page of a big schema in one step,
+    // which no progress call interrupts).
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    int rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master LIMIT 1", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const int step = sqlite3_step(stmt);
+        rc = step == SQLITE_ROW || step == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+    }
     sqlite3_finalize(stmt);
     sqlite3_progress_handler(db, kProgressSteps, &ProgressYield, mCore.get());
     if (rc != SQLITE_OK) {

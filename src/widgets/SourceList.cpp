@@ -426,6 +426,17 @@ SourceList::DeferredRefresh::~DeferredRefresh() {
         mList.EndDeferral();
 }
 
+SourceList::RowsOffTheList::RowsOffTheList(SourceList& list)
+    : mList(list), mWasPending(list.mRefreshPending) {
+    ++mList.mDeferDepth;
+}
+
+SourceList::RowsOffTheList::~RowsOffTheList() {
+    mList.mRefreshPending = mWasPending;
+    if (--mList.mDeferDepth == 0)
+        mList.EndDeferral();
+}
+
 void SourceList::EndDeferral() {
     if (mRefreshPending && !mPainting && CanPaintNow())
         Guard::RunGuarded([this] { RefreshNow(); });

@@ -163,6 +163,21 @@ public:
     private:
         SourceList& mList;
     };
+    // For making rows before they are added to the list: the repaints asked
+    // for while it lives are dropped, since none of them changes what the
+    // list shows (a repaint pending before it stays pending). Nothing that
+    // changes the shown rows may happen while one lives.
+    class RowsOffTheList {
+    public:
+        explicit RowsOffTheList(SourceList& list);
+        ~RowsOffTheList();
+        RowsOffTheList(const RowsOffTheList&) = delete;
+        RowsOffTheList& operator=(const RowsOffTheList&) = delete;
+
+    private:
+        SourceList& mList;
+        bool mWasPending;
+    };
     // Does a pending repaint now, so that the row tops describe the rows as
     // they are. Does nothing when none is pending or the list cannot paint.
     void BringRowTopsUpToDate();
@@ -199,6 +214,7 @@ public:
 private:
     friend class SourceListScroller;
     friend class DeferredRefresh;
+    friend class RowsOffTheList;
 
     void AddRow(const SourceListElementPtr& row);
     void InsertRow(int64_t index, const SourceListElementPtr& row);

@@ -366,9 +366,10 @@ TEST_F(Schema, ReadersYieldAfterEachRow) {
 
 // A schema big enough to be sorted in runs that are merged still comes in
 // the engine's own order by name (its binary collation: bytes, a prefix
-// first, upper case before lower).
+// first, upper case before lower), whether its merges end in the vector
+// they began in or in the other, and with a short run left over.
 TEST(SchemaOrder, ABigSchemaByNameInTheEnginesOrder) {
-    for (int views : {9000}) {
+    for (int views : {9000, 3000, 1025}) {
         FolderItem file = DBTest::NewFile();
         auto db = std::make_shared<SQLiteDatabase>();
         db->DatabaseFile = file;
@@ -403,8 +404,8 @@ TEST(SchemaOrder, ABigSchemaByNameInTheEnginesOrder) {
         ASSERT_TRUE(objects);
         std::vector<std::string> names;
         for (const DBObjectPtr& o : *objects)
-            names.push_back(o->Name);
-        EXPECT_EQ(names, engine);
+            names.push_back(o ? o->Name : std::string("(none)"));
+        EXPECT_EQ(names, engine) << views;
         db->Close();
     }
 }

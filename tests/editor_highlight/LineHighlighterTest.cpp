@@ -3,6 +3,7 @@
 #include "editor/highlight/LineHighlighter.h"
 #include "editor/text/MessageBus.h"
 #include "platform/Thread.h"
+#include "platform/Yield.h"
 
 #include <algorithm>
 #include <functional>
@@ -356,4 +357,37 @@ TEST_F(HighlighterTest, AStopInsideABatchLosesNoLine) {
         rest.push_back(i);
     EXPECT_EQ(editor->coloured, rest);
     EXPECT_EQ(editor->FirstColour(199), kKeyword);
+}
+
+TEST_F(HighlighterTest, AReceiverThatComesOrGoesDuringARunHearsTheLinesColouredMeanwhile) {
+    // Nobody listens while the run begins; a receiver registers between two
+    // slices and leaves while one of its messages is delivered: it hears
+    // every line coloured in between, each once, and nothing after.
+    Document(400);
+    editor->queue->AddRange(0, 400);
+    MessageBus::UnregisterReceiverFromAll(editor.get());
+    Cooperative::SetEveryYieldDueForTesting(true);
+    highlighter->Run();
+    for (int turn = 0; turn < 100000 && !editor->table->IsLineHighlightedAt(100); ++turn)
+        Cooperative::RunThreadsTurn();
+    ASSERT_TRUE(editor->table->IsLineHighlightedAt(100));
+    ASSERT_FALSE(editor->table->IsLineHighlightedAt(300));
+    ASSERT_NE(highlighter->State(), Thread::ThreadStates::NotRunning);
+    EXPECT_TRUE(editor->coloured.empty());
+    std::vector<int64_t> waiting;
+    for (int64_t i = 0; i < 400; ++i)
+        if (!editor->table->IsLineHighlightedAt(i))
+            waiting.push_back(i);
+    MessageBus::RegisterReceiver(editor, Variant(ObjectPtr(highlighter)));
+    editor->onColoured = [&](int64_t) {
+        if (editor->LinesColoured() == 50)
+            MessageBus::UnregisterReceiver(editor.get(), Variant(ObjectPtr(highlighter)));
+    };
+    Cooperative::SetEveryYieldDueForTesting(false);
+    Cooperative::RunThreadsUntilIdle();
+    ASSERT_EQ(highlighter->State(), Thread::ThreadStates::NotRunning);
+    waiting.resize(50);
+    EXPECT_EQ(editor->coloured, waiting);
+    for (int64_t i = 0; i < 400; ++i)
+        ASSERT_TRUE(editor->table->IsLineHighlightedAt(i)) << i;
 }

@@ -177,6 +177,25 @@ TEST(SymbolScan, TheQuickLookBeforeASearchNeverHidesASymbol) {
     EXPECT_FALSE(HighlightPatterns::ContainsLiteral(U"a X\x7F"
                                                     U"1",
                                                     "x_1"));
+    // The literal at every place in texts of many lengths (the scan looks
+    // at several places at a time), in any case, and broken at each of its
+    // characters; a first character like it in every other place.
+    for (size_t length = 6; length < 40; ++length) {
+        for (size_t at = 0; at + 6 <= length; ++at) {
+            std::u32string text(length, U'c');
+            for (size_t k = 0; k < length; ++k)
+                text[k] = k % 3 == 0 ? U'C' : k % 3 == 1 ? U'\x63' + 0x100 : U' ';
+            std::u32string with = text;
+            with.replace(at, 6, at % 2 ? U"CrEaTe" : U"create");
+            EXPECT_TRUE(HighlightPatterns::ContainsLiteral(with, "create")) << length << " " << at;
+            for (size_t broken = 0; broken < 6; ++broken) {
+                std::u32string without = with;
+                without[at + broken] = U'-';
+                EXPECT_FALSE(HighlightPatterns::ContainsLiteral(without, "create"))
+                    << length << " " << at << " " << broken;
+            }
+        }
+    }
 
     // Symbols that start with such text, or not, each found where it is and
     // only there.

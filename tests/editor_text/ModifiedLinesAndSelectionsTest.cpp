@@ -61,7 +61,11 @@ TEST(ModifiedLinesTest, RemovingLines) {
     EXPECT_EQ(line, 11);
 
     ModifiedLineRangeManagerPtr n = With({{10, 12}});
+    for (int64_t l : {9, 10, 11, 12, 13})
+        EXPECT_EQ(n->HoldsLine(l), l >= 10 && l <= 12) << l;
     EXPECT_TRUE(n->RemoveLine(11));
+    EXPECT_FALSE(n->HoldsLine(11));
+    EXPECT_TRUE(n->HoldsLine(12));
     EXPECT_EQ(Runs(*n), (std::vector<LineRun>{{10, 10}, {12, 12}}));
     EXPECT_FALSE(n->RemoveLine(9));
     EXPECT_FALSE(n->RemoveLine(13));

@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 TEST_F(MainWindowTest, ANewWindowIsBlankWithTheDatabaseTabOnlyAndItsControlsLaidOut) {
     auto w = NewWindow();
@@ -390,4 +391,103 @@ TEST_F(MainWindowTest, ABigSchemaRestoresItsSavedTabsAfterItsList) {
     EXPECT_EQ(SettingsColumn("SELECT TabName FROM Tab ORDER BY ID"), saved);
     EXPECT_EQ(SettingsColumn("SELECT Selected FROM Tab ORDER BY ID"), current);
     EXPECT_TRUE(Messages().empty());
+}
+
+namespace {
+int SelectedRows(MainWindow& w) {
+    int n = 0;
+    for (int64_t t = 0; t < 2; ++t) {
+        auto title = std::dynamic_pointer_cast<SourceListTitle>(w.DBSourceList()->Item(t));
+        for (int64_t i = 0; title && i < title->ListCount(); ++i)
+            n += std::static_pointer_cast<SourceListItem>(title->Child(i))->selected() ? 1 : 0;
+    }
+    return n;
+}
+} // namespace
+
+// A reload shows the schema as it is now and keeps the current object's
+// row selected, both titles open as after a refill: over the same schema it
+// keeps its rows as they are, over a changed one it makes them again.
+TEST_F(MainWindowTest, AReloadShowsTheSchemaAsItIsAndKeepsTheCurrentRowSelected) {
+    auto w = Opened(MusicDatabase());
+    w->SelectTableOrView("albums", false);
+    SourceListItemPtr albums = ItemNamed(*w, "Albums");
+    ASSERT_TRUE(albums && albums->selected());
+    ASSERT_EQ(w->CurrentObject()->Name, "Albums");
+    auto tables = std::static_pointer_cast<SourceListTitle>(w->DBSourceList()->Item(0));
+    auto views = std::static_pointer_cast<SourceListTitle>(w->DBSourceList()->Item(1));
+    tables->SetExpanded(false);
+    views->SetExpanded(false);
+
+    w->Reload();
+    EXPECT_EQ(w->DBSourceList()->Item(0), tables);
+    EXPECT_EQ(ItemNamed(*w, "Albums"), albums) << "the same schema keeps its rows";
+    EXPECT_TRUE(tables->expanded());
+    EXPECT_TRUE(views->expanded());
+    EXPECT_TRUE(albums->selected());
+    EXPECT_EQ(SelectedRows(*w), 1);
+    EXPECT_EQ(w->CurrentObject()->Name, "Albums");
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
+    EXPECT_EQ(Names(*w, 1), std::vector<std::string>{"Totals"});
+
+    Connection(*w)->SQLExecute("CREATE TABLE Zebras (x)");
+    w->Commit();
+    w->Reload();
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "Zebras", "artists"}));
+    SourceListItemPtr again = ItemNamed(*w, "Albums");
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, albums);
+    EXPECT_TRUE(again->selected());
+    EXPECT_EQ(SelectedRows(*w), 1);
+    EXPECT_EQ(w->CurrentObject()->Name, "Albums");
+
+    // With the SQL editor current no row is selected, before and after.
+    w->AddSQLEditorTab();
+    ASSERT_EQ(SelectedRows(*w), 0);
+    w->Reload();
+    EXPECT_EQ(SelectedRows(*w), 0);
+    EXPECT_EQ(w->CurrentObject(), nullptr);
+    EXPECT_EQ(Names(*w, 0).size(), 4u);
+}
+
+// Names are found in any case, and among names that differ only in the case
+// of a letter beyond ASCII (different objects to the engine) the exact one:
+// for the list's selection and for the saved tabs of the next open.
+TEST_F(MainWindowTest, NamesAreFoundInAnyCaseAndTheExactOneFirst) {
+    FolderItem file = MakeDatabase(
+        "names.db", {"CREATE TABLE \"\xC3\x89mile\" (x)", "CREATE TABLE \"\xC3\xA9mile\" (x)",
+                     "CREATE TABLE Plain (x)", "CREATE VIEW Vue AS SELECT 1"});
+    const std::string upper = "\xC3\x89mile", lower = "\xC3\xA9mile";
+    auto w = Opened(file);
+    ASSERT_EQ(Names(*w, 0), (std::vector<std::string>{"Plain", upper, lower}));
+    const std::vector<std::tuple<std::string, bool, std::string>> cases = {
+        {"PLAIN", false, "Plain"},      {upper, false, upper},  {lower, false, lower},
+        {"vue", true, "Vue"},           {"Plain", true, "Vue"}, // no view of that name: unchanged
+        {"\xC3\x89MILE", false, lower},                         // both in any case: the last stays
+    };
+    for (const auto& [name, isView, shown] : cases) {
+        w->SelectTableOrView(name, isView);
+        EXPECT_TRUE(ItemNamed(*w, shown)->selected()) << name;
+        EXPECT_EQ(SelectedRows(*w), 1) << name;
+        EXPECT_EQ(w->CurrentObject()->Name, shown) << name;
+    }
+
+    w->SelectTableOrView(lower, false);
+    w->ShowTableDetails(false);
+    w->SelectTableOrView("vue", true);
+    w->ShowTableDetails(false);
+    w->Tabs()->SetValue(1);
+    const std::vector<std::string> saved{"Database", lower, "Vue"};
+    ASSERT_EQ(Captions(*w), saved);
+    w->CloseWindow();
+    auto again = Opened(file);
+    EXPECT_EQ(Captions(*again), saved);
+    EXPECT_EQ(CurrentCaption(*again), lower);
+    EXPECT_TRUE(ItemNamed(*again, lower)->selected());
+    EXPECT_EQ(again->CurrentObject()->Name, lower);
+    for (int64_t i = 1; i < 3; ++i) {
+        auto* page = dynamic_cast<TableDetailsPage*>(again->Tabs()->Screen(i).get());
+        ASSERT_TRUE(page && page->Table());
+        EXPECT_EQ(page->Table()->Name, saved[size_t(i)]);
+    }
 }

@@ -77,6 +77,37 @@ TEST(SourceListRefresh, ABatchRepaintsOnceAtItsEnd) {
     EXPECT_EQ(title->Child(2)->rowTop, 60);
 }
 
+// Rows made for the list but not yet in it repaint nothing; a repaint asked
+// for by the shown rows before stays pending and is done when the batch
+// ends; the rows show once added.
+TEST(SourceListRefresh, RowsMadeOffTheListRepaintNothing) {
+    ListInWindow f;
+    SourceListTitlePtr shown = f.AddTitle("Tables", {"a"});
+    PicturePtr before = f.list->BufferPicture();
+    SourceListTitlePtr made;
+    {
+        SourceList::RowsOffTheList making(*f.list);
+        made = std::make_shared<SourceListTitle>(f.list, "Views", true);
+        made->SetExpanded(true);
+        for (int i = 0; i < 50; ++i)
+            made->AddItem("v" + std::to_string(i), nullptr, Variant());
+    }
+    EXPECT_EQ(f.list->BufferPicture(), before);
+    {
+        SourceList::DeferredRefresh batch(*f.list);
+        shown->AddItem("b", nullptr, Variant());
+        {
+            SourceList::RowsOffTheList making(*f.list);
+            made->AddItem("v50", nullptr, Variant());
+        }
+        EXPECT_EQ(f.list->BufferPicture(), before);
+    }
+    EXPECT_NE(f.list->BufferPicture(), before);
+    EXPECT_EQ(shown->Child(1)->rowTop, 40);
+    f.list->AddTitle(made);
+    EXPECT_EQ(made->Child(50)->rowTop, 60 + 20 + 50 * 20);
+}
+
 TEST(SourceListRefresh, AListThatHasPaintedRepaintsWhileHidden) {
     ListInWindow f;
     SourceListTitlePtr title = f.AddTitle("Tables", {"a"});

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace HighlightPatterns {
 
 int64_t CountCaptureGroups(std::string_view pattern) {
@@ -114,6 +118,27 @@ std::string RequiredLiteral(std::string_view pattern) {
     return literal;
 }
 
+namespace {
+// Bit k set where (chars[k] | fold) == first, for k 0 to 7.
+inline unsigned FirstCharacterHits(const char32_t* chars, char32_t first, char32_t fold) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi32(int(first));
+    const __m128i lower = _mm_set1_epi32(int(fold));
+    const __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars)), lower);
+    const __m128i b =
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 4)), lower);
+    const int low = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, want)));
+    const int high = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, want)));
+    return unsigned(low) | (unsigned(high) << 4);
+#else
+    unsigned hits = 0;
+    for (unsigned k = 0; k < 8; ++k)
+        hits |= unsigned((chars[k] | fold) == first) << k;
+    return hits;
+#endif
+}
+} // namespace
+
 bool ContainsLiteral(std::u32string_view text, std::string_view literal) {
     if (literal.empty())
         return true;
@@ -121,10 +146,25 @@ bool ContainsLiteral(std::u32string_view text, std::string_view literal) {
     if (text.size() < m)
         return false;
     const char32_t first = char32_t(static_cast<unsigned char>(literal[0]));
-    const bool letter = first >= U'a' && first <= U'z';
-    for (size_t i = 0; i + m <= text.size(); ++i) {
-        const char32_t c = letter ? (text[i] | 0x20) : text[i];
-        if (c != first)
+    // A letter is compared in lower case: setting the 0x20 bit lowers an
+    // ASCII capital and leaves the lower-case letter as it is.
+    const char32_t fold = first >= U'a' && first <= U'z' ? 0x20 : 0;
+    const char32_t* chars = text.data();
+    const size_t places = text.size() - m + 1;
+    for (size_t i = 0; i < places; ++i) {
+        // Most lines hold no literal at all: eight places are looked at
+        // at a time, without a branch per character, until one may start it.
+        while (i + 8 <= places) {
+            const unsigned hits = FirstCharacterHits(chars + i, first, fold);
+            if (hits != 0) {
+                i += size_t(__builtin_ctz(hits));
+                break;
+            }
+            i += 8;
+        }
+        if (i >= places)
+            break;
+        if ((chars[i] | fold) != first)
             continue;
         size_t k = 1;
         for (; k < m; ++k) {

@@ -61,9 +61,10 @@ void LineHighlighter::ProcessVisibleLines(LineHighlighterOwner& editor) {
     const int64_t count = std::max(editor.MaxVisibleLines(), range ? range->Length() : 0);
     bool coloured = false;
     for (int64_t i = first; i <= first + count + 1; ++i) {
-        if (changedLines) {
-            // A line is taken out of the queue under the lines lock, so no
-            // edit can renumber the lines before it is coloured.
+        // A queued line is taken out under the lines lock, so no edit can
+        // renumber the lines before it is coloured; a line not queued is
+        // passed over without the lock (nothing yields in between).
+        if (changedLines && changedLines->HoldsLine(i)) {
             LinesLock lock(&editor);
             if (changedLines->RemoveLine(i)) {
                 HighlightLine(i);
@@ -171,9 +172,19 @@ void LineHighlighter::HighlightLockedLine(LineHighlighterOwner& editor, LineMana
 }
 
 void LineHighlighter::Send(int64_t kind, int64_t line, bool queued) {
+    if (!queued) {
+        // Whether anyone listens is looked up again only after a receiver
+        // registered or left: a message goes out for every line coloured.
+        const uint64_t changes = MessageBus::RegistryChanges();
+        if (changes != mReceiversCheckedAt || !mReceiversKnown) {
+            mHasReceivers = MessageBus::HasReceivers(Variant(shared_from_this()));
+            mReceiversCheckedAt = changes;
+            mReceiversKnown = true;
+        }
+        if (!mHasReceivers)
+            return;
+    }
     const ObjectPtr self = shared_from_this();
-    if (!queued && !MessageBus::HasReceivers(Variant(self)))
-        return;
     auto message = std::make_shared<Message>(Variant(self), self);
     message->AddInfo(Message::kInfoKind, Variant(kind));
     if (kind == kMsgLineHighlighted)

@@ -101,5 +101,10 @@ private:
 
     std::weak_ptr<LineManager> mLines;
     std::weak_ptr<LineHighlighterOwner> mOwner;
+    // What MessageBus::HasReceivers answered for this sender, and the
+    // registry's change count then.
+    bool mReceiversKnown = false;
+    bool mHasReceivers = false;
+    uint64_t mReceiversCheckedAt = 0;
 };
 using LineHighlighterPtr = std::shared_ptr<LineHighlighter>;

@@ -24,6 +24,12 @@ std::unique_ptr<Registry>& TheRegistry() {
     return *registry;
 }
 
+// Moves on with every change of the registry's receivers.
+uint64_t& TheChanges() {
+    static uint64_t changes = 0;
+    return changes;
+}
+
 std::shared_ptr<MessageQueue>& TheQueue() {
     static auto* queue = new std::shared_ptr<MessageQueue>();
     return *queue;
@@ -88,6 +94,7 @@ void RegisterReceiver(const MessageReceiverPtr& receiver, const Variant& type) {
     auto& registry = TheRegistry();
     if (!registry)
         registry = std::make_unique<Registry>();
+    ++TheChanges();
     TypeEntry& entry = registry->types[type.HashKey()];
     if (entry.receivers.empty())
         entry.type = type;
@@ -108,6 +115,7 @@ void UnregisterReceiver(const MessageReceiver* receiver, const Variant& type) {
                               [&](const MessageReceiverPtr& r) { return r.get() == receiver; });
     if (found == list.end())
         return;
+    ++TheChanges();
     list.erase(found);
     if (list.empty())
         registry->types.erase(it);
@@ -117,6 +125,7 @@ void UnregisterReceiverFromAll(const MessageReceiver* receiver) {
     auto& registry = TheRegistry();
     if (!registry)
         return;
+    ++TheChanges();
     std::vector<std::string> emptied;
     for (auto& [key, entry] : registry->types) {
         auto& list = entry.receivers;
@@ -170,6 +179,10 @@ bool HasRegistry() {
 bool HasReceivers(const Variant& type) {
     auto& registry = TheRegistry();
     return registry && registry->types.count(type.HashKey()) != 0;
+}
+
+uint64_t RegistryChanges() {
+    return TheChanges();
 }
 
 MessageQueue* Queue() {

@@ -26,6 +26,7 @@
 #include "platform/Timer.h"
 #include "platform/Variant.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,10 @@ bool IsMessageQueued(const Variant& type, const Variant& key, const Variant& val
 // for the type now (senders skip building messages nobody would get).
 bool HasRegistry();
 bool HasReceivers(const Variant& type);
+// A count that moves on whenever a receiver registers or unregisters: a
+// sender that sends often may keep what HasReceivers answered for as long
+// as the count stays the same.
+uint64_t RegistryChanges();
 // The process's queue, or none before the first queued message.
 MessageQueue* Queue();
 } // namespace MessageBus

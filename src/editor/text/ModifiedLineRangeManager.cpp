@@ -42,6 +42,14 @@ void ModifiedLineRangeManager::AddRange(int64_t start, int64_t count) {
     mRanges.push_back(std::make_shared<DataRange>(start, count));
 }
 
+bool ModifiedLineRangeManager::HoldsLine(int64_t line) const {
+    CriticalSectionGuard guard(mLock);
+    const auto it =
+        std::partition_point(mRanges.begin(), mRanges.end(),
+                             [line](const DataRangePtr& r) { return r->EndOffset() <= line; });
+    return it != mRanges.end() && (*it)->Offset() <= line;
+}
+
 bool ModifiedLineRangeManager::RemoveLine(int64_t line) {
     CriticalSectionGuard guard(mLock);
     for (size_t i = 0; i < mRanges.size(); ++i) {

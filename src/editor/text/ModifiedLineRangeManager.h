@@ -26,6 +26,8 @@ public:
     // Records lines firstLine .. firstLine + count - 1 (count <= 0: nothing).
     virtual void AddRange(int64_t firstLine, int64_t count);
     virtual void Clear();
+    // Whether the line is recorded.
+    bool HoldsLine(int64_t line) const;
     // Removes one line; false when it was not recorded.
     virtual bool RemoveLine(int64_t line);
     // Takes out the lowest recorded line; false (line unchanged) when none.
