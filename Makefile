@@ -114,7 +114,8 @@ $(FUZZ_BUILD)/build.ninja:
 # the failed ones named at the end; corpora, crash inputs and logs stay in the
 # fuzz build folder), in an optimised build of its own that builds only the
 # fuzz targets and what they link. fuzz-smoke, part of `make test`, gives each
-# target a few seconds from its seeds, in the sanitizer build.
+# target a few seconds from its seeds, in the sanitizer build, as many
+# targets at a time as there are jobs (each run takes one core).
 FUZZ_SMOKE_SECONDS ?= 5
 fuzz: $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
@@ -122,7 +123,7 @@ fuzz: $(FUZZ_BUILD)/build.ninja
 
 fuzz-smoke: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target fuzzers
-	./scripts/run-fuzzers $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS)
+	./scripts/run-fuzzers $(ASAN_BUILD) $(FUZZ_SMOKE_SECONDS) $(JOBS)
 
 # Installs the program, its resources, its desktop entry, icons, metainfo
 # and manual page under the CMake prefix (/usr/local unless configured

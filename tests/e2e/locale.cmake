@@ -6,7 +6,14 @@ add_executable(test_e2e_locale "${CMAKE_CURRENT_LIST_DIR}/locale_e2e.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/support/GuiTestMain.cpp")
 target_include_directories(test_e2e_locale PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(test_e2e_locale PRIVATE orv_shell orvane_testkit GTest::gtest GTest::gmock)
+# Compiled as the suites are: unoptimised, over their precompiled framework
+# headers, its two files in one unit.
 target_compile_options(test_e2e_locale PRIVATE -O0 -g1)
+target_precompile_headers(test_e2e_locale REUSE_FROM orvane_test_pch_gui)
+set_target_properties(test_e2e_locale PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(test_e2e_locale PRIVATE -Wno-subobject-linkage)
+endif()
 add_dependencies(test_e2e_locale orvane)
 target_compile_definitions(test_e2e_locale PRIVATE
     ORVANE_PROGRAM="$<TARGET_FILE:orvane>"
