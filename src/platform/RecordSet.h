@@ -72,6 +72,8 @@ public:
     DatabaseField IdxField(int index);
     // IdxField(index).ViewValue(out) in one call, for loops over many rows.
     void ViewField(int index, FieldValueView& out);
+    // IdxField(index).Int64Value() in one call, for the same loops.
+    int64_t RowInt64(int index);
     // By column name, without regard to case; unknown names raise
     // OutOfBoundsException.
     DatabaseField Field(const std::string& name);
@@ -90,6 +92,8 @@ private:
     RecordSet(std::shared_ptr<DatabaseCore> core, sqlite3_stmt* stmt, bool hasRow);
     void Finalize();
     void CheckIndex(int index) const;
+    // The view of the current stepped row's column (0-based).
+    void ViewStepped(int column, FieldValueView& out);
 
     std::shared_ptr<DatabaseCore> mCore;
     sqlite3_stmt* mStmt;

@@ -1032,7 +1032,17 @@ DatabaseField RecordSet::IdxField(int index) {
 
 void RecordSet::ViewField(int index, FieldValueView& out) {
     CheckIndex(index);
-    DatabaseField(this, index).ViewValue(out);
+    if (mEOF || mInMemory)
+        DatabaseField(this, index).ViewValue(out);
+    else
+        ViewStepped(index - 1, out);
+}
+
+int64_t RecordSet::RowInt64(int index) {
+    CheckIndex(index);
+    if (mEOF || mInMemory)
+        return DatabaseField(this, index).Int64Value();
+    return sqlite3_column_int64(mStmt, index - 1);
 }
 
 DatabaseField RecordSet::Field(const std::string& name) {
@@ -1257,40 +1267,47 @@ void FieldValueView::Set(const Variant& v) {
 }
 
 void DatabaseField::ViewValue(FieldValueView& out) const {
-    using T = FieldValueView::Type;
     if (mRS->mEOF || mRS->mInMemory) {
         out.Set(Value());
         return;
     }
+    mRS->ViewStepped(mIndex - 1, out);
+}
+
+void RecordSet::ViewStepped(int i, FieldValueView& out) {
+    using T = FieldValueView::Type;
     out.bytes = std::string_view();
-    sqlite3_stmt* s = mRS->mStmt;
-    const int i = mIndex - 1;
-    switch (sqlite3_column_type(s, i)) {
+    // The column's value is read once and then asked of directly: each
+    // sqlite3_column_* call would find the column again and check the
+    // statement's state, three times for a text. The connection is used
+    // on this OS thread only, so the value needs no lock of its own.
+    sqlite3_value* v = sqlite3_column_value(mStmt, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         out.type = T::Null;
         return;
     case SQLITE_INTEGER:
         out.type = T::Integer;
-        out.integer = sqlite3_column_int64(s, i);
+        out.integer = sqlite3_value_int64(v);
         return;
     case SQLITE_FLOAT:
         out.type = T::Real;
-        out.real = sqlite3_column_double(s, i);
+        out.real = sqlite3_value_double(v);
         return;
     case SQLITE_BLOB: {
         out.type = T::Blob;
-        const void* b = sqlite3_column_blob(s, i);
+        const void* b = sqlite3_value_blob(v);
         if (b)
             out.bytes =
-                std::string_view(static_cast<const char*>(b), size_t(sqlite3_column_bytes(s, i)));
+                std::string_view(static_cast<const char*>(b), size_t(sqlite3_value_bytes(v)));
         return;
     }
     default: {
         out.type = T::Text;
-        const unsigned char* t = sqlite3_column_text(s, i);
+        const unsigned char* t = sqlite3_value_text(v);
         if (t)
-            out.bytes = std::string_view(reinterpret_cast<const char*>(t),
-                                         size_t(sqlite3_column_bytes(s, i)));
+            out.bytes =
+                std::string_view(reinterpret_cast<const char*>(t), size_t(sqlite3_value_bytes(v)));
     }
     }
 }
