@@ -259,6 +259,8 @@ std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& p
     // changed between.
     while (!rows->mColumns.empty() && rows->mColumns.back().field > rs->FieldCount())
         rows->mColumns.pop_back();
+    for (const Rows::Column& c : rows->mColumns)
+        rows->mReadsWhole = rows->mReadsWhole && !c.byPrefix;
     return rows;
 }
 
@@ -295,6 +297,7 @@ bool TableRows::Resume(Rows& rows) {
         return false;
     rows.mRS = rest->mRS;
     rows.mColumns = std::move(rest->mColumns);
+    rows.mReadsWhole = rest->mReadsWhole;
     rows.mLimited = false;
     return true;
 }
@@ -416,7 +419,7 @@ bool TableRows::ReadValuePieces(int64_t rowid, const std::string& column, size_t
 
 int64_t TableRows::Rows::RowID() {
     if (!mHaveRowID && !IsEOF()) {
-        mRowID = mRS->IdxField(1).Int64Value();
+        mRowID = mRS->RowInt64(1);
         mHaveRowID = true;
     }
     return IsEOF() ? 0 : mRowID;

@@ -105,11 +105,19 @@ public:
             else
                 ViewPrefixValue(column, out);
         }
+        // The same while ReadsWhole holds, for a column in range of a row
+        // that is there.
+        void ViewWholeValue(int column, FieldValueView& out) {
+            mRS->ViewField(mColumns[size_t(column)].field, out);
+        }
         // A value the query reads itself is whole.
         bool IsCut(int column) { return !ReadsItself(column) && IsPrefixCut(column); }
         // Whether the column's value is read apart from the row (by
         // prefix), a read of its own for each row.
         bool ReadsApart(int column) const { return !ReadsItself(column); }
+        // Whether the query itself reads every column's value (none by
+        // prefix): each value is then whole and in the row the step brought.
+        bool ReadsWhole() const { return mReadsWhole; }
         // The whole value's size in bytes of a cut value (else -1).
         int64_t CutSize(int column);
         void MoveNext();
@@ -136,6 +144,7 @@ public:
         TableRows* mOwner = nullptr;
         RecordSetPtr mRS;
         std::vector<Column> mColumns;
+        bool mReadsWhole = true;
         size_t mPrefixBytes = 0;
         int mMaxColumns = 0;
         // Read by the plain query under the length limit; the rows already

@@ -22,6 +22,9 @@ public:
     // Only a value read apart from the row (a long value's first part) takes
     // a read of its own; the others are in the row the step brought.
     bool ReadsApart(int column) const { return mRows.ReadsApart(column); }
+    bool ReadsWhole() const { return mRows.ReadsWhole(); }
+    // A column's value when the row reads every value itself.
+    void ViewWhole(int column, FieldValueView& out) { mRows.ViewWholeValue(column, out); }
     void MoveNext() { mRows.MoveNext(); }
     // The tag is the rowid.
     int64_t RowID() { return mRows.RowID(); }
@@ -71,8 +74,23 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
     std::vector<ListboxBase::ViewedValue> values(static_cast<size_t>(m));
     int64_t count = 0;
     while (!rows.IsEOF()) {
+        // A row whose values all came with its step has only views to
+        // take, none of them cut; a wide one yields after every 64th cell.
+        bool whole = false;
+        if constexpr (requires { rows.ReadsWhole(); })
+            whole = rows.ReadsWhole();
         for (int j = 0; j < m; ++j) {
             ListboxBase::ViewedValue& v = values[size_t(j)];
+            if constexpr (requires { rows.ViewWhole(j, v.view); }) {
+                if (whole) {
+                    rows.ViewWhole(j, v.view);
+                    v.cut = false;
+                    v.size = -1;
+                    if (settings.yieldEachCell && (j & 63) == 63)
+                        Cooperative::YieldPoint();
+                    continue;
+                }
+            }
             if constexpr (requires { rows.View(j, v.view); })
                 rows.View(j, v.view);
             else
