@@ -191,18 +191,20 @@ size_t VarintSize(size_t v) {
 } // namespace
 
 struct Listbox::Store {
+    // A row's record: where its texts start, its tag's kind and whether it
+    // carries cell styles (in the spare bits of the chunk's number, so that
+    // a row is one record of 16 bytes), and an integer tag. A styled row's
+    // texts are followed by a style byte per cell, each with the cell's
+    // exact text after it when it has one of its own (kHasExact).
     struct Row {
-        uint32_t chunk = 0;
+        uint32_t chunk : 24 = 0;
+        uint32_t tagKind : 2 = 0;
+        uint32_t styled : 1 = 0;
         uint32_t offset = 0;
         int64_t tag = 0;
     };
+    static_assert(sizeof(Row) == 16);
     ListboxStorage::BlockArray<Row> rows;
-    // Tag kinds, one byte per row.
-    ListboxStorage::BlockArray<uint8_t> tagKinds;
-    // Whether a row carries cell styles, one byte per row. A styled row's
-    // texts are followed by a style byte per cell, each with the cell's
-    // exact text after it when it has one of its own (kHasExact).
-    ListboxStorage::BlockArray<uint8_t> styled;
     static constexpr uint8_t kHasExact = 0x80;
     std::vector<ListboxStorage::Block> chunks;
     std::vector<size_t> chunkSizes;
@@ -227,7 +229,7 @@ struct Listbox::Store {
         return size;
     }
 
-    char* Reserve(size_t size, uint32_t& chunk, uint32_t& offset) {
+    char* Reserve(size_t size, Row& row) {
         ++changes;
         if (chunks.empty() || fill + size > chunkSizes.back()) {
             size_t cap = std::max(
@@ -236,15 +238,15 @@ struct Listbox::Store {
             chunkSizes.push_back(cap);
             fill = 0;
         }
-        chunk = uint32_t(chunks.size() - 1);
-        offset = uint32_t(fill);
+        row.chunk = uint32_t(chunks.size() - 1) & 0xFFFFFF;
+        row.offset = uint32_t(fill);
         fill += size;
         liveBytes += size;
-        return chunks.back().get() + offset;
+        return chunks.back().get() + row.offset;
     }
 
     void Write(Row& row, const std::string_view* texts, size_t n) {
-        char* p = Reserve(Encoded(texts, n), row.chunk, row.offset);
+        char* p = Reserve(Encoded(texts, n), row);
         PutVarint(p, n);
         for (size_t i = 0; i < n; ++i) {
             PutVarint(p, texts[i].size());
@@ -294,7 +296,7 @@ struct Listbox::Store {
         return size_t(p - start);
     }
     size_t RowSize(const Row& row) const { return EncodedSize(Start(row), false); }
-    size_t RowSizeAt(size_t r) const { return EncodedSize(Start(rows[r]), styled[r] != 0); }
+    size_t RowSizeAt(size_t r) const { return EncodedSize(Start(rows[r]), rows[r].styled != 0); }
 
     // A row taken apart, for rewriting a styled row.
     struct Decoded {
@@ -315,7 +317,7 @@ struct Listbox::Store {
             d.texts[i].assign(p, len);
             p += len;
         }
-        if (!styled[r])
+        if (!rows[r].styled)
             return;
         for (size_t i = 0; i < n; ++i) {
             uint8_t b = uint8_t(*p++);
@@ -342,7 +344,7 @@ struct Listbox::Store {
                 size += 1 + (d.hasExact[i] ? VarintSize(d.exact[i].size()) + d.exact[i].size() : 0);
         const size_t old = fresh ? 0 : RowSizeAt(r);
         Row& row = rows[r];
-        char* p = Reserve(size, row.chunk, row.offset);
+        char* p = Reserve(size, row);
         PutVarint(p, n);
         for (const std::string& t : d.texts) {
             PutVarint(p, t.size());
@@ -360,7 +362,7 @@ struct Listbox::Store {
                     p += d.exact[i].size();
                 }
             }
-        styled[r] = anyStyle ? 1 : 0;
+        row.styled = anyStyle ? 1 : 0;
         if (!fresh) {
             liveBytes -= old;
             deadBytes += old;
@@ -370,7 +372,7 @@ struct Listbox::Store {
     // The style byte and exact text of a styled row's cell (none: 0 and
     // no text).
     uint8_t CellStyleOf(size_t r, int column, std::string_view* exact) const {
-        if (!styled[r] || column < 0)
+        if (!rows[r].styled || column < 0)
             return 0;
         const char* p = Start(rows[r]);
         size_t n = GetVarint(p);
@@ -398,7 +400,7 @@ struct Listbox::Store {
         for (size_t i = 0; i < n; ++i)
             size += VarintSize(texts[i].size()) + texts[i].size();
         Row row;
-        char* p = Reserve(size, row.chunk, row.offset);
+        char* p = Reserve(size, row);
         PutVarint(p, n);
         for (size_t i = 0; i < n; ++i) {
             const std::string& t = texts[i];
@@ -407,8 +409,6 @@ struct Listbox::Store {
             p += t.size();
         }
         rows.push_back(row);
-        tagKinds.push_back(kNoTag);
-        styled.push_back(0);
     }
 
     // Sets a cell's text and style; the exact text only when given.
@@ -432,7 +432,7 @@ struct Listbox::Store {
     }
 
     void SetCell(int64_t r, int column, std::string_view text) {
-        if (styled[size_t(r)]) {
+        if (rows[size_t(r)].styled) {
             SetStyledCell(r, column, text, 0, nullptr);
             return;
         }
@@ -461,7 +461,7 @@ struct Listbox::Store {
             Read(row, texts);
             if (texts.size() <= columns)
                 continue;
-            if (styled[r]) {
+            if (row.styled) {
                 Decoded d;
                 Decode(r, d);
                 d.texts.resize(columns);
@@ -494,8 +494,8 @@ struct Listbox::Store {
         for (size_t r = 0; r < rows.size(); ++r) {
             Row& row = rows[r];
             const char* start = oldChunks[row.chunk].get() + row.offset;
-            size_t size = EncodedSize(start, styled[r] != 0);
-            char* dest = Reserve(size, row.chunk, row.offset);
+            size_t size = EncodedSize(start, row.styled != 0);
+            char* dest = Reserve(size, row);
             std::memcpy(dest, start, size);
         }
         if (keepers > 0)
@@ -509,8 +509,6 @@ struct Listbox::Store {
             for (ListboxStorage::Block& b : chunks)
                 retired.push_back(std::move(b));
         rows.release();
-        tagKinds.release();
-        styled.release();
         std::vector<ListboxStorage::Block>().swap(chunks);
         std::vector<size_t>().swap(chunkSizes);
         fill = liveBytes = deadBytes = 0;
@@ -523,8 +521,6 @@ struct Listbox::Store {
         liveBytes -= RowSizeAt(size_t(r));
         deadBytes += RowSizeAt(size_t(r));
         rows.erase(size_t(r));
-        tagKinds.erase(size_t(r));
-        styled.erase(size_t(r));
         std::unordered_map<int64_t, Variant> tags;
         for (auto& [k, v] : objectTags)
             if (k != r)
@@ -1440,7 +1436,7 @@ std::vector<std::string> Listbox::RowTexts(int64_t row) const {
 Variant Listbox::RowTag(int64_t row) const {
     if (row < 0 || row >= RowCount())
         return {};
-    switch (mStore->tagKinds[size_t(row)]) {
+    switch (mStore->rows[size_t(row)].tagKind) {
     case kIntTag:
         return Variant(static_cast<long long>(mStore->rows[size_t(row)].tag));
     case kObjectTag: {
@@ -1460,13 +1456,13 @@ void Listbox::SetRowTag(int64_t row, const Variant& tag) {
     if (row < 0 || row >= RowCount())
         return;
     ++mStore->changes;
-    uint8_t& kind = mStore->tagKinds[size_t(row)];
-    if (kind == kObjectTag)
+    Store::Row& r = mStore->rows[size_t(row)];
+    if (r.tagKind == kObjectTag)
         mStore->objectTags.erase(row);
     if (tag.IsNil()) {
-        kind = kNoTag;
+        r.tagKind = kNoTag;
     } else {
-        kind = kObjectTag;
+        r.tagKind = kObjectTag;
         mStore->objectTags[row] = tag;
     }
 }
@@ -1475,15 +1471,15 @@ void Listbox::SetRowIntegerTag(int64_t row, int64_t tag) {
     if (row < 0 || row >= RowCount())
         return;
     ++mStore->changes;
-    uint8_t& kind = mStore->tagKinds[size_t(row)];
-    if (kind == kObjectTag)
+    Store::Row& r = mStore->rows[size_t(row)];
+    if (r.tagKind == kObjectTag)
         mStore->objectTags.erase(row);
-    kind = kIntTag;
-    mStore->rows[size_t(row)].tag = tag;
+    r.tagKind = kIntTag;
+    r.tag = tag;
 }
 
 bool Listbox::HasRowTag(int64_t row) const {
-    return row >= 0 && row < RowCount() && mStore->tagKinds[size_t(row)] != kNoTag;
+    return row >= 0 && row < RowCount() && mStore->rows[size_t(row)].tagKind != kNoTag;
 }
 
 Variant Listbox::CellTag(int64_t row, int column) {
@@ -1630,7 +1626,7 @@ void Listbox::CellBounds(int64_t row, int column, int& x, int& y, int& width, in
 }
 
 size_t Listbox::MemoryUsed() const {
-    size_t bytes = mStore->rows.capacity() * sizeof(Store::Row) + mStore->tagKinds.capacity();
+    size_t bytes = mStore->rows.capacity() * sizeof(Store::Row);
     for (size_t s : mStore->chunkSizes)
         bytes += s;
     bytes += mStore->objectTags.size() * (sizeof(Variant) + 32);
@@ -1685,7 +1681,7 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
             size += 1 + (keeps(i) ? VarintSize(cells[i].exact.size()) + cells[i].exact.size() : 0);
     // Written in place: a load of a million rows copies each text once.
     Store::Row row;
-    char* p = mStore->Reserve(size, row.chunk, row.offset);
+    char* p = mStore->Reserve(size, row);
     PutVarint(p, n);
     for (size_t i = 0; i < n; ++i) {
         const std::string_view t = cells[i].text;
@@ -1707,9 +1703,9 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
             }
         }
     row.tag = tag;
+    row.tagKind = tagKind & 3;
+    row.styled = any ? 1 : 0;
     mStore->rows.push_back(row);
-    mStore->tagKinds.push_back(tagKind);
-    mStore->styled.push_back(any ? 1 : 0);
     mLastIndex = int64_t(mStore->rows.size()) - 1;
     mNative->QueueFlush();
 }
@@ -1745,7 +1741,6 @@ void Listbox::SetStyledCell(int64_t row, int column, const std::string& text, ui
 // by Swap.
 struct Listbox::Reordered {
     ListboxStorage::BlockArray<Store::Row> rows;
-    ListboxStorage::BlockArray<uint8_t> tagKinds, styled;
 
     // False when order is no permutation of the store's rows.
     bool Make(const Store& store, const std::vector<int64_t>& order, bool yield) {
@@ -1759,8 +1754,6 @@ struct Listbox::Reordered {
                 return false;
             seen[size_t(from)] = 1;
             rows.push_back(store.rows[size_t(from)]);
-            tagKinds.push_back(store.tagKinds[size_t(from)]);
-            styled.push_back(store.styled[size_t(from)]);
             if (yield)
                 Cooperative::YieldPoint();
         }
@@ -1770,8 +1763,6 @@ struct Listbox::Reordered {
 
 void Listbox::PutInOrder(Reordered& r, const std::vector<int64_t>& order) {
     std::swap(mStore->rows, r.rows);
-    std::swap(mStore->tagKinds, r.tagKinds);
-    std::swap(mStore->styled, r.styled);
     ++mStore->changes;
     // The sparse tables follow their rows.
     if (!mStore->objectTags.empty() || !mStore->cellTags.empty()) {
