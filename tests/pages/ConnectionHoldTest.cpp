@@ -96,7 +96,10 @@ const char* const kLongStatement =
 
 TEST(ConnectionHold, ACellEditDuringARunIsRefusedAndNeverCommitsTheRunsWork) {
     AutoCommitSetting autoCommit(true);
-    SharedConnection c(BigTable(200000));
+    // Rows enough that the run still loads them after the few event-loop
+    // turns that follow the moment it stands: the run gets a slice of
+    // several milliseconds per turn, tens of thousands of rows.
+    SharedConnection c(BigTable(800000));
     c.table.page->Load(c.Object("t"), {});
     LoopWhile([&] { return c.table.page->IsLoading(); });
     ListboxBase& grid = *c.table.page->TableDataList();
