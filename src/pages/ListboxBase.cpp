@@ -251,7 +251,9 @@ namespace {
 // strings allocates nothing for most cells, and a text is copied only into
 // the grid's store.
 struct PreparedCell {
-    Listbox::StyledCell cell;
+    // Written in place, where the row's cells are gathered: a copy read
+    // back at once from the fields just written would wait on each store.
+    Listbox::StyledCell* cell;
     std::string* text;
     std::string* exact;
     // An integer's digits (at most a sign and 19 digits).
@@ -264,7 +266,7 @@ void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& o
     using T = FieldValueView::Type;
     std::string& text = *out.text;
     std::string& exact = *out.exact;
-    Listbox::StyledCell& cell = out.cell;
+    Listbox::StyledCell& cell = *out.cell;
     cell.hasExact = false;
     out.cut = false;
     out.whole.clear();
@@ -360,8 +362,8 @@ void ListboxBase::AddViewed(const std::vector<ViewedValue>& cells, const int64_t
         p.text = &mRowTexts[i];
         p.exact = &mRowExact[i];
         p.digits = mRowDigits[i].data();
+        p.cell = &mRowCells[i];
         Prepare(cells[i].view, cells[i].cut, cells[i].size, p);
-        mRowCells[i] = p.cell;
         if (p.cut) {
             if (!anyCut)
                 mRowCuts.clear();
@@ -396,14 +398,15 @@ void ListboxBase::SetValueCell(int64_t row, int column, const ShownValue& cell) 
     view.Set(cell.value);
     std::string textBuffer, exactBuffer;
     std::array<char, 24> digits;
+    Listbox::StyledCell shown;
     PreparedCell p;
+    p.cell = &shown;
     p.text = &textBuffer;
     p.exact = &exactBuffer;
     p.digits = digits.data();
     Prepare(view, cell.cut, cell.size, p);
-    const std::string text(p.cell.text);
-    SetStyledCell(row, column, text, p.cell.style,
-                  p.cell.hasExact ? std::string(p.cell.exact) : text);
+    const std::string text(shown.text);
+    SetStyledCell(row, column, text, shown.style, shown.hasExact ? std::string(shown.exact) : text);
     if (p.cut)
         NoteCut(row, column, p.whole, KeepFullTexts && !p.whole.empty());
 }
