@@ -993,8 +993,11 @@ void RecordSet::MoveNextUnderLengthLimit(int bytes) {
         Limit(Database::Core& c, int bytes) : core(c), handle(c.db) {
             if (!handle)
                 return;
-            old = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, -1);
-            sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, std::min(old, bytes));
+            // Setting the limit answers the one it replaces; a lower one
+            // than asked for goes back at once.
+            old = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, bytes);
+            if (old < bytes)
+                sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, old);
         }
         ~Limit() {
             // Not on a connection that closed meanwhile.
