@@ -126,17 +126,15 @@ template <class T> class BlockArray {
 
 public:
     size_t size() const { return mSize; }
-    size_t capacity() const {
-        return mBlocks.empty() ? 0 : kFirst + (mBlocks.size() - 1) * kPerBlock;
-    }
+    size_t capacity() const { return mCapacity; }
     T& operator[](size_t i) {
         return i < kFirst ? First()[i]
                           : Of(mBlocks[1 + (i - kFirst) / kPerBlock])[(i - kFirst) % kPerBlock];
     }
     const T& operator[](size_t i) const { return const_cast<BlockArray&>(*this)[i]; }
     void push_back(const T& v) {
-        if (mSize == capacity())
-            mBlocks.push_back(NewBlock(mBlocks.empty() ? kFirst * sizeof(T) : kHugePage));
+        if (mSize == mCapacity) [[unlikely]]
+            Grow();
         (*this)[mSize++] = v;
     }
     void erase(size_t i) {
@@ -146,15 +144,43 @@ public:
     }
     void release() {
         std::vector<Block>().swap(mBlocks);
-        mSize = 0;
+        mSize = mCapacity = 0;
     }
 
 private:
+    void Grow() {
+        mBlocks.push_back(NewBlock(mBlocks.empty() ? kFirst * sizeof(T) : kHugePage));
+        mCapacity += mBlocks.size() == 1 ? kFirst : kPerBlock;
+    }
     static T* Of(const Block& b) { return reinterpret_cast<T*>(b.get()); }
     T* First() { return Of(mBlocks[0]); }
     std::vector<Block> mBlocks;
     size_t mSize = 0;
+    size_t mCapacity = 0;
 };
+
+// Copies a cell's bytes; the short texts of most cells without a call.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
 } // namespace ListboxStorage
 
 namespace {
@@ -221,6 +247,8 @@ struct Listbox::Store {
     // lets go wait here, so views into them stay readable.
     int keepers = 0;
     std::vector<ListboxStorage::Block> retired;
+    // Which cells of the row being added keep an exact text (AddCells).
+    std::vector<uint8_t> keeps;
 
     static size_t Encoded(const std::string_view* texts, size_t n) {
         size_t size = VarintSize(n);
@@ -1659,26 +1687,28 @@ void Listbox::AddStyledCells(const StyledCell* cells, size_t count, int64_t tag)
 
 void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, int64_t tag) {
     const size_t n = std::min(count, size_t(mNative->columns));
-    // An exact text that is the cell's text itself (a real shown with every
-    // digit) is told apart without comparing the bytes.
-    auto keeps = [&](size_t i) {
-        const StyledCell& c = cells[i];
-        if (!c.hasExact)
-            return false;
-        if (c.style == StyleBlob)
-            return true;
-        return !(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
-               c.exact != c.text;
-    };
+    // Whether each cell keeps an exact text of its own, told once. An exact
+    // text that is the cell's text itself (a real shown with every digit)
+    // is told apart without comparing the bytes.
+    std::vector<uint8_t>& keeps = mStore->keeps;
+    if (keeps.size() < n)
+        keeps.resize(n);
     bool any = false;
     size_t size = VarintSize(n);
     for (size_t i = 0; i < n; ++i) {
-        size += VarintSize(cells[i].text.size()) + cells[i].text.size();
-        any = any || cells[i].style != 0 || keeps(i);
+        const StyledCell& c = cells[i];
+        const bool keep =
+            c.hasExact && (c.style == StyleBlob ||
+                           (!(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
+                            c.exact != c.text));
+        keeps[i] = keep;
+        size += VarintSize(c.text.size()) + c.text.size();
+        if (keep)
+            size += VarintSize(c.exact.size()) + c.exact.size();
+        any = any || c.style != 0 || keep;
     }
     if (any)
-        for (size_t i = 0; i < n; ++i)
-            size += 1 + (keeps(i) ? VarintSize(cells[i].exact.size()) + cells[i].exact.size() : 0);
+        size += n;
     // Written in place: a load of a million rows copies each text once.
     Store::Row row;
     char* p = mStore->Reserve(size, row);
@@ -1686,19 +1716,17 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
     for (size_t i = 0; i < n; ++i) {
         const std::string_view t = cells[i].text;
         PutVarint(p, t.size());
-        if (!t.empty())
-            std::memcpy(p, t.data(), t.size());
+        ListboxStorage::CopyBytes(p, t.data(), t.size());
         p += t.size();
     }
     if (any)
         for (size_t i = 0; i < n; ++i) {
-            const bool keep = keeps(i);
+            const bool keep = keeps[i] != 0;
             *p++ = char(cells[i].style | (keep ? Store::kHasExact : 0));
             if (keep) {
                 const std::string_view e = cells[i].exact;
                 PutVarint(p, e.size());
-                if (!e.empty())
-                    std::memcpy(p, e.data(), e.size());
+                ListboxStorage::CopyBytes(p, e.data(), e.size());
                 p += e.size();
             }
         }
