@@ -823,3 +823,83 @@ TEST(SQLiteDatabase, AStepUnderALengthLimitRefusesLongerValuesAndPutsTheLimitBac
     EXPECT_EQ(sqlite3_limit(h, SQLITE_LIMIT_LENGTH, -1), 100);
     sqlite3_limit(h, SQLITE_LIMIT_LENGTH, own);
 }
+
+// The views a load reads a row by are the row's values, of every type and in
+// every encoding a database may store text in; the integer read of a field
+// is its Int64Value. Past the last row, and in a record set built in memory,
+// they answer as the fields do.
+TEST(SQLiteDatabase, RowViewsAreTheFieldsValues) {
+    const std::string text = "Größe 😀";
+    for (const char* dbEncoding : {"UTF-8", "UTF-16le", "UTF-16be"}) {
+        SCOPED_TRACE(dbEncoding);
+        auto db = std::make_shared<SQLiteDatabase>();
+        db->DatabaseFile = TestSupport::NewTempFolder("sq").Child("v.sqlite");
+        ASSERT_TRUE(db->CreateDatabaseFile());
+        db->SQLExecute(std::string("PRAGMA encoding = '") + dbEncoding + "'");
+        db->SQLExecute("CREATE TABLE t(a, b, c, d, e, f)");
+        db->SQLExecute("INSERT INTO t VALUES (NULL, -9223372036854775808, 2.5, '" + text +
+                       "', x'00ff10', ''), (7, 9223372036854775807, -0.125, x'', '', 'z')");
+        ASSERT_FALSE(db->Error()) << db->ErrorMessage();
+        RecordSetPtr rs = db->SQLSelect("SELECT rowid, * FROM t ORDER BY rowid");
+        ASSERT_TRUE(rs);
+        using T = FieldValueView::Type;
+        struct Expected {
+            T type;
+            int64_t integer;
+            double real;
+            std::string bytes;
+        };
+        const std::vector<std::vector<Expected>> rows = {
+            {{T::Integer, 1, 0, ""},
+             {T::Null, 0, 0, ""},
+             {T::Integer, std::numeric_limits<int64_t>::min(), 0, ""},
+             {T::Real, 0, 2.5, ""},
+             {T::Text, 0, 0, text},
+             {T::Blob, 0, 0, std::string("\x00\xff\x10", 3)},
+             {T::Text, 0, 0, ""}},
+            {{T::Integer, 2, 0, ""},
+             {T::Integer, 7, 0, ""},
+             {T::Integer, std::numeric_limits<int64_t>::max(), 0, ""},
+             {T::Real, 0, -0.125, ""},
+             {T::Blob, 0, 0, ""},
+             {T::Text, 0, 0, ""},
+             {T::Text, 0, 0, "z"}},
+        };
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_FALSE(rs->IsEOF());
+            for (size_t i = 0; i < rows[r].size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " field " << i + 1);
+                const Expected& want = rows[r][i];
+                FieldValueView v;
+                rs->ViewField(int(i + 1), v);
+                EXPECT_EQ(v.type, want.type);
+                if (want.type == T::Integer)
+                    EXPECT_EQ(v.integer, want.integer);
+                if (want.type == T::Real)
+                    EXPECT_EQ(v.real, want.real);
+                if (want.type == T::Text || want.type == T::Blob)
+                    EXPECT_EQ(std::string(v.bytes), want.bytes);
+                EXPECT_EQ(rs->RowInt64(int(i + 1)), rs->IdxField(int(i + 1)).Int64Value());
+            }
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->IsEOF());
+        FieldValueView after;
+        after.type = T::Text;
+        rs->ViewField(1, after);
+        EXPECT_EQ(after.type, T::Null);
+        EXPECT_EQ(rs->RowInt64(2), 0);
+        EXPECT_THROW(rs->RowInt64(8), OutOfBoundsException);
+    }
+
+    auto db = NewDB();
+    db->SQLExecute("CREATE TABLE s(id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+    RecordSetPtr schema = db->FieldSchema("s");
+    ASSERT_TRUE(schema);
+    FieldValueView name;
+    schema->ViewField(1, name);
+    EXPECT_EQ(name.type, FieldValueView::Type::Text);
+    EXPECT_EQ(std::string(name.bytes), "id");
+    EXPECT_EQ(schema->RowInt64(3), schema->IdxField(3).Int64Value());
+    EXPECT_EQ(schema->RowInt64(3), 1);
+}

@@ -116,6 +116,83 @@ TEST(Listbox, RowsAcrossTheStoresBlocksKeepTextsAndTags) {
     EXPECT_FALSE(l.HasRowTag(0));
 }
 
+// Styled rows with tags of each kind, past the first block of records: each
+// row keeps its texts (of every short length, and the exact texts kept
+// apart), its styles and its tag through a new order, a removal and tags
+// set afterwards; a row without styles stays plain.
+TEST(Listbox, StyledRowsKeepTheirStylesAndTagsOfEveryKindThroughReorderAndRemoval) {
+    Listbox l;
+    l.SetColumnCount(3);
+    const int64_t kRows = 9000; // past the first 4,096 records
+    auto text = [](int64_t r) { return std::string(size_t(r % 34), char('a' + r % 26)); };
+    auto exact = [](int64_t r) { return "exact " + std::to_string(r); };
+    for (int64_t r = 0; r < kRows; ++r) {
+        const std::string t = text(r), e = exact(r), n = std::to_string(r);
+        Listbox::StyledCell cells[3];
+        cells[0].text = n;
+        cells[0].style = Listbox::StyleInteger;
+        cells[1].text = t;
+        cells[2].text = "3.5";
+        cells[2].exact = e;
+        cells[2].hasExact = true;
+        cells[2].style = Listbox::StyleReal;
+        switch (r % 4) {
+        case 0:
+            l.AddStyledCells(cells, 3, r * 3);
+            break;
+        case 1:
+            l.AddStyledCells(cells, 3);
+            l.SetRowTag(r, Variant("object " + std::to_string(r)));
+            break;
+        case 2:
+            l.AddStyledCells(cells, 3);
+            break;
+        default:
+            l.AddRow({n, t, "3.5"});
+        }
+    }
+    auto check = [&](int64_t row, int64_t original) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " holds " << original);
+        const bool plain = original % 4 == 3;
+        EXPECT_EQ(l.Cell(row, 0), std::to_string(original));
+        EXPECT_EQ(l.CellView(row, 1), text(original));
+        EXPECT_EQ(l.CellView(row, 2), "3.5");
+        EXPECT_EQ(l.CellStyle(row, 0), plain ? Listbox::StylePlain : Listbox::StyleInteger);
+        EXPECT_EQ(l.CellStyle(row, 1), Listbox::StylePlain);
+        EXPECT_EQ(l.CellStyle(row, 2), plain ? Listbox::StylePlain : Listbox::StyleReal);
+        EXPECT_EQ(l.CellExactView(row, 2), plain ? std::string("3.5") : exact(original));
+        EXPECT_EQ(l.CellExactView(row, 1), text(original));
+        switch (original % 4) {
+        case 0:
+            EXPECT_EQ(l.RowTag(row).Int64Value(), original * 3);
+            break;
+        case 1:
+            EXPECT_EQ(l.RowTag(row).StringValue(), "object " + std::to_string(original));
+            break;
+        default:
+            EXPECT_FALSE(l.HasRowTag(row));
+        }
+    };
+    for (int64_t r = 0; r < kRows; r += 97)
+        check(r, r);
+    std::vector<int64_t> order(static_cast<size_t>(kRows));
+    for (int64_t i = 0; i < kRows; ++i)
+        order[size_t(i)] = kRows - 1 - i;
+    l.ReorderRows(order);
+    for (int64_t r = 0; r < kRows; r += 89)
+        check(r, kRows - 1 - r);
+    l.RemoveRow(0);
+    for (int64_t r = 0; r < kRows - 1; r += 83)
+        check(r, kRows - 2 - r);
+    // Tags set later change the kind of a row's tag, nothing else.
+    l.SetRowTag(0, Variant(static_cast<long long>(-5)));
+    l.SetRowTag(1, Variant());
+    EXPECT_EQ(l.RowTag(0).Int64Value(), -5);
+    EXPECT_FALSE(l.HasRowTag(1));
+    EXPECT_EQ(l.CellStyle(0, 2), Listbox::StyleReal);
+    EXPECT_EQ(l.CellExactView(0, 2), exact(kRows - 2));
+}
+
 // Rows that arrive, a yield to the event loop after each as a load does,
 // once the view shows a full screen wait for their batch: a paint does not
 // announce them, which would lay the view out again and paint it once more
