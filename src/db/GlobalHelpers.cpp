@@ -50,6 +50,14 @@ std::string IntegerText(int64_t v) {
 // the fraction are scaled apart: multiplying a large value by 10000 at once
 // would round it and show digits the value does not have.
 void DoubleDisplayText(double d, std::string& out) {
+    uint64_t digits;
+    int decimals;
+    bool negative;
+    DoubleDisplayDecimal(d, out, digits, decimals, negative);
+}
+
+bool DoubleDisplayDecimal(double d, std::string& out, uint64_t& digits, int& decimals,
+                          bool& negative) {
     // Beyond the count's range the shortest text that reads back to the
     // same double; the infinities and NaN as DoubleToText writes them.
     if (!(std::fabs(d) < 9.2e14)) {
@@ -59,7 +67,7 @@ void DoubleDisplayText(double d, std::string& out) {
             out.assign(d < 0 ? "-INF" : "INF");
         else
             NumberText::FormatInto(d, out);
-        return;
+        return false;
     }
     const double whole = std::trunc(d);
     const int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
@@ -71,14 +79,22 @@ void DoubleDisplayText(double d, std::string& out) {
         *p++ = '-';
     p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
     unsigned fraction = unsigned(magnitude % 10000);
+    // The digits shown: the whole number's, then the fraction's up to its
+    // last one that is not 0.
+    static constexpr uint64_t kDropped[] = {1, 10, 100, 1000, 10000};
+    decimals = 0;
     if (fraction) {
         *p++ = '.';
         for (unsigned unit = 1000; fraction; unit /= 10) {
             *p++ = char('0' + fraction / unit);
             fraction %= unit;
+            ++decimals;
         }
     }
+    digits = magnitude / kDropped[4 - decimals];
+    negative = count < 0;
     out.assign(buf, p);
+    return true;
 }
 
 std::string FormatValueForDisplay(const Variant& value) {

@@ -32,6 +32,11 @@ std::string FormatValueForDisplay(const Variant& value);
 // The grid text of a double as FormatValueForDisplay has it, into out
 // (replacing what it held), so a loop over many values reuses one string.
 void DoubleDisplayText(double value, std::string& out);
+// The same, and when the text is a decimal of at most four places (the
+// values below 9.2e14 in magnitude) its digits as one integer, how many of
+// them follow the point and its sign; false (digits unset) for any other.
+bool DoubleDisplayDecimal(double value, std::string& out, uint64_t& digits, int& decimals,
+                          bool& negative);
 
 // The name before its first "."; the whole name when it holds none.
 std::string StripExtension(const std::string& name);

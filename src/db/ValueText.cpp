@@ -70,6 +70,34 @@ void ExactRealText(double value, std::string& out) {
     NumberText::FormatInto(value, out);
 }
 
+namespace {
+// Whether a display text of so many bytes, the decimal of the digits (so
+// many of them significant, decimals of them after the point) with its
+// sign, is the value's exact text.
+bool DecimalIsExact(double value, bool negative, uint64_t digits, int decimals, int significant,
+                    size_t size) {
+    // The double nearest to the decimal (both operands are exact doubles
+    // and one division rounds correctly): when it is the value, the decimal
+    // of at most 15 significant digits is the value's one decimal of so few
+    // digits, and so its shortest text has these digits.
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    const double decimal = double(digits) / kScale[decimals];
+    if ((negative ? -decimal : decimal) != value)
+        return false;
+    // The shortest text is fixed notation (the display text) unless the
+    // scientific one ("d.ddde+XX", two exponent digits in this range) is
+    // shorter; a tie keeps fixed notation.
+    // The zeros that end a whole number are no digits of the mantissa.
+    int kept = 0;
+    if (decimals == 0)
+        for (uint64_t d = digits; d != 0 && d % 10 == 0; d /= 10)
+            ++kept;
+    const int mantissa = significant - kept;
+    const size_t scientific = size_t(negative) + size_t(mantissa) + (mantissa > 1 ? 1 : 0) + 4;
+    return size <= scientific;
+}
+} // namespace
+
 bool ExactRealTextIs(double value, std::string_view display) {
     // The display text as a decimal: its digits as one integer and how many
     // of them follow the point (at most four).
@@ -104,25 +132,24 @@ bool ExactRealTextIs(double value, std::string_view display) {
         decimals = 0;
     else if (display.back() == '0')
         return false; // not a display text: those end no fraction with 0
-    // The double nearest to the decimal (both operands are exact doubles
-    // and one division rounds correctly): when it is the value, the decimal
-    // of at most 15 significant digits is the value's one decimal of so few
-    // digits, and so its shortest text has these digits.
-    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
-    const double decimal = double(digits) / kScale[decimals];
-    if ((negative ? -decimal : decimal) != value)
+    return DecimalIsExact(value, negative, digits, decimals, significant, display.size());
+}
+
+bool RealGridText(double value, std::string& display) {
+    uint64_t digits = 0;
+    int decimals = 0;
+    bool negative = false;
+    if (!GlobalHelpers::DoubleDisplayDecimal(value, display, digits, decimals, negative))
+        return ExactRealTextIs(value, display);
+    if (digits == 0)
+        return value == 0 && !std::signbit(value);
+    // Its significant digits: from the first that is not 0 on, at most 15.
+    int significant = 1;
+    for (uint64_t ten = 10; significant < 16 && digits >= ten; ten *= 10)
+        ++significant;
+    if (significant > 15)
         return false;
-    // The shortest text is fixed notation (the display text) unless the
-    // scientific one ("d.ddde+XX", two exponent digits in this range) is
-    // shorter; a tie keeps fixed notation.
-    // The zeros that end a whole number are no digits of the mantissa.
-    int kept = 0;
-    if (decimals == 0)
-        for (uint64_t d = digits; d != 0 && d % 10 == 0; d /= 10)
-            ++kept;
-    const int mantissa = significant - kept;
-    const size_t scientific = size_t(negative) + size_t(mantissa) + (mantissa > 1 ? 1 : 0) + 4;
-    return display.size() <= scientific;
+    return DecimalIsExact(value, negative, digits, decimals, significant, display.size());
 }
 
 std::string Field(Kind kind, std::string_view exact) {

@@ -39,6 +39,9 @@ void ExactRealText(double value, std::string& out);
 // GlobalHelpers::DoubleDisplayText made it), told without making the exact
 // text: true only when it is, false also when that is not known cheaply.
 bool ExactRealTextIs(double value, std::string_view display);
+// The grid text of a real into display, as DoubleDisplayText makes it, and
+// ExactRealTextIs of the two, told from the digits the text was made of.
+bool RealGridText(double value, std::string& display);
 // The field of a cell in a copy or export, from its kind and exact text.
 std::string Field(Kind kind, std::string_view exact);
 

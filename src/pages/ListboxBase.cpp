@@ -283,11 +283,11 @@ void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& o
     }
     case T::Real: {
         cell.style = uint8_t(ValueText::Kind::Real);
-        GlobalHelpers::DoubleDisplayText(v.real, text);
+        // Most reals show every digit they have: then the text is exact too.
+        const bool exactToo = ValueText::RealGridText(v.real, text);
         cell.text = text;
         cell.hasExact = true;
-        // Most reals show every digit they have: then the text is exact too.
-        if (ValueText::ExactRealTextIs(v.real, text)) {
+        if (exactToo) {
             cell.exact = text;
         } else {
             ValueText::ExactRealText(v.real, exact);

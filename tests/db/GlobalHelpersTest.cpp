@@ -150,6 +150,10 @@ TEST(GlobalHelpers, RealTextsIntoReusedStringsMatchTheDisplayFunctions) {
                                   1.03125,
                                   123456789012.5,
                                   899999999999999.9,
+                                  99999999999.9999,
+                                  999999999999999.0,
+                                  100000000000000.0,
+                                  -123456789012.3456,
                                   9.2e14,
                                   -9.2e14,
                                   1e300,
@@ -179,10 +183,16 @@ TEST(GlobalHelpers, RealTextsIntoReusedStringsMatchTheDisplayFunctions) {
         ValueText::ExactRealText(d, exact);
         ASSERT_EQ(exact, ValueText::ExactText(Variant(d))) << d;
         ASSERT_EQ(exact, NumberText::Format(d)) << d;
-        if (ValueText::ExactRealTextIs(d, display)) {
+        const bool exactToo = ValueText::ExactRealTextIs(d, display);
+        if (exactToo) {
             ++same;
             ASSERT_EQ(display, exact) << d;
         }
+        // The grid's one call makes the same text and tells the same from
+        // the digits it was made of.
+        std::string grid = std::string(40, '#');
+        ASSERT_EQ(ValueText::RealGridText(d, grid), exactToo) << d;
+        ASSERT_EQ(grid, display) << d;
     }
     // It does spare most of them, and these in particular.
     EXPECT_GT(same, values.size() / 2);
