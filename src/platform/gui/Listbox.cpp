@@ -39,11 +39,12 @@
 // ------------------------------------------------------------------ storage
 //
 // A row's texts are written side by side into fixed-size chunks of one
-// character store: a count of cells, then for each cell its length and its
-// bytes, the counts as variable-length integers. A row record names the
-// chunk and the offset where its texts start, and carries an integer tag
-// inline. Rewriting a row appends a new copy and leaves the old one dead;
-// the store is compacted when more than half of it is dead.
+// character store: its integer tag when it has one, a count of cells, then
+// for each cell its length and its bytes, the numbers as variable-length
+// integers. A row record names the chunk and the offset where its copy
+// starts. Rewriting a row (or giving it an integer tag of another length)
+// appends a new copy and leaves the old one dead; the store is compacted
+// when more than half of it is dead.
 //
 // For a million rows most of the cost of storing them is the kernel
 // supplying fresh memory, one fault per 4 KB page as it is first written.
@@ -206,6 +207,14 @@ size_t GetVarint(const char*& p) {
     }
 }
 
+// Signed tags as unsigned varints: 0, -1, 1, -2, ... take 0, 1, 2, 3, ...
+uint64_t ZigZag(int64_t v) {
+    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+}
+int64_t UnZigZag(uint64_t v) {
+    return int64_t(v >> 1) ^ -int64_t(v & 1);
+}
+
 size_t VarintSize(size_t v) {
     size_t n = 1;
     while (v >= 0x80) {
@@ -217,19 +226,20 @@ size_t VarintSize(size_t v) {
 } // namespace
 
 struct Listbox::Store {
-    // A row's record: where its texts start, its tag's kind and whether it
-    // carries cell styles (in the spare bits of the chunk's number, so that
-    // a row is one record of 16 bytes), and an integer tag. A styled row's
-    // texts are followed by a style byte per cell, each with the cell's
-    // exact text after it when it has one of its own (kHasExact).
+    // A row's record: where its copy starts, its tag's kind and whether it
+    // carries cell styles (in the spare bits of the chunk's number), eight
+    // bytes in all. A row with an integer tag starts with the tag (a
+    // varint, most of a million rowids in three bytes), then come its
+    // texts. A styled row's texts are followed by a style byte per cell,
+    // each with the cell's exact text after it when it has one of its own
+    // (kHasExact).
     struct Row {
         uint32_t chunk : 24 = 0;
         uint32_t tagKind : 2 = 0;
         uint32_t styled : 1 = 0;
         uint32_t offset = 0;
-        int64_t tag = 0;
     };
-    static_assert(sizeof(Row) == 16);
+    static_assert(sizeof(Row) == 8);
     ListboxStorage::BlockArray<Row> rows;
     static constexpr uint8_t kHasExact = 0x80;
     std::vector<ListboxStorage::Block> chunks;
@@ -273,8 +283,13 @@ struct Listbox::Store {
         return chunks.back().get() + row.offset;
     }
 
+    // Writes the row's texts anew, with the tag it has.
     void Write(Row& row, const std::string_view* texts, size_t n) {
-        char* p = Reserve(Encoded(texts, n), row);
+        const bool tagged = row.tagKind == kIntTag;
+        const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
+        char* p = Reserve((tagged ? VarintSize(tag) : 0) + Encoded(texts, n), row);
+        if (tagged)
+            PutVarint(p, tag);
         PutVarint(p, n);
         for (size_t i = 0; i < n; ++i) {
             PutVarint(p, texts[i].size());
@@ -284,7 +299,19 @@ struct Listbox::Store {
         }
     }
 
-    const char* Start(const Row& row) const { return chunks[row.chunk].get() + row.offset; }
+    // Where the row's copy starts, its tag first; where its texts start.
+    const char* RawStart(const Row& row) const { return chunks[row.chunk].get() + row.offset; }
+    const char* Start(const Row& row) const {
+        const char* p = RawStart(row);
+        if (row.tagKind == kIntTag)
+            while (uint8_t(*p++) & 0x80) {
+            }
+        return p;
+    }
+    int64_t IntTag(const Row& row) const {
+        const char* p = RawStart(row);
+        return UnZigZag(GetVarint(p));
+    }
 
     // The texts of a row (views into the store, valid until it changes).
     void Read(const Row& row, std::vector<std::string_view>& out) const {
@@ -323,8 +350,47 @@ struct Listbox::Store {
                     p += GetVarint(p);
         return size_t(p - start);
     }
-    size_t RowSize(const Row& row) const { return EncodedSize(Start(row), false); }
-    size_t RowSizeAt(size_t r) const { return EncodedSize(Start(rows[r]), rows[r].styled != 0); }
+    // The size of a row's whole copy, its tag too.
+    size_t RowSize(const Row& row) const {
+        const char* start = Start(row);
+        return size_t(start - RawStart(row)) + EncodedSize(start, row.styled != 0);
+    }
+    size_t RowSizeAt(size_t r) const { return RowSize(rows[r]); }
+    // Copies the row anew with the tag of the kind (with integer, its value),
+    // the old copy dead.
+    void Retag(size_t r, uint8_t kind, int64_t integer) {
+        Row& row = rows[r];
+        const size_t old = RowSize(row);
+        const char* start = Start(row);
+        const size_t body = EncodedSize(start, row.styled != 0);
+        const uint64_t tag = ZigZag(integer);
+        const size_t tagSize = kind == kIntTag ? VarintSize(tag) : 0;
+        if (row.tagKind == kIntTag && kind == kIntTag && size_t(start - RawStart(row)) == tagSize) {
+            // The same length: written over in place, the texts untouched.
+            char* p = chunks[row.chunk].get() + row.offset;
+            PutVarint(p, tag);
+            ++changes;
+            return;
+        }
+        if (row.tagKind != kIntTag && kind != kIntTag) {
+            row.tagKind = kind & 3;
+            ++changes;
+            return;
+        }
+        // The old copy stays where it is (chunks never move) until the
+        // next compaction, so it can be read while the new one is written.
+        Row moved = row;
+        char* p = Reserve(tagSize + body, moved);
+        if (kind == kIntTag)
+            PutVarint(p, tag);
+        std::memcpy(p, start, body);
+        moved.tagKind = kind & 3;
+        rows[r] = moved;
+        liveBytes -= old;
+        deadBytes += old;
+        if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
+            Compact();
+    }
 
     // A row taken apart, for rewriting a styled row.
     struct Decoded {
@@ -372,7 +438,11 @@ struct Listbox::Store {
                 size += 1 + (d.hasExact[i] ? VarintSize(d.exact[i].size()) + d.exact[i].size() : 0);
         const size_t old = fresh ? 0 : RowSizeAt(r);
         Row& row = rows[r];
-        char* p = Reserve(size, row);
+        const bool tagged = row.tagKind == kIntTag;
+        const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
+        char* p = Reserve((tagged ? VarintSize(tag) : 0) + size, row);
+        if (tagged)
+            PutVarint(p, tag);
         PutVarint(p, n);
         for (const std::string& t : d.texts) {
             PutVarint(p, t.size());
@@ -521,10 +591,14 @@ struct Listbox::Store {
         liveBytes = deadBytes = 0;
         for (size_t r = 0; r < rows.size(); ++r) {
             Row& row = rows[r];
-            const char* start = oldChunks[row.chunk].get() + row.offset;
-            size_t size = EncodedSize(start, row.styled != 0);
+            const char* raw = oldChunks[row.chunk].get() + row.offset;
+            const char* start = raw;
+            if (row.tagKind == kIntTag)
+                while (uint8_t(*start++) & 0x80) {
+                }
+            const size_t size = size_t(start - raw) + EncodedSize(start, row.styled != 0);
             char* dest = Reserve(size, row);
-            std::memcpy(dest, start, size);
+            std::memcpy(dest, raw, size);
         }
         if (keepers > 0)
             for (ListboxStorage::Block& b : oldChunks)
@@ -1466,7 +1540,7 @@ Variant Listbox::RowTag(int64_t row) const {
         return {};
     switch (mStore->rows[size_t(row)].tagKind) {
     case kIntTag:
-        return Variant(static_cast<long long>(mStore->rows[size_t(row)].tag));
+        return Variant(static_cast<long long>(mStore->IntTag(mStore->rows[size_t(row)])));
     case kObjectTag: {
         auto it = mStore->objectTags.find(row);
         return it == mStore->objectTags.end() ? Variant() : it->second;
@@ -1484,13 +1558,12 @@ void Listbox::SetRowTag(int64_t row, const Variant& tag) {
     if (row < 0 || row >= RowCount())
         return;
     ++mStore->changes;
-    Store::Row& r = mStore->rows[size_t(row)];
-    if (r.tagKind == kObjectTag)
+    if (mStore->rows[size_t(row)].tagKind == kObjectTag)
         mStore->objectTags.erase(row);
     if (tag.IsNil()) {
-        r.tagKind = kNoTag;
+        mStore->Retag(size_t(row), kNoTag, 0);
     } else {
-        r.tagKind = kObjectTag;
+        mStore->Retag(size_t(row), kObjectTag, 0);
         mStore->objectTags[row] = tag;
     }
 }
@@ -1499,11 +1572,9 @@ void Listbox::SetRowIntegerTag(int64_t row, int64_t tag) {
     if (row < 0 || row >= RowCount())
         return;
     ++mStore->changes;
-    Store::Row& r = mStore->rows[size_t(row)];
-    if (r.tagKind == kObjectTag)
+    if (mStore->rows[size_t(row)].tagKind == kObjectTag)
         mStore->objectTags.erase(row);
-    r.tagKind = kIntTag;
-    r.tag = tag;
+    mStore->Retag(size_t(row), kIntTag, tag);
 }
 
 bool Listbox::HasRowTag(int64_t row) const {
@@ -1694,7 +1765,8 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
     if (keeps.size() < n)
         keeps.resize(n);
     bool any = false;
-    size_t size = VarintSize(n);
+    const uint64_t zigzag = ZigZag(tag);
+    size_t size = (tagKind == kIntTag ? VarintSize(zigzag) : 0) + VarintSize(n);
     for (size_t i = 0; i < n; ++i) {
         const StyledCell& c = cells[i];
         const bool keep =
@@ -1712,6 +1784,8 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
     // Written in place: a load of a million rows copies each text once.
     Store::Row row;
     char* p = mStore->Reserve(size, row);
+    if (tagKind == kIntTag)
+        PutVarint(p, zigzag);
     PutVarint(p, n);
     for (size_t i = 0; i < n; ++i) {
         const std::string_view t = cells[i].text;
@@ -1730,7 +1804,6 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
                 p += e.size();
             }
         }
-    row.tag = tag;
     row.tagKind = tagKind & 3;
     row.styled = any ? 1 : 0;
     mStore->rows.push_back(row);

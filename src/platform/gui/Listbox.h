@@ -5,9 +5,9 @@
 // let an owner or subclass draw cells itself.
 //
 // Storage: a million rows must stay cheap, so no widget or item object is
-// made per row or cell. Each row is one record of a few words (where its
-// texts lie in a shared character store, and an integer row tag); the texts
-// of a row sit side by side in the store. Tags that are not integers, and
+// made per row or cell. Each row is one record of eight bytes (where its
+// texts lie in a shared character store); the texts of a row sit side by
+// side in the store, after its integer tag when it has one. Tags that are not integers, and
 // cell tags, live in sparse tables keyed by row. Rewriting a cell writes the
 // row anew at the end of the store; the space of the old copy is reclaimed
 // when the store is compacted (when more than half of it is dead).

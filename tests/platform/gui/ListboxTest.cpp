@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct ShownList {
@@ -184,13 +186,47 @@ TEST(Listbox, StyledRowsKeepTheirStylesAndTagsOfEveryKindThroughReorderAndRemova
     l.RemoveRow(0);
     for (int64_t r = 0; r < kRows - 1; r += 83)
         check(r, kRows - 2 - r);
-    // Tags set later change the kind of a row's tag, nothing else.
-    l.SetRowTag(0, Variant(static_cast<long long>(-5)));
-    l.SetRowTag(1, Variant());
-    EXPECT_EQ(l.RowTag(0).Int64Value(), -5);
-    EXPECT_FALSE(l.HasRowTag(1));
-    EXPECT_EQ(l.CellStyle(0, 2), Listbox::StyleReal);
-    EXPECT_EQ(l.CellExactView(0, 2), exact(kRows - 2));
+    // Tags set later change a row's tag, nothing else: of every kind to
+    // every other, an integer to one as long and to a longer one; the texts
+    // read before stay readable while kept.
+    struct Retag {
+        int64_t row;
+        Variant tag;
+    };
+    const int64_t big = std::numeric_limits<int64_t>::min();
+    // Row r holds row kRows - 2 - r: rows 2, 6, 10 and 14 have integer tags,
+    // 1 and 5 objects, the others none (3 and 7 are plain).
+    const std::vector<Retag> retags = {
+        {0, Variant(static_cast<long long>(-5))},  // none to an integer
+        {1, Variant()},                            // an object to none
+        {3, Variant("now an object")},             // none to an object
+        {5, Variant(static_cast<long long>(7))},   // an object to an integer
+        {2, Variant(static_cast<long long>(big))}, // an integer to a longer one
+        {6, Variant()},                            // an integer to none
+        {10, Variant(static_cast<long long>(-1))}, // an integer to a shorter one
+    };
+    ASSERT_EQ(l.RowTag(2).Int64Value(), (kRows - 4) * 3);
+    Listbox::TextsKept kept(l);
+    const std::string_view before = l.CellView(2, 1);
+    for (const Retag& t : retags) {
+        SCOPED_TRACE(t.row);
+        const int64_t original = kRows - 2 - t.row;
+        l.SetRowTag(t.row, t.tag);
+        EXPECT_EQ(l.HasRowTag(t.row), !t.tag.IsNil());
+        if (t.tag.IsInteger())
+            EXPECT_EQ(l.RowTag(t.row).Int64Value(), t.tag.Int64Value());
+        else if (!t.tag.IsNil())
+            EXPECT_EQ(l.RowTag(t.row).StringValue(), t.tag.StringValue());
+        EXPECT_EQ(l.Cell(t.row, 0), std::to_string(original));
+        EXPECT_EQ(l.CellView(t.row, 1), text(original));
+        EXPECT_EQ(l.CellExactView(t.row, 2), original % 4 == 3 ? "3.5" : exact(original));
+    }
+    EXPECT_EQ(before, text(kRows - 4));
+    l.SetRowTag(2, Variant(static_cast<long long>(big + 1))); // written over in place
+    EXPECT_EQ(l.RowTag(2).Int64Value(), big + 1);
+    EXPECT_EQ(l.CellStyle(2, 0), Listbox::StyleInteger);
+    check(7, kRows - 9);
+    check(14, kRows - 16);
 }
 
 // Rows that arrive, a yield to the event loop after each as a load does,
