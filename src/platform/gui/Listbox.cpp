@@ -226,22 +226,49 @@ size_t VarintSize(size_t v) {
 } // namespace
 
 struct Listbox::Store {
-    // A row's record: where its copy starts, its tag's kind and whether it
-    // carries cell styles (in the spare bits of the chunk's number), eight
-    // bytes in all. A row with an integer tag starts with the tag (a
-    // varint, most of a million rowids in three bytes), then come its
-    // texts. A styled row's texts are followed by a style byte per cell,
-    // each with the cell's exact text after it when it has one of its own
-    // (kHasExact).
+    // A row's record: where its copy starts, its tag's kind and its cells'
+    // styles (in the spare bits of the chunk's number), eight bytes in all.
+    // A row with an integer tag starts with the tag (a varint, most of a
+    // million rowids in three bytes), then come its texts. A styled row's
+    // styles are a style byte per cell, kHasExact set where the cell has an
+    // exact text of its own: rows share them as a pattern (a load's rows
+    // mostly have the same few), and then only the exact texts follow the
+    // texts; a row of styles that no pattern holds (kOwnStyles) has them
+    // after its texts, each style byte followed by its cell's exact text.
     struct Row {
-        uint32_t chunk : 24 = 0;
+        uint32_t chunk : 22 = 0;
         uint32_t tagKind : 2 = 0;
-        uint32_t styled : 1 = 0;
+        // 0: plain; a pattern's number; or kOwnStyles.
+        uint32_t styles : 8 = 0;
         uint32_t offset = 0;
     };
     static_assert(sizeof(Row) == 8);
     ListboxStorage::BlockArray<Row> rows;
     static constexpr uint8_t kHasExact = 0x80;
+    static constexpr uint8_t kOwnStyles = 255;
+    // The patterns, numbered from 1 (the first is none), and by their bytes.
+    std::vector<std::string> patterns{std::string()};
+    std::unordered_map<std::string, uint8_t> patternNumbers;
+    uint8_t lastPattern = 0;
+    std::string patternKey;
+
+    // The pattern of the style bytes, made when it is new; kOwnStyles when
+    // no more patterns fit.
+    uint8_t PatternOf(const uint8_t* bytes, size_t n) {
+        const std::string& last = patterns[lastPattern];
+        if (lastPattern && last.size() == n && std::memcmp(last.data(), bytes, n) == 0)
+            return lastPattern;
+        patternKey.assign(reinterpret_cast<const char*>(bytes), n);
+        auto it = patternNumbers.find(patternKey);
+        if (it != patternNumbers.end())
+            return lastPattern = it->second;
+        if (patterns.size() >= kOwnStyles)
+            return kOwnStyles;
+        const auto number = uint8_t(patterns.size());
+        patterns.push_back(patternKey);
+        patternNumbers.emplace(patternKey, number);
+        return lastPattern = number;
+    }
     std::vector<ListboxStorage::Block> chunks;
     std::vector<size_t> chunkSizes;
     size_t fill = 0; // used bytes of the last chunk
@@ -257,8 +284,8 @@ struct Listbox::Store {
     // lets go wait here, so views into them stay readable.
     int keepers = 0;
     std::vector<ListboxStorage::Block> retired;
-    // Which cells of the row being added keep an exact text (AddCells).
-    std::vector<uint8_t> keeps;
+    // The style bytes of the row being added (AddCells).
+    std::vector<uint8_t> styleBytes;
 
     static size_t Encoded(const std::string_view* texts, size_t n) {
         size_t size = VarintSize(n);
@@ -276,7 +303,7 @@ struct Listbox::Store {
             chunkSizes.push_back(cap);
             fill = 0;
         }
-        row.chunk = uint32_t(chunks.size() - 1) & 0xFFFFFF;
+        row.chunk = uint32_t(chunks.size() - 1) & 0x3FFFFF;
         row.offset = uint32_t(fill);
         fill += size;
         liveBytes += size;
@@ -338,22 +365,29 @@ struct Listbox::Store {
         }
     }
 
-    // The size of a row's copy in the store; its styles too when it has them.
-    static size_t EncodedSize(const char* start, bool withStyles) {
+    // The size of a row's copy in the store from its texts on, with the
+    // styles (and exact texts) it has.
+    size_t EncodedSize(const char* start, uint8_t styles) const {
         const char* p = start;
         size_t n = GetVarint(p);
         for (size_t i = 0; i < n; ++i)
             p += GetVarint(p);
-        if (withStyles)
+        if (styles == kOwnStyles) {
             for (size_t i = 0; i < n; ++i)
                 if (uint8_t(*p++) & kHasExact)
                     p += GetVarint(p);
+        } else if (styles) {
+            const std::string& pattern = patterns[styles];
+            for (size_t i = 0; i < n && i < pattern.size(); ++i)
+                if (uint8_t(pattern[i]) & kHasExact)
+                    p += GetVarint(p);
+        }
         return size_t(p - start);
     }
     // The size of a row's whole copy, its tag too.
     size_t RowSize(const Row& row) const {
         const char* start = Start(row);
-        return size_t(start - RawStart(row)) + EncodedSize(start, row.styled != 0);
+        return size_t(start - RawStart(row)) + EncodedSize(start, row.styles);
     }
     size_t RowSizeAt(size_t r) const { return RowSize(rows[r]); }
     // Copies the row anew with the tag of the kind (with integer, its value),
@@ -362,7 +396,7 @@ struct Listbox::Store {
         Row& row = rows[r];
         const size_t old = RowSize(row);
         const char* start = Start(row);
-        const size_t body = EncodedSize(start, row.styled != 0);
+        const size_t body = EncodedSize(start, row.styles);
         const uint64_t tag = ZigZag(integer);
         const size_t tagSize = kind == kIntTag ? VarintSize(tag) : 0;
         if (row.tagKind == kIntTag && kind == kIntTag && size_t(start - RawStart(row)) == tagSize) {
@@ -411,10 +445,11 @@ struct Listbox::Store {
             d.texts[i].assign(p, len);
             p += len;
         }
-        if (!rows[r].styled)
+        const uint8_t styles = rows[r].styles;
+        if (!styles)
             return;
         for (size_t i = 0; i < n; ++i) {
-            uint8_t b = uint8_t(*p++);
+            uint8_t b = styles == kOwnStyles ? uint8_t(*p++) : uint8_t(patterns[styles][i]);
             d.styles[i] = b & uint8_t(~kHasExact);
             if (b & kHasExact) {
                 size_t len = GetVarint(p);
@@ -428,14 +463,20 @@ struct Listbox::Store {
     void Encode(size_t r, const Decoded& d, bool fresh) {
         const size_t n = d.texts.size();
         bool anyStyle = false;
-        for (size_t i = 0; i < n; ++i)
-            anyStyle = anyStyle || d.styles[i] != 0 || d.hasExact[i];
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i) {
+            bytes[i] = uint8_t(d.styles[i] | (d.hasExact[i] ? kHasExact : 0));
+            anyStyle = anyStyle || bytes[i] != 0;
+        }
+        const uint8_t styles = anyStyle ? PatternOf(bytes.data(), n) : 0;
         size_t size = VarintSize(n);
         for (const std::string& t : d.texts)
             size += VarintSize(t.size()) + t.size();
-        if (anyStyle)
-            for (size_t i = 0; i < n; ++i)
-                size += 1 + (d.hasExact[i] ? VarintSize(d.exact[i].size()) + d.exact[i].size() : 0);
+        if (styles == kOwnStyles)
+            size += n;
+        for (size_t i = 0; i < n; ++i)
+            if (d.hasExact[i])
+                size += VarintSize(d.exact[i].size()) + d.exact[i].size();
         const size_t old = fresh ? 0 : RowSizeAt(r);
         Row& row = rows[r];
         const bool tagged = row.tagKind == kIntTag;
@@ -450,17 +491,17 @@ struct Listbox::Store {
                 std::memcpy(p, t.data(), t.size());
             p += t.size();
         }
-        if (anyStyle)
-            for (size_t i = 0; i < n; ++i) {
-                *p++ = char(d.styles[i] | (d.hasExact[i] ? kHasExact : 0));
-                if (d.hasExact[i]) {
-                    PutVarint(p, d.exact[i].size());
-                    if (!d.exact[i].empty())
-                        std::memcpy(p, d.exact[i].data(), d.exact[i].size());
-                    p += d.exact[i].size();
-                }
+        for (size_t i = 0; styles && i < n; ++i) {
+            if (styles == kOwnStyles)
+                *p++ = char(bytes[i]);
+            if (d.hasExact[i]) {
+                PutVarint(p, d.exact[i].size());
+                if (!d.exact[i].empty())
+                    std::memcpy(p, d.exact[i].data(), d.exact[i].size());
+                p += d.exact[i].size();
             }
-        row.styled = anyStyle ? 1 : 0;
+        }
+        row.styles = styles;
         if (!fresh) {
             liveBytes -= old;
             deadBytes += old;
@@ -470,8 +511,28 @@ struct Listbox::Store {
     // The style byte and exact text of a styled row's cell (none: 0 and
     // no text).
     uint8_t CellStyleOf(size_t r, int column, std::string_view* exact) const {
-        if (!rows[r].styled || column < 0)
+        const uint8_t styles = rows[r].styles;
+        if (!styles || column < 0)
             return 0;
+        if (styles != kOwnStyles) {
+            // The style is the pattern's; only an exact text is in the row.
+            const std::string& pattern = patterns[styles];
+            if (size_t(column) >= pattern.size())
+                return 0;
+            const auto b = uint8_t(pattern[size_t(column)]);
+            if ((b & kHasExact) && exact) {
+                const char* p = Start(rows[r]);
+                size_t n = GetVarint(p);
+                for (size_t i = 0; i < n; ++i)
+                    p += GetVarint(p);
+                for (size_t i = 0; i < size_t(column); ++i)
+                    if (uint8_t(pattern[i]) & kHasExact)
+                        p += GetVarint(p);
+                size_t len = GetVarint(p);
+                *exact = std::string_view(p, len);
+            }
+            return b & uint8_t(~kHasExact);
+        }
         const char* p = Start(rows[r]);
         size_t n = GetVarint(p);
         if (size_t(column) >= n)
@@ -530,7 +591,7 @@ struct Listbox::Store {
     }
 
     void SetCell(int64_t r, int column, std::string_view text) {
-        if (rows[size_t(r)].styled) {
+        if (rows[size_t(r)].styles) {
             SetStyledCell(r, column, text, 0, nullptr);
             return;
         }
@@ -559,7 +620,7 @@ struct Listbox::Store {
             Read(row, texts);
             if (texts.size() <= columns)
                 continue;
-            if (row.styled) {
+            if (row.styles) {
                 Decoded d;
                 Decode(r, d);
                 d.texts.resize(columns);
@@ -596,7 +657,7 @@ struct Listbox::Store {
             if (row.tagKind == kIntTag)
                 while (uint8_t(*start++) & 0x80) {
                 }
-            const size_t size = size_t(start - raw) + EncodedSize(start, row.styled != 0);
+            const size_t size = size_t(start - raw) + EncodedSize(start, row.styles);
             char* dest = Reserve(size, row);
             std::memcpy(dest, raw, size);
         }
@@ -616,6 +677,9 @@ struct Listbox::Store {
         fill = liveBytes = deadBytes = 0;
         objectTags.clear();
         cellTags.clear();
+        patterns.resize(1);
+        patternNumbers.clear();
+        lastPattern = 0;
     }
 
     void Remove(int64_t r) {
@@ -1758,12 +1822,12 @@ void Listbox::AddStyledCells(const StyledCell* cells, size_t count, int64_t tag)
 
 void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, int64_t tag) {
     const size_t n = std::min(count, size_t(mNative->columns));
-    // Whether each cell keeps an exact text of its own, told once. An exact
-    // text that is the cell's text itself (a real shown with every digit)
-    // is told apart without comparing the bytes.
-    std::vector<uint8_t>& keeps = mStore->keeps;
-    if (keeps.size() < n)
-        keeps.resize(n);
+    // Each cell's style byte, with kHasExact where the cell keeps an exact
+    // text of its own. An exact text that is the cell's text itself (a real
+    // shown with every digit) is told apart without comparing the bytes.
+    std::vector<uint8_t>& bytes = mStore->styleBytes;
+    if (bytes.size() < n)
+        bytes.resize(n);
     bool any = false;
     const uint64_t zigzag = ZigZag(tag);
     size_t size = (tagKind == kIntTag ? VarintSize(zigzag) : 0) + VarintSize(n);
@@ -1773,13 +1837,14 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
             c.hasExact && (c.style == StyleBlob ||
                            (!(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
                             c.exact != c.text));
-        keeps[i] = keep;
+        bytes[i] = uint8_t(c.style | (keep ? Store::kHasExact : 0));
         size += VarintSize(c.text.size()) + c.text.size();
         if (keep)
             size += VarintSize(c.exact.size()) + c.exact.size();
-        any = any || c.style != 0 || keep;
+        any = any || bytes[i] != 0;
     }
-    if (any)
+    const uint8_t styles = any ? mStore->PatternOf(bytes.data(), n) : 0;
+    if (styles == Store::kOwnStyles)
         size += n;
     // Written in place: a load of a million rows copies each text once.
     Store::Row row;
@@ -1793,19 +1858,18 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
         ListboxStorage::CopyBytes(p, t.data(), t.size());
         p += t.size();
     }
-    if (any)
-        for (size_t i = 0; i < n; ++i) {
-            const bool keep = keeps[i] != 0;
-            *p++ = char(cells[i].style | (keep ? Store::kHasExact : 0));
-            if (keep) {
-                const std::string_view e = cells[i].exact;
-                PutVarint(p, e.size());
-                ListboxStorage::CopyBytes(p, e.data(), e.size());
-                p += e.size();
-            }
+    for (size_t i = 0; styles && i < n; ++i) {
+        if (styles == Store::kOwnStyles)
+            *p++ = char(bytes[i]);
+        if (bytes[i] & Store::kHasExact) {
+            const std::string_view e = cells[i].exact;
+            PutVarint(p, e.size());
+            ListboxStorage::CopyBytes(p, e.data(), e.size());
+            p += e.size();
         }
+    }
     row.tagKind = tagKind & 3;
-    row.styled = any ? 1 : 0;
+    row.styles = styles;
     mStore->rows.push_back(row);
     mLastIndex = int64_t(mStore->rows.size()) - 1;
     mNative->QueueFlush();

@@ -229,6 +229,67 @@ TEST(Listbox, StyledRowsKeepTheirStylesAndTagsOfEveryKindThroughReorderAndRemova
     check(14, kRows - 16);
 }
 
+// Rows of many mixes of styles (more than rows share as patterns): each
+// cell keeps its style and its exact text, also once a cell is rewritten
+// and after the list is emptied and filled again.
+TEST(Listbox, RowsOfEveryMixOfStylesKeepEachCellsStyleAndExactText) {
+    Listbox l;
+    const int kColumns = 6;
+    l.SetColumnCount(kColumns);
+    const uint8_t kinds[] = {Listbox::StylePlain, Listbox::StyleNull, Listbox::StyleInteger,
+                             Listbox::StyleReal};
+    // Row r's cell c: a style from the row's digits in base 8, the odd
+    // digits with an exact text of their own.
+    auto digit = [](int64_t r, int c) { return int((r >> (3 * c)) & 7); };
+    auto textOf = [](int64_t r, int c) { return std::to_string(r) + ":" + std::to_string(c); };
+    auto exactOf = [](int64_t r, int c) { return "exact " + std::to_string(r * 10 + c); };
+    const int64_t kRows = 1200;
+    auto fill = [&] {
+        for (int64_t r = 0; r < kRows; ++r) {
+            std::vector<std::string> texts, exact;
+            std::vector<Listbox::StyledCell> cells(kColumns);
+            for (int c = 0; c < kColumns; ++c) {
+                texts.push_back(textOf(r, c));
+                exact.push_back(exactOf(r, c));
+            }
+            for (int c = 0; c < kColumns; ++c) {
+                cells[size_t(c)].text = texts[size_t(c)];
+                cells[size_t(c)].style = kinds[digit(r, c) / 2];
+                cells[size_t(c)].hasExact = digit(r, c) % 2 == 1;
+                if (cells[size_t(c)].hasExact)
+                    cells[size_t(c)].exact = exact[size_t(c)];
+            }
+            l.AddStyledCells(cells.data(), cells.size(), r);
+        }
+    };
+    auto check = [&] {
+        for (int64_t r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+                ASSERT_EQ(l.CellView(r, c), textOf(r, c));
+                ASSERT_EQ(l.CellStyle(r, c), kinds[digit(r, c) / 2]);
+                ASSERT_EQ(l.CellExactView(r, c),
+                          digit(r, c) % 2 == 1 ? exactOf(r, c) : textOf(r, c));
+            }
+    };
+    fill();
+    check();
+    EXPECT_EQ(l.RowTag(kRows - 1).Int64Value(), kRows - 1);
+    // A cell written anew takes its new style; the row's others keep theirs.
+    l.SetStyledCell(9, 0, "blob", Listbox::StyleBlob, "bytes");
+    EXPECT_EQ(l.CellStyle(9, 0), Listbox::StyleBlob);
+    EXPECT_EQ(l.CellExactView(9, 0), "bytes");
+    for (int c = 1; c < kColumns; ++c) {
+        EXPECT_EQ(l.CellStyle(9, c), kinds[digit(9, c) / 2]);
+        EXPECT_EQ(l.CellExactView(9, c), digit(9, c) % 2 == 1 ? exactOf(9, c) : textOf(9, c));
+    }
+    l.SetCell(9, 0, textOf(9, 0));
+    EXPECT_EQ(l.CellStyle(9, 0), Listbox::StylePlain);
+    l.DeleteAllRows();
+    fill();
+    check();
+}
+
 // Rows that arrive, a yield to the event loop after each as a load does,
 // once the view shows a full screen wait for their batch: a paint does not
 // announce them, which would lay the view out again and paint it once more
