@@ -255,9 +255,16 @@ struct Listbox::Store {
     // The pattern of the style bytes, made when it is new; kOwnStyles when
     // no more patterns fit.
     uint8_t PatternOf(const uint8_t* bytes, size_t n) {
+        // Most rows have the last row's: told apart in the loop, the few
+        // bytes of a row need no call.
         const std::string& last = patterns[lastPattern];
-        if (lastPattern && last.size() == n && std::memcmp(last.data(), bytes, n) == 0)
-            return lastPattern;
+        if (lastPattern && last.size() == n) {
+            size_t i = 0;
+            while (i < n && uint8_t(last[i]) == bytes[i])
+                ++i;
+            if (i == n)
+                return lastPattern;
+        }
         patternKey.assign(reinterpret_cast<const char*>(bytes), n);
         auto it = patternNumbers.find(patternKey);
         if (it != patternNumbers.end())
