@@ -873,12 +873,15 @@ TEST(SQLiteDatabase, RowViewsAreTheFieldsValues) {
                 FieldValueView v;
                 rs->ViewField(int(i + 1), v);
                 EXPECT_EQ(v.type, want.type);
-                if (want.type == T::Integer)
+                if (want.type == T::Integer) {
                     EXPECT_EQ(v.integer, want.integer);
-                if (want.type == T::Real)
+                }
+                if (want.type == T::Real) {
                     EXPECT_EQ(v.real, want.real);
-                if (want.type == T::Text || want.type == T::Blob)
+                }
+                if (want.type == T::Text || want.type == T::Blob) {
                     EXPECT_EQ(std::string(v.bytes), want.bytes);
+                }
                 EXPECT_EQ(rs->RowInt64(int(i + 1)), rs->IdxField(int(i + 1)).Int64Value());
             }
             rs->MoveNext();

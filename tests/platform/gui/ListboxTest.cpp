@@ -213,10 +213,11 @@ TEST(Listbox, StyledRowsKeepTheirStylesAndTagsOfEveryKindThroughReorderAndRemova
         const int64_t original = kRows - 2 - t.row;
         l.SetRowTag(t.row, t.tag);
         EXPECT_EQ(l.HasRowTag(t.row), !t.tag.IsNil());
-        if (t.tag.IsInteger())
+        if (t.tag.IsInteger()) {
             EXPECT_EQ(l.RowTag(t.row).Int64Value(), t.tag.Int64Value());
-        else if (!t.tag.IsNil())
+        } else if (!t.tag.IsNil()) {
             EXPECT_EQ(l.RowTag(t.row).StringValue(), t.tag.StringValue());
+        }
         EXPECT_EQ(l.Cell(t.row, 0), std::to_string(original));
         EXPECT_EQ(l.CellView(t.row, 1), text(original));
         EXPECT_EQ(l.CellExactView(t.row, 2), original % 4 == 3 ? "3.5" : exact(original));
