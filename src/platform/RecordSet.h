@@ -91,7 +91,13 @@ private:
     friend class DatabaseField;
     RecordSet(std::shared_ptr<DatabaseCore> core, sqlite3_stmt* stmt, bool hasRow);
     void Finalize();
-    void CheckIndex(int index) const;
+    // Raises OutOfBoundsException for an index out of range; inline, as a
+    // load checks every field it reads.
+    void CheckIndex(int index) const {
+        if (index < 1 || index > mFieldCount) [[unlikely]]
+            RaiseOutOfBounds(index);
+    }
+    [[noreturn]] static void RaiseOutOfBounds(int index);
     // The view of the current stepped row's column (0-based).
     void ViewStepped(int column, FieldValueView& out);
 

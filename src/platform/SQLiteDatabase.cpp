@@ -1013,9 +1013,8 @@ void RecordSet::MoveNextUnderLengthLimit(int bytes) {
     MoveNext();
 }
 
-void RecordSet::CheckIndex(int index) const {
-    if (index < 1 || index > mFieldCount)
-        throw OutOfBoundsException("Field index " + std::to_string(index) + " is out of bounds");
+void RecordSet::RaiseOutOfBounds(int index) {
+    throw OutOfBoundsException("Field index " + std::to_string(index) + " is out of bounds");
 }
 
 std::string RecordSet::ColumnName(int index) const {
