@@ -9,6 +9,15 @@
 
 #include <sys/mman.h>
 
+// GCC names AddressSanitizer builds with a macro, clang with a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_HEAP_ASAN 1
+#endif
+#endif
+
 namespace SQLiteHeap {
 namespace {
 
@@ -183,6 +192,9 @@ int EngineInit(void*) {
 }
 void EngineShutdown(void*) {}
 
+const sqlite3_mem_methods kMethods = {EngineMalloc,  Free,       EngineRealloc,  EngineSize,
+                                      EngineRoundup, EngineInit, EngineShutdown, nullptr};
+
 } // namespace
 
 void* Allocate(size_t bytes) {
@@ -248,13 +260,16 @@ size_t BlocksHeld() {
 }
 
 bool Install() {
+#ifdef ORV_HEAP_ASAN
+    // Under AddressSanitizer the engine keeps malloc, whose every block the
+    // sanitizer guards.
+    return false;
+#else
     static const bool installed = [] {
-        static const sqlite3_mem_methods methods = {EngineMalloc,   Free,          EngineRealloc,
-                                                    EngineSize,     EngineRoundup, EngineInit,
-                                                    EngineShutdown, nullptr};
-        return sqlite3_config(SQLITE_CONFIG_MALLOC, &methods) == SQLITE_OK;
+        return sqlite3_config(SQLITE_CONFIG_MALLOC, &kMethods) == SQLITE_OK;
     }();
     return installed;
+#endif
 }
 
 } // namespace SQLiteHeap

@@ -23,7 +23,8 @@
 namespace SQLiteHeap {
 // Installs the heap as the engine's allocator once, before the engine's
 // first use in the process (it cannot change afterwards): true when the
-// engine uses it. Later calls return what the first one did.
+// engine uses it. Later calls return what the first one did. Builds with
+// AddressSanitizer leave the engine on malloc.
 bool Install();
 
 // Test seams over the allocator the engine is given.
