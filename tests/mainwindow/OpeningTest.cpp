@@ -387,9 +387,11 @@ TEST_F(MainWindowTest, ABigSchemaIsReadAfterTheWindowsFirstPaint) {
     TurnWatch watch;
     auto w = NewWindow();
     w->Show();
+    EXPECT_FALSE(w->HasPainted());
     ASSERT_TRUE(w->OpenDatabase(file));
     EXPECT_EQ(watch.firstThreadTurn, -1);
     ASSERT_TRUE(GuiTest::WaitUntil([&] { return !w->IsOpening(); }));
+    EXPECT_TRUE(w->HasPainted());
     EXPECT_EQ(Names(*w, 0).size(), 1500u);
     ASSERT_GE(watch.firstPaintTurn, 0);
     ASSERT_GE(watch.firstThreadTurn, 0);
