@@ -307,6 +307,9 @@ private:
     // window had.
     DatabaseControllerPtr mOpening;
     ThreadPtr mOpeningThread;
+    // Starts the opening thread once the window has painted.
+    TimerPtr mOpeningStart;
+    int mOpeningStartTries = 0;
     std::string mTitleBeforeOpening;
 
     // True, after saying so, when a run, script or tool holds the

@@ -50,6 +50,10 @@ namespace {
 // (about seven per schema object): a file of a thousand objects or so opens
 // before OpenDatabase returns; a bigger one on the window's opening thread.
 constexpr int64_t kSchemaStepsAtOnce = 8000;
+// How often and how many times the read's start looks whether the window
+// has painted.
+constexpr int kOpeningStartWaitMs = 2;
+constexpr int kOpeningStartTries = 50;
 } // namespace
 
 bool MainWindow::OpenDatabase(const FolderItem& file) {
@@ -171,12 +175,31 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
                                  FinishOpening(controller, file, objects, *titles);
                              });
     };
-    mOpeningThread->Run();
+    // The read starts once the window has painted (a shown window's first
+    // paint comes a turn or two after it is shown), so that the first paint
+    // and the read's first slice do not hold the event loop together; a
+    // window that does not paint soon (hidden, minimised) starts it anyway.
+    mOpeningStartTries = 0;
+    if (!mOpeningStart) {
+        mOpeningStart = std::make_shared<Timer>();
+        mOpeningStart->SetPeriod(kOpeningStartWaitMs);
+        mOpeningStart->Action = [this] {
+            if (!mOpening || !mOpeningThread)
+                return;
+            if (IsVisible() && !HasPainted() && ++mOpeningStartTries < kOpeningStartTries)
+                return;
+            mOpeningStart->SetMode(Timer::kModeOff);
+            mOpeningThread->Run();
+        };
+    }
+    mOpeningStart->SetMode(Timer::kModeMultiple);
 }
 
 void MainWindow::StopOpening() {
     if (!mOpening)
         return;
+    if (mOpeningStart)
+        mOpeningStart->SetMode(Timer::kModeOff);
     DatabaseControllerPtr controller = std::move(mOpening);
     // Stops the thread (Close stops the holder) and lets the file go.
     controller->Close();

@@ -2,6 +2,7 @@
 
 #include "platform/CooperativeDetail.h"
 #include "platform/Exceptions.h"
+#include "platform/SQLiteHeap.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/Yield.h"
@@ -383,6 +384,8 @@ bool SQLiteDatabase::Open(int flags) {
     // (fibers) share, so the engine's per-connection mutex guards nothing;
     // taking it on every call costs a load of many rows a tenth of its time.
     flags |= SQLITE_OPEN_NOMUTEX;
+    // Before the engine's first use: its own heap (SQLiteHeap.h).
+    SQLiteHeap::Install();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -740,6 +743,7 @@ bool SQLiteDatabase::InTransaction() const {
 }
 
 bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
+    SQLiteHeap::Install();
     return sqlite3_complete(sql.c_str()) != 0;
 }
 

@@ -7,6 +7,13 @@
 #include "settingsdb/SettingsRecords.h"
 #include "shell/StartupWindow.h"
 
+#include "platform/Thread.h"
+#include "platform/Timer.h"
+#include "platform/Yield.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -338,6 +345,57 @@ TEST_F(MainWindowTest, ABigSchemaIsReadWithTheWindowAnswering) {
         << Messages()[0];
     EXPECT_EQ(failing->DBSourceList()->ListCount(), 0);
     EXPECT_EQ(SettingsColumn("SELECT Name FROM DatabaseInfo"), std::vector<std::string>{"big.db"});
+}
+
+namespace {
+// The turns of the event loop (a timer of period zero fires once in each),
+// the turn of the first paint of any widget and the turn in which a
+// cooperative thread first reached a yield point.
+struct TurnWatch : QObject {
+    TurnWatch() {
+        gWatch = this;
+        QCoreApplication::instance()->installEventFilter(this);
+        mTicker.SetPeriod(0);
+        mTicker.Action = [this] { ++turn; };
+        mTicker.SetMode(Timer::kModeMultiple);
+        Cooperative::gYieldHook = [] {
+            if (gWatch->firstThreadTurn < 0 && Thread::Current())
+                gWatch->firstThreadTurn = gWatch->turn;
+        };
+    }
+    ~TurnWatch() override {
+        Cooperative::gYieldHook = nullptr;
+        QCoreApplication::instance()->removeEventFilter(this);
+        gWatch = nullptr;
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && firstPaintTurn < 0)
+            firstPaintTurn = turn;
+        return false;
+    }
+    int turn = 0, firstPaintTurn = -1, firstThreadTurn = -1;
+    Timer mTicker;
+    static inline TurnWatch* gWatch = nullptr;
+};
+} // namespace
+
+// A window opening a big schema paints first, and its read begins in a
+// later turn: the first paint (the first one of a window loads its fonts)
+// and the read's first slice do not hold the event loop together.
+TEST_F(MainWindowTest, ABigSchemaIsReadAfterTheWindowsFirstPaint) {
+    FolderItem file = MakeDatabase("big.db", BigSchema(1500));
+    TurnWatch watch;
+    auto w = NewWindow();
+    w->Show();
+    EXPECT_FALSE(w->HasPainted());
+    ASSERT_TRUE(w->OpenDatabase(file));
+    EXPECT_EQ(watch.firstThreadTurn, -1);
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !w->IsOpening(); }));
+    EXPECT_TRUE(w->HasPainted());
+    EXPECT_EQ(Names(*w, 0).size(), 1500u);
+    ASSERT_GE(watch.firstPaintTurn, 0);
+    ASSERT_GE(watch.firstThreadTurn, 0);
+    EXPECT_GT(watch.firstThreadTurn, watch.firstPaintTurn);
 }
 
 // After a big schema's read the saved tabs come back a turn after the list,

@@ -69,6 +69,11 @@ protected:
         if (mOwner)
             Guard::RunGuarded([&] { mOwner->NativeResized(); });
     }
+    void paintEvent(QPaintEvent* e) override {
+        QMainWindow::paintEvent(e);
+        if (mOwner)
+            mOwner->NativePainted();
+    }
     void moveEvent(QMoveEvent* e) override {
         QMainWindow::moveEvent(e);
         if (mOwner)

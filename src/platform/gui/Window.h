@@ -76,6 +76,10 @@ public:
     // Shown on the screen (not hidden, not yet closed).
     bool IsVisible() const;
     bool IsMinimized() const;
+    // Whether the window has painted on the screen at least once (a
+    // window's first paint loads its fonts: work that can wait may wait
+    // for it).
+    bool HasPainted() const { return mPainted; }
     bool IsMaximized() const;
 
     Window* TrueWindow() const override { return const_cast<Window*>(this); }
@@ -147,6 +151,7 @@ public:
     void NativeCloseRequested(bool& accept);
     void NativeResized();
     void NativeMoved();
+    void NativePainted() { mPainted = true; }
     void NativeActivated(bool active);
     // Return and Escape press the default and the cancel push button.
     bool NativeKeyPressed(int key);
@@ -166,6 +171,7 @@ private:
     bool mOpened = false;
     bool mClosed = false;
     bool mClosing = false;
+    bool mPainted = false;
     MenuItemPtr mMenuBar;
     QWidget* mContent;
     bool mResizeable = true;
