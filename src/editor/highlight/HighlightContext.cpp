@@ -1,6 +1,7 @@
 #include "editor/highlight/HighlightContext.h"
 
 #include "editor/highlight/HighlightStyle.h"
+#include "editor/text/LineRuns.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -377,18 +378,7 @@ void WrappingGroups::Build(const std::vector<std::string>& patterns,
     mByTopGroup = std::move(table);
 }
 
-int64_t WrappingGroups::IndexFor(const RegExMatchView& match,
-                                 const std::vector<int64_t>& index) const {
-    const int top = match.SubExpressionCount() - 1;
-    if (top > 0 && size_t(top) < mByTopGroup.size()) {
-        const int32_t k = mByTopGroup[size_t(top)];
-        const int g = int(index[size_t(k)]);
-        // Its group holds the whole match (\K can move the match's start).
-        if (match.SubExpressionMatched(g) &&
-            match.SubExpressionStartB(g) == match.SubExpressionStartB(0) &&
-            match.SubExpressionLength(g) == match.SubExpressionLength(0))
-            return k;
-    }
+int64_t WrappingGroups::Search(const RegExMatchView& match, const std::vector<int64_t>& index) {
     return WrappingGroupIndex(match, index);
 }
 
@@ -558,6 +548,18 @@ void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u
     if (mStyleKey == 0)
         mStyleKey = HighlightStyle::NewKey();
     const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey};
+    if (LineRuns* runs = sink.PackedRuns()) {
+        // Straight into the packed runs, as the sink would put them.
+        const uint32_t* index = mPackedKinds.For(style);
+        auto add = [&](int64_t at, int64_t length, int kind) {
+            runs->AddStyled(at, length, index[kind]);
+        };
+        if (leaf)
+            HighlightStyle::SplitLeaf(offset, text, add);
+        else
+            HighlightStyle::SplitText(offset, text, add);
+        return;
+    }
     if (leaf)
         HighlightStyle::EmitLeaf(sink, offset, text, style);
     else
@@ -653,8 +655,8 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
             MakeRun(sink, base + done, own.substr(size_t(done), size_t(c - done)), false);
         const HighlightContext& sub = *subContexts[size_t(k)];
         if (!sub.isPlaceholder)
-            subContexts[size_t(k)]->Highlight(own, c, m.SubExpressionLength(0), base, mScanner,
-                                              sink);
+            subContexts[size_t(k)]->HighlightMatch(own, c, m.SubExpressionLength(0), base, mScanner,
+                                                   sink);
         else
             HighlightStyle::EmitPlaceholder(sink, base, m, sub);
         done = std::max(done, mScanner.SearchStartPosition());

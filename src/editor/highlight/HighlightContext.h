@@ -22,6 +22,7 @@
 // (the tokenizer only lends its scanner to a block search, which gives the
 // pattern back).
 #include "editor/highlight/HighlightRun.h"
+#include "editor/highlight/HighlightStyle.h"
 #include "platform/Regex.h"
 #include "platform/Variant.h"
 #include "platform/Xml.h"
@@ -74,9 +75,22 @@ public:
                const RegExOptions& options);
     void Clear() { mByTopGroup.clear(); }
     // WrappingGroupIndex(match, index), found quickly where it can be.
-    int64_t IndexFor(const RegExMatchView& match, const std::vector<int64_t>& index) const;
+    int64_t IndexFor(const RegExMatchView& match, const std::vector<int64_t>& index) const {
+        const int top = match.SubExpressionCount() - 1;
+        if (top > 0 && size_t(top) < mByTopGroup.size()) {
+            const int32_t k = mByTopGroup[size_t(top)];
+            const int g = int(index[size_t(k)]);
+            // Its group holds the whole match (\K can move the match's start).
+            if (match.SubExpressionMatched(g) &&
+                match.SubExpressionStartB(g) == match.SubExpressionStartB(0) &&
+                match.SubExpressionLength(g) == match.SubExpressionLength(0))
+                return k;
+        }
+        return Search(match, index);
+    }
 
 private:
+    static int64_t Search(const RegExMatchView& match, const std::vector<int64_t>& index);
     // By the highest group that took part: the entry of the last wrapping
     // group at or below it, or -1. Empty when the numbers are not known.
     std::vector<int32_t> mByTopGroup;
@@ -114,6 +128,17 @@ public:
     // found.
     virtual bool Highlight(std::u32string_view text, int64_t position, int64_t matchLength,
                            int64_t runBase, RegEx& searcher, HighlightSink& sink);
+    // Highlight, with a context that is one run (no block, no sub-contexts)
+    // made in place: most matches of a line are such tokens.
+    bool HighlightMatch(std::u32string_view text, int64_t position, int64_t matchLength,
+                        int64_t runBase, RegEx& searcher, HighlightSink& sink) {
+        if (!mIsBlock && mSearchPattern.empty()) {
+            MakeRun(sink, runBase + position, text.substr(size_t(position), size_t(matchLength)),
+                    true);
+            return false;
+        }
+        return Highlight(text, position, matchLength, runBase, searcher, sink);
+    }
 
     // Reading and writing definition files.
     virtual void LoadFromXmlNode(const XmlNode& node, int depth = 0);
@@ -201,6 +226,8 @@ private:
     // The key of the style's current values (RunStyle::Key), taken anew
     // when first needed after a change.
     mutable uint64_t mStyleKey = 0;
+    // The packed style indices of that key (see MakeRun).
+    mutable HighlightStyle::PackedKinds mPackedKinds;
     std::vector<std::string> regexes;
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;

@@ -153,6 +153,8 @@ private:
     void fixSubExpressionCount(const std::string& pattern);
     void fixSymbolCount(const std::string& pattern);
     bool LoadDocument(const std::string& text);
+    // The line model's form of found symbols (none: no dictionary).
+    static DictionaryPtr MakeSymbols(std::vector<FoundSymbol>&& found);
     void CompileAll();
 
     StartMarkers blockStartDef;
@@ -179,6 +181,7 @@ private:
     // The key of the plain text's style (RunStyle::Key), taken anew when
     // first needed after a change.
     uint64_t mPlainKey = 0;
+    HighlightStyle::PackedKinds mPlainKinds;
     std::string _name;
 };
 using HighlightDefinitionPtr = std::shared_ptr<HighlightDefinition>;
