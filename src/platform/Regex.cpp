@@ -416,6 +416,13 @@ bool RegEx::Find(std::u32string_view target, int64_t start) {
     return RunView(start, false);
 }
 
+void RegEx::SetView(std::u32string_view target, int64_t start) {
+    mView = target.data() ? target : std::u32string_view(U"", 0);
+    mMatch.mCount = 0;
+    mStart = start;
+    mEmptyMatchAt = -1;
+}
+
 bool RegEx::FindNext() {
     if (!mView.data()) {
         mMatch.mCount = 0;

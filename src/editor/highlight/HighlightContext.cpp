@@ -120,6 +120,23 @@ std::string RequiredLiteral(std::string_view pattern) {
 }
 
 namespace {
+bool gWhitespaceShortcut = true;
+} // namespace
+
+void SetWhitespaceShortcutForTesting(bool on) {
+    gWhitespaceShortcut = on;
+}
+
+bool WhitespaceComesFirst(const std::vector<HighlightContextPtr>& contexts,
+                          const std::vector<int64_t>& index) {
+    if (!gWhitespaceShortcut || contexts.empty() || index.empty() || index[0] != 1)
+        return false;
+    HighlightContext& first = *contexts[0];
+    return !first.isPlaceholder && first.IsOneRun() &&
+           first.ContextSearchPattern() == kWhitespacePattern;
+}
+
+namespace {
 // Bit k set where (chars[k] | fold) == first, for k 0 to 7.
 inline unsigned FirstCharacterHits(const char32_t* chars, char32_t first, char32_t fold) {
 #if defined(__SSE2__)
@@ -412,6 +429,7 @@ void HighlightContext::addSubContext(const HighlightContextPtr& context) {
     _subContextPattern.clear();
     _contextPattern.clear();
     mWrapping.Clear();
+    mWhitespaceFirst = false;
     const std::string pattern = context->ContextSearchPattern();
     if (!mSearchPattern.empty())
         mSearchPattern += '|';
@@ -537,6 +555,7 @@ void HighlightContext::CompileAll() {
     for (const auto& c : subContexts)
         patterns.push_back(c->ContextSearchPattern());
     mWrapping.Build(patterns, subExpressionIndex, mScanner.Options());
+    mWhitespaceFirst = HighlightPatterns::WhitespaceComesFirst(subContexts, subExpressionIndex);
 }
 
 int64_t HighlightContext::SubContextForMatch(const RegExMatchView& match) const {
@@ -645,7 +664,31 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
     // A context is never its own descendant, so no deeper level uses this
     // scanner while its match is read.
     int64_t done = 0;
-    for (bool found = mScanner.Find(own); found; found = mScanner.FindNext()) {
+    // White space where the scanner goes on is its first alternative's
+    // match (WhitespaceComesFirst), taken without a search.
+    int64_t blank = 0;
+    auto next = [&] {
+        const int64_t at = mScanner.SearchStartPosition();
+        if (mWhitespaceFirst && at < int64_t(own.size())) {
+            blank = HighlightPatterns::WhitespaceAt(own, size_t(at));
+            if (blank > 0) {
+                mScanner.SetSearchStartPosition(at + blank);
+                return true;
+            }
+        }
+        return mScanner.FindNext();
+    };
+    mScanner.SetView(own);
+    for (bool found = next(); found; found = next()) {
+        if (blank > 0) {
+            const int64_t c = mScanner.SearchStartPosition() - blank;
+            if (c > done)
+                MakeRun(sink, base + done, own.substr(size_t(done), size_t(c - done)), false);
+            subContexts[0]->HighlightMatch(own, c, blank, base, mScanner, sink);
+            blank = 0;
+            done = std::max(done, mScanner.SearchStartPosition());
+            continue;
+        }
         const RegExMatchView& m = mScanner.Match();
         const int64_t k = SubContextForMatch(m);
         if (k < 0)

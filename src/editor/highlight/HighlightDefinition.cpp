@@ -49,6 +49,7 @@ void HighlightDefinition::addContext(const HighlightContextPtr& context) {
 
 void HighlightDefinition::refreshSearchString() {
     mWrapping.Clear();
+    mWhitespaceFirst = false;
     subExpressionCount = 0;
     std::string pattern;
     for (size_t i = 0; i < subContexts.size(); ++i) {
@@ -75,6 +76,7 @@ void HighlightDefinition::BuildWrappingGroups() {
     for (const auto& c : subContexts)
         patterns.push_back(c->Enabled() ? c->ContextSearchPattern() : std::string());
     mWrapping.Build(patterns, subExpressionIndex, mContextRegex.Options());
+    mWhitespaceFirst = HighlightPatterns::WhitespaceComesFirst(subContexts, subExpressionIndex);
 }
 
 void HighlightDefinition::fixSubExpressionCount(const std::string& pattern) {
@@ -175,9 +177,25 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
     // so the search always starts on this line's text.
     const HighlightContextPtr* pending =
         startContext && startContext->IsBlock() ? &startContext : nullptr;
+    // White space where the search goes on is the whitespace context's
+    // match (WhitespaceComesFirst), taken without a search.
+    int64_t blank = 0;
+    auto next = [&] {
+        const int64_t at = searcher.SearchStartPosition();
+        if (mWhitespaceFirst && at < int64_t(text.size())) {
+            blank = HighlightPatterns::WhitespaceAt(text, size_t(at));
+            if (blank > 0) {
+                searcher.SetSearchStartPosition(at + blank);
+                return true;
+            }
+        }
+        return searcher.FindNext();
+    };
     bool found = false;
-    if (!pending)
-        found = searcher.Find(text);
+    if (!pending) {
+        searcher.SetView(text);
+        found = next();
+    }
     HighlightContextPtr result;
     int64_t done = 0;
     while (found || pending) {
@@ -186,6 +204,11 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
         if (pending) {
             context = pending;
             pending = nullptr;
+        } else if (blank > 0) {
+            context = &subContexts[0];
+            position = searcher.SearchStartPosition() - blank;
+            length = blank;
+            blank = 0;
         } else {
             const RegExMatchView& match = searcher.Match();
             const int64_t k = mWrapping.IndexFor(match, subExpressionIndex);
@@ -204,7 +227,7 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
             HighlightStyle::EmitPlaceholder(sink, 0, searcher.Match(), **context);
         }
         done = std::max(done, searcher.SearchStartPosition());
-        found = searcher.FindNext();
+        found = next();
     }
     if (int64_t(text.size()) > done)
         plainText(done, text.substr(size_t(done)));

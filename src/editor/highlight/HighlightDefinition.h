@@ -167,6 +167,8 @@ private:
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
     WrappingGroups mWrapping;
+    // WhitespaceComesFirst for the top-level contexts (set with mWrapping).
+    bool mWhitespaceFirst = false;
     int64_t symbolCount = 0;
     std::vector<int64_t> symbolIndex;
     std::string symbolPattern;
