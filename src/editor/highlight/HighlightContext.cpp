@@ -167,13 +167,17 @@ bool ContainsLiteral(std::u32string_view text, std::string_view literal) {
     // A letter is compared in lower case: setting the 0x20 bit lowers an
     // ASCII capital and leaves the lower-case letter as it is.
     const char32_t fold = first >= U'a' && first <= U'z' ? 0x20 : 0;
+    const char32_t last = char32_t(static_cast<unsigned char>(literal[m - 1]));
+    const char32_t lastFold = last >= U'a' && last <= U'z' ? 0x20 : 0;
     const char32_t* chars = text.data();
     const size_t places = text.size() - m + 1;
     for (size_t i = 0; i < places; ++i) {
         // Most lines hold no literal at all: eight places are looked at
-        // at a time, without a branch per character, until one may start it.
+        // at a time, without a branch per character, until one may start
+        // it: its first character there and its last where it would end.
         while (i + 8 <= places) {
-            const unsigned hits = FirstCharacterHits(chars + i, first, fold);
+            const unsigned hits = FirstCharacterHits(chars + i, first, fold) &
+                                  FirstCharacterHits(chars + i + m - 1, last, lastFold);
             if (hits != 0) {
                 i += size_t(__builtin_ctz(hits));
                 break;
