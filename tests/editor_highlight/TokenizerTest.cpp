@@ -228,7 +228,9 @@ TEST(Tokenizer, LineModelRunsFollowStyleChanges) {
     // the default's style changes they must show the new values, as the
     // plain runs do.
     auto def = LoadSql();
-    const std::vector<std::string> lines = {"select 'a b', x -- c", "/* q */ 1\t2", "\r\n"};
+    const std::vector<std::string> lines = {
+        "select 'a b', x -- c", "/* q */ 1\t2", "\r\n",   "a\tb \r c\nd",
+        "'x\ty'\r\n'\r'",       "  \t",         "-- \t\r"};
     auto compare = [&](const char* when) {
         for (const std::string& line : lines) {
             const std::u32string text = U32(line + "\r");

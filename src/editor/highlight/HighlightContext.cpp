@@ -570,10 +570,27 @@ void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u
                                bool leaf) const {
     if (mStyleKey == 0)
         mStyleKey = HighlightStyle::NewKey();
-    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey};
     if (LineRuns* runs = sink.PackedRuns()) {
         // Straight into the packed runs, as the sink would put them.
-        const uint32_t* index = mPackedKinds.For(style);
+        if (!mPackedKinds.Holds(mStyleKey)) [[unlikely]]
+            mPackedKinds.Take(
+                RunStyle{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey});
+        const uint32_t* index = mPackedKinds.Index();
+        const size_t n = text.size();
+        if (n == 0)
+            return;
+        // Most tokens end in no line end: one run, of a lone space or tab
+        // for a leaf's, else of text (as SplitLeaf and SplitText make it).
+        const char32_t last = text[n - 1];
+        if (last != U'\r' && last != U'\n') {
+            int kind = HighlightRunKind::kTypeText;
+            if (leaf && n == 1)
+                kind = last == U' '    ? HighlightRunKind::kTypeSpace
+                       : last == U'\t' ? HighlightRunKind::kTypeTab
+                                       : HighlightRunKind::kTypeText;
+            runs->AddStyled(offset, int64_t(n), index[kind]);
+            return;
+        }
         auto add = [&](int64_t at, int64_t length, int kind) {
             runs->AddStyled(at, length, index[kind]);
         };
@@ -583,6 +600,7 @@ void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u
             HighlightStyle::SplitText(offset, text, add);
         return;
     }
+    const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey};
     if (leaf)
         HighlightStyle::EmitLeaf(sink, offset, text, style);
     else

@@ -65,9 +65,12 @@ public:
             Take(style);
         return mIndex;
     }
+    // Whether the indices are those of the style with that key.
+    bool Holds(uint64_t key) const { return mKey == key; }
+    const uint32_t* Index() const { return mIndex; }
+    void Take(const RunStyle& style);
 
 private:
-    void Take(const RunStyle& style);
     uint64_t mKey = 0;
     uint32_t mIndex[4] = {0, 0, 0, 0};
 };
