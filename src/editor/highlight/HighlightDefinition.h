@@ -8,7 +8,10 @@
 // top-level contexts' patterns, each in a capture group of its own;
 // subExpressionIndex maps each top-level context to the number of its
 // wrapping group (-1 for a disabled one). The symbol patterns are joined the
-// same way into mSymbolRegex with symbolIndex.
+// same way into mSymbolRegex with symbolIndex. While the built-in whitespace
+// context is the first alternative (WhitespaceComesFirst), the tokenizer
+// takes a space, tab or line end where its search would go on as that
+// context's match without searching; every context's scanner does the same.
 //
 // Life: constructed empty, filled once by LoadFromXml (which compiles every
 // expression, so a definition that loaded never meets a pattern the engine
