@@ -27,6 +27,17 @@ void Dictionary::SetValue(const Variant& key, const Variant& value) {
     mEntries.emplace_back(key, value);
 }
 
+void Dictionary::SetValue(Variant&& key, Variant&& value) {
+    std::string h = key.HashKey();
+    auto it = mIndex.find(h);
+    if (it != mIndex.end()) {
+        mEntries[it->second].second = std::move(value);
+        return;
+    }
+    mIndex.emplace(std::move(h), mEntries.size());
+    mEntries.emplace_back(std::move(key), std::move(value));
+}
+
 bool Dictionary::Remove(const Variant& key) {
     auto it = mIndex.find(key.HashKey());
     if (it == mIndex.end())

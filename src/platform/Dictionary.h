@@ -22,6 +22,8 @@ public:
     const Variant& Value(const Variant& key) const;
     Variant Lookup(const Variant& key, const Variant& defaultValue) const;
     void SetValue(const Variant& key, const Variant& value);
+    // The same, taking the key and value over.
+    void SetValue(Variant&& key, Variant&& value);
     bool Remove(const Variant& key);
     void Clear();
 

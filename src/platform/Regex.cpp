@@ -152,6 +152,8 @@ struct RegEx::Compiled {
     pcre2_match_data_8* data8 = nullptr;
     pcre2_code_32* code32 = nullptr;
     pcre2_match_data_32* data32 = nullptr;
+    // The offsets of data32's matches (fixed for the match data's life).
+    const PCRE2_SIZE* ovector32 = nullptr;
     // The engine's lower bound of a match's length in code units: a
     // shorter rest of the target cannot match (the engine itself checks
     // the same before it searches).
@@ -277,6 +279,8 @@ std::shared_ptr<RegEx::Compiled> RegEx::GetCompiled(bool wide) const {
     if (wide)
         CompileInto<32>(mPattern, flags, &err, &offset, compiled->code32, compiled->data32);
     if (compiled->code32) {
+        if (compiled->data32)
+            compiled->ovector32 = Pcre<32>::Ovector(compiled->data32);
         uint32_t minLength = 0;
         if (pcre2_pattern_info_32(compiled->code32, PCRE2_INFO_MINLENGTH, &minLength) == 0)
             compiled->minLength32 = minLength;
@@ -378,7 +382,8 @@ std::optional<RegExMatch> RegEx::Run(const std::shared_ptr<Target>& target, int6
     return match;
 }
 
-bool RegEx::RunView(int64_t start, bool notEmptyAtStart) {
+// Inlined into Find and FindNext: the highlighter calls them for every token.
+[[gnu::always_inline]] inline bool RegEx::RunView(int64_t start, bool notEmptyAtStart) {
     mMatch.mCount = 0;
     if (start < 0 || start > int64_t(mView.size()))
         return false;
@@ -393,7 +398,7 @@ bool RegEx::RunView(int64_t start, bool notEmptyAtStart) {
                                    Pcre<32>::Context());
     if (rc <= 0)
         return false;
-    const PCRE2_SIZE* ov = Pcre<32>::Ovector(compiled->data32);
+    const PCRE2_SIZE* ov = compiled->ovector32;
     static_assert(sizeof(PCRE2_SIZE) == sizeof(size_t) && PCRE2_UNSET == ~size_t(0));
     mMatch.mOffsets = ov;
     mMatch.mCount = rc;
@@ -409,6 +414,13 @@ bool RegEx::Find(std::u32string_view target, int64_t start) {
     mView = target.data() ? target : std::u32string_view(U"", 0);
     mEmptyMatchAt = -1;
     return RunView(start, false);
+}
+
+void RegEx::SetView(std::u32string_view target, int64_t start) {
+    mView = target.data() ? target : std::u32string_view(U"", 0);
+    mMatch.mCount = 0;
+    mStart = start;
+    mEmptyMatchAt = -1;
 }
 
 bool RegEx::FindNext() {

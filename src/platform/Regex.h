@@ -155,6 +155,10 @@ public:
     // Continues in the view of the last Find from SearchStartPosition;
     // false when nothing was searched with Find yet.
     bool FindNext();
+    // Makes the view the one FindNext searches, from a code-unit position,
+    // as a Find would that found nothing, without searching it (for a
+    // caller that knows what matches there).
+    void SetView(std::u32string_view target, int64_t start = 0);
     const RegExMatchView& Match() const { return mMatch; }
 
     // The position just after the last match (where Search() goes on).

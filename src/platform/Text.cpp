@@ -288,6 +288,17 @@ std::string FoldCase(std::string_view s) {
     return FromQ(ToQ(s).toCaseFolded());
 }
 
+void AppendFoldCase(std::string& out, std::string_view s) {
+    if (IsAscii(s)) {
+        const size_t at = out.size();
+        out.append(s);
+        for (size_t i = at; i < out.size(); ++i)
+            out[i] = AsciiLower(out[i]);
+        return;
+    }
+    out += FromQ(ToQ(s).toCaseFolded());
+}
+
 std::string Lowercase(std::string_view s) {
     if (IsAscii(s))
         return FoldCase(s);

@@ -41,6 +41,8 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 int CompareIgnoreCase(std::string_view a, std::string_view b);
 // Case-folded form: equal under EqualsIgnoreCase exactly when the folded forms are equal.
 std::string FoldCase(std::string_view s);
+// FoldCase(s) appended to out (for a key built in one piece).
+void AppendFoldCase(std::string& out, std::string_view s);
 std::string Lowercase(std::string_view s);
 std::string Uppercase(std::string_view s);
 // The first letter of every word upper case, the rest lower case.

@@ -330,8 +330,14 @@ std::string Variant::HashKey() const {
             return Tagged('n', std::to_string(int64_t(d)));
         return Tagged('n', DoubleToText(d));
     }
-    case Type::String:
-        return Tagged('s', Text::FoldCase(std::get<std::string>(mValue)));
+    case Type::String: {
+        const std::string& text = std::get<std::string>(mValue);
+        std::string key;
+        key.reserve(text.size() + 1);
+        key += 's';
+        Text::AppendFoldCase(key, text);
+        return key;
+    }
     case Type::Boolean:
         return std::get<bool>(mValue) ? "b1" : "b0";
     case Type::Date:

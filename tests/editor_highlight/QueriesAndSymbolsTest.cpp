@@ -123,6 +123,25 @@ TEST(SymbolScan, GroupsNamesAndOffsets) {
               (S{{"CREATE INDEX \"s\".i", 0, "index"}}));
     EXPECT_EQ(sql->FindSymbols(U32("  CREATE VIEW v AS SELECT 1;\n")),
               (S{{"CREATE VIEW v", 2, "view"}}));
+
+    // Only spaces, tabs, CRs and LFs are trimmed from the ends of a name (a
+    // no-break space stays), the offset is the match's; a match of white
+    // space only gives no symbol.
+    auto padded = LoadDefinition("<highlightDefinition><symbols>"
+                                 "<symbol type=\"p\"><entryRegEx>[ \\t\\r\\n\\x{a0}]*P\\w*"
+                                 "[ \\t\\r\\n]*|\\t+</entryRegEx></symbol>"
+                                 "</symbols></highlightDefinition>");
+    const struct {
+        const char* text;
+        S expected;
+    } trims[] = {
+        {"x \t P\xc3\xa9 \r\n", {{"P\xc3\xa9", 1, "p"}}},
+        {"\r\nPq", {{"Pq", 0, "p"}}},
+        {"a \xc2\xa0Pq\t", {{"\xc2\xa0Pq", 1, "p"}}},
+        {"a\t\tb", {}},
+    };
+    for (const auto& t : trims)
+        EXPECT_EQ(padded->FindSymbols(U32(t.text)), t.expected) << t.text;
 }
 
 TEST(SymbolScan, LineModelFormGivesDocumentSymbols) {

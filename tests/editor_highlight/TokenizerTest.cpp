@@ -228,7 +228,9 @@ TEST(Tokenizer, LineModelRunsFollowStyleChanges) {
     // the default's style changes they must show the new values, as the
     // plain runs do.
     auto def = LoadSql();
-    const std::vector<std::string> lines = {"select 'a b', x -- c", "/* q */ 1\t2", "\r\n"};
+    const std::vector<std::string> lines = {
+        "select 'a b', x -- c", "/* q */ 1\t2", "\r\n",   "a\tb \r c\nd",
+        "'x\ty'\r\n'\r'",       "  \t",         "-- \t\r"};
     auto compare = [&](const char* when) {
         for (const std::string& line : lines) {
             const std::u32string text = U32(line + "\r");
@@ -261,4 +263,63 @@ TEST(Tokenizer, LineModelRunsFollowStyleChanges) {
     def->SetDefaultColor(Color::FromRGB(0x654321));
     compare("changed");
     EXPECT_EQ(Tokenise(*def, "select"), "select|123456 /");
+}
+
+TEST(Tokenizer, WhitespaceTakenWithoutSearchColoursAsTheSearch) {
+    // White space where a search goes on is taken as the whitespace
+    // context's match without searching; the runs (through a sink and
+    // packed), their colours and the context left open must be those of a
+    // definition that searches for every match, line after line.
+    const std::string small = R"(<highlightDefinition><contexts>
+        <highlightContext name="sp" highlightColor="#0000AA"><entryRegEx> x</entryRegEx>
+        </highlightContext>
+        <highlightContext name="blk" highlightColor="#00AA00">
+          <startRegEx>\[</startRegEx><endRegEx>\s</endRegEx></highlightContext>
+        <highlightContext name="nest" highlightColor="#222222"><entryRegEx>\{[^}]*\}</entryRegEx>
+          <highlightContext name="inner" highlightColor="#333333"><entryRegEx>x+</entryRegEx>
+          </highlightContext></highlightContext>
+        <highlightContext name="opt" highlightColor="#AA0000"><entryRegEx>q*</entryRegEx>
+        </highlightContext></contexts></highlightDefinition>)";
+    const std::vector<std::string> lines = {
+        "select 'a  b', x -- c  d\r\n",
+        "INSERT INTO t (a, b) VALUES (1, 'it''s', 2.5);\n",
+        "a /* open\n",
+        "  still \t in\r",
+        "  */ \t\tselect\r\n",
+        "\r\n",
+        "\n",
+        "\r",
+        " \xc2\xa0\xe3\x80\x80x \xe3\x80\x80",
+        "select \"q  u\" , [b  c]  from\t\tt\n",
+        "{x  x} [a b  x y ]z  qq q\tx\r\n",
+        "[ open\r",
+        "   ",
+    };
+    for (const std::string& xml : {SqlDefinitionText(), small}) {
+        HighlightPatterns::SetWhitespaceShortcutForTesting(false);
+        auto searched = LoadDefinition(xml);
+        HighlightPatterns::SetWhitespaceShortcutForTesting(true);
+        auto taken = LoadDefinition(xml);
+        HighlightContextPtr openSearched, openTaken;
+        for (const std::string& line : lines) {
+            const std::u32string text = U32(line + "\r");
+            HighlightRunList expected, got;
+            const HighlightContextPtr startSearched = openSearched;
+            openSearched = searched->Highlight(text, expected, startSearched);
+            const HighlightContextPtr startTaken = openTaken;
+            openTaken = taken->Highlight(text, got, startTaken);
+            EXPECT_EQ(Describe(text, got), Describe(text, expected)) << line;
+            EXPECT_EQ(got.Segments, expected.Segments) << line;
+            EXPECT_EQ(openTaken ? openTaken->Name() : "-",
+                      openSearched ? openSearched->Name() : "-")
+                << line;
+            LineRuns packedSearched, packedTaken;
+            searched->HighlightCodePoints(text, packedSearched, startSearched);
+            taken->HighlightCodePoints(text, packedTaken, startTaken);
+            std::string a, b;
+            packedSearched.Pack(a);
+            packedTaken.Pack(b);
+            EXPECT_EQ(b, a) << line;
+        }
+    }
 }

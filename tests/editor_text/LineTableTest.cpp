@@ -136,6 +136,29 @@ TEST_F(TextFixture, AffectedLinesAndLinesInRange) {
     EXPECT_EQ(table->linesInRange(0, 14).size(), 3u);
 }
 
+TEST_F(TextFixture, RescanFindsTheFirstLongestLineAnywhere) {
+    // The rescan looks at lengths eight at a time: the longest line (and
+    // the first of several as long) is found at every place of a group, in
+    // the group of the last, shorter, lines and in a table of one line.
+    for (int64_t count : {1, 7, 8, 9, 23}) {
+        for (int64_t longest = 0; longest < count; ++longest) {
+            for (int64_t tie : {int64_t(-1), longest + 1, longest + 8}) {
+                std::string text;
+                for (int64_t i = 0; i < count; ++i) {
+                    const bool isLong = i == longest || i == tie;
+                    text += std::string(size_t(isLong ? 20 : 1 + i % 5), 'x');
+                    if (i + 1 < count)
+                        text += '\n';
+                }
+                Load(text);
+                table->rescanLengths();
+                EXPECT_EQ(table->LongestLineIdx(), longest)
+                    << count << " lines, longest " << longest << ", tie " << tie;
+            }
+        }
+    }
+}
+
 TEST_F(TextFixture, LongestLineIsTrackedIncrementally) {
     Load("aaa\nbbb\ncc");
     EXPECT_EQ(table->LongestLineIdx(), 0); // equal length: the first wins

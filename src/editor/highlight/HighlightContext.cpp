@@ -1,6 +1,7 @@
 #include "editor/highlight/HighlightContext.h"
 
 #include "editor/highlight/HighlightStyle.h"
+#include "editor/text/LineRuns.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -119,6 +120,23 @@ std::string RequiredLiteral(std::string_view pattern) {
 }
 
 namespace {
+bool gWhitespaceShortcut = true;
+} // namespace
+
+void SetWhitespaceShortcutForTesting(bool on) {
+    gWhitespaceShortcut = on;
+}
+
+bool WhitespaceComesFirst(const std::vector<HighlightContextPtr>& contexts,
+                          const std::vector<int64_t>& index) {
+    if (!gWhitespaceShortcut || contexts.empty() || index.empty() || index[0] != 1)
+        return false;
+    HighlightContext& first = *contexts[0];
+    return !first.isPlaceholder && first.IsOneRun() &&
+           first.ContextSearchPattern() == kWhitespacePattern;
+}
+
+namespace {
 // Bit k set where (chars[k] | fold) == first, for k 0 to 7.
 inline unsigned FirstCharacterHits(const char32_t* chars, char32_t first, char32_t fold) {
 #if defined(__SSE2__)
@@ -149,13 +167,17 @@ bool ContainsLiteral(std::u32string_view text, std::string_view literal) {
     // A letter is compared in lower case: setting the 0x20 bit lowers an
     // ASCII capital and leaves the lower-case letter as it is.
     const char32_t fold = first >= U'a' && first <= U'z' ? 0x20 : 0;
+    const char32_t last = char32_t(static_cast<unsigned char>(literal[m - 1]));
+    const char32_t lastFold = last >= U'a' && last <= U'z' ? 0x20 : 0;
     const char32_t* chars = text.data();
     const size_t places = text.size() - m + 1;
     for (size_t i = 0; i < places; ++i) {
         // Most lines hold no literal at all: eight places are looked at
-        // at a time, without a branch per character, until one may start it.
+        // at a time, without a branch per character, until one may start
+        // it: its first character there and its last where it would end.
         while (i + 8 <= places) {
-            const unsigned hits = FirstCharacterHits(chars + i, first, fold);
+            const unsigned hits = FirstCharacterHits(chars + i, first, fold) &
+                                  FirstCharacterHits(chars + i + m - 1, last, lastFold);
             if (hits != 0) {
                 i += size_t(__builtin_ctz(hits));
                 break;
@@ -377,18 +399,7 @@ void WrappingGroups::Build(const std::vector<std::string>& patterns,
     mByTopGroup = std::move(table);
 }
 
-int64_t WrappingGroups::IndexFor(const RegExMatchView& match,
-                                 const std::vector<int64_t>& index) const {
-    const int top = match.SubExpressionCount() - 1;
-    if (top > 0 && size_t(top) < mByTopGroup.size()) {
-        const int32_t k = mByTopGroup[size_t(top)];
-        const int g = int(index[size_t(k)]);
-        // Its group holds the whole match (\K can move the match's start).
-        if (match.SubExpressionMatched(g) &&
-            match.SubExpressionStartB(g) == match.SubExpressionStartB(0) &&
-            match.SubExpressionLength(g) == match.SubExpressionLength(0))
-            return k;
-    }
+int64_t WrappingGroups::Search(const RegExMatchView& match, const std::vector<int64_t>& index) {
     return WrappingGroupIndex(match, index);
 }
 
@@ -422,6 +433,7 @@ void HighlightContext::addSubContext(const HighlightContextPtr& context) {
     _subContextPattern.clear();
     _contextPattern.clear();
     mWrapping.Clear();
+    mWhitespaceFirst = false;
     const std::string pattern = context->ContextSearchPattern();
     if (!mSearchPattern.empty())
         mSearchPattern += '|';
@@ -547,6 +559,7 @@ void HighlightContext::CompileAll() {
     for (const auto& c : subContexts)
         patterns.push_back(c->ContextSearchPattern());
     mWrapping.Build(patterns, subExpressionIndex, mScanner.Options());
+    mWhitespaceFirst = HighlightPatterns::WhitespaceComesFirst(subContexts, subExpressionIndex);
 }
 
 int64_t HighlightContext::SubContextForMatch(const RegExMatchView& match) const {
@@ -557,6 +570,36 @@ void HighlightContext::MakeRun(HighlightSink& sink, int64_t offset, const std::u
                                bool leaf) const {
     if (mStyleKey == 0)
         mStyleKey = HighlightStyle::NewKey();
+    if (LineRuns* runs = sink.PackedRuns()) {
+        // Straight into the packed runs, as the sink would put them.
+        if (!mPackedKinds.Holds(mStyleKey)) [[unlikely]]
+            mPackedKinds.Take(
+                RunStyle{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey});
+        const uint32_t* index = mPackedKinds.Index();
+        const size_t n = text.size();
+        if (n == 0)
+            return;
+        // Most tokens end in no line end: one run, of a lone space or tab
+        // for a leaf's, else of text (as SplitLeaf and SplitText make it).
+        const char32_t last = text[n - 1];
+        if (last != U'\r' && last != U'\n') {
+            int kind = HighlightRunKind::kTypeText;
+            if (leaf && n == 1)
+                kind = last == U' '    ? HighlightRunKind::kTypeSpace
+                       : last == U'\t' ? HighlightRunKind::kTypeTab
+                                       : HighlightRunKind::kTypeText;
+            runs->AddStyled(offset, int64_t(n), index[kind]);
+            return;
+        }
+        auto add = [&](int64_t at, int64_t length, int kind) {
+            runs->AddStyled(at, length, index[kind]);
+        };
+        if (leaf)
+            HighlightStyle::SplitLeaf(offset, text, add);
+        else
+            HighlightStyle::SplitText(offset, text, add);
+        return;
+    }
     const RunStyle style{mForeColor, mBackgroundcolor, mBold, mItalic, mUnderline, mStyleKey};
     if (leaf)
         HighlightStyle::EmitLeaf(sink, offset, text, style);
@@ -643,7 +686,31 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
     // A context is never its own descendant, so no deeper level uses this
     // scanner while its match is read.
     int64_t done = 0;
-    for (bool found = mScanner.Find(own); found; found = mScanner.FindNext()) {
+    // White space where the scanner goes on is its first alternative's
+    // match (WhitespaceComesFirst), taken without a search.
+    int64_t blank = 0;
+    auto next = [&] {
+        const int64_t at = mScanner.SearchStartPosition();
+        if (mWhitespaceFirst && at < int64_t(own.size())) {
+            blank = HighlightPatterns::WhitespaceAt(own, size_t(at));
+            if (blank > 0) {
+                mScanner.SetSearchStartPosition(at + blank);
+                return true;
+            }
+        }
+        return mScanner.FindNext();
+    };
+    mScanner.SetView(own);
+    for (bool found = next(); found; found = next()) {
+        if (blank > 0) {
+            const int64_t c = mScanner.SearchStartPosition() - blank;
+            if (c > done)
+                MakeRun(sink, base + done, own.substr(size_t(done), size_t(c - done)), false);
+            subContexts[0]->HighlightMatch(own, c, blank, base, mScanner, sink);
+            blank = 0;
+            done = std::max(done, mScanner.SearchStartPosition());
+            continue;
+        }
         const RegExMatchView& m = mScanner.Match();
         const int64_t k = SubContextForMatch(m);
         if (k < 0)
@@ -653,8 +720,8 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
             MakeRun(sink, base + done, own.substr(size_t(done), size_t(c - done)), false);
         const HighlightContext& sub = *subContexts[size_t(k)];
         if (!sub.isPlaceholder)
-            subContexts[size_t(k)]->Highlight(own, c, m.SubExpressionLength(0), base, mScanner,
-                                              sink);
+            subContexts[size_t(k)]->HighlightMatch(own, c, m.SubExpressionLength(0), base, mScanner,
+                                                   sink);
         else
             HighlightStyle::EmitPlaceholder(sink, base, m, sub);
         done = std::max(done, mScanner.SearchStartPosition());

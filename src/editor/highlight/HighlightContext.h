@@ -22,6 +22,7 @@
 // (the tokenizer only lends its scanner to a block search, which gives the
 // pattern back).
 #include "editor/highlight/HighlightRun.h"
+#include "editor/highlight/HighlightStyle.h"
 #include "platform/Regex.h"
 #include "platform/Variant.h"
 #include "platform/Xml.h"
@@ -39,6 +40,27 @@ namespace HighlightPatterns {
 // The built-in whitespace context's expression and name.
 inline constexpr const char* kWhitespacePattern = "([ ]|\\t|\\x0A|(?:\\x0D\\x0A?))";
 inline constexpr const char* kWhitespaceName = "fieldwhitespace";
+// The length of the whitespace context's match at position i of text: a
+// space, a tab or an LF is 1, CR LF 2, a lone CR 1; 0 when the character is
+// none of these.
+inline int64_t WhitespaceAt(std::u32string_view text, size_t i) {
+    const char32_t c = text[i];
+    if (c == U' ' || c == U'\t' || c == U'\n')
+        return 1;
+    if (c == U'\r')
+        return i + 1 < text.size() && text[i + 1] == U'\n' ? 2 : 1;
+    return 0;
+}
+// Whether the alternatives' first is the built-in whitespace context, a
+// single run in the first group (index[0] == 1): a search of the
+// alternation from a position that holds white space then always finds
+// that context's match there (WhitespaceAt), so the tokenizer takes it
+// without searching.
+bool WhitespaceComesFirst(const std::vector<HighlightContextPtr>& contexts,
+                          const std::vector<int64_t>& index);
+// Test seam: off, WhitespaceComesFirst answers false for expressions
+// compiled from then on, so every match is searched for.
+void SetWhitespaceShortcutForTesting(bool on);
 // Capture groups in a pattern: every "(" that is neither escaped nor inside
 // a character class and is not followed by "?".
 int64_t CountCaptureGroups(std::string_view pattern);
@@ -74,9 +96,22 @@ public:
                const RegExOptions& options);
     void Clear() { mByTopGroup.clear(); }
     // WrappingGroupIndex(match, index), found quickly where it can be.
-    int64_t IndexFor(const RegExMatchView& match, const std::vector<int64_t>& index) const;
+    int64_t IndexFor(const RegExMatchView& match, const std::vector<int64_t>& index) const {
+        const int top = match.SubExpressionCount() - 1;
+        if (top > 0 && size_t(top) < mByTopGroup.size()) {
+            const int32_t k = mByTopGroup[size_t(top)];
+            const int g = int(index[size_t(k)]);
+            // Its group holds the whole match (\K can move the match's start).
+            if (match.SubExpressionMatched(g) &&
+                match.SubExpressionStartB(g) == match.SubExpressionStartB(0) &&
+                match.SubExpressionLength(g) == match.SubExpressionLength(0))
+                return k;
+        }
+        return Search(match, index);
+    }
 
 private:
+    static int64_t Search(const RegExMatchView& match, const std::vector<int64_t>& index);
     // By the highest group that took part: the entry of the last wrapping
     // group at or below it, or -1. Empty when the numbers are not known.
     std::vector<int32_t> mByTopGroup;
@@ -114,6 +149,17 @@ public:
     // found.
     virtual bool Highlight(std::u32string_view text, int64_t position, int64_t matchLength,
                            int64_t runBase, RegEx& searcher, HighlightSink& sink);
+    // Highlight, with a context that is one run (no block, no sub-contexts)
+    // made in place: most matches of a line are such tokens.
+    bool HighlightMatch(std::u32string_view text, int64_t position, int64_t matchLength,
+                        int64_t runBase, RegEx& searcher, HighlightSink& sink) {
+        if (IsOneRun()) {
+            MakeRun(sink, runBase + position, text.substr(size_t(position), size_t(matchLength)),
+                    true);
+            return false;
+        }
+        return Highlight(text, position, matchLength, runBase, searcher, sink);
+    }
 
     // Reading and writing definition files.
     virtual void LoadFromXmlNode(const XmlNode& node, int depth = 0);
@@ -170,6 +216,8 @@ public:
     const RegEx& Scanner() const { return mScanner; }
     // A block: a start expression (not only white space) and an end expression.
     bool IsBlock() const { return mIsBlock; }
+    // Neither a block nor a context with sub-contexts: its match is one run.
+    bool IsOneRun() const { return !mIsBlock && mSearchPattern.empty(); }
 
 private:
     void fixSubExpressionCount(const std::string& pattern);
@@ -201,11 +249,15 @@ private:
     // The key of the style's current values (RunStyle::Key), taken anew
     // when first needed after a change.
     mutable uint64_t mStyleKey = 0;
+    // The packed style indices of that key (see MakeRun).
+    mutable HighlightStyle::PackedKinds mPackedKinds;
     std::vector<std::string> regexes;
     std::vector<HighlightContextPtr> subContexts;
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
     WrappingGroups mWrapping;
+    // WhitespaceComesFirst for the sub-contexts (set with mWrapping).
+    bool mWhitespaceFirst = false;
     std::string _contextPattern;
     std::string _name;
     std::string _subContextPattern;

@@ -49,6 +49,7 @@ void HighlightDefinition::addContext(const HighlightContextPtr& context) {
 
 void HighlightDefinition::refreshSearchString() {
     mWrapping.Clear();
+    mWhitespaceFirst = false;
     subExpressionCount = 0;
     std::string pattern;
     for (size_t i = 0; i < subContexts.size(); ++i) {
@@ -75,6 +76,7 @@ void HighlightDefinition::BuildWrappingGroups() {
     for (const auto& c : subContexts)
         patterns.push_back(c->Enabled() ? c->ContextSearchPattern() : std::string());
     mWrapping.Build(patterns, subExpressionIndex, mContextRegex.Options());
+    mWhitespaceFirst = HighlightPatterns::WhitespaceComesFirst(subContexts, subExpressionIndex);
 }
 
 void HighlightDefinition::fixSubExpressionCount(const std::string& pattern) {
@@ -158,15 +160,42 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
     if (mPlainKey == 0)
         mPlainKey = HighlightStyle::NewKey();
     const RunStyle plain{_defaultColor, Color(), false, false, false, mPlainKey};
+    // Plain text goes straight into the sink's packed runs where it has them.
+    LineRuns* const packed = sink.PackedRuns();
+    const uint32_t* plainIndex = packed ? mPlainKinds.For(plain) : nullptr;
+    auto plainText = [&](int64_t offset, std::u32string_view piece) {
+        if (packed)
+            HighlightStyle::SplitText(offset, piece, [&](int64_t at, int64_t length, int kind) {
+                packed->AddStyled(at, length, plainIndex[kind]);
+            });
+        else
+            HighlightStyle::EmitText(sink, offset, piece, plain);
+    };
     const std::u32string_view text(lineText);
     RegEx& searcher = mContextRegex;
     // Only a block can be open at a line's start; anything else is ignored,
     // so the search always starts on this line's text.
     const HighlightContextPtr* pending =
         startContext && startContext->IsBlock() ? &startContext : nullptr;
+    // White space where the search goes on is the whitespace context's
+    // match (WhitespaceComesFirst), taken without a search.
+    int64_t blank = 0;
+    auto next = [&] {
+        const int64_t at = searcher.SearchStartPosition();
+        if (mWhitespaceFirst && at < int64_t(text.size())) {
+            blank = HighlightPatterns::WhitespaceAt(text, size_t(at));
+            if (blank > 0) {
+                searcher.SetSearchStartPosition(at + blank);
+                return true;
+            }
+        }
+        return searcher.FindNext();
+    };
     bool found = false;
-    if (!pending)
-        found = searcher.Find(text);
+    if (!pending) {
+        searcher.SetView(text);
+        found = next();
+    }
     HighlightContextPtr result;
     int64_t done = 0;
     while (found || pending) {
@@ -175,6 +204,11 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
         if (pending) {
             context = pending;
             pending = nullptr;
+        } else if (blank > 0) {
+            context = &subContexts[0];
+            position = searcher.SearchStartPosition() - blank;
+            length = blank;
+            blank = 0;
         } else {
             const RegExMatchView& match = searcher.Match();
             const int64_t k = mWrapping.IndexFor(match, subExpressionIndex);
@@ -185,19 +219,18 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
             length = match.SubExpressionLength(0);
         }
         if (position > done)
-            HighlightStyle::EmitText(sink, done, text.substr(size_t(done), size_t(position - done)),
-                                     plain);
+            plainText(done, text.substr(size_t(done), size_t(position - done)));
         if (!(*context)->isPlaceholder) {
-            if ((*context)->Highlight(text, position, length, 0, searcher, sink))
+            if ((*context)->HighlightMatch(text, position, length, 0, searcher, sink))
                 result = *context;
         } else {
             HighlightStyle::EmitPlaceholder(sink, 0, searcher.Match(), **context);
         }
         done = std::max(done, searcher.SearchStartPosition());
-        found = searcher.FindNext();
+        found = next();
     }
     if (int64_t(text.size()) > done)
-        HighlightStyle::EmitText(sink, done, text.substr(size_t(done)), plain);
+        plainText(done, text.substr(size_t(done)));
     return result;
 }
 
@@ -229,7 +262,7 @@ private:
 // Hands the runs to the line model as plain runs with shared styles.
 class RunsSink : public HighlightSink {
 public:
-    explicit RunsSink(LineRuns& runs) : mRuns(runs) {}
+    explicit RunsSink(LineRuns& runs) : mRuns(runs) { mPackedRuns = &runs; }
     void AddSegment(const HighlightRun& r) override { mRuns.Add(r.Offset, r.Length, Style(r)); }
     // A keyed style's index is kept for good in a small table of the
     // thread's (a key never names other values).
@@ -245,23 +278,15 @@ public:
         }
         mRuns.AddStyled(r.Offset, r.Length, slot.index);
     }
-    // The tokenizer's runs go straight into the packed runs: only a style
-    // not met before on this thread is made into its record.
+    // The tokenizer's runs go straight into the packed runs (it packs them
+    // itself through PackedRuns): only a style not met before on this
+    // thread is made into its record.
     void AddStyledRun(int64_t offset, int64_t length, int kind, const RunStyle& style) override {
-        const uint64_t key = RunKey(style, kind);
-        if (key == 0) {
+        if (style.Key == 0) {
             HighlightSink::AddStyledRun(offset, length, kind, style);
             return;
         }
-        Slot& slot = SlotOf(key);
-        if (slot.key != key) [[unlikely]] {
-            const bool font = kind == HighlightRunKind::kTypeText;
-            slot.index = SegmentStyles::Intern(
-                SegmentStyle{kind, style.TextColor, style.BackColor, font && style.Bold,
-                             font && style.Italic, font && style.Underline});
-            slot.key = key;
-        }
-        mRuns.AddStyled(offset, length, slot.index);
+        mRuns.AddStyled(offset, length, HighlightStyle::PackedStyle(style, kind));
     }
     void AddPlaceholder(const HighlightRun& r) override {
         mRuns.AddPlaceholder(std::make_shared<TextPlaceholder>(
@@ -295,15 +320,7 @@ HighlightContextPtr HighlightDefinition::HighlightCodePoints(const std::u32strin
 }
 
 DictionaryPtr HighlightDefinition::ScanSymbolsInCodePoints(const std::u32string& lineText) {
-    if (mSymbols.empty())
-        return nullptr;
-    const std::vector<FoundSymbol> found = FindSymbols(lineText);
-    if (found.empty())
-        return nullptr;
-    DictionaryPtr symbols = Dictionary::Create();
-    for (const FoundSymbol& s : found)
-        symbols->SetValue(s.Name, std::make_shared<DocumentSymbol>(s.Name, s.Offset, s.Type));
-    return symbols;
+    return MakeSymbols(FindSymbols(lineText));
 }
 
 HighlightContextPtr HighlightDefinition::Highlight(const std::string& lineText,
@@ -349,14 +366,26 @@ bool HighlightDefinition::MayHoldSymbol(std::u32string_view text) const {
 }
 
 DictionaryPtr HighlightDefinition::ScanSymbols(const std::string& lineText) {
-    const std::vector<FoundSymbol> found = FindSymbols(Text::Utf8ToUtf32(lineText));
+    return MakeSymbols(FindSymbols(Text::Utf8ToUtf32(lineText)));
+}
+
+DictionaryPtr HighlightDefinition::MakeSymbols(std::vector<FoundSymbol>&& found) {
     if (found.empty())
         return nullptr;
     DictionaryPtr symbols = Dictionary::Create();
-    for (const FoundSymbol& s : found)
-        symbols->SetValue(s.Name, std::make_shared<DocumentSymbol>(s.Name, s.Offset, s.Type));
+    for (FoundSymbol& s : found) {
+        Variant key(s.Name);
+        symbols->SetValue(std::move(key), Variant(std::make_shared<DocumentSymbol>(
+                                              std::move(s.Name), s.Offset, std::move(s.Type))));
+    }
     return symbols;
 }
+
+namespace {
+bool IsTrimmed(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\r' || c == U'\n';
+}
+} // namespace
 
 std::vector<FoundSymbol> HighlightDefinition::FindSymbols(const std::u32string& text) {
     std::vector<FoundSymbol> found;
@@ -370,17 +399,24 @@ std::vector<FoundSymbol> HighlightDefinition::FindSymbols(const std::u32string& 
         const int64_t k = group < 0 ? -1 : FindGroupIndex(symbolIndex, group);
         if (k < 0 || k >= int64_t(mSymbols.size()))
             break;
-        const std::string name = Text::Trim(m.SubExpressionString(0));
-        if (name.empty())
+        // The match without the white space at its ends, made UTF-8 once.
+        std::u32string_view whole(text.data() + m.SubExpressionStartB(0),
+                                  size_t(m.SubExpressionLength(0)));
+        while (!whole.empty() && IsTrimmed(whole.front()))
+            whole.remove_prefix(1);
+        while (!whole.empty() && IsTrimmed(whole.back()))
+            whole.remove_suffix(1);
+        if (whole.empty())
             continue;
-        FoundSymbol symbol{name, m.SubExpressionStartB(0), mSymbols[size_t(k)]->Type()};
+        std::string name = Text::Utf32ToUtf8(whole);
         auto same = std::find_if(found.begin(), found.end(), [&](const FoundSymbol& s) {
             return Text::EqualsIgnoreCase(s.Name, name);
         });
+        FoundSymbol symbol{std::move(name), m.SubExpressionStartB(0), mSymbols[size_t(k)]->Type()};
         if (same != found.end())
-            *same = symbol;
+            *same = std::move(symbol);
         else
-            found.push_back(symbol);
+            found.push_back(std::move(symbol));
     }
     return found;
 }

@@ -8,7 +8,10 @@
 // top-level contexts' patterns, each in a capture group of its own;
 // subExpressionIndex maps each top-level context to the number of its
 // wrapping group (-1 for a disabled one). The symbol patterns are joined the
-// same way into mSymbolRegex with symbolIndex.
+// same way into mSymbolRegex with symbolIndex. While the built-in whitespace
+// context is the first alternative (WhitespaceComesFirst), the tokenizer
+// takes a space, tab or line end where its search would go on as that
+// context's match without searching; every context's scanner does the same.
 //
 // Life: constructed empty, filled once by LoadFromXml (which compiles every
 // expression, so a definition that loaded never meets a pattern the engine
@@ -153,6 +156,8 @@ private:
     void fixSubExpressionCount(const std::string& pattern);
     void fixSymbolCount(const std::string& pattern);
     bool LoadDocument(const std::string& text);
+    // The line model's form of found symbols (none: no dictionary).
+    static DictionaryPtr MakeSymbols(std::vector<FoundSymbol>&& found);
     void CompileAll();
 
     StartMarkers blockStartDef;
@@ -165,6 +170,8 @@ private:
     int64_t subExpressionCount = 0;
     std::vector<int64_t> subExpressionIndex;
     WrappingGroups mWrapping;
+    // WhitespaceComesFirst for the top-level contexts (set with mWrapping).
+    bool mWhitespaceFirst = false;
     int64_t symbolCount = 0;
     std::vector<int64_t> symbolIndex;
     std::string symbolPattern;
@@ -179,6 +186,7 @@ private:
     // The key of the plain text's style (RunStyle::Key), taken anew when
     // first needed after a change.
     uint64_t mPlainKey = 0;
+    HighlightStyle::PackedKinds mPlainKinds;
     std::string _name;
 };
 using HighlightDefinitionPtr = std::shared_ptr<HighlightDefinition>;

@@ -34,6 +34,8 @@ struct HighlightRun {
     bool operator==(const HighlightRun&) const = default;
 };
 
+class LineRuns;
+
 // What a run of the tokenizer looks like.
 struct RunStyle {
     Color TextColor;
@@ -70,6 +72,14 @@ public:
     static uint64_t RunKey(const RunStyle& style, int kind) {
         return style.Key == 0 ? 0 : (style.Key << 2) | uint64_t(kind);
     }
+    // The packed runs this sink fills, for a sink that takes every keyed run
+    // as AddStyledRun would: the tokenizer then packs such runs into them
+    // itself (HighlightStyle), with no call through the sink. None for
+    // other sinks.
+    LineRuns* PackedRuns() const { return mPackedRuns; }
+
+protected:
+    LineRuns* mPackedRuns = nullptr;
 };
 
 // Collects the runs in order; placeholders also in a list of their own.

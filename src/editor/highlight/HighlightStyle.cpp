@@ -1,6 +1,7 @@
 #include "editor/highlight/HighlightStyle.h"
 
 #include "editor/highlight/HighlightContext.h"
+#include "editor/text/LineRuns.h"
 
 #include <atomic>
 
@@ -13,49 +14,65 @@ uint64_t NewKey() {
 
 namespace {
 
-bool IsLineEndChar(char32_t c) {
-    return c == U'\r' || c == U'\n';
+struct Slot {
+    uint64_t key = 0;
+    uint32_t index = 0;
+};
+thread_local Slot tSlots[64];
+
+Slot& SlotOf(uint64_t key) {
+    return tSlots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+}
+
+[[gnu::noinline]] uint32_t NewPackedStyle(const RunStyle& style, int kind) {
+    Slot& slot = SlotOf(HighlightSink::RunKey(style, kind));
+    const bool font = kind == HighlightRunKind::kTypeText;
+    slot.index = SegmentStyles::Intern(SegmentStyle{kind, style.TextColor, style.BackColor,
+                                                    font && style.Bold, font && style.Italic,
+                                                    font && style.Underline});
+    slot.key = HighlightSink::RunKey(style, kind);
+    return slot.index;
+}
+
+inline uint32_t FindPackedStyle(const RunStyle& style, int kind) {
+    const Slot& slot = SlotOf(HighlightSink::RunKey(style, kind));
+    if (slot.key == HighlightSink::RunKey(style, kind)) [[likely]]
+        return slot.index;
+    return NewPackedStyle(style, kind);
+}
+
+// Every run of the tokenizer passes here: inlined into the emitters below.
+[[gnu::always_inline]] inline void PutRun(HighlightSink& sink, int64_t offset, int64_t length,
+                                          int kind, const RunStyle& style) {
+    LineRuns* runs = sink.PackedRuns();
+    if (runs && style.Key != 0) [[likely]]
+        runs->AddStyled(offset, length, FindPackedStyle(style, kind));
+    else
+        sink.AddStyledRun(offset, length, kind, style);
 }
 
 } // namespace
 
+uint32_t PackedStyle(const RunStyle& style, int kind) {
+    return FindPackedStyle(style, kind);
+}
+
+void PackedKinds::Take(const RunStyle& style) {
+    for (int kind = 0; kind < 4; ++kind)
+        mIndex[kind] = FindPackedStyle(style, kind);
+    mKey = style.Key;
+}
+
 void EmitText(HighlightSink& sink, int64_t offset, std::u32string_view text,
               const RunStyle& style) {
-    size_t body = text.size();
-    while (body > 0 && IsLineEndChar(text[body - 1]))
-        --body;
-    if (body > 0)
-        sink.AddStyledRun(offset, int64_t(body), HighlightRunKind::kTypeText, style);
-    // The line ends after the text: CR LF is one run, any other one each.
-    size_t i = body;
-    while (i < text.size()) {
-        const size_t n = (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ? 2 : 1;
-        sink.AddStyledRun(offset + int64_t(i), int64_t(n), HighlightRunKind::kTypeLineEnd, style);
-        i += n;
-    }
+    SplitText(offset, text,
+              [&](int64_t at, int64_t length, int kind) { PutRun(sink, at, length, kind, style); });
 }
 
 void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text,
               const RunStyle& style) {
-    const size_t n = text.size();
-    if (n == 0)
-        return;
-    int type = -1;
-    if (n == 1) {
-        const char32_t c = text[0];
-        if (c == U' ')
-            type = HighlightRunKind::kTypeSpace;
-        else if (c == U'\t')
-            type = HighlightRunKind::kTypeTab;
-        else if (IsLineEndChar(c))
-            type = HighlightRunKind::kTypeLineEnd;
-    } else if (n == 2 && text[0] == U'\r' && text[1] == U'\n') {
-        type = HighlightRunKind::kTypeLineEnd;
-    }
-    if (type >= 0)
-        sink.AddStyledRun(offset, int64_t(n), type, style);
-    else
-        EmitText(sink, offset, text, style);
+    SplitLeaf(offset, text,
+              [&](int64_t at, int64_t length, int kind) { PutRun(sink, at, length, kind, style); });
 }
 
 void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& match,

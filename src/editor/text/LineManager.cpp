@@ -192,9 +192,8 @@ void LineManager::SetLineDelimiter(int64_t index, int64_t delimiterLength) {
 }
 
 void LineManager::Renumber(int64_t from) {
-    for (size_t i = size_t(std::max<int64_t>(from, 0)); i < mMade.size(); ++i)
-        if (TextLine* line = mMade.Get(i))
-            line->mIndex = int64_t(i);
+    mMade.ForEachFrom(size_t(std::max<int64_t>(from, 0)),
+                      [](size_t i, TextLine& line) { line.mIndex = int64_t(i); });
 }
 
 void LineManager::ApplyStep(int64_t upTo) {
@@ -343,13 +342,28 @@ void LineManager::removeLine(int64_t index) {
 void LineManager::rescanLengths() {
     longestLineIndex = -1;
     longestLineLength = -1;
-    for (int64_t i = 0; i < Count(); ++i) {
-        const int64_t length = mLengths[size_t(i)];
-        if (length > longestLineLength) {
-            longestLineIndex = i;
-            longestLineLength = length;
+    // Eight lengths at a time, their greatest found without a branch: only
+    // a group that beats the longest so far is looked at line by line (the
+    // first of the greatest length is kept).
+    const int64_t* lengths = mLengths.data();
+    const size_t count = mLengths.size();
+    size_t i = 0;
+    auto look = [&](size_t k) {
+        if (lengths[k] > longestLineLength) {
+            longestLineIndex = int64_t(k);
+            longestLineLength = lengths[k];
         }
+    };
+    for (; i + 8 <= count; i += 8) {
+        int64_t most = lengths[i];
+        for (size_t k = 1; k < 8; ++k)
+            most = std::max(most, lengths[i + k]);
+        if (most > longestLineLength)
+            for (size_t k = i; k < i + 8; ++k)
+                look(k);
     }
+    for (; i < count; ++i)
+        look(i);
     needsLongestRescan = false;
     if (longestLineIndex >= 0)
         NotifyMaxLineLengthChanged(longestLineIndex);

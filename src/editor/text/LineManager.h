@@ -69,6 +69,29 @@ public:
     // count lines without objects inserted at index, or lines erased.
     void Insert(size_t index, size_t count);
     void Erase(size_t first, size_t endBefore);
+    // f(index, line) for each line from index first on that has its object,
+    // in order; the slots are looked at eight at a time (most hold none).
+    template <typename F> void ForEachFrom(size_t first, F&& f) const {
+        const uint32_t* at = mSlots.data();
+        const size_t count = mSlots.size();
+        size_t i = first;
+        auto one = [&](size_t k) {
+            if (at[k] && mPool[at[k] - 1])
+                f(k, *mPool[at[k] - 1]);
+        };
+        for (; i < count && i % 8 != 0; ++i)
+            one(i);
+        for (; i + 8 <= count; i += 8) {
+            uint32_t any = 0;
+            for (size_t k = 0; k < 8; ++k)
+                any |= at[i + k];
+            if (any)
+                for (size_t k = i; k < i + 8; ++k)
+                    one(k);
+        }
+        for (; i < count; ++i)
+            one(i);
+    }
     // Every object in no particular order; released places hold a null
     // pointer.
     const std::vector<TextLinePtr>& Lines() const { return mPool; }

@@ -34,7 +34,7 @@ const SegmentStyle& Record(const StyleTable& t, size_t i) {
     return t.blocks[i >> kBlockBits][i & (kBlockSize - 1)];
 }
 
-void PutVarint(std::string& out, uint64_t v) {
+template <typename Bytes> void PutVarint(Bytes& out, uint64_t v) {
     while (v >= 0x80) {
         out.push_back(char(uint8_t(v | 0x80)));
         v >>= 7;
@@ -220,7 +220,7 @@ void LineRuns::Pack(std::string& out) const {
     if (mCount == 0)
         return;
     PutVarint(out, mCount);
-    out += mBody;
+    out.append(mBody.data(), mBody.size());
 }
 
 void LineRuns::MakeSegments(std::vector<TextSegmentPtr>& out) const {
@@ -380,8 +380,8 @@ void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool
 
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
                           const LineRuns& runs) {
-    Put(index, context, highlighted, runs.RunCount(), runs.PackedBody().data(),
-        runs.PackedBody().size());
+    const std::string_view body = runs.PackedBody();
+    Put(index, context, highlighted, runs.RunCount(), body.data(), body.size());
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class HighlightContext;
@@ -57,7 +58,7 @@ public:
     // The same for a style SegmentStyles::Intern answered (a caller that
     // keeps the indices of its styles saves finding them per run). The run
     // is packed as it comes (see above): most take one byte.
-    void AddStyled(int64_t offset, int64_t length, uint32_t style) {
+    [[gnu::always_inline]] void AddStyled(int64_t offset, int64_t length, uint32_t style) {
         if (offset == mNext && length >= 1 && length <= 16 && style < 15) {
             mLastStart = mBody.size();
             mNextBeforeLast = mNext;
@@ -83,7 +84,7 @@ public:
     // The same as Pack's, in two parts: the number of runs and the bytes
     // that follow it.
     size_t RunCount() const { return mCount; }
-    const std::string& PackedBody() const { return mBody; }
+    std::string_view PackedBody() const { return std::string_view(mBody.data(), mBody.size()); }
     // Segment objects in order, placeholders included.
     void MakeSegments(std::vector<TextSegmentPtr>& out) const;
 
@@ -101,9 +102,10 @@ private:
     };
     static constexpr size_t kStyleCacheSize = 32;
     CachedStyle mStyleCache[kStyleCacheSize];
-    // The packed runs without their count; the count; where the last run
-    // ended (a run that starts there needs no offset).
-    std::string mBody;
+    // The packed runs without their count (a vector, whose appends inline);
+    // the count; where the last run ended (a run that starts there needs no
+    // offset).
+    std::vector<char> mBody;
     size_t mCount = 0;
     int64_t mNext = 0;
     // Where the last run's bytes start and the end of the run before it,
