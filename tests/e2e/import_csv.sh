@@ -23,7 +23,9 @@ e2e_type "$CSV"
 e2e_key Return
 e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "the open dialog stayed open"
 
-e2e_wait_dialog "the import dialog" .
+# By its title: on a busy machine another window of the program (one with
+# no title of its own) can still be up as the open dialog closes.
+e2e_wait_dialog "the import dialog" "^Import Table from CSV File$"
 importer="$E2E_DIALOG"
 e2e_log "import dialog $importer: $(xdotool getwindowname "$importer")"
 e2e_key Return
