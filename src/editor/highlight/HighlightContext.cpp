@@ -690,15 +690,7 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
     // match (WhitespaceComesFirst), taken without a search.
     int64_t blank = 0;
     auto next = [&] {
-        const int64_t at = mScanner.SearchStartPosition();
-        if (mWhitespaceFirst && at < int64_t(own.size())) {
-            blank = HighlightPatterns::WhitespaceAt(own, size_t(at));
-            if (blank > 0) {
-                mScanner.SetSearchStartPosition(at + blank);
-                return true;
-            }
-        }
-        return mScanner.FindNext();
+        return HighlightPatterns::NextMatchOrBlank(mScanner, mWhitespaceFirst, own, blank);
     };
     mScanner.SetView(own);
     for (bool found = next(); found; found = next()) {

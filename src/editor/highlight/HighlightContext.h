@@ -58,6 +58,22 @@ inline int64_t WhitespaceAt(std::u32string_view text, size_t i) {
 // without searching.
 bool WhitespaceComesFirst(const std::vector<HighlightContextPtr>& contexts,
                           const std::vector<int64_t>& index);
+// The searcher's next match from where it goes on in text. With
+// whitespaceFirst (WhitespaceComesFirst), white space there is the match:
+// it is stepped over without a search and its length left in blank, which
+// is 0 for a match the searcher found.
+inline bool NextMatchOrBlank(RegEx& searcher, bool whitespaceFirst, std::u32string_view text,
+                             int64_t& blank) {
+    const int64_t at = searcher.SearchStartPosition();
+    if (whitespaceFirst && at < int64_t(text.size())) {
+        blank = WhitespaceAt(text, size_t(at));
+        if (blank > 0) {
+            searcher.SetSearchStartPosition(at + blank);
+            return true;
+        }
+    }
+    return searcher.FindNext();
+}
 // Test seam: off, WhitespaceComesFirst answers false for expressions
 // compiled from then on, so every match is searched for.
 void SetWhitespaceShortcutForTesting(bool on);

@@ -181,15 +181,7 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
     // match (WhitespaceComesFirst), taken without a search.
     int64_t blank = 0;
     auto next = [&] {
-        const int64_t at = searcher.SearchStartPosition();
-        if (mWhitespaceFirst && at < int64_t(text.size())) {
-            blank = HighlightPatterns::WhitespaceAt(text, size_t(at));
-            if (blank > 0) {
-                searcher.SetSearchStartPosition(at + blank);
-                return true;
-            }
-        }
-        return searcher.FindNext();
+        return HighlightPatterns::NextMatchOrBlank(searcher, mWhitespaceFirst, text, blank);
     };
     bool found = false;
     if (!pending) {
