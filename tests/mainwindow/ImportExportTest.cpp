@@ -245,3 +245,29 @@ TEST_F(ImportExportTest, AnImportBlockedByAnotherProgramsLockSaysSo) {
     EXPECT_EQ(ReadBack(dbFile, "SELECT count(*) FROM artists"), "0");
     EXPECT_FALSE(w->DBController()->HasPendingChanges());
 }
+
+TEST_F(ImportExportTest, ALatin1ExportSaysWhatItCouldNotWrite) {
+    FolderItem dbFile = MakeDatabase(
+        "people.db", {"CREATE TABLE people (id INTEGER, name TEXT, city TEXT)",
+                      "INSERT INTO people VALUES (1, 'Zoë', 'Köln'), (2, 'smile 🙂', 'Oslo'),"
+                      " (3, CAST(X'41FF' AS TEXT), 'Graz 🙂')"});
+    auto w = Opened(dbFile);
+    ImportExportDialogs::ExportChoice answer;
+    answer.Tables = {"people"};
+    answer.Csv.Encoding = ExportEncoding::Latin1;
+    mDialogs->OnExportData = [&](Window&, ExportDataWindow::Kind, const std::vector<std::string>&,
+                                 const std::vector<std::string>&) {
+        return std::optional<ImportExportDialogs::ExportChoice>(answer);
+    };
+    FolderItem out = mData.Child("people.csv");
+    FileDialogs::BeginScript({out});
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileExportTablesAsCSV"));
+    WaitForTransfer(*w);
+    EXPECT_EQ(w->MainStatus()->Text(), "Exported 3 rows to \"people.csv\"");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "3 texts hold characters that Latin-1 cannot write (in the columns \"name\" and "
+              "\"city\"): each of them was written as \"?\". Choose UTF-8 to write them exactly.");
+    EXPECT_EQ(FileText(out),
+              "id,name,city\r\n1,Zo\xEB,K\xF6ln\r\n2,smile ?,Oslo\r\n3,A?,Graz ?\r\n");
+}
