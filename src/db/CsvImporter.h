@@ -102,7 +102,7 @@ std::optional<CsvImportOptions> Detect(const FolderItem& file, std::string& erro
 
 // The first records of the file as the options read it (the header among
 // them when there is one); error set when reading stopped on a fault. A
-// field longer than fieldBytes shows its first part and "\u2026": the rest
+// field longer than fieldBytes shows its first part and "…": the rest
 // is read past without being kept, so a field of many megabytes costs the
 // preview no memory and the window that shows it no time.
 static constexpr size_t PreviewFieldBytes = 4000;

@@ -5,6 +5,7 @@
 #include "db/SqlTokens.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 
 #include <sqlite3.h>
@@ -221,7 +222,7 @@ std::string ReplacementWarning(const ExportResult& r) {
     for (size_t i = 0; i < n && i < 5; ++i) {
         if (i)
             columns += i + 1 == n ? " and " : ", ";
-        columns += "\"" + r.ReplacedColumns[i] + "\"";
+        columns += "\"" + VisibleText::Of(r.ReplacedColumns[i]) + "\"";
     }
     if (n > 5)
         columns += " and " + std::to_string(n - 5) + " more";

@@ -437,6 +437,20 @@ PRAGMA application_id = 1234;
               (std::vector<std::vector<std::string>>{{I(3)}, {I(12)}}));
     EXPECT_EQ(ExactRows(shell, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'vals'"),
               (std::vector<std::vector<std::string>>{{I(1)}}));
+    // The program's own connection (defensive, as for every user file)
+    // replays it to the same file.
+    SQLiteDatabasePtr ours = TestSupport::NewDatabase("", "", mFolder.Child("ours.sqlite"));
+    ours->SQLExecute(ReadBytes(out));
+    ASSERT_FALSE(ours->Error()) << ours->ErrorMessage();
+    ours->Commit();
+    for (const char* sql :
+         {"SELECT id, typeof(t), hex(t) FROM vals ORDER BY id",
+          "SELECT rowid FROM notes WHERE notes MATCH 'pears' ORDER BY rowid",
+          "SELECT docid FROM docs_fts4 WHERE docs_fts4 MATCH 'fox'", "PRAGMA user_version",
+          "SELECT * FROM sqlite_stat1 ORDER BY tbl, idx"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(ExactRows(ours->Handle(), sql), ExactRows(shell, sql));
+    }
     sqlite3_close(shell);
 
     // A dump of some tables leaves the file's settings alone and names only
