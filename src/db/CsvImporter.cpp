@@ -1,5 +1,6 @@
 #include "db/CsvImporter.h"
 
+#include "db/DatabaseController.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
@@ -96,20 +97,64 @@ std::string RaggedMessage(int64_t line, size_t count, size_t expected) {
            std::to_string(expected);
 }
 
-// The existing table's columns that an INSERT can fill, in table order.
-std::vector<std::string> InsertableColumns(sqlite3* db, const std::string& table) {
+// The engine's last error in the user's words: another program's lock is
+// named as such (the engine says only "database is locked").
+std::string EngineError(sqlite3* db) {
+    const int code = sqlite3_errcode(db) & 0xFF;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return DatabaseController::LockedMessage;
+    return sqlite3_errmsg(db);
+}
+
+// The existing table's columns that an INSERT can fill, in table order;
+// error set when the schema could not be read.
+std::vector<std::string> InsertableColumns(sqlite3* db, const std::string& table,
+                                           std::string& error) {
     std::vector<std::string> out;
     sqlite3_stmt* stmt = nullptr;
     std::string sql = "SELECT name, hidden FROM pragma_table_xinfo(?)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+        error = EngineError(db);
         return out;
+    }
     sqlite3_bind_text(stmt, 1, table.c_str(), int(table.size()), SQLITE_TRANSIENT);
-    while (sqlite3_step(stmt) == SQLITE_ROW)
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         if (sqlite3_column_int(stmt, 1) == 0)
             out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    if (rc != SQLITE_DONE)
+        error = EngineError(db);
     sqlite3_finalize(stmt);
     return out;
 }
+
+// Whether a number keeps its text: the stored value, read back as text
+// (CAST(stored AS TEXT), the engine's own conversion), is the field again.
+class NumberCheck {
+public:
+    explicit NumberCheck(sqlite3* db) {
+        sqlite3_prepare_v2(db, "SELECT CAST(?1 AS TEXT)", -1, &mStmt, nullptr);
+    }
+    ~NumberCheck() { sqlite3_finalize(mStmt); }
+    NumberCheck(const NumberCheck&) = delete;
+    NumberCheck& operator=(const NumberCheck&) = delete;
+    bool RealKeepsText(const std::string& field) {
+        double d = 0;
+        if (!mStmt || NumberText::Parse(field, d) != field.size())
+            return false;
+        sqlite3_bind_double(mStmt, 1, d);
+        bool same = false;
+        if (sqlite3_step(mStmt) == SQLITE_ROW) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, 0));
+            same = t && field == std::string_view(t, size_t(sqlite3_column_bytes(mStmt, 0)));
+        }
+        sqlite3_reset(mStmt);
+        return same;
+    }
+
+private:
+    sqlite3_stmt* mStmt = nullptr;
+};
 
 bool IsTableOrView(sqlite3* db, const std::string& name) {
     sqlite3_stmt* stmt = nullptr;
@@ -232,14 +277,19 @@ std::optional<CsvImportOptions> Detect(const FolderItem& file, std::string& erro
 
 std::vector<std::vector<std::string>> Preview(const FolderItem& file,
                                               const CsvImportOptions& options, size_t maxRecords,
-                                              std::string& error) {
+                                              std::string& error, size_t fieldBytes) {
     std::vector<std::vector<std::string>> rows;
     CsvFileSource* source = nullptr;
     std::unique_ptr<CsvReader> reader = OpenReader(file, options, source, error);
     if (!reader)
         return rows;
-    while (rows.size() < maxRecords && reader->Next())
+    reader->SetFieldLimit(fieldBytes);
+    while (rows.size() < maxRecords && reader->Next()) {
         rows.push_back(reader->Record());
+        for (size_t i = 0; i < reader->Count(); ++i)
+            if (reader->Cut(i))
+                rows.back()[i] += "\u2026";
+    }
     if (rows.size() < maxRecords)
         error = ReadFailure(*reader, *source);
     return rows;
@@ -267,6 +317,7 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
     size_t expected = 0;
     std::vector<int> kinds; // per column: 0 no value, 1 integer, 2 real, 3 text
     int64_t fileSize = 0;
+    NumberCheck numbers(h);
     {
         std::string error;
         CsvFileSource* source = nullptr;
@@ -297,22 +348,28 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
             }
             if (options.NewTable)
                 for (size_t i = 0; i < expected; ++i) {
-                    int k = 0;
-                    switch (KindOf(reader->Field(i))) {
+                    int& k = kinds[i];
+                    if (k == 3)
+                        continue;
+                    // A column is a number column only while each of its
+                    // fields reads back as the same text from the stored
+                    // number: a whole number in a REAL column would read
+                    // back as "2.0", and "1.10" as "1.1".
+                    const std::string& v = reader->Field(i);
+                    switch (KindOf(v)) {
                     case ValueKind::Empty:
                         // NULL or '' in any column: neither changes on its way in.
                         break;
                     case ValueKind::Integer:
-                        k = 1;
+                        k = k == 2 ? 3 : 1;
                         break;
                     case ValueKind::Real:
-                        k = 2;
+                        k = k == 1 || !numbers.RealKeepsText(v) ? 3 : 2;
                         break;
                     case ValueKind::Text:
                         k = 3;
                         break;
                     }
-                    kinds[i] = std::max(kinds[i], k);
                 }
             if (!scan)
                 break;
@@ -348,7 +405,10 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
             bindKinds[i] = kinds[i] == 0 ? 3 : kinds[i];
         }
     } else {
-        std::vector<std::string> tableColumns = InsertableColumns(h, options.Table);
+        std::string why;
+        std::vector<std::string> tableColumns = InsertableColumns(h, options.Table, why);
+        if (!why.empty())
+            return fail(why);
         if (tableColumns.empty())
             return fail("There is no table named \"" + options.Table + "\"");
         if (options.MatchByName) {
@@ -405,7 +465,9 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
                 create += (i ? ", " : "") + QuoteName(columns[i]) + " " + types[i];
             create += ")";
             if (!db.SQLExecuteOne(create))
-                return undo("The table could not be made: " + db.ErrorMessage());
+                return undo(EngineError(h) == DatabaseController::LockedMessage
+                                ? EngineError(h)
+                                : "The table could not be made: " + db.ErrorMessage());
         }
         std::string sql = "INSERT INTO " + QuoteName(options.Table) + " (";
         for (size_t i = 0; i < columns.size(); ++i)
@@ -417,7 +479,7 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
         if (columns.empty())
             sql = "INSERT INTO " + QuoteName(options.Table) + " DEFAULT VALUES";
         if (sqlite3_prepare_v2(h, sql.c_str(), int(sql.size()), &insert, nullptr) != SQLITE_OK)
-            return undo(sqlite3_errmsg(h));
+            return undo(EngineError(h));
         bool first = true;
         while (reader->Next()) {
             Cooperative::YieldPoint();
@@ -463,9 +525,13 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
             }
             const int rc = sqlite3_step(insert);
             sqlite3_reset(insert);
-            if (rc != SQLITE_DONE)
-                return undo("Line " + std::to_string(reader->LineNumber()) + ": " +
-                            sqlite3_errmsg(h));
+            if (rc != SQLITE_DONE) {
+                // Another program's lock is no fault of the line's.
+                const std::string why = EngineError(h);
+                if (why == DatabaseController::LockedMessage)
+                    return undo(why);
+                return undo("Line " + std::to_string(reader->LineNumber()) + ": " + why);
+            }
             ++result.Rows;
             if (result.Rows % 1024 == 0 && progress &&
                 !progress(base + source->Position(), total)) {

@@ -5,13 +5,24 @@
 // from the file's name), its column names from the header row (or
 // "Column1", "Column2", ...), made unique and printable (ColumnNames), and
 // each column the type its values have all through the file: INTEGER when
-// every value is a plain whole number, REAL when every value is a number,
-// else TEXT. "007", "+5", "-0" and whole numbers beyond 64 bits count as
-// text, so no value changes on its way in. The types take a first pass over
-// the file (reading only); the rows go in on the second.
+// every value is a plain whole number, REAL when every value is a number
+// with a fraction or an exponent, else TEXT; and a column is INTEGER or
+// REAL only when each of its values, stored as that number, reads back as
+// the same text (CAST(stored AS TEXT), the engine's own conversion, equals
+// the field), so no value changes on its way in. "007", "+5", "-0" and
+// whole numbers beyond 64 bits are text; so are "1.10", "0.50", "1e3",
+// "-0.0" and reals with more digits than the conversion gives back, and a
+// column that mixes whole numbers with reals ("2" would read back as
+// "2.0"). The types take a first pass over the file (reading only); the
+// rows go in on the second.
 // An existing table takes the file's columns by name (the header's names,
 // without regard to case) or by position, and its column types decide what
-// becomes of each value, as an INSERT of the text would.
+// becomes of each value, as an INSERT of the text would (and as the sqlite3
+// shell's import into that table does): the table's owner chose them, and
+// a REAL column stores "1.10" as the real 1.1.
+//
+// Another program's lock in the way fails the import with
+// DatabaseController::LockedMessage, not with the line it stopped on.
 //
 // Empty fields become NULL or empty text (EmptyAsNull); a field written as
 // "" is always empty text. A record with more or fewer fields than the
@@ -90,10 +101,15 @@ static constexpr size_t MaxSkippedLines = 100;
 std::optional<CsvImportOptions> Detect(const FolderItem& file, std::string& error);
 
 // The first records of the file as the options read it (the header among
-// them when there is one); error set when reading stopped on a fault.
+// them when there is one); error set when reading stopped on a fault. A
+// field longer than fieldBytes shows its first part and "…": the rest
+// is read past without being kept, so a field of many megabytes costs the
+// preview no memory and the window that shows it no time.
+static constexpr size_t PreviewFieldBytes = 4000;
 std::vector<std::vector<std::string>> Preview(const FolderItem& file,
                                               const CsvImportOptions& options, size_t maxRecords,
-                                              std::string& error);
+                                              std::string& error,
+                                              size_t fieldBytes = PreviewFieldBytes);
 
 // Column names from a header (count of them): blanks trimmed, control
 // characters turned into spaces, empty ones "Column<n>", and each one made

@@ -114,12 +114,48 @@ std::string& CsvReader::NewField(bool quoted) {
     if (mCount == mFields.size()) {
         mFields.emplace_back();
         mQuoted.push_back(0);
+        mCut.push_back(0);
     }
     std::string& f = mFields[mCount];
     f.clear();
     mQuoted[mCount] = quoted ? 1 : 0;
+    mCut[mCount] = 0;
     ++mCount;
     return f;
+}
+
+void CsvReader::Append(std::string& f, const char* data, size_t n) {
+    if (mFieldLimit == 0) {
+        f.append(data, n);
+        return;
+    }
+    const size_t room = f.size() < mFieldLimit ? mFieldLimit - f.size() : 0;
+    if (n > room)
+        mCut[mCount - 1] = 1;
+    f.append(data, std::min(n, room));
+}
+
+void CsvReader::EndCut(std::string& f) {
+    if (!mCut[mCount - 1])
+        return;
+    // Back off to the first byte of a UTF-8 sequence, so no character is
+    // split.
+    size_t end = f.size();
+    for (size_t back = 0; back < 4 && end > 0; ++back) {
+        const unsigned char c = static_cast<unsigned char>(f[end - 1]);
+        if (c < 0x80)
+            break;
+        --end;
+        if ((c & 0xC0) == 0xC0) {
+            // A lead byte: the character is whole when its continuation
+            // bytes all came.
+            const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (f.size() - end >= len)
+                end += len;
+            break;
+        }
+    }
+    f.resize(end);
 }
 
 namespace {
@@ -165,7 +201,7 @@ bool CsvReader::Next() {
             size_t p = mPos, end = mBuf.size();
             while (p < end && !stop[static_cast<unsigned char>(data[p])])
                 ++p;
-            f.append(data + mPos, p - mPos);
+            Append(f, data + mPos, p - mPos);
             if (!grow(p - mPos))
                 return Fail(tooLong + std::to_string(mRecordLine) + " is longer than 64 MiB");
             mPos = p;
@@ -200,7 +236,7 @@ bool CsvReader::Next() {
                     size_t p = mPos, end = mBuf.size();
                     while (p < end && !quotedStop[static_cast<unsigned char>(data[p])])
                         ++p;
-                    f.append(data + mPos, p - mPos);
+                    Append(f, data + mPos, p - mPos);
                     if (!grow(p - mPos))
                         return Fail(tooLong + std::to_string(mRecordLine) +
                                     " is longer than 64 MiB");
@@ -211,16 +247,16 @@ bool CsvReader::Next() {
                     if (c == quote) {
                         ++mPos;
                         if (Fill() && mBuf[mPos] == quote) {
-                            f.push_back(quote);
+                            Append(f, &quote, 1);
                             ++mPos;
                             continue;
                         }
                         break;
                     }
-                    f.push_back(c);
+                    Append(f, &c, 1);
                     ++mPos;
                     if (c == '\r' && Fill() && mBuf[mPos] == '\n') {
-                        f.push_back('\n');
+                        Append(f, "\n", 1);
                         ++mPos;
                     }
                     ++mLine;
@@ -230,14 +266,16 @@ bool CsvReader::Next() {
                 const size_t quotedEnd = f.size();
                 if (!takeUnquoted(f))
                     return false;
-                if (mFormat.Trim)
+                if (mFormat.Trim && !mCut[mCount - 1])
                     TrimEnd(f, quotedEnd, sep);
+                EndCut(f);
             } else {
                 std::string& f = NewField(false);
                 if (!takeUnquoted(f))
                     return false;
-                if (mFormat.Trim)
+                if (mFormat.Trim && !mCut[mCount - 1])
                     TrimEnd(f, 0, sep);
+                EndCut(f);
             }
             if (!Fill())
                 return true;

@@ -23,6 +23,12 @@
 //     reader hold a whole file in memory).
 // LineNumber is the line (1-based) the last record started on, counting
 // the line ends inside quoted fields.
+//
+// A reader given a field limit (SetFieldLimit, for a preview) keeps only
+// the first part of a longer field, cut at a whole character, and marks it
+// (Cut); the rest is read past without being kept, so a preview of a file
+// with a field of many megabytes holds no more than the limit of it. The
+// record is still the same record (its length limit counts every byte).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,6 +81,11 @@ public:
     // Whether field i was written in quotes (so "" is an empty text, not a
     // missing value).
     bool Quoted(size_t i) const { return mQuoted[i] != 0; }
+    // Whether field i was longer than the field limit, and so cut.
+    bool Cut(size_t i) const { return mCut[i] != 0; }
+    // Keeps at most this many bytes of each field from the next record on;
+    // 0 (the start): no limit.
+    void SetFieldLimit(size_t bytes) { mFieldLimit = bytes; }
     // The last record's fields as a copy.
     std::vector<std::string> Record() const;
     int64_t LineNumber() const { return mRecordLine; }
@@ -99,6 +110,10 @@ private:
     bool Fill();
     void DecodePiece(std::string_view raw, bool last);
     std::string& NewField(bool quoted);
+    // Appends to the current field what the field limit leaves room for.
+    void Append(std::string& f, const char* data, size_t n);
+    // Ends a field cut by the field limit on a whole character.
+    void EndCut(std::string& f);
     bool Fail(const std::string& message);
 
     std::unique_ptr<CsvSource> mSource;
@@ -118,6 +133,8 @@ private:
     bool mQuotedStop[256] = {};
     std::vector<std::string> mFields;
     std::vector<char> mQuoted;
+    std::vector<char> mCut;
+    size_t mFieldLimit = 0;
     size_t mCount = 0;
     size_t mRecordBytes = 0;
     int64_t mLine = 1;

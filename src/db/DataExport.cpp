@@ -1,14 +1,16 @@
 #include "db/DataExport.h"
 
+#include "db/DatabaseController.h"
 #include "db/SchemaHelpers.h"
+#include "db/SqlTokens.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -112,7 +114,14 @@ struct Run {
         result.Done = false;
         return result;
     }
-    ExportResult FailStep() { return Fail(sqlite3_errmsg(db.Handle())); }
+    // The engine's last error; another program's lock is named as such (the
+    // engine says only "database is locked").
+    ExportResult FailStep() {
+        const int code = sqlite3_errcode(db.Handle()) & 0xFF;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return Fail(DatabaseController::LockedMessage);
+        return Fail(sqlite3_errmsg(db.Handle()));
+    }
     // After each row: false when the export must stop (result says why).
     bool Row() {
         Cooperative::YieldPoint();
@@ -153,7 +162,81 @@ bool Prepare(sqlite3* h, const std::string& sql, Statement& s) {
            s.stmt;
 }
 
+// Whether Latin-1 holds the text exactly: UTF-8 of code points below 256
+// only (U+0080 to U+00FF are C2 or C3 and one continuation byte).
+bool FitsLatin1(std::string_view t) {
+    for (size_t i = 0; i < t.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c < 0x80)
+            continue;
+        if ((c != 0xC2 && c != 0xC3) || i + 1 >= t.size() ||
+            (static_cast<unsigned char>(t[i + 1]) & 0xC0) != 0x80)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// Counts the texts of an export that its encoding cannot write exactly,
+// with the columns they are in.
+class Replacements {
+public:
+    Replacements(ExportResult& result, ExportEncoding encoding)
+        : mResult(result), mEncoding(encoding) {
+        mResult.ReplacedInLatin1 = encoding == ExportEncoding::Latin1;
+    }
+    // Whether the file can hold the text as it is.
+    bool Exact(std::string_view t) const {
+        switch (mEncoding) {
+        case ExportEncoding::Latin1:
+            return FitsLatin1(t);
+        case ExportEncoding::UTF16LE:
+            return Text::IsValidUtf8(t);
+        default:
+            return true;
+        }
+    }
+    void Count(const std::string& column) {
+        ++mResult.ReplacedTexts;
+        if (mSeen.insert(column).second)
+            mResult.ReplacedColumns.push_back(column);
+    }
+    void Check(std::string_view t, const std::string& column) {
+        if (!Exact(t))
+            Count(column);
+    }
+
+private:
+    ExportResult& mResult;
+    ExportEncoding mEncoding;
+    std::set<std::string> mSeen;
+};
+
 } // namespace
+
+std::string ReplacementWarning(const ExportResult& r) {
+    if (r.ReplacedTexts <= 0)
+        return "";
+    std::string columns;
+    const size_t n = r.ReplacedColumns.size();
+    for (size_t i = 0; i < n && i < 5; ++i) {
+        if (i)
+            columns += i + 1 == n ? " and " : ", ";
+        columns += "\"" + VisibleText::Of(r.ReplacedColumns[i]) + "\"";
+    }
+    if (n > 5)
+        columns += " and " + std::to_string(n - 5) + " more";
+    const bool one = r.ReplacedTexts == 1;
+    std::string where =
+        n == 0 ? "" : (n == 1 ? " (in the column " : " (in the columns ") + columns + ")";
+    if (r.ReplacedInLatin1)
+        return std::to_string(r.ReplacedTexts) + (one ? " text holds" : " texts hold") +
+               " characters that Latin-1 cannot write" + where +
+               ": each of them was written as \"?\". Choose UTF-8 to write them exactly.";
+    return std::to_string(r.ReplacedTexts) + (one ? " text holds" : " texts hold") +
+           " bytes that are not UTF-8" + where +
+           ": they were written with the replacement character U+FFFD.";
+}
 
 std::string QuoteIdentifier(const std::string& name) {
     return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
@@ -174,6 +257,48 @@ static std::string RealText(double value) {
     return SqlReal(value);
 }
 
+namespace {
+
+void AppendQuoted(std::string& out, std::string_view t) {
+    out.push_back('\'');
+    size_t from = 0;
+    for (size_t at; (at = t.find('\'', from)) != std::string_view::npos; from = at + 1) {
+        out.append(t.substr(from, at + 1 - from));
+        out.push_back('\'');
+    }
+    out.append(t.substr(from));
+    out.push_back('\'');
+}
+
+} // namespace
+
+void AppendSqlText(std::string& out, std::string_view t) {
+    if (t.find('\0') != std::string_view::npos) {
+        // A literal cannot hold a NUL byte.
+        out += "CAST(X'";
+        AppendHex(out, t);
+        out += "' AS TEXT)";
+        return;
+    }
+    if (t.find('\r') == std::string_view::npos) {
+        AppendQuoted(out, t);
+        return;
+    }
+    // The sqlite3 shell reads its input by lines and drops the CR of a CR
+    // LF: no CR goes into the file. Each stands as a marker that the text
+    // does not hold, which replace() turns back into the CR.
+    std::string marker = "\\r";
+    if (t.find(marker) != std::string_view::npos)
+        marker = "\\015";
+    for (int n = 0; t.find(marker) != std::string_view::npos; ++n)
+        marker = "(\\r" + std::to_string(n) + ")";
+    out += "replace(";
+    AppendQuoted(out, Text::ReplaceAll(t, "\r", marker));
+    out += ",";
+    AppendQuoted(out, marker);
+    out += ",char(13))";
+}
+
 std::string SqlReal(double value) {
     if (std::isinf(value))
         return value > 0 ? "1e999" : "-1e999";
@@ -190,7 +315,7 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
         quote = text.empty() || text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
                 text.back() == '\t';
         for (char c : text)
-            if (c == options.Separator || c == q || c == '\n' || c == '\r') {
+            if (c == options.Separator || c == q || c == '\n' || c == '\r' || c == '\0') {
                 quote = true;
                 break;
             }
@@ -304,12 +429,18 @@ ExportResult QueryAsCsv(SQLiteDatabase& db, const std::string& sql, const Folder
     return Guarded(run, [&] {
         const int columns = sqlite3_column_count(s.stmt);
         std::string& out = run.out.Buffer();
+        Replacements replaced(run.result, options.Encoding);
+        std::vector<std::string> names;
+        for (int i = 0; i < columns; ++i) {
+            const char* name = sqlite3_column_name(s.stmt, i);
+            names.emplace_back(name ? name : "");
+        }
         if (options.Header && columns > 0) {
             for (int i = 0; i < columns; ++i) {
                 if (i)
                     out.push_back(options.Separator);
-                const char* name = sqlite3_column_name(s.stmt, i);
-                AppendCsvField(out, name ? name : "", options);
+                AppendCsvField(out, names[size_t(i)], options);
+                replaced.Check(names[size_t(i)], names[size_t(i)]);
             }
             out += options.LineEnd;
         }
@@ -325,12 +456,22 @@ ExportResult QueryAsCsv(SQLiteDatabase& db, const std::string& sql, const Folder
                 case SQLITE_FLOAT:
                     out += RealText(sqlite3_column_double(s.stmt, i));
                     break;
-                case SQLITE_TEXT:
-                    AppendCsvField(out, TextOf(s.stmt, i), options);
+                case SQLITE_TEXT: {
+                    const std::string_view t = TextOf(s.stmt, i);
+                    AppendCsvField(out, t, options);
+                    replaced.Check(t, names[size_t(i)]);
                     break;
-                case SQLITE_BLOB:
-                    AppendHex(out, BlobOf(s.stmt, i));
+                }
+                case SQLITE_BLOB: {
+                    const std::string_view b = BlobOf(s.stmt, i);
+                    // An empty BLOB is written as an empty text is, so that
+                    // it stays apart from NULL.
+                    if (b.empty() && options.Quote != '\0')
+                        out.append(2, options.Quote);
+                    else
+                        AppendHex(out, b);
                     break;
+                }
                 default:
                     break;
                 }
@@ -363,6 +504,7 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
     return Guarded(run, [&] {
         std::string& out = run.out.Buffer();
         const bool several = tables.size() > 1;
+        Replacements replaced(run.result, ExportEncoding::UTF8);
         if (several)
             out += "{\n";
         for (size_t t = 0; t < tables.size(); ++t) {
@@ -372,16 +514,17 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
             if (several) {
                 out += t ? ",\n" : "";
                 if (AppendJsonString(out, tables[t]))
-                    ++run.result.ReplacedTexts;
+                    replaced.Count(tables[t]);
                 out += ": ";
             }
             const int columns = sqlite3_column_count(s.stmt);
-            std::vector<std::string> keys;
+            std::vector<std::string> keys, where;
             for (int i = 0; i < columns; ++i) {
                 std::string key;
                 const char* name = sqlite3_column_name(s.stmt, i);
+                where.push_back((several ? tables[t] + "." : std::string()) + (name ? name : ""));
                 if (AppendJsonString(key, name ? name : ""))
-                    ++run.result.ReplacedTexts;
+                    replaced.Count(where.back());
                 keys.push_back(key + ": ");
             }
             out += "[";
@@ -408,7 +551,7 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
                     }
                     case SQLITE_TEXT:
                         if (AppendJsonString(out, TextOf(s.stmt, i)))
-                            ++run.result.ReplacedTexts;
+                            replaced.Count(where[size_t(i)]);
                         break;
                     case SQLITE_BLOB:
                         out += "\"" + Text::EncodeBase64(BlobOf(s.stmt, i)) + "\"";
@@ -455,20 +598,43 @@ std::vector<std::string> DumpColumns(sqlite3* h, const std::string& table, bool&
     return out;
 }
 
-// Whether a virtual table's arguments say where its content is (content=
-// for an external table, or empty for none).
-bool NamesOwnContent(const std::string& sql) {
-    for (size_t at = Text::FindIgnoreCase(sql, "content"); at != std::string::npos;
-         at = Text::FindIgnoreCase(sql, "content", at + 1)) {
-        size_t i = at + 7;
-        while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\t' || sql[i] == '\n'))
-            ++i;
-        const bool wordStart = at == 0 || !(std::isalnum(static_cast<unsigned char>(sql[at - 1])) ||
-                                            sql[at - 1] == '_');
-        if (wordStart && i < sql.size() && sql[i] == '=')
-            return true;
+// What the dump needs to know of a virtual table: its module (folded to
+// lower case) and, for a full-text table, where its content lives.
+struct VirtualTable {
+    std::string module;
+    // content= is given: the table keeps no rows of its own.
+    bool namesContent = false;
+    // The table or view named by content= (empty: contentless).
+    std::string content;
+    bool IsFts5() const { return module == "fts5"; }
+    bool IsFts34() const { return module == "fts3" || module == "fts4"; }
+};
+
+VirtualTable ReadVirtualTable(const std::string& sql) {
+    VirtualTable vt;
+    const std::vector<SqlTokens::Token> tokens = SqlTokens::Tokenize(sql).tokens;
+    size_t i = 0;
+    while (i < tokens.size() && !SqlTokens::IsKeyword(tokens[i], "USING"))
+        ++i;
+    if (++i >= tokens.size())
+        return vt;
+    vt.module = Text::FoldCase(SqlTokens::NameOf(tokens[i]));
+    // The arguments: content = <name> at depth one, outside any other one.
+    int depth = 0;
+    for (++i; i < tokens.size(); ++i) {
+        const SqlTokens::Token& t = tokens[i];
+        if (t.kind == SqlTokens::Kind::Punctuation && t.text == "(")
+            ++depth;
+        else if (t.kind == SqlTokens::Kind::Punctuation && t.text == ")")
+            --depth;
+        else if (depth == 1 && SqlTokens::IsKeyword(t, "content") && i + 2 < tokens.size() &&
+                 tokens[i + 1].text == "=" &&
+                 (tokens[i - 1].text == "(" || tokens[i - 1].text == ",")) {
+            vt.namesContent = true;
+            vt.content = SqlTokens::NameOf(tokens[i + 2]);
+        }
     }
-    return false;
+    return vt;
 }
 
 void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
@@ -486,25 +652,9 @@ void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
     case SQLITE_FLOAT:
         out += SqlReal(sqlite3_column_double(s, i));
         break;
-    case SQLITE_TEXT: {
-        std::string_view t = TextOf(s, i);
-        if (t.find('\0') != std::string_view::npos) {
-            // A literal cannot hold a NUL byte.
-            out += "CAST(X'";
-            AppendHex(out, t);
-            out += "' AS TEXT)";
-            break;
-        }
-        out.push_back('\'');
-        size_t from = 0;
-        for (size_t at; (at = t.find('\'', from)) != std::string_view::npos; from = at + 1) {
-            out.append(t.substr(from, at + 1 - from));
-            out.push_back('\'');
-        }
-        out.append(t.substr(from));
-        out.push_back('\'');
+    case SQLITE_TEXT:
+        AppendSqlText(out, TextOf(s, i));
         break;
-    }
     case SQLITE_BLOB:
         out += "X'";
         AppendHex(out, BlobOf(s, i));
@@ -557,10 +707,12 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
             return run.Fail("There is no table named \"" + t + "\"");
 
     std::vector<const SchemaRow*> tables, others;
-    bool hasSequence = false;
+    bool hasSequence = false, hasStat1 = false;
     for (const SchemaRow& r : schema) {
         if (r.name == "sqlite_sequence" && r.type == "table")
             hasSequence = true;
+        if (r.name == "sqlite_stat1" && r.type == "table")
+            hasStat1 = true;
         if (Text::StartsWith(r.name, "sqlite_", true) || shadows.count(Text::FoldCase(r.name)))
             continue;
         if (r.type == "table") {
@@ -570,24 +722,57 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
             others.push_back(&r);
         }
     }
+    // A whole database's header fields that a fresh file does not have.
+    std::string header;
+    if (wanted.empty())
+        for (const char* pragma : {"user_version", "application_id"}) {
+            Statement s;
+            if (!Prepare(h, std::string("PRAGMA ") + pragma, s))
+                return run.FailStep();
+            if (sqlite3_step(s.stmt) == SQLITE_ROW && sqlite3_column_int64(s.stmt, 0) != 0)
+                header += std::string("PRAGMA ") + pragma + "=" +
+                          std::to_string(sqlite3_column_int64(s.stmt, 0)) + ";\n";
+        }
+    // The names of the tables and views the dump makes, folded.
+    std::set<std::string> made;
+    for (const SchemaRow* t : tables)
+        made.insert(Text::FoldCase(t->name));
+    for (const SchemaRow* o : others)
+        if (o->type == "view")
+            made.insert(Text::FoldCase(o->name));
     if (!run.out.Open(file))
         return run.Fail(run.out.Error());
     return Guarded(run, [&] {
         std::string& out = run.out.Buffer();
-        out += "PRAGMA foreign_keys=OFF;\nBEGIN;\n";
+        out += "PRAGMA foreign_keys=OFF;\nBEGIN;\n" + header;
         for (const SchemaRow* t : tables)
             out += SchemaHelpers::CompleteStatement(t->sql) + "\n";
+        // Full-text tables over the content of another table or view: their
+        // index is built again once that content is in.
+        std::string rebuilds;
         if (!options.SchemaOnly) {
             for (const SchemaRow* t : tables) {
                 const bool isVirtual = Text::StartsWith(Text::Trim(t->sql), "CREATE VIRTUAL", true);
+                const VirtualTable vt = isVirtual ? ReadVirtualTable(t->sql) : VirtualTable();
                 // External-content and contentless tables keep no rows of
                 // their own: their CREATE is all there is to dump.
-                if (isVirtual && NamesOwnContent(t->sql))
+                if (vt.namesContent) {
+                    if ((vt.IsFts5() || vt.IsFts34()) && !vt.content.empty() &&
+                        made.count(Text::FoldCase(vt.content)))
+                        rebuilds += "INSERT INTO " + QuoteIdentifier(t->name) + "(" +
+                                    QuoteIdentifier(t->name) + ") VALUES('rebuild');\n";
                     continue;
+                }
                 bool all = true;
                 std::vector<std::string> columns = DumpColumns(h, t->name, all);
                 if (columns.empty())
                     continue;
+                // A full-text table's rowids are its documents' ids, which
+                // other tables refer to: they are written too.
+                if (vt.IsFts5() || vt.IsFts34()) {
+                    columns.insert(columns.begin(), vt.IsFts5() ? "rowid" : "docid");
+                    all = false;
+                }
                 std::string select = "SELECT ", head = "INSERT INTO " + QuoteIdentifier(t->name);
                 if (!all)
                     head += "(";
@@ -642,6 +827,40 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
         }
         for (const SchemaRow* o : others)
             out += SchemaHelpers::CompleteStatement(o->sql) + "\n";
+        if (!options.SchemaOnly && hasStat1) {
+            // The planner's statistics: ANALYZE of the schema table alone
+            // makes sqlite_stat1 and measures nothing. A table's rows
+            // replace those the file replayed into may hold for it.
+            Statement s;
+            if (!Prepare(h, "SELECT tbl, idx, stat FROM sqlite_stat1", s))
+                return run.FailStep();
+            std::string deletes, rows;
+            std::set<std::string> seen;
+            while (sqlite3_step(s.stmt) == SQLITE_ROW) {
+                const std::string table(TextOf(s.stmt, 0));
+                if (!inScope(table))
+                    continue;
+                if (seen.insert(Text::FoldCase(table)).second) {
+                    if (wanted.empty() && seen.size() == 1)
+                        deletes += "DELETE FROM sqlite_stat1;\n";
+                    if (!wanted.empty()) {
+                        deletes += "DELETE FROM sqlite_stat1 WHERE tbl = ";
+                        AppendSqlText(deletes, table);
+                        deletes += ";\n";
+                    }
+                }
+                rows += "INSERT INTO sqlite_stat1 VALUES(";
+                for (int i = 0; i < 3; ++i) {
+                    if (i)
+                        rows.push_back(',');
+                    AppendSqlValue(rows, s.stmt, i);
+                }
+                rows += ");\n";
+            }
+            if (!seen.empty())
+                out += "ANALYZE sqlite_schema;\n" + deletes + rows;
+        }
+        out += rebuilds;
         out += "COMMIT;\n";
         return run.Finish();
     });

@@ -12,12 +12,16 @@
 // written so far and cancels by answering false.
 //
 // Values:
-//   CSV   NULL as an empty field, an empty text as "" (so the two stay
-//         apart), BLOBs as hexadecimal digits, reals in the shortest text
-//         that reads back as the same double, with ".0" on whole ones so
-//         they read back as reals (infinities as "Infinity", "-Infinity");
-//         fields quoted when they hold the separator, the quote, a line end
-//         or blanks at either end.
+//   CSV   NULL as an empty field, an empty text and an empty BLOB as ""
+//         (so they stay apart from NULL), BLOBs as hexadecimal digits,
+//         reals in the shortest text that reads back as the same double,
+//         with ".0" on whole ones so they read back as reals (infinities as
+//         "Infinity", "-Infinity"); fields quoted when they hold the
+//         separator, the quote, a line end, a NUL byte or blanks at either
+//         end. A text the file's encoding cannot hold exactly (a character
+//         Latin-1 lacks, written as "?"; bytes that are no UTF-8 in a UTF-16
+//         file, written as U+FFFD) is counted with its column
+//         (ReplacedTexts, ReplacedColumns), the header's names among them.
 //   JSON  an array of objects (one per row, keys the column names), or one
 //         object of such arrays keyed by table name for several tables;
 //         integers and reals as numbers, as in CSV (infinities as the strings
@@ -25,10 +29,19 @@
 //         strings; texts escaped so that any text is valid JSON: control
 //         characters as \u escapes, and bytes that are no UTF-8 (lone
 //         surrogates among them) as U+FFFD, counted in ReplacedTexts.
-//   SQL   "PRAGMA foreign_keys=OFF;", "BEGIN;", the tables in the order the
-//         database made them, their rows as INSERT statements (BLOBs as X''
-//         literals, reals exact, texts byte for byte), the AUTOINCREMENT
-//         counters, then the indexes, views and triggers, and "COMMIT;".
+//   SQL   "PRAGMA foreign_keys=OFF;", "BEGIN;", the file's user_version and
+//         application_id (a whole database's, when not 0), the tables in the
+//         order the database made them, their rows as INSERT statements
+//         (BLOBs as X'' literals, reals exact, texts byte for byte), the
+//         AUTOINCREMENT counters, then the indexes, views and triggers, the
+//         statistics of sqlite_stat1 (after "ANALYZE sqlite_schema;", which
+//         makes that table), the 'rebuild' of each full-text table whose
+//         content lives in a table or view of the dump, and "COMMIT;".
+//         The text replays byte for byte through the sqlite3 shell too,
+//         which drops a CR before a line end: a text holding a CR is written
+//         as replace('...\r...','\r',char(13)), with a marker the text
+//         does not hold, and one holding a NUL byte as CAST(X'..' AS TEXT).
+//         Full-text tables keep their rowids (FTS5 rowid, FTS3/4 docid).
 //         The engine's own tables and the shadow tables of virtual tables
 //         are left out (a virtual table makes its own); so are the rows of
 //         virtual tables that keep no content of their own.
@@ -64,8 +77,15 @@ struct ExportResult {
     bool Cancelled = false;
     std::string Error;
     int64_t Rows = 0;
-    // JSON: texts that held bytes that are no UTF-8, written with U+FFFD.
+    // Texts that could not be written exactly: bytes that are no UTF-8
+    // (JSON, UTF-16 CSV), written as U+FFFD; characters that Latin-1 lacks
+    // (Latin-1 CSV), written as "?".
     int64_t ReplacedTexts = 0;
+    // The columns those texts are in, in the order first met ("table.column"
+    // in a JSON export of several tables).
+    std::vector<std::string> ReplacedColumns;
+    // Whether they went to Latin-1.
+    bool ReplacedInLatin1 = false;
 };
 
 namespace DataExport {
@@ -83,12 +103,19 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
 ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const FolderItem& file,
                      const Progress& progress = nullptr);
 
+// What the user is told about the texts an export could not write exactly;
+// empty when there were none.
+std::string ReplacementWarning(const ExportResult& result);
+
 // The pieces, for their tests. Each appends to out.
 void AppendCsvField(std::string& out, std::string_view text, const CsvExportOptions& options);
 // Returns whether bytes had to be replaced.
 bool AppendJsonString(std::string& out, std::string_view text);
 // "X'00FF'".
 void AppendHex(std::string& out, std::string_view bytes);
+// A text as a SQL expression that the sqlite3 shell and sqlite3_exec read
+// back byte for byte.
+void AppendSqlText(std::string& out, std::string_view text);
 // A real as a SQL literal that reads back as the same real.
 std::string SqlReal(double value);
 // The name in double quotes, quotes inside doubled.

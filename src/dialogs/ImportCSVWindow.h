@@ -6,9 +6,11 @@
 // the file's first bytes suggest (CsvImporter::Detect): the encoding, the
 // separator and whether the first row names the columns, and proposes a new
 // table named after the file. Every change of a setting reads the preview
-// again. Import closes it with Options set (Cancelled false) once the
-// settings hold together; Cancel, Escape or the close box leave Cancelled
-// set. The dialog writes nothing: the caller runs the import.
+// again; a field longer than CsvImporter::PreviewFieldBytes shows its first
+// part and "…" (the reader keeps no more of it), so a file with a field
+// of many megabytes shows at once and costs no memory. Import closes it with Options set (Cancelled
+// false) once the settings hold together; Cancel, Escape or the close box leave Cancelled set. The
+// dialog writes nothing: the caller runs the import.
 #include "db/CsvImporter.h"
 #include "dialogs/SchemaDialog.h"
 #include "platform/FolderItem.h"

@@ -181,7 +181,8 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
         }
         }
         return [this, results] {
-            int64_t rows = 0, replaced = 0;
+            int64_t rows = 0;
+            std::string warnings;
             for (const auto& [target, r] : results) {
                 if (r.Cancelled) {
                     UpdateStatus("The export was cancelled: \"" + VisibleText::Of(target.Name()) +
@@ -195,17 +196,19 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
                     return;
                 }
                 rows += r.Rows;
-                replaced += r.ReplacedTexts;
+                const std::string warning = DataExport::ReplacementWarning(r);
+                if (!warning.empty())
+                    warnings += (warnings.empty() ? "" : "\n") +
+                                (results.size() > 1
+                                     ? "\"" + VisibleText::Of(target.Name()) + "\": " + warning
+                                     : warning);
             }
             UpdateStatus("Exported " + Rows(rows) +
                          (results.size() == 1
                               ? " to \"" + VisibleText::Of(results.front().first.Name()) + "\""
                               : " to " + std::to_string(results.size()) + " files"));
-            if (replaced > 0)
-                MessageBox::Show(std::to_string(replaced) +
-                                 (replaced == 1 ? " text holds" : " texts hold") +
-                                 " bytes that are not UTF-8: they were written with the "
-                                 "replacement character U+FFFD.");
+            if (!warnings.empty())
+                MessageBox::Show(warnings);
         };
     });
 }

@@ -121,8 +121,8 @@ TEST_F(CsvImport, AgreesWithTheSqliteShellOnEveryField) {
 TEST_F(CsvImport, DetectsColumnTypesWithoutChangingAnyValue) {
     Imported got = Import("i,r,t,lead,plus,big,mixed,none\n"
                           "1,1.5,x,007,+5,12345678901234567890,1,\n"
-                          "-2,3,y,1,6,1,2.5,\n"
-                          "0,-1e3,z,2,7,2,a,\n");
+                          "-2,3.25,y,1,6,1,2.5,\n"
+                          "0,-1000.5,z,2,7,2,a,\n");
     ASSERT_TRUE(got.result.Done) << got.result.Error;
     EXPECT_EQ(got.result.Types, (std::vector<std::string>{"INTEGER", "REAL", "TEXT", "TEXT", "TEXT",
                                                           "TEXT", "TEXT", "TEXT"}));
@@ -131,9 +131,102 @@ TEST_F(CsvImport, DetectsColumnTypesWithoutChangingAnyValue) {
     ASSERT_EQ(got.rows.size(), 3u);
     EXPECT_EQ(got.rows[0], (std::vector<std::string>{I(1), R(1.5), T("x"), T("007"), T("+5"),
                                                      T("12345678901234567890"), T("1"), Null}));
-    EXPECT_EQ(got.rows[1][1], R(3.0));
-    EXPECT_EQ(got.rows[2][1], R(-1000.0));
+    EXPECT_EQ(got.rows[1][1], R(3.25));
+    EXPECT_EQ(got.rows[2][1], R(-1000.5));
     EXPECT_EQ(got.rows[1][0], I(-2));
+}
+
+TEST_F(CsvImport, AColumnIsANumberOnlyWhenEveryFieldReadsBackAsItsText) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> fields;
+        std::string type;
+    };
+    const Case cases[] = {
+        {"a version", {"1.10", "1.1"}, "TEXT"},
+        {"a trailing zero", {"0.50", "0.25"}, "TEXT"},
+        {"an exponent", {"1e3", "2.5"}, "TEXT"},
+        {"more digits than come back", {"0.1234567890123456789", "0.5"}, "TEXT"},
+        {"minus zero", {"-0.0", "1.5"}, "TEXT"},
+        {"a whole number among reals", {"1.5", "2"}, "TEXT"},
+        {"reals first, a whole one last", {"2", "1.5"}, "TEXT"},
+        {"whole numbers", {"1", "2", "3"}, "INTEGER"},
+        {"reals", {"1.5", "2.25", "-0.125", "2.0"}, "REAL"},
+        {"reals and empty fields", {"", "0.1"}, "REAL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = "k,v\n";
+        for (size_t k = 0; k < c.fields.size(); ++k)
+            bytes += std::to_string(k) + "," + c.fields[k] + "\n";
+        Imported got = Import(bytes);
+        ASSERT_TRUE(got.result.Done) << got.result.Error;
+        EXPECT_EQ(got.result.Types, (std::vector<std::string>{"INTEGER", c.type}));
+        // Read back by another connection: each field as it was in the file.
+        std::vector<std::vector<std::string>> expected;
+        for (const std::string& f : c.fields)
+            expected.push_back({f.empty() ? Null : T(f)});
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(mDB->DatabaseFile.NativePath().c_str(), &other), SQLITE_OK);
+        mDB->Commit();
+        EXPECT_EQ(ExactRows(other, "SELECT CAST(v AS TEXT) FROM t ORDER BY rowid"), expected);
+        sqlite3_close(other);
+        mDB->SQLExecute("DROP TABLE t");
+        mDB->Commit();
+    }
+}
+
+TEST_F(CsvImport, IntoAnExistingTableTheColumnTypesDecideAsInTheShell) {
+    // The table's own types convert as an INSERT of the text does, which is
+    // also what the sqlite3 shell's import into that table stores.
+    const char* create = "CREATE TABLE typed(r REAL, i INTEGER, n NUMERIC, t TEXT, b BLOB)";
+    const std::string bytes = "r,i,n,t,b\n1.10,007,1e3,0.50,2.0\n-0.0,1.0,0.1,1e3,x\n";
+    FolderItem file = Csv(bytes);
+    FolderItem shellDB = mFolder.Child("shell.sqlite");
+    std::string command = "sqlite3 '" + shellDB.NativePath() + "' '" + create +
+                          "' \".import --csv --skip 1 '" + file.NativePath() + "' typed\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    mDB->SQLExecute(create);
+    CsvImportOptions options;
+    options.NewTable = false;
+    options.Table = "typed";
+    CsvImportResult result = CsvImporter::Run(*mDB, file, options);
+    ASSERT_TRUE(result.Done) << result.Error;
+    sqlite3* shell = nullptr;
+    ASSERT_EQ(sqlite3_open(shellDB.NativePath().c_str(), &shell), SQLITE_OK);
+    const char* all = "SELECT * FROM typed ORDER BY rowid";
+    EXPECT_EQ(ExactRows(mDB->Handle(), all), ExactRows(shell, all));
+    sqlite3_close(shell);
+}
+
+TEST_F(CsvImport, AnotherProgramsLockIsNamedAsSuch) {
+    mDB->SQLExecute("CREATE TABLE ok(a, b)");
+    mDB->Commit();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(mDB->DatabaseFile.NativePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    FolderItem file = Csv("a,b\n1,2\n3,4\n", "ok.csv");
+    CsvImportOptions options;
+    options.NewTable = false;
+    options.Table = "ok";
+    EXPECT_EQ(CsvImporter::Run(*mDB, file, options).Error,
+              "The database is locked by another program");
+    options.NewTable = true;
+    options.Table = "fresh";
+    EXPECT_EQ(CsvImporter::Run(*mDB, file, options).Error,
+              "The database is locked by another program");
+    EXPECT_FALSE(mDB->InTransaction());
+    // An exclusive lock keeps even the table's columns from being read.
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    options.NewTable = false;
+    options.Table = "ok";
+    EXPECT_EQ(CsvImporter::Run(*mDB, file, options).Error,
+              "The database is locked by another program");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    CsvImportResult after = CsvImporter::Run(*mDB, file, options);
+    EXPECT_TRUE(after.Done) << after.Error;
+    EXPECT_EQ(after.Rows, 2);
 }
 
 TEST_F(CsvImport, MakesNamesUniqueAndValid) {

@@ -1,6 +1,7 @@
 // The streaming CSV reader: records, quoting, line ends, encodings, pieces
 // cut anywhere, line numbers and its errors; the format detection.
 #include "db/CsvReader.h"
+#include "platform/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +207,50 @@ TEST(CsvReader, DetectsEncodingAndSeparator) {
     EXPECT_EQ(CsvReader::DetectSeparator("a\tb\n1\t2\n"), '\t');
     EXPECT_EQ(CsvReader::DetectSeparator("a|b\n\"x,y,z\"|2\n"), '|');
     EXPECT_EQ(CsvReader::DetectSeparator("one column\nonly\n"), ',');
+}
+
+TEST(CsvReaderTest, AFieldLimitKeepsTheFirstPartOfALongFieldAndReadsPastTheRest) {
+    // 3 MB of two-byte characters in a quoted field with line ends and
+    // doubled quotes, then an unquoted one as long, then short ones.
+    std::string quoted, content;
+    int64_t breaks = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        breaks += i % 97 != 0 && i % 89 == 0 ? 1 : 0;
+        quoted += i % 97 == 0 ? "\"\"" : i % 89 == 0 ? "\r\n" : "\xC3\xA9";
+        content += i % 97 == 0 ? "\"" : i % 89 == 0 ? "\r\n" : "\xC3\xA9";
+    }
+    const std::string unquoted(3000000, 'u');
+    const std::string bytes = "\"" + quoted + "\"," + unquoted + ",x\nnext,  two  ,3\n";
+    for (size_t step : {size_t(0), size_t(4093)}) {
+        SCOPED_TRACE(step);
+        std::unique_ptr<CsvSource> source;
+        if (step)
+            source = std::make_unique<TrickleSource>(bytes, step);
+        else
+            source = std::make_unique<CsvStringSource>(bytes);
+        CsvFormat format;
+        format.Trim = true;
+        CsvReader reader(std::move(source), CsvEncoding::UTF8, format);
+        reader.SetFieldLimit(1001);
+        ASSERT_TRUE(reader.Next()) << reader.Error();
+        ASSERT_EQ(reader.Count(), 3u);
+        // Cut on a whole character, and no more than the limit kept.
+        EXPECT_TRUE(reader.Cut(0));
+        EXPECT_LE(reader.Field(0).size(), 1001u);
+        EXPECT_GE(reader.Field(0).size(), 997u);
+        EXPECT_EQ(reader.Field(0), content.substr(0, reader.Field(0).size()));
+        EXPECT_TRUE(Text::IsValidUtf8(reader.Field(0))) << "no character split";
+        EXPECT_TRUE(reader.Cut(1));
+        EXPECT_EQ(reader.Field(1), std::string(1001, 'u'));
+        EXPECT_LE(reader.Field(1).capacity(), 4096u) << "the rest was never kept";
+        EXPECT_FALSE(reader.Cut(2));
+        EXPECT_EQ(reader.Field(2), "x");
+        EXPECT_EQ(reader.LineNumber(), 1);
+        ASSERT_TRUE(reader.Next());
+        EXPECT_EQ(reader.Record(), (std::vector<std::string>{"next", "two", "3"}));
+        EXPECT_FALSE(reader.Cut(0));
+        EXPECT_EQ(reader.LineNumber(), 2 + breaks) << "the line ends read past count";
+        EXPECT_FALSE(reader.Next());
+        EXPECT_EQ(reader.Error(), "");
+    }
 }

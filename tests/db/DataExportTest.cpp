@@ -71,11 +71,12 @@ TEST_F(DataExportFixture, WritesCsvTextAsReadersExpectIt) {
     ExportResult r = DataExport::TableAsCsv(*mDB, "odd \"name\" é", out, {});
     ASSERT_TRUE(r.Done) << r.Error;
     EXPECT_EQ(r.Rows, 4);
-    EXPECT_EQ(ReadBytes(out), "select,two words,t,b,n\r\n"
-                              "1,0.1,plain,00FF10,\r\n"
-                              "-9223372036854775808,1e+308,\"it's, \"\"quoted\"\"\nnext\",,2.0\r\n"
-                              "9223372036854775807,-2.5e-300,\"\",,\"tab\tand \r\"\r\n"
-                              "0,3.0,nul\0inside,41,Infinity\r\n"s);
+    EXPECT_EQ(ReadBytes(out),
+              "select,two words,t,b,n\r\n"
+              "1,0.1,plain,00FF10,\r\n"
+              "-9223372036854775808,1e+308,\"it's, \"\"quoted\"\"\nnext\",\"\",2.0\r\n"
+              "9223372036854775807,-2.5e-300,\"\",,\"tab\tand \r\"\r\n"
+              "0,3.0,\"nul\0inside\",41,Infinity\r\n"s);
 
     // The same rows through the import: each text value back as it was.
     CsvExportOptions options;
@@ -269,6 +270,21 @@ TEST_F(DataExportFixture, TheDumpOfSelectedTablesOrTheSchemaOnly) {
     EXPECT_EQ(DataExport::SqlDump(*mDB, only, out).Error, "There is no table named \"nope\"");
 }
 
+TEST_F(DataExportFixture, AnExportBlockedByAnotherProgramsLockSaysSo) {
+    mDB->SQLExecute("CREATE TABLE t(a); INSERT INTO t VALUES (1)");
+    mDB->Commit();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(mDB->DatabaseFile.NativePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    FolderItem out = mFolder.Child("t.csv");
+    EXPECT_EQ(DataExport::TableAsCsv(*mDB, "t", out, {}).Error,
+              "The database is locked by another program");
+    EXPECT_FALSE(out.Exists());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(DataExport::TableAsCsv(*mDB, "t", out, {}).Done);
+}
+
 TEST_F(DataExportFixture, ACancelOrAFailedWriteLeavesTheOldFile) {
     mDB->SQLExecute("CREATE TABLE big(n); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 "
                     "FROM c WHERE x < 5000) INSERT INTO big SELECT x FROM c");
@@ -291,4 +307,189 @@ TEST_F(DataExportFixture, ACancelOrAFailedWriteLeavesTheOldFile) {
     for (auto& entry : std::filesystem::directory_iterator(mFolder.NativePath()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2u);
+}
+
+TEST_F(DataExportFixture, CsvKeepsNulBytesAndEmptyBlobsApartFromNull) {
+    mDB->SQLExecute("CREATE TABLE v(k INTEGER, x);"
+                    "INSERT INTO v VALUES (1, NULL), (2, X''), (3, ''),"
+                    " (4, 'a' || char(0) || 'b'), (5, X'00');");
+    FolderItem out = mFolder.Child("v.csv");
+    ASSERT_TRUE(DataExport::TableAsCsv(*mDB, "v", out, {}).Done);
+    EXPECT_EQ(ReadBytes(out), "k,x\r\n1,\r\n2,\"\"\r\n3,\"\"\r\n4,\"a\0b\"\r\n5,00\r\n"s);
+    // Read back by the import, NULL stays NULL and nothing else becomes it.
+    CsvImportOptions in;
+    in.Table = "back";
+    CsvImportResult back = CsvImporter::Run(*mDB, out, in);
+    ASSERT_TRUE(back.Done) << back.Error;
+    EXPECT_EQ(
+        ExactRows(mDB->Handle(), "SELECT x FROM back ORDER BY k"),
+        (std::vector<std::vector<std::string>>{{Null}, {T("")}, {T("")}, {T("a\0b"s)}, {T("00")}}));
+}
+
+TEST_F(DataExportFixture, ALatin1OrUtf16ExportCountsTheTextsItCannotWriteByColumn) {
+    mDB->SQLExecute("CREATE TABLE people(id INTEGER, name TEXT, \"naïve 🙂\" TEXT);"
+                    "INSERT INTO people VALUES (1, 'café', 'ok'), (2, 'smile 🙂', 'x'),"
+                    " (3, CAST(X'61FF62' AS TEXT), 'y'), (4, 'plain', 'über');");
+    FolderItem out = mFolder.Child("latin.csv");
+    CsvExportOptions latin;
+    latin.Encoding = ExportEncoding::Latin1;
+    ExportResult r = DataExport::TableAsCsv(*mDB, "people", out, latin);
+    ASSERT_TRUE(r.Done) << r.Error;
+    EXPECT_EQ(r.Rows, 4);
+    // The header's third name, the emoji and the bytes that are no UTF-8.
+    EXPECT_EQ(r.ReplacedTexts, 3);
+    EXPECT_EQ(r.ReplacedColumns, (std::vector<std::string>{"naïve 🙂", "name"}));
+    EXPECT_EQ(ReadBytes(out), "id,name,na\xEFve ?\r\n1,caf\xE9,ok\r\n2,smile ?,x\r\n"
+                              "3,a?b,y\r\n4,plain,\xFC"
+                              "ber\r\n");
+    EXPECT_EQ(DataExport::ReplacementWarning(r),
+              "3 texts hold characters that Latin-1 cannot write (in the columns \"naïve 🙂\" "
+              "and \"name\"): each of them was written as \"?\". Choose UTF-8 to write them "
+              "exactly.");
+
+    // UTF-16 writes every character; only the bytes that are no UTF-8 are lost.
+    CsvExportOptions utf16;
+    utf16.Encoding = ExportEncoding::UTF16LE;
+    ExportResult wide = DataExport::QueryAsCsv(*mDB, "SELECT name FROM people", out, utf16);
+    ASSERT_TRUE(wide.Done) << wide.Error;
+    EXPECT_EQ(wide.ReplacedTexts, 1);
+    EXPECT_EQ(DataExport::ReplacementWarning(wide),
+              "1 text holds bytes that are not UTF-8 (in the column \"name\"): they were written "
+              "with the replacement character U+FFFD.");
+    // UTF-8 writes every byte as it is: nothing to say.
+    ExportResult exact = DataExport::TableAsCsv(*mDB, "people", out, {});
+    ASSERT_TRUE(exact.Done) << exact.Error;
+    EXPECT_EQ(exact.ReplacedTexts, 0);
+    EXPECT_EQ(DataExport::ReplacementWarning(exact), "");
+}
+
+namespace {
+
+// Runs the dump through the sqlite3 shell into a fresh file, as a user
+// replays it; the file, or an invalid one when the shell failed.
+FolderItem ReplayedByTheShell(const FolderItem& folder, const FolderItem& dump,
+                              const std::string& name) {
+    FolderItem target = folder.Child(name);
+    std::string command = "sqlite3 -bail '" + target.NativePath() + "' < '" + dump.NativePath() +
+                          "' > '" + folder.Child(name + ".log").NativePath() + "' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        ADD_FAILURE() << ReadBytes(folder.Child(name + ".log"));
+        return FolderItem();
+    }
+    return target;
+}
+
+} // namespace
+
+TEST_F(DataExportFixture, TheShellReplaysTextsRowidsFullTextIndexesAndTheFilesSettings) {
+    mDB->SQLExecute(R"sql(
+CREATE TABLE vals(id INTEGER PRIMARY KEY, t);
+INSERT INTO vals VALUES
+  (1, 'line2' || char(13, 10) || 'line3'), (2, 'x' || char(13, 13, 10) || 'y'),
+  (3, 'lone' || char(13) || 'cr'), (4, 'ends' || char(13)),
+  (5, char(13, 10) || 'marker \r in it' || char(13, 10)),
+  (6, 'both \r and \015' || char(13, 10)), (7, 'nul' || char(0) || char(13, 10)),
+  (8, 'it''s' || char(10) || 'plain'), (9, 0.1), (10, X'0D0A'), (11, 1e-300);
+CREATE VIRTUAL TABLE notes USING fts5(body);
+INSERT INTO notes(rowid, body) VALUES (5, 'apples and pears'), (77, 'pears only');
+CREATE VIRTUAL TABLE old USING fts4(body);
+INSERT INTO old(docid, body) VALUES (5, 'apples and pears'), (77, 'pears only');
+CREATE TABLE docs(id INTEGER PRIMARY KEY, body TEXT);
+INSERT INTO docs VALUES (3, 'red fox'), (9, 'blue fox'), (12, 'red hen');
+CREATE VIRTUAL TABLE docs_fts USING fts5(body, content='docs', content_rowid='id');
+INSERT INTO docs_fts(docs_fts) VALUES ('rebuild');
+CREATE VIRTUAL TABLE docs_fts4 USING fts4(content="docs", body);
+INSERT INTO docs_fts4(docs_fts4) VALUES ('rebuild');
+CREATE INDEX vals_t ON vals(t);
+ANALYZE;
+PRAGMA user_version = 7;
+PRAGMA application_id = 1234;
+)sql");
+    ASSERT_FALSE(mDB->Error()) << mDB->ErrorMessage();
+    mDB->Commit();
+    FolderItem out = mFolder.Child("dump.sql");
+    ExportResult r = DataExport::SqlDump(*mDB, {}, out);
+    ASSERT_TRUE(r.Done) << r.Error;
+    EXPECT_EQ(ReadBytes(out).find('\r'), std::string::npos) << "no CR reaches the shell";
+
+    FolderItem shellFile = ReplayedByTheShell(mFolder, out, "shell.sqlite");
+    ASSERT_TRUE(shellFile.IsValid());
+    sqlite3* shell = nullptr;
+    ASSERT_EQ(sqlite3_open(shellFile.NativePath().c_str(), &shell), SQLITE_OK);
+    sqlite3* source = mDB->Handle();
+    for (const char* sql : {
+             "SELECT id, typeof(t), hex(t) FROM vals ORDER BY id",
+             "SELECT rowid, body FROM notes ORDER BY rowid",
+             "SELECT rowid FROM notes WHERE notes MATCH 'pears' ORDER BY rowid",
+             "SELECT docid, body FROM old ORDER BY docid",
+             "SELECT docid FROM old WHERE old MATCH 'apples'",
+             "SELECT rowid FROM docs_fts WHERE docs_fts MATCH 'red' ORDER BY rowid",
+             "SELECT docid FROM docs_fts4 WHERE docs_fts4 MATCH 'fox' ORDER BY docid",
+             "PRAGMA user_version",
+             "PRAGMA application_id",
+             "SELECT tbl, idx, stat FROM sqlite_stat1 ORDER BY tbl, idx",
+             "PRAGMA integrity_check",
+         }) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(ExactRows(shell, sql), ExactRows(source, sql));
+    }
+    EXPECT_EQ(ExactRows(shell, "SELECT rowid FROM docs_fts WHERE docs_fts MATCH 'red'"),
+              (std::vector<std::vector<std::string>>{{I(3)}, {I(12)}}));
+    EXPECT_EQ(ExactRows(shell, "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'vals'"),
+              (std::vector<std::vector<std::string>>{{I(1)}}));
+    // The program's own connection (defensive, as for every user file)
+    // replays it to the same file.
+    SQLiteDatabasePtr ours = TestSupport::NewDatabase("", "", mFolder.Child("ours.sqlite"));
+    ours->SQLExecute(ReadBytes(out));
+    ASSERT_FALSE(ours->Error()) << ours->ErrorMessage();
+    ours->Commit();
+    for (const char* sql :
+         {"SELECT id, typeof(t), hex(t) FROM vals ORDER BY id",
+          "SELECT rowid FROM notes WHERE notes MATCH 'pears' ORDER BY rowid",
+          "SELECT docid FROM docs_fts4 WHERE docs_fts4 MATCH 'fox'", "PRAGMA user_version",
+          "SELECT * FROM sqlite_stat1 ORDER BY tbl, idx"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(ExactRows(ours->Handle(), sql), ExactRows(shell, sql));
+    }
+    sqlite3_close(shell);
+
+    // A dump of some tables leaves the file's settings alone and names only
+    // their statistics.
+    DumpOptions some;
+    some.Tables = {"vals"};
+    ASSERT_TRUE(DataExport::SqlDump(*mDB, some, out).Done);
+    const std::string part = ReadBytes(out);
+    EXPECT_EQ(part.find("user_version"), std::string::npos);
+    EXPECT_NE(part.find("DELETE FROM sqlite_stat1 WHERE tbl = 'vals';\n"), std::string::npos);
+    EXPECT_EQ(part.find("notes"), std::string::npos);
+    FolderItem partFile = ReplayedByTheShell(mFolder, out, "part.sqlite");
+    ASSERT_TRUE(partFile.IsValid());
+    ASSERT_EQ(sqlite3_open(partFile.NativePath().c_str(), &shell), SQLITE_OK);
+    EXPECT_EQ(ExactRows(shell, "SELECT id, typeof(t), hex(t) FROM vals ORDER BY id"),
+              ExactRows(source, "SELECT id, typeof(t), hex(t) FROM vals ORDER BY id"));
+    sqlite3_close(shell);
+}
+
+TEST_F(DataExportFixture, SqlTextsAreExactEvenWithTheMarkerInThem) {
+    struct Case {
+        std::string text, literal;
+    };
+    const Case cases[] = {
+        {"plain", "'plain'"},
+        {"it's", "'it''s'"},
+        {"a\r\nb", "replace('a\\r\nb','\\r',char(13))"},
+        {"\\r\r", "replace('\\r\\015','\\015',char(13))"},
+        {"\\r\\015\r", "replace('\\r\\015(\\r0)','(\\r0)',char(13))"},
+        {"n\0\r"s, "CAST(X'6E000D' AS TEXT)"},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    for (const Case& c : cases) {
+        std::string sql;
+        DataExport::AppendSqlText(sql, c.text);
+        EXPECT_EQ(sql, c.literal);
+        EXPECT_EQ(ExactRows(db, "SELECT " + sql),
+                  (std::vector<std::vector<std::string>>{{T(c.text)}}));
+    }
+    sqlite3_close(db);
 }

@@ -101,6 +101,34 @@ TEST_F(ImportExportWindowsTest, IntoAnExistingTableAndWhatItRefuses) {
     EXPECT_TRUE(cancelled->Cancelled);
 }
 
+TEST_F(ImportExportWindowsTest, AHugeFieldShowsItsFirstPartAndTheDialogGoesOn) {
+    // One field of 8 MB (quoted, with a line break) between short ones.
+    std::string huge = "start\r\n";
+    while (huge.size() < (8u << 20))
+        huge += "0123456789abcdef";
+    FolderItem file = Csv("huge.csv", "id,body,tail\n1,\"" + huge + "\",end\n2,short,x\n");
+    auto w = Shown(Window::New<ImportCSVWindow>(file, std::vector<std::string>{}));
+    Listbox& preview = *w->PreviewList();
+    ASSERT_EQ(preview.RowCount(), 2);
+    const std::vector<std::string> first = preview.RowTexts(0);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0], "1");
+    EXPECT_EQ(first[2], "end");
+    // The cell holds the field's first part and a mark that it goes on.
+    EXPECT_LE(Text::Length(first[1]), CsvImporter::PreviewFieldBytes + 1);
+    EXPECT_TRUE(Text::StartsWith(first[1], "start\u21B50123456789abcdef", false))
+        << first[1].substr(0, 40);
+    EXPECT_TRUE(Text::EndsWith(first[1], "\u2026", false));
+    EXPECT_EQ(preview.RowTexts(1), (std::vector<std::string>{"2", "short", "x"}));
+    // A change of setting reads the preview again; Cancel closes it.
+    GuiTest::Click(*w->TrimCheck());
+    ASSERT_EQ(preview.RowCount(), 2);
+    EXPECT_LE(Text::Length(preview.RowTexts(0)[1]), CsvImporter::PreviewFieldBytes + 1);
+    GuiTest::Click(*w->OKCancelControl1()->RightButton());
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_TRUE(w->Cancelled);
+}
+
 TEST_F(ImportExportWindowsTest, TheExportDialogGivesTheTicksAndTheCsvSettings) {
     auto w = Shown(Window::New<ExportDataWindow>(ExportDataWindow::Kind::TablesAsCSV,
                                                  std::vector<std::string>{"t1", "t2"},

@@ -73,7 +73,7 @@ TEST_F(ImportExportTest, ImportsAFileThroughTheMenuAndCommitsIt) {
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists", "sales"}));
     // AutoCommit is on: another program reads the rows.
     EXPECT_EQ(ReadBack(dbFile, "SELECT group_concat(item || '=' || price, ' ') FROM sales"),
-              "a;b=1.5 c=2.0");
+              "a;b=1.5 c=2");
     EXPECT_FALSE(w->DBController()->HasPendingChanges());
 }
 
@@ -217,4 +217,57 @@ TEST_F(ImportExportTest, ExportsTheDatabaseTablesAndAQueryThroughTheMenu) {
               std::string::npos);
     EXPECT_FALSE(mData.Child("nope.csv").Exists());
     EXPECT_EQ(ReadBack(dbFile, "SELECT count(*) FROM Albums"), "1");
+}
+
+TEST_F(ImportExportTest, AnImportBlockedByAnotherProgramsLockSaysSo) {
+    FolderItem dbFile = MusicDatabase();
+    auto w = Opened(dbFile);
+    FolderItem csv = mData.Child("ok.csv");
+    WriteText(csv, "Id,Name\n7,Seven\n");
+    mDialogs->OnImportCSV = [&](Window&, const FolderItem&, const std::vector<std::string>&) {
+        CsvImportOptions options;
+        options.NewTable = false;
+        options.Table = "artists";
+        return std::optional<CsvImportOptions>(options);
+    };
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile.NativePath().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    FileDialogs::BeginScript({csv});
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileImportTableFromCSV"));
+    WaitForTransfer(*w);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "\"ok.csv\" could not be imported: The database is locked by another program. The "
+              "database is as it was.");
+    EXPECT_EQ(ReadBack(dbFile, "SELECT count(*) FROM artists"), "0");
+    EXPECT_FALSE(w->DBController()->HasPendingChanges());
+}
+
+TEST_F(ImportExportTest, ALatin1ExportSaysWhatItCouldNotWrite) {
+    FolderItem dbFile = MakeDatabase(
+        "people.db", {"CREATE TABLE people (id INTEGER, name TEXT, city TEXT)",
+                      "INSERT INTO people VALUES (1, 'Zoë', 'Köln'), (2, 'smile 🙂', 'Oslo'),"
+                      " (3, CAST(X'41FF' AS TEXT), 'Graz 🙂')"});
+    auto w = Opened(dbFile);
+    ImportExportDialogs::ExportChoice answer;
+    answer.Tables = {"people"};
+    answer.Csv.Encoding = ExportEncoding::Latin1;
+    mDialogs->OnExportData = [&](Window&, ExportDataWindow::Kind, const std::vector<std::string>&,
+                                 const std::vector<std::string>&) {
+        return std::optional<ImportExportDialogs::ExportChoice>(answer);
+    };
+    FolderItem out = mData.Child("people.csv");
+    FileDialogs::BeginScript({out});
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileExportTablesAsCSV"));
+    WaitForTransfer(*w);
+    EXPECT_EQ(w->MainStatus()->Text(), "Exported 3 rows to \"people.csv\"");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "3 texts hold characters that Latin-1 cannot write (in the columns \"name\" and "
+              "\"city\"): each of them was written as \"?\". Choose UTF-8 to write them exactly.");
+    EXPECT_EQ(FileText(out),
+              "id,name,city\r\n1,Zo\xEB,K\xF6ln\r\n2,smile ?,Oslo\r\n3,A?,Graz ?\r\n");
 }
