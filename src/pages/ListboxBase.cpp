@@ -225,7 +225,14 @@ void ListboxBase::CopySelection(bool withHeadings) {
 }
 
 std::string ListboxBase::CellHelpText(int64_t row, int column) {
-    if (CellStyle(row, column) != StyleBlob)
+    const uint8_t style = CellStyle(row, column);
+    if (style == StyleReal) {
+        // A real shown to four decimals tells every digit it has here (the
+        // infinities differ from their exact texts only in case).
+        const std::string exact(CellExactView(row, column));
+        return Text::EqualsIgnoreCase(exact, Listbox::Cell(row, column)) ? std::string() : exact;
+    }
+    if (style != StyleBlob)
         return std::string();
     // The size is in the description ("BLOB (n bytes)") of one shown in
     // part; a short one is whole.

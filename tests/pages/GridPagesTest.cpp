@@ -365,6 +365,8 @@ TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore
         "'" + std::string(ListboxBase::DisplayTextLimit + 50, 'w') + "'",
         "x'00FF'",
         "x'" + std::string(2 * (ValueText::ShownBlobBytes + 4), 'A') + "'",
+        "1e-300",
+        "-0.00004",
     };
     std::string script = "CREATE TABLE e(id INTEGER PRIMARY KEY, v);";
     for (const std::string& before : values)
@@ -425,6 +427,16 @@ TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore
     EXPECT_EQ(g.Cell(at(12, 14), 0), "NULL");
     EXPECT_EQ(g.CellStyle(at(12, 14), 0), Listbox::StyleNull);
     EXPECT_EQ(g.Cell(at(3, 19), 0), "x'00FF'");
+    // A real that four decimals would show as 0 shows its shortest text;
+    // the tooltip of one shown to four decimals has every digit.
+    EXPECT_EQ(g.Cell(at(3, 21), 0), "1e-300");
+    EXPECT_EQ(g.ExportField(at(3, 21), 0), "1e-300");
+    EXPECT_EQ(g.CellHelpText(at(3, 21), 0), "");
+    EXPECT_EQ(g.Cell(at(21, 22), 0), "-4e-05");
+    EXPECT_EQ(g.CellHelpText(at(22, 3), 0), "0.30000000000000004");
+    EXPECT_EQ(g.CellHelpText(at(3, 5), 0), "1.03125");
+    EXPECT_EQ(g.CellHelpText(at(0, 12), 0), "");
+    EXPECT_EQ(g.CellHelpText(at(0, 2), 0), "");
 }
 
 } // namespace
