@@ -139,7 +139,7 @@ bool ListboxBase::_EditCopy_Action() {
         return true;
     }
     if (HighlightSelectedCell && mLastRow >= 0 && mLastColumn >= 0) {
-        Clipboard::SetText(FullCell(mLastRow, int(mLastColumn)));
+        Clipboard::SetText(ExportField(mLastRow, int(mLastColumn)));
         return true;
     }
     int64_t row = ListIndex();
@@ -149,7 +149,7 @@ bool ListboxBase::_EditCopy_Action() {
     for (int c = 0; c < ColumnCount(); ++c) {
         if (c > 0)
             text += '\t';
-        text += FullCell(row, c);
+        AppendField(text, ExportField(row, c));
         Cooperative::YieldPoint();
     }
     Clipboard::SetText(text);
@@ -170,10 +170,6 @@ std::string HtmlEscaped(std::string_view text) {
     }
 }
 } // namespace
-
-std::string ListboxBase::CopyField(int64_t row, int column) {
-    return FullCell(row, column);
-}
 
 std::string ListboxBase::ExportField(int64_t row, int column) {
     const auto kind = ValueText::Kind(CellStyle(row, column));
@@ -214,7 +210,7 @@ void ListboxBase::CopySelection(bool withHeadings) {
         // A block's cells, and in a row of a ragged selection empty fields
         // for the columns it leaves out.
         for (int c : columns)
-            fields.push_back(IsCellSelected(r, c) ? CopyField(r, c) : std::string());
+            fields.push_back(IsCellSelected(r, c) ? ExportField(r, c) : std::string());
         addLine(fields, "td");
     }
     html += "</table>";

@@ -604,10 +604,11 @@ TEST(TableDetailsScreen, HugeCellsShowCutAndAreEditedCopiedAndExportedWhole) {
     EXPECT_EQ(p.Grid().Cell(1, 1), "small");
     PicturePtr shown = ListboxTest::Render(p.Grid());
     EXPECT_GT(shown->Width(), 0);
-    // Copying the row gives the whole values, read from the file.
+    // Copying the row gives the whole values, read from the file (the BLOB
+    // as its hexadecimal digits).
     p.Grid().SetListIndex(0);
     p.Grid()._EditCopy_Action();
-    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 2 + 100000 + 1 + 200000u);
+    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 2 + 100000 + 1 + 400000u);
     // Editing opens the whole text; the edit writes the whole text.
     ListboxTest::ClickCell(p.Grid(), 0, 1);
     p.page->ProcessCommand("Edit");
@@ -649,7 +650,7 @@ TEST(TableDetailsScreen, LoadingReadsOfAHugeValueOnlyWhatItsCellShows) {
     sqlite3_limit(p.db->Handle(), SQLITE_LIMIT_LENGTH, 1000000000);
     p.Grid().SetListIndex(0);
     p.Grid()._EditCopy_Action();
-    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 100000 + 1 + 200000 + 1 + 3u);
+    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 100000 + 1 + 400000 + 1 + 3u);
 }
 
 TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {
