@@ -986,7 +986,7 @@ TEST(TableDetailsScreen, CellsOpenedAndLeftWithoutTypingKeepTheirBytesAndStorage
                                              {3, "41FF42", true},
                                              {4, "7", false},
                                              {5, "1.5", false},
-                                             {6, "NULL", false},
+                                             {6, "", false},
                                              {7, "abc", false}}) {
         SCOPED_TRACE(s.column);
         ListboxTest::ClickCell(p.Grid(), 0, s.column);
@@ -1017,6 +1017,81 @@ TEST(TableDetailsScreen, CellsOpenedAndLeftWithoutTypingKeepTheirBytesAndStorage
     // The grid still shows the BLOB cell as loaded (the editor did not
     // write its digits into it).
     EXPECT_EQ(p.Grid().FullCell(0, 1), std::string("\0\xFF\x10", 3));
+}
+
+namespace {
+// The ink in a cell's rectangle of the grid as drawn (its open editor
+// included): pixels nearly black, and pixels of grey text.
+struct Ink {
+    int dark = 0, grey = 0;
+};
+Ink InkIn(Listbox& grid, int64_t row, int column) {
+    PicturePtr pic = ListboxTest::Render(grid);
+    int x = 0, y = 0, w = 0, h = 0;
+    grid.CellBounds(row, column, x, y, w, h);
+    Ink ink;
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) {
+            const Color c = pic->Pixel(xx, yy);
+            const int darkest = std::min({c.Red, c.Green, c.Blue});
+            if (std::max({c.Red, c.Green, c.Blue}) < 0x50)
+                ++ink.dark;
+            else if (darkest >= 0x70 && darkest <= 0xA0)
+                ++ink.grey;
+        }
+    return ink;
+}
+} // namespace
+
+// A NULL cell's editor opens empty, showing NULL as a grey placeholder:
+// F2, End and typed text store what was typed, not "NULL" and the typing;
+// left without typing, or with the typing taken back, the value stays NULL
+// and the cell shows NULL.
+TEST(TableDetailsScreen, ANullCellsEditorOpensEmptyAndWritesOnlyWhatWasTyped) {
+    Page p("CREATE TABLE n(id INTEGER PRIMARY KEY, a TEXT, b, c REAL);"
+           "INSERT INTO n VALUES (1, NULL, NULL, NULL);");
+    p.Open("n");
+    ListboxBase& g = p.Grid();
+    ASSERT_EQ(g.RowCount(), 1);
+    g.SetFocus();
+    const int64_t height = g.RowHeight();
+
+    ListboxTest::ClickCell(g, 0, 1);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "F2"));
+    ASSERT_TRUE(g.IsEditing());
+    EXPECT_EQ(ListboxTest::EditorText(g), "");
+    // The placeholder is drawn grey: no black text but the caret.
+    const Ink placeholder = InkIn(g, 0, 1);
+    EXPECT_GT(placeholder.grey, 20);
+    EXPECT_LE(placeholder.dark, height);
+    // The keys go to the open editor through the engine's dispatch.
+    for (const std::string& key : {std::string(1, Keys::End), std::string(" "), std::string("X")})
+        ASSERT_TRUE(ListboxTest::PressKey(g, key));
+    ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(StoredRow(p.db, "n", {"a", "b", "c"}), "text:' X' null:NULL null:NULL ");
+    EXPECT_EQ(g.Cell(0, 1), " X");
+
+    // Opened and left; typed and taken back, then left.
+    ListboxTest::ClickCell(g, 0, 2);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "F2"));
+    ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+    ListboxTest::ClickCell(g, 0, 3);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "F2"));
+    for (const char* key : {"N", "U", "L", "L"})
+        ASSERT_TRUE(ListboxTest::PressKey(g, key));
+    // What the user typed is black, unlike the placeholder.
+    EXPECT_GT(InkIn(g, 0, 3).dark, 2 * height);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Backspace)));
+    ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(StoredRow(p.db, "n", {"a", "b", "c"}), "text:' X' null:NULL null:NULL ");
+    for (int column : {2, 3}) {
+        EXPECT_EQ(g.Cell(0, column), "NULL");
+        EXPECT_EQ(g.CellStyle(0, column), Listbox::StyleNull);
+    }
+    EXPECT_FALSE(p.db->InTransaction());
 }
 
 TEST(TableDetailsScreen, AnEditedValueKeepsItsStorageClass) {
