@@ -506,7 +506,14 @@ std::string ListboxBase::FullCell(int64_t row, int column) {
 }
 
 std::string ListboxBase::EditText(int64_t row, int column) {
+    if (CellStyle(row, column) == StyleNull)
+        return std::string();
     return FullCell(row, column);
+}
+
+std::string ListboxBase::EditPlaceholder(int64_t row, int column) {
+    return CellStyle(row, column) == StyleNull ? std::string(Listbox::Cell(row, column))
+                                               : std::string();
 }
 
 void ListboxBase::NoteCut(int64_t row, int column, const std::string& text, bool keep) {

@@ -148,7 +148,10 @@ public:
     Variant CellTag(int64_t row, int column) override;
     void RemoveRow(int64_t row) override;
     void DeleteAllRows() override;
+    // A NULL cell's editor opens empty, with "NULL" as its placeholder:
+    // the cell's text is no text of the value that typing would extend.
     std::string EditText(int64_t row, int column) override;
+    std::string EditPlaceholder(int64_t row, int column) override;
     // An edit's text is cut for display, its copy kept, before the owner
     // hears of it.
     void Event_CellAction(int64_t row, int column) override;

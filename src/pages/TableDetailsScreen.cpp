@@ -797,7 +797,10 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
             SetStatus(plan.note);
         return;
     }
-    mOriginalColumnValue = grid.FullCell(row, column);
+    // A cell shown as NULL opens empty (its text is no value's text).
+    if (grid.CellStyle(row, column) == Listbox::StyleNull)
+        mOriginalKind = TableRows::StoredValue::Kind::Null;
+    mOriginalColumnValue = grid.EditText(row, column);
     grid.EditCell(row, column);
 }
 

@@ -1019,30 +1019,6 @@ TEST(TableDetailsScreen, CellsOpenedAndLeftWithoutTypingKeepTheirBytesAndStorage
     EXPECT_EQ(p.Grid().FullCell(0, 1), std::string("\0\xFF\x10", 3));
 }
 
-namespace {
-// The ink in a cell's rectangle of the grid as drawn (its open editor
-// included): pixels nearly black, and pixels of grey text.
-struct Ink {
-    int dark = 0, grey = 0;
-};
-Ink InkIn(Listbox& grid, int64_t row, int column) {
-    PicturePtr pic = ListboxTest::Render(grid);
-    int x = 0, y = 0, w = 0, h = 0;
-    grid.CellBounds(row, column, x, y, w, h);
-    Ink ink;
-    for (int yy = y; yy < y + h; ++yy)
-        for (int xx = x; xx < x + w; ++xx) {
-            const Color c = pic->Pixel(xx, yy);
-            const int darkest = std::min({c.Red, c.Green, c.Blue});
-            if (std::max({c.Red, c.Green, c.Blue}) < 0x50)
-                ++ink.dark;
-            else if (darkest >= 0x70 && darkest <= 0xA0)
-                ++ink.grey;
-        }
-    return ink;
-}
-} // namespace
-
 // A NULL cell's editor opens empty, showing NULL as a grey placeholder:
 // F2, End and typed text store what was typed, not "NULL" and the typing;
 // left without typing, or with the typing taken back, the value stays NULL
@@ -1061,7 +1037,7 @@ TEST(TableDetailsScreen, ANullCellsEditorOpensEmptyAndWritesOnlyWhatWasTyped) {
     ASSERT_TRUE(g.IsEditing());
     EXPECT_EQ(ListboxTest::EditorText(g), "");
     // The placeholder is drawn grey: no black text but the caret.
-    const Ink placeholder = InkIn(g, 0, 1);
+    const CellInk placeholder = InkIn(g, 0, 1);
     EXPECT_GT(placeholder.grey, 20);
     EXPECT_LE(placeholder.dark, height);
     // The keys go to the open editor through the engine's dispatch.

@@ -937,11 +937,15 @@ public:
             e->setText(QtSupport::ToQ(mNative->owner->EditText(index.row(), index.column())));
         e->setModified(false);
         const_cast<ListDelegate*>(this)->openedText = e->text();
-        if (!nextHasText || nextPlaceholder.isEmpty())
+        const QString placeholder =
+            nextHasText
+                ? nextPlaceholder
+                : QtSupport::ToQ(mNative->owner->EditPlaceholder(index.row(), index.column()));
+        if (placeholder.isEmpty())
             return;
         // The placeholder is drawn as the grid draws a missing value: grey
         // and italic, while nothing is typed.
-        e->setPlaceholderText(nextPlaceholder);
+        e->setPlaceholderText(placeholder);
         QPalette palette = e->palette();
         palette.setColor(QPalette::PlaceholderText, QtSupport::ToQ(Listbox::MissingValueColor()));
         e->setPalette(palette);

@@ -260,6 +260,10 @@ public:
     // The text an opened cell's editor starts with: the cell's text here; a
     // list that shows some cells cut short gives their whole text.
     virtual std::string EditText(int64_t row, int column) { return Cell(row, column); }
+    // What an opened cell's editor shows while it is empty (EditCellShowing
+    // gives its own): none here; a list that shows missing values gives
+    // theirs.
+    virtual std::string EditPlaceholder(int64_t, int) { return std::string(); }
 
     // Layout settings: ColumnCount, ColumnWidths, HasHeading, InitialValue
     // (headings separated by tabs), ColumnsResizable, DefaultRowHeight,
