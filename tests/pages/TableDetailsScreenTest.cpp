@@ -1070,6 +1070,33 @@ TEST(TableDetailsScreen, ANullCellsEditorOpensEmptyAndWritesOnlyWhatWasTyped) {
     EXPECT_FALSE(p.db->InTransaction());
 }
 
+// A write the table refuses leaves the cell showing the stored value as a
+// value, not as its grid text: a NULL stays a NULL (copied empty), a real
+// keeps every digit for the copy.
+TEST(TableDetailsScreen, ARefusedWriteShowsTheStoredValueAsAValue) {
+    Page p("CREATE TABLE k(id INTEGER PRIMARY KEY, v CHECK (v IS NULL OR length(v) > 3),"
+           " r REAL CHECK (r <> 2));"
+           "INSERT INTO k VALUES (1, NULL, 0.1 + 0.2);");
+    p.Open("k");
+    ListboxBase& g = p.Grid();
+    for (int column : {1, 2}) {
+        ListboxTest::ClickCell(g, 0, column);
+        p.page->ProcessCommand("Edit");
+        ASSERT_TRUE(ListboxTest::TypeText(g, "2"));
+        ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+        EXPECT_NE(p.status->Last().find("CHECK constraint failed"), std::string::npos)
+            << p.status->Last();
+    }
+    EXPECT_EQ(StoredRow(p.db, "k", {"v", "r"}), "null:NULL real:3.00000000000000044408e-01 ");
+    EXPECT_EQ(g.CellStyle(0, 1), Listbox::StyleNull);
+    EXPECT_EQ(g.Cell(0, 2), "0.3");
+    g.SetFocus();
+    ListboxTest::ClickCell(g, 0, 1);
+    ListboxTest::ClickCellWith(g, 0, 2, true, false);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    EXPECT_EQ(Clipboard::Text(), "\t0.30000000000000004");
+}
+
 TEST(TableDetailsScreen, AnEditedValueKeepsItsStorageClass) {
     // Untyped columns keep what is bound: an edit of a number gives a number
     // when the text reads as one, and text otherwise.
