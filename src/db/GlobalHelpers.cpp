@@ -71,6 +71,12 @@ bool DoubleDisplayDecimal(double d, std::string& out, uint64_t& digits, int& dec
     }
     const double whole = std::trunc(d);
     const int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
+    // A value that four decimals leave no digit of (1e-300, -0.00004) is no
+    // 0: it shows its shortest text too.
+    if (count == 0 && d != 0) {
+        NumberText::FormatInto(d, out);
+        return false;
+    }
     const uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
     // A sign, at most 15 digits, "." and four decimals.
     char buf[32];

@@ -25,16 +25,18 @@ std::string ConvertFromEncoding(const std::string& text, TextEncoding encoding);
 
 // The text of a database value in a grid cell: "NULL" for no value, exact
 // decimal digits for integers, doubles rounded to four decimals with only
-// the significant ones shown ('.' in every locale; values too large for that
-// show the shortest text that reads back to the same double), and anything
-// else as its own text. Never throws.
+// the significant ones shown ('.' in every locale; values too large for that,
+// and values not 0 that four decimals would show as 0, show the shortest
+// text that reads back to the same double), and anything else as its own
+// text. Never throws.
 std::string FormatValueForDisplay(const Variant& value);
 // The grid text of a double as FormatValueForDisplay has it, into out
 // (replacing what it held), so a loop over many values reuses one string.
 void DoubleDisplayText(double value, std::string& out);
 // The same, and when the text is a decimal of at most four places (the
-// values below 9.2e14 in magnitude) its digits as one integer, how many of
-// them follow the point and its sign; false (digits unset) for any other.
+// values below 9.2e14 in magnitude whose four decimals keep a digit, and 0)
+// its digits as one integer, how many of them follow the point and its
+// sign; false (digits unset) for any other.
 bool DoubleDisplayDecimal(double value, std::string& out, uint64_t& digits, int& decimals,
                           bool& negative);
 

@@ -125,8 +125,7 @@ bool ExactRealTextIs(double value, std::string_view display) {
             return false;
     }
     if (significant == 0)
-        // "0": the exact text of +0 only ("-0" for -0, digits for a tiny
-        // value that shows as 0).
+        // "0": the exact text of +0 only ("-0" for -0).
         return value == 0 && !std::signbit(value) && display == "0";
     if (decimals < 0)
         decimals = 0;

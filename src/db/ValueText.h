@@ -3,7 +3,8 @@
 // and what kind of value a grid cell holds.
 //
 // In a grid a value shows as FormatValueForDisplay has it ("NULL", integers
-// exact, reals to four decimals), except a BLOB: its bytes are no text, so
+// exact, reals to four decimals unless that would lose the value's every
+// digit or its magnitude), except a BLOB: its bytes are no text, so
 // it shows as "BLOB (n bytes)", or, when it is short, as its bytes in
 // hexadecimal ("x'0A1B'"). Copies and exports carry the exact value
 // instead: NULL as an empty field, a real with every digit (the shortest

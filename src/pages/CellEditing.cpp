@@ -72,6 +72,9 @@ EditorPlan PlanFor(const TableRows::StoredValue& stored) {
             plan.text = bytes;
             return plan;
         }
+    } else if (stored.kind == Kind::Null) {
+        plan.placeholder = "NULL";
+        return plan;
     } else if (!blob) {
         // A real opens with every digit it has: the grid's four decimals
         // typed back would change it.

@@ -33,9 +33,11 @@ bool BytesOfHex(const std::string& text, std::string& bytes);
 // A size as people read it: "3 bytes", "1.5 KB", "250.0 MB" (1024 based).
 std::string SizeText(int64_t bytes);
 
-// What the editor of a stored value opens with.
+// What the editor of a stored value opens with. A NULL opens empty, with
+// "NULL" as its placeholder: no text of its own that typing would extend.
 struct EditorPlan {
     std::string text;
+    std::string placeholder;
     bool readOnly = false;
     // Why it is read-only and what it shows, for the status bar; empty when
     // editable.

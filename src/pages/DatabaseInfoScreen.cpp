@@ -2,6 +2,7 @@
 
 #include "pages/PageLife.h"
 #include "platform/NumberText.h"
+#include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/MenuItem.h"
@@ -47,36 +48,29 @@ DatabaseInfoScreen::~DatabaseInfoScreen() {
         mApplyThread->Kill();
 }
 
+// The pragmas that are settings (PragmaSettings::All) are not here: each
+// shows once, among the settings, where it can be changed.
 const std::vector<std::pair<const char*, bool>>& DatabaseInfoScreen::PragmaList() {
     static const std::vector<std::pair<const char*, bool>> list = {
-        {"auto_vacuum", false},
         {"automatic_index", true},
-        {"cache_size", false},
-        {"case_sensitive_like", true},
         {"checkpoint_fullfsync", true},
         {"collation_list", false},
         {"default_cache_size", false},
         {"empty_result_callbacks", true},
         {"encoding", false},
-        {"foreign_keys", true},
         {"freelist_count", false},
         {"full_column_names", true},
         {"fullfsync", true},
         {"ignore_check_constraints", true},
-        {"journal_mode", false},
         {"journal_size_limit", false},
         {"locking_mode", false},
         {"max_page_count", false},
         {"page_count", false},
-        {"page_size", false},
         {"read_uncommitted", true},
-        {"recursive_triggers", true},
         {"reverse_unordered_selects", true},
         {"short_column_names", true},
-        {"synchronous", false},
         {"temp_store", false},
         {"schema_version", false},
-        {"user_version", false},
         {"vdbe_trace", true},
         {"vdbe_listing", true},
         {"wal_autocheckpoint", false},
@@ -175,14 +169,21 @@ void DatabaseInfoScreen::SettingApplied(const std::string& name,
 }
 
 void DatabaseInfoScreen::AddPragma(const std::string& name, bool boolean) {
-    // The name comes from the fixed list above, never from outside.
+    // The name comes from the fixed list above, never from outside. Values
+    // are spelt as the settings spell theirs: a switch ON or OFF, a choice
+    // by its name in upper case.
+    static const std::vector<std::string> kTempStores = {"DEFAULT", "FILE", "MEMORY"};
     std::string text = "n/a";
     if (std::optional<Variant> value = DBController->PragmaValue(name)) {
         text = value->IsNil() ? "" : value->StringValue();
         if (boolean && text == "0")
-            text = "Off";
+            text = "OFF";
         else if (boolean && text == "1")
-            text = "On";
+            text = "ON";
+        else if (name == "locking_mode")
+            text = Text::Uppercase(text);
+        else if (name == "temp_store" && text.size() == 1 && text[0] >= '0' && text[0] <= '2')
+            text = kTempStores[size_t(text[0] - '0')];
     }
     AddPragmaValue(name, text);
 }

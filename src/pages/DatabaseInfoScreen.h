@@ -4,7 +4,8 @@
 // engine's version) and the values of a fixed list of PRAGMA settings, under
 // two group headers, which it only reads; then, under a third, the settings
 // users change (PragmaSettings::All), each with its current value, which a
-// click on the value changes.
+// click on the value changes. Each pragma shows once, and its value in one
+// spelling: ON or OFF, a choice's name in upper case.
 //
 // The main window loads it: set DBController (none while the window has no
 // database), then LoadProperties. It reads the file through the controller.
@@ -75,7 +76,8 @@ public:
     // True while a setting's VACUUM runs on the page's thread.
     bool IsApplying() const { return mApplyThread != nullptr; }
 
-    // The pragmas listed, in their order, and whether each is an on/off one.
+    // The pragmas listed read-only, in their order, and whether each is an
+    // on/off one; a setting is not among them.
     static const std::vector<std::pair<const char*, bool>>& PragmaList();
 
 private:

@@ -139,7 +139,7 @@ bool ListboxBase::_EditCopy_Action() {
         return true;
     }
     if (HighlightSelectedCell && mLastRow >= 0 && mLastColumn >= 0) {
-        Clipboard::SetText(FullCell(mLastRow, int(mLastColumn)));
+        Clipboard::SetText(ExportField(mLastRow, int(mLastColumn)));
         return true;
     }
     int64_t row = ListIndex();
@@ -149,7 +149,7 @@ bool ListboxBase::_EditCopy_Action() {
     for (int c = 0; c < ColumnCount(); ++c) {
         if (c > 0)
             text += '\t';
-        text += FullCell(row, c);
+        AppendField(text, ExportField(row, c));
         Cooperative::YieldPoint();
     }
     Clipboard::SetText(text);
@@ -170,10 +170,6 @@ std::string HtmlEscaped(std::string_view text) {
     }
 }
 } // namespace
-
-std::string ListboxBase::CopyField(int64_t row, int column) {
-    return FullCell(row, column);
-}
 
 std::string ListboxBase::ExportField(int64_t row, int column) {
     const auto kind = ValueText::Kind(CellStyle(row, column));
@@ -214,7 +210,7 @@ void ListboxBase::CopySelection(bool withHeadings) {
         // A block's cells, and in a row of a ragged selection empty fields
         // for the columns it leaves out.
         for (int c : columns)
-            fields.push_back(IsCellSelected(r, c) ? CopyField(r, c) : std::string());
+            fields.push_back(IsCellSelected(r, c) ? ExportField(r, c) : std::string());
         addLine(fields, "td");
     }
     html += "</table>";
@@ -225,7 +221,14 @@ void ListboxBase::CopySelection(bool withHeadings) {
 }
 
 std::string ListboxBase::CellHelpText(int64_t row, int column) {
-    if (CellStyle(row, column) != StyleBlob)
+    const uint8_t style = CellStyle(row, column);
+    if (style == StyleReal) {
+        // A real shown to four decimals tells every digit it has here (the
+        // infinities differ from their exact texts only in case).
+        const std::string exact(CellExactView(row, column));
+        return Text::EqualsIgnoreCase(exact, Listbox::Cell(row, column)) ? std::string() : exact;
+    }
+    if (style != StyleBlob)
         return std::string();
     // The size is in the description ("BLOB (n bytes)") of one shown in
     // part; a short one is whole.
@@ -503,7 +506,14 @@ std::string ListboxBase::FullCell(int64_t row, int column) {
 }
 
 std::string ListboxBase::EditText(int64_t row, int column) {
+    if (CellStyle(row, column) == StyleNull)
+        return std::string();
     return FullCell(row, column);
+}
+
+std::string ListboxBase::EditPlaceholder(int64_t row, int column) {
+    return CellStyle(row, column) == StyleNull ? std::string(Listbox::Cell(row, column))
+                                               : std::string();
 }
 
 void ListboxBase::NoteCut(int64_t row, int column, const std::string& text, bool keep) {

@@ -2,7 +2,9 @@
 // ListboxBase: the grid of the pages. A list box that shades alternate rows,
 // fills the last clicked cell, can draw three-line cells from a per-cell
 // array of lines, copies a cell or the selected row to the clipboard
-// (Edit > Copy) and exports all its rows as tab-separated text.
+// (Edit > Copy) and exports all its rows as tab-separated text, each cell
+// as the field ExportField gives (NULL empty, a BLOB as hexadecimal digits,
+// a real with every digit): what a cell shows is not always its value.
 //
 // Line arrays: every row added through AddRow has, in each column that
 // existed then, its own array of four variants as the cell's tag (slots 1 to
@@ -65,18 +67,20 @@ public:
     bool Event_CellClick(int64_t row, int column, int x, int y) override;
     bool Event_CellTextPaint(Graphics& g, int64_t row, int column, int x, int y) override;
     // Edit > Copy: the selected cells (with cell selection), else the
-    // clicked cell or the selected row.
+    // clicked cell or the selected row, each cell's ExportField.
     bool _EditCopy_Action();
     // Puts the selected block on the clipboard as tab-separated text (one
-    // line per row, each cell's whole text, quoted as the export quotes)
+    // line per row, each cell's ExportField, quoted as the export quotes)
     // and as an HTML table, the headings first when asked for.
     void CopySelection(bool withHeadings);
-    // A cell's field in a copy: its whole text (a real with every digit).
-    std::string CopyField(int64_t row, int column);
     // A cell's field in a copy or export: NULL empty, a BLOB as
-    // hexadecimal digits, a real with every digit, a text whole.
+    // hexadecimal digits, a real with every digit, a text whole. The kind
+    // comes from the cell's style, the digits and bytes from its exact
+    // text (kept with the row's texts), or for a cell shown cut from its
+    // whole text.
     std::string ExportField(int64_t row, int column);
-    // A BLOB cell's tooltip: its size and what image it is.
+    // A BLOB cell's tooltip: its size and what image it is; a real's, when
+    // its cell shows fewer digits than it has: every digit.
     std::string CellHelpText(int64_t row, int column) override;
 
     // A row of database values: each cell shows its value's grid text and
@@ -144,7 +148,10 @@ public:
     Variant CellTag(int64_t row, int column) override;
     void RemoveRow(int64_t row) override;
     void DeleteAllRows() override;
+    // A NULL cell's editor opens empty, with "NULL" as its placeholder:
+    // the cell's text is no text of the value that typing would extend.
     std::string EditText(int64_t row, int column) override;
+    std::string EditPlaceholder(int64_t row, int column) override;
     // An edit's text is cut for display, its copy kept, before the owner
     // hears of it.
     void Event_CellAction(int64_t row, int column) override;

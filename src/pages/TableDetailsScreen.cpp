@@ -792,12 +792,15 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
         CellEditing::EditorPlan plan = CellEditing::PlanFor(stored);
         mOriginalKind = stored.kind;
         mOriginalColumnValue = plan.text;
-        grid.EditCellShowing(row, column, plan.text, plan.readOnly);
+        grid.EditCellShowing(row, column, plan.text, plan.readOnly, plan.placeholder);
         if (plan.readOnly)
             SetStatus(plan.note);
         return;
     }
-    mOriginalColumnValue = grid.FullCell(row, column);
+    // A cell shown as NULL opens empty (its text is no value's text).
+    if (grid.CellStyle(row, column) == Listbox::StyleNull)
+        mOriginalKind = TableRows::StoredValue::Kind::Null;
+    mOriginalColumnValue = grid.EditText(row, column);
     grid.EditCell(row, column);
 }
 
@@ -847,15 +850,23 @@ bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column
     return true;
 }
 
-void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
+bool TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
     ListboxBase& grid = *mTableDataList;
     std::unique_ptr<TableRows::Rows> rows =
         mRows->SelectRow(rowid, ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
     if (!rows || rows->IsEOF())
-        return;
+        return false;
     const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
     for (int j = 0; j < m; ++j)
         grid.SetValueCell(row, j, {rows->Value(j), rows->IsCut(j), rows->CutSize(j)});
+    return true;
+}
+
+void TableDetailsScreen::ShowOriginalCell(int64_t row, int column) {
+    if (mOriginalKind == TableRows::StoredValue::Kind::Null)
+        mTableDataList->SetValueCell(row, column, {Variant()});
+    else
+        mTableDataList->Cell(row, column, 1, mOriginalColumnValue);
 }
 
 bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
@@ -875,7 +886,7 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     // and the cell shows its text from before the edit.
     if (mController && mController->IsHeld()) {
         if (row == mOriginalRow && column == mOriginalColumn)
-            grid.Cell(row, column, 1, mOriginalColumnValue);
+            ShowOriginalCell(row, column);
         RefusedWhileHeld();
         return;
     }
@@ -903,12 +914,10 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
             return;
         }
         SetStatus("Error updating row: " + mRows->ErrorMessage());
-        // The cell shows what the table holds, not the rejected text.
-        std::string stored;
-        if (ReadStoredText(rowid, name, stored))
-            grid.Cell(row, column, 1, stored);
-        else if (row == mOriginalRow && column == mOriginalColumn)
-            grid.Cell(row, column, 1, mOriginalColumnValue);
+        // The cell shows what the table holds, not the rejected text: as a
+        // value, with its style and exact text (a NULL is no text "NULL").
+        if (!ShowStoredRow(row, rowid) && row == mOriginalRow && column == mOriginalColumn)
+            ShowOriginalCell(row, column);
         return;
     }
     // The tag follows the row, should the edit have changed its rowid.

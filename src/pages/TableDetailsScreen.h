@@ -261,8 +261,12 @@ private:
     // The stored value of a column of the table's row, as the grid shows
     // values; false when the row cannot be read.
     bool ReadStoredText(int64_t rowid, const std::string& column, std::string& text);
-    // Puts the table's row into a grid row, as the file holds it.
-    void ShowStoredRow(int64_t row, int64_t rowid);
+    // Puts the table's row into a grid row, as the file holds it; false
+    // when it cannot be read.
+    bool ShowStoredRow(int64_t row, int64_t rowid);
+    // Puts back what the open cell showed before its edit: its text, or a
+    // NULL as a NULL (its editor opened empty).
+    void ShowOriginalCell(int64_t row, int column);
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
     // Commits when AutoCommit is on; a commit that fails is reported, and

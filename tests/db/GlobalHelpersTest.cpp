@@ -103,9 +103,15 @@ TEST(GlobalHelpers, FormatValueForDisplay) {
         {Variant(2.0), "2"},
         {Variant(1234567.5), "1234567.5"},
         {Variant(-2.5), "-2.5"},
-        {Variant(-0.00001), "0"},
-        {Variant(-0.00005), "-0.0001"},
+        {Variant(-0.0), "0"},
         {Variant(0.00005), "0.0001"},
+        {Variant(-0.00005), "-0.0001"},
+        // Four decimals would leave no digit: the shortest text, never 0.
+        {Variant(-0.00001), "-1e-05"},
+        {Variant(0.00004999), "4.999e-05"},
+        {Variant(1e-300), "1e-300"},
+        {Variant(-1e-300), "-1e-300"},
+        {Variant(5e-324), "5e-324"},
         // Large values keep exactly their own digits.
         {Variant(123456789012345.0), "123456789012345"},
         {Variant(-123456789012345.5), "-123456789012345.5"},
@@ -225,6 +231,7 @@ TEST(GlobalHelpers, FormatValueForDisplayIgnoresTheLocale) {
     std::locale before = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
     EXPECT_EQ(FormatValueForDisplay(Variant(1234567.5)), "1234567.5");
     EXPECT_EQ(FormatValueForDisplay(Variant(1e300)), "1e+300");
+    EXPECT_EQ(FormatValueForDisplay(Variant(-2.5e-7)), "-2.5e-07");
     EXPECT_EQ(FormatValueForDisplay(Variant(int64_t(1234567))), "1234567");
     std::locale::global(before);
 }

@@ -5,6 +5,7 @@
 #include "testkit/ListboxDrivers.h"
 
 #include <fstream>
+#include <map>
 
 using namespace PagesTest;
 
@@ -48,19 +49,20 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
     s.page->LoadProperties(); // a reload replaces the rows
     Listbox& l = *s.page->PropertyList();
     // The read-only facts and pragmas, then the settings users change.
-    ASSERT_EQ(l.RowCount(), 37 + 1 + int64_t(PragmaSettings::All().size()));
+    const auto& pragmas = DatabaseInfoScreen::PragmaList();
+    ASSERT_EQ(pragmas.size(), 23u);
+    const int64_t settingsHeader = 5 + int64_t(pragmas.size());
+    ASSERT_EQ(l.RowCount(), settingsHeader + 1 + int64_t(PragmaSettings::All().size()));
     EXPECT_EQ(l.RowTexts(1), (std::vector<std::string>{"Database Name", "facts.db"}));
     EXPECT_EQ(l.Cell(2, 0), "Database Size");
     EXPECT_EQ(l.Cell(3, 0), "SQLite Version");
     EXPECT_EQ(l.Cell(3, 1), Scalar(db, "SELECT sqlite_version()"));
     EXPECT_EQ(l.Cell(4, 0), "Database Pragmas");
-    const auto& pragmas = DatabaseInfoScreen::PragmaList();
-    ASSERT_EQ(pragmas.size(), 32u);
     for (size_t i = 0; i < pragmas.size(); ++i)
         EXPECT_EQ(l.Cell(int64_t(5 + i), 0), pragmas[i].first);
-    EXPECT_EQ(l.Cell(31, 0), "schema_version");
-    EXPECT_EQ(l.Cell(33, 0), "vdbe_trace");
-    for (int64_t r = 0; r < 37; ++r) {
+    EXPECT_EQ(l.Cell(23, 0), "schema_version");
+    EXPECT_EQ(l.Cell(24, 0), "vdbe_trace");
+    for (int64_t r = 0; r < settingsHeader; ++r) {
         auto p = std::dynamic_pointer_cast<DBProperty>(l.RowTag(r).ObjectValue());
         ASSERT_TRUE(p);
         bool header = r == 0 || r == 4;
@@ -69,16 +71,26 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
         EXPECT_FALSE(p->Editable);
         EXPECT_FALSE(p->EditableNow());
     }
-    EXPECT_EQ(l.Cell(37, 0), DatabaseInfoScreen::SettingsHeader);
-    for (int64_t r = 38; r < l.RowCount(); ++r) {
+    EXPECT_EQ(l.Cell(settingsHeader, 0), DatabaseInfoScreen::SettingsHeader);
+    for (int64_t r = settingsHeader + 1; r < l.RowCount(); ++r) {
         auto p = std::dynamic_pointer_cast<DBProperty>(l.RowTag(r).ObjectValue());
         ASSERT_TRUE(p);
         EXPECT_EQ(p->Type, DBProperty::PropertyType::PragmaSetting);
-        EXPECT_EQ(l.Cell(r, 0), PragmaSettings::All()[size_t(r - 38)].Name);
+        EXPECT_EQ(l.Cell(r, 0), PragmaSettings::All()[size_t(r - settingsHeader - 1)].Name);
     }
+    // Each pragma once: a setting only where it can be changed.
+    std::map<std::string, int> rows;
+    for (int64_t r = 0; r < l.RowCount(); ++r)
+        ++rows[l.Cell(r, 0)];
+    for (const auto& [name, count] : rows)
+        EXPECT_EQ(count, 1) << name;
+    for (const char* setting : {"synchronous", "journal_mode", "foreign_keys", "page_size"})
+        EXPECT_EQ(rows.count(setting), 1u) << setting;
 }
 
-TEST(DatabaseInfoScreen, OnlyOnOffPragmasReadOnOrOff) {
+// Values in one spelling, the settings' own: a switch ON or OFF, a choice
+// by its name in upper case, a number as its digits.
+TEST(DatabaseInfoScreen, ValuesReadInTheSpellingOfTheSettings) {
     DatabaseControllerPtr c = NewController("CREATE TABLE t(a); PRAGMA user_version = 1;");
     SQLiteDatabasePtr db = c->ConnectionForTesting();
     db->SQLExecute("PRAGMA foreign_keys = ON");
@@ -91,12 +103,21 @@ TEST(DatabaseInfoScreen, OnlyOnOffPragmasReadOnOrOff) {
         std::string shown;
     };
     for (const Case& c : {
-             Case{"foreign_keys", "On"}, Case{"recursive_triggers", "Off"},
-             Case{"user_version", "1"}, Case{"freelist_count", "0"},
-             Case{"page_size", Scalar(db, "PRAGMA page_size")}, Case{"encoding", "UTF-8"},
-             Case{"journal_mode", "delete"}, Case{"auto_vacuum", "0"},
-             Case{"collation_list", "0"},        // first column of the first row
-             Case{"case_sensitive_like", "n/a"}, // answers no row
+             Case{"foreign_keys", "ON"},
+             Case{"recursive_triggers", "OFF"},
+             Case{"automatic_index", "ON"},
+             Case{"writable_schema", "OFF"},
+             Case{"user_version", "1"},
+             Case{"freelist_count", "0"},
+             Case{"page_size", Scalar(db, "PRAGMA page_size")},
+             Case{"encoding", "UTF-8"},
+             Case{"journal_mode", "DELETE"},
+             Case{"synchronous", "FULL"},
+             Case{"auto_vacuum", "NONE"},
+             Case{"locking_mode", "NORMAL"},
+             Case{"temp_store", "DEFAULT"},
+             Case{"collation_list", "0"}, // first column of the first row
+             Case{"case_sensitive_like", "OFF"},
          })
         EXPECT_EQ(ValueOf(l, c.pragma), c.shown) << c.pragma;
     // A connection whose file failed to open: its name and size, no values.

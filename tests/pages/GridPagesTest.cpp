@@ -312,6 +312,60 @@ struct GridSQLPage {
     }
 };
 
+// Copies carry values, not what the cells show: on both grids Ctrl+C puts
+// a NULL on the clipboard as an empty field (unlike the text 'NULL'), a
+// BLOB as its hexadecimal digits (one shown cut too), a real with every
+// digit, in the text and in the HTML; Copy with Headers and the copy of a
+// whole row the same.
+TEST(GridPages, BothGridsCopyNullEmptyBlobsAsHexAndRealsWhole) {
+    const std::string script = "CREATE TABLE v(id INTEGER PRIMARY KEY, a, b);"
+                               "INSERT INTO v(a, b) VALUES (NULL, 'NULL'), (x'00FF10', 0.1 + 0.2),"
+                               " (zeroblob(5000), 1e-300), (x'C3', '<b>&');";
+    const std::string cutBlob(10000, '0');
+    const std::string text =
+        "\tNULL\n00FF10\t0.30000000000000004\n" + cutBlob + "\t1e-300\nC3\t<b>&\n";
+    const std::string html = "<table><tr><td></td><td>NULL</td></tr>"
+                             "<tr><td>00FF10</td><td>0.30000000000000004</td></tr>"
+                             "<tr><td>" +
+                             cutBlob +
+                             "</td><td>1e-300</td></tr>"
+                             "<tr><td>C3</td><td>&lt;b&gt;&amp;</td></tr></table>";
+    GridTablePage table(script);
+    table.Open("v");
+    GridSQLPage sql(script);
+    sql.shown.page->SetSQLCommand("SELECT id, a, b FROM v ORDER BY id");
+    sql.shown.page->ProcessCommand("RunSQL");
+    LoopWhile([&] { return sql.shown.page->IsRunning(); });
+    for (ListboxBase* g : {&table.Grid(), &sql.Grid()}) {
+        SCOPED_TRACE(g == &sql.Grid() ? "SQL page" : "table page");
+        ASSERT_EQ(g->RowCount(), 4);
+        EXPECT_TRUE(g->IsCut(2, 1));
+        g->SetFocus();
+        ListboxTest::ClickCell(*g, 0, 1);
+        ListboxTest::ClickCellWith(*g, 3, 2, true, false);
+        ASSERT_TRUE(SimulatedInput::KeyCombination(*g, "Ctrl+C"));
+        EXPECT_EQ(Clipboard::Text(), text);
+        EXPECT_EQ(Clipboard::Html(), html);
+        // One row, every column.
+        ListboxTest::ClickCell(*g, 0, 0);
+        ListboxTest::ClickCellWith(*g, 0, 2, true, false);
+        ASSERT_TRUE(SimulatedInput::KeyCombination(*g, "Ctrl+C"));
+        EXPECT_EQ(Clipboard::Text(), "1\t\tNULL");
+    }
+    table.Grid().SetFocus();
+    ListboxTest::ClickCell(table.Grid(), 0, 1);
+    ListboxTest::ClickCellWith(table.Grid(), 3, 2, true, false);
+    table.Command(0, 1, "Copy with Headers", false);
+    EXPECT_EQ(Clipboard::Text(), "a\tb\n" + text);
+    EXPECT_EQ(Clipboard::Html(), "<table><tr><th>a</th><th>b</th></tr>" + html.substr(7));
+    // The copy of a selected row where there is no cell selection.
+    ListboxBase& g = table.Grid();
+    g.SetCellSelection(false);
+    g.SetListIndex(2);
+    g._EditCopy_Action();
+    EXPECT_EQ(Clipboard::Text(), "3\t" + cutBlob + "\t1e-300");
+}
+
 TEST(GridPages, SQLHeadingClicksSortTheHeldRowsAsSQLiteOrdersThem) {
     GridSQLPage p(std::string(kMixed) + "INSERT INTO m(v, t) VALUES (2.5, 'y'), ('', 'w');");
     p.shown.page->SetSQLCommand("SELECT id, v FROM m WHERE id > 0 ORDER BY t DESC, id");
@@ -365,6 +419,8 @@ TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore
         "'" + std::string(ListboxBase::DisplayTextLimit + 50, 'w') + "'",
         "x'00FF'",
         "x'" + std::string(2 * (ValueText::ShownBlobBytes + 4), 'A') + "'",
+        "1e-300",
+        "-0.00004",
     };
     std::string script = "CREATE TABLE e(id INTEGER PRIMARY KEY, v);";
     for (const std::string& before : values)
@@ -425,6 +481,16 @@ TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore
     EXPECT_EQ(g.Cell(at(12, 14), 0), "NULL");
     EXPECT_EQ(g.CellStyle(at(12, 14), 0), Listbox::StyleNull);
     EXPECT_EQ(g.Cell(at(3, 19), 0), "x'00FF'");
+    // A real that four decimals would show as 0 shows its shortest text;
+    // the tooltip of one shown to four decimals has every digit.
+    EXPECT_EQ(g.Cell(at(3, 21), 0), "1e-300");
+    EXPECT_EQ(g.ExportField(at(3, 21), 0), "1e-300");
+    EXPECT_EQ(g.CellHelpText(at(3, 21), 0), "");
+    EXPECT_EQ(g.Cell(at(21, 22), 0), "-4e-05");
+    EXPECT_EQ(g.CellHelpText(at(22, 3), 0), "0.30000000000000004");
+    EXPECT_EQ(g.CellHelpText(at(3, 5), 0), "1.03125");
+    EXPECT_EQ(g.CellHelpText(at(0, 12), 0), "");
+    EXPECT_EQ(g.CellHelpText(at(0, 2), 0), "");
 }
 
 } // namespace

@@ -104,6 +104,39 @@ TEST(ListboxBase, EditCopyCopiesTheClickedCellOrTheSelectedRow) {
 
 // Three-line cells: the middle line is red in the fourth column, green in
 // the fifth and black in the others; the outer lines are grey.
+// A NULL cell's editor, opened as any cell is, starts empty and shows NULL
+// grey while nothing is typed; left so, the cell stays NULL; what is typed
+// is the cell's new text, without "NULL" before it.
+TEST(ListboxBase, ANullCellOpensEmptyWithNullAsItsPlaceholder) {
+    Grid g(0);
+    g.grid->AddValueRow({{Variant()}, {Variant()}, {Variant(std::string("NULL"))}});
+    ASSERT_EQ(g.grid->CellStyle(0, 0), Listbox::StyleNull);
+    g.grid->EditCell(0, 0);
+    ASSERT_TRUE(g.grid->IsEditing());
+    EXPECT_EQ(ListboxTest::EditorText(*g.grid), "");
+    const CellInk ink = InkIn(*g.grid, 0, 0);
+    EXPECT_GT(ink.grey, 20);
+    EXPECT_LE(ink.dark, g.grid->RowHeight());
+    ASSERT_TRUE(ListboxTest::PressKey(*g.grid, std::string(1, Keys::Return)));
+    EXPECT_FALSE(g.grid->EditChangedCell());
+    EXPECT_EQ(g.grid->CellStyle(0, 0), Listbox::StyleNull);
+    EXPECT_EQ(g.grid->Cell(0, 0), "NULL");
+
+    g.grid->EditCell(0, 1);
+    ASSERT_TRUE(ListboxTest::PressKey(*g.grid, std::string(1, Keys::End)));
+    ASSERT_TRUE(ListboxTest::PressKey(*g.grid, "x"));
+    ASSERT_TRUE(ListboxTest::PressKey(*g.grid, std::string(1, Keys::Return)));
+    EXPECT_TRUE(g.grid->EditChangedCell());
+    EXPECT_EQ(g.grid->Cell(0, 1), "x");
+    EXPECT_EQ(g.grid->CellStyle(0, 1), Listbox::StylePlain);
+    // The text 'NULL' is a text: it opens as itself.
+    g.grid->EditCell(0, 2);
+    EXPECT_EQ(ListboxTest::EditorText(*g.grid), "NULL");
+    ASSERT_TRUE(ListboxTest::PressKey(*g.grid, std::string(1, Keys::End))); // black, unselected
+    EXPECT_GT(InkIn(*g.grid, 0, 2).dark, 2 * g.grid->RowHeight());
+    g.grid->EndEditing(false);
+}
+
 TEST(ListboxBase, ThreeLineCellsColourTheirMiddleLineByColumn) {
     Grid g(0);
     g.grid->SetColumnCount(5);

@@ -9,6 +9,7 @@
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
 #include "support/TestDatabase.h"
+#include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,6 +35,28 @@ using TestSupport::RecordingSink;
 inline SQLiteDatabasePtr NewDatabase(const std::string& script,
                                      const std::string& name = "test.sqlite") {
     return TestSupport::NewDatabase(script, "", TestSupport::NewDatabaseFile(name, "pages"));
+}
+
+// The ink in a cell's rectangle of a list as drawn (its open editor
+// included): pixels nearly black, and pixels of grey text.
+struct CellInk {
+    int dark = 0, grey = 0;
+};
+inline CellInk InkIn(Listbox& list, int64_t row, int column) {
+    PicturePtr pic = ListboxTest::Render(list);
+    int x = 0, y = 0, w = 0, h = 0;
+    list.CellBounds(row, column, x, y, w, h);
+    CellInk ink;
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) {
+            const Color c = pic->Pixel(xx, yy);
+            const int darkest = std::min({c.Red, c.Green, c.Blue});
+            if (std::max({c.Red, c.Green, c.Blue}) < 0x50)
+                ++ink.dark;
+            else if (darkest >= 0x70 && darkest <= 0xA0)
+                ++ink.grey;
+        }
+    return ink;
 }
 
 // The first value of a query, as text ("<none>" when there is no row).

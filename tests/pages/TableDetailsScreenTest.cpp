@@ -604,10 +604,11 @@ TEST(TableDetailsScreen, HugeCellsShowCutAndAreEditedCopiedAndExportedWhole) {
     EXPECT_EQ(p.Grid().Cell(1, 1), "small");
     PicturePtr shown = ListboxTest::Render(p.Grid());
     EXPECT_GT(shown->Width(), 0);
-    // Copying the row gives the whole values, read from the file.
+    // Copying the row gives the whole values, read from the file (the BLOB
+    // as its hexadecimal digits).
     p.Grid().SetListIndex(0);
     p.Grid()._EditCopy_Action();
-    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 2 + 100000 + 1 + 200000u);
+    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 2 + 100000 + 1 + 400000u);
     // Editing opens the whole text; the edit writes the whole text.
     ListboxTest::ClickCell(p.Grid(), 0, 1);
     p.page->ProcessCommand("Edit");
@@ -649,7 +650,7 @@ TEST(TableDetailsScreen, LoadingReadsOfAHugeValueOnlyWhatItsCellShows) {
     sqlite3_limit(p.db->Handle(), SQLITE_LIMIT_LENGTH, 1000000000);
     p.Grid().SetListIndex(0);
     p.Grid()._EditCopy_Action();
-    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 100000 + 1 + 200000 + 1 + 3u);
+    EXPECT_EQ(Clipboard::Text().size(), 1 + 1 + 100000 + 1 + 400000 + 1 + 3u);
 }
 
 TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {
@@ -985,7 +986,7 @@ TEST(TableDetailsScreen, CellsOpenedAndLeftWithoutTypingKeepTheirBytesAndStorage
                                              {3, "41FF42", true},
                                              {4, "7", false},
                                              {5, "1.5", false},
-                                             {6, "NULL", false},
+                                             {6, "", false},
                                              {7, "abc", false}}) {
         SCOPED_TRACE(s.column);
         ListboxTest::ClickCell(p.Grid(), 0, s.column);
@@ -1016,6 +1017,84 @@ TEST(TableDetailsScreen, CellsOpenedAndLeftWithoutTypingKeepTheirBytesAndStorage
     // The grid still shows the BLOB cell as loaded (the editor did not
     // write its digits into it).
     EXPECT_EQ(p.Grid().FullCell(0, 1), std::string("\0\xFF\x10", 3));
+}
+
+// A NULL cell's editor opens empty, showing NULL as a grey placeholder:
+// F2, End and typed text store what was typed, not "NULL" and the typing;
+// left without typing, or with the typing taken back, the value stays NULL
+// and the cell shows NULL.
+TEST(TableDetailsScreen, ANullCellsEditorOpensEmptyAndWritesOnlyWhatWasTyped) {
+    Page p("CREATE TABLE n(id INTEGER PRIMARY KEY, a TEXT, b, c REAL);"
+           "INSERT INTO n VALUES (1, NULL, NULL, NULL);");
+    p.Open("n");
+    ListboxBase& g = p.Grid();
+    ASSERT_EQ(g.RowCount(), 1);
+    g.SetFocus();
+    const int64_t height = g.RowHeight();
+
+    ListboxTest::ClickCell(g, 0, 1);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "F2"));
+    ASSERT_TRUE(g.IsEditing());
+    EXPECT_EQ(ListboxTest::EditorText(g), "");
+    // The placeholder is drawn grey: no black text but the caret.
+    const CellInk placeholder = InkIn(g, 0, 1);
+    EXPECT_GT(placeholder.grey, 20);
+    EXPECT_LE(placeholder.dark, height);
+    // The keys go to the open editor through the engine's dispatch.
+    for (const std::string& key : {std::string(1, Keys::End), std::string(" "), std::string("X")})
+        ASSERT_TRUE(ListboxTest::PressKey(g, key));
+    ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(StoredRow(p.db, "n", {"a", "b", "c"}), "text:' X' null:NULL null:NULL ");
+    EXPECT_EQ(g.Cell(0, 1), " X");
+
+    // Opened and left; typed and taken back, then left.
+    ListboxTest::ClickCell(g, 0, 2);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "F2"));
+    ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+    ListboxTest::ClickCell(g, 0, 3);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "F2"));
+    for (const char* key : {"N", "U", "L", "L"})
+        ASSERT_TRUE(ListboxTest::PressKey(g, key));
+    // What the user typed is black, unlike the placeholder.
+    EXPECT_GT(InkIn(g, 0, 3).dark, 2 * height);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Backspace)));
+    ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+    EXPECT_FALSE(g.IsEditing());
+    EXPECT_EQ(StoredRow(p.db, "n", {"a", "b", "c"}), "text:' X' null:NULL null:NULL ");
+    for (int column : {2, 3}) {
+        EXPECT_EQ(g.Cell(0, column), "NULL");
+        EXPECT_EQ(g.CellStyle(0, column), Listbox::StyleNull);
+    }
+    EXPECT_FALSE(p.db->InTransaction());
+}
+
+// A write the table refuses leaves the cell showing the stored value as a
+// value, not as its grid text: a NULL stays a NULL (copied empty), a real
+// keeps every digit for the copy.
+TEST(TableDetailsScreen, ARefusedWriteShowsTheStoredValueAsAValue) {
+    Page p("CREATE TABLE k(id INTEGER PRIMARY KEY, v CHECK (v IS NULL OR length(v) > 3),"
+           " r REAL CHECK (r <> 2));"
+           "INSERT INTO k VALUES (1, NULL, 0.1 + 0.2);");
+    p.Open("k");
+    ListboxBase& g = p.Grid();
+    for (int column : {1, 2}) {
+        ListboxTest::ClickCell(g, 0, column);
+        p.page->ProcessCommand("Edit");
+        ASSERT_TRUE(ListboxTest::TypeText(g, "2"));
+        ASSERT_TRUE(ListboxTest::PressKey(g, std::string(1, Keys::Return)));
+        EXPECT_NE(p.status->Last().find("CHECK constraint failed"), std::string::npos)
+            << p.status->Last();
+    }
+    EXPECT_EQ(StoredRow(p.db, "k", {"v", "r"}), "null:NULL real:3.00000000000000044408e-01 ");
+    EXPECT_EQ(g.CellStyle(0, 1), Listbox::StyleNull);
+    EXPECT_EQ(g.Cell(0, 2), "0.3");
+    g.SetFocus();
+    ListboxTest::ClickCell(g, 0, 1);
+    ListboxTest::ClickCellWith(g, 0, 2, true, false);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    EXPECT_EQ(Clipboard::Text(), "\t0.30000000000000004");
 }
 
 TEST(TableDetailsScreen, AnEditedValueKeepsItsStorageClass) {

@@ -890,18 +890,25 @@ public:
     int64_t row = -1;
     int column = -1;
     // What the next editor opens with (EditCellShowing): its own text in
-    // place of EditText, and read-only.
+    // place of EditText, read-only, and the placeholder an empty editor
+    // shows.
     bool nextHasText = false;
     QString nextText;
     bool nextReadOnly = false;
+    QString nextPlaceholder;
+    // The text the open editor started with.
+    QString openedText;
     // Whether the edit that ended last changed its cell.
     bool lastChanged = false;
 
     // An editor's text goes into its cell only when the user changed it:
     // the text a value was shown as need not be the value (bytes that are
-    // not characters, a long text's cut form), and writing it back unasked
-    // would change the cell.
-    static bool Changed(const QLineEdit* e) { return e && !e->isReadOnly() && e->isModified(); }
+    // not characters, a long text's cut form, a missing value shown by its
+    // placeholder), and writing it back unasked would change the cell. Text
+    // typed and taken back again changed nothing.
+    bool Changed(const QLineEdit* e) const {
+        return e && !e->isReadOnly() && e->isModified() && e->text() != openedText;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -929,6 +936,26 @@ public:
         else
             e->setText(QtSupport::ToQ(mNative->owner->EditText(index.row(), index.column())));
         e->setModified(false);
+        const_cast<ListDelegate*>(this)->openedText = e->text();
+        const QString placeholder =
+            nextHasText
+                ? nextPlaceholder
+                : QtSupport::ToQ(mNative->owner->EditPlaceholder(index.row(), index.column()));
+        if (placeholder.isEmpty())
+            return;
+        // The placeholder is drawn as the grid draws a missing value: grey
+        // and italic, while nothing is typed.
+        e->setPlaceholderText(placeholder);
+        QPalette palette = e->palette();
+        palette.setColor(QPalette::PlaceholderText, QtSupport::ToQ(Listbox::MissingValueColor()));
+        e->setPalette(palette);
+        auto italicWhileEmpty = [e](const QString& text) {
+            QFont font = e->font();
+            font.setItalic(text.isEmpty());
+            e->setFont(font);
+        };
+        italicWhileEmpty(e->text());
+        QObject::connect(e, &QLineEdit::textChanged, e, italicWhileEmpty);
     }
     void setModelData(QWidget* w, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
@@ -1736,13 +1763,15 @@ void Listbox::EditCell(int64_t row, int column) {
     d->nextHasText = false;
     d->nextText.clear();
     d->nextReadOnly = false;
+    d->nextPlaceholder.clear();
     if (QLineEdit* e = mNative->delegate->editor.data()) {
         e->setFocus(Qt::OtherFocusReason);
         e->selectAll();
     }
 }
 
-void Listbox::EditCellShowing(int64_t row, int column, const std::string& text, bool readOnly) {
+void Listbox::EditCellShowing(int64_t row, int column, const std::string& text, bool readOnly,
+                              const std::string& placeholder) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
         return;
     // The open edit ends first, with its own options.
@@ -1751,6 +1780,7 @@ void Listbox::EditCellShowing(int64_t row, int column, const std::string& text, 
     d->nextHasText = true;
     d->nextText = QtSupport::ToQ(text);
     d->nextReadOnly = readOnly;
+    d->nextPlaceholder = QtSupport::ToQ(placeholder);
     EditCell(row, column);
 }
 

@@ -239,12 +239,16 @@ public:
     void EditCell(int64_t row, int column);
     // Opens the cell with text in its editor in place of EditText; a
     // read-only editor shows the text and lets it be selected and copied.
-    void EditCellShowing(int64_t row, int column, const std::string& text, bool readOnly);
+    // While the editor is empty it shows the placeholder (when one is
+    // given) grey and italic, as a NULL cell shows.
+    void EditCellShowing(int64_t row, int column, const std::string& text, bool readOnly,
+                         const std::string& placeholder = std::string());
     bool IsEditing() const;
     bool IsEditorReadOnly() const;
     // An edit changes its cell only when the user changed the editor's
-    // text (typing, deleting, pasting); an editor left as it opened leaves
-    // the cell's text exactly as it was. Read in CellAction: whether the
+    // text (typing, deleting, pasting); an editor left as it opened, or
+    // with its text typed back to what it opened with, leaves the cell's
+    // text exactly as it was. Read in CellAction: whether the
     // edit that ended changed it.
     bool EditChangedCell() const;
     // The engine's editor of the open cell, or none.
@@ -256,6 +260,10 @@ public:
     // The text an opened cell's editor starts with: the cell's text here; a
     // list that shows some cells cut short gives their whole text.
     virtual std::string EditText(int64_t row, int column) { return Cell(row, column); }
+    // What an opened cell's editor shows while it is empty (EditCellShowing
+    // gives its own): none here; a list that shows missing values gives
+    // theirs.
+    virtual std::string EditPlaceholder(int64_t, int) { return std::string(); }
 
     // Layout settings: ColumnCount, ColumnWidths, HasHeading, InitialValue
     // (headings separated by tabs), ColumnsResizable, DefaultRowHeight,
