@@ -210,6 +210,10 @@ public:
     void OpenTabs();
     void ProcessSQLEditorCommand(const std::string& command);
     void Reload();
+    // Database > Refresh and the toolbar's Refresh: the schema read again
+    // (Reload), the tabs of objects that are gone closed, and the current
+    // table or view page loaded again with its rows where they were.
+    void Refresh();
     void RenameTable();
     // Rolls the pending changes back, then shows what the file holds: the
     // source list and the table and view tabs load again.
