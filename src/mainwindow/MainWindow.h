@@ -115,6 +115,11 @@ public:
     // True (keeping the tab) when it is a SQL editor whose unsaved text the
     // user chose not to give up.
     bool Tabs_CancelRemoveTab(CustomTabPanelTabs& tabs, int64_t index);
+    // Ctrl+Tab and Ctrl+PgDn show the next tab, Ctrl+Shift+Tab and
+    // Ctrl+PgUp the one before (round from the last to the first), wherever
+    // the focus is: no control of a page takes these keys first.
+    bool Event_ShortcutKey(const std::string& shortcut) override;
+    void ShowNeighbourTab(int step);
 
     // ---- menus (MainWindowCommands.cpp)
     void AddMenuHandlers();
