@@ -16,6 +16,7 @@
 #include <QObject>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -548,4 +549,48 @@ TEST_F(MainWindowTest, NamesAreFoundInAnyCaseAndTheExactOneFirst) {
         ASSERT_TRUE(page && page->Table());
         EXPECT_EQ(page->Table()->Name, saved[size_t(i)]);
     }
+}
+
+// "Create a sample database" through the start-up window: by the time the
+// window shows it, the sample is committed in the file, so that another
+// program reads every table while the window stays open (and no journal is
+// left), with AutoCommit on or off.
+TEST_F(MainWindowTest, TheSampleDatabaseIsCommittedBeforeItsWindowShows) {
+    mApp->ShowStartupWindow();
+    ASSERT_TRUE(mApp->mStartupWindow);
+    for (bool autoCommit : {true, false}) {
+        SCOPED_TRACE(autoCommit ? "AutoCommit on" : "AutoCommit off");
+        PreferencesModule::AppPrefs->Set("AutoCommit", autoCommit);
+        const FolderItem file = mData.Child(autoCommit ? "sample-on.sqlite" : "sample-off.sqlite");
+        FileDialogs::BeginScript({file});
+        MessageBox::BeginScript();
+        GuiTest::Click(*mApp->mStartupWindow->SampleDatabaseButton());
+        GuiTest::ProcessEvents();
+        auto* w = dynamic_cast<MainWindow*>(Window::FrontWindow());
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->IsVisible());
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        EXPECT_EQ(Names(*w, 0).size(), 11u);
+
+        // Another program, while the window is open.
+        EXPECT_FALSE(std::filesystem::exists(file.NativePath() + "-journal"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.NativePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        auto count = [&](const char* sql) {
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+            int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+            sqlite3_finalize(st);
+            return n;
+        };
+        EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 11);
+        EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 2);
+        EXPECT_GT(count("SELECT count(*) FROM Track"), 1000);
+        EXPECT_GT(count("SELECT count(*) FROM InvoiceLine"), 1000);
+        sqlite3_close(db);
+        EXPECT_FALSE(w->DBController()->HasPendingChanges());
+        w->CloseWindow(true);
+    }
+    PreferencesModule::AppPrefs->Set("AutoCommit", true);
 }
