@@ -280,6 +280,10 @@ public:
 private:
     // The open's parts (MainWindowOpening.cpp).
     void ShowOpenFailure(const FolderItem& file, const std::string& message);
+    // After a connect that failed: a file that can be read but not opened
+    // for writing where it lies is offered read-only (and connected so when
+    // the user chooses it); any other failure is shown. True when connected.
+    bool OpenReadOnlyInstead(DatabaseController& controller, const FolderItem& file);
     // The source list's titles with their rows, made before they are shown,
     // and each title's rows by their object's name in one case
     // (Text::FoldCase), so that a name is found without a walk of the rows.
