@@ -2,7 +2,8 @@
 # Refresh shows what another program changed: a row changed by sqlite3 in
 # the background shows in the table page's grid after Ctrl+R, and after the
 # toolbar's Refresh, without the Data tab's Load button. Then Ctrl+Tab,
-# pressed while the grid has the keyboard, shows the next tab.
+# pressed while the grid has the keyboard, shows the next tab, and the
+# other tab keys go back and forth.
 . "$(dirname "$0")/e2e.sh"
 e2e_setup
 e2e_make_db "$E2E_TMP/shop.db" "
@@ -40,4 +41,12 @@ before="$(e2e_look $E2E_TAB_BAR)"
 e2e_key ctrl+Tab
 e2e_wait_for "Ctrl+Tab to show the next tab" e2e_look_differs "$before" $E2E_TAB_BAR
 e2e_wait_for "the grid to leave the window" e2e_look_plain $COUNTRY_TEXT
+# Back and forth with the other keys: Ctrl+Shift+Tab and Ctrl+PgUp show the
+# table's tab again (round the start), Ctrl+PgDn the Database tab.
+e2e_key ctrl+shift+Tab
+e2e_wait_for "Ctrl+Shift+Tab to show the table's tab" e2e_look_drawn $COUNTRY_TEXT
+e2e_key ctrl+Next
+e2e_wait_for "Ctrl+PgDn to show the Database tab" e2e_look_plain $COUNTRY_TEXT
+e2e_key ctrl+Prior
+e2e_wait_for "Ctrl+PgUp to show the table's tab" e2e_look_drawn $COUNTRY_TEXT
 e2e_done
