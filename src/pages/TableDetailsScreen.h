@@ -6,8 +6,9 @@
 //
 // The main window makes the page, calls Constructor with its database
 // controller, embeds it, sets StatusText, gives it its bounds and calls Load; later it
-// calls Load again when the object is selected again, and ProcessCommand
-// with "Load", "Edit" or "ExportData" (without regard to case).
+// calls Load again when the object is selected again, Refresh when the user
+// refreshes the window, and ProcessCommand with "Load", "Edit" or
+// "ExportData" (without regard to case).
 //
 // The SQL and trigger panels show the stored statements in read-only
 // editors; the SQL panel's is coloured by the SQL syntax definition and
