@@ -5,6 +5,10 @@
 #include "platform/Exceptions.h"
 
 #include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 DatabaseController::~DatabaseController() {
     *mAlive = false;
@@ -145,6 +149,69 @@ bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
     if (EnforceForeignKeys)
         db->SQLExecuteOne("PRAGMA foreign_keys = ON");
     return true;
+}
+
+bool DatabaseController::ConnectReadOnly(const FolderItem& file) {
+    auto db = std::make_shared<SQLiteDatabase>();
+    DB = db;
+    mSchemaObjects.reset();
+    mSchemaObjectsVersion.reset();
+    db->DatabaseFile = file;
+    db->ConnectSchemaSteps = ConnectSchemaSteps;
+    if (!db->ConnectReadOnly())
+        return false;
+    if (EnforceForeignKeys)
+        db->SQLExecuteOne("PRAGMA foreign_keys = ON");
+    return true;
+}
+
+bool DatabaseController::IsReadOnly() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->IsConnected() && db->IsReadOnly();
+}
+
+bool DatabaseController::IsImmutable() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db && db->IsConnected() && db->IsImmutable();
+}
+
+namespace {
+
+// A database file's header names WAL as its journal (its read and write
+// versions are 2).
+bool IsWalDatabase(const FolderItem& file) {
+    std::ifstream in(file.Path(), std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof header))
+        return false;
+    return std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
+}
+
+bool Writable(const std::filesystem::path& path) {
+    return access(path.c_str(), W_OK) == 0;
+}
+
+} // namespace
+
+std::string DatabaseController::ReadOnlyOpenReason(const FolderItem& file) {
+    if (!file.IsValid() || !IsWalDatabase(file))
+        return std::string();
+    const std::filesystem::path shm = file.Path().string() + "-shm";
+    std::error_code ec;
+    if (!Writable(file.Path().parent_path()))
+        return "its folder cannot be written, and a WAL database needs its -wal and -shm files "
+               "beside it";
+    if (std::filesystem::exists(shm, ec) && !Writable(shm))
+        return "its -shm file cannot be written, and a WAL database needs its -wal and -shm "
+               "files";
+    return std::string();
+}
+
+bool DatabaseController::ReadOnlyOpenMissesWal(const FolderItem& file) {
+    std::error_code ec;
+    const std::string path = file.Path().string();
+    return std::filesystem::file_size(path + "-wal", ec) > 0 && !ec &&
+           !std::filesystem::exists(path + "-shm", ec);
 }
 
 bool DatabaseController::SchemaPending() const {

@@ -256,6 +256,22 @@ public:
     // fails. Sets no key and shows nothing; the only pragma it runs is
     // foreign_keys = ON when EnforceForeignKeys is set.
     virtual bool ConnectToSQLite(const FolderItem& file);
+    // As ConnectToSQLite, read-only (SQLiteDatabase::ConnectReadOnly): for
+    // a file that cannot be opened for writing where it is.
+    bool ConnectReadOnly(const FolderItem& file);
+    // Whether the connection reads the file only, and as immutable (without
+    // what its -wal holds).
+    bool IsReadOnly() const;
+    bool IsImmutable() const;
+    // Why the file cannot be opened for writing where it lies, in the user's
+    // words, when the cause is the one a read-only open gets around: it is
+    // a WAL database, which SQLite opens only with its -wal and -shm files
+    // beside it, and its folder (or a -shm file there) cannot be written.
+    // Empty for any other file or cause.
+    static std::string ReadOnlyOpenReason(const FolderItem& file);
+    // Whether a read-only open of the file would leave out changes that only
+    // its -wal file holds (it has one and no -shm to read it by).
+    static bool ReadOnlyOpenMissesWal(const FolderItem& file);
     // The database's text encoding, asked of the database once and cached
     // for the controller's life (also when the query fails).
     virtual TextEncoding DBEncoding();

@@ -115,6 +115,11 @@ public:
     // True (keeping the tab) when it is a SQL editor whose unsaved text the
     // user chose not to give up.
     bool Tabs_CancelRemoveTab(CustomTabPanelTabs& tabs, int64_t index);
+    // Ctrl+Tab and Ctrl+PgDn show the next tab, Ctrl+Shift+Tab and
+    // Ctrl+PgUp the one before (round from the last to the first), wherever
+    // the focus is: no control of a page takes these keys first.
+    bool Event_ShortcutKey(const std::string& shortcut) override;
+    void ShowNeighbourTab(int step);
 
     // ---- menus (MainWindowCommands.cpp)
     void AddMenuHandlers();
@@ -210,6 +215,10 @@ public:
     void OpenTabs();
     void ProcessSQLEditorCommand(const std::string& command);
     void Reload();
+    // Database > Refresh and the toolbar's Refresh: the schema read again
+    // (Reload), the tabs of objects that are gone closed, and the current
+    // table or view page loaded again with its rows where they were.
+    void Refresh();
     void RenameTable();
     // Rolls the pending changes back, then shows what the file holds: the
     // source list and the table and view tabs load again.
@@ -271,6 +280,10 @@ public:
 private:
     // The open's parts (MainWindowOpening.cpp).
     void ShowOpenFailure(const FolderItem& file, const std::string& message);
+    // After a connect that failed: a file that can be read but not opened
+    // for writing where it lies is offered read-only (and connected so when
+    // the user chooses it); any other failure is shown. True when connected.
+    bool OpenReadOnlyInstead(DatabaseController& controller, const FolderItem& file);
     // The source list's titles with their rows, made before they are shown,
     // and each title's rows by their object's name in one case
     // (Text::FoldCase), so that a name is found without a walk of the rows.

@@ -184,8 +184,38 @@ bool MainWindow::_TablesDropTable_Action() {
 }
 
 bool MainWindow::_DatabaseRefresh_Action() {
-    Reload();
+    Refresh();
     return true;
+}
+
+void MainWindow::Refresh() {
+    if (mDBController && mDBController->IsHeld()) {
+        // The schema cannot be read while a run holds the connection: the
+        // refresh follows once it has ended, leaving the run's outcome in
+        // the status bar.
+        if (auto self = weak_from_this().lock())
+            mDBController->WhenFree(self, "Refresh", [this] {
+                std::string outcome = MainStatus() ? MainStatus()->Text() : std::string();
+                Refresh();
+                UpdateStatus(outcome);
+            });
+        return;
+    }
+    Reload();
+    CloseTabsOfMissingObjects();
+    auto tabs = Tabs();
+    auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
+    if (!page)
+        return;
+    // Held here: the list stays whole while the page loads.
+    const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
+    const std::string caption = tabs->caption(tabs->value());
+    const std::string type = tabs->type(tabs->value());
+    for (const DBObjectPtr& o : *objects)
+        if (Text::EqualsIgnoreCase(o->Name, caption) && Text::EqualsIgnoreCase(o->Type, type)) {
+            page->Refresh(o, *objects);
+            return;
+        }
 }
 
 bool MainWindow::_SQLCommit_Action() {

@@ -316,7 +316,7 @@ void MainWindow::WinToolbar_Action(MainToolbar&, const ToolItemPtr& item) {
     else if (is("RunSQLButton"))
         ProcessSQLEditorCommand("RunSQL");
     else if (is("RefreshButton"))
-        Reload();
+        Refresh();
     else if (is("CommitButton"))
         Commit();
     else if (is("RollbackButton"))

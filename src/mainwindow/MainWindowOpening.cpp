@@ -62,12 +62,9 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
     auto controller = std::make_shared<DatabaseController>();
     controller->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
     controller->ConnectSchemaSteps = kSchemaStepsAtOnce;
-    if (!controller->ConnectToSQLite(file)) {
+    if (!controller->ConnectToSQLite(file) && !OpenReadOnlyInstead(*controller, file)) {
         // Nothing is recorded for a file that cannot be opened, and the
         // window stays blank.
-        std::string message = controller->ErrorMessage();
-        controller->Close();
-        ShowOpenFailure(file, message);
         return false;
     }
     if (controller->SchemaPending()) {
@@ -76,6 +73,32 @@ bool MainWindow::OpenDatabase(const FolderItem& file) {
     }
     FinishOpening(controller, file, controller->SharedSchemaObjects(), std::nullopt);
     return true;
+}
+
+bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const FolderItem& file) {
+    std::string message = controller.ErrorMessage();
+    controller.Close();
+    // A WAL database where nothing can be written (a read-only disk) is
+    // read through files SQLite cannot make there: say so, and offer to
+    // read it without them.
+    const std::string reason = DatabaseController::ReadOnlyOpenReason(file);
+    if (reason.empty()) {
+        ShowOpenFailure(file, message);
+        return false;
+    }
+    std::string explanation = "Opened read-only, it can be read but not changed.";
+    if (DatabaseController::ReadOnlyOpenMissesWal(file))
+        explanation += " The changes that only its -wal file holds are not shown.";
+    if (MessageBox::AskAction("The database \"" + VisibleText::Of(file.Name()) +
+                                  "\" could not be opened for writing: " + reason + ".",
+                              "Open Read-Only", explanation) != MessageBox::Button::OK)
+        return false;
+    if (controller.ConnectReadOnly(file))
+        return true;
+    message = controller.ErrorMessage();
+    controller.Close();
+    ShowOpenFailure(file, message);
+    return false;
 }
 
 void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message) {

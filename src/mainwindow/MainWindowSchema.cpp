@@ -29,6 +29,16 @@ std::string Trimmed(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// The script's piece from start to the next ";" and line feed, trimmed (it
+// may be empty); start moves past it, beyond the script's end after the last.
+std::string NextScriptPiece(const std::string& script, size_t& start) {
+    const size_t end = script.find(";\n", start);
+    std::string piece =
+        Trimmed(script.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    start = end == std::string::npos ? script.size() + 1 : end + 2;
+    return piece;
+}
+
 } // namespace
 
 void MainWindow::RunTool(const std::string& what, const std::string& status,
@@ -286,7 +296,7 @@ void MainWindow::ExportSchemaAsSQL() {
 }
 
 void MainWindow::CreateSampleDatabase() {
-    if (!mDBController)
+    if (!mDBController || RefusedWhileHeld("written"))
         return;
     std::string script;
     try {
@@ -295,7 +305,38 @@ void MainWindow::CreateSampleDatabase() {
         MessageBox::Show(std::string("The sample database script could not be read: ") + e.what());
         return;
     }
-    RunScript(script);
+    // The sample reaches the file whole and committed before the window
+    // shows it, whatever AutoCommit says: another program then finds every
+    // table, and nothing of it is left pending in a journal that a crash
+    // would throw away. A statement that fails undoes all of it.
+    std::string failure;
+    {
+        DatabaseController::Unit unit(*mDBController);
+        if (!unit.IsActive())
+            failure = mDBController->ErrorReason();
+        for (size_t start = 0; failure.empty() && start <= script.size();) {
+            std::string piece = NextScriptPiece(script, start);
+            if (piece.empty())
+                continue;
+            mDBController->SQLExecute(piece);
+            if (mDBController->Error()) {
+                failure = "DB Error: " + mDBController->ErrorMessage() + "\nSQL: " + piece;
+                unit.Undo();
+            }
+        }
+        if (failure.empty())
+            unit.Keep();
+    }
+    if (failure.empty()) {
+        mDBController->Commit();
+        if (mDBController->Error())
+            MessageBox::Ask(mDBController->CommitFailureMessage(),
+                            DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
+                            MessageBox::Kind::Caution);
+    } else {
+        MessageBox::Show("The sample database could not be created. " + failure);
+    }
+    Reload();
 }
 
 void MainWindow::RunScript(const std::string& script) {
@@ -328,11 +369,8 @@ void MainWindow::RunScript(const std::string& script) {
 void MainWindow::RunScriptPieces(const std::string& script) {
     if (!mDBController)
         return;
-    size_t start = 0;
-    while (start <= script.size()) {
-        size_t end = script.find(";\n", start);
-        std::string piece = Trimmed(
-            script.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    for (size_t start = 0; start <= script.size();) {
+        std::string piece = NextScriptPiece(script, start);
         if (!piece.empty()) {
             mDBController->SQLExecute(piece);
             // A stopped script ends here, without a word.
@@ -341,9 +379,6 @@ void MainWindow::RunScriptPieces(const std::string& script) {
                 MessageBox::Show("DB Error: " + mDBController->ErrorMessage() + "\n" +
                                  "SQL: " + piece);
         }
-        if (end == std::string::npos)
-            break;
-        start = end + 2;
         Cooperative::YieldPoint();
     }
     // The schema is read again once the script has let go of the connection.

@@ -141,6 +141,27 @@ void MainWindow::EnableButtons() {
     }
 }
 
+bool MainWindow::Event_ShortcutKey(const std::string& shortcut) {
+    // The engine names Shift+Tab "Backtab"; either spelling comes.
+    static const std::pair<const char*, int> kKeys[] = {
+        {"Ctrl+Tab", 1},      {"Ctrl+PgDown", 1},         {"Ctrl+Shift+Tab", -1},
+        {"Ctrl+Backtab", -1}, {"Ctrl+Shift+Backtab", -1}, {"Ctrl+PgUp", -1}};
+    for (const auto& [key, step] : kKeys)
+        if (shortcut == key) {
+            ShowNeighbourTab(step);
+            return true;
+        }
+    return WindowBase::Event_ShortcutKey(shortcut);
+}
+
+void MainWindow::ShowNeighbourTab(int step) {
+    auto tabs = Tabs();
+    const int64_t count = tabs->tabCount();
+    if (count < 2)
+        return;
+    tabs->SetValue(((tabs->value() + step) % count + count) % count);
+}
+
 SQLEditorPage* MainWindow::SelectedSQLEditor() const {
     auto tabs = Tabs();
     return dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get());

@@ -21,6 +21,9 @@ public:
     void ProcessCommand(const std::string& command) override {
         TableDetailsScreen::ProcessCommand(command);
     }
+    void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
+        TableDetailsScreen::Refresh(table, objects);
+    }
     void SetStatusText(const std::shared_ptr<StatusTextSink>& status) override {
         StatusText = status;
     }

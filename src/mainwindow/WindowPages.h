@@ -30,6 +30,11 @@ public:
     virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) = 0;
     // "Load", "Edit", "ExportData"; other strings are ignored.
     virtual void ProcessCommand(const std::string& command) = 0;
+    // Loads the object and its rows again (Refresh), the rows shown where
+    // they were: their sort, filters, scroll position and selected row kept.
+    virtual void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
+        Load(table, objects);
+    }
     // Where the page writes its messages.
     virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
     // The object the page shows (none before the first Load).

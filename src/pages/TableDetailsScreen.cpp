@@ -378,6 +378,47 @@ void TableDetailsScreen::LoadObject() {
     mDataActionBar->hasRemovebutton = editable;
 }
 
+void TableDetailsScreen::Refresh(const DBObjectPtr& table,
+                                 const std::vector<DBObjectPtr>& objects) {
+    const auto keepAlive = KeepAlive();
+    if (!FinishTypedInput())
+        return;
+    // Another object has no place to keep: it starts as Load starts it.
+    if (table && mTable && table->Name == mTable->Name)
+        mPlaceToKeep = ShownPlace();
+    Load(table, objects);
+}
+
+TableDetailsScreen::GridPlace TableDetailsScreen::ShownPlace() const {
+    const ListboxBase& grid = *mTableDataList;
+    GridPlace place;
+    place.scroll = grid.ScrollPosition();
+    place.row = grid.ListIndex();
+    place.column = grid.CursorColumn();
+    if (place.row >= 0 && place.row < grid.RowCount() && !mReadOnly && grid.HasRowTag(place.row))
+        place.rowid = grid.RowTag(place.row).Int64Value();
+    return place;
+}
+
+void TableDetailsScreen::RestorePlace(const GridPlace& place) {
+    ListboxBase& grid = *mTableDataList;
+    int64_t row = -1;
+    if (place.rowid) {
+        for (int64_t r = 0; r < grid.RowCount() && row < 0; ++r) {
+            if (grid.HasRowTag(r) && grid.RowTag(r).Int64Value() == *place.rowid)
+                row = r;
+            Cooperative::YieldPoint();
+        }
+    } else if (place.row >= 0 && place.row < grid.RowCount()) {
+        row = place.row;
+    }
+    if (row >= 0)
+        grid.SetCursor(row, std::clamp(place.column, 0, std::max(0, grid.ColumnCount() - 1)));
+    // The first row shown stays where it was (the cursor's move may have
+    // scrolled the grid to it).
+    grid.SetScrollPosition(std::min(place.scroll, std::max<int64_t>(0, grid.RowCount() - 1)));
+}
+
 void TableDetailsScreen::ProcessCommand(const std::string& command) {
     const auto keepAlive = KeepAlive();
     SetFocus();
@@ -648,8 +689,14 @@ void TableDetailsScreen::LoadData(bool noteReadOnly) {
         return;
     // The page owns the thread and kills it before it goes, so the body
     // holds no reference to the page.
+    // A refresh's place is given back once the rows have loaded whole.
+    std::optional<GridPlace> place = std::exchange(mPlaceToKeep, std::nullopt);
     mLoadThread = std::make_shared<Thread>();
-    mLoadThread->RunEvent = [this, noteReadOnly] { LoadRows(noteReadOnly); };
+    mLoadThread->RunEvent = [this, noteReadOnly, place] {
+        LoadRows(noteReadOnly);
+        if (place && !mDataStatus.empty())
+            RestorePlace(*place);
+    };
     mLoadThread->Run();
 }
 

@@ -6,8 +6,9 @@
 //
 // The main window makes the page, calls Constructor with its database
 // controller, embeds it, sets StatusText, gives it its bounds and calls Load; later it
-// calls Load again when the object is selected again, and ProcessCommand
-// with "Load", "Edit" or "ExportData" (without regard to case).
+// calls Load again when the object is selected again, Refresh when the user
+// refreshes the window, and ProcessCommand with "Load", "Edit" or
+// "ExportData" (without regard to case).
 //
 // The SQL and trigger panels show the stored statements in read-only
 // editors; the SQL panel's is coloured by the SQL syntax definition and
@@ -92,6 +93,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -108,6 +110,12 @@ public:
     // Keeps the object and a copy of the list, and fills the page.
     virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
     virtual void ProcessCommand(const std::string& command);
+    // Loads the object again as Load does, after what was typed went in (as
+    // leaving its row would put it in; when it cannot be saved the page
+    // stays as it is), and shows the rows where they were: the sort and the
+    // filters stay, the grid keeps its first row shown, and the cell cursor
+    // goes back to its row (found by its rowid) while that row still exists.
+    virtual void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
     std::shared_ptr<StatusTextSink> StatusText;
 
     // The object shown (none before the first Load).
@@ -232,6 +240,18 @@ private:
     // The load's body, on its thread.
     void LoadRows(bool noteReadOnly);
     void StopLoad();
+    // Where the grid stood before a refresh, given back once its rows have
+    // loaded again.
+    struct GridPlace {
+        int64_t scroll = 0;
+        int64_t row = -1;
+        // The cursor row's rowid; none in a read-only grid, whose row is
+        // found again by its place.
+        std::optional<int64_t> rowid;
+        int column = -1;
+    };
+    GridPlace ShownPlace() const;
+    void RestorePlace(const GridPlace& place);
     // The rows the controls ask for.
     TableRows::Selection DataSelection() const;
     // The column the filter names (the menu shows it with its escapes).
@@ -317,6 +337,8 @@ private:
     bool mReadOnly = false;
     bool mViewSeen = false;
     ThreadPtr mLoadThread;
+    // The place the next load gives back (Refresh).
+    std::optional<GridPlace> mPlaceToKeep;
     // The row count text of the last successful load.
     std::string mDataStatus;
     // The column the rows sort by (none: the table's order), 1 ascending,

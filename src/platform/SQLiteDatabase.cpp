@@ -358,9 +358,34 @@ SQLiteDatabase::~SQLiteDatabase() {
     Close();
 }
 
-bool SQLiteDatabase::Open(int flags) {
+namespace {
+
+// The file: URI of an absolute path, every byte but the unreserved ones and
+// "/" escaped, so that nothing in the name reads as a query or an authority.
+std::string FileUri(const std::string& path, const char* query) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        const bool letterOrDigit =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letterOrDigit || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri + "?" + query;
+}
+
+} // namespace
+
+bool SQLiteDatabase::Open(int flags, bool immutable) {
     Close();
     mCore->ClearError();
+    mReadOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+    mImmutable = false;
     if (!EncryptionKey.empty()) {
         mCore->SetError(SQLITE_MISUSE, "Encrypted databases are not supported");
         return false;
@@ -380,6 +405,11 @@ bool SQLiteDatabase::Open(int flags) {
         return false;
     }
     flags &= ~SQLITE_OPEN_URI;
+    std::string name = path.string();
+    if (immutable) {
+        name = FileUri(name, "immutable=1");
+        flags |= SQLITE_OPEN_URI;
+    }
     // Every connection is used on the one OS thread the program's threads
     // (fibers) share, so the engine's per-connection mutex guards nothing;
     // taking it on every call costs a load of many rows a tenth of its time.
@@ -387,7 +417,7 @@ bool SQLiteDatabase::Open(int flags) {
     // Before the engine's first use: its own heap (SQLiteHeap.h).
     SQLiteHeap::Install();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         mCore->SetError(rc & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close_v2(db);
@@ -416,6 +446,7 @@ bool SQLiteDatabase::Open(int flags) {
     }
     mSchemaPending = rc != SQLITE_OK;
     mCore->db = db;
+    mImmutable = immutable;
     return true;
 }
 
@@ -448,6 +479,18 @@ bool SQLiteDatabase::ReadSchema() {
 
 bool SQLiteDatabase::Connect() {
     return Open(SQLITE_OPEN_READWRITE);
+}
+
+bool SQLiteDatabase::ConnectReadOnly() {
+    if (Open(SQLITE_OPEN_READONLY))
+        return true;
+    // A WAL database is read through its -shm file, which a folder that
+    // cannot be written cannot take: only an immutable file is read
+    // without it.
+    const int code = mCore->errorCode;
+    if (code != SQLITE_CANTOPEN && code != SQLITE_READONLY)
+        return false;
+    return Open(SQLITE_OPEN_READONLY, true);
 }
 
 bool SQLiteDatabase::CreateDatabaseFile() {

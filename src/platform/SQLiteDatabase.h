@@ -24,7 +24,9 @@
 //
 // Safety: Connect never creates a missing file and fails on a file that is
 // not a database. The file is always opened by its absolute path and never
-// as a URI, so a name such as "file:x?mode=memory" is a file of that name.
+// as a URI, so a name such as "file:x?mode=memory" is a file of that name
+// (the one URI, ConnectReadOnly's immutable open, is made from that path
+// with every byte but letters, digits, "/", "-", ".", "_" and "~" escaped).
 // Connections run in defensive mode with untrusted schema and extension
 // loading off, so a crafted file cannot run code or corrupt itself through
 // its schema.
@@ -192,6 +194,14 @@ public:
 
     // Opens the existing DatabaseFile. Never creates it.
     bool Connect() override;
+    // Opens the existing DatabaseFile read-only (SQLITE_OPEN_READONLY).
+    // Where that cannot read it (a WAL database whose -shm file its folder
+    // cannot take), it opens the file as immutable: the engine then takes
+    // no locks and reads only the database file, not what its -wal holds.
+    bool ConnectReadOnly();
+    // Whether the connection was opened read-only, and as immutable.
+    bool IsReadOnly() const { return mReadOnly; }
+    bool IsImmutable() const { return mImmutable; }
     // Creates an empty database at DatabaseFile (or opens the file that is
     // there) and connects to it.
     bool CreateDatabaseFile();
@@ -272,8 +282,10 @@ public:
     sqlite3* Handle() const { return mCore->db; }
 
 private:
-    bool Open(int flags);
+    bool Open(int flags, bool immutable = false);
     bool mSchemaPending = false;
+    bool mReadOnly = false;
+    bool mImmutable = false;
     // Prepares the first statement of sql at or after offset from; sets
     // consumed to the length of the text it took (statement and blanks).
     sqlite3_stmt* Prepare(const std::string& sql, size_t from, size_t& consumed);

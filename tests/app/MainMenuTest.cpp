@@ -5,6 +5,9 @@
 #include "app/AppSettings.h"
 #include "shell/RecentFileMenu.h"
 
+#include <cctype>
+#include <map>
+
 namespace {
 
 struct Expected {
@@ -63,10 +66,10 @@ const Expected kItems[] = {
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
-    {"", "TablesMenu", "Data", "", true, "MenuItem"},
+    {"", "TablesMenu", "D&ata", "", true, "MenuItem"},
     {"TablesMenu", "TablesLoadData", "&Load Data", "Ctrl+L", false, "MenuItem"},
     {"TablesMenu", "TablesEditData", "&Edit Data", "Ctrl+E", false, "MenuItem"},
-    {"", "SQLMenu", "SQL", "", true, "MenuItem"},
+    {"", "SQLMenu", "&SQL", "", true, "MenuItem"},
     {"SQLMenu", "SQLAddSQLEditor", "&New SQL Editor", "Ctrl+Shift+E", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator2", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLRunSQL", "&Run SQL", "Ctrl+R", false, "MenuItem"},
@@ -77,16 +80,16 @@ const Expected kItems[] = {
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
     {"SQLMenu", "SQLToggleComment", "Toggle Comment", "Ctrl+/", false, "MenuItem"},
-    {"", "ToolsMenu", "Tools", "", true, "MenuItem"},
+    {"", "ToolsMenu", "&Tools", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseVacuumDatabase", "Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
-    {"", "WindowMenu", "Window", "", true, "MenuItem"},
+    {"", "WindowMenu", "&Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
     {"WindowMenu", "WindowZoom", "Maximize", "", true, "MenuItem"},
     {"WindowMenu", "UntitledSeparator6", "-", "", true, "MenuItem"},
-    {"", "HelpMenu", "Help", "", true, "MenuItem"},
+    {"", "HelpMenu", "&Help", "", true, "MenuItem"},
     {"HelpMenu", "HelpVisitCaldermontSoftware", "Visit Caldermont Software", "", true, "MenuItem"},
     {"HelpMenu", "HelpVisitSQLiteSite", "Visit SQLite.org", "", true, "MenuItem"},
     {"HelpMenu", "HelpVisitChinookDatabase", "Visit Chinook Database", "", true, "MenuItem"},
@@ -201,8 +204,27 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
     for (auto accessor : {&EditSelectAll, &EditClear, &EditPaste, &EditCut, &FileExportData})
         EXPECT_TRUE(accessor());
     EXPECT_EQ(GuiTest::MenuTitles(*chooser),
-              (std::vector<std::string>{"&File", "&Edit", "&Database", "Data", "SQL", "Tools",
-                                        "Window", "Help"}));
+              (std::vector<std::string>{"&File", "&Edit", "&Database", "D&ata", "&SQL", "&Tools",
+                                        "&Window", "&Help"}));
+}
+
+TEST_F(AppTest, EveryMenuOfTheBarHasAMnemonicOfItsOwn) {
+    auto bar = MainMenu::SharedInstance();
+    std::map<char, std::string> taken;
+    for (size_t m = 0; m < bar->Count(); ++m) {
+        const std::string& text = bar->Item(m)->Text;
+        SCOPED_TRACE(text);
+        // One "&" before a letter ("&&" would be a literal ampersand).
+        const size_t at = text.find('&');
+        ASSERT_NE(at, std::string::npos) << "no mnemonic";
+        ASSERT_LT(at + 1, text.size());
+        EXPECT_EQ(text.find('&', at + 1), std::string::npos);
+        const char letter = char(std::tolower(static_cast<unsigned char>(text[at + 1])));
+        ASSERT_TRUE(std::isalpha(static_cast<unsigned char>(letter)));
+        auto [other, fresh] = taken.emplace(letter, text);
+        EXPECT_TRUE(fresh) << "Alt+" << letter << " also opens " << other->second;
+    }
+    EXPECT_EQ(taken.size(), 8u);
 }
 
 TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands) {

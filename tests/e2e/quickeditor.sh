@@ -1,7 +1,7 @@
 #!/bin/bash
 # Typing at once after Ctrl+Shift+E (New SQL Editor), with no pause: every
 # key reaches the new editor, in order, at full speed and at a typist's
-# pace; an Alt chord that no menu takes (Alt+H) types nothing there; a
+# pace; an Alt chord that no menu takes (Alt+K) types nothing there; a
 # completion by Tab typed at full speed is an undo step of its own.
 . "$(dirname "$0")/e2e.sh"
 e2e_setup
@@ -33,14 +33,14 @@ e2e_log "$RUNS runs, $wrong wrong"
 
 e2e_key ctrl+shift+e
 e2e_type "SELECT 1"
-e2e_key alt+h
+e2e_key alt+k
 # No menu (nor any other window) opens for the chord: looked for once the
 # File menu, opened after it, has shown and gone.
 e2e_sync
-[ -z "$(e2e_find_other_window)" ] || e2e_fail "Alt+H opened a window"
+[ -z "$(e2e_find_other_window)" ] || e2e_fail "Alt+K opened a window"
 e2e_type ";"
 e2e_save_sql "$E2E_TMP/alt.sql"
-e2e_expect_file "$E2E_TMP/alt.sql" "SELECT 1;" || e2e_fail "Alt+H reached the editor as text"
+e2e_expect_file "$E2E_TMP/alt.sql" "SELECT 1;" || e2e_fail "Alt+K reached the editor as text"
 e2e_key ctrl+w
 
 e2e_new_sql_editor

@@ -6,6 +6,7 @@
 #include "pages/SQLEditorScreen.h"
 #include "settingsdb/SettingsRecords.h"
 #include "shell/StartupWindow.h"
+#include "support/Unprivileged.h"
 
 #include "platform/Thread.h"
 #include "platform/Timer.h"
@@ -15,7 +16,9 @@
 #include <QEvent>
 #include <QObject>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -547,5 +550,139 @@ TEST_F(MainWindowTest, NamesAreFoundInAnyCaseAndTheExactOneFirst) {
         auto* page = dynamic_cast<TableDetailsPage*>(again->Tabs()->Screen(i).get());
         ASSERT_TRUE(page && page->Table());
         EXPECT_EQ(page->Table()->Name, saved[size_t(i)]);
+    }
+}
+
+// "Create a sample database" through the start-up window: by the time the
+// window shows it, the sample is committed in the file, so that another
+// program reads every table while the window stays open (and no journal is
+// left), with AutoCommit on or off.
+TEST_F(MainWindowTest, TheSampleDatabaseIsCommittedBeforeItsWindowShows) {
+    mApp->ShowStartupWindow();
+    ASSERT_TRUE(mApp->mStartupWindow);
+    for (bool autoCommit : {true, false}) {
+        SCOPED_TRACE(autoCommit ? "AutoCommit on" : "AutoCommit off");
+        PreferencesModule::AppPrefs->Set("AutoCommit", autoCommit);
+        const FolderItem file = mData.Child(autoCommit ? "sample-on.sqlite" : "sample-off.sqlite");
+        FileDialogs::BeginScript({file});
+        MessageBox::BeginScript();
+        GuiTest::Click(*mApp->mStartupWindow->SampleDatabaseButton());
+        GuiTest::ProcessEvents();
+        auto* w = dynamic_cast<MainWindow*>(Window::FrontWindow());
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->IsVisible());
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        EXPECT_EQ(Names(*w, 0).size(), 11u);
+
+        // Another program, while the window is open.
+        EXPECT_FALSE(std::filesystem::exists(file.NativePath() + "-journal"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.NativePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        auto count = [&](const char* sql) {
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sql;
+            int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+            sqlite3_finalize(st);
+            return n;
+        };
+        EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'table'"), 11);
+        EXPECT_EQ(count("SELECT count(*) FROM sqlite_master WHERE type = 'view'"), 2);
+        EXPECT_GT(count("SELECT count(*) FROM Track"), 1000);
+        EXPECT_GT(count("SELECT count(*) FROM InvoiceLine"), 1000);
+        sqlite3_close(db);
+        EXPECT_FALSE(w->DBController()->HasPendingChanges());
+        w->CloseWindow(true);
+    }
+    PreferencesModule::AppPrefs->Set("AutoCommit", true);
+}
+
+namespace {
+
+// A WAL database of rows 1 and 2 in a folder of its own; with walLeft a
+// third row stays in its -wal file (no checkpoint when it closes) and its
+// -shm file is gone, as another program that ended without cleaning up
+// leaves them.
+FolderItem WalDatabase(const FolderItem& folder, const std::string& name, bool walLeft) {
+    const FolderItem file = folder.Child(name);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(file.NativePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL; CREATE TABLE item(x);"
+                           "INSERT INTO item VALUES (1), (2); PRAGMA wal_checkpoint(TRUNCATE);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    if (walLeft) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, "INSERT INTO item VALUES (3)", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    sqlite3_close(db);
+    std::error_code ec;
+    std::filesystem::remove(file.NativePath() + "-shm", ec);
+    EXPECT_EQ(std::filesystem::exists(file.NativePath() + "-wal"), walLeft);
+    return file;
+}
+
+} // namespace
+
+// A WAL database where nothing can be written (a read-only disk; here a
+// folder without write permission, so as root the test runs again as an
+// unprivileged user): the open says why, offers to open it read-only, and
+// reads it so when chosen.
+TEST_F(MainWindowTest, AWalDatabaseInAFolderThatCannotBeWrittenIsOfferedReadOnly) {
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
+    struct Case {
+        const char* label;
+        // The read-only open reads a file of any name as that file.
+        const char* name;
+        bool walLeft;
+        const char* explanation;
+        int64_t rowsSeen;
+    };
+    const Case cases[] = {
+        {"checkpointed", "shop.db", false, "Opened read-only, it can be read but not changed.", 2},
+        {"changes left in its -wal", "shop?immutable=0#%41 x.db", true,
+         "Opened read-only, it can be read but not changed. The changes that only its -wal "
+         "file holds are not shown.",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const FolderItem folder = TestSupport::NewTempFolder("readonly");
+        const FolderItem file = WalDatabase(folder, c.name, c.walLeft);
+        ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+
+        // Cancel: nothing opens.
+        MessageBox::BeginScript({MessageBox::Button::Cancel});
+        auto w = NewWindow();
+        EXPECT_FALSE(w->OpenDatabase(file));
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        const MessageBox::Shown& asked = MessageBox::ShownMessages()[0];
+        EXPECT_EQ(asked.message,
+                  "The database \"" + std::string(c.name) +
+                      "\" could not be opened for writing: its folder cannot be written, and a "
+                      "WAL database needs its -wal and -shm files beside it.");
+        EXPECT_EQ(asked.actionCaption, "Open Read-Only");
+        EXPECT_EQ(asked.explanation, c.explanation);
+        EXPECT_TRUE(w->Blank());
+
+        // Open Read-Only: the rows are read, nothing can be written.
+        MessageBox::BeginScript({MessageBox::Button::OK});
+        ASSERT_TRUE(w->OpenDatabase(file));
+        w->Show();
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(Names(*w, 0), std::vector<std::string>{"item"});
+        ASSERT_TRUE(w->DBController()->IsReadOnly());
+        std::optional<Variant> count = w->DBController()->FirstValue("SELECT count(*) FROM item");
+        ASSERT_TRUE(count);
+        EXPECT_EQ(count->Int64Value(), c.rowsSeen);
+        w->DBController()->SQLExecute("INSERT INTO item VALUES (4)");
+        EXPECT_TRUE(w->DBController()->Error());
+        w->CloseWindow(true);
+        chmod(folder.Path().c_str(), 0755);
+        // The file is as it was.
+        EXPECT_EQ(std::filesystem::exists(file.NativePath() + "-shm"), false);
     }
 }

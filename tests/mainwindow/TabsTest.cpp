@@ -446,3 +446,61 @@ TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
     EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Y"));
     EXPECT_EQ(limit.Text(), shown + shown);
 }
+
+// Ctrl+Tab and Ctrl+PgDn show the next tab, Ctrl+Shift+Tab and Ctrl+PgUp
+// the one before, round the ends, wherever the focus is: the grid, an open
+// cell's editor and the SQL editor let them through to the window.
+TEST_F(MainWindowTest, CtrlTabAndCtrlPageKeysSwitchTabsWhereverTheFocusIs) {
+    mPages->RealTablePages = true;
+    mPages->RealSQLEditorPages = true;
+    auto w = Opened(MusicDatabase());
+    w->SelectTableOrView("Albums", false);
+    w->ShowTableDetails(false);
+    auto* page = dynamic_cast<TableDetailsScreen*>(w->Tabs()->Screen(1).get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !page->IsLoading(); }));
+    w->AddSQLEditorTab();
+    ASSERT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Albums", "SQL Editor 1"}));
+    auto grid = page->TableDataList();
+
+    struct Step {
+        const char* keys;
+        int64_t from, to;
+    };
+    const Step steps[] = {
+        {"Ctrl+Tab", 1, 2},       {"Ctrl+Tab", 2, 0},    {"Ctrl+Shift+Tab", 0, 2},
+        {"Ctrl+Shift+Tab", 1, 0}, {"Ctrl+PgDown", 2, 0}, {"Ctrl+PgDown", 1, 2},
+        {"Ctrl+PgUp", 1, 0},      {"Ctrl+PgUp", 0, 2},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.keys) + " from " + std::to_string(s.from));
+        w->Tabs()->SetValue(s.from);
+        GuiTest::ProcessEvents();
+        // The key goes to what has the focus on that tab, as typing does.
+        Control* focus = nullptr;
+        if (s.from == 1) {
+            page->DetailsTab()->SetValue(1);
+            grid->SetFocus();
+            ASSERT_TRUE(GuiTest::WaitUntil([&] { return grid->HasFocus(); }));
+            focus = grid.get();
+        } else if (s.from == 2) {
+            auto* editor = dynamic_cast<SQLEditorScreen*>(w->Tabs()->Screen(2).get());
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(GuiTest::WaitUntil([&] { return editor->SQLField()->HasFocus(); }));
+            focus = editor->SQLField().get();
+        }
+        EXPECT_TRUE(focus ? SimulatedInput::KeyCombination(*focus, s.keys)
+                          : GuiTest::PressKeys(*w, s.keys));
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(w->Tabs()->value(), s.to);
+    }
+
+    // An open cell's editor ends as leaving the cell ends it.
+    w->Tabs()->SetValue(1);
+    GuiTest::ProcessEvents();
+    grid->EditCell(0, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Tab"));
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(w->Tabs()->value(), 2);
+}

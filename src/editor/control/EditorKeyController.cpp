@@ -33,7 +33,7 @@ EditorKeyController::Command EditorKeyController::Classify(const std::string& ke
     // The platform reports Ctrl+S as "s", not as a control character.
     if (ctrl && !alt && code >= 32 && code != Keys::Delete)
         return Command::Shortcut;
-    // An Alt chord that no menu took (Alt+H with no menu titled H) is no
+    // An Alt chord that no menu took (Alt+K with no menu titled K) is no
     // text: the menus' mnemonics have had their turn before the editor.
     if (alt && !ctrl && code >= 32)
         return Command::Ignored;

@@ -353,6 +353,8 @@ public:
         if (!window)
             return false;
         bool taken = window->MenuBar() && MenuBar::DispatchShortcut(shortcut, window);
+        if (!taken)
+            Guard::RunGuarded([&] { taken = window->Event_ShortcutKey(shortcut); });
         // Ctrl+Y redoes in the engine's text editors too, which take only
         // Ctrl+Shift+Z here; also in a window without menus (a dialog).
         if (!taken && shortcut == "Ctrl+Y") {

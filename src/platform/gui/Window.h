@@ -109,12 +109,20 @@ public:
     Event<void()> Moved;
     Event<void()> Activate;
     Event<void()> Deactivate;
+    // A key with Ctrl, Alt or Meta (or a function key) that no menu item
+    // took, in portable form ("Ctrl+Tab", "Ctrl+PgDown"), before the
+    // focused control sees it: True takes the key. So a window's own keys
+    // work wherever its focus is.
+    Event<bool(const std::string& shortcut)> ShortcutKey;
 
     virtual bool Event_CancelClose(bool appQuitting) { return CancelClose.Raise(appQuitting); }
     virtual void Event_Resized() { Resized.Raise(); }
     virtual void Event_Moved() { Moved.Raise(); }
     virtual void Event_Activate() { Activate.Raise(); }
     virtual void Event_Deactivate() { Deactivate.Raise(); }
+    virtual bool Event_ShortcutKey(const std::string& shortcut) {
+        return ShortcutKey.Raise(shortcut);
+    }
 
     // Raises Open on the controls, then on the window, once. A window whose
     // construction is complete calls it (Show calls it when nobody did).
