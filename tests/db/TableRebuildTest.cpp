@@ -462,6 +462,126 @@ TEST(TableRebuild, PlanShowsTheStatements) {
                            "ALTER TABLE main.\"t 2\" ADD COLUMN \"x\"\"y\" TEXT;\n");
 }
 
+// A change after which a view or trigger of the schema, on any table, no
+// longer compiles is refused with the object named, and the file is left
+// as it was; one that was broken before the change does not stop it.
+namespace {
+
+const char* kChildSchema = R"sql(
+CREATE TABLE parent(id INTEGER PRIMARY KEY);
+CREATE TABLE child(id INTEGER PRIMARY KEY, pid REFERENCES parent ON DELETE CASCADE, v,
+  gone, g AS (v * 2));
+CREATE TABLE log(x);
+CREATE VIEW vv AS SELECT id, v FROM child;
+INSERT INTO parent VALUES (1);
+INSERT INTO child(id, pid, v, gone) VALUES (1, 1, 10, 'a'), (2, 1, 20, 'b');
+)sql";
+
+struct SchemaCase {
+    const char* name;
+    const char* objects; // made on top of kChildSchema
+    const char* refusal; // empty: the change is made
+};
+
+const SchemaCase kSchemaCases[] = {
+    {"a trigger of the table reads the column",
+     "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.gone); "
+     "END;",
+     "the trigger \"child_ins\" no longer runs: no such column: new.gone"},
+    {"its WHEN clause reads it",
+     "CREATE TRIGGER child_del BEFORE DELETE ON child WHEN old.gone IS NULL BEGIN SELECT 1; "
+     "END;",
+     "the trigger \"child_del\" no longer runs: no such column: old.gone"},
+    {"a trigger of another table sets it",
+     "CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN UPDATE child SET gone = new.x; END;",
+     "the trigger \"log_ins\" no longer runs: no such column: gone"},
+    {"a trigger of another table inserts it",
+     "CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN INSERT INTO child(pid, gone) VALUES (1, "
+     "new.x); END;",
+     "the trigger \"log_ins\" no longer runs: table child has no column named gone"},
+    {"a trigger on the column",
+     "CREATE TRIGGER child_upd AFTER UPDATE OF v, gone ON child BEGIN SELECT 1; END;",
+     "the trigger \"child_upd\" no longer runs: no such column: gone"},
+    {"a view reads it", "CREATE VIEW cv AS SELECT gone FROM child;",
+     "the view \"cv\" no longer runs: no such column: gone"},
+    {"a trigger of a view reads it",
+     "CREATE TRIGGER vv_ins INSTEAD OF INSERT ON vv BEGIN INSERT INTO log SELECT gone FROM "
+     "child; END;",
+     "the trigger \"vv_ins\" no longer runs: no such column: gone"},
+    // A trigger that never fires is still checked, by SQLite's own check.
+    {"a trigger on a generated column reads it",
+     "CREATE TRIGGER child_g AFTER UPDATE OF g ON child BEGIN SELECT new.gone; END;",
+     "the schema would no longer pass SQLite's own check: error in trigger child_g: no such "
+     "column: new.gone"},
+    // Two broken at once: both named, the one compiled first with its reason.
+    {"the issue's pair",
+     "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.gone); "
+     "END; CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN UPDATE child SET gone = 1 WHERE id "
+     "= 0; END;",
+     "the trigger \"log_ins\" no longer runs: no such column: gone (nor does the trigger "
+     "\"child_ins\")"},
+    {"triggers that name only kept columns",
+     "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.v); END; "
+     "CREATE TRIGGER log_ins AFTER INSERT ON log WHEN new.x = 0 BEGIN UPDATE child SET v = 0; "
+     "END; CREATE TRIGGER child_upd AFTER UPDATE OF v ON child BEGIN INSERT INTO log VALUES "
+     "(old.v); END;",
+     ""},
+    // Broken before the change (the table it reads is gone): not the
+    // change's doing.
+    {"a view broken before",
+     "CREATE TABLE old(a); CREATE VIEW ov AS SELECT a FROM old; DROP TABLE old; CREATE TRIGGER "
+     "child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.v); END;",
+     ""},
+};
+
+} // namespace
+
+TEST(TableRebuild, AChangeThatBreaksAViewOrTriggerIsRefused) {
+    for (const SchemaCase& c : kSchemaCases) {
+        SCOPED_TRACE(c.name);
+        Fixture f((std::string(kChildSchema) + c.objects).c_str());
+        std::string before = Bytes(f.file);
+        std::string schema = Reader(f.file).Rows("SELECT name, sql FROM sqlite_master");
+        TableDefinition def = f.Read("child");
+        TableDefinition after = def;
+        Remove(after, "gone");
+        auto outcome = TableRebuild::Apply(*f.db, def, after);
+        EXPECT_EQ(f.ForeignKeys(), 1);
+        EXPECT_FALSE(f.db->InTransaction());
+        f.db->Close();
+        Reader r(f.file);
+        EXPECT_EQ(r.Rows("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(r.Rows("SELECT count(*) FROM sqlite_master WHERE name LIKE 'new\\_%' ESCAPE "
+                         "'\\'"),
+                  "0");
+        if (*c.refusal) {
+            EXPECT_FALSE(outcome.Ok);
+            EXPECT_EQ(outcome.Message, std::string("The table was not changed: ") + c.refusal);
+            EXPECT_TRUE(Bytes(f.file) == before) << "a refusal changes nothing";
+            EXPECT_EQ(r.Rows("SELECT name, sql FROM sqlite_master"), schema);
+            EXPECT_EQ(r.Rows("INSERT INTO child(pid, v, gone) VALUES (1, 30, 'c')"), "");
+        } else {
+            ASSERT_TRUE(outcome.Ok) << outcome.Message;
+            EXPECT_TRUE(outcome.Committed);
+            EXPECT_EQ(r.Rows("SELECT name FROM pragma_table_xinfo('child')"), "id;pid;v;g");
+            EXPECT_EQ(r.Rows("SELECT * FROM child ORDER BY id"), "1|1|10|20;2|1|20|40");
+            EXPECT_EQ(r.Rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name "
+                             "= 'child' ORDER BY name"),
+                      std::string(c.name) == "a view broken before" ? "child_ins"
+                                                                    : "child_ins;child_upd");
+            // The new table takes rows, the triggers fire, a later ALTER
+            // passes SQLite's own check.
+            EXPECT_EQ(r.Rows("INSERT INTO child(pid, v) VALUES (1, 30)"), "");
+            EXPECT_EQ(r.Rows("SELECT x FROM log"), "30");
+            EXPECT_EQ(r.Rows("SELECT * FROM vv ORDER BY id"), "1|10;2|20;3|30");
+        }
+        if (std::string(c.name) != "a view broken before") {
+            EXPECT_EQ(r.Rows("ALTER TABLE child RENAME TO child2"), "");
+        }
+        EXPECT_EQ(r.Rows("INSERT INTO log VALUES (1)").rfind("error", 0), std::string::npos);
+    }
+}
+
 // With enforcement on, a rebuild cannot join pending changes; with it off
 // it runs inside them, as a unit, and leaves the commit to the caller.
 TEST(TableRebuild, PendingChanges) {
@@ -533,7 +653,7 @@ TEST(TableRebuild, AFailingStepChangesNothing) {
     const std::vector<Step> all = {Step::ForeignKeysOff,   Step::Begin,          Step::RenameTable,
                                    Step::RenameColumns,    Step::CreateTable,    Step::CopyRows,
                                    Step::DropTable,        Step::RenameNewTable, Step::KeepSequence,
-                                   Step::CreateIndexes,    Step::CreateTriggers, Step::CheckViews,
+                                   Step::CreateIndexes,    Step::CreateTriggers, Step::CheckSchema,
                                    Step::CheckForeignKeys, Step::Commit};
     EXPECT_EQ(steps, all);
     for (Step failing : steps) {
