@@ -539,6 +539,65 @@ std::vector<std::string> RowKey(const TableDefinition& before, bool renamedFirst
     return key;
 }
 
+// The new definition with the expressions that name columns (generated
+// columns, CHECK constraints) as SQLite rewrote them when the columns were
+// renamed on the old table: now is the old table read after the renames.
+// An expression the user changed is kept as it is.
+TableDefinition FollowRenames(const TableDefinition& before, const TableDefinition& now,
+                              const TableDefinition& after) {
+    TableDefinition out = after;
+    for (ColumnDef& c : out.Columns) {
+        const ColumnDef* was = c.Origin.empty() ? nullptr : before.Column(c.Origin);
+        const ColumnDef* is = was ? now.Column(c.Name) : nullptr;
+        if (!is)
+            continue;
+        if (c.Generated == was->Generated)
+            c.Generated = is->Generated;
+        if (c.Checks == was->Checks)
+            c.Checks = is->Checks;
+    }
+    if (now.Constraints.size() != before.Constraints.size())
+        return out;
+    for (TableConstraintDef& t : out.Constraints) {
+        if (t.ConstraintKind != TableConstraintDef::Kind::Check)
+            continue;
+        for (size_t j = 0; j < before.Constraints.size(); ++j)
+            if (before.Constraints[j].ConstraintKind == TableConstraintDef::Kind::Check &&
+                before.Constraints[j].ConstraintName == t.ConstraintName &&
+                before.Constraints[j].Expression == t.Expression) {
+                t.Expression = now.Constraints[j].Expression;
+                break;
+            }
+    }
+    return out;
+}
+
+// The same for the plan, which runs nothing: the renames are made inside a
+// savepoint that is rolled back, and the old table read in between.
+TableDefinition FollowRenamesUndone(SQLiteDatabase& db, const TableDefinition& before,
+                                    const TableDefinition& after,
+                                    const std::vector<std::string>& renames) {
+    if (renames.empty())
+        return after;
+    SQLiteSavepoint probe(db);
+    if (!probe.IsActive())
+        return after;
+    int64_t legacy = PragmaValue(db, "legacy_alter_table");
+    if (legacy == 1)
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = OFF");
+    bool ok = true;
+    for (const std::string& sql : renames)
+        ok = ok && db.SQLExecuteOne(sql);
+    std::string error;
+    std::optional<TableDefinition> now;
+    if (ok)
+        now = TableDefinition::Read(db, after.Name, error);
+    probe.Undo();
+    if (legacy == 1)
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = ON");
+    return now ? FollowRenames(before, *now, after) : after;
+}
+
 struct Engine {
     SQLiteDatabase& db;
     const TableDefinition& before;
@@ -626,11 +685,17 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
                        "ALTER TABLE main." + Quote(table) + " RENAME TO " + Quote(after.Name)});
         table = after.Name;
     }
+    std::vector<std::string> renames;
+    for (const Statement& st : out)
+        if (st.step == Step::RenameTable)
+            renames.push_back(st.sql);
     if (renamesFirst)
-        for (const auto& r : Renames(after))
+        for (const auto& r : Renames(after)) {
             out.push_back({Step::RenameColumns, "ALTER TABLE main." + Quote(table) +
                                                     " RENAME COLUMN " + Quote(r.first) + " TO " +
                                                     Quote(r.second)});
+            renames.push_back(out.back().sql);
+        }
     if (!plan.Rebuild) {
         for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i) {
             const ColumnDef& c = after.Columns[i];
@@ -641,7 +706,10 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
         return plan;
     }
     std::string temp = FreeTableName(db, table);
-    out.push_back({Step::CreateTable, after.CreateSQL(temp)});
+    const TableDefinition made = renamesFirst && !Renames(after).empty()
+                                     ? FollowRenamesUndone(db, before, after, renames)
+                                     : after;
+    out.push_back({Step::CreateTable, made.CreateSQL(temp)});
     if (auto copy = CopySQL(before, after, table, temp, renamesFirst); !copy.empty())
         out.push_back({Step::CopyRows, copy});
     out.push_back({Step::DropTable, "DROP TABLE main." + Quote(table)});
@@ -780,7 +848,14 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
     }
 
     e.temp = FreeTableName(db, e.table);
-    if (!e.Run(Step::CreateTable, after.CreateSQL(e.temp), "the new table cannot be made: "))
+    // Renamed columns are renamed in the old table's expressions too.
+    TableDefinition made = after;
+    if (renamesFirst && !Renames(after).empty()) {
+        std::string error;
+        if (auto now = TableDefinition::Read(db, e.table, error))
+            made = FollowRenames(before, *now, after);
+    }
+    if (!e.Run(Step::CreateTable, made.CreateSQL(e.temp), "the new table cannot be made: "))
         return fail();
     if (std::string copy = CopySQL(before, after, e.table, e.temp, renamesFirst); !copy.empty()) {
         if (!e.Hook(Step::CopyRows))

@@ -8,6 +8,7 @@
 #include "db/TableDefinition.h"
 
 #include "DBTestSupport.h"
+#include "platform/Text.h"
 
 #include <sqlite3.h>
 
@@ -460,6 +461,131 @@ TEST(TableRebuild, PlanShowsTheStatements) {
     EXPECT_FALSE(plan.Rebuild);
     EXPECT_EQ(plan.Text(), "ALTER TABLE main.\"t\" RENAME TO \"t 2\";\n"
                            "ALTER TABLE main.\"t 2\" ADD COLUMN \"x\"\"y\" TEXT;\n");
+}
+
+// A table with generated columns, VIRTUAL and STORED: every change keeps
+// them with their expressions (renamed columns followed), the rows are
+// copied without them, and their values are computed again.
+namespace {
+
+const char* kGeneratedSchema = R"sql(
+CREATE TABLE g(id INTEGER PRIMARY KEY, price REAL NOT NULL, qty INTEGER,
+  total REAL AS (price * qty) STORED, label TEXT GENERATED ALWAYS AS ('#' || id) VIRTUAL,
+  note TEXT, CHECK (qty >= 0));
+CREATE INDEX g_total ON g(total);
+INSERT INTO g(id, price, qty, note) VALUES (1, 2.5, 2, 'a'), (2, 1.0, 3, NULL);
+)sql";
+
+struct GeneratedChange {
+    const char* name;
+    std::function<void(TableDefinition&)> change;
+    const char* columns; // table_xinfo: name, hidden (2 virtual, 3 stored)
+    const char* rows;    // SELECT * FROM g (the generated columns included)
+    const char* refusal = "";
+};
+
+ColumnDef NewColumn(const char* name, const char* type, const char* generated, bool stored) {
+    ColumnDef c;
+    c.Name = name;
+    c.Type = type;
+    c.Generated = generated;
+    c.GeneratedStored = stored;
+    return c;
+}
+
+const GeneratedChange kGeneratedChanges[] = {
+    {"drop an ordinary column", [](TableDefinition& d) { Remove(d, "note"); },
+     "id|0;price|0;qty|0;total|3;label|2", "1|2.5|2|5.0|#1;2|1.0|3|3.0|#2"},
+    {"move the generated columns first",
+     [](TableDefinition& d) {
+         std::rotate(d.Columns.begin(), d.Columns.begin() + 3, d.Columns.begin() + 5);
+     },
+     "total|3;label|2;id|0;price|0;qty|0;note|0", "5.0|#1|1|2.5|2|a;3.0|#2|2|1.0|3|NULL"},
+    {"rename the columns they use, and reorder",
+     [](TableDefinition& d) {
+         Col(d, "price")->Name = "unit price";
+         Col(d, "qty")->Name = "n";
+         std::swap(d.Columns[0], d.Columns[5]);
+     },
+     "note|0;unit price|0;n|0;total|3;label|2;id|0", "a|2.5|2|5.0|#1|1;NULL|1.0|3|3.0|#2|2"},
+    {"change an expression",
+     [](TableDefinition& d) {
+         Col(d, "total")->Generated = "price * qty * 2";
+         Remove(d, "note");
+     },
+     "id|0;price|0;qty|0;total|3;label|2", "1|2.5|2|10.0|#1;2|1.0|3|6.0|#2"},
+    {"stored to virtual and back",
+     [](TableDefinition& d) {
+         Col(d, "total")->GeneratedStored = false;
+         Col(d, "label")->GeneratedStored = true;
+     },
+     "id|0;price|0;qty|0;total|2;label|3;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
+    {"a generated column made an ordinary one keeps its values",
+     [](TableDefinition& d) { Col(d, "label")->Generated.clear(); },
+     "id|0;price|0;qty|0;total|3;label|0;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
+    {"add a stored and a virtual one",
+     [](TableDefinition& d) {
+         d.Columns.push_back(NewColumn("double", "REAL", "total * 2", true));
+         d.Columns.push_back(NewColumn("upper", "TEXT", "upper(note)", false));
+     },
+     "id|0;price|0;qty|0;total|3;label|2;note|0;double|3;upper|2",
+     "1|2.5|2|5.0|#1|a|10.0|A;2|1.0|3|3.0|#2|NULL|6.0|NULL"},
+    {"to STRICT and WITHOUT ROWID",
+     [](TableDefinition& d) {
+         d.Strict = d.WithoutRowid = true;
+         Col(d, "note")->Type = "TEXT";
+     },
+     "id|0;price|0;qty|0;total|3;label|2;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
+    {"drop a column an expression uses", [](TableDefinition& d) { Remove(d, "qty"); },
+     "id|0;price|0;qty|0;total|3;label|2;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL",
+     "the new table cannot be made: no such column: qty"},
+};
+
+} // namespace
+
+TEST(TableRebuild, GeneratedColumnsAreMadeAgain) {
+    for (const GeneratedChange& c : kGeneratedChanges) {
+        SCOPED_TRACE(c.name);
+        Fixture f(kGeneratedSchema);
+        TableDefinition def = f.Read("g");
+        TableDefinition after = def;
+        c.change(after);
+        auto plan = TableRebuild::MakePlan(*f.db, def, after);
+        EXPECT_EQ(plan.Problem, "");
+        auto outcome = TableRebuild::Apply(*f.db, def, after);
+        if (*c.refusal) {
+            EXPECT_FALSE(outcome.Ok);
+            EXPECT_NE(outcome.Message.find(c.refusal), std::string::npos) << outcome.Message;
+        } else {
+            ASSERT_TRUE(outcome.Ok) << outcome.Message;
+            EXPECT_TRUE(outcome.Rebuilt);
+            // The plan showed the statement that made the table.
+            std::string made =
+                Reader(f.file).Rows("SELECT sql FROM sqlite_master WHERE name = 'g'");
+            std::string shown = plan.Text();
+            EXPECT_NE(
+                shown.find(Text::ReplaceAll(made, "CREATE TABLE \"g\"", "CREATE TABLE \"new_g\"")),
+                std::string::npos)
+                << shown << "\n"
+                << made;
+        }
+        f.db->Commit();
+        f.db->Close();
+        Reader r(f.file);
+        EXPECT_EQ(r.Rows("SELECT name, hidden FROM pragma_table_xinfo('g')"), c.columns);
+        EXPECT_EQ(r.Rows("SELECT * FROM g ORDER BY id"), c.rows);
+        EXPECT_EQ(r.Rows("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(r.Rows("SELECT name FROM sqlite_master WHERE type = 'index'"), "g_total");
+        // New rows get their generated values; the CHECK still holds.
+        EXPECT_EQ(r.Rows("SELECT count(*) FROM g WHERE total IS NOT NULL"), "2");
+        EXPECT_NE(r.Rows("UPDATE g SET " +
+                         std::string(r.Rows("SELECT name FROM pragma_table_info('g') WHERE name "
+                                            "IN ('qty', 'n')")) +
+                         " = -1")
+                      .rfind("error", 0),
+                  std::string::npos)
+            << "the CHECK follows the renamed column";
+    }
 }
 
 // A change after which a view or trigger of the schema, on any table, no
