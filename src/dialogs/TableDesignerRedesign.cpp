@@ -86,11 +86,19 @@ ColumnDef TableDesignerWindow::RowDefinition(int64_t row) const {
 
 void TableDesignerWindow::ShowRowDefinition(int64_t row) {
     const ColumnDef& c = mRowDefs[size_t(row)];
+    bool key = c.PrimaryKey;
+    if (mOriginal && !c.Origin.empty())
+        for (const std::string& k : mOriginal->PrimaryKeyColumns())
+            key = key || Text::EqualsIgnoreCase(k, c.Origin);
     mColumnList->SetCell(row, NameColumn, c.Name);
     mColumnList->SetCell(row, TypeColumn, c.Type);
-    mColumnList->SetCellCheck(row, KeyColumn, c.PrimaryKey);
+    mColumnList->SetCellCheck(row, KeyColumn, key);
     mColumnList->SetCellCheck(row, NotNullColumn, c.NotNull);
-    mColumnList->SetCell(row, DefaultColumn, c.Default);
+    // A generated column has no default: the cell shows its expression.
+    mColumnList->SetCell(row, DefaultColumn,
+                         c.Generated.empty() ? c.Default
+                                             : "AS (" + c.Generated + ")" +
+                                                   (c.GeneratedStored ? " STORED" : " VIRTUAL"));
 }
 
 void TableDesignerWindow::EditColumnButton_Action(PushButton&) {

@@ -216,8 +216,12 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
     std::string error;
     if (mDBController)
         mOriginal = mDBController->ReadTableDefinition(table->Name, error);
-    if (mOriginal && columns && mOriginal->Columns.size() != columns->size())
-        mOriginal.reset();
+    // The definition lists every column, generated ones too (which the
+    // table's plain column list leaves out); it must hold each of those.
+    if (mOriginal && columns)
+        for (const DBColumnPtr& c : *columns)
+            if (!mOriginal->Column(c->Name))
+                mOriginal.reset();
     if (mOriginal) {
         mRowDefs = mOriginal->Columns;
         mRowEdited.assign(mRowDefs.size(), true);
@@ -225,6 +229,27 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
         mStrictCheck->SetValue(mOriginal->Strict);
     }
     EnableRedesignControls();
+    if (mOriginal) {
+        for (size_t i = 0; i < mRowDefs.size(); ++i) {
+            const ColumnDef& d = mRowDefs[i];
+            DBColumnPtr c;
+            for (const DBColumnPtr& listed : columns.value_or(std::vector<DBColumnPtr>()))
+                if (Text::EqualsIgnoreCase(listed->Name, d.Name))
+                    c = listed;
+            if (!c) {
+                c = std::make_shared<DBColumn>();
+                c->CID = int64_t(i);
+                c->Name = d.Name;
+                c->Type = d.Type;
+                c->NotNull = d.NotNull;
+            }
+            mColumnList->AddRow(d.Name);
+            int64_t row = mColumnList->LastIndex();
+            mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(c));
+            ShowRowDefinition(row);
+        }
+        return;
+    }
     if (!columns)
         return;
     for (const DBColumnPtr& c : *columns) {
