@@ -577,7 +577,9 @@ TableDefinition FollowRenames(const TableDefinition& before, const TableDefiniti
 TableDefinition FollowRenamesUndone(SQLiteDatabase& db, const TableDefinition& before,
                                     const TableDefinition& after,
                                     const std::vector<std::string>& renames) {
-    if (renames.empty())
+    // A statement of another user of the connection in mid-step: the plan
+    // runs nothing then.
+    if (renames.empty() || db.IsBusy())
         return after;
     SQLiteSavepoint probe(db);
     if (!probe.IsActive())
@@ -596,6 +598,39 @@ TableDefinition FollowRenamesUndone(SQLiteDatabase& db, const TableDefinition& b
     if (legacy == 1)
         db.SQLExecuteOne("PRAGMA legacy_alter_table = ON");
     return now ? FollowRenames(before, *now, after) : after;
+}
+
+// True when the expression names the column (a name token of it).
+bool NamesColumn(const std::string& expression, const std::string& column) {
+    auto r = SqlTokens::Tokenize(expression);
+    for (const auto& t : r.tokens)
+        if ((t.kind == SqlTokens::Kind::Word || t.kind == SqlTokens::Kind::QuotedName) &&
+            Same(SqlTokens::NameOf(t), column))
+            return true;
+    return false;
+}
+
+// Why the new table cannot be made when a generated column or a CHECK
+// constraint still uses a column the change drops, in the user's words;
+// empty when none does.
+std::string UsesDroppedColumn(const TableDefinition& before, const TableDefinition& after) {
+    for (const std::string& gone : DroppedColumns(before, after)) {
+        for (const ColumnDef& c : after.Columns) {
+            if (!c.Generated.empty() && NamesColumn(c.Generated, gone))
+                return "the generated column \"" + c.Name + "\" is computed from \"" + gone +
+                       "\", which is dropped: change its expression or drop it too.";
+            for (const CheckDef& k : c.Checks)
+                if (NamesColumn(k.Expression, gone))
+                    return "a CHECK constraint of the column \"" + c.Name + "\" uses \"" + gone +
+                           "\", which is dropped: change the constraint first.";
+        }
+        for (const TableConstraintDef& t : after.Constraints)
+            if (t.ConstraintKind == TableConstraintDef::Kind::Check &&
+                NamesColumn(t.Expression, gone))
+                return "a CHECK constraint of the table uses \"" + gone +
+                       "\", which is dropped: change the constraint first.";
+    }
+    return {};
 }
 
 struct Engine {
@@ -855,8 +890,12 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
         if (auto now = TableDefinition::Read(db, e.table, error))
             made = FollowRenames(before, *now, after);
     }
-    if (!e.Run(Step::CreateTable, made.CreateSQL(e.temp), "the new table cannot be made: "))
+    if (!e.Run(Step::CreateTable, made.CreateSQL(e.temp), "the new table cannot be made: ")) {
+        if (e.message.rfind("the new table cannot be made: no such column", 0) == 0)
+            if (std::string why = UsesDroppedColumn(before, made); !why.empty())
+                e.message = why;
         return fail();
+    }
     if (std::string copy = CopySQL(before, after, e.table, e.temp, renamesFirst); !copy.empty()) {
         if (!e.Hook(Step::CopyRows))
             return fail();

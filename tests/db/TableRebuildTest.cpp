@@ -538,7 +538,8 @@ const GeneratedChange kGeneratedChanges[] = {
      "id|0;price|0;qty|0;total|3;label|2;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
     {"drop a column an expression uses", [](TableDefinition& d) { Remove(d, "qty"); },
      "id|0;price|0;qty|0;total|3;label|2;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL",
-     "the new table cannot be made: no such column: qty"},
+     "The table was not changed: the generated column \"total\" is computed from \"qty\", "
+     "which is dropped: change its expression or drop it too."},
 };
 
 } // namespace
