@@ -616,8 +616,8 @@ const SchemaCase kSchemaCases[] = {
      "END;",
      "the trigger \"child_ins\" no longer runs: no such column: new.gone"},
     {"its WHEN clause reads it",
-     "CREATE TRIGGER child_del BEFORE DELETE ON child WHEN old.gone IS NULL BEGIN SELECT 1; "
-     "END;",
+     "create trigger if not exists main.child_del before delete on child when old.gone "
+     "is null begin select 1; end;",
      "the trigger \"child_del\" no longer runs: no such column: old.gone"},
     {"a trigger of another table sets it",
      "CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN UPDATE child SET gone = new.x; END;",
