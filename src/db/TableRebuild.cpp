@@ -759,16 +759,17 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
     for (const auto& [name, sql] : ObjectsOf(db, before.Name, "trigger"))
         out.push_back({Step::CreateTriggers, sql});
     // The schema check compiles (runs nothing of) every view and the
-    // statements that fire each trigger, then makes SQLite's own check.
+    // statements that fire each trigger, then makes SQLite's own check in
+    // a savepoint of the unit's name (SQLiteSavepoint's) that is undone.
     for (const std::string& v : Views(db))
         out.push_back({Step::CheckSchema, ViewCheckSQL(v)});
     out.push_back(
         {Step::CheckSchema, "-- every trigger is compiled by the statement that fires it"});
-    out.push_back({Step::CheckSchema, "SAVEPOINT schema_check"});
+    out.push_back({Step::CheckSchema, "SAVEPOINT orvane_unit"});
     out.push_back({Step::CheckSchema, "ALTER TABLE main." + Quote(table) + " RENAME TO " +
                                           Quote(FreeTableName(db, table))});
-    out.push_back({Step::CheckSchema, "ROLLBACK TO schema_check"});
-    out.push_back({Step::CheckSchema, "RELEASE schema_check"});
+    out.push_back({Step::CheckSchema, "ROLLBACK TO orvane_unit"});
+    out.push_back({Step::CheckSchema, "RELEASE orvane_unit"});
     if (fkOn) {
         for (const std::string& t : KeyedTables(db, before.Name))
             out.push_back(
