@@ -6,6 +6,7 @@
 // commands sit with the column list, and no control is cut: each lies
 // inside its container, none covers another, and every caption fits.
 #include "DialogTestSupport.h"
+#include "dialogs/ColumnEditorWindow.h"
 #include "dialogs/TableDesignerWindow.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
@@ -147,6 +148,28 @@ TEST_F(TableDesignerLayout, ClosingButtonsLastAndNothingCut) {
         EXPECT_EQ(after, commands);
         w->CloseWindow(true);
     }
+}
+
+// The column editor the designer opens: the same rules.
+TEST_F(TableDesignerLayout, ColumnEditorNothingCut) {
+    ColumnDef c;
+    c.Name = "total";
+    c.Type = "REAL";
+    c.Generated = "price * qty";
+    auto w = Shown(Window::New<ColumnEditorWindow>(c));
+    int captions = 0;
+    ExpectNothingCut(*w, w->Width(), w->Height(), captions);
+    EXPECT_EQ(captions, 7) << "the buttons and check boxes with a caption";
+    std::vector<Control*> order = GuiTest::TabOrder(*w);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order[order.size() - 2], w->OKCancelControl1()->RightButton().get());
+    EXPECT_EQ(order.back(), w->OKCancelControl1()->LeftButton().get());
+    Box cancel = InWindow(*w->OKCancelControl1()->RightButton());
+    for (const ControlPtr& child : w->Controls())
+        if (child != w->OKCancelControl1()) {
+            EXPECT_LE(InWindow(*child).bottom, cancel.top) << child->Name;
+        }
+    w->CloseWindow(true);
 }
 
 } // namespace
