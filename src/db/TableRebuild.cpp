@@ -4,6 +4,8 @@
 #include "db/SqlTokens.h"
 #include "platform/Text.h"
 
+#include <sqlite3.h>
+
 #include <map>
 #include <set>
 #include <tuple>
@@ -219,11 +221,216 @@ std::string ViewCheckSQL(const std::string& view) {
     return "SELECT * FROM main." + Quote(view) + " LIMIT 0";
 }
 
-bool ViewRuns(SQLiteDatabase& db, const std::string& view) {
-    auto rs = db.SQLSelectOne(ViewCheckSQL(view));
-    if (rs)
-        rs->Close();
-    return !db.Error();
+// Compiles the statement without running it: the engine's message when it
+// cannot, else empty. Compiling a statement resolves every name in it, in
+// the views it reads and in the trigger programs it would fire (the bodies
+// of the triggers, their WHEN clauses, and the triggers those fire in
+// turn), which is what a later statement will meet.
+std::string CompileError(SQLiteDatabase& db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db.Handle(), sql.c_str(), int(sql.size()), &st, nullptr);
+    std::string why = rc == SQLITE_OK ? "" : sqlite3_errmsg(db.Handle());
+    sqlite3_finalize(st);
+    if (rc != SQLITE_OK && why.empty())
+        why = sqlite3_errstr(rc);
+    return why;
+}
+
+// The statement that fires the trigger: an INSERT, DELETE or UPDATE of its
+// table or view (for UPDATE OF, setting those columns). Empty when the
+// trigger cannot fire at all (an UPDATE OF only generated columns) or its
+// text is not read.
+std::string FiringSQL(SQLiteDatabase& db, const std::string& table, const std::string& sql) {
+    auto r = SqlTokens::Tokenize(sql);
+    if (!r.ok)
+        return {};
+    std::vector<SqlTokens::Token> t;
+    for (auto& tok : r.tokens)
+        if (tok.kind != SqlTokens::Kind::Comment)
+            t.push_back(tok);
+    using SqlTokens::IsKeyword;
+    size_t i = 0;
+    auto at = [&](const char* word) { return i < t.size() && IsKeyword(t[i], word); };
+    // CREATE [TEMP] TRIGGER [IF NOT EXISTS] [schema.]name
+    // [BEFORE | AFTER | INSTEAD OF] event [OF column, ...] ON ...
+    if (!at("CREATE"))
+        return {};
+    ++i;
+    if (at("TEMP") || at("TEMPORARY"))
+        ++i;
+    if (!at("TRIGGER"))
+        return {};
+    ++i;
+    if (at("IF"))
+        i += 3;
+    i += 1;
+    if (i < t.size() && t[i].text == ".")
+        i += 2;
+    if (at("BEFORE") || at("AFTER"))
+        ++i;
+    else if (at("INSTEAD"))
+        i += 2;
+    const std::string target = "main." + Quote(table);
+    if (at("INSERT"))
+        return "INSERT INTO " + target + " DEFAULT VALUES";
+    if (at("DELETE"))
+        return "DELETE FROM " + target;
+    if (!at("UPDATE"))
+        return {};
+    ++i;
+    // The columns an UPDATE may set: generated ones cannot be set (a
+    // trigger on them alone never fires); a column the table lacks is set
+    // all the same, so that the compile names it.
+    std::map<std::string, bool> generated; // lower-case name -> generated
+    std::string first;
+    auto rs = db.SQLSelectBound("SELECT name, hidden FROM pragma_table_xinfo(?1, 'main')",
+                                {Variant(table)});
+    for (; rs && !rs->IsEOF(); rs->MoveNext()) {
+        std::string name = rs->IdxField(1).StringValue();
+        bool gen = rs->IdxField(2).Int64Value() >= 2;
+        generated[Text::Lowercase(name)] = gen;
+        if (!gen && first.empty())
+            first = name;
+    }
+    std::vector<std::string> set;
+    if (at("OF")) {
+        for (++i; i < t.size() && !IsKeyword(t[i], "ON"); ++i) {
+            if (t[i].text == ",")
+                continue;
+            std::string name = SqlTokens::NameOf(t[i]);
+            auto g = generated.find(Text::Lowercase(name));
+            if (g == generated.end() || !g->second)
+                set.push_back(name);
+        }
+    } else if (!first.empty()) {
+        set.push_back(first);
+    }
+    if (set.empty())
+        return {};
+    std::string out = "UPDATE " + target + " SET ";
+    for (size_t k = 0; k < set.size(); ++k)
+        out += (k ? ", " : "") + Quote(set[k]) + " = " + Quote(set[k]);
+    return out;
+}
+
+// A view or trigger of the main schema that the engine cannot compile.
+struct Unresolved {
+    std::string type, name, why;
+};
+
+std::vector<std::string> TriggerNames(SQLiteDatabase& db, const std::string& schema) {
+    std::vector<std::string> out;
+    auto rs = db.SQLSelectOne("SELECT name FROM " + schema +
+                              ".sqlite_master WHERE type = 'trigger' ORDER BY rowid");
+    for (; rs && !rs->IsEOF(); rs->MoveNext())
+        out.push_back(rs->IdxField(1).StringValue());
+    return out;
+}
+
+// Every view and trigger of the main schema that does not compile: a view
+// as a SELECT of it, a trigger by the statement that fires it. Statements
+// that fire several triggers are compiled once; only when one fails is
+// each of its triggers compiled alone (the others dropped for the moment,
+// inside a savepoint that is rolled back), so that the one to blame is
+// named.
+std::vector<Unresolved> UnresolvedObjects(SQLiteDatabase& db) {
+    std::vector<Unresolved> out;
+    for (const std::string& v : Views(db))
+        if (std::string why = CompileError(db, ViewCheckSQL(v)); !why.empty())
+            out.push_back({"view", v, why});
+    struct Trigger {
+        std::string name, firing;
+    };
+    std::vector<Trigger> triggers;
+    {
+        auto rs = db.SQLSelectOne("SELECT name, tbl_name, sql FROM main.sqlite_master WHERE type = "
+                                  "'trigger' ORDER BY rowid");
+        std::vector<std::tuple<std::string, std::string, std::string>> rows;
+        for (; rs && !rs->IsEOF(); rs->MoveNext())
+            rows.emplace_back(rs->IdxField(1).StringValue(), rs->IdxField(2).StringValue(),
+                              rs->IdxField(3).StringValue());
+        for (const auto& [name, table, sql] : rows)
+            triggers.push_back({name, FiringSQL(db, table, sql)});
+    }
+    std::map<std::string, std::string> compiled; // firing statement -> its error
+    for (const Trigger& tr : triggers) {
+        if (tr.firing.empty())
+            continue;
+        auto known = compiled.find(tr.firing);
+        if (known == compiled.end())
+            known = compiled.emplace(tr.firing, CompileError(db, tr.firing)).first;
+        if (known->second.empty())
+            continue;
+        SQLiteSavepoint alone(db);
+        if (!alone.IsActive())
+            continue;
+        for (const char* schema : {"main", "temp"})
+            for (const std::string& other : TriggerNames(db, schema))
+                if (!(Same(schema, "main") && other == tr.name))
+                    db.SQLExecuteOne("DROP TRIGGER " + std::string(schema) + "." + Quote(other));
+        std::string why = CompileError(db, tr.firing);
+        alone.Undo();
+        if (!why.empty())
+            out.push_back({"trigger", tr.name, why});
+    }
+    return out;
+}
+
+// SQLite's own check of the whole schema, the one its ALTER TABLE makes
+// before and after it changes anything: a rename of the table (with
+// legacy_alter_table off, which makes the engine parse and resolve every
+// view and trigger), inside a savepoint that is rolled back. The engine's
+// message when the check fails ("error in trigger t_ins: ..."), else empty.
+std::string AlterCheck(SQLiteDatabase& db, const std::string& table) {
+    SQLiteSavepoint probe(db);
+    if (!probe.IsActive())
+        return {};
+    int64_t legacy = PragmaValue(db, "legacy_alter_table");
+    if (legacy == 1)
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = OFF");
+    bool ok = db.SQLExecuteOne("ALTER TABLE main." + Quote(table) + " RENAME TO " +
+                               Quote(FreeTableName(db, table)));
+    std::string why = ok ? "" : db.ErrorMessage();
+    probe.Undo();
+    if (legacy == 1)
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = ON");
+    return why;
+}
+
+// What the schema is like now, to compare before and after a change.
+struct SchemaState {
+    std::vector<Unresolved> unresolved;
+    std::string alterCheck;
+};
+
+SchemaState ReadSchemaState(SQLiteDatabase& db, const std::string& table) {
+    return {UnresolvedObjects(db), AlterCheck(db, table)};
+}
+
+// Why the change breaks a view or trigger that worked before it: the first
+// such object named, with the engine's reason; empty when none. Objects
+// that did not compile before are left alone (the change did not break
+// them), and SQLite's own check counts only when it passed before.
+std::string NewlyBroken(const SchemaState& before, const SchemaState& after) {
+    std::vector<const Unresolved*> broken;
+    for (const Unresolved& u : after.unresolved) {
+        bool was = false;
+        for (const Unresolved& b : before.unresolved)
+            was = was || (b.type == u.type && Same(b.name, u.name));
+        if (!was)
+            broken.push_back(&u);
+    }
+    if (!broken.empty()) {
+        std::string out = "the " + broken[0]->type + " \"" + broken[0]->name +
+                          "\" no longer runs: " + broken[0]->why;
+        for (size_t k = 1; k < broken.size(); ++k)
+            out += std::string(k == 1 ? " (nor does " : ", ") + "the " + broken[k]->type + " \"" +
+                   broken[k]->name + "\"" + (k + 1 == broken.size() ? ")" : "");
+        return out;
+    }
+    if (before.alterCheck.empty() && !after.alterCheck.empty())
+        return "the schema would no longer pass SQLite's own check: " + after.alterCheck;
+    return {};
 }
 
 // The tables whose foreign keys this change can break: the table itself
@@ -332,6 +539,100 @@ std::vector<std::string> RowKey(const TableDefinition& before, bool renamedFirst
     return key;
 }
 
+// The new definition with the expressions that name columns (generated
+// columns, CHECK constraints) as SQLite rewrote them when the columns were
+// renamed on the old table: now is the old table read after the renames.
+// An expression the user changed is kept as it is.
+TableDefinition FollowRenames(const TableDefinition& before, const TableDefinition& now,
+                              const TableDefinition& after) {
+    TableDefinition out = after;
+    for (ColumnDef& c : out.Columns) {
+        const ColumnDef* was = c.Origin.empty() ? nullptr : before.Column(c.Origin);
+        const ColumnDef* is = was ? now.Column(c.Name) : nullptr;
+        if (!is)
+            continue;
+        if (c.Generated == was->Generated)
+            c.Generated = is->Generated;
+        if (c.Checks == was->Checks)
+            c.Checks = is->Checks;
+    }
+    if (now.Constraints.size() != before.Constraints.size())
+        return out;
+    for (TableConstraintDef& t : out.Constraints) {
+        if (t.ConstraintKind != TableConstraintDef::Kind::Check)
+            continue;
+        for (size_t j = 0; j < before.Constraints.size(); ++j)
+            if (before.Constraints[j].ConstraintKind == TableConstraintDef::Kind::Check &&
+                before.Constraints[j].ConstraintName == t.ConstraintName &&
+                before.Constraints[j].Expression == t.Expression) {
+                t.Expression = now.Constraints[j].Expression;
+                break;
+            }
+    }
+    return out;
+}
+
+// The same for the plan, which runs nothing: the renames are made inside a
+// savepoint that is rolled back, and the old table read in between.
+TableDefinition FollowRenamesUndone(SQLiteDatabase& db, const TableDefinition& before,
+                                    const TableDefinition& after,
+                                    const std::vector<std::string>& renames) {
+    // A statement of another user of the connection in mid-step: the plan
+    // runs nothing then.
+    if (renames.empty() || db.IsBusy())
+        return after;
+    SQLiteSavepoint probe(db);
+    if (!probe.IsActive())
+        return after;
+    int64_t legacy = PragmaValue(db, "legacy_alter_table");
+    if (legacy == 1)
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = OFF");
+    bool ok = true;
+    for (const std::string& sql : renames)
+        ok = ok && db.SQLExecuteOne(sql);
+    std::string error;
+    std::optional<TableDefinition> now;
+    if (ok)
+        now = TableDefinition::Read(db, after.Name, error);
+    probe.Undo();
+    if (legacy == 1)
+        db.SQLExecuteOne("PRAGMA legacy_alter_table = ON");
+    return now ? FollowRenames(before, *now, after) : after;
+}
+
+// True when the expression names the column (a name token of it).
+bool NamesColumn(const std::string& expression, const std::string& column) {
+    auto r = SqlTokens::Tokenize(expression);
+    for (const auto& t : r.tokens)
+        if ((t.kind == SqlTokens::Kind::Word || t.kind == SqlTokens::Kind::QuotedName) &&
+            Same(SqlTokens::NameOf(t), column))
+            return true;
+    return false;
+}
+
+// Why the new table cannot be made when a generated column or a CHECK
+// constraint still uses a column the change drops, in the user's words;
+// empty when none does.
+std::string UsesDroppedColumn(const TableDefinition& before, const TableDefinition& after) {
+    for (const std::string& gone : DroppedColumns(before, after)) {
+        for (const ColumnDef& c : after.Columns) {
+            if (!c.Generated.empty() && NamesColumn(c.Generated, gone))
+                return "the generated column \"" + c.Name + "\" is computed from \"" + gone +
+                       "\", which is dropped: change its expression or drop it too.";
+            for (const CheckDef& k : c.Checks)
+                if (NamesColumn(k.Expression, gone))
+                    return "a CHECK constraint of the column \"" + c.Name + "\" uses \"" + gone +
+                           "\", which is dropped: change the constraint first.";
+        }
+        for (const TableConstraintDef& t : after.Constraints)
+            if (t.ConstraintKind == TableConstraintDef::Kind::Check &&
+                NamesColumn(t.Expression, gone))
+                return "a CHECK constraint of the table uses \"" + gone +
+                       "\", which is dropped: change the constraint first.";
+    }
+    return {};
+}
+
 struct Engine {
     SQLiteDatabase& db;
     const TableDefinition& before;
@@ -419,11 +720,17 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
                        "ALTER TABLE main." + Quote(table) + " RENAME TO " + Quote(after.Name)});
         table = after.Name;
     }
+    std::vector<std::string> renames;
+    for (const Statement& st : out)
+        if (st.step == Step::RenameTable)
+            renames.push_back(st.sql);
     if (renamesFirst)
-        for (const auto& r : Renames(after))
+        for (const auto& r : Renames(after)) {
             out.push_back({Step::RenameColumns, "ALTER TABLE main." + Quote(table) +
                                                     " RENAME COLUMN " + Quote(r.first) + " TO " +
                                                     Quote(r.second)});
+            renames.push_back(out.back().sql);
+        }
     if (!plan.Rebuild) {
         for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i) {
             const ColumnDef& c = after.Columns[i];
@@ -434,7 +741,10 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
         return plan;
     }
     std::string temp = FreeTableName(db, table);
-    out.push_back({Step::CreateTable, after.CreateSQL(temp)});
+    const TableDefinition made = renamesFirst && !Renames(after).empty()
+                                     ? FollowRenamesUndone(db, before, after, renames)
+                                     : after;
+    out.push_back({Step::CreateTable, made.CreateSQL(temp)});
     if (auto copy = CopySQL(before, after, table, temp, renamesFirst); !copy.empty())
         out.push_back({Step::CopyRows, copy});
     out.push_back({Step::DropTable, "DROP TABLE main." + Quote(table)});
@@ -448,8 +758,18 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
             {Step::CreateIndexes, IndexUsesAny(db, name, dropped) ? DroppedIndexNote(name) : sql});
     for (const auto& [name, sql] : ObjectsOf(db, before.Name, "trigger"))
         out.push_back({Step::CreateTriggers, sql});
+    // The schema check compiles (runs nothing of) every view and the
+    // statements that fire each trigger, then makes SQLite's own check in
+    // a savepoint of the unit's name (SQLiteSavepoint's) that is undone.
     for (const std::string& v : Views(db))
-        out.push_back({Step::CheckViews, ViewCheckSQL(v)});
+        out.push_back({Step::CheckSchema, ViewCheckSQL(v)});
+    out.push_back(
+        {Step::CheckSchema, "-- every trigger is compiled by the statement that fires it"});
+    out.push_back({Step::CheckSchema, "SAVEPOINT orvane_unit"});
+    out.push_back({Step::CheckSchema, "ALTER TABLE main." + Quote(table) + " RENAME TO " +
+                                          Quote(FreeTableName(db, table))});
+    out.push_back({Step::CheckSchema, "ROLLBACK TO orvane_unit"});
+    out.push_back({Step::CheckSchema, "RELEASE orvane_unit"});
     if (fkOn) {
         for (const std::string& t : KeyedTables(db, before.Name))
             out.push_back(
@@ -543,12 +863,10 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
         return outcome;
     }
 
-    // What must still hold afterwards: the views that run now, the foreign
+    // What must still hold afterwards: the views and triggers that compile
+    // now, SQLite's own check of the schema when it passes now, the foreign
     // key breaks there are now (only new ones stop the change).
-    std::vector<std::string> views;
-    for (const std::string& v : Views(db))
-        if (ViewRuns(db, v))
-            views.push_back(v);
+    const SchemaState schemaBefore = ReadSchemaState(db, e.table);
     std::multiset<Violation> violationsBefore;
     if (fkOn)
         Violations(db, KeyedTables(db, e.table), violationsBefore);
@@ -566,8 +884,19 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
     }
 
     e.temp = FreeTableName(db, e.table);
-    if (!e.Run(Step::CreateTable, after.CreateSQL(e.temp), "the new table cannot be made: "))
+    // Renamed columns are renamed in the old table's expressions too.
+    TableDefinition made = after;
+    if (renamesFirst && !Renames(after).empty()) {
+        std::string error;
+        if (auto now = TableDefinition::Read(db, e.table, error))
+            made = FollowRenames(before, *now, after);
+    }
+    if (!e.Run(Step::CreateTable, made.CreateSQL(e.temp), "the new table cannot be made: ")) {
+        if (e.message.rfind("the new table cannot be made: no such column", 0) == 0)
+            if (std::string why = UsesDroppedColumn(before, made); !why.empty())
+                e.message = why;
         return fail();
+    }
     if (std::string copy = CopySQL(before, after, e.table, e.temp, renamesFirst); !copy.empty()) {
         if (!e.Hook(Step::CopyRows))
             return fail();
@@ -626,13 +955,12 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
         if (!e.Run(Step::CreateTriggers, sql,
                    "the trigger \"" + name + "\" cannot be made again: "))
             return fail();
-    if (!e.Hook(Step::CheckViews))
+    if (!e.Hook(Step::CheckSchema))
         return fail();
-    for (const std::string& v : views)
-        if (!ViewRuns(db, v)) {
-            e.message = "the view \"" + v + "\" no longer runs: " + db.ErrorMessage();
-            return fail();
-        }
+    if (std::string why = NewlyBroken(schemaBefore, ReadSchemaState(db, e.table)); !why.empty()) {
+        e.message = why;
+        return fail();
+    }
     if (fkOn) {
         if (!e.Hook(Step::CheckForeignKeys))
             return fail();

@@ -12,9 +12,20 @@
 //   triggers remembered, the new table made under a free name, the rows
 //   copied by column name (rowids kept), the old table dropped, the new
 //   one renamed to the table's name, its AUTOINCREMENT counter kept, the
-//   indexes and triggers made again, every view that ran before run
-//   again, the foreign keys of the table and of the tables that refer to
-//   it checked, the transaction committed and enforcement switched on again.
+//   indexes and triggers made again, the schema checked (below), the
+//   foreign keys of the table and of the tables that refer to it checked,
+//   the transaction committed and enforcement switched on again.
+//
+// The schema check: the last rename runs with legacy_alter_table on (the
+// old table is gone at that moment, and SQLite's own check would refuse
+// every trigger and view that names it), so it checks nothing itself.
+// Afterwards, before the unit is kept, every view and trigger of the
+// schema, on any table, is compiled again (a view by a SELECT of it, a
+// trigger by the statement that fires it, which resolves its body), and
+// SQLite's own check that ALTER TABLE makes is run (a rename that is
+// rolled back). One that compiled before and does not now (a trigger that
+// reads a dropped column, one of another table that sets it, a view of
+// it) stops the change, named; one that was already broken is left alone.
 //
 // Whatever step fails, everything is rolled back and enforcement restored:
 // the file is left as it was, and the message says what failed (the row
@@ -53,7 +64,7 @@ enum class Step {
     KeepSequence,
     CreateIndexes,
     CreateTriggers,
-    CheckViews,
+    CheckSchema,
     CheckForeignKeys,
     AddColumns, // the ALTER TABLE path
     Commit,

@@ -6,7 +6,7 @@ ColumnEditorWindow::ColumnEditorWindow(ColumnDef column) : Column(std::move(colu
 
 void ColumnEditorWindow::Layout() {
     SetTitle("Edit Column");
-    SetBounds(100, 100, 560, 390);
+    SetBounds(100, 100, 560, 420);
     SetMinimumSize(64, 64);
     SetMaximumSize(32000, 32000);
     SetFrameButtons(true, false, false);
@@ -35,11 +35,14 @@ void ColumnEditorWindow::CreateControls() {
     };
     auto combo = [&](const char* name, const char* label, int left, int top, int width,
                      std::initializer_list<const char*> items) {
-        AddLabel(label, left, top + 1, 130);
+        // A label at the left edge takes the field labels' width; one
+        // further right only what its text needs.
+        const int labelWidth = left == 20 ? 130 : 80;
+        AddLabel(label, left, top + 1, labelWidth);
         auto c = std::make_shared<ComboBox>();
         c->Name = name;
         AddControl(c);
-        c->SetBounds(left + 140, top, width, 22);
+        c->SetBounds(left + labelWidth + 10, top, width, 22);
         for (const char* item : items)
             c->AddRow(item);
         c->SetTabIndex(tab++);
@@ -68,12 +71,13 @@ void ColumnEditorWindow::CreateControls() {
     mStored = check("StoredCheck", "Stored", 160, 242, 110);
     mRefTable = field("ReferencesTableField", "References table:", 268);
     mRefColumn = field("ReferencesColumnField", "Referenced column:", 298);
-    mOnDelete = combo("OnDeleteCombo", "On delete:", 20, 328, 120,
+    // The two actions share a line; the closing buttons come under it, at
+    // the bottom right.
+    mOnDelete = combo("OnDeleteCombo", "On delete:", 20, 328, 130,
                       {"", "NO ACTION", "RESTRICT", "SET NULL", "SET DEFAULT", "CASCADE"});
-    mOnUpdate = combo("OnUpdateCombo", "On update:", 290, 328, 110,
+    mOnUpdate = combo("OnUpdateCombo", "On update:", 300, 328, 150,
                       {"", "NO ACTION", "RESTRICT", "SET NULL", "SET DEFAULT", "CASCADE"});
-    mOnUpdate->SetBounds(360, 328, 120, 22);
-    AddOKCancelControl(348, 336, tab++);
+    AddOKCancelControl(348, 366, tab++);
     Fill();
 }
 

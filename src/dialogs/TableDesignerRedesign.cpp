@@ -13,32 +13,40 @@
 #include <map>
 
 void TableDesignerWindow::CreateRedesignControls() {
+    // One line under the list's bar: the commands on the selected column
+    // at the left, the table's options and SQL... at the right, each part
+    // keeping to its edge when the window is resized.
+    constexpr int kTop = 302, kHeight = 22, kGap = 5;
     int left = 20;
-    auto button = [&](const char* name, const char* caption, int width) {
+    auto place = [&](const ControlPtr& c, const char* name, int width, bool right) {
+        AddControlTo(*this, c, name, left, kTop, width, kHeight, 4);
+        c->LockTop = false;
+        c->LockBottom = true;
+        c->LockLeft = !right;
+        c->LockRight = right;
+        left += width + kGap;
+    };
+    auto button = [&](const char* name, const char* caption, int width, bool right = false) {
         auto b = std::make_shared<PushButton>();
-        AddControlTo(*this, b, name, left, 472, width, 20, 6);
+        place(b, name, width, right);
         b->SetCaption(caption);
-        b->LockTop = false;
-        b->LockBottom = true;
-        left += width + 5;
         return b;
     };
     auto check = [&](const char* name, const char* caption, int width) {
         auto c = std::make_shared<CheckBox>();
-        AddControlTo(*this, c, name, left, 472, width, 20, 6);
+        place(c, name, width, true);
         c->SetCaption(caption);
-        c->LockTop = false;
-        c->LockBottom = true;
-        left += width + 5;
         return c;
     };
-    mEditColumnButton = button("EditColumnButton", "Edit Column...", 110);
-    mDropColumnButton = button("DropColumnButton", "Drop Column", 100);
-    mMoveUpButton = button("MoveUpButton", "Move Up", 75);
-    mMoveDownButton = button("MoveDownButton", "Move Down", 90);
-    mWithoutRowidCheck = check("WithoutRowidCheck", "Without Rowid", 120);
-    mStrictCheck = check("StrictCheck", "Strict", 70);
-    mSQLButton = button("SQLButton", "SQL...", 70);
+    mEditColumnButton = button("EditColumnButton", "Edit Column...", 104);
+    mDropColumnButton = button("DropColumnButton", "Drop Column", 96);
+    mMoveUpButton = button("MoveUpButton", "Move Up", 72);
+    mMoveDownButton = button("MoveDownButton", "Move Down", 86);
+    constexpr int kRowidWidth = 114, kStrictWidth = 62, kSQLWidth = 66;
+    left = 744 - kSQLWidth - kStrictWidth - kRowidWidth - 2 * kGap;
+    mWithoutRowidCheck = check("WithoutRowidCheck", "Without Rowid", kRowidWidth);
+    mStrictCheck = check("StrictCheck", "Strict", kStrictWidth);
+    mSQLButton = button("SQLButton", "SQL...", kSQLWidth, true);
 
     PushButton* edit = mEditColumnButton.get();
     edit->Action = [this, edit] { EditColumnButton_Action(*edit); };
@@ -86,11 +94,19 @@ ColumnDef TableDesignerWindow::RowDefinition(int64_t row) const {
 
 void TableDesignerWindow::ShowRowDefinition(int64_t row) {
     const ColumnDef& c = mRowDefs[size_t(row)];
+    bool key = c.PrimaryKey;
+    if (mOriginal && !c.Origin.empty())
+        for (const std::string& k : mOriginal->PrimaryKeyColumns())
+            key = key || Text::EqualsIgnoreCase(k, c.Origin);
     mColumnList->SetCell(row, NameColumn, c.Name);
     mColumnList->SetCell(row, TypeColumn, c.Type);
-    mColumnList->SetCellCheck(row, KeyColumn, c.PrimaryKey);
+    mColumnList->SetCellCheck(row, KeyColumn, key);
     mColumnList->SetCellCheck(row, NotNullColumn, c.NotNull);
-    mColumnList->SetCell(row, DefaultColumn, c.Default);
+    // A generated column has no default: the cell shows its expression.
+    mColumnList->SetCell(row, DefaultColumn,
+                         c.Generated.empty() ? c.Default
+                                             : "AS (" + c.Generated + ")" +
+                                                   (c.GeneratedStored ? " STORED" : " VIRTUAL"));
 }
 
 void TableDesignerWindow::EditColumnButton_Action(PushButton&) {

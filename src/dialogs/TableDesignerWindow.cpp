@@ -26,8 +26,7 @@ TableDesignerWindow::TableDesignerWindow(DatabaseControllerPtr controller)
 
 void TableDesignerWindow::Layout() {
     SetTitle("Create Table");
-    // The Part's 470 pixels and a row for the controls that edit the whole
-    // definition.
+    // The Part's 470 pixels and a row for the commands on the columns.
     SetBounds(100, 100, 764, 502);
     SetMinimumSize(64, 64);
     SetMaximumSize(32000, 32000);
@@ -43,6 +42,9 @@ void TableDesignerWindow::AddControlTo(Control& container, const ControlPtr& c, 
 }
 
 void TableDesignerWindow::CreateControls() {
+    // The controls are made in their tab order: the name, the column list
+    // with the commands on its columns, the Add Column group, then Drop
+    // Table and the window's closing buttons, last and at the bottom right.
     mLabel1 = std::make_shared<::Label>();
     AddControlTo(*this, mLabel1, "Label1", 20, 14, 100, 20, 0);
     mLabel1->SetText("Table Name:");
@@ -63,56 +65,65 @@ void TableDesignerWindow::CreateControls() {
 
     // The bar stays under the list, which grows with the window.
     mTableActionBar = std::make_shared<ActionBar>();
-    AddControlTo(*this, mTableActionBar, "TableActionBar", 20, 274, 724, 22, 5);
+    AddControlTo(*this, mTableActionBar, "TableActionBar", 20, 274, 724, 22, 3);
     mTableActionBar->LockTop = false;
     mTableActionBar->LockRight = mTableActionBar->LockBottom = true;
     mTableActionBar->hasRemovebutton = true;
 
-    // The group's controls are placed in its own pixels (20, 313 in the
-    // window).
+    CreateRedesignControls();
+
+    // The group's controls are placed in its own pixels (20, 341 in the
+    // window). When the window is narrower than its design, the Default
+    // field gives up its width and Add Column keeps to the right edge.
+    constexpr int kGroupTop = 341;
     mGroupBox1 = std::make_shared<GroupBox>();
-    AddControlTo(*this, mGroupBox1, "GroupBox1", 20, 313, 724, 90, 3);
+    AddControlTo(*this, mGroupBox1, "GroupBox1", 20, kGroupTop, 724, 90, 5);
     mGroupBox1->SetCaption("Add Column");
     mGroupBox1->LockTop = false;
     mGroupBox1->LockRight = mGroupBox1->LockBottom = true;
     GroupBox& g = *mGroupBox1;
+    const int labelTop = 27, fieldTop = 57, checkTop = 58;
     auto label = [&](const char* name, int left, int width, const char* text) {
         auto l = std::make_shared<::Label>();
-        AddControlTo(g, l, name, left - 20, 340 - 313, width, 20, 0);
+        AddControlTo(g, l, name, left - 20, labelTop, width, 20, 0);
         l->SetText(text);
     };
     label("Label2", 31, 51, "Name:");
     mColumnNameField = std::make_shared<TextField>();
-    AddControlTo(g, mColumnNameField, "ColumnNameField", 31 - 20, 370 - 313, 167, 22, 0);
-    label("Label3", 216, 58, "Type:");
+    AddControlTo(g, mColumnNameField, "ColumnNameField", 31 - 20, fieldTop, 150, 22, 0);
+    label("Label3", 193, 58, "Type:");
     mColumnTypeCombo = std::make_shared<ComboBox>();
-    AddControlTo(g, mColumnTypeCombo, "ColumnTypeCombo", 216 - 20, 370 - 313, 129, 20, 1);
+    AddControlTo(g, mColumnTypeCombo, "ColumnTypeCombo", 193 - 20, fieldTop, 112, 22, 1);
     for (const char* type : {"TEXT", "INTEGER", "FLOAT", "BLOB"})
         mColumnTypeCombo->AddRow(type);
     mColumnTypeCombo->SetListIndex(0);
-    label("Label5", 357, 29, "PK:");
+    label("Label5", 317, 32, "PK:");
     mPrimaryKeyCheck = std::make_shared<CheckBox>();
-    AddControlTo(g, mPrimaryKeyCheck, "PrimaryKeyCheck", 357 - 20, 368 - 313, 25, 20, 2);
-    label("Label6", 394, 68, "Not Null:");
+    AddControlTo(g, mPrimaryKeyCheck, "PrimaryKeyCheck", 317 - 20, checkTop, 25, 20, 2);
+    label("Label6", 355, 68, "Not Null:");
     mNotNullCheck = std::make_shared<CheckBox>();
-    AddControlTo(g, mNotNullCheck, "NotNullCheck", 406 - 20, 368 - 313, 25, 20, 5);
-    label("Label4", 478, 85, "Default:");
+    AddControlTo(g, mNotNullCheck, "NotNullCheck", 367 - 20, checkTop, 25, 20, 5);
+    label("Label4", 435, 85, "Default:");
     mDefaultValueField = std::make_shared<TextField>();
-    AddControlTo(g, mDefaultValueField, "DefaultValueField", 478 - 20, 368 - 313, 122, 22, 3);
+    AddControlTo(g, mDefaultValueField, "DefaultValueField", 435 - 20, fieldTop, 167, 22, 3);
+    mDefaultValueField->LockRight = true;
     mAddColumnButton = std::make_shared<BevelButton>();
-    AddControlTo(g, mAddColumnButton, "AddColumnButton", 612 - 20, 368 - 313, 119, 22, 4);
+    AddControlTo(g, mAddColumnButton, "AddColumnButton", 614 - 20, fieldTop, 119, 22, 4);
     mAddColumnButton->SetCaption("Add Column");
     mAddColumnButton->SetTabStop(false);
+    mAddColumnButton->LockLeft = false;
+    mAddColumnButton->LockRight = true;
 
+    // The bottom line: Drop Table at the left, the closing buttons at the
+    // right, level with it.
     mDropButton = std::make_shared<PushButton>();
-    AddControlTo(*this, mDropButton, "DropButton", 20, 430, 125, 20, 4);
+    AddControlTo(*this, mDropButton, "DropButton", 20, 462, 125, 20, 6);
     mDropButton->SetCaption("Drop Table");
     mDropButton->SetEnabled(false);
     mDropButton->LockTop = false;
     mDropButton->LockBottom = true;
 
-    AddOKCancelControl(552, 416, 3);
-    CreateRedesignControls();
+    AddOKCancelControl(552, 448, 7);
 
     // The handlers; the window owns its controls, so plain pointers do.
     TextField* name = mTableNameField.get();
@@ -216,8 +227,12 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
     std::string error;
     if (mDBController)
         mOriginal = mDBController->ReadTableDefinition(table->Name, error);
-    if (mOriginal && columns && mOriginal->Columns.size() != columns->size())
-        mOriginal.reset();
+    // The definition lists every column, generated ones too (which the
+    // table's plain column list leaves out); it must hold each of those.
+    if (mOriginal && columns)
+        for (const DBColumnPtr& c : *columns)
+            if (!mOriginal->Column(c->Name))
+                mOriginal.reset();
     if (mOriginal) {
         mRowDefs = mOriginal->Columns;
         mRowEdited.assign(mRowDefs.size(), true);
@@ -225,6 +240,27 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
         mStrictCheck->SetValue(mOriginal->Strict);
     }
     EnableRedesignControls();
+    if (mOriginal) {
+        for (size_t i = 0; i < mRowDefs.size(); ++i) {
+            const ColumnDef& d = mRowDefs[i];
+            DBColumnPtr c;
+            for (const DBColumnPtr& listed : columns.value_or(std::vector<DBColumnPtr>()))
+                if (Text::EqualsIgnoreCase(listed->Name, d.Name))
+                    c = listed;
+            if (!c) {
+                c = std::make_shared<DBColumn>();
+                c->CID = int64_t(i);
+                c->Name = d.Name;
+                c->Type = d.Type;
+                c->NotNull = d.NotNull;
+            }
+            mColumnList->AddRow(d.Name);
+            int64_t row = mColumnList->LastIndex();
+            mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(c));
+            ShowRowDefinition(row);
+        }
+        return;
+    }
     if (!columns)
         return;
     for (const DBColumnPtr& c : *columns) {

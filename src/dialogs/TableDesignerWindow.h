@@ -19,11 +19,19 @@
 // Column... opens a column's whole definition (ColumnEditorWindow), Drop
 // Column drops a column of the table, Move Up and Move Down reorder, and
 // the WITHOUT ROWID and STRICT options change the table. In alter mode the
-// table's definition is read (TableDefinition) when it opens; once any of
-// these was used, the action button changes the table through the
-// controller's ChangeTable (ALTER TABLE where that suffices, else the
-// rebuild as one unit), and a refusal is shown with the dialog kept open.
-// SQL... shows the statements the action button would run.
+// table's definition is read (TableDefinition) when it opens and the list
+// shows its columns, generated ones too (their expression in the Default
+// cell, as "AS (price * qty) STORED"); once any of these was used, the
+// action button changes the table through the controller's ChangeTable
+// (ALTER TABLE where that suffices, else the rebuild as one unit), and a
+// refusal is shown with the dialog kept open. SQL... shows the statements
+// the action button would run.
+//
+// Layout: the commands on the columns sit in a line under the list; the
+// Add Column group, then Drop Table and the closing buttons (last in the
+// tab order, at the bottom right) follow. A window narrower than its
+// design (one fitted to a small screen at a large scale) keeps every
+// control whole: the group's Default field gives up width first.
 //
 // Results read by the caller after closing: Cancelled, DropTable, TableName.
 #include "db/DBObject.h"

@@ -8,6 +8,7 @@
 #include "db/TableDefinition.h"
 
 #include "DBTestSupport.h"
+#include "platform/Text.h"
 
 #include <sqlite3.h>
 
@@ -462,6 +463,252 @@ TEST(TableRebuild, PlanShowsTheStatements) {
                            "ALTER TABLE main.\"t 2\" ADD COLUMN \"x\"\"y\" TEXT;\n");
 }
 
+// A table with generated columns, VIRTUAL and STORED: every change keeps
+// them with their expressions (renamed columns followed), the rows are
+// copied without them, and their values are computed again.
+namespace {
+
+const char* kGeneratedSchema = R"sql(
+CREATE TABLE g(id INTEGER PRIMARY KEY, price REAL NOT NULL, qty INTEGER,
+  total REAL AS (price * qty) STORED, label TEXT GENERATED ALWAYS AS ('#' || id) VIRTUAL,
+  note TEXT, CHECK (qty >= 0));
+CREATE INDEX g_total ON g(total);
+INSERT INTO g(id, price, qty, note) VALUES (1, 2.5, 2, 'a'), (2, 1.0, 3, NULL);
+)sql";
+
+struct GeneratedChange {
+    const char* name;
+    std::function<void(TableDefinition&)> change;
+    const char* columns; // table_xinfo: name, hidden (2 virtual, 3 stored)
+    const char* rows;    // SELECT * FROM g (the generated columns included)
+    const char* refusal = "";
+};
+
+ColumnDef NewColumn(const char* name, const char* type, const char* generated, bool stored) {
+    ColumnDef c;
+    c.Name = name;
+    c.Type = type;
+    c.Generated = generated;
+    c.GeneratedStored = stored;
+    return c;
+}
+
+const GeneratedChange kGeneratedChanges[] = {
+    {"drop an ordinary column", [](TableDefinition& d) { Remove(d, "note"); },
+     "id|0;price|0;qty|0;total|3;label|2", "1|2.5|2|5.0|#1;2|1.0|3|3.0|#2"},
+    {"move the generated columns first",
+     [](TableDefinition& d) {
+         std::rotate(d.Columns.begin(), d.Columns.begin() + 3, d.Columns.begin() + 5);
+     },
+     "total|3;label|2;id|0;price|0;qty|0;note|0", "5.0|#1|1|2.5|2|a;3.0|#2|2|1.0|3|NULL"},
+    {"rename the columns they use, and reorder",
+     [](TableDefinition& d) {
+         Col(d, "price")->Name = "unit price";
+         Col(d, "qty")->Name = "n";
+         std::swap(d.Columns[0], d.Columns[5]);
+     },
+     "note|0;unit price|0;n|0;total|3;label|2;id|0", "a|2.5|2|5.0|#1|1;NULL|1.0|3|3.0|#2|2"},
+    {"change an expression",
+     [](TableDefinition& d) {
+         Col(d, "total")->Generated = "price * qty * 2";
+         Remove(d, "note");
+     },
+     "id|0;price|0;qty|0;total|3;label|2", "1|2.5|2|10.0|#1;2|1.0|3|6.0|#2"},
+    {"stored to virtual and back",
+     [](TableDefinition& d) {
+         Col(d, "total")->GeneratedStored = false;
+         Col(d, "label")->GeneratedStored = true;
+     },
+     "id|0;price|0;qty|0;total|2;label|3;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
+    {"a generated column made an ordinary one keeps its values",
+     [](TableDefinition& d) { Col(d, "label")->Generated.clear(); },
+     "id|0;price|0;qty|0;total|3;label|0;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
+    {"add a stored and a virtual one",
+     [](TableDefinition& d) {
+         d.Columns.push_back(NewColumn("double", "REAL", "total * 2", true));
+         d.Columns.push_back(NewColumn("upper", "TEXT", "upper(note)", false));
+     },
+     "id|0;price|0;qty|0;total|3;label|2;note|0;double|3;upper|2",
+     "1|2.5|2|5.0|#1|a|10.0|A;2|1.0|3|3.0|#2|NULL|6.0|NULL"},
+    {"to STRICT and WITHOUT ROWID",
+     [](TableDefinition& d) {
+         d.Strict = d.WithoutRowid = true;
+         Col(d, "note")->Type = "TEXT";
+     },
+     "id|0;price|0;qty|0;total|3;label|2;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL"},
+    {"drop a column an expression uses", [](TableDefinition& d) { Remove(d, "qty"); },
+     "id|0;price|0;qty|0;total|3;label|2;note|0", "1|2.5|2|5.0|#1|a;2|1.0|3|3.0|#2|NULL",
+     "The table was not changed: the generated column \"total\" is computed from \"qty\", "
+     "which is dropped: change its expression or drop it too."},
+};
+
+} // namespace
+
+TEST(TableRebuild, GeneratedColumnsAreMadeAgain) {
+    for (const GeneratedChange& c : kGeneratedChanges) {
+        SCOPED_TRACE(c.name);
+        Fixture f(kGeneratedSchema);
+        TableDefinition def = f.Read("g");
+        TableDefinition after = def;
+        c.change(after);
+        auto plan = TableRebuild::MakePlan(*f.db, def, after);
+        EXPECT_EQ(plan.Problem, "");
+        auto outcome = TableRebuild::Apply(*f.db, def, after);
+        if (*c.refusal) {
+            EXPECT_FALSE(outcome.Ok);
+            EXPECT_NE(outcome.Message.find(c.refusal), std::string::npos) << outcome.Message;
+        } else {
+            ASSERT_TRUE(outcome.Ok) << outcome.Message;
+            EXPECT_TRUE(outcome.Rebuilt);
+            // The plan showed the statement that made the table.
+            std::string made =
+                Reader(f.file).Rows("SELECT sql FROM sqlite_master WHERE name = 'g'");
+            std::string shown = plan.Text();
+            EXPECT_NE(
+                shown.find(Text::ReplaceAll(made, "CREATE TABLE \"g\"", "CREATE TABLE \"new_g\"")),
+                std::string::npos)
+                << shown << "\n"
+                << made;
+        }
+        f.db->Commit();
+        f.db->Close();
+        Reader r(f.file);
+        EXPECT_EQ(r.Rows("SELECT name, hidden FROM pragma_table_xinfo('g')"), c.columns);
+        EXPECT_EQ(r.Rows("SELECT * FROM g ORDER BY id"), c.rows);
+        EXPECT_EQ(r.Rows("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(r.Rows("SELECT name FROM sqlite_master WHERE type = 'index'"), "g_total");
+        // New rows get their generated values; the CHECK still holds.
+        EXPECT_EQ(r.Rows("SELECT count(*) FROM g WHERE total IS NOT NULL"), "2");
+        EXPECT_NE(r.Rows("UPDATE g SET " +
+                         std::string(r.Rows("SELECT name FROM pragma_table_info('g') WHERE name "
+                                            "IN ('qty', 'n')")) +
+                         " = -1")
+                      .rfind("error", 0),
+                  std::string::npos)
+            << "the CHECK follows the renamed column";
+    }
+}
+
+// A change after which a view or trigger of the schema, on any table, no
+// longer compiles is refused with the object named, and the file is left
+// as it was; one that was broken before the change does not stop it.
+namespace {
+
+const char* kChildSchema = R"sql(
+CREATE TABLE parent(id INTEGER PRIMARY KEY);
+CREATE TABLE child(id INTEGER PRIMARY KEY, pid REFERENCES parent ON DELETE CASCADE, v,
+  gone, g AS (v * 2));
+CREATE TABLE log(x);
+CREATE VIEW vv AS SELECT id, v FROM child;
+INSERT INTO parent VALUES (1);
+INSERT INTO child(id, pid, v, gone) VALUES (1, 1, 10, 'a'), (2, 1, 20, 'b');
+)sql";
+
+struct SchemaCase {
+    const char* name;
+    const char* objects; // made on top of kChildSchema
+    const char* refusal; // empty: the change is made
+};
+
+const SchemaCase kSchemaCases[] = {
+    {"a trigger of the table reads the column",
+     "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.gone); "
+     "END;",
+     "the trigger \"child_ins\" no longer runs: no such column: new.gone"},
+    {"its WHEN clause reads it",
+     "create trigger if not exists main.child_del before delete on child when old.gone "
+     "is null begin select 1; end;",
+     "the trigger \"child_del\" no longer runs: no such column: old.gone"},
+    {"a trigger of another table sets it",
+     "CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN UPDATE child SET gone = new.x; END;",
+     "the trigger \"log_ins\" no longer runs: no such column: gone"},
+    {"a trigger of another table inserts it",
+     "CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN INSERT INTO child(pid, gone) VALUES (1, "
+     "new.x); END;",
+     "the trigger \"log_ins\" no longer runs: table child has no column named gone"},
+    {"a trigger on the column",
+     "CREATE TRIGGER child_upd AFTER UPDATE OF v, gone ON child BEGIN SELECT 1; END;",
+     "the trigger \"child_upd\" no longer runs: no such column: gone"},
+    {"a view reads it", "CREATE VIEW cv AS SELECT gone FROM child;",
+     "the view \"cv\" no longer runs: no such column: gone"},
+    {"a trigger of a view reads it",
+     "CREATE TRIGGER vv_ins INSTEAD OF INSERT ON vv BEGIN INSERT INTO log SELECT gone FROM "
+     "child; END;",
+     "the trigger \"vv_ins\" no longer runs: no such column: gone"},
+    // A trigger that never fires is still checked, by SQLite's own check.
+    {"a trigger on a generated column reads it",
+     "CREATE TRIGGER child_g AFTER UPDATE OF g ON child BEGIN SELECT new.gone; END;",
+     "the schema would no longer pass SQLite's own check: error in trigger child_g: no such "
+     "column: new.gone"},
+    // Two broken at once: both named, the one compiled first with its reason.
+    {"the issue's pair",
+     "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.gone); "
+     "END; CREATE TRIGGER log_ins AFTER INSERT ON log BEGIN UPDATE child SET gone = 1 WHERE id "
+     "= 0; END;",
+     "the trigger \"log_ins\" no longer runs: no such column: gone (nor does the trigger "
+     "\"child_ins\")"},
+    {"triggers that name only kept columns",
+     "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.v); END; "
+     "CREATE TRIGGER log_ins AFTER INSERT ON log WHEN new.x = 0 BEGIN UPDATE child SET v = 0; "
+     "END; CREATE TRIGGER child_upd AFTER UPDATE OF v ON child BEGIN INSERT INTO log VALUES "
+     "(old.v); END;",
+     ""},
+    // Broken before the change (the table it reads is gone): not the
+    // change's doing.
+    {"a view broken before",
+     "CREATE TABLE old(a); CREATE VIEW ov AS SELECT a FROM old; DROP TABLE old; CREATE TRIGGER "
+     "child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES (new.v); END;",
+     ""},
+};
+
+} // namespace
+
+TEST(TableRebuild, AChangeThatBreaksAViewOrTriggerIsRefused) {
+    for (const SchemaCase& c : kSchemaCases) {
+        SCOPED_TRACE(c.name);
+        Fixture f((std::string(kChildSchema) + c.objects).c_str());
+        std::string before = Bytes(f.file);
+        std::string schema = Reader(f.file).Rows("SELECT name, sql FROM sqlite_master");
+        TableDefinition def = f.Read("child");
+        TableDefinition after = def;
+        Remove(after, "gone");
+        auto outcome = TableRebuild::Apply(*f.db, def, after);
+        EXPECT_EQ(f.ForeignKeys(), 1);
+        EXPECT_FALSE(f.db->InTransaction());
+        f.db->Close();
+        Reader r(f.file);
+        EXPECT_EQ(r.Rows("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(r.Rows("SELECT count(*) FROM sqlite_master WHERE name LIKE 'new\\_%' ESCAPE "
+                         "'\\'"),
+                  "0");
+        if (*c.refusal) {
+            EXPECT_FALSE(outcome.Ok);
+            EXPECT_EQ(outcome.Message, std::string("The table was not changed: ") + c.refusal);
+            EXPECT_TRUE(Bytes(f.file) == before) << "a refusal changes nothing";
+            EXPECT_EQ(r.Rows("SELECT name, sql FROM sqlite_master"), schema);
+            EXPECT_EQ(r.Rows("INSERT INTO child(pid, v, gone) VALUES (1, 30, 'c')"), "");
+        } else {
+            ASSERT_TRUE(outcome.Ok) << outcome.Message;
+            EXPECT_TRUE(outcome.Committed);
+            EXPECT_EQ(r.Rows("SELECT name FROM pragma_table_xinfo('child')"), "id;pid;v;g");
+            EXPECT_EQ(r.Rows("SELECT * FROM child ORDER BY id"), "1|1|10|20;2|1|20|40");
+            EXPECT_EQ(r.Rows("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name "
+                             "= 'child' ORDER BY name"),
+                      std::string(c.name) == "a view broken before" ? "child_ins"
+                                                                    : "child_ins;child_upd");
+            // The new table takes rows, the triggers fire, a later ALTER
+            // passes SQLite's own check.
+            EXPECT_EQ(r.Rows("INSERT INTO child(pid, v) VALUES (1, 30)"), "");
+            EXPECT_EQ(r.Rows("SELECT x FROM log"), "30");
+            EXPECT_EQ(r.Rows("SELECT * FROM vv ORDER BY id"), "1|10;2|20;3|30");
+        }
+        if (std::string(c.name) != "a view broken before") {
+            EXPECT_EQ(r.Rows("ALTER TABLE child RENAME TO child2"), "");
+        }
+        EXPECT_EQ(r.Rows("INSERT INTO log VALUES (1)").rfind("error", 0), std::string::npos);
+    }
+}
+
 // With enforcement on, a rebuild cannot join pending changes; with it off
 // it runs inside them, as a unit, and leaves the commit to the caller.
 TEST(TableRebuild, PendingChanges) {
@@ -533,7 +780,7 @@ TEST(TableRebuild, AFailingStepChangesNothing) {
     const std::vector<Step> all = {Step::ForeignKeysOff,   Step::Begin,          Step::RenameTable,
                                    Step::RenameColumns,    Step::CreateTable,    Step::CopyRows,
                                    Step::DropTable,        Step::RenameNewTable, Step::KeepSequence,
-                                   Step::CreateIndexes,    Step::CreateTriggers, Step::CheckViews,
+                                   Step::CreateIndexes,    Step::CreateTriggers, Step::CheckSchema,
                                    Step::CheckForeignKeys, Step::Commit};
     EXPECT_EQ(steps, all);
     for (Step failing : steps) {

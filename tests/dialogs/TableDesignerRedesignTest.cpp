@@ -8,6 +8,8 @@
 #include "dialogs/TableDesignerWindow.h"
 #include "testkit/ListboxDrivers.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class TableRedesignTest : public DialogTest {
@@ -68,6 +70,34 @@ protected:
         return out;
     }
 };
+
+// The rows of a query as a plain connection of SQLite's own reads the file:
+// values joined by "|", rows by ";"; "error: ..." when it fails.
+std::string FileRows(const FolderItem& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.NativePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        out = std::string("error: ") + sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return out;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!out.empty())
+            out += ";";
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            auto* v = sqlite3_column_text(st, i);
+            out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
+        }
+    }
+    if (rc != SQLITE_DONE)
+        out = std::string("error: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
 
 const std::vector<std::string> kPeople = {
     "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT 'x', age INTEGER, "
@@ -175,6 +205,86 @@ TEST_F(TableRedesignTest, CreateWithTheWholeDefinition) {
     EXPECT_TRUE(DB().Error());
     DB().SQLExecute("INSERT INTO t VALUES (1, 'text')");
     EXPECT_TRUE(DB().Error());
+}
+
+// Dropping a column that a trigger of the table reads and a trigger of
+// another table sets: refused, both triggers named, the file as it was.
+TEST_F(TableRedesignTest, ADropThatBreaksTriggersIsRefusedWithThemNamed) {
+    OpenDatabase({"CREATE TABLE parent(id INTEGER PRIMARY KEY)",
+                  "CREATE TABLE child(id INTEGER PRIMARY KEY, pid REFERENCES parent ON DELETE "
+                  "CASCADE, v, gone)",
+                  "CREATE TABLE log(x)",
+                  "CREATE TRIGGER child_ins AFTER INSERT ON child BEGIN INSERT INTO log VALUES "
+                  "(new.gone); END",
+                  "CREATE TRIGGER log_ins AFTER INSERT ON log WHEN new.x = 'reset' BEGIN UPDATE "
+                  "child SET gone = NULL; END",
+                  "INSERT INTO parent VALUES (1)", "INSERT INTO child VALUES (1, 1, 'a', 'g')"});
+    FolderItem file = mFolder.Child("test.db");
+    std::string schema = FileRows(file, "SELECT name, sql FROM sqlite_master ORDER BY name");
+    auto w = Designer("child");
+    w->ColumnList()->SetListIndex(3);
+    ASSERT_EQ(w->ColumnList()->Cell(3, TableDesignerWindow::NameColumn), "gone");
+    GuiTest::Click(*w->DropColumnButton());
+    PressAction(*w);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "The table was not changed: the trigger \"log_ins\" no longer runs: "
+                             "no such column: gone (nor does the trigger \"child_ins\")");
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_FALSE(DB().InTransaction());
+    EXPECT_EQ(FileRows(file, "SELECT name, sql FROM sqlite_master ORDER BY name"), schema);
+    EXPECT_EQ(FileRows(file, "INSERT INTO child(pid, v, gone) VALUES (1, 'b', 'h')"), "");
+    EXPECT_EQ(FileRows(file, "INSERT INTO log VALUES ('reset')"), "");
+    EXPECT_EQ(FileRows(file, "SELECT * FROM child ORDER BY id"), "1|1|a|NULL;2|1|b|NULL");
+    EXPECT_EQ(FileRows(file, "SELECT x FROM log"), "g;h;reset");
+    EXPECT_EQ(FileRows(file, "ALTER TABLE child RENAME TO child2"), "");
+}
+
+// A table with generated columns is listed whole and changed like any
+// other: the columns are kept with their expressions and computed again.
+TEST_F(TableRedesignTest, ATableWithGeneratedColumnsIsChanged) {
+    OpenDatabase({"CREATE TABLE items (id INTEGER PRIMARY KEY, price REAL, qty INTEGER, total "
+                  "REAL AS (price * qty) STORED, label TEXT AS ('#' || id), note TEXT)",
+                  "INSERT INTO items (id, price, qty, note) VALUES (1, 2.5, 2, 'a'), (2, 1.0, "
+                  "3, NULL)"});
+    auto w = Designer("items");
+    auto list = w->ColumnList();
+    ASSERT_EQ(list->RowCount(), 6);
+    EXPECT_EQ(list->RowTexts(3)[0], "total");
+    EXPECT_EQ(list->Cell(3, TableDesignerWindow::DefaultColumn), "AS (price * qty) STORED");
+    EXPECT_EQ(list->Cell(4, TableDesignerWindow::DefaultColumn), "AS ('#' || id) VIRTUAL");
+    for (const ControlPtr& c :
+         std::vector<ControlPtr>{w->EditColumnButton(), w->DropColumnButton(), w->MoveUpButton(),
+                                 w->MoveDownButton(), w->WithoutRowidCheck(), w->StrictCheck()})
+        EXPECT_TRUE(c->Enabled()) << c->Name;
+
+    // Drop the note, move the total first, rename a column it uses, make
+    // the label stored.
+    list->SetListIndex(5);
+    GuiTest::Click(*w->DropColumnButton());
+    list->SetListIndex(3);
+    for (int i = 0; i < 3; ++i)
+        GuiTest::Click(*w->MoveUpButton());
+    EXPECT_EQ(list->RowTexts(0)[0], "total");
+    list->SetListIndex(3);
+    EditColumn(*w, [](ColumnEditorWindow& e) {
+        EXPECT_EQ(e.NameField()->Text(), "qty");
+        e.NameField()->TypeText("n");
+    });
+    list->SetListIndex(4);
+    EditColumn(*w, [](ColumnEditorWindow& e) {
+        EXPECT_EQ(e.GeneratedField()->Text(), "'#' || id");
+        GuiTest::Click(*e.StoredCheck());
+    });
+    PressAction(*w);
+    EXPECT_TRUE(Messages().empty()) << Messages().at(0);
+    EXPECT_FALSE(w->IsOpen());
+    FolderItem file = mFolder.Child("test.db");
+    EXPECT_EQ(FileRows(file, "SELECT name, hidden FROM pragma_table_xinfo('items')"),
+              "total|3;id|0;price|0;n|0;label|3");
+    EXPECT_EQ(FileRows(file, "SELECT * FROM items ORDER BY id"), "5.0|1|2.5|2|#1;3.0|2|1.0|3|#2");
+    EXPECT_EQ(FileRows(file, "INSERT INTO items (price, n) VALUES (2.0, 4)"), "");
+    EXPECT_EQ(FileRows(file, "SELECT total, label FROM items WHERE id = 3"), "8.0|#3");
+    EXPECT_EQ(FileRows(file, "PRAGMA integrity_check"), "ok");
 }
 
 // A type, default or check that would reach outside its place in the

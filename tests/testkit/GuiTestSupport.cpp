@@ -16,13 +16,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include <chrono>
@@ -187,6 +192,48 @@ bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item) {
         return false;
     ClickCentre(button);
     return true;
+}
+
+std::vector<Control*> TabOrder(Window& window) {
+    std::vector<Control*> out;
+    QWidget* top = window.NativeWidget();
+    if (!top)
+        return out;
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(top))
+            continue;
+        // The widgets of one control (an editable combo box and its line)
+        // are one stop.
+        Control* c = Control::FromNativeWidget(w);
+        if (c && c != &window && (out.empty() || out.back() != c))
+            out.push_back(c);
+    }
+    return out;
+}
+
+CaptionFit CaptionFitOf(Control& control) {
+    CaptionFit fit;
+    auto* button = qobject_cast<QAbstractButton*>(control.NativeWidget());
+    if (!button)
+        return fit;
+    QStyle* style = button->style();
+    fit.text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (qobject_cast<QCheckBox*>(button)) {
+        fit.room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+    } else if (qobject_cast<QPushButton*>(button)) {
+        // The label is drawn in the contents, inside the button's margin.
+        fit.room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
+                   style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    } else {
+        // A tool button draws its label inside its frame and margin.
+        int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        fit.room = button->width() - 2 * frame - margin;
+    }
+    return fit;
 }
 
 void ProcessEvents() {

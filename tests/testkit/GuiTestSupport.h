@@ -55,4 +55,18 @@ void ProcessEvents();
 // the loop is enough on an idle machine only.
 bool WaitUntil(const std::function<bool()>& condition);
 
+// The window's controls in the order Tab moves the keyboard focus through
+// them: the engine's focus chain from the window on, the controls that
+// take the focus by Tab and are enabled and shown.
+std::vector<Control*> TabOrder(Window& window);
+
+// A button's or check box's caption: how wide it is drawn in the control's
+// font, and how wide the place is that the control's style leaves for it
+// inside the control (its frame, margins and check mark taken off).
+struct CaptionFit {
+    int text = 0;
+    int room = 0;
+};
+CaptionFit CaptionFitOf(Control& control);
+
 } // namespace GuiTest
