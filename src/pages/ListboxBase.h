@@ -71,6 +71,15 @@ public:
     // line per row, each cell's whole text, quoted as the export quotes)
     // and as an HTML table, the headings first when asked for.
     void CopySelection(bool withHeadings);
+    // A block of text in that form (as a spreadsheet also copies one), read
+    // back: a row per line (CR LF, LF or CR; one line end after the last
+    // row ends it), fields cut at tabs, a field that starts with a double
+    // quote read up to its closing one with doubled quotes as one (quoted).
+    struct PastedField {
+        std::string text;
+        bool quoted = false;
+    };
+    static std::vector<std::vector<PastedField>> PastedBlock(std::string_view text);
     // A cell's field in a copy: its whole text (a real with every digit).
     std::string CopyField(int64_t row, int column);
     // A cell's field in a copy or export: NULL empty, a BLOB as
