@@ -400,8 +400,11 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
               (std::vector<std::string>{"Copy+", "Copy with Headers+"}));
     ListboxTest::ClickCell(sql.Grid(), 0, 0);
     ListboxTest::ClickCellWith(sql.Grid(), 1, 1, true, false);
-    for (const auto& [item, copied] : std::vector<std::pair<std::string, std::string>>{
-             {"Copy", "1\tone\n2\ttwo\n"}, {"Copy with Headers", "a\tb\n1\tone\n2\ttwo\n"}}) {
+    const std::pair<std::string, std::string> copies[] = {
+        {"Copy", "1\tone\n2\ttwo\n"}, {"Copy with Headers", "a\tb\n1\tone\n2\ttwo\n"}};
+    for (const auto& copy : copies) {
+        const std::string& item = copy.first;
+        const std::string& copied = copy.second;
         SCOPED_TRACE(item);
         Clipboard::SetText("");
         MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
