@@ -2,7 +2,8 @@
 // ListboxBase: the grid of the pages. A list box that shades alternate rows,
 // fills the last clicked cell, can draw three-line cells from a per-cell
 // array of lines, copies a cell or the selected row to the clipboard
-// (Edit > Copy) and exports all its rows as tab-separated text.
+// (Edit > Copy), reads such a copy back for a paste (PastedBlock) and
+// exports all its rows as tab-separated text.
 //
 // Line arrays: every row added through AddRow has, in each column that
 // existed then, its own array of four variants as the cell's tag (slots 1 to
