@@ -1,5 +1,6 @@
 #include "db/CsvImporter.h"
 
+#include "db/CsvFieldValue.h"
 #include "db/DatabaseController.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
@@ -389,7 +390,7 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
     // The columns the rows go to.
     std::vector<std::string> columns;
     std::vector<std::string> types;
-    std::vector<int> bindKinds(expected, 3);
+    std::vector<CsvFieldValue::Column> bindKinds(expected, CsvFieldValue::Column::Text);
     if (options.NewTable) {
         if (options.Table.empty())
             return fail("The new table needs a name");
@@ -402,7 +403,9 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
         columns = ColumnNames(header, expected);
         for (size_t i = 0; i < expected; ++i) {
             types.push_back(kinds[i] == 1 ? "INTEGER" : kinds[i] == 2 ? "REAL" : "TEXT");
-            bindKinds[i] = kinds[i] == 0 ? 3 : kinds[i];
+            bindKinds[i] = kinds[i] == 1   ? CsvFieldValue::Column::Integer
+                           : kinds[i] == 2 ? CsvFieldValue::Column::Real
+                                           : CsvFieldValue::Column::Text;
         }
     } else {
         std::string why;
@@ -500,28 +503,23 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
             for (size_t i = 0; i < count; ++i) {
                 const std::string& v = reader->Field(i);
                 const int param = int(i) + 1;
-                if (v.empty()) {
-                    if (options.EmptyAsNull && !reader->Quoted(i))
-                        sqlite3_bind_null(insert, param);
-                    else
-                        sqlite3_bind_text(insert, param, "", 0, SQLITE_STATIC);
-                    continue;
+                using Kind = CsvFieldValue::Binding::Kind;
+                const CsvFieldValue::Binding b =
+                    CsvFieldValue::Of(v, reader->Quoted(i), options.EmptyAsNull, bindKinds[i]);
+                switch (b.kind) {
+                case Kind::Null:
+                    sqlite3_bind_null(insert, param);
+                    break;
+                case Kind::Integer:
+                    sqlite3_bind_int64(insert, param, b.integer);
+                    break;
+                case Kind::Real:
+                    sqlite3_bind_double(insert, param, b.real);
+                    break;
+                case Kind::Text:
+                    sqlite3_bind_text(insert, param, v.data(), int(v.size()), SQLITE_STATIC);
+                    break;
                 }
-                const int kind = bindKinds[i];
-                if (kind == 1) {
-                    int64_t n = 0;
-                    if (NumberText::Parse(v, n) == v.size()) {
-                        sqlite3_bind_int64(insert, param, n);
-                        continue;
-                    }
-                } else if (kind == 2) {
-                    double d = 0;
-                    if (NumberText::Parse(v, d) == v.size()) {
-                        sqlite3_bind_double(insert, param, d);
-                        continue;
-                    }
-                }
-                sqlite3_bind_text(insert, param, v.data(), int(v.size()), SQLITE_STATIC);
             }
             const int rc = sqlite3_step(insert);
             sqlite3_reset(insert);

@@ -325,6 +325,28 @@ bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& val
     return true;
 }
 
+bool TableRows::Holds(int64_t rowid, const std::string& column, const Variant& value, bool& holds) {
+    holds = false;
+    mRowGone = false;
+    if (!mDB || IsReadOnly())
+        return false;
+    // A comparison applies the column's affinity to a value without one (a
+    // bound parameter) as storing it would; BINARY keeps a text that differs
+    // in case only (under NOCASE) a change.
+    RecordSetPtr rs =
+        mDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " IS (? COLLATE BINARY) FROM " +
+                                BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?",
+                            {value, Variant(static_cast<long long>(rowid))});
+    if (!rs || mDB->Error())
+        return false;
+    if (rs->IsEOF()) {
+        mRowGone = true;
+        return false;
+    }
+    holds = rs->IdxField(1).Int64Value() != 0;
+    return true;
+}
+
 bool TableRows::ReadStoredValue(int64_t rowid, const std::string& column, size_t maxBytes,
                                 StoredValue& out) {
     out = StoredValue();

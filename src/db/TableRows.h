@@ -196,6 +196,12 @@ public:
     bool ReadValuePieces(int64_t rowid, const std::string& column, size_t pieceBytes,
                          const std::function<bool(const std::string&)>& sink);
 
+    // Whether the row's column holds what writing value would store there:
+    // the column's affinity applied to value as a write applies it, then
+    // compared exactly (the storage class, a text byte for byte whatever the
+    // column's collation; numbers by value). False when the row cannot be
+    // read (RowGone when it is not there).
+    bool Holds(int64_t rowid, const std::string& column, const Variant& value, bool& holds);
     // Sets the column of the row; the row's rowid after the write (an edit
     // of the column that aliases the rowid moves the row) goes into
     // newRowID, which keeps rowid when no row was changed. A row that is no

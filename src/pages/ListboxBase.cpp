@@ -220,6 +220,57 @@ void ListboxBase::CopySelection(bool withHeadings) {
     Clipboard::SetTextAndHtml(text, html);
 }
 
+std::vector<std::vector<ListboxBase::PastedField>> ListboxBase::PastedBlock(std::string_view text) {
+    std::vector<std::vector<PastedField>> rows;
+    std::vector<PastedField> row;
+    PastedField field;
+    bool fieldStart = true;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const char ch = text[i];
+        if (fieldStart && ch == '"') {
+            // Up to the closing quote; what follows it before the tab is
+            // kept too (AppendField writes nothing there).
+            field.quoted = true;
+            fieldStart = false;
+            for (++i; i < n; ++i) {
+                if (text[i] != '"') {
+                    field.text += text[i];
+                } else if (i + 1 < n && text[i + 1] == '"') {
+                    field.text += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            continue;
+        }
+        fieldStart = false;
+        if (ch == '\t' || ch == '\r' || ch == '\n') {
+            row.push_back(std::move(field));
+            field = PastedField();
+            fieldStart = true;
+            ++i;
+            if (ch != '\t') {
+                rows.push_back(std::move(row));
+                row.clear();
+                if (ch == '\r' && i < n && text[i] == '\n')
+                    ++i;
+            }
+            continue;
+        }
+        field.text += ch;
+        ++i;
+    }
+    // A last line without a line end is a row too.
+    if (!fieldStart || !row.empty()) {
+        row.push_back(std::move(field));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::string ListboxBase::CellHelpText(int64_t row, int column) {
     const uint8_t style = CellStyle(row, column);
     if (style == StyleReal) {

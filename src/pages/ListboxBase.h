@@ -2,9 +2,10 @@
 // ListboxBase: the grid of the pages. A list box that shades alternate rows,
 // fills the last clicked cell, can draw three-line cells from a per-cell
 // array of lines, copies a cell or the selected row to the clipboard
-// (Edit > Copy) and exports all its rows as tab-separated text, each cell
-// as the field ExportField gives (NULL empty, a BLOB as hexadecimal digits,
-// a real with every digit): what a cell shows is not always its value.
+// (Edit > Copy), reads such a copy back for a paste (PastedBlock) and
+// exports all its rows as tab-separated text, each cell as the field
+// ExportField gives (NULL empty, a BLOB as hexadecimal digits, a real with
+// every digit): what a cell shows is not always its value.
 //
 // Line arrays: every row added through AddRow has, in each column that
 // existed then, its own array of four variants as the cell's tag (slots 1 to
@@ -73,6 +74,15 @@ public:
     // line per row, each cell's ExportField, quoted as the export quotes)
     // and as an HTML table, the headings first when asked for.
     void CopySelection(bool withHeadings);
+    // A block of text in that form (as a spreadsheet also copies one), read
+    // back: a row per line (CR LF, LF or CR; one line end after the last
+    // row ends it), fields cut at tabs, a field that starts with a double
+    // quote read up to its closing one with doubled quotes as one (quoted).
+    struct PastedField {
+        std::string text;
+        bool quoted = false;
+    };
+    static std::vector<std::vector<PastedField>> PastedBlock(std::string_view text);
     // A cell's field in a copy or export: NULL empty, a BLOB as
     // hexadecimal digits, a real with every digit, a text whole. The kind
     // comes from the cell's style, the digits and bytes from its exact

@@ -223,6 +223,12 @@ void SQLEditorScreen::CreateControls() {
     grid.SetCellSelection(true);
     grid.SetHeadingsClickable(true);
     grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
+    grid.ConstructContextualMenu = [this](const MenuItemPtr& base, int x, int y) {
+        return ResultList_ConstructContextualMenu(*mResultList, base, x, y);
+    };
+    grid.ContextualMenuAction = [this](const MenuItemPtr& item) {
+        return ResultList_ContextualMenuAction(*mResultList, item);
+    };
 
     mSQLField =
         PlaceIn(*this, std::make_shared<CodeEditField>(), "SQLField", kSQLFieldBounds, "LTR", 2);
@@ -789,6 +795,32 @@ void SQLEditorScreen::ResultList_HeadingClick(ListboxBase& grid, int column) {
         }
     };
     mSortThread->Run();
+}
+
+namespace {
+const char* const kCopy = "Copy";
+const char* const kCopyWithHeaders = "Copy with Headers";
+} // namespace
+
+bool SQLEditorScreen::ResultList_ConstructContextualMenu(ListboxBase& grid, const MenuItemPtr& base,
+                                                         int, int) {
+    const bool selection = !grid.SelectedRows().empty();
+    for (const char* text : {kCopy, kCopyWithHeaders}) {
+        MenuItemPtr item = MenuItem::Create(text);
+        item->Enabled = selection;
+        base->Append(item);
+    }
+    return true;
+}
+
+bool SQLEditorScreen::ResultList_ContextualMenuAction(ListboxBase& grid, const MenuItemPtr& item) {
+    if (!item || !item->Enabled)
+        return false;
+    if (item->Text == kCopy)
+        grid._EditCopy_Action();
+    else if (item->Text == kCopyWithHeaders)
+        grid.CopySelection(true);
+    return false;
 }
 
 // ---- the editor's events

@@ -73,6 +73,7 @@
 #include "pages/PageLife.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
+#include "platform/gui/MenuItem.h"
 #include "platform/gui/ScrollBar.h"
 
 #include <chrono>
@@ -133,6 +134,11 @@ public:
     // A heading click sorts the rows the grid holds by its column
     // (ascending, descending, then the statement's order), on a thread.
     virtual void ResultList_HeadingClick(ListboxBase& grid, int column);
+    // A right click on the results (read-only) offers Copy and Copy with
+    // Headers for the selected cells.
+    virtual bool ResultList_ConstructContextualMenu(ListboxBase& grid, const MenuItemPtr& base,
+                                                    int x, int y);
+    virtual bool ResultList_ContextualMenuAction(ListboxBase& grid, const MenuItemPtr& item);
     bool IsSorting() const {
         return mSortThread && mSortThread->State() != Thread::ThreadStates::NotRunning;
     }

@@ -2,6 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "db/CsvFieldValue.h"
 #include "db/DBColumn.h"
 #include "db/DBIndex.h"
 #include "db/GlobalHelpers.h"
@@ -18,6 +19,7 @@
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/Bounds.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/Listbox.h"
@@ -178,6 +180,12 @@ void TableDetailsScreen::CreateControls() {
         const auto keepAlive = KeepAlive();
         LoadData();
     };
+    mTableDataList->DeleteKey = [this] { DeleteSelected(); };
+    // Ctrl+V on the cell cursor, and Edit > Paste while the grid has the focus.
+    mTableDataList->BindMenuHandler("EditPaste", [this] {
+        PasteCells();
+        return true;
+    });
 
     mIndexList = Place<ListboxBase>(tabs, 3, "IndexList", {0, 40, 577, 262}, "LTRB");
     SetUpGrid(*mIndexList, 3, "40%,10%,50%", {"Name", "Unique", "Columns"}, false, false);
@@ -456,6 +464,10 @@ void TableDetailsScreen::Event_EnableMenuItems() {
             // No application menu bar (a page shown on its own).
         }
     }
+    // Edit > Paste pastes into the grid only what it can take.
+    if (mTableDataList->HasFocus() && window && window->MenuBar())
+        if (MenuItemPtr item = window->MenuBar()->FindItem("EditPaste"))
+            item->Enabled = CanPaste();
     ContainerControl::Event_EnableMenuItems();
 }
 
@@ -1031,66 +1043,83 @@ PendingRows::Outcome TableDetailsScreen::InsertTypedRow(int64_t row, const std::
 }
 
 namespace {
-const char* const kSaveToFile = "Save to File\xE2\x80\xA6";
-}
-
-bool TableDetailsScreen::OpensReadOnly(int64_t row, int column) {
-    ListboxBase& grid = *mTableDataList;
-    if (!mRows || mReadOnly || row < 0 || row >= grid.RowCount() || column < 0 ||
-        column >= grid.ColumnCount() || !grid.HasRowTag(row))
-        return false;
-    TableRows::StoredValue stored;
-    return mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
-                                  CellEditing::EditableBytes, stored) &&
-           CellEditing::PlanFor(stored).readOnly;
-}
-
-namespace {
-const char* const kLoadFromFile = "Load from File\xE2\x80\xA6";
+// The cell commands, as the grid's context menu and the action menu show them.
+const char* const kEdit = "Edit";
 const char* const kSetToNull = "Set to NULL";
 const char* const kEditAsHex = "Edit as Hexadecimal";
+const char* const kLoadFromFile = "Load from File\xE2\x80\xA6";
+const char* const kSaveToFile = "Save to File\xE2\x80\xA6";
 const char* const kCopy = "Copy";
 const char* const kCopyWithHeaders = "Copy with Headers";
-
+const char* const kPaste = "Paste";
+const char* const kDeleteRows = "Delete Rows";
 } // namespace
 
-void TableDetailsScreen::AppendCellCommands(const MenuItemPtr& menu) {
-    ListboxBase& grid = *mTableDataList;
-    menu->Append(MenuItem::Create("Edit"));
-    // A value the editor shows only in part, or as digits, can be saved.
-    const bool readOnly = OpensReadOnly(mRow, int(mColumn));
-    if (readOnly)
-        menu->Append(MenuItem::Create(kSaveToFile));
-    // A block of cells copies, with or without its headings.
-    const std::vector<int64_t> rows = grid.SelectedRows();
-    if (rows.size() > 1 || (rows.size() == 1 && grid.SelectedColumns().size() > 1)) {
-        menu->Append(MenuItem::Create(kCopy));
-        menu->Append(MenuItem::Create(kCopyWithHeaders));
+void TableDetailsScreen::TakeCommandCell() {
+    const ListboxBase& grid = *mTableDataList;
+    if (grid.IsEditing()) {
+        mRow = grid.EditingRow();
+        mColumn = grid.EditingColumn();
+    } else if (grid.ListIndex() >= 0 && grid.CursorColumn() >= 0) {
+        mRow = grid.ListIndex();
+        mColumn = grid.CursorColumn();
     }
-    // The open cell's editor offers what it does for every kind of value.
-    if (!StoredCell(mRow, int(mColumn)) || !grid.IsEditing() || grid.EditingRow() != mRow ||
-        grid.EditingColumn() != int(mColumn))
-        return;
-    if (!readOnly)
-        menu->Append(MenuItem::Create(kSaveToFile));
-    menu->Append(MenuItem::Create(kLoadFromFile));
-    menu->Append(MenuItem::Create(kSetToNull));
-    if (grid.CellStyle(mRow, int(mColumn)) == Listbox::StyleBlob)
-        menu->Append(MenuItem::Create(kEditAsHex));
+}
+
+bool TableDetailsScreen::RowsEditable() const {
+    return mRows && !mReadOnly && !IsView() && !IsLoading();
+}
+
+bool TableDetailsScreen::CanPaste() const {
+    const ListboxBase& grid = *mTableDataList;
+    return RowsEditable() && grid.ListIndex() >= 0 && grid.CursorColumn() >= 0 &&
+           Clipboard::HasText();
+}
+
+void TableDetailsScreen::AppendCellCommands(const MenuItemPtr& menu) {
+    const ListboxBase& grid = *mTableDataList;
+    TakeCommandCell();
+    const int64_t row = mRow;
+    const int column = int(mColumn);
+    const bool cell =
+        row >= 0 && row < grid.RowCount() && column >= 0 && column < grid.ColumnCount();
+    const bool stored = StoredCell(row, column);
+    const uint8_t style = stored ? grid.CellStyle(row, column) : uint8_t(Listbox::StylePlain);
+    const bool selection = !grid.SelectedRows().empty();
+    auto add = [&](const char* text, bool enabled) {
+        MenuItemPtr item = MenuItem::Create(text);
+        item->Enabled = enabled;
+        menu->Append(item);
+    };
+    add(kEdit, RowsEditable() && cell);
+    add(kSetToNull, stored && style != Listbox::StyleNull);
+    add(kEditAsHex, stored && style == Listbox::StyleBlob);
+    add(kLoadFromFile, stored);
+    add(kSaveToFile, stored && !IsSavingValue());
+    menu->Append(MenuItem::Create("-"));
+    add(kCopy, selection);
+    add(kCopyWithHeaders, selection);
+    add(kPaste, CanPaste());
+    menu->Append(MenuItem::Create("-"));
+    add(kDeleteRows, RowsEditable() && grid.ListIndex() >= 0);
 }
 
 void TableDetailsScreen::RunCellCommand(const MenuItemPtr& item) {
-    if (!item)
+    if (!item || !item->Enabled)
         return;
     const std::string& text = item->Text;
-    if (Text::EqualsIgnoreCase(text, "Edit"))
+    if (Text::EqualsIgnoreCase(text, kEdit))
         EditData();
     else if (text == kSaveToFile)
         SaveCellToFile(mRow, int(mColumn));
     else if (text == kCopy)
-        mTableDataList->CopySelection(false);
+        mTableDataList->_EditCopy_Action();
     else if (text == kCopyWithHeaders)
         mTableDataList->CopySelection(true);
+    else if (text == kPaste)
+        PasteCells();
+    else if (text == kDeleteRows)
+        DeleteSelected();
     else if (text == kLoadFromFile)
         LoadCellFromFile(mRow, int(mColumn));
     else if (text == kSetToNull)
@@ -1122,6 +1151,85 @@ void TableDetailsScreen::DataActionBar_ActionButtonAction(ActionBar& bar) {
     int x = 0, y = 0;
     bar.LocalToScreen(25, bar.Height() + 5, x, y);
     RunCellCommand(menu->PopUp(x, y));
+}
+
+void TableDetailsScreen::PasteCells() {
+    const auto keepAlive = KeepAlive();
+    ListboxBase& grid = *mTableDataList;
+    if (!RowsEditable() || !mController || !Clipboard::HasText())
+        return;
+    grid.EndEditing(true);
+    const int64_t top = grid.ListIndex();
+    const int left = grid.CursorColumn();
+    if (top < 0 || left < 0 || RefusedWhileHeld())
+        return;
+    const std::vector<std::vector<ListboxBase::PastedField>> block =
+        ListboxBase::PastedBlock(Clipboard::Text());
+    size_t width = 0;
+    for (const auto& fields : block)
+        width = std::max(width, fields.size());
+    if (width == 0)
+        return;
+    // The whole block goes in or none of it: it must fit, and every row it
+    // covers must be one of the table's.
+    if (top + int64_t(block.size()) > grid.RowCount() ||
+        left + int64_t(width) > grid.ColumnCount()) {
+        SetStatus("Nothing pasted: the block of " + std::to_string(block.size()) + " \xC3\x97 " +
+                  std::to_string(width) + " cells reaches past the grid's last row or column");
+        return;
+    }
+    for (int64_t r = top; r < top + int64_t(block.size()); ++r)
+        if (!grid.HasRowTag(r)) {
+            SetStatus("Nothing pasted: row " + std::to_string(r + 1) + " is not in the table yet");
+            return;
+        }
+    // One unit: each changed cell is written as an edit writes it, and a
+    // failure takes back every cell written before it.
+    DatabaseController::Unit unit(*mController);
+    if (!unit.IsActive()) {
+        SetStatus("Nothing pasted: " + mController->ErrorMessage());
+        return;
+    }
+    std::vector<std::pair<int64_t, int64_t>> rowids; // grid row, rowid after
+    int64_t changed = 0;
+    for (size_t i = 0; i < block.size(); ++i) {
+        const int64_t row = top + int64_t(i);
+        int64_t rowid = grid.RowTag(row).Int64Value();
+        for (size_t j = 0; j < block[i].size(); ++j) {
+            const std::string name = grid.Heading(left + int(j));
+            // Typed as the CSV import types a field for an existing table.
+            const Variant value =
+                CsvFieldValue::ValueOf(block[i][j].text, block[i][j].quoted, true);
+            bool holds = false;
+            int64_t newRowID = rowid;
+            const bool ok = mRows->Holds(rowid, name, value, holds) &&
+                            (holds || mRows->UpdateCell(rowid, name, value, newRowID));
+            if (!ok) {
+                unit.Undo();
+                const bool gone = mRows->RowGone();
+                SetStatus("Nothing pasted: " +
+                          (gone ? std::string(TableRows::RowGoneMessage) : mRows->ErrorMessage()));
+                if (gone) {
+                    MessageBox::Show(TableRows::RowGoneMessage);
+                    LoadData();
+                }
+                return;
+            }
+            if (!holds)
+                ++changed;
+            rowid = newRowID;
+        }
+        rowids.push_back({row, rowid});
+    }
+    unit.Keep();
+    // The rows show what the file now holds.
+    for (const auto& [row, rowid] : rowids) {
+        grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
+        ShowStoredRow(row, rowid);
+    }
+    CommitIfAuto();
+    SetStatus(changed == 1 ? std::string("Pasted: 1 cell changed")
+                           : "Pasted: " + std::to_string(changed) + " cells changed");
 }
 
 bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant& value) {
@@ -1285,6 +1393,10 @@ void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
 }
 
 void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
+    DeleteSelected();
+}
+
+void TableDetailsScreen::DeleteSelected() {
     const auto keepAlive = KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = grid.ListIndex();

@@ -40,7 +40,12 @@
 // Opening a cell: a stored value opens as CellEditing plans it (a BLOB or
 // bytes that are not UTF-8 as read-only hexadecimal digits, a value above
 // CellEditing::EditableBytes read-only on its first part with its size in
-// the status bar, and Save to File... in the grid's menus for such a cell).
+// the status bar; Save to File... in the grid's menus writes it whole).
+//
+// Cell commands: a right click on a cell (or a block) and the action bar's
+// menu offer the cell commands (AppendCellCommands); Delete (also with Shift
+// or Ctrl) on the grid deletes the selected rows after the same question as
+// Delete Rows, and Ctrl+V pastes a block of cells (PasteCells).
 //
 // Commits: with AutoCommit on each write and insertion is committed at once.
 // A commit that fails (another program reads the file) is reported; the
@@ -293,15 +298,29 @@ private:
     // what it was to commit stays pending.
     void CommitIfAuto();
     void ShowDataMenu(int screenX, int screenY);
-    // Whether the cell's stored value opens read-only (so Save to File...
-    // is offered for it).
-    bool OpensReadOnly(int64_t row, int column);
     void SaveValue(int64_t rowid, std::string column, FolderItem file);
-    // The commands of the context and action menus for the clicked cell:
-    // Edit, Save to File..., Copy, Copy with Headers, Load from File...,
-    // Set to NULL, and Edit as Hexadecimal for a BLOB.
+    // The cell the commands act on: the open cell, else the cell cursor
+    // (a right click has put it on its cell), else the cell clicked last.
+    void TakeCommandCell();
+    // Whether the rows can change now (a table's, not while they load).
+    bool RowsEditable() const;
+    // The commands of the context and action menus, each enabled where it
+    // applies: Edit, Set to NULL, Edit as Hexadecimal (a BLOB), Load from
+    // File..., Save to File... (a stored value), Copy and Copy with Headers
+    // (a selection), Paste (text on the clipboard), Delete Rows.
     void AppendCellCommands(const MenuItemPtr& menu);
     void RunCellCommand(const MenuItemPtr& item);
+    // Pastes the clipboard's tab-separated block (as Copy writes it) into
+    // the cells from the cell cursor, as one unit: each field typed as the
+    // CSV import types it for an existing table, only the cells whose value
+    // changes written (as an edit writes a cell), and nothing at all when a
+    // write fails, the block reaches past the grid or covers a row not yet
+    // in the table.
+    void PasteCells();
+    bool CanPaste() const;
+    // Deletes the selected rows after one question (the remove button,
+    // Delete Rows, and the Delete key on the grid).
+    void DeleteSelected();
     // Whether the cell holds a value of a row in the table that can change.
     bool StoredCell(int64_t row, int column) const;
     // Writes a value into the cell's row and shows the row as stored; false

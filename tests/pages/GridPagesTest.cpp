@@ -2,8 +2,9 @@
 // dispatch: a heading click sorts (the table page in SQL, the SQL page the
 // rows it holds), the filter fields under the headings, NULL and BLOB cells
 // and what copies and exports make of them, the cell commands (Set to NULL,
-// Load from File..., Edit as Hexadecimal), Delete Rows as one unit, and the
-// cell cursor's keys.
+// Load from File..., Edit as Hexadecimal) and the menus that offer them, a
+// block pasted as one unit, Delete Rows as one unit (also by the Delete
+// key), and the cell cursor's keys (Tab leaving the grid).
 #include "PagesTestSupport.h"
 #include "db/ValueText.h"
 #include "pages/SQLEditorScreen.h"
@@ -15,6 +16,7 @@
 #include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"
 
+#include <algorithm>
 #include <fstream>
 
 using namespace PagesTest;
@@ -70,7 +72,7 @@ struct GridTablePage : ShownPage<TableDetailsScreen> {
         bool found = false;
         MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
             for (size_t i = 0; i < m.Count(); ++i)
-                if (m.Item(i)->Text == item) {
+                if (m.Item(i)->Text == item && m.Item(i)->Enabled) {
                     found = true;
                     return m.Item(i);
                 }
@@ -81,6 +83,55 @@ struct GridTablePage : ShownPage<TableDetailsScreen> {
         EXPECT_TRUE(found) << item;
     }
 };
+
+struct GridSQLPage {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    ShownPage<SQLEditorScreen> shown{700, 450};
+    std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
+    SQLiteDatabasePtr db;
+    explicit GridSQLPage(const std::string& script) {
+        SQLiteDatabasePtr seed = NewDatabase(script);
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+        db = controller->ConnectionForTesting();
+        shown.page->Constructor(controller);
+        shown.page->StatusText = status;
+    }
+    ~GridSQLPage() { controller->Close(); }
+    ListboxBase& Grid() { return *shown.page->ResultList(); }
+    std::vector<std::string> Column(int c) {
+        std::vector<std::string> out;
+        for (int64_t r = 0; r < Grid().RowCount(); ++r)
+            out.push_back(Grid().Cell(r, c));
+        return out;
+    }
+};
+
+// The items of the menu that a right click on the cell shows (the
+// separators left out), each with a "+" when it is enabled; the menu is
+// closed without a choice.
+std::vector<std::string> ContextMenu(ListboxBase& grid, int64_t row, int column) {
+    std::vector<std::string> items;
+    MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
+        for (size_t i = 0; i < m.Count(); ++i)
+            if (!m.Item(i)->IsSeparator())
+                items.push_back(m.Item(i)->Text + (m.Item(i)->Enabled ? "+" : ""));
+        return nullptr;
+    });
+    ListboxTest::ClickCell(grid, row, column, 3, 3, true);
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    return items;
+}
+
+// A query's first value read from the file by a connection of its own.
+std::string FromFile(const SQLiteDatabasePtr& db, const std::string& sql) {
+    auto reader = std::make_shared<SQLiteDatabase>();
+    reader->DatabaseFile = db->DatabaseFile;
+    EXPECT_TRUE(reader->Connect());
+    const std::string value = Scalar(reader, sql);
+    reader->Close();
+    return value;
+}
 
 // SQLite's own answer: the texts of a column as the grid shows them.
 std::vector<std::string> Answer(const SQLiteDatabasePtr& db, const std::string& sql) {
@@ -265,6 +316,229 @@ TEST(GridPages, DeleteRowsRemovesTheSelectedRowsInOneUnitAfterOneQuestion) {
     EXPECT_NE(p.status->Last().find("five stays"), std::string::npos) << p.status->Last();
 }
 
+TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
+    GridTablePage p("CREATE TABLE t(id INTEGER PRIMARY KEY, a, b BLOB);"
+                    "INSERT INTO t VALUES (1, 'x', x'01'), (2, NULL, NULL);"
+                    "CREATE VIEW v AS SELECT * FROM t;");
+    p.Open("t");
+    ListboxBase& g = p.Grid();
+    const char* const load = "Load from File\xE2\x80\xA6";
+    const char* const save = "Save to File\xE2\x80\xA6";
+    const auto items = [&](std::vector<std::string> enabled) {
+        std::vector<std::string> all = {"Edit",       "Set to NULL", "Edit as Hexadecimal", load,
+                                        save,         "Copy",        "Copy with Headers",   "Paste",
+                                        "Delete Rows"};
+        for (std::string& item : all)
+            if (std::find(enabled.begin(), enabled.end(), item) != enabled.end())
+                item += "+";
+        return all;
+    };
+    struct Case {
+        const char* what;
+        int64_t row;
+        int column;
+        const char* clipboard;
+        std::vector<std::string> enabled;
+    } cases[] = {
+        {"a text, nothing to paste",
+         0,
+         1,
+         "",
+         {"Edit", "Set to NULL", load, save, "Copy", "Copy with Headers", "Delete Rows"}},
+        {"a BLOB, text to paste",
+         0,
+         2,
+         "q",
+         {"Edit", "Set to NULL", "Edit as Hexadecimal", load, save, "Copy", "Copy with Headers",
+          "Paste", "Delete Rows"}},
+        {"a NULL",
+         1,
+         1,
+         "q",
+         {"Edit", load, save, "Copy", "Copy with Headers", "Paste", "Delete Rows"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clipboard::SetText(c.clipboard);
+        EXPECT_EQ(ContextMenu(g, c.row, c.column), items(c.enabled));
+        // The right click put the cell cursor on its cell.
+        EXPECT_EQ(g.ListIndex(), c.row);
+        EXPECT_EQ(g.CursorColumn(), c.column);
+    }
+    // The action menu under the grid offers the same, without an open cell.
+    std::vector<std::string> action;
+    MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
+        for (size_t i = 0; i < m.Count(); ++i)
+            if (!m.Item(i)->IsSeparator())
+                action.push_back(m.Item(i)->Text + (m.Item(i)->Enabled ? "+" : ""));
+        return m.Item(0); // Edit
+    });
+    ListboxTest::ClickCell(g, 0, 1);
+    ASSERT_FALSE(g.IsEditing());
+    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    std::vector<std::string> textCell = cases[0].enabled;
+    textCell.push_back("Paste"); // "q" is on the clipboard
+    EXPECT_EQ(action, items(textCell));
+    EXPECT_TRUE(g.IsEditing());
+    EXPECT_EQ(g.EditingRow(), 0);
+    EXPECT_EQ(g.EditingColumn(), 1);
+    g.EndEditing(false);
+
+    // A view's rows only copy.
+    p.Open("v");
+    Clipboard::SetText("q");
+    EXPECT_EQ(ContextMenu(p.Grid(), 0, 1), items({"Copy", "Copy with Headers"}));
+
+    // The SQL page's results are read-only: they copy, with or without the
+    // headings, the selected cells through the same copy as Ctrl+C.
+    GridSQLPage sql("CREATE TABLE r(a, b); INSERT INTO r VALUES (1, 'one'), (2, 'two');");
+    sql.shown.page->SetSQLCommand("SELECT a, b FROM r ORDER BY a");
+    sql.shown.page->ProcessCommand("RunSQL");
+    LoopWhile([&] { return sql.shown.page->IsRunning(); });
+    EXPECT_EQ(ContextMenu(sql.Grid(), 1, 1),
+              (std::vector<std::string>{"Copy+", "Copy with Headers+"}));
+    ListboxTest::ClickCell(sql.Grid(), 0, 0);
+    ListboxTest::ClickCellWith(sql.Grid(), 1, 1, true, false);
+    const std::pair<std::string, std::string> copies[] = {
+        {"Copy", "1\tone\n2\ttwo\n"}, {"Copy with Headers", "a\tb\n1\tone\n2\ttwo\n"}};
+    for (const auto& copy : copies) {
+        const std::string& item = copy.first;
+        const std::string& copied = copy.second;
+        SCOPED_TRACE(item);
+        Clipboard::SetText("");
+        MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
+            for (size_t i = 0; i < m.Count(); ++i)
+                if (m.Item(i)->Text == item)
+                    return m.Item(i);
+            return nullptr;
+        });
+        ListboxTest::ClickCell(sql.Grid(), 1, 0, 3, 3, true);
+        MenuItem::SetPopUpChooserForTesting(nullptr);
+        EXPECT_EQ(Clipboard::Text(), copied);
+    }
+}
+
+TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) {
+    AutoCommitSetting autoCommit(true);
+    GridTablePage p("CREATE TABLE p(id INTEGER PRIMARY KEY, n INTEGER CHECK (n < 100),"
+                    " t TEXT COLLATE NOCASE, r REAL);"
+                    "INSERT INTO p VALUES (1, 10, 'abc', 1.5), (2, 20, 'def', 2.0),"
+                    " (3, 30, 'ghi', 3.0);"
+                    "CREATE TABLE writes(id); CREATE TRIGGER w AFTER UPDATE ON p"
+                    " BEGIN INSERT INTO writes VALUES (new.id); END;");
+    p.Open("p");
+    ListboxBase& g = p.Grid();
+    const auto stored = [&] {
+        return FromFile(p.db, "SELECT group_concat(id || ':' || typeof(n) || ' ' || quote(n) ||"
+                              " ' ' || quote(t) || ' ' || quote(r), ', ') FROM p");
+    };
+    const std::string before = stored();
+    const auto pasteAt = [&](int64_t row, int column, const std::string& block) {
+        Clipboard::SetText(block);
+        ListboxTest::ClickCell(g, row, column);
+        g.SetFocus();
+        EXPECT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+V"));
+    };
+    // A block that fails part-way (the CHECK) leaves every cell as it was.
+    pasteAt(0, 1, "5\n500\n");
+    EXPECT_EQ(stored(), before);
+    EXPECT_NE(p.status->Last().find("Nothing pasted: CHECK constraint failed"), std::string::npos)
+        << p.status->Last();
+    EXPECT_EQ(g.Cell(0, 1), "10");
+    // One that reaches past the last row goes nowhere either.
+    pasteAt(2, 1, "1\n2\n");
+    EXPECT_EQ(stored(), before);
+    EXPECT_EQ(FromFile(p.db, "SELECT count(*) FROM writes"), "0");
+
+    // As Copy writes it: tabs and lines, a quoted empty text, an empty NULL.
+    pasteAt(0, 1, "10\tABC\t1.5\n21\t\"\"\t\n");
+    EXPECT_EQ(stored(), "1:integer 10 'ABC' 1.5, 2:integer 21 '' NULL, 3:integer 30 'ghi' 3.0");
+    // Only the cells whose value changes are written: 'ABC' (the column's
+    // NOCASE aside), and the three of the second row.
+    EXPECT_EQ(FromFile(p.db, "SELECT group_concat(id) FROM writes"), "1,2,2,2");
+    EXPECT_EQ(p.status->Last(), "Pasted: 4 cells changed");
+    EXPECT_EQ(g.Cell(0, 2), "ABC");
+    EXPECT_EQ(g.Cell(1, 1), "21");
+    EXPECT_EQ(g.CellStyle(1, 3), Listbox::StyleNull);
+    // The grid's own copy of a row pastes back onto it without a write.
+    ListboxTest::ClickCell(g, 0, 1);
+    ListboxTest::ClickCellWith(g, 0, 3, true, false);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    const std::string copied = Clipboard::Text();
+    pasteAt(0, 1, copied);
+    EXPECT_EQ(FromFile(p.db, "SELECT count(*) FROM writes"), "4") << copied;
+}
+
+TEST(GridPages, TheDeleteKeysAndDeleteRowsAskOnceThenDeleteTheSelectedRows) {
+    GridTablePage p("CREATE TABLE d(id INTEGER PRIMARY KEY, v);"
+                    "INSERT INTO d(v) VALUES (1), (2), (3), (4), (5), (6), (7);");
+    p.Open("d");
+    ListboxBase& g = p.Grid();
+    struct Case {
+        const char* keys;
+        MessageBox::Button answer;
+        const char* left;
+    } cases[] = {
+        {"Delete", MessageBox::Button::Cancel, "1,2,3,4,5,6,7"},
+        {"Delete", MessageBox::Button::OK, "1,4,5,6,7"},
+        {"Shift+Delete", MessageBox::Button::OK, "1,6,7"},
+        {"Ctrl+Delete", MessageBox::Button::OK, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ListboxTest::ClickCell(g, 1, 0);
+        ListboxTest::ClickCellWith(g, 2, 1, true, false);
+        MessageBox::EndScript();
+        MessageBox::BeginScript({c.answer});
+        g.SetFocus();
+        SimulatedInput::KeyCombination(g, c.keys);
+        p.WaitForLoad();
+        EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{c.left});
+    }
+    // The menu's Delete Rows asks the same one question.
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.Command(0, 0, "Delete Rows", false);
+    p.WaitForLoad();
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Answer(p.db, "SELECT count(*) FROM d"), std::vector<std::string>{"0"});
+    // In an open cell Delete is the editor's.
+    p.db->SQLExecute("INSERT INTO d(v) VALUES (8)");
+    p.db->Commit();
+    p.page->ProcessCommand("Load");
+    p.WaitForLoad();
+    ListboxTest::ClickCell(g, 0, 1);
+    p.page->ProcessCommand("Edit");
+    ASSERT_TRUE(g.IsEditing());
+    ListboxTest::PressKey(g, std::string(1, Keys::Delete));
+    EXPECT_TRUE(g.IsEditing());
+    EXPECT_EQ(Answer(p.db, "SELECT count(*) FROM d"), std::vector<std::string>{"1"});
+}
+
+TEST(GridPages, TabWalksTheRowAndLeavesTheGridForTheControlsOfItsPanel) {
+    GridTablePage p(kMixed);
+    p.Open("m");
+    ListboxBase& g = p.Grid();
+    g.SetFocus();
+    ListboxTest::ClickCell(g, 2, 0);
+    for (int column : {1, 2}) {
+        ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Tab"));
+        EXPECT_TRUE(g.HasFocus());
+        EXPECT_EQ(g.CursorColumn(), column);
+    }
+    SimulatedInput::KeyCombination(g, "Tab");
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !g.HasFocus(); }));
+    // The focus is on one of the Data panel's controls: the limit, the
+    // filter, the buttons.
+    Control* focused = Control::FocusedControl();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == p.page->LimitRowsCheck().get() ||
+                focused == p.page->RowLimitField().get() || focused == p.page->FilterCheck().get())
+        << focused->Name;
+}
+
 TEST(GridPages, TheCellCursorMovesByKeysAndReturnEditsEscapeCancels) {
     GridTablePage p(kMixed);
     p.Open("m");
@@ -289,9 +563,6 @@ TEST(GridPages, TheCellCursorMovesByKeysAndReturnEditsEscapeCancels) {
     EXPECT_EQ(g.EditingColumn(), 2);
 }
 
-struct GridSQLPage {
-    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
-    ShownPage<SQLEditorScreen> shown{700, 450};
     std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
     SQLiteDatabasePtr db;
     explicit GridSQLPage(const std::string& script) {

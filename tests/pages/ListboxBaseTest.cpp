@@ -337,6 +337,55 @@ TEST(ListboxBase, ExportQuotesFieldsThatHoldTabsLineEndsOrQuotes) {
         EXPECT_EQ(rows[r + 1], table[r]) << "row " << r;
 }
 
+// A pasted block is read as Copy writes it (and as spreadsheets do): a
+// copy of cells with tabs, line ends and quotes in them reads back as the
+// same texts, and the line ends and quotes of other programs too.
+TEST(ListboxBase, APastedBlockReadsBackWhatCopyWrote) {
+    Grid g(0);
+    g.grid->SetCellSelection(true);
+    const std::vector<std::vector<std::string>> table = {
+        {"plain", "say \"hi\"", "a\tb"},
+        {"two\nlines", "crlf\r\nend", "\"\""},
+        {"", "x\"", "\t"},
+    };
+    for (const auto& row : table)
+        g.grid->AddRow(row);
+    g.grid->SelectBlock(0, 0, 2, 2);
+    g.grid->CopySelection(false);
+    const auto texts = [](const std::vector<std::vector<ListboxBase::PastedField>>& block) {
+        std::vector<std::vector<std::string>> out;
+        for (const auto& row : block) {
+            out.emplace_back();
+            for (const auto& field : row)
+                out.back().push_back(field.quoted ? "[" + field.text + "]" : field.text);
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(ListboxBase::PastedBlock(Clipboard::Text())),
+              (std::vector<std::vector<std::string>>{{"plain", "[say \"hi\"]", "[a\tb]"},
+                                                     {"[two\nlines]", "[crlf\r\nend]", "[\"\"]"},
+                                                     {"", "[x\"]", "[\t]"}}));
+    struct Case {
+        const char* text;
+        std::vector<std::vector<std::string>> rows;
+    } cases[] = {
+        {"", {}},
+        {"one", {{"one"}}},
+        {"a\tb\r\nc\td\r\n", {{"a", "b"}, {"c", "d"}}},
+        {"a\rb", {{"a"}, {"b"}}},
+        // A column with an empty cell: its line is a row.
+        {"1\n\n3\n", {{"1"}, {""}, {"3"}}},
+        {"a\t\n", {{"a", ""}}},
+        {"\"\"\t\"q\"\"\"x\n", {{"[]", "[q\"x]"}}},
+        // An open quote runs to the end.
+        {"\"a\tb", {{"[a\tb]"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(texts(ListboxBase::PastedBlock(c.text)), c.rows);
+    }
+}
+
 TEST(ListboxBase, HugeTextsShowCutAndCopyAndExportWhole) {
     Grid g(0);
     // A character of two bytes straddles the limit: the cut never splits it.

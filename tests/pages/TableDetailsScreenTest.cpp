@@ -695,23 +695,6 @@ TEST(TableDetailsScreen, ViewsLoadReadOnly) {
     EXPECT_FALSE(p.Grid().IsEditing());
 }
 
-TEST(TableDetailsScreen, ContextAndActionMenusOfferEdit) {
-    Page p("CREATE TABLE t(a); INSERT INTO t VALUES ('x');");
-    p.Open("t");
-    std::vector<size_t> counts;
-    MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) {
-        counts.push_back(m.Count());
-        return m.Item(0);
-    });
-    ListboxTest::ClickCell(p.Grid(), 0, 0, 3, 3, true);
-    EXPECT_TRUE(p.Grid().IsEditing());
-    p.Grid().EndEditing(false);
-    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
-    EXPECT_TRUE(p.Grid().IsEditing());
-    MenuItem::SetPopUpChooserForTesting(nullptr);
-    EXPECT_EQ(counts, (std::vector<size_t>{1, 1}));
-}
-
 TEST(TableDetailsScreen, ExportDataWritesTheDataGridWhicheverPanelShows) {
     Page p("CREATE TABLE e(id, name); INSERT INTO e VALUES (1, 'Ann'), (2, NULL);");
     p.Open("e");
@@ -1160,29 +1143,20 @@ TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
                                "hex(substr(data, -1)) || substr(doc, -1) FROM big WHERE id = 2"),
               before);
 
-    // Save to File... is offered for such a cell (not for a small one) and
-    // writes the whole stored value.
-    std::vector<std::vector<std::string>> menus;
-    MenuItemPtr choose;
+    // Save to File... in the context and action menus writes the whole
+    // stored value of the cell they were opened on.
+    int menus = 0;
     MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) {
-        std::vector<std::string> items;
-        MenuItemPtr chosen;
-        for (size_t i = 0; i < m.Count(); ++i) {
-            items.push_back(m.Item(i)->Text);
-            if (m.Item(i)->Text == kSaveToFileItem)
-                chosen = m.Item(i);
-        }
-        menus.push_back(items);
-        return chosen;
+        ++menus;
+        for (size_t i = 0; i < m.Count(); ++i)
+            if (m.Item(i)->Text == kSaveToFileItem && m.Item(i)->Enabled)
+                return m.Item(i);
+        return MenuItemPtr();
     });
     FolderItem folder = TestSupport::NewTempFolder("savevalue");
     FolderItem textFile = folder.Child("doc.txt");
     FolderItem blobFile = folder.Child("data.bin");
     FileDialogs::BeginScript({textFile, blobFile});
-    // The menus act on the cell clicked last.
-    ListboxTest::ClickCell(p.Grid(), 0, 1); // the small text: no Save
-    ListboxTest::ClickCell(p.Grid(), 0, 1, 3, 3, true);
-    ListboxTest::ClickCell(p.Grid(), 1, 1);
     ListboxTest::ClickCell(p.Grid(), 1, 1, 3, 3, true);
     LoopWhile([&] { return p.page->IsSavingValue(); });
     ListboxTest::ClickCell(p.Grid(), 1, 2);
@@ -1190,10 +1164,7 @@ TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
     LoopWhile([&] { return p.page->IsSavingValue(); });
     FileDialogs::EndScript();
     MenuItem::SetPopUpChooserForTesting(nullptr);
-    ASSERT_EQ(menus.size(), 3u);
-    EXPECT_EQ(menus[0], (std::vector<std::string>{"Edit"}));
-    EXPECT_EQ(menus[1], (std::vector<std::string>{"Edit", kSaveToFileItem}));
-    EXPECT_EQ(menus[2], (std::vector<std::string>{"Edit", kSaveToFileItem}));
+    EXPECT_EQ(menus, 2);
     EXPECT_EQ(ReadFile(textFile), std::string(3145727, 'a') + "Z");
     EXPECT_EQ(ReadFile(blobFile), std::string(2097152, '\0') + "\xFF");
     EXPECT_NE(p.status->Last().find("Saved 2.0 MB to data.bin"), std::string::npos)

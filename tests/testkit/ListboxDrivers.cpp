@@ -189,6 +189,20 @@ void ClickHeading(Listbox& list, int column) {
         SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
 }
 
+void DoubleClickHeadingEdge(Listbox& list, int column) {
+    auto* view = static_cast<QTableView*>(list.NativeWidget());
+    QHeaderView* h = view->horizontalHeader();
+    QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, h->height() / 2);
+    QPointer<QWidget> vp = h->viewport();
+    SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+    if (vp)
+        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+}
+
 PicturePtr Render(Listbox& list) {
     list.SetScrollPosition(list.ScrollPosition());
     QWidget* w = list.NativeWidget();

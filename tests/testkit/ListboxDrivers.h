@@ -30,6 +30,9 @@ void DragCells(Listbox& list, int64_t row1, int column1, int64_t row2, int colum
 bool TypeFilter(Listbox& list, int column, const std::string& text);
 // A left click on a column's heading.
 void ClickHeading(Listbox& list, int column);
+// A double click on the right edge of a column's heading (where the pointer
+// resizes the column).
+void DoubleClickHeadingEdge(Listbox& list, int column);
 // The list painted now into a new picture of its size.
 PicturePtr Render(Listbox& list);
 } // namespace ListboxTest

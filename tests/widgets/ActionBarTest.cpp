@@ -121,6 +121,22 @@ TEST(ActionBar, AClickCountsOnlyWhenReleasedOverTheButtonItBeganOn) {
     }
 }
 
+// The gear's press shows a menu, whose window takes the release: the next
+// click, on any button, still counts (it once only ended the gear's press).
+TEST(ActionBar, AClickAfterAPressWhoseReleaseWentElsewhereCounts) {
+    Bar f(true, true, true);
+    f.Open(0, 0, 200, 22);
+    for (int round = 0; round < 3; ++round) {
+        f.log.clear();
+        SimulatedInput::MouseDown(f.b(), 70, 10);
+        f.Click(40, 10);
+        SimulatedInput::MouseDown(f.b(), 70, 10);
+        f.Click(70, 10);
+        EXPECT_EQ(f.log, (std::vector<std::string>{"action", "remove", "action", "action"}))
+            << "round " << round;
+    }
+}
+
 TEST(ActionBar, TheGripResizesWithinTheLimitsAndReportsEachStep) {
     Bar f(true, false, true, true);
     f.b().maximumWidth = 260;

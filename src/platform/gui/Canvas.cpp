@@ -12,10 +12,12 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -62,13 +64,28 @@ struct Canvas::Native {
         }
     }
 
+    // Ends the press in progress; a claimed one hears its MouseUp at (x, y).
+    static void EndPress(Canvas& c, int x, int y) {
+        const bool claimed = c.mPressClaimed;
+        c.mPressActive = false;
+        c.mPressClaimed = false;
+        if (claimed)
+            Guard::RunGuarded([&] { c.Event_MouseUp(x, y); });
+    }
+
     static void Press(Canvas& c, QMouseEvent* e, bool doubleClick) {
         KeyTranslation::SetModifiers(e->modifiers());
-        if (c.mPressActive)
-            return; // another button joins a press in progress
+        int x = int(e->position().x()), y = int(e->position().y());
+        if (c.mPressActive) {
+            if (int(e->button()) != c.mPressButton)
+                return; // another button joins a press in progress
+            // The same button cannot go down twice: the release of the press
+            // before went elsewhere (a pop-up menu that its handler opened
+            // took it). That press ends here, and this one begins.
+            EndPress(c, x, y);
+        }
         if (c.mAcceptFocus)
             c.SetFocus();
-        int x = int(e->position().x()), y = int(e->position().y());
         c.mPressActive = true;
         c.mPressButton = int(e->button());
         c.mContextualClick = e->button() == Qt::RightButton;
@@ -89,6 +106,17 @@ struct Canvas::Native {
         }
         if (doubleClick)
             Guard::RunGuarded([&] { c.Event_DoubleClick(x, y); });
+        // A handler that showed a pop-up menu (the action bar's gear) ran
+        // its event loop, where the release went to the menu: the button is
+        // up by now, and the press ends as its release would have ended it.
+        if (c.mPressActive && e->spontaneous() &&
+            !(QGuiApplication::mouseButtons() & Qt::MouseButton(c.mPressButton)) &&
+            !QApplication::activePopupWidget()) {
+            if (QWidget* w = c.NativeWidget()) {
+                const QPoint at = w->mapFromGlobal(QCursor::pos());
+                EndPress(c, at.x(), at.y());
+            }
+        }
     }
 
     static void Move(Canvas& c, QMouseEvent* e) {
@@ -106,12 +134,7 @@ struct Canvas::Native {
         KeyTranslation::SetModifiers(e->modifiers());
         if (!c.mPressActive || int(e->button()) != c.mPressButton)
             return;
-        int x = int(e->position().x()), y = int(e->position().y());
-        bool claimed = c.mPressClaimed;
-        c.mPressActive = false;
-        c.mPressClaimed = false;
-        if (claimed)
-            Guard::RunGuarded([&] { c.Event_MouseUp(x, y); });
+        EndPress(c, int(e->position().x()), int(e->position().y()));
     }
 
     static bool Wheel(Canvas& c, QWheelEvent* e) {

@@ -5,7 +5,10 @@
 // The framework's conventions, which the program's controls are written to:
 // - A press goes to MouseDown; a True result claims it, and only a claimed
 //   press gets its MouseDrag steps and its MouseUp. A declined press gets
-//   neither. Moves with no button held go to MouseMove.
+//   neither. Moves with no button held go to MouseMove. A claimed press
+//   whose release another window took (a pop-up menu that MouseDown
+//   showed) gets its MouseUp once the button is found up: when MouseDown
+//   returns, or at the next press of that button.
 // - A second press within the double-click interval is a MouseDown like any
 //   other, followed by DoubleClick.
 // - The wheel reports whole steps: deltaY > 0 moves toward the end (down),

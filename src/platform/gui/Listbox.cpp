@@ -747,6 +747,25 @@ std::string KeyText(const QKeyEvent* e) {
     }
 }
 
+// The space between a cell's edges and its text.
+constexpr int kCellTextInset = 4;
+
+// Keys the window has whatever control holds the focus: Ctrl+Tab,
+// Ctrl+Shift+Tab, Ctrl+Page Up and Ctrl+Page Down go from tab to tab.
+bool IsWindowKey(const QKeyEvent* e) {
+    if (!(e->modifiers() & Qt::ControlModifier))
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Parses a width text: pixels, a percentage or a share ("", "1*", "2*").
 struct WidthSpec {
     enum Kind { Pixels, Percent, Share } kind = Share;
@@ -998,6 +1017,10 @@ protected:
             return QStyledItemDelegate::eventFilter(object, event);
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            // Ctrl+Tab is the window's (it switches tabs), not a Tab of the
+            // cell: it goes on to the window.
+            if (IsWindowKey(ke))
+                return false;
             std::string key = KeyText(ke);
             if (key.empty())
                 return false;
@@ -1118,6 +1141,19 @@ protected:
             QTableView::keyPressEvent(e);
             return;
         }
+        if (IsWindowKey(e)) {
+            e->ignore();
+            return;
+        }
+        // Tab walks the cell cursor along its row and leaves the list at
+        // the row's end (Shift+Tab at its start) for the next control; a
+        // list without a cell cursor leaves at once. (The engine's own Tab
+        // wraps from cell to cell, so the focus never got out.)
+        if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
+            if (!TabWithinRow(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier)))
+                e->ignore();
+            return;
+        }
         // The cell cursor's keys are the data grids' (cell selection); other
         // lists leave them to the engine (and Return to the window).
         if (!mNative->cellSelection) {
@@ -1128,6 +1164,17 @@ protected:
         // The engine's own copy would take the cursor's cell only.
         if (e->matches(QKeySequence::Copy)) {
             Guard::RunGuarded([&] { owner->HandleMenuAction("EditCopy"); });
+            e->accept();
+            return;
+        }
+        if (e->matches(QKeySequence::Paste) && owner->HasMenuHandler("EditPaste")) {
+            Guard::RunGuarded([&] { owner->HandleMenuAction("EditPaste"); });
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Delete &&
+            !(e->modifiers() & ~(Qt::ShiftModifier | Qt::ControlModifier | Qt::KeypadModifier))) {
+            Guard::RunGuarded([&] { owner->Event_DeleteKey(); });
             e->accept();
             return;
         }
@@ -1151,12 +1198,43 @@ protected:
         }
         QTableView::keyPressEvent(e);
     }
+    // Moves the cell cursor one cell along its row, as the arrow keys do;
+    // false at the row's end (or without a cell cursor).
+    bool TabWithinRow(bool back) {
+        if (!mNative->cellSelection)
+            return false;
+        mNative->Flush();
+        const QModelIndex cur = currentIndex();
+        const int to = cur.column() + (back ? -1 : 1);
+        if (!cur.isValid() || to < 0 || to >= model()->columnCount())
+            return false;
+        QKeyEvent arrow(QEvent::KeyPress, back ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+        QTableView::keyPressEvent(&arrow);
+        return true;
+    }
+    // The cell a contextual click is on: an edit open on another cell ends
+    // (as a click elsewhere ends it), and a cell outside the selected block
+    // becomes the cell cursor, selected alone.
+    void ContextualPress(const QPoint& pos) {
+        Listbox* owner = mNative->owner;
+        if (!mNative->cellSelection || !indexAt(pos).isValid())
+            return;
+        const QModelIndex at = indexAt(pos);
+        if (owner->IsEditing() &&
+            (owner->EditingRow() != at.row() || owner->EditingColumn() != at.column()))
+            owner->EndEditing(true);
+        // Ending the edit may have changed the rows.
+        const QModelIndex idx = indexAt(pos);
+        if (idx.isValid() && !selectionModel()->isSelected(idx))
+            owner->SetCursor(idx.row(), idx.column());
+    }
     bool Press(QMouseEvent* e) {
         Listbox* owner = mNative->owner;
         mNative->Flush();
         QPoint pos = e->position().toPoint();
         if (e->button() == Qt::RightButton) {
             Guard::RunGuarded([&] {
+                ContextualPress(pos);
                 MenuItemPtr base = MenuItem::Create();
                 if (owner->Event_ConstructContextualMenu(base, pos.x(), pos.y()) &&
                     base->Count() > 0) {
@@ -1195,6 +1273,30 @@ protected:
             Guard::RunGuarded([&] { mNative->owner->Event_DoubleClick(); });
         e->accept();
     }
+    // What a double click on the heading's edge sizes the column to: its
+    // widest text in view, measured as the cells draw it (a missing value
+    // in italics, four pixels on each side), so that none is cut short.
+    int sizeHintForColumn(int column) const override {
+        if (!mNative || column < 0 || column >= mNative->columns || model()->rowCount() == 0)
+            return 0;
+        const Listbox* owner = mNative->owner;
+        const int first = std::max(0, rowAt(0));
+        int last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        QFont italic = font();
+        italic.setItalic(true);
+        const QFontMetrics plain(font()), slanted(italic);
+        int widest = 0;
+        for (int row = first; row <= last; ++row) {
+            std::string_view text = mNative->CellView(row, column);
+            const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            const QFontMetrics& fm =
+                owner->CellStyle(row, column) == Listbox::StyleNull ? slanted : plain;
+            widest = std::max(widest, fm.horizontalAdvance(s));
+        }
+        return widest + 2 * kCellTextInset;
+    }
     void paintEvent(QPaintEvent* e) override {
         // A paint shows the rows added so far where they would fill the
         // view. Rows below it wait for the batch: announcing them here would
@@ -1231,7 +1333,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     t.ForeColor = selected ? Listbox::HighlightTextColor() : Graphics::StandardTextColor();
     QFontMetrics fm(mNative->view->font());
     int baseline = (r.height() - fm.height()) / 2 + fm.ascent();
-    int x = 4;
+    int x = kCellTextInset;
     bool drawn = Guard::RunGuardedResult<bool>(
         [&] { return owner->Event_CellTextPaint(t, row, column, x, baseline); }, false);
     surface->Detach();
@@ -1254,9 +1356,10 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     painter->setPen(QtSupport::ToQ(selected ? Listbox::HighlightTextColor()
                                    : grey   ? Listbox::MissingValueColor()
                                             : Graphics::StandardTextColor()));
-    QRect area = r.adjusted(4, 0, -4, 0);
+    QRect area = r.adjusted(kCellTextInset, 0, -kCellTextInset, 0);
     QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    s = fm.elidedText(s, Qt::ElideRight, area.width());
+    // Cut short by the font it is drawn in.
+    s = QFontMetrics(font).elidedText(s, Qt::ElideRight, area.width());
     int a = column < int(mNative->alignments.size()) ? mNative->alignments[size_t(column)] : 0;
     Qt::Alignment h = a == Listbox::AlignCenter  ? Qt::AlignHCenter
                       : a == Listbox::AlignRight ? Qt::AlignRight

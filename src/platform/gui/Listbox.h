@@ -48,6 +48,9 @@
 //   SetHeadingsClickable is on).
 // - EditKey(row, column): Return or F2 on the cell cursor (no cell open), with
 //   cell selection on.
+// - DeleteKey: Delete, Shift+Delete or Ctrl+Delete on the cell cursor (no
+//   cell open), with cell selection on. Ctrl+V there runs the list's
+//   EditPaste handler when it has one (Ctrl+C its EditCopy).
 // - FilterAction(column): Return in a column's filter field.
 //
 // Cell styles: a cell may carry a style (StyleNull draws its text grey and
@@ -61,7 +64,19 @@
 // blocks of cells are selected with the mouse (a drag, Shift and Ctrl
 // clicks) and the keys (arrows, Page Up/Down, Home/End, Ctrl+Home/End,
 // with Shift to extend; Shift+Space widens the selection to whole rows,
-// Ctrl+A selects all). ListIndex is then the cursor's row.
+// Ctrl+A selects all). ListIndex is then the cursor's row. A contextual
+// click on a cell outside the selected block puts the cursor there first.
+//
+// Keyboard focus: Tab moves the cell cursor along its row and, at the row's
+// last cell, leaves the list for the next control of the window (Shift+Tab
+// the other way, leaving at the first cell); a list without cell selection
+// leaves at once. Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+Page Up/Down are never
+// the list's, nor its open cell's: they go on to the window. In an open
+// cell Tab is CellKeyDown's (see above).
+//
+// Column widths by the user (ColumnsResizable): a double click on a
+// heading's right edge sizes the column to its widest value in view (and
+// its heading), drawn whole.
 #include "platform/gui/Control.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/MenuItem.h"
@@ -293,6 +308,7 @@ public:
     Event<bool(const MenuItemPtr& item)> ContextualMenuAction;
     Event<void(int column)> HeadingClick;
     Event<void(int64_t row, int column)> EditKey;
+    Event<void()> DeleteKey;
     Event<void(int column)> FilterAction;
 
     virtual bool Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) {
@@ -318,6 +334,7 @@ public:
     }
     virtual void Event_HeadingClick(int column) { HeadingClick.Raise(column); }
     virtual void Event_EditKey(int64_t row, int column) { EditKey.Raise(row, column); }
+    virtual void Event_DeleteKey() { DeleteKey.Raise(); }
     virtual void Event_FilterAction(int column) { FilterAction.Raise(column); }
 
     // Where a cell lies in the list's own pixels (empty when out of view).

@@ -1,13 +1,27 @@
 // The list box as a data grid: styled cells and their exact texts in the
 // row store, rows put in a new order, heading clicks and the sort mark, the
 // cell cursor and blocks of cells chosen with the mouse and the keys, and
-// the edit key; all through the engine's own mouse and key dispatch.
+// the edit key, Tab and the keys the window keeps, the contextual click's
+// cell, and a column sized to its values; all through the engine's own
+// mouse and key dispatch.
 #include "platform/Thread.h"
 #include "platform/Yield.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/Listbox.h"
+#include "platform/gui/MenuItem.h"
+#include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -356,6 +370,188 @@ TEST(ListboxGrid, KeysMoveTheCellCursorAndReturnOrF2AskToEdit) {
     SimulatedInput::KeyCombination(l, "F2");
     EXPECT_EQ(edits, (std::vector<Cell>{{1, 1}, {2, 1}}));
     EXPECT_FALSE(l.IsEditing());
+}
+
+// A text field, the grid and another field, in that order in the window.
+struct FieldsAroundGrid {
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::shared_ptr<TextField> before = std::make_shared<TextField>();
+    std::shared_ptr<Listbox> list = std::make_shared<Listbox>();
+    std::shared_ptr<TextField> after = std::make_shared<TextField>();
+    explicit FieldsAroundGrid(bool cellSelection) {
+        window->SetBounds(40, 40, 420, 340);
+        window->AddControl(before);
+        before->SetBounds(0, 0, 100, 22);
+        window->AddControl(list);
+        list->SetBounds(0, 30, 400, 250);
+        window->AddControl(after);
+        after->SetBounds(0, 290, 100, 22);
+        list->SetColumnCount(3);
+        list->SetHasHeading(true);
+        list->SetCellSelection(cellSelection);
+        for (int r = 0; r < 5; ++r)
+            list->AddRow({"a", "b", "c"});
+        window->Show();
+        list->SetFocus();
+        SimulatedInput::ProcessEvents();
+    }
+    ~FieldsAroundGrid() { window->CloseWindow(); }
+    Control* Focused() const { return Control::FocusedControl(); }
+};
+
+// Counts the presses of a key that reach a widget (the window's own).
+struct KeyWatch : QObject {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    int seen = 0;
+    KeyWatch(QWidget* w, int k, Qt::KeyboardModifiers m) : key(k), modifiers(m) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            // Shift+Tab comes as Backtab from some keyboards, as Tab from others.
+            const bool tab = key == Qt::Key_Backtab && k->key() == Qt::Key_Tab;
+            if ((k->key() == key || tab) && k->modifiers() == modifiers)
+                ++seen;
+        }
+        return false;
+    }
+};
+
+TEST(ListboxGrid, TabWalksTheRowAndLeavesAtItsEndsForTheNextControl) {
+    FieldsAroundGrid f(true);
+    Listbox& l = *f.list;
+    ListboxTest::ClickCell(l, 1, 0);
+    const std::pair<const char*, Cell> walk[] = {{"Tab", {1, 1}}, {"Tab", {1, 2}}};
+    for (const auto& [key, cell] : walk) {
+        ASSERT_TRUE(SimulatedInput::KeyCombination(l, key));
+        EXPECT_EQ(f.Focused(), &l);
+        EXPECT_EQ(std::make_pair(l.ListIndex(), l.CursorColumn()), cell);
+        EXPECT_EQ(l.SelectedColumns(), std::vector<int>{cell.second});
+    }
+    // At the row's last cell Tab goes on to the next control.
+    SimulatedInput::KeyCombination(l, "Tab");
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return f.Focused() == f.after.get(); }));
+    // Back in the grid, Shift+Tab walks back and leaves at the first cell.
+    l.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return f.Focused() == &l; }));
+    for (int column : {1, 0}) {
+        SimulatedInput::KeyCombination(l, "Shift+Tab");
+        EXPECT_EQ(f.Focused(), &l);
+        EXPECT_EQ(l.CursorColumn(), column);
+    }
+    SimulatedInput::KeyCombination(l, "Shift+Tab");
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return f.Focused() == f.before.get(); }));
+    EXPECT_EQ(l.ListIndex(), 1);
+
+    // A list without a cell cursor is left at once.
+    FieldsAroundGrid rows(false);
+    rows.list->SetListIndex(2);
+    SimulatedInput::KeyCombination(*rows.list, "Tab");
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return rows.Focused() == rows.after.get(); }));
+    EXPECT_EQ(rows.list->ListIndex(), 2);
+}
+
+TEST(ListboxGrid, TheWindowsTabKeysGoThroughTheGridAndItsOpenCell) {
+    FieldsAroundGrid f(true);
+    Listbox& l = *f.list;
+    ListboxTest::ClickCell(l, 1, 1);
+    QWidget* top = l.NativeWidget()->window();
+    struct Key {
+        const char* keys;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier},
+        {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+PgDown", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
+    };
+    std::vector<Cell> cellTabs;
+    l.CellKeyDown = [&](int64_t r, int c, const std::string& key) {
+        if (key == std::string(1, Keys::Tab))
+            cellTabs.push_back({r, c});
+        return false;
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.keys);
+        KeyWatch watch(top, k.key, k.modifiers);
+        // On the cell cursor: the grid takes none of them.
+        SimulatedInput::KeyCombination(l, k.keys);
+        EXPECT_EQ(watch.seen, 1);
+        EXPECT_EQ(f.Focused(), &l);
+        EXPECT_EQ(std::make_pair(l.ListIndex(), l.CursorColumn()), Cell(1, 1));
+        // In an open cell: the editor stays where it is, open.
+        l.EditCell(1, 1);
+        ASSERT_TRUE(l.IsEditing());
+        QWidget* editor = l.NativeCellEditor();
+        ASSERT_NE(editor, nullptr);
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        QApplication::sendEvent(editor, &press);
+        EXPECT_EQ(watch.seen, 2);
+        EXPECT_TRUE(l.IsEditing());
+        EXPECT_EQ(l.EditingColumn(), 1);
+        l.EndEditing(false);
+    }
+    EXPECT_TRUE(cellTabs.empty());
+}
+
+TEST(ListboxGrid, AContextualClickOutsideTheBlockPutsTheCursorOnItsCell) {
+    Grid g;
+    Listbox& l = *g.list;
+    std::vector<Cell> shown;
+    l.ConstructContextualMenu = [&](const MenuItemPtr& base, int, int) {
+        shown.push_back({l.ListIndex(), l.CursorColumn()});
+        base->Append(MenuItem::Create("Item"));
+        return true;
+    };
+    MenuItem::SetPopUpChooserForTesting([](MenuItem&, int, int) { return MenuItemPtr(); });
+    ListboxTest::ClickCell(l, 2, 0);
+    ListboxTest::ClickCellWith(l, 4, 1, true, false);
+    // Inside the block: the block stays.
+    ListboxTest::ClickCell(l, 3, 1, 3, 3, true);
+    EXPECT_EQ(l.SelectedRows(), (std::vector<int64_t>{2, 3, 4}));
+    EXPECT_EQ(l.SelectedColumns(), (std::vector<int>{0, 1}));
+    // Outside it: the cell alone, and an edit open elsewhere ends (kept).
+    l.EditCell(0, 0);
+    ListboxTest::TypeText(l, "typed");
+    ListboxTest::ClickCell(l, 6, 2, 3, 3, true);
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    EXPECT_FALSE(l.IsEditing());
+    EXPECT_EQ(l.Cell(0, 0), "typed");
+    EXPECT_EQ(l.SelectedRows(), std::vector<int64_t>{6});
+    EXPECT_EQ(l.SelectedColumns(), std::vector<int>{2});
+    EXPECT_EQ(shown, (std::vector<Cell>{{4, 1}, {6, 2}}));
+}
+
+TEST(ListboxGrid, ADoubleClickOnAHeadingsEdgeSizesTheColumnToItsWidestValueInView) {
+    Grid g(0);
+    Listbox& l = *g.list;
+    l.SetColumnsResizable(true);
+    l.SetColumnWidths("40,40,40");
+    const std::string wide = "a value wide enough to be cut short at forty pixels";
+    l.AddRow({"x", wide, "y"});
+    l.AddStyledRow({"NULL", "NULL", "NULL"},
+                   {Listbox::StyleNull, Listbox::StyleNull, Listbox::StyleNull},
+                   {"NULL", "NULL", "NULL"});
+    for (int r = 0; r < 200; ++r)
+        l.AddRow({"x", "short", "y"});
+    // Far below the view: not what the column is sized to.
+    l.SetCell(199, 1, wide + wide);
+    SimulatedInput::ProcessEvents();
+    QFont font = l.NativeWidget()->font();
+    const int wideWidth = QFontMetrics(font).horizontalAdvance(QString::fromStdString(wide));
+    ListboxTest::DoubleClickHeadingEdge(l, 1);
+    EXPECT_GE(l.ColumnPixelWidth(1), wideWidth + 8);
+    EXPECT_LE(l.ColumnPixelWidth(1), wideWidth + 12);
+    EXPECT_EQ(l.ColumnWidth(1), std::to_string(l.ColumnPixelWidth(1)));
+    // A column of NULL and short values: the italic NULL drawn whole.
+    font.setItalic(true);
+    const int nullWidth = QFontMetrics(font).horizontalAdvance("NULL");
+    ListboxTest::DoubleClickHeadingEdge(l, 0);
+    EXPECT_GE(l.ColumnPixelWidth(0), nullWidth + 8);
+    EXPECT_EQ(l.ColumnPixelWidth(2), 40);
 }
 
 } // namespace
