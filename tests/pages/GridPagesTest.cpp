@@ -563,26 +563,6 @@ TEST(GridPages, TheCellCursorMovesByKeysAndReturnEditsEscapeCancels) {
     EXPECT_EQ(g.EditingColumn(), 2);
 }
 
-    std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
-    SQLiteDatabasePtr db;
-    explicit GridSQLPage(const std::string& script) {
-        SQLiteDatabasePtr seed = NewDatabase(script);
-        seed->Close();
-        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
-        db = controller->ConnectionForTesting();
-        shown.page->Constructor(controller);
-        shown.page->StatusText = status;
-    }
-    ~GridSQLPage() { controller->Close(); }
-    ListboxBase& Grid() { return *shown.page->ResultList(); }
-    std::vector<std::string> Column(int c) {
-        std::vector<std::string> out;
-        for (int64_t r = 0; r < Grid().RowCount(); ++r)
-            out.push_back(Grid().Cell(r, c));
-        return out;
-    }
-};
-
 // Copies carry values, not what the cells show: on both grids Ctrl+C puts
 // a NULL on the clipboard as an empty field (unlike the text 'NULL'), a
 // BLOB as its hexadecimal digits (one shown cut too), a real with every
