@@ -110,8 +110,8 @@ void EditorEditing::EditRefused() {
 }
 
 void EditorEditing::SelectionChanged(const SelectionChange& change) {
-    // The caret is drawn over the kept buffer for one pass, so the old
-    // caret line needs no repaint of its own.
+    // The caret is drawn over the kept buffer for one pass; the painter
+    // redraws the caret line it left and the one it reached itself.
     // While a step of the history replays (many records, for a Replace
     // All), the view follows the caret once, at its end (StepHistory).
     if (change.caretMoved && !mEditor.IsUndoing())
