@@ -1046,11 +1046,23 @@ void SQLEditorScreen::OpenSQL() {
     if (!file.IsValid())
         return;
     DialogFolders::Remember(DialogFolders::Kind::SQL, file);
+    StartReading(file, WhenMissing::Quiet);
+}
+
+void SQLEditorScreen::StartReading(const FolderItem& file, WhenMissing missing) {
     // The file is read on a thread of its own, so that a large file keeps
     // the window answering; the page kills it when it goes.
     mOpenThread = std::make_shared<Thread>();
-    mOpenThread->RunEvent = [this, file] { ReadSQLFile(file); };
+    mOpenThread->RunEvent = [this, file, missing] { ReadSQLFile(file, missing); };
     mOpenThread->Run();
+}
+
+void SQLEditorScreen::ReopenScript(const FolderItem& file, bool readText) {
+    if (!file.IsValid())
+        return;
+    mScriptFile = file;
+    if (readText && !IsOpeningFile())
+        StartReading(file, WhenMissing::Report);
 }
 
 FolderItem SQLEditorScreen::DatabaseFile() const {
@@ -1074,13 +1086,17 @@ std::string SQLEditorScreen::ReadFailureMessage(const FolderItem& file, Files::R
     }
 }
 
-void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
+void SQLEditorScreen::ReadSQLFile(const FolderItem& file, WhenMissing missing) {
     Files::FileReader reader;
     Files::ReadStatus status = reader.Open(file, kMaxSQLFileBytes);
     // A file that went between the dialog and the read is left alone, as a
-    // cancelled dialog is.
-    if (status == Files::ReadStatus::NotFound)
+    // cancelled dialog is; one that went since the editor's last session
+    // is told in the status bar, without a message to answer at the start.
+    if (status == Files::ReadStatus::NotFound) {
+        if (missing == WhenMissing::Report && StatusText)
+            StatusText->SetText(ReadFailureMessage(file, status, 0));
         return;
+    }
     std::string bytes;
     bool done = false;
     bool progressShown = false;
@@ -1126,13 +1142,14 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
     mScriptHasBOM = bom;
     mSQLField->SetText(bytes);
     mSavedText = SQLCommand();
+    mScriptFile = file;
 }
 
 bool SQLEditorScreen::SaveSQL() {
     SaveAsDialog dialog;
     dialog.Title = "Save SQL to file";
     dialog.PromptText = "Select a file to save your SQL";
-    dialog.SuggestedFileName = "SQLCommand.sql";
+    dialog.SuggestedFileName = mScriptFile.IsValid() ? mScriptFile.Name() : "SQLCommand.sql";
     dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::SQL, DatabaseFile());
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
@@ -1148,6 +1165,7 @@ bool SQLEditorScreen::SaveSQL() {
         return false;
     }
     mSavedText = text;
+    mScriptFile = file;
     return true;
 }
 
