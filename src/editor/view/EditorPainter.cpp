@@ -104,7 +104,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
             const double baseline = y - (gHeight - gAscent);
             PaintTextLine(*line, s.storage.get(), G, double(x0), baseline, mStyle.TextColor,
                           mStyle.DisplayInvisibleCharacters, s.selStart, s.selLength, true,
-                          s.indentVisually);
+                          s.indentVisually, sel->SelectionColor);
             if (hooks.aboveLine)
                 hooks.aboveLine(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             if (line->folded) {
@@ -116,7 +116,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
                                   double(x0) + double(line->TotalWidth()) +
                                       double(marker ? marker->Width() : 0) + 6,
                                   baseline, mStyle.TextColor, false, s.selStart, s.selLength, false,
-                                  s.indentVisually);
+                                  s.indentVisually, sel->SelectionColor);
                     endLine->Italic = false;
                 }
             }
