@@ -211,6 +211,13 @@ bool EditorEditing::CompleteOnKey(const std::string& key) {
     return true;
 }
 
+bool EditorEditing::CompleteOnRequest() {
+    if (!mEditor.Options().EnableAutocomplete)
+        return false;
+    mEditor.AutocompleteOnRequest();
+    return true;
+}
+
 void EditorEditing::ReplaceSelection(const std::string& text) {
     Replace(mSel.start, mSel.length, text);
 }
