@@ -1061,7 +1061,13 @@ void SQLEditorScreen::ReopenScript(const FolderItem& file, bool readText) {
     if (!file.IsValid())
         return;
     mScriptFile = file;
-    if (readText && !IsOpeningFile())
+    if (!readText || IsOpeningFile())
+        return;
+    // A script of the usual size is in the editor before the next key is
+    // handled; a large one is read on the page's thread, as Open SQL reads.
+    if (file.Length() <= kReadAtOnceBytes)
+        ReadSQLFile(file, WhenMissing::Report);
+    else
         StartReading(file, WhenMissing::Report);
 }
 
@@ -1146,6 +1152,12 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file, WhenMissing missing) {
 }
 
 bool SQLEditorScreen::SaveSQL() {
+    // Saved in the middle of its read, a script would lose its rest.
+    if (IsOpeningFile()) {
+        if (StatusText)
+            StatusText->SetText("The script is still being read; save it when it is in.");
+        return false;
+    }
     SaveAsDialog dialog;
     dialog.Title = "Save SQL to file";
     dialog.PromptText = "Select a file to save your SQL";

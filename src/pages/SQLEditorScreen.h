@@ -186,16 +186,19 @@ public:
     static std::string ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,
                                           int error);
     // True when the text was written to the file chosen (the dialog
-    // suggests the name of the page's script file, when it has one).
+    // suggests the name of the page's script file, when it has one). While
+    // a script is read nothing is saved (the status bar says so).
     bool SaveSQL();
     // The file the text was last opened from or saved to (none: invalid).
     FolderItem ScriptFile() const { return mScriptFile; }
     // Makes the file the page's script again, as at a start that brings
     // its tab back: with readText its text is read into the editor as Open
-    // SQL reads it (a file gone meanwhile leaves the editor empty and says
-    // so in the status bar), else only the file is kept (the editor holds
-    // a draft of it).
+    // SQL reads it, at once up to kReadAtOnceBytes, else on the page's
+    // thread (a file gone meanwhile leaves the editor empty and says so in
+    // the status bar); without, only the file is kept (the editor holds a
+    // draft of it).
     void ReopenScript(const FolderItem& file, bool readText);
+    static constexpr int64_t kReadAtOnceBytes = int64_t(1) << 20;
     // True when the field holds text other than what was last opened or
     // saved (an empty field holds none).
     bool HasUnsavedText() const;
