@@ -496,11 +496,13 @@ void MainWindow::Event_WindowClose() {
         auto tabs = Tabs();
         std::vector<Tab::Entry> entries;
         for (int64_t i = 0; i < tabs->tabCount(); ++i) {
-            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value(), ""});
-            if (mKeepDrafts)
-                if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(i).get()))
-                    if (page->HasUnsavedText())
-                        entries.back().Draft = page->SQLCommand();
+            entries.push_back({tabs->caption(i), tabs->type(i), i == tabs->value(), "", ""});
+            if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(i).get())) {
+                // An editor's script file comes back with its tab.
+                entries.back().File = page->ScriptFile();
+                if (mKeepDrafts && page->HasUnsavedText())
+                    entries.back().Draft = page->SQLCommand();
+            }
         }
         try {
             // All rows replaced in one transaction: a failure keeps the old.
@@ -543,11 +545,20 @@ void MainWindow::OpenTabs() {
                 selectedTab = tabs->value();
         } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
             AddSQLEditorTab();
-            // SQL kept from a quit that could not ask comes back unsaved.
-            std::string draft = Tab::Draft(row->Operator_Lookup("ID").Int64Value());
-            if (!draft.empty())
-                if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get()))
+            // The tab keeps the name it had.
+            if (!name.empty())
+                tabs->SetCaption(tabs->value(), name);
+            // SQL kept from a quit that could not ask comes back unsaved;
+            // an editor whose text is its script file's reads that file.
+            const int64_t id = row->Operator_Lookup("ID").Int64Value();
+            const std::string draft = Tab::Draft(id);
+            const std::string script = Tab::File(id);
+            if (auto* page = dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get())) {
+                if (!draft.empty())
                     page->SetUnsavedText(draft);
+                if (!script.empty())
+                    page->ReopenScript(script, draft.empty());
+            }
             if (selected)
                 selectedTab = tabs->value();
         }

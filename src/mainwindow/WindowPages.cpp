@@ -58,6 +58,14 @@ public:
     bool SaveText() override { return SQLEditorScreen::SaveSQL(); }
     bool HasSelection() const override { return SQLEditorScreen::HasSelection(); }
     void SetUnsavedText(const std::string& text) override { SetSQLCommand(text); }
+    std::string ScriptFile() const override {
+        const FolderItem file = SQLEditorScreen::ScriptFile();
+        return file.IsValid() ? file.NativePath() : std::string();
+    }
+    void ReopenScript(const std::string& path, bool readText) override {
+        if (!path.empty())
+            SQLEditorScreen::ReopenScript(FolderItem::FromPath(path), readText);
+    }
 };
 
 class LibraryPages : public WindowPages {

@@ -74,6 +74,17 @@ public:
     // Puts text in the field that is not in any file (a kept draft): the
     // field holds unsaved text from then on.
     virtual void SetUnsavedText(const std::string&) {}
+    // The path of the file the text was last opened from or saved to;
+    // empty when there is none.
+    virtual std::string ScriptFile() const { return ""; }
+    // Makes the file at the path the page's script again (its tab comes
+    // back at a start): with readText the field gets the file's text, read
+    // as Open SQL reads it; else only the file is kept (a draft is the
+    // field's text).
+    virtual void ReopenScript(const std::string& path, bool readText) {
+        (void)path;
+        (void)readText;
+    }
     // True when the field has a selection: Run SQL then runs only it.
     virtual bool HasSelection() const { return false; }
     // Called when a run starts and when it ends.

@@ -1078,11 +1078,29 @@ void SQLEditorScreen::OpenSQL() {
     if (!file.IsValid())
         return;
     DialogFolders::Remember(DialogFolders::Kind::SQL, file);
+    StartReading(file, WhenMissing::Quiet);
+}
+
+void SQLEditorScreen::StartReading(const FolderItem& file, WhenMissing missing) {
     // The file is read on a thread of its own, so that a large file keeps
     // the window answering; the page kills it when it goes.
     mOpenThread = std::make_shared<Thread>();
-    mOpenThread->RunEvent = [this, file] { ReadSQLFile(file); };
+    mOpenThread->RunEvent = [this, file, missing] { ReadSQLFile(file, missing); };
     mOpenThread->Run();
+}
+
+void SQLEditorScreen::ReopenScript(const FolderItem& file, bool readText) {
+    if (!file.IsValid())
+        return;
+    mScriptFile = file;
+    if (!readText || IsOpeningFile())
+        return;
+    // A script of the usual size is in the editor before the next key is
+    // handled; a large one is read on the page's thread, as Open SQL reads.
+    if (file.Length() <= kReadAtOnceBytes)
+        ReadSQLFile(file, WhenMissing::Report);
+    else
+        StartReading(file, WhenMissing::Report);
 }
 
 FolderItem SQLEditorScreen::DatabaseFile() const {
@@ -1106,13 +1124,17 @@ std::string SQLEditorScreen::ReadFailureMessage(const FolderItem& file, Files::R
     }
 }
 
-void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
+void SQLEditorScreen::ReadSQLFile(const FolderItem& file, WhenMissing missing) {
     Files::FileReader reader;
     Files::ReadStatus status = reader.Open(file, kMaxSQLFileBytes);
     // A file that went between the dialog and the read is left alone, as a
-    // cancelled dialog is.
-    if (status == Files::ReadStatus::NotFound)
+    // cancelled dialog is; one that went since the editor's last session
+    // is told in the status bar, without a message to answer at the start.
+    if (status == Files::ReadStatus::NotFound) {
+        if (missing == WhenMissing::Report && StatusText)
+            StatusText->SetText(ReadFailureMessage(file, status, 0));
         return;
+    }
     std::string bytes;
     bool done = false;
     bool progressShown = false;
@@ -1158,13 +1180,20 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file) {
     mScriptHasBOM = bom;
     mSQLField->SetText(bytes);
     mSavedText = SQLCommand();
+    mScriptFile = file;
 }
 
 bool SQLEditorScreen::SaveSQL() {
+    // Saved in the middle of its read, a script would lose its rest.
+    if (IsOpeningFile()) {
+        if (StatusText)
+            StatusText->SetText("The script is still being read; save it when it is in.");
+        return false;
+    }
     SaveAsDialog dialog;
     dialog.Title = "Save SQL to file";
     dialog.PromptText = "Select a file to save your SQL";
-    dialog.SuggestedFileName = "SQLCommand.sql";
+    dialog.SuggestedFileName = mScriptFile.IsValid() ? mScriptFile.Name() : "SQLCommand.sql";
     dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::SQL, DatabaseFile());
     FolderItem file = dialog.ShowModalWithin(TrueWindow());
     if (!file.IsValid())
@@ -1180,6 +1209,7 @@ bool SQLEditorScreen::SaveSQL() {
         return false;
     }
     mSavedText = text;
+    mScriptFile = file;
     return true;
 }
 

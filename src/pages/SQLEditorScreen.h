@@ -191,8 +191,20 @@ public:
     // a failed read).
     static std::string ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,
                                           int error);
-    // True when the text was written to the file chosen.
+    // True when the text was written to the file chosen (the dialog
+    // suggests the name of the page's script file, when it has one). While
+    // a script is read nothing is saved (the status bar says so).
     bool SaveSQL();
+    // The file the text was last opened from or saved to (none: invalid).
+    FolderItem ScriptFile() const { return mScriptFile; }
+    // Makes the file the page's script again, as at a start that brings
+    // its tab back: with readText its text is read into the editor as Open
+    // SQL reads it, at once up to kReadAtOnceBytes, else on the page's
+    // thread (a file gone meanwhile leaves the editor empty and says so in
+    // the status bar); without, only the file is kept (the editor holds a
+    // draft of it).
+    void ReopenScript(const FolderItem& file, bool readText);
+    static constexpr int64_t kReadAtOnceBytes = int64_t(1) << 20;
     // True when the field holds text other than what was last opened or
     // saved (an empty field holds none).
     bool HasUnsavedText() const;
@@ -248,7 +260,11 @@ private:
     // Loads the cursor's rows into the grid (GridLoader); false when the
     // page was released or its window closed meanwhile.
     bool LoadRows(RecordSet& rs, const PageLife::Watch& alive);
-    void ReadSQLFile(const FolderItem& file);
+    // Reads the file into the editor; missing: what to do when it is not
+    // there (say nothing: a file gone between the dialog and the read).
+    enum class WhenMissing { Quiet, Report };
+    void ReadSQLFile(const FolderItem& file, WhenMissing missing = WhenMissing::Quiet);
+    void StartReading(const FolderItem& file, WhenMissing missing);
     // The controller's database file, if any.
     FolderItem DatabaseFile() const;
     bool StopRequested(const PageLife::Watch& alive) const;
@@ -257,8 +273,9 @@ private:
     std::string RunInProgressMessage(const std::string& done) const;
 
     DatabaseControllerPtr mDBController;
-    // The text as last opened from or saved to a file.
+    // The text as last opened from or saved to a file, and that file.
     std::string mSavedText;
+    FolderItem mScriptFile;
     // How the script last opened ends its lines (LF for a new one) and
     // whether it began with a byte-order mark: saving keeps both.
     std::string mScriptLineEnd = "\n";

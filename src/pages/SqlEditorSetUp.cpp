@@ -3,6 +3,7 @@
 #include "editor/control/CodeEditField.h"
 #include "editor/control/SqlEditorStyle.h"
 #include "platform/gui/Layout.h"
+#include "prefs/PreferencesModule.h"
 
 namespace SqlEditorSetUp {
 
@@ -34,6 +35,8 @@ void Apply(CodeEditField& field, const Role& role) {
     field.SetTextSize(0);
     field.SetTextHeight(0);
     field.Options().EnableAutocomplete = role.completion;
+    field.Options().AutocompleteAfterDot =
+        role.completion && PreferencesModule::AutocompleteAfterDot();
     field.Options().HighlightMatchingBracketsMode = role.bracketMode;
     field.SetBracketHighlightColor(role.bracketColor);
     if (!role.editable)

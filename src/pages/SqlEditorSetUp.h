@@ -4,8 +4,10 @@
 // stored statement (its SQL and its triggers'). Each starts from the look
 // and the editing settings they all share (ApplySqlEditorStyle), then gets
 // what its role says:
-// - ScriptEditor: an editor for scripts, with completion, four-column tabs
-//   and the matching bracket shown in black;
+// - ScriptEditor: an editor for scripts, with completion (its pop-up also
+//   opening by itself after a full stop, unless the "AutocompleteAfterDot"
+//   preference is off), four-column tabs and the matching bracket shown in
+//   black;
 // - ViewEditor: the same without completion, the bracket in yellow;
 // - StoredStatement: a read-only view, one-column tabs, the bracket in
 //   yellow, its stored focus and buffering settings off.

@@ -30,6 +30,16 @@ bool EnforceForeignKeys() {
     }
 }
 
+bool AutocompleteAfterDot() {
+    if (!AppPrefs)
+        return true;
+    try {
+        return AppPrefs->Get("AutocompleteAfterDot").BooleanValue();
+    } catch (const PreferenceNotFoundException&) {
+        return true;
+    }
+}
+
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)
     : RuntimeException("Preference value '" + name + "' does not exist.") {}
 

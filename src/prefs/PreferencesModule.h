@@ -95,4 +95,10 @@ bool AutoCommit();
 // are no preferences or the preference is unset.
 bool EnforceForeignKeys();
 
+// The "AutocompleteAfterDot" preference: whether a full stop typed behind
+// a table or alias in a SQL editor opens the completion pop-up by itself
+// after a short pause. On while there are no preferences or the preference
+// is unset.
+bool AutocompleteAfterDot();
+
 } // namespace PreferencesModule

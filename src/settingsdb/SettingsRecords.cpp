@@ -28,12 +28,15 @@ bool Tab::DeleteAll(int64_t databaseID) {
     if (!conn || !conn->HasDatabase())
         throw NilObjectException("There is no settings database connection.");
     const Variant id(databaseID);
-    // A lookup of the draft table that fails counts as no draft table: the
-    // tabs themselves are still deleted.
-    bool ok =
-        !conn->HasTable("TabDraft") ||
-        conn->ExecuteBound(
-            "DELETE FROM TabDraft WHERE TabID IN (SELECT ID FROM Tab WHERE DatabaseID = ?)", {id});
+    // A lookup of a draft or file table that fails counts as no such
+    // table: the tabs themselves are still deleted.
+    bool ok = true;
+    for (const char* table : {"TabDraft", "TabFile"})
+        ok = ok && (!conn->HasTable(table) ||
+                    conn->ExecuteBound(std::string("DELETE FROM ") + table +
+                                           " WHERE TabID IN (SELECT ID FROM Tab WHERE "
+                                           "DatabaseID = ?)",
+                                       {id}));
     ok = ok && conn->ExecuteBound("DELETE FROM Tab WHERE DatabaseID = ?", {id});
     if (!ok) {
         // The failed delete changed nothing; end the transaction the
@@ -70,6 +73,12 @@ bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs) {
                  conn->ExecuteBound("INSERT OR REPLACE INTO TabDraft (TabID, SQL) VALUES (?, ?)",
                                     {row->Operator_Lookup("ID"), Variant(tabs[i].Draft)});
         }
+        if (ok && !tabs[i].File.empty()) {
+            ok = conn->Execute(
+                     "CREATE TABLE IF NOT EXISTS TabFile (TabID INTEGER PRIMARY KEY, Path TEXT)") &&
+                 conn->ExecuteBound("INSERT OR REPLACE INTO TabFile (TabID, Path) VALUES (?, ?)",
+                                    {row->Operator_Lookup("ID"), Variant(tabs[i].File)});
+        }
     }
     if (ok)
         conn->EndTransaction();
@@ -78,18 +87,29 @@ bool Tab::ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs) {
     return ok;
 }
 
-std::string Tab::Draft(int64_t tabID) {
+namespace {
+// The one text a keyed side table of Tab holds for the row, if any.
+std::string TabSideText(int64_t tabID, const char* table, const char* column) {
     DBConnectionPtr conn = DBConnection::Default;
-    if (tabID <= 0 || !conn || !conn->HasDatabase() || !conn->HasTable("TabDraft"))
+    if (tabID <= 0 || !conn || !conn->HasDatabase() || !conn->HasTable(table))
         return "";
-    RecordSetPtr rs =
-        conn->SelectBound("SELECT SQL FROM TabDraft WHERE TabID = ?", {Variant(tabID)});
+    RecordSetPtr rs = conn->SelectBound(
+        std::string("SELECT ") + column + " FROM " + table + " WHERE TabID = ?", {Variant(tabID)});
     std::string text;
     if (rs && !rs->IsEOF())
         text = rs->IdxField(1).StringValue();
     if (rs)
         rs->Close();
     return text;
+}
+} // namespace
+
+std::string Tab::Draft(int64_t tabID) {
+    return TabSideText(tabID, "TabDraft", "SQL");
+}
+
+std::string Tab::File(int64_t tabID) {
+    return TabSideText(tabID, "TabFile", "Path");
 }
 
 bool SqlHistory::Record(const SqlHistoryEntry& run) {

@@ -35,22 +35,26 @@ public:
 
     // One tab as a closing window records it. Draft: the unsaved SQL of an
     // editor kept for the next start (a quit that could not ask about it);
-    // empty for none.
+    // empty for none. File: the path of the script file an editor's text
+    // was last opened from or saved to; empty for none.
     struct Entry {
         std::string TabName;
         std::string TabType;
         bool Selected = false;
         std::string Draft = "";
+        std::string File = "";
     };
-    // Replaces the database's saved tabs (and their drafts) by one row per
-    // entry, in order, all in one transaction: when any step fails the
-    // earlier rows stay as they were. False when the id is not positive or a
-    // step failed (a failed row is reported by Save). A draft is kept in the
-    // table TabDraft, keyed by the ID of its Tab row; the table is made when
-    // the first draft is written.
+    // Replaces the database's saved tabs (and their drafts and files) by
+    // one row per entry, in order, all in one transaction: when any step
+    // fails the earlier rows stay as they were. False when the id is not
+    // positive or a step failed (a failed row is reported by Save). A draft
+    // is kept in the table TabDraft, a file in TabFile, each keyed by the
+    // ID of its Tab row; each table is made when its first row is written.
     static bool ReplaceAll(int64_t databaseID, const std::vector<Entry>& tabs);
     // The draft kept for the Tab row with this ID; empty when there is none.
     static std::string Draft(int64_t tabID);
+    // The script file kept for the Tab row with this ID; empty for none.
+    static std::string File(int64_t tabID);
 };
 
 class SqlHistory : public Vantor::DBObject {

@@ -38,6 +38,7 @@ struct FakeEditor : CompletionHost {
     void PopupClosed(const std::shared_ptr<SuggestionWindow>&) override { log.push_back("closed"); }
     void TakeFocus() override { log.push_back("focus"); }
     void Repaint() override { log.push_back("repaint"); }
+    bool HasFocus() override { return true; }
 };
 
 struct Completion {

@@ -152,6 +152,10 @@ struct RecordingEditor : EditorCommands {
             log.push_back("complete " + key);
         return completes;
     }
+    bool CompleteOnRequest() override {
+        log.push_back("complete on request");
+        return true;
+    }
     void ReplaceSelection(const std::string& text) override { log.push_back("replace " + text); }
     void InsertAtCaret(const std::string& text, int64_t back) override {
         log.push_back("insert " + text + " back " + std::to_string(back));
@@ -226,6 +230,7 @@ TEST(EditorKeyController, CarriesOutKeysThroughTheEditorsCommands) {
         {"c", ctrl, 0, true, {"copy"}},
         {"V", ctrl, 0, true, {"paste"}},
         {"a", ctrl, 0, true, {"select all"}},
+        {" ", ctrl, 0, true, {"complete on request"}},
         {"s", ctrl, 0, false, {}}, // a shortcut no editing key takes
         {"h", alt, 0, false, {}},  // an Alt chord types nothing
         {K(Keys::Escape), plain, 0, false, {}},

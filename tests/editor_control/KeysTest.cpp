@@ -155,7 +155,7 @@ TEST(EditorKeys, VerticalMovesReachTheEndsOfTheText) {
     EXPECT_EQ(e->CaretPos(), e->TextLength());
 }
 
-TEST(EditorKeys, CtrlHomeAndEndReachTheEndsFromAnyLine) {
+TEST(EditorKeys, CtrlHomeAndEndReachTheEndsFromAnyLineAndOverASelection) {
     std::string text;
     for (int i = 0; i < 300; ++i)
         text += "line " + std::to_string(i) + "\n";
@@ -166,6 +166,29 @@ TEST(EditorKeys, CtrlHomeAndEndReachTheEndsFromAnyLine) {
     // The view scrolled away from the top: the caret's line is out of it.
     e.Key(Keys::Home, false, true);
     EXPECT_EQ(e->CaretPos(), 0);
+
+    // With a selection Ctrl+End and Ctrl+Home (Ctrl+Down and Ctrl+Up too)
+    // drop it and go on to the end or the start of the text; with Shift
+    // they select from the anchor to there.
+    const int64_t middle = e->CharPosAtLineNum(150);
+    const struct {
+        char key;
+        bool shift;
+        std::vector<int64_t> want; // start, length, caret
+    } cases[] = {
+        {Keys::End, false, {e->TextLength(), 0, e->TextLength()}},
+        {Keys::Down, false, {e->TextLength(), 0, e->TextLength()}},
+        {Keys::Home, false, {0, 0, 0}},
+        {Keys::Up, false, {0, 0, 0}},
+        {Keys::End, true, {middle, e->TextLength() - middle, middle}},
+        {Keys::Home, true, {0, middle, middle}},
+    };
+    for (const auto& c : cases) {
+        e->changeSelection(middle, 0, false);
+        e->changeSelection(middle, 12, false); // across a line end
+        e.Key(c.key, c.shift, true);
+        EXPECT_EQ(e.Sel(), c.want) << "key " << int(c.key) << " shift " << c.shift;
+    }
 }
 
 TEST(EditorKeys, ReturnIndentsAndABlockEndIsReindentedInPlace) {

@@ -1,8 +1,12 @@
 // The paint pass, checked on the pixels it leaves: the gutter with its
 // numbers, colours, bookmark and fold marker, the selection band, the caret
 // (thick and thin), the bracket oval, the right margin, highlighted ranges,
-// and which lines a pass repaints from the kept back buffer.
+// which lines a pass repaints from the kept back buffer, and the contrast
+// of selected text on the band.
 #include "PaintFixture.h"
+#include "editor/text/EditorHelpers.h"
+
+#include <map>
 
 namespace {
 constexpr uint32_t kGutter = 0xE0E0E0, kSeparator = 0x808080, kNumbers = 0x0000FF;
@@ -284,4 +288,88 @@ TEST(EditorPaint, ALongLineDrawsTheSameFromItsCheckpointsAsWalkedWhole) {
     fresh->SetText(kept->Text());
     fresh->View().SetLongestLinePixels(1e6);
     EXPECT_TRUE(same(edited, shotAt(fresh, 12345)));
+}
+
+// Selected text stands out on the selection band in every style of the SQL
+// definition (a contrast of 4.5:1 at least, on a light and a dark band):
+// some pixel of each selected line's glyphs has it. Unselected text keeps
+// its style's own colour, also in a segment only partly selected.
+TEST(EditorPaint, SelectedTextOfEveryStyleKeepsItsContrastOnTheBand) {
+    // A line for each context of the definition, in the context's style.
+    const std::map<std::string, std::string> samples = {
+        {"BlockComment", "/* a block comment */"},
+        {"LineComment", "-- a line comment"},
+        {"Blob", "X'00FF00FF'"},
+        {"String", "'a long string'"},
+        {"QuotedIdentifier", "\"Quoted Name\""},
+        {"BracketIdentifier", "[Bracket Name]"},
+        {"BacktickIdentifier", "`Backtick Name`"},
+        {"Number", "1234567890"},
+        {"Parameter", ":parameter"},
+        {"Function", "group_concat("},
+        {"Keyword", "SELECT"},
+        {"DataType", "INTEGER"},
+        {"", "plain_identifier"},
+        {"Placeholders", "<#placeholder#>"},
+    };
+    const HighlightDefinitionPtr definition = LoadSqlDefinition();
+    std::vector<std::string> names = {""};
+    for (const HighlightContextPtr& context : definition->Contexts()) {
+        names.push_back(context->Name());
+        EXPECT_TRUE(samples.count(context->Name())) << "a sample line for " << context->Name();
+    }
+    for (const uint32_t band : {0x308CC6u, 0x1A237Eu}) {
+        MonoEditor e(500, int(names.size()) + 1);
+        e->SetTextSize(16);
+        e->SetBounds(0, 0, 500, int(e->TextHeight()) * int(names.size() + 1));
+        e->SetSyntaxDefinition(definition);
+        e->SetTextSelectionColor(Color::FromRGB(band));
+        std::string text;
+        for (const std::string& name : names)
+            text += (samples.count(name) ? samples.at(name) : name) + "\n";
+        e->SetText(text);
+        e.FinishHighlighting();
+        e->Event_GotFocus();
+        e->SelectAll();
+        e->Event_LostFocus(); // no caret over the text
+        e->Event_GotFocus();
+        PicturePtr shot = e->Snapshot();
+        const int h = e.LineHeight();
+        for (size_t i = 0; i < names.size(); ++i) {
+            // A placeholder's label is drawn on the placeholder's own
+            // background (the definition's, 50 darker while selected).
+            const bool placeholder = names[i] == "Placeholders";
+            const Color back = Color::FromRGB(placeholder ? 0xA6B2C6 : band);
+            double best = 1;
+            for (int y = int(i) * h; y < int(i + 1) * h; ++y)
+                for (int x = int(e->LineNumOffset()); x < 480; ++x)
+                    if (!placeholder || Px(shot, x, y) != band)
+                        best =
+                            std::max(best, EditorHelpers::ContrastRatio(shot->Pixel(x, y), back));
+            EXPECT_GE(best, 4.5) << "band " << std::hex << band << ", style '" << names[i] << "'";
+        }
+    }
+
+    // A comment half selected: its unselected half keeps the comment's grey.
+    MonoEditor e(500, 3);
+    e->SetTextSize(16);
+    e->SetSyntaxDefinition(definition);
+    e->SetTextSelectionColor(Color::FromRGB(0x308CC6));
+    e->SetText("-- llllllll llllllll\nx");
+    e.FinishHighlighting();
+    e->Event_GotFocus();
+    e->SetSelStart(11);
+    e->SetSelLength(9);
+    PicturePtr shot = e->Snapshot();
+    double x11 = 0, y11 = 0;
+    e->XYAtCharPos(11, x11, y11);
+    const int h = e.LineHeight();
+    EXPECT_GT(CountColour(shot, 0x808080, 0, 0, int(x11) - 2, h), 10);
+    EXPECT_EQ(CountColour(shot, 0x808080, int(x11) + 2, 0, 500, h), 0);
+    double best = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = int(x11) + 2; x < 480; ++x)
+            best = std::max(
+                best, EditorHelpers::ContrastRatio(shot->Pixel(x, y), Color::FromRGB(0x308CC6)));
+    EXPECT_GE(best, 4.5);
 }

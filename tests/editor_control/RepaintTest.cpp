@@ -1,7 +1,8 @@
 // Repaint scheduling: the suppression counter, the marks of invalid lines,
 // the caret's repaint only while on screen, many requests giving one paint,
 // and requests from the highlighter's thread reaching the window through
-// the main thread.
+// the main thread; the caret line as shown after every move.
+#include "KeysFixture.h"
 #include "PaintFixture.h"
 #include "editor/view/CodeEditFieldPrinter.h"
 #include "platform/Thread.h"
@@ -159,10 +160,12 @@ TEST(EditorRepaint, PartialRepaintsLeaveTheWindowShowingTheBuffer) {
     };
     shows("after the load", 0);
     const int64_t at = s->CharPosAtLineNum(2) + 3;
+    // The caret goes with the edit from the first line to the third: the
+    // line it left is repainted too.
     s->Insert(at, "x");
-    shows("a character typed", 1);
+    shows("a character typed", 2);
     s->private_remove(at, 1, true);
-    shows("and taken back", 1);
+    shows("and taken back", 2);
     s->SetSelStart(s->CharPosAtLineNum(1) + 2);
     s->SetSelLength(s->CharPosAtLineNum(3) - s->CharPosAtLineNum(1));
     shows("a selection over three lines", 4);
@@ -172,4 +175,69 @@ TEST(EditorRepaint, PartialRepaintsLeaveTheWindowShowingTheBuffer) {
     shows("a string opened", 0);
     s->Insert(s->CharPosAtLineNum(5), "line\n");
     shows("a line added", 0);
+}
+
+// The caret line carries marks of its own (its owner's background, its
+// gutter cell): however the caret leaves a line, by a key or a click, the
+// window shows exactly one line so marked, the caret's.
+TEST(EditorRepaint, OnlyTheCaretsLineIsShownAsTheCaretLineAfterEveryMove) {
+    KeyEditor e("select 1\nfrom t\nwhere a\n  and b\norder by a", 400, 160);
+    e->SetDisplayLineNumbers(true);
+    e->SetGutterBackgroundColor(Color::FromRGB(0xEEEEEE));
+    e->UseBackgroundColorForLine = [&](int64_t line, Color& c) {
+        if (line == e->CaretLine())
+            c = Color::FromRGB(0xFFFEE4);
+        return true;
+    };
+    e->SetCaretPos(e->TextLength());
+    e->Redraw(false);
+    const int h = int(e->View().LineHeight());
+    const int right = int(e->Width()) - 20;
+    // The lines shown tinted, and those whose gutter cell is the caret's.
+    auto marked = [&](const std::string& step) {
+        SimulatedInput::ProcessEvents();
+        PicturePtr shown = SimulatedInput::ShownImage(*e.editor);
+        EXPECT_TRUE(shown) << step;
+        if (!shown)
+            return;
+        std::vector<int64_t> tinted, gutter;
+        for (int64_t line = 0; line < e->LineCount(); ++line) {
+            const int y = int(line) * h + h / 2;
+            if (Px(shown, right, y) == 0xFFFEE4u)
+                tinted.push_back(line);
+            if (Px(shown, 1, y) == 0xDADADAu) // the gutter 20 darker
+                gutter.push_back(line);
+        }
+        const std::vector<int64_t> caret = {e->CaretLine()};
+        EXPECT_EQ(tinted, caret) << step;
+        EXPECT_EQ(gutter, caret) << step;
+    };
+    marked("at the start");
+    const struct {
+        const char* step;
+        char key;
+        bool shift, ctrl;
+    } moves[] = {
+        {"Up", Keys::Up, false, false},
+        {"Up again", Keys::Up, false, false},
+        {"Down", Keys::Down, false, false},
+        {"Home", Keys::Home, false, false},
+        {"Left from a line's start", Keys::Left, false, false},
+        {"Right from a line's end", Keys::Right, false, false},
+        {"Ctrl+Home", Keys::Home, false, true},
+        {"Page Down", Keys::PageDown, false, false},
+        {"Page Up", Keys::PageUp, false, false},
+        {"Ctrl+End", Keys::End, false, true},
+        {"Shift+Up", Keys::Up, true, false},
+        {"Up, dropping the selection", Keys::Up, false, false},
+        {"Backspace at a line's start", Keys::Backspace, false, false},
+    };
+    for (const auto& m : moves) {
+        if (m.key == Keys::Backspace)
+            e.Key(Keys::Home);
+        e.Key(m.key, m.shift, m.ctrl);
+        marked(m.step);
+    }
+    SimulatedInput::Click(*e.editor, 200, h / 2);
+    marked("a click on the first line");
 }

@@ -1,7 +1,7 @@
 // The tabs of a main window: clicks and double clicks in the source list,
 // the SQL editor numbering, the toolbar and list following the current tab,
 // the sidebar's object menu, and saving and restoring the tabs across a
-// close and a reopen.
+// close and a reopen (with the drafts and script files of their editors).
 #include "MainWindowFixture.h"
 
 #include "pages/SQLEditorScreen.h"
@@ -407,6 +407,79 @@ TEST_F(MainWindowTest, ASignalKeepsUnsavedSQLAsDraftsThatComeBackUnsavedInTheirT
     EXPECT_TRUE(again->CloseWindow());
     EXPECT_EQ(SettingsColumn("SELECT SQL FROM TabDraft"), std::vector<std::string>{});
     EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM Tab"), std::vector<std::string>{"4"});
+}
+
+// Editors whose text is a script file's (saved there, or opened from it)
+// close without a question and come back after a restart with the file's
+// text, unsaved nothing, in tabs of the names they had; the next save
+// offers the file's name.
+TEST_F(MainWindowTest, ASavedEditorComesBackWithItsFilesTextAndNameInANewWindow) {
+    mPages->RealSQLEditorPages = true;
+    FolderItem file = MusicDatabase();
+    FolderItem folder = TestSupport::NewTempFolder("scripts");
+    const FolderItem saved = folder.Child("totals.sql"), opened = folder.Child("albums.sql");
+    const std::string savedSQL = "SELECT count(*) FROM Albums;\n-- kept";
+    const std::string openedSQL = "SELECT * FROM Albums;";
+    ASSERT_TRUE(Files::WriteAtomically(opened, openedSQL));
+    auto editor = [](MainWindow& w, int64_t index) {
+        return dynamic_cast<SQLEditorScreen*>(w.Tabs()->Screen(index).get());
+    };
+    auto waitForReads = [&](MainWindow& w) {
+        for (int64_t i = 1; i < w.Tabs()->tabCount(); ++i)
+            for (int n = 0; n < 20000000 && editor(w, i) && editor(w, i)->IsOpeningFile(); ++n)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        GuiTest::ProcessEvents();
+    };
+
+    auto w = Opened(file);
+    for (int i = 0; i < 3; ++i)
+        w->AddSQLEditorTab();
+    SQLEditorScreen* first = editor(*w, 1);
+    SQLEditorScreen* third = editor(*w, 3);
+    ASSERT_TRUE(first && third);
+    first->SetSQLCommand(savedSQL);
+    FileDialogs::BeginScript({saved, opened});
+    first->ProcessCommand("SaveSQL");
+    third->ProcessCommand("OpenSQL");
+    waitForReads(*w);
+    FileDialogs::EndScript();
+    ASSERT_EQ(third->SQLCommand(), openedSQL);
+    // The second editor goes: the others keep their names.
+    w->Tabs()->removeTab(2);
+    EXPECT_TRUE(w->CloseWindow());
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(SettingsColumn("SELECT Path FROM TabFile ORDER BY TabID"),
+              (std::vector<std::string>{saved.NativePath(), opened.NativePath()}));
+
+    auto again = Opened(file);
+    waitForReads(*again);
+    EXPECT_EQ(Captions(*again),
+              (std::vector<std::string>{"Database", "SQL Editor 1", "SQL Editor 3"}));
+    EXPECT_EQ(CurrentCaption(*again), "SQL Editor 3");
+    const std::vector<std::string> texts = {savedSQL, openedSQL};
+    for (int64_t i = 1; i <= 2; ++i) {
+        SQLEditorScreen* page = editor(*again, i);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->SQLCommand(), texts[size_t(i - 1)]) << i;
+        EXPECT_FALSE(page->HasUnsavedText()) << i;
+    }
+    FileDialogs::BeginScript({FolderItem()});
+    editor(*again, 1)->ProcessCommand("SaveSQL");
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 1u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "totals.sql");
+    FileDialogs::EndScript();
+
+    // A file gone by the next start leaves its editor empty, and the
+    // status bar says why.
+    EXPECT_TRUE(again->CloseWindow());
+    ASSERT_TRUE(saved.Delete());
+    auto later = Opened(file);
+    waitForReads(*later);
+    EXPECT_EQ(editor(*later, 1)->SQLCommand(), "");
+    EXPECT_EQ(editor(*later, 2)->SQLCommand(), openedSQL);
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(later->MainStatus()->Text(), "The file \"totals.sql\" could not be found.");
+    EXPECT_TRUE(later->CloseWindow());
 }
 
 TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {

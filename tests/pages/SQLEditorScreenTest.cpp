@@ -532,8 +532,15 @@ TEST(SQLEditorScreen, ALargeScriptIsReadWhileTheWindowAnswers) {
     FileDialogs::BeginScript({file});
     f.page().ProcessCommand("OpenSQL");
     EXPECT_TRUE(f.page().IsOpeningFile()) << "the handler returned before the read";
+    // Saving in the middle of the read would cut the script short: nothing
+    // is asked or written until it is in.
+    EXPECT_FALSE(f.page().SaveSQL());
+    EXPECT_EQ(FileDialogs::ShownDialogs().size(), 1u);
+    EXPECT_EQ(f.status->Last(), "The script is still being read; save it when it is in.");
+    f.status->Texts.clear();
     LoopWhile([&] { return f.page().IsOpeningFile(); });
     FileDialogs::EndScript();
+    EXPECT_EQ(ReadFile(file), sql);
     EXPECT_EQ(f.page().SQLCommand().size(), sql.size());
     EXPECT_FALSE(f.page().HasUnsavedText());
     ASSERT_FALSE(f.status->Texts.empty());

@@ -2,10 +2,14 @@
 // (Ctrl+Shift+Return, bounds by the engine's own rule) or the selection
 // (Run SQL); a failed statement is placed by line and column in the
 // editor's text and its token underlined until the next edit; every run
-// is told for the history.
+// is told for the history. Completion knows the schema and the statement,
+// opens on Ctrl+Space, and by itself after a full stop behind a name.
 #include "pages/SQLEditorScreen.h"
 
 #include "PagesTestSupport.h"
+#include "editor/control/EditorCompletionController.h"
+#include "editor/control/SuggestionWindow.h"
+#include "platform/Ticks.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Picture.h"
 #include "testkit/GuiTestSupport.h"
@@ -291,6 +295,180 @@ TEST(SQLEditorStatements, CompletionKnowsTheSchemaAndTheStatement) {
     SimulatedInput::Key(field, std::string(1, Keys::Tab));
     EXPECT_EQ(shown.page->SQLCommand(), "SELECT Orders.\"select\"");
     controller->Close();
+}
+
+namespace {
+
+// The SQL page on a small shop, its editor focused, on virtual time (the
+// pause before a pop-up that opens by itself passes only as the test says).
+struct CompletionFixture {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    std::unique_ptr<ShownPage<SQLEditorScreen>> shown;
+
+    explicit CompletionFixture(bool afterDot = true) {
+        if (!PreferencesModule::AppPrefs)
+            PreferencesModule::InitializePrefs();
+        PreferencesModule::AppPrefs->Set("AutocompleteAfterDot", afterDot);
+        SQLiteDatabasePtr seed =
+            NewDatabase("CREATE TABLE Orders (OrderId INTEGER, Total REAL, Note TEXT);"
+                        "CREATE TABLE Items (ItemId INTEGER, Name TEXT);");
+        FolderItem file = seed->DatabaseFile;
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(file));
+        shown = std::make_unique<ShownPage<SQLEditorScreen>>();
+        shown->page->Constructor(controller);
+        field().SetFocus();
+        EXPECT_TRUE(GuiTest::WaitUntil([&] { return field().HasFocus(); }));
+        Ticks::SetVirtualTimeForTesting(true);
+    }
+    ~CompletionFixture() {
+        Ticks::SetVirtualTimeForTesting(false);
+        shown.reset();
+        controller->Close();
+        PreferencesModule::AppPrefs->Set("AutocompleteAfterDot", true);
+    }
+    CodeEditField& field() { return *shown->page->SQLField(); }
+    std::string Text() { return shown->page->SQLCommand(); }
+    void Start(const std::string& typed) {
+        shown->page->SetSQLCommand("");
+        Type(field(), typed);
+    }
+    void Key(char key, bool shift = false, bool ctrl = false) {
+        SimulatedInput::Key(field(), std::string(1, key), shift, ctrl);
+    }
+    // The rows of the open pop-up; none: no pop-up is open.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> rows;
+        const SuggestionWindowPtr popup = field().currentSuggestionWindow();
+        if (!popup || !popup->IsVisible())
+            return rows;
+        for (int64_t r = 0; r < popup->optionList()->RowCount(); ++r)
+            rows.push_back(popup->optionList()->Cell(r, 0));
+        return rows;
+    }
+};
+
+const std::vector<std::string> kOrderColumns = {"OrderId", "Total", "Note"};
+
+} // namespace
+
+// Ctrl+Space opens the pop-up wherever the caret is, with the candidates
+// for the place (tables after FROM, columns after an alias's full stop,
+// the ranked words elsewhere), also with no word typed; Return takes the
+// selected row there, and the typed word is completed.
+TEST(SQLEditorStatements, CtrlSpaceOpensCompletionAnywhere) {
+    CompletionFixture f;
+    f.Start("SELECT * FROM ");
+    f.Key(' ', false, true);
+    EXPECT_EQ(f.Shown(), (std::vector<std::string>{"Items", "Orders"}));
+    f.Key(Keys::Down);
+    f.Key(Keys::Return);
+    EXPECT_EQ(f.Text(), "SELECT * FROM Orders");
+    EXPECT_TRUE(f.Shown().empty());
+
+    f.Start("SELECT o. FROM Orders o");
+    f.field().SetCaretPos(9);
+    f.Key(' ', false, true);
+    EXPECT_EQ(f.Shown(), kOrderColumns);
+    f.Key(Keys::Return);
+    EXPECT_EQ(f.Text(), "SELECT o.OrderId FROM Orders o");
+
+    f.Start("SELECT * FROM Orders WHERE tot");
+    f.Key(' ', false, true);
+    ASSERT_FALSE(f.Shown().empty());
+    EXPECT_EQ(f.Shown().front(), "Total");
+    f.Key(Keys::Return);
+    EXPECT_EQ(f.Text(), "SELECT * FROM Orders WHERE Total");
+}
+
+// A full stop typed behind a known table or alias opens the pop-up by
+// itself once the typing pauses; a key typed during the pause goes to the
+// text and no pop-up follows; after an unknown name nothing opens.
+TEST(SQLEditorStatements, AFullStopBehindANameOpensCompletionAfterAPause) {
+    CompletionFixture f;
+    const int pause = EditorCompletionController::kPauseMs;
+    f.Start("SELECT * FROM Orders o WHERE o.");
+    Ticks::AdvanceVirtualTime(pause - 1);
+    EXPECT_TRUE(f.Shown().empty()) << "not before the pause is over";
+    Ticks::AdvanceVirtualTime(1);
+    EXPECT_EQ(f.Shown(), kOrderColumns);
+    EXPECT_EQ(f.Text(), "SELECT * FROM Orders o WHERE o.");
+    EXPECT_TRUE(f.field().HasFocus());
+    f.Key(Keys::Escape);
+    EXPECT_TRUE(f.Shown().empty());
+
+    // Typing on through the pause: the keys are text, and no list comes.
+    f.Start("SELECT Orders.To");
+    Ticks::AdvanceVirtualTime(pause * 2);
+    EXPECT_TRUE(f.Shown().empty());
+    EXPECT_EQ(f.Text(), "SELECT Orders.To");
+
+    // Behind an unknown name, or a number, nothing opens.
+    for (const char* typed : {"SELECT x.", "SELECT 1."}) {
+        f.Start(typed);
+        Ticks::AdvanceVirtualTime(pause);
+        EXPECT_TRUE(f.Shown().empty()) << typed;
+    }
+}
+
+// A pop-up that opened by itself takes no key meant for the text: Return
+// is a line break unless the arrows chose a row, Space and Backspace act
+// on the text, a letter is typed and narrows the list; Tab and Return
+// after an arrow take the row.
+TEST(SQLEditorStatements, APopUpThatOpenedByItselfTakesNoKeyMeantForTheText) {
+    CompletionFixture f;
+    const int pause = EditorCompletionController::kPauseMs;
+    const std::string typed = "SELECT * FROM Orders o WHERE o.";
+    auto open = [&] {
+        f.Start(typed);
+        Ticks::AdvanceVirtualTime(pause);
+        ASSERT_EQ(f.Shown(), kOrderColumns);
+    };
+    const std::string lineBreak = f.field().LineDelimiter();
+    struct Case {
+        const char* label;
+        std::vector<char> keys;
+        std::string text;
+        bool stillShown;
+    } cases[] = {
+        {"Return", {Keys::Return}, typed + lineBreak, false},
+        {"Enter", {Keys::Enter}, typed + lineBreak, false},
+        {"Space", {' '}, typed + " ", false},
+        {"Backspace", {Keys::Backspace}, typed.substr(0, typed.size() - 1), false},
+        {"Left", {Keys::Left}, typed, false},
+        {"a letter", {'t'}, typed + "t", true},
+        {"Tab", {Keys::Tab}, typed + "OrderId", false},
+        {"Down and Return", {Keys::Down, Keys::Return}, typed + "Total", false},
+        {"Down, Up and Return", {Keys::Down, Keys::Up, Keys::Return}, typed + "OrderId", false},
+        {"Escape, then Return", {Keys::Escape, Keys::Return}, typed + lineBreak, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        open();
+        for (char key : c.keys)
+            f.Key(key);
+        EXPECT_EQ(f.Text(), c.text);
+        EXPECT_EQ(!f.Shown().empty(), c.stillShown);
+    }
+    // The letter narrowed the list to what it matches.
+    open();
+    f.Key('n');
+    EXPECT_EQ(f.Shown(), std::vector<std::string>{"Note"});
+    // Ctrl+Space over it makes it a list the user asked for: Return takes
+    // the row.
+    f.Key(' ', false, true);
+    f.Key(Keys::Return);
+    EXPECT_EQ(f.Text(), typed + "Note");
+}
+
+TEST(SQLEditorStatements, ThePopUpOpensByItselfOnlyWhileThePreferenceIsOn) {
+    CompletionFixture f(false);
+    f.Start("SELECT * FROM Orders o WHERE o.");
+    Ticks::AdvanceVirtualTime(EditorCompletionController::kPauseMs * 2);
+    EXPECT_TRUE(f.Shown().empty());
+    // Asked for, it still opens.
+    f.Key(' ', false, true);
+    EXPECT_EQ(f.Shown(), kOrderColumns);
 }
 
 TEST(SQLEditorStatements, CommentAndIndentTheSelectedLinesInOneUndoStep) {

@@ -496,6 +496,12 @@ public:
     TextSegmentPtr CurrentWord();
     virtual void AutocompleteEOL();
     virtual void AutocompleteManual();
+    // Ctrl+Space: the pop-up with the candidates at the caret.
+    void AutocompleteOnRequest();
+    // A full stop typed behind a name starts the pause after which the
+    // pop-up opens by itself (AutocompleteAfterDot); any key, a press or
+    // the focus leaving ends it.
+    bool AutocompletePausing() const;
     virtual void AutocompleteOptionSelected(const std::string& option);
     virtual void AutocompleteCancelled(bool refocus);
     // The greyed completion drawn after the caret line's text, and where.

@@ -4,6 +4,7 @@
 #include "editor/control/CodeEditField.h"
 #include "editor/control/EditorCompletionHost.h"
 #include "editor/control/SuggestionWindow.h"
+#include "platform/gui/Keys.h"
 
 #include <cmath>
 
@@ -30,6 +31,12 @@ void CodeEditField::AutocompleteEOL() {
 void CodeEditField::AutocompleteManual() {
     completion().Complete();
 }
+void CodeEditField::AutocompleteOnRequest() {
+    completion().Request();
+}
+bool CodeEditField::AutocompletePausing() const {
+    return mCompletion && mCompletion->Controller().Pausing();
+}
 void CodeEditField::AutocompleteOptionSelected(const std::string& option) {
     completion().Choose(option);
 }
@@ -53,7 +60,7 @@ std::shared_ptr<SuggestionWindow> CodeEditField::currentSuggestionWindow() const
     return mCompletion ? mCompletion->Controller().Popup() : nullptr;
 }
 bool CodeEditField::PassKeyToSuggestionWindow(const std::string& key) {
-    return mCompletion && mCompletion->Controller().PassKey(key);
+    return mCompletion && mCompletion->Controller().PassKey(key, Keyboard::ControlKey());
 }
 void CodeEditField::DropSuggestionWindow() {
     if (mCompletion)

@@ -23,6 +23,9 @@
 // ---- The key-down handler.
 
 bool CodeEditField::Event_KeyDown(const std::string& key) {
+    // Any key ends the pause before a pop-up that would open by itself.
+    if (mCompletion)
+        mCompletion->Controller().EndPause();
     // An open completion pop-up takes the keys first: it never holds the focus.
     if (PassKeyToSuggestionWindow(key)) {
         Redraw(false);
@@ -52,6 +55,12 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
     context.autoCloseBrackets = mOptions.AutoCloseBrackets;
     if (!mKeys->KeyDown(key, context, *mEditing))
         return false;
+    // A full stop typed behind a name: the pop-up opens by itself after a
+    // pause, unless a key comes first.
+    if (key == "." && !context.ctrl && !context.alt && mOptions.EnableAutocomplete &&
+        mOptions.AutocompleteAfterDot && mSel.length == 0 && mSel.caret > 1 &&
+        Text(mSel.caret - 1, 1) == "." && Text(mSel.caret - 2, 1) != ".")
+        completion().StartPause();
     if (mView.MouseOverBlock())
         mView.HoverBlock(mSel.caretLine);
     quiet.Release();

@@ -37,6 +37,9 @@ public:
     // Whether the key triggers completion (the owner decides, knowing
     // whether there are candidates); true when completion then ran.
     virtual bool CompleteOnKey(const std::string& key) = 0;
+    // Ctrl+Space: the completion pop-up, wherever the caret is; false when
+    // the editor completes nothing.
+    virtual bool CompleteOnRequest() = 0;
 
     // Typing: the selection replaced by the text; the text inserted at the
     // caret, the caret then caretBack characters back; the selected lines

@@ -10,10 +10,10 @@ TextSegmentPtr EditorCompletionController::CurrentWord() {
     return CompletionService(mDocument).WordAt(mDocument.selection.caret);
 }
 
-bool EditorCompletionController::FetchOptions() {
+bool EditorCompletionController::FetchOptions(bool evenEmpty) {
     mOptions = nullptr;
     const std::string prefix = CompletionService(mDocument).PrefixAt(mDocument.selection.caret);
-    if (prefix.empty())
+    if (prefix.empty() && !evenEmpty)
         return false;
     AutocompleteOptionsPtr options = mHost.CompletionOptions(prefix);
     if (!options || options->Options.empty())
@@ -46,6 +46,51 @@ void EditorCompletionController::Complete() {
         return;
     }
     FetchOptions();
+    OpenPopup(false);
+}
+
+void EditorCompletionController::Request() {
+    EndPause();
+    // A pop-up already open stays as it is.
+    if (mPopup)
+        return;
+    FetchOptions(true);
+    OpenPopup(false);
+}
+
+void EditorCompletionController::StartPause() {
+    if (!mPauseTimer) {
+        mPauseTimer = std::make_shared<Timer>();
+        mPauseTimer->SetPeriod(kPauseMs);
+        mPauseTimer->Action = [this] { PauseEnded(); };
+    }
+    mPauseCaret = mDocument.selection.caret;
+    mPauseLength = mDocument.Length();
+    mPauseTimer->SetMode(Timer::kModeSingle);
+}
+
+void EditorCompletionController::EndPause() {
+    if (mPauseTimer)
+        mPauseTimer->SetMode(Timer::kModeOff);
+    mPauseCaret = -1;
+}
+
+bool EditorCompletionController::Pausing() const {
+    return mPauseTimer && mPauseTimer->Mode() != Timer::kModeOff;
+}
+
+void EditorCompletionController::PauseEnded() {
+    const int64_t caret = mPauseCaret;
+    EndPause();
+    const DocumentSelection& sel = mDocument.selection;
+    if (mPopup || !mHost.HasFocus() || sel.length != 0 || sel.caret != caret ||
+        mDocument.Length() != mPauseLength)
+        return;
+    if (FetchOptions())
+        OpenPopup(true);
+}
+
+void EditorCompletionController::OpenPopup(bool byItself) {
     if (!mOptions || mOptions->Options.empty())
         return;
     double x = 0, y = 0;
@@ -56,6 +101,7 @@ void EditorCompletionController::Complete() {
     // The pop-up ends the undo group, as a focus change would.
     mDocument.CurrentEventID = 0;
     auto window = Window::New<SuggestionWindow>();
+    window->SetOpenedByItself(byItself);
     mPopup = window;
     // Heard before show, which asks for the options at once.
     mHost.PopupOpened(window);
@@ -84,6 +130,10 @@ void EditorCompletionController::Insert(const std::string& option) {
         const std::string component = mOptions ? mOptions->CurrentPathComponent : std::string();
         if (sel.length > 0) {
             mHost.Replace(sel.start, sel.length, option);
+        } else if (component.empty()) {
+            // Asked for with no word before the caret: the candidate goes in
+            // at the caret, whatever follows it.
+            mHost.Replace(sel.caret, 0, option);
         } else if (mStandardCase) {
             // The typed component is replaced, within the current word: the
             // component is the word's tail, also when the caret stands
@@ -113,18 +163,26 @@ void EditorCompletionController::ReleasePopup() {
     mPopup = nullptr;
 }
 
-bool EditorCompletionController::PassKey(const std::string& key) {
+bool EditorCompletionController::PassKey(const std::string& key, bool ctrl) {
     // Held while it handles the key: the editor lets go of it on the way.
     const std::shared_ptr<SuggestionWindow> window = mPopup;
-    return window && window->KeyFromEditor(key);
+    if (!window)
+        return false;
+    if (ctrl && key == " ") {
+        window->SetOpenedByItself(false);
+        return true;
+    }
+    return window->KeyFromEditor(key);
 }
 
 void EditorCompletionController::FocusLeft() {
+    EndPause();
     if (const std::shared_ptr<SuggestionWindow> window = mPopup)
         window->FocusLeft();
 }
 
 void EditorCompletionController::DropPopup() {
+    EndPause();
     const std::shared_ptr<SuggestionWindow> window = std::move(mPopup);
     mPopup = nullptr;
     if (!window)

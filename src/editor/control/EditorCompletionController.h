@@ -13,10 +13,20 @@
 //
 // The pop-up: at most one is open, and the editor hears its messages
 // exactly while it is (PopupOpened to PopupClosed). A choice and a cancel
-// let it go; opening another lets the open one go first.
+// let it go; opening another lets the open one go first. It opens when
+// asked (Tab, a trigger key, Ctrl+Space), or by itself: a full stop typed
+// behind a name starts a pause (kPauseMs, on the tick clock's timers), and
+// when the caret still stands right behind it at the pause's end, the text
+// unchanged and the editor focused, the pop-up opens with the candidates
+// for it (the columns of a known table or alias; none: no pop-up). Any key
+// the editor gets, a press and the focus leaving end the pause. A pop-up
+// that opened by itself takes no key the user meant for the text (see
+// SuggestionWindow: only the arrows, Escape and Tab, and Return after the
+// arrows chose a row).
 #include "editor/text/AutocompleteOptions.h"
 #include "editor/text/TextDocument.h"
 #include "editor/text/TextSegment.h"
+#include "platform/Timer.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +55,8 @@ public:
     // The editor takes the focus back; Repaint asks for a paint.
     virtual void TakeFocus() = 0;
     virtual void Repaint() = 0;
+    // Whether the editor has the keyboard focus.
+    virtual bool HasFocus() = 0;
 };
 
 class EditorCompletionController {
@@ -58,8 +70,9 @@ public:
     // The word around the caret (never null).
     TextSegmentPtr CurrentWord();
     // Asks the owner for the candidates of the prefix before the caret; true
-    // when there is at least one.
-    bool FetchOptions();
+    // when there is at least one. evenEmpty: also when no word stands before
+    // the caret (the owner is asked for an empty prefix).
+    bool FetchOptions(bool evenEmpty = false);
     const AutocompleteOptionsPtr& Options() const { return mOptions; }
 
     // The caret reached a line's end: the greyed hint, when one shows.
@@ -67,6 +80,16 @@ public:
     // Completion asked for (Tab or a trigger key): the hint's candidate when
     // the hint names one, else the pop-up with the candidates.
     void Complete();
+    // Ctrl+Space: the pop-up with the candidates for the word before the
+    // caret, or for none (at a blank or a word's start), never the hint.
+    void Request();
+    // The pause before a pop-up opens by itself after a typed full stop.
+    static constexpr int kPauseMs = 400;
+    // A full stop was typed: the pause starts (again).
+    void StartPause();
+    // Ends the pause without a pop-up.
+    void EndPause();
+    bool Pausing() const;
     // A candidate was chosen (from the hint or the pop-up).
     void Choose(const std::string& option);
     // The pop-up was cancelled; refocus: the editor takes the focus back.
@@ -85,8 +108,9 @@ public:
     // The open pop-up, if any.
     const std::shared_ptr<SuggestionWindow>& Popup() const { return mPopup; }
     // A key typed while a pop-up is open goes to it first; true when it
-    // took the key.
-    bool PassKey(const std::string& key);
+    // took the key. Ctrl+Space over a pop-up that opened by itself makes it
+    // one the user asked for.
+    bool PassKey(const std::string& key, bool ctrl = false);
     // The editor lost the focus or was pressed: an open pop-up cancels
     // without refocusing.
     void FocusLeft();
@@ -94,6 +118,11 @@ public:
     void DropPopup();
 
 private:
+    // Opens the pop-up with the options fetched last; byItself: the pause
+    // after a full stop opened it.
+    void OpenPopup(bool byItself);
+    // The pause's end: the pop-up, when all is still as the full stop left it.
+    void PauseEnded();
     // Lets go of the open pop-up's messages (it stays as it is).
     void ReleasePopup();
     // The candidate into the text, with the indentation it may bring, as
@@ -108,4 +137,8 @@ private:
     double mHintX = 0;
     std::string mHintOption;
     std::shared_ptr<SuggestionWindow> mPopup;
+    // The pause and where the full stop left the caret and the text's length.
+    std::shared_ptr<Timer> mPauseTimer;
+    int64_t mPauseCaret = -1;
+    int64_t mPauseLength = -1;
 };

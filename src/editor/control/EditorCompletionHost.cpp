@@ -55,3 +55,6 @@ void EditorCompletionHost::TakeFocus() {
 void EditorCompletionHost::Repaint() {
     mEditor.Redraw(false);
 }
+bool EditorCompletionHost::HasFocus() {
+    return mEditor.HasFocus();
+}

@@ -23,6 +23,7 @@ public:
     void PopupClosed(const std::shared_ptr<SuggestionWindow>& window) override;
     void TakeFocus() override;
     void Repaint() override;
+    bool HasFocus() override;
 
 private:
     CodeEditField& mEditor;

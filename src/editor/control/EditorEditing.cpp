@@ -110,8 +110,8 @@ void EditorEditing::EditRefused() {
 }
 
 void EditorEditing::SelectionChanged(const SelectionChange& change) {
-    // The caret is drawn over the kept buffer for one pass, so the old
-    // caret line needs no repaint of its own.
+    // The caret is drawn over the kept buffer for one pass; the painter
+    // redraws the caret line it left and the one it reached itself.
     // While a step of the history replays (many records, for a Replace
     // All), the view follows the caret once, at its end (StepHistory).
     if (change.caretMoved && !mEditor.IsUndoing())
@@ -208,6 +208,13 @@ bool EditorEditing::CompleteOnKey(const std::string& key) {
     if (!mEditor.ShouldTriggerAutocomplete.Raise(key, hasOptions))
         return false;
     mEditor.AutocompleteManual();
+    return true;
+}
+
+bool EditorEditing::CompleteOnRequest() {
+    if (!mEditor.Options().EnableAutocomplete)
+        return false;
+    mEditor.AutocompleteOnRequest();
     return true;
 }
 

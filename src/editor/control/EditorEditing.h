@@ -175,6 +175,7 @@ public:
     void Paste() override;
     void SelectAll() override;
     bool CompleteOnKey(const std::string& key) override;
+    bool CompleteOnRequest() override;
     void ReplaceSelection(const std::string& text) override;
     void InsertAtCaret(const std::string& text, int64_t caretBack) override;
     void IndentSelectedLines(bool indent) override;

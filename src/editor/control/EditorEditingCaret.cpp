@@ -148,7 +148,9 @@ void EditorEditing::MoveCaretRight(bool toLineEnd) {
 void EditorEditing::MoveCaretUp(bool byPage, bool toTextStart) {
     LineManagerPtr table = mEditor.lines();
     const int64_t S = mSel.start, L = mSel.length, C = mSel.caret;
-    if (!Keyboard::ShiftKey() && L >= 1) {
+    // A selection is dropped at its start, except by Ctrl+Home, which goes
+    // on to the start of the text.
+    if (!Keyboard::ShiftKey() && L >= 1 && !toTextStart) {
         ChangeSelection(S, 0, false);
         return;
     }
@@ -172,7 +174,9 @@ void EditorEditing::MoveCaretUp(bool byPage, bool toTextStart) {
 void EditorEditing::MoveCaretDown(bool byPage, bool toTextEnd) {
     LineManagerPtr table = mEditor.lines();
     const int64_t S = mSel.start, L = mSel.length, C = mSel.caret;
-    if (!Keyboard::ShiftKey() && L >= 1) {
+    // A selection is dropped at its end, except by Ctrl+End, which goes on
+    // to the end of the text.
+    if (!Keyboard::ShiftKey() && L >= 1 && !toTextEnd) {
         ChangeSelection(S + L, 0, false);
         return;
     }

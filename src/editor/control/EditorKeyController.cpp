@@ -146,6 +146,8 @@ bool EditorKeyController::Shortcut(const std::string& key, bool shift, EditorCom
     if (shift)
         return false;
     switch (c) {
+    case ' ':
+        return editor.CompleteOnRequest();
     case 'z':
         EndRun();
         editor.Undo();

@@ -64,8 +64,9 @@ public:
     // types nothing).
     bool KeyDown(const std::string& key, const KeyContext& context, EditorCommands& editor);
     // The editing keys that work in every editor, with Ctrl held: Ctrl+X,
-    // C, V, A and Z, and the redo keys Ctrl+Shift+Z and Ctrl+Y (in any
-    // case, whatever the locale). False for any other key.
+    // C, V, A and Z, the redo keys Ctrl+Shift+Z and Ctrl+Y (in any case,
+    // whatever the locale), and Ctrl+Space, which asks for completion.
+    // False for any other key.
     bool Shortcut(const std::string& key, bool shift, EditorCommands& editor);
 
     // The undo group of a deletion, and of a typed key (see the notes above).

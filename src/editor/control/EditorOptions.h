@@ -16,6 +16,9 @@ struct EditorOptions {
     bool ClearHighlightedRangesOnTextChange = true;
     // Keys may trigger completion (with the owner's events).
     bool EnableAutocomplete = false;
+    // With completion on, a full stop typed behind a name opens the
+    // completion pop-up by itself after a short pause.
+    bool AutocompleteAfterDot = false;
     // Hovering the fold strip outlines the block under the mouse.
     bool HighlightBlocksOnMouseOverGutter = false;
     // The partner of the bracket at the caret is shown: an oval (mode 0) or

@@ -124,6 +124,8 @@ void SuggestionWindow::loadSuggestions(const std::vector<std::string>* options) 
 bool SuggestionWindow::KeyFromEditor(const std::string& key) {
     if (key.empty())
         return false;
+    if (mOpenedByItself)
+        return KeyWhileUnasked(key);
     if (optionList_KeyDown(key))
         return true;
     // The arrow keys: what the list would do with the focus.
@@ -132,6 +134,39 @@ bool SuggestionWindow::KeyFromEditor(const std::string& key) {
     else if (key[0] == Keys::Down)
         MoveSelection(1);
     return true;
+}
+
+bool SuggestionWindow::KeyWhileUnasked(const std::string& key) {
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    switch (c) {
+    case Keys::Up:
+    case Keys::Down:
+        MoveSelection(c == Keys::Up ? -1 : 1);
+        mMoved = true;
+        return true;
+    case Keys::Escape:
+        cancel(true);
+        return true;
+    case Keys::Tab:
+        submit("");
+        return true;
+    case Keys::Return:
+    case Keys::Enter:
+        if (mMoved) {
+            submit("");
+            return true;
+        }
+        cancel(true);
+        return false;
+    default:
+        break;
+    }
+    // What types nothing, a chord and a blank end the list and go on.
+    if (c < 32 || c == Keys::Delete || c == ' ' || Keyboard::ControlKey() || Keyboard::AltKey()) {
+        cancel(true);
+        return false;
+    }
+    return optionList_KeyDown(key);
 }
 
 void SuggestionWindow::MoveSelection(int64_t by) {

@@ -22,6 +22,16 @@
 // options of that moment. A click on a row submits it; the editor losing
 // the focus, or a press in the editor, cancels without refocusing
 // (FocusLeft).
+//
+// A window that opened by itself (the editor's pause after a full stop)
+// was not asked for, so it takes only the keys meant for a list: Up and
+// Down move its selection, Escape cancels, Tab submits (Tab is the
+// editor's completion key), and Return or Enter submit once the arrows
+// have moved the selection; before that they cancel and go to the editor,
+// a line break as typed. Every other key that types nothing (Backspace,
+// Delete, Left, Right, Home, End, the page keys, a Ctrl chord) and Space
+// cancel and go to the editor; a character goes to the editor as typed
+// and the list follows, as above.
 #include "editor/text/AutocompleteOptions.h"
 #include "platform/Timer.h"
 #include "platform/gui/Listbox.h"
@@ -54,8 +64,13 @@ public:
     // screen's bottom edge). Without options nothing is shown.
     virtual void show(int x, int y);
     // A key typed while the window shows (the editor holds the focus and
-    // passes it on). True when the window took it.
+    // passes it on). True when the window took it; false when it goes on
+    // to the editor.
     bool KeyFromEditor(const std::string& key);
+    // Opened by the editor by itself, not asked for (see above); false
+    // makes it a window the user asked for.
+    void SetOpenedByItself(bool byItself) { mOpenedByItself = byItself; }
+    bool OpenedByItself() const { return mOpenedByItself; }
     // The editor lost the focus, or was pressed: the window cancels
     // without asking the editor to take the focus back.
     void FocusLeft() { optionList_LostFocus(); }
@@ -84,6 +99,10 @@ private:
     void MoveSelection(int64_t by);
     void ApplySize();
 
+    // A window that opened by itself, and whether the arrows moved in it.
+    bool KeyWhileUnasked(const std::string& key);
+    bool mOpenedByItself = false;
+    bool mMoved = false;
     std::shared_ptr<Listbox> mOptionList;
     std::shared_ptr<Timer> mTimer1;
     int mWidth = 120;

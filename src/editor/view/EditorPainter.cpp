@@ -59,6 +59,9 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
         first = s.scrollTop;
         last = std::min(table->Count() - 1, s.scrollTop + s.maxVisibleLines);
     }
+    // A caret gone to another line takes its marks away from the line it
+    // left and puts them on the new one, whatever moved it.
+    const bool caretLineMoved = s.caretLine != mDrawnCaretLine;
     int64_t n = 0;
     std::vector<int64_t> drawn;
     std::vector<CharSelectionPtr> bands;
@@ -70,7 +73,8 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
         const bool paint =
             s.fullRefresh || (s.invalidLines && s.invalidLines->HasKey(Variant(i))) ||
             sel->IsLineIndexInRange(i) ||
-            (mPreviouslyDrawnSelection && mPreviouslyDrawnSelection->IsLineIndexInRange(i));
+            (mPreviouslyDrawnSelection && mPreviouslyDrawnSelection->IsLineIndexInRange(i)) ||
+            (caretLineMoved && (i == s.caretLine || i == mDrawnCaretLine));
         if (paint) {
             drawn.push_back(i);
             const double top = y - gHeight;
@@ -100,7 +104,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
             const double baseline = y - (gHeight - gAscent);
             PaintTextLine(*line, s.storage.get(), G, double(x0), baseline, mStyle.TextColor,
                           mStyle.DisplayInvisibleCharacters, s.selStart, s.selLength, true,
-                          s.indentVisually);
+                          s.indentVisually, sel->SelectionColor);
             if (hooks.aboveLine)
                 hooks.aboveLine(i, G, gutterWidth, boxTop, boxWidth, int(lineHeight));
             if (line->folded) {
@@ -112,7 +116,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
                                   double(x0) + double(line->TotalWidth()) +
                                       double(marker ? marker->Width() : 0) + 6,
                                   baseline, mStyle.TextColor, false, s.selStart, s.selLength, false,
-                                  s.indentVisually);
+                                  s.indentVisually, sel->SelectionColor);
                     endLine->Italic = false;
                 }
             }
@@ -135,6 +139,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
         G.FillRect(gutterWidth, int(y), width - gutterWidth, int(std::ceil(G.Height() - y)));
     }
     mPreviouslyDrawnSelection = sel;
+    mDrawnCaretLine = s.caretLine;
 
     if (mStyle.DisplayLineNumbers && mGutter)
         G.DrawPicture(mGutter, 0, 0);

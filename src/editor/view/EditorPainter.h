@@ -3,9 +3,11 @@
 // kept between passes, and of its gutter, a picture of its own composed into
 // the buffer.
 //
-// Only the lines marked invalid (all of them on a full refresh) and the
-// lines of the current and the previous selection are redrawn; every other
-// pixel comes from the buffer. Each redrawn line gets, in order, its
+// Only the lines marked invalid (all of them on a full refresh), the
+// lines of the current and the previous selection, and, when the caret has
+// gone to another line, the caret line as drawn last and the new one (the
+// gutter and the owner's line background mark the caret line) are
+// redrawn; every other pixel comes from the buffer. Each redrawn line gets, in order, its
 // background, its coloured bands (highlighted ranges, the line's own
 // background words, the selection, the one-shot bracket highlight), the
 // owner's drawing below the line, its text, the owner's drawing above it,
@@ -104,6 +106,8 @@ public:
     // The selection the last pass drew (its lines are drawn again by the
     // next pass, to take it away).
     const CharSelectionPtr& PreviouslyDrawnSelection() const { return mPreviouslyDrawnSelection; }
+    // The caret line as the last pass drew it (-1 before the first).
+    int64_t DrawnCaretLine() const { return mDrawnCaretLine; }
 
     // The back buffer onto the screen as it is: all of it, or the areas.
     void Copy(Graphics& g, const std::vector<Rect>* areas = nullptr);
@@ -128,5 +132,6 @@ private:
     PicturePtr mBackBuffer;
     PicturePtr mGutter;
     CharSelectionPtr mPreviouslyDrawnSelection;
+    int64_t mDrawnCaretLine = -1;
     int64_t mLastDrawnTopLine = -1;
 };

@@ -166,7 +166,8 @@ std::vector<Rect> EditorView::RepaintAreas() {
     const LineManagerPtr table = mHost->ViewLines();
     const int64_t first = mScrollY, last = std::min(table->Count() - 1, first + MaxVisibleLines());
     // The lines the painter draws: those marked, those of the selection
-    // now and as drawn last, the matching block's.
+    // now and as drawn last, the caret lines now and as drawn last, the
+    // matching block's.
     std::vector<std::pair<int64_t, int64_t>> spans;
     auto lines = [&](int64_t from, int64_t to) {
         from = std::max(from, first);
@@ -185,8 +186,12 @@ std::vector<Rect> EditorView::RepaintAreas() {
         lines(drawn->StartLine, drawn->EndLine);
     if (mMatchingBlock)
         lines(mMatchingBlock->StartLine, mMatchingBlock->EndLine);
-    // The caret's line: the caret is drawn or taken away there.
+    // The caret's line: the caret is drawn or taken away there; and the
+    // caret line as drawn last, whose marks go when the caret left it.
     lines(sel.caretLine, sel.caretLine);
+    const int64_t drawnCaretLine = mPainter.DrawnCaretLine();
+    if (drawnCaretLine >= 0 && drawnCaretLine != sel.caretLine)
+        lines(drawnCaretLine, drawnCaretLine);
     std::sort(spans.begin(), spans.end());
     for (size_t i = 0; i < spans.size(); ++i) {
         int64_t from = spans[i].first, to = spans[i].second;

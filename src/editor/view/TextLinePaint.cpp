@@ -130,11 +130,51 @@ void StyleAndMeasure(const TextLine& line, Graphics& g, TextSegment& seg, const 
         seg.Width = g.StringWidth(s);
 }
 
+// Draws a text segment of which the characters from..to (offsets in the
+// text, within start..start+length) are selected: those in their colour
+// made readable on the band, the others as they are. Each part is the
+// whole text drawn clipped to its stretch, so the glyphs stay where a
+// single draw puts them.
+void DrawSelectedPart(Graphics& g, const std::string& s, double x, double y, int64_t start,
+                      int64_t length, int64_t from, int64_t to, Color band,
+                      const GapBuffer* storage) {
+    const Color plain = g.ForeColor;
+    const Color readable = EditorHelpers::ReadableOn(plain, band);
+    if (from <= start && to >= start + length) {
+        g.ForeColor = readable;
+        g.DrawString(s, x, y);
+        g.ForeColor = plain;
+        return;
+    }
+    auto edge = [&](int64_t offset) {
+        return int(
+            std::lround(x + g.StringWidth(StoredText(storage, start, offset - start, true))));
+    };
+    // The outer stretches reach beyond the segment: a glyph's overhang
+    // (italics) is drawn there too.
+    const int left = edge(from), right = edge(to), height = int(std::ceil(g.Height()));
+    const int outer = int(std::ceil(g.TextHeight())) + 4;
+    const int begin = int(std::floor(x)) - outer,
+              end = int(std::ceil(x + g.StringWidth(s))) + outer;
+    const struct {
+        int x0, x1;
+        Color colour;
+    } parts[] = {{begin, left, plain}, {left, right, readable}, {right, end, plain}};
+    for (const auto& p : parts) {
+        if (p.x1 <= p.x0)
+            continue;
+        Graphics clipped = g.Clip(p.x0, 0, p.x1 - p.x0, height);
+        clipped.ForeColor = p.colour;
+        clipped.DrawString(s, x - p.x0, y);
+    }
+}
+
 } // namespace
 
 void PaintTextLine(TextLine& line, const GapBuffer* storage, Graphics& g, double x, double y,
                    Color defaultColor, bool displayInvisible, int64_t selStart, int64_t selLength,
-                   bool drawLeadingWhitespace, bool indentVisually) {
+                   bool drawLeadingWhitespace, bool indentVisually,
+                   std::optional<Color> selectionBand) {
     if (line.words.empty() && line.Length() > 0)
         line.ParseLine(storage, defaultColor);
     if (indentVisually)
@@ -242,14 +282,24 @@ void PaintTextLine(TextLine& line, const GapBuffer* storage, Graphics& g, double
                 }
                 const int left = int(x), top = int(y - ascent), w = int(seg.Width);
                 const int h = int(height + 1), corner = int(height);
-                g.ForeColor = EditorHelpers::DarkerColor(p.placeholderBackgroundColor, darken);
+                const Color back = EditorHelpers::DarkerColor(p.placeholderBackgroundColor, darken);
+                // The label stands out on its own background, selected or not.
+                label = EditorHelpers::ReadableOn(label, back);
+                g.ForeColor = back;
                 g.FillRoundRect(left, top, w, h, corner, corner);
                 g.ForeColor = EditorHelpers::DarkerColor(
                     EditorHelpers::DarkerColor(p.placeholderBackgroundColor, 30), darken);
                 g.DrawRoundRect(left, top, w, h, corner, corner);
                 g.ForeColor = label;
             }
-            g.DrawString(s, x, y);
+            const int64_t from = std::max(start, selStart);
+            const int64_t to = std::min(start + seg.Length(), selStart + selLength);
+            if (!selectionBand || !textLike || seg.Type == TextSegment::kTypePlaceholder ||
+                selLength <= 0 || from >= to)
+                g.DrawString(s, x, y);
+            else
+                DrawSelectedPart(g, s, x, y, start, seg.Length(), from, to, *selectionBand,
+                                 storage);
         }
         x += seg.Width;
         line.Width += seg.Width;

@@ -7,13 +7,17 @@
 #include "platform/gui/Graphics.h"
 
 #include <cstdint>
+#include <optional>
 
 // Draws the line's segments from x on the baseline y (its visual indent
 // added when indentVisually), parsing it first when it has no segments;
-// records each segment's width and the line's total (Width).
+// records each segment's width and the line's total (Width). Given the
+// colour of the selection's band, the selected characters are drawn in
+// their colour made readable on it (EditorHelpers::ReadableOn).
 void PaintTextLine(TextLine& line, const GapBuffer* storage, Graphics& g, double x, double y,
                    Color defaultColor, bool displayInvisible, int64_t selStart, int64_t selLength,
-                   bool drawLeadingWhitespace, bool indentVisually);
+                   bool drawLeadingWhitespace, bool indentVisually,
+                   std::optional<Color> selectionBand = std::nullopt);
 // The width of the line's first charCount characters (all of them when
 // negative), a line end counting as a space when lineEndAsSpace.
 double TextLineWidth(TextLine& line, const GapBuffer* storage, Graphics& g, bool lineEndAsSpace,
