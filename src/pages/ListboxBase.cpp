@@ -21,8 +21,14 @@
 namespace {
 // A field that holds a tab, a line end or a double quote goes between double
 // quotes with its quotes doubled, as spreadsheet programs read tab-separated
-// text; any other field is written as it is.
-void AppendField(std::string& out, std::string_view field) {
+// text; any other field is written as it is. An empty value that is not NULL
+// (an empty text or BLOB) is written as "", so that it stays apart from a
+// NULL's empty field, as the CSV export writes it and a paste reads it back.
+void AppendField(std::string& out, std::string_view field, bool isNull = false) {
+    if (field.empty() && !isNull) {
+        out += "\"\"";
+        return;
+    }
     if (field.find_first_of("\t\r\n\"") == std::string_view::npos) {
         out += field;
         return;
@@ -149,7 +155,7 @@ bool ListboxBase::_EditCopy_Action() {
     for (int c = 0; c < ColumnCount(); ++c) {
         if (c > 0)
             text += '\t';
-        AppendField(text, ExportField(row, c));
+        AppendField(text, ExportField(row, c), IsNullCell(row, c));
         Cooperative::YieldPoint();
     }
     Clipboard::SetText(text);
@@ -171,6 +177,10 @@ std::string HtmlEscaped(std::string_view text) {
 }
 } // namespace
 
+bool ListboxBase::IsNullCell(int64_t row, int column) {
+    return !CellsAreValues || ValueText::Kind(CellStyle(row, column)) == ValueText::Kind::Null;
+}
+
 std::string ListboxBase::ExportField(int64_t row, int column) {
     const auto kind = ValueText::Kind(CellStyle(row, column));
     if (kind == ValueText::Kind::Null)
@@ -187,12 +197,15 @@ void ListboxBase::CopySelection(bool withHeadings) {
         return;
     std::string text;
     std::string html = "<table>";
+    // A NULL's field, or that of a cell a ragged selection leaves out, is
+    // marked so in `nulls`.
+    std::vector<bool> nulls;
     auto addLine = [&](const std::vector<std::string>& fields, const char* cellTag) {
         html += "<tr>";
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 text += '\t';
-            AppendField(text, fields[i]);
+            AppendField(text, fields[i], i < nulls.size() && nulls[i]);
             html +=
                 std::string("<") + cellTag + ">" + HtmlEscaped(fields[i]) + "</" + cellTag + ">";
         }
@@ -203,14 +216,19 @@ void ListboxBase::CopySelection(bool withHeadings) {
     if (withHeadings) {
         for (int c : columns)
             fields.push_back(Heading(c));
+        nulls.assign(fields.size(), true); // a heading is written as it is
         addLine(fields, "th");
     }
     for (int64_t r : rows) {
         fields.clear();
+        nulls.clear();
         // A block's cells, and in a row of a ragged selection empty fields
         // for the columns it leaves out.
-        for (int c : columns)
-            fields.push_back(IsCellSelected(r, c) ? ExportField(r, c) : std::string());
+        for (int c : columns) {
+            const bool selected = IsCellSelected(r, c);
+            fields.push_back(selected ? ExportField(r, c) : std::string());
+            nulls.push_back(!selected || IsNullCell(r, c));
+        }
         addLine(fields, "td");
     }
     html += "</table>";
@@ -758,7 +776,7 @@ void ListboxBase::ExportData(const FolderItem& file) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 block += '\t';
-            AppendField(block, Heading(c));
+            AppendField(block, Heading(c), true);
             Cooperative::YieldPoint();
         }
         block += end;
@@ -773,7 +791,7 @@ void ListboxBase::ExportData(const FolderItem& file) {
                 if (style == StyleBlob || IsCut(r, c))
                     AppendField(block, ExportField(r, c));
                 else if (style != StyleNull)
-                    AppendField(block, CellExactView(r, c));
+                    AppendField(block, CellExactView(r, c), !CellsAreValues);
                 Cooperative::YieldPoint();
             }
             block += end;

@@ -89,6 +89,13 @@ public:
     // text (kept with the row's texts), or for a cell shown cut from its
     // whole text.
     std::string ExportField(int64_t row, int column);
+    // Whether a cell's copy is an empty field: a NULL (by its style), or any
+    // empty cell of a list whose cells are not values.
+    bool IsNullCell(int64_t row, int column);
+    // The cells are database values (the table page's rows, the SQL page's
+    // results): an empty text or BLOB copies and exports as "", apart from
+    // a NULL's empty field. Other lists write an empty cell as nothing.
+    bool CellsAreValues = false;
     // A BLOB cell's tooltip: its size and what image it is; a real's, when
     // its cell shows fewer digits than it has: every digit.
     std::string CellHelpText(int64_t row, int column) override;

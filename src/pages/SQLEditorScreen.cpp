@@ -221,6 +221,7 @@ void SQLEditorScreen::CreateControls() {
     grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
     grid.ApplySetting("Border", Layout::Bool(true));
     grid.SetCellSelection(true);
+    grid.CellsAreValues = true;
     grid.SetHeadingsClickable(true);
     grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
     grid.ConstructContextualMenu = [this](const MenuItemPtr& base, int x, int y) {

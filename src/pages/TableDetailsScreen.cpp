@@ -169,6 +169,7 @@ void TableDetailsScreen::CreateControls() {
         return TableDataList_ContextualMenuAction(*mTableDataList, item);
     };
     mTableDataList->SetCellSelection(true);
+    mTableDataList->CellsAreValues = true;
     mTableDataList->SetHeadingsClickable(true);
     mTableDataList->HeadingClick = [this](int c) {
         TableDataList_HeadingClick(*mTableDataList, c);

@@ -468,6 +468,14 @@ TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) 
     const std::string copied = Clipboard::Text();
     pasteAt(0, 1, copied);
     EXPECT_EQ(FromFile(p.db, "SELECT count(*) FROM writes"), "4") << copied;
+    // An empty text and a NULL copy apart ("" and nothing) and paste back
+    // as what they were.
+    ListboxTest::ClickCell(g, 1, 1);
+    ListboxTest::ClickCellWith(g, 1, 3, true, false);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    EXPECT_EQ(Clipboard::Text(), "21\t\"\"\t");
+    pasteAt(2, 1, Clipboard::Text());
+    EXPECT_EQ(stored(), "1:integer 10 'ABC' 1.5, 2:integer 21 '' NULL, 3:integer 21 '' NULL");
 }
 
 TEST(GridPages, TheDeleteKeysAndDeleteRowsAskOnceThenDeleteTheSelectedRows) {
