@@ -6,6 +6,7 @@
 #include "db/DBIndex.h"
 #include "db/GlobalHelpers.h"
 #include "db/PragmaSettings.h"
+#include "db/ValueText.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/CellEditing.h"
 #include "pages/CreateIndexWindow.h"
@@ -782,6 +783,7 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
     mOriginalRow = row;
     mOriginalColumn = column;
     mOriginalKind = TableRows::StoredValue::Kind::Text;
+    mOriginalStoredKnown = false;
     // A stored value opens as the file holds it: a BLOB or bytes that are
     // not text as hexadecimal digits, a long value on its first part, both
     // read-only; a new row's cells hold what was typed.
@@ -791,6 +793,8 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
                                CellEditing::EditableBytes, stored)) {
         CellEditing::EditorPlan plan = CellEditing::PlanFor(stored);
         mOriginalKind = stored.kind;
+        mOriginalStored = stored;
+        mOriginalStoredKnown = true;
         mOriginalColumnValue = plan.text;
         grid.EditCellShowing(row, column, plan.text, plan.readOnly);
         if (plan.readOnly)
@@ -847,6 +851,114 @@ bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column
     return true;
 }
 
+bool TableDetailsScreen::ShownValue(int64_t row, int column, TableRows::StoredValue& shown) const {
+    using Kind = TableRows::StoredValue::Kind;
+    const ListboxBase& grid = *mTableDataList;
+    shown = TableRows::StoredValue();
+    if (row < 0 || row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount() ||
+        !grid.HasRowTag(row))
+        return false;
+    const std::string_view exact = grid.CellExactView(row, column);
+    const bool cut = grid.IsCut(row, column);
+    switch (ValueText::Kind(grid.CellStyle(row, column))) {
+    case ValueText::Kind::Null:
+        shown.kind = Kind::Null;
+        return true;
+    case ValueText::Kind::Integer: {
+        int64_t v = 0;
+        shown.kind = Kind::Integer;
+        shown.value = Variant(v);
+        if (NumberText::Parse(exact, v) != exact.size())
+            return false;
+        shown.value = Variant(v);
+        return true;
+    }
+    case ValueText::Kind::Real: {
+        // The exact text reads back to the very double.
+        double v = 0;
+        shown.kind = Kind::Real;
+        if (NumberText::Parse(exact, v) != exact.size())
+            return false;
+        shown.value = Variant(v);
+        return true;
+    }
+    case ValueText::Kind::Text: {
+        shown.kind = Kind::Text;
+        if (!cut) {
+            shown.value = Variant(std::string(exact));
+            return true;
+        }
+        // A cut text shows its first bytes and an ellipsis.
+        std::string_view first = grid.CellView(row, column);
+        const std::string_view ellipsis = "\u2026";
+        if (first.size() >= ellipsis.size() &&
+            first.substr(first.size() - ellipsis.size()) == ellipsis)
+            first.remove_suffix(ellipsis.size());
+        shown.value = Variant(std::string(first));
+        shown.partial = true;
+        shown.size = -1;
+        return true;
+    }
+    case ValueText::Kind::Blob: {
+        shown.kind = Kind::Blob;
+        if (!cut) {
+            shown.value = Variant::FromData(std::string(exact));
+            shown.size = int64_t(exact.size());
+            return true;
+        }
+        // A cut BLOB keeps its first bytes and shows its size.
+        shown.value = Variant::FromData(std::string(exact));
+        shown.partial = true;
+        shown.size = -1;
+        const std::string_view text = grid.CellView(row, column);
+        const size_t at = text.find('(');
+        if (at != std::string_view::npos) {
+            int64_t size = 0;
+            bool digits = false;
+            for (size_t i = at + 1; i < text.size(); ++i) {
+                if (text[i] >= '0' && text[i] <= '9') {
+                    size = size * 10 + (text[i] - '0');
+                    digits = true;
+                } else if (text[i] != ',' && text[i] != '.') {
+                    break;
+                }
+            }
+            if (digits)
+                shown.size = size;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+TableRows::ShownRow TableDetailsScreen::ShownRowOf(int64_t row) const {
+    const ListboxBase& grid = *mTableDataList;
+    TableRows::ShownRow shown;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        TableRows::ShownCell cell{grid.Heading(c), {}};
+        if (ShownValue(row, c, cell.value))
+            shown.push_back(std::move(cell));
+    }
+    return shown;
+}
+
+bool TableDetailsScreen::OpenedValue(int64_t row, int column, TableRows::StoredValue& shown) const {
+    if (mOriginalStoredKnown && row == mOriginalRow && column == mOriginalColumn) {
+        shown = mOriginalStored;
+        return true;
+    }
+    return ShownValue(row, column, shown);
+}
+
+void TableDetailsScreen::ReportRowChanged(int64_t row, int64_t rowid) {
+    SetStatus(std::string("Error updating row: ") + TableRows::RowChangedMessage);
+    if (!mQuiet)
+        MessageBox::Show(std::string(TableRows::RowChangedMessage) +
+                         ": nothing was written. The row shows what the file holds now.");
+    ShowStoredRow(row, rowid);
+}
+
 void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
     ListboxBase& grid = *mTableDataList;
     std::unique_ptr<TableRows::Rows> rows =
@@ -881,6 +993,11 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     int64_t newRowID = rowid;
     const bool known = row == mOriginalRow && column == mOriginalColumn;
+    // The write finds the value the editor opened on, or writes nothing.
+    TableRows::StoredValue opened;
+    const bool haveOpened = known && mOriginalStoredKnown;
+    if (haveOpened)
+        opened = mOriginalStored;
     Variant value = CellEditing::ValueFor(
         grid.FullCell(row, column), known ? mOriginalKind : TableRows::StoredValue::Kind::Text);
     if (known && mEditingHex) {
@@ -893,13 +1010,17 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
         }
         value = Variant::FromData(std::move(bytes));
     }
-    if (!mRows->UpdateCell(rowid, name, value, newRowID)) {
+    if (!mRows->UpdateCell(rowid, name, value, newRowID, haveOpened ? &opened : nullptr)) {
         if (mRows->RowGone()) {
             // The grid no longer shows the file: it shows it again.
             SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
             if (!mQuiet)
                 MessageBox::Show(TableRows::RowGoneMessage);
             LoadData();
+            return;
+        }
+        if (mRows->RowChanged()) {
+            ReportRowChanged(row, rowid);
             return;
         }
         SetStatus("Error updating row: " + mRows->ErrorMessage());
@@ -913,9 +1034,10 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     // The tag follows the row, should the edit have changed its rowid.
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
-    // A BLOB written from its digits shows as a BLOB again.
-    if (value.GetType() == Variant::Type::Data)
-        ShowStoredRow(row, newRowID);
+    // The row shows what the file holds now: the value as the column's
+    // affinity stored it (a BLOB written from its digits as a BLOB), and
+    // what another program changed in its other columns.
+    ShowStoredRow(row, newRowID);
     CommitIfAuto();
 }
 
@@ -1073,11 +1195,23 @@ bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant
     ListboxBase& grid = *mTableDataList;
     if (!StoredCell(row, column) || RefusedWhileHeld())
         return false;
+    // What the cell showed: the value its open editor opened on, else the
+    // grid's.
+    TableRows::StoredValue shown;
+    const bool editing =
+        grid.IsEditing() && grid.EditingRow() == row && grid.EditingColumn() == column;
+    const bool haveShown =
+        editing ? OpenedValue(row, column, shown) : ShownValue(row, column, shown);
     // The value replaces what the open editor holds.
     grid.EndEditing(false);
     const int64_t rowid = grid.RowTag(row).Int64Value();
     int64_t newRowID = rowid;
-    if (!mRows->UpdateCell(rowid, grid.Heading(column), value, newRowID)) {
+    if (!mRows->UpdateCell(rowid, grid.Heading(column), value, newRowID,
+                           haveShown ? &shown : nullptr)) {
+        if (mRows->RowChanged()) {
+            ReportRowChanged(row, rowid);
+            return false;
+        }
         SetStatus(std::string("Error updating row: ") + mRows->ErrorMessage());
         if (mRows->RowGone()) {
             MessageBox::Show(TableRows::RowGoneMessage);
@@ -1140,6 +1274,8 @@ void TableDetailsScreen::EditCellAsHex(int64_t row, int column) {
     mOriginalRow = row;
     mOriginalColumn = column;
     mOriginalKind = stored.kind;
+    mOriginalStored = stored;
+    mOriginalStoredKnown = true;
     mOriginalColumnValue = CellEditing::HexText(stored.value.DataValue());
     mEditingHex = true;
     grid.EditCellShowing(row, column, mOriginalColumnValue, false);
@@ -1252,20 +1388,34 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     if (MessageBox::AskAction("Are you sure you want to delete the selected row?", "Delete") !=
         MessageBox::Button::OK)
         return;
-    if (!mRows->DeleteRow(rowid)) {
+    // Deleted only while it holds what it shows.
+    const std::vector<TableRows::ShownRow> shown = {ShownRowOf(row)};
+    if (!mRows->DeleteRows({rowid}, &shown)) {
         SetStatus("Error deleting row: " + mRows->ErrorMessage());
+        if (mRows->RowChanged())
+            ReportRowsChanged();
         return;
     }
     SetStatus("Row deleted");
     LoadData();
 }
 
+void TableDetailsScreen::ReportRowsChanged() {
+    MessageBox::Show(std::string(TableRows::RowChangedMessage) +
+                     " since it was shown: nothing was deleted. The rows show what the file "
+                     "holds now.");
+    LoadData();
+}
+
 void TableDetailsScreen::DeleteSelectedRows(const std::vector<int64_t>& rows) {
     ListboxBase& grid = *mTableDataList;
     std::vector<int64_t> rowids;
+    std::vector<TableRows::ShownRow> shown;
     for (int64_t r : rows)
-        if (r >= 0 && r < grid.RowCount() && grid.HasRowTag(r))
+        if (r >= 0 && r < grid.RowCount() && grid.HasRowTag(r)) {
             rowids.push_back(grid.RowTag(r).Int64Value());
+            shown.push_back(ShownRowOf(r));
+        }
     if (RefusedWhileHeld())
         return;
     // One question, then one unit: every selected row goes, or none.
@@ -1274,8 +1424,11 @@ void TableDetailsScreen::DeleteSelectedRows(const std::vector<int64_t>& rows) {
                               "Delete") != MessageBox::Button::OK)
         return;
     grid.EndEditing(false);
-    if (!rowids.empty() && !mRows->DeleteRows(rowids)) {
+    // Deleted only while every row holds what it shows.
+    if (!rowids.empty() && !mRows->DeleteRows(rowids, &shown)) {
         SetStatus("Error deleting rows: " + mRows->ErrorMessage());
+        if (mRows->RowChanged())
+            ReportRowsChanged();
         return;
     }
     CommitIfAuto();

@@ -45,7 +45,13 @@
 // A commit that fails (another program reads the file) is reported; the
 // change stays pending in the connection's transaction for the next Commit.
 // An update that finds no row (another program deleted it or changed its
-// key) is reported, and the rows load again.
+// key) is reported, and the rows load again. A change another program made
+// is never overwritten: a cell is written only while the file holds the
+// value its editor opened on (or, without an editor, the value the grid
+// shows), else nothing is written, the page says that the row was changed
+// by another program and the row shows what the file holds; rows are
+// deleted only while they hold what they show (TableRows compares). After
+// every write the row shows what the file holds.
 //
 // While a run or script of another page holds the connection (see
 // DatabaseController), Load and the row loads wait until it is free and
@@ -263,6 +269,22 @@ private:
     bool ReadStoredText(int64_t rowid, const std::string& column, std::string& text);
     // Puts the table's row into a grid row, as the file holds it.
     void ShowStoredRow(int64_t row, int64_t rowid);
+    // What a cell of a stored row shows, for a write that must find it
+    // unchanged in the file: its kind and exact value; a cut text or BLOB
+    // as its first bytes (partial, and a BLOB with its size). False when
+    // the cell shows no stored value.
+    bool ShownValue(int64_t row, int column, TableRows::StoredValue& shown) const;
+    // The same for every column of the row.
+    TableRows::ShownRow ShownRowOf(int64_t row) const;
+    // What the open cell showed when its editing began, when it is that
+    // cell of a stored row (else what the grid shows of it).
+    bool OpenedValue(int64_t row, int column, TableRows::StoredValue& shown) const;
+    // After a write that found its row changed by another program: says so
+    // and shows the row as the file holds it.
+    void ReportRowChanged(int64_t row, int64_t rowid);
+    // After a deletion refused for a row changed since it was shown: says
+    // so and loads the rows again.
+    void ReportRowsChanged();
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
     // Commits when AutoCommit is on; a commit that fails is reported, and
@@ -305,6 +327,11 @@ private:
     int64_t mOriginalColumn = -1;
     // The storage class of the value the open cell showed.
     TableRows::StoredValue::Kind mOriginalKind = TableRows::StoredValue::Kind::Text;
+    // The stored value the open cell showed (its editor opened on it), when
+    // mOriginalStoredKnown: its write finds it unchanged in the file or
+    // writes nothing.
+    TableRows::StoredValue mOriginalStored;
+    bool mOriginalStoredKnown = false;
     // The open cell edits a BLOB's hexadecimal digits.
     bool mEditingHex = false;
     ThreadPtr mSaveValueThread;

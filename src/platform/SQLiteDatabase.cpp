@@ -857,7 +857,7 @@ bool ExecQuietly(sqlite3* db, const std::string& sql) {
 }
 } // namespace
 
-SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
+SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db, Begin begin) : mDB(db) {
     sqlite3* h = mDB.Handle();
     if (!h)
         return;
@@ -866,7 +866,8 @@ SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
     // A savepoint outside a transaction would open one that its release
     // commits; the transaction comes first so that the release keeps the
     // work in it.
-    if (mOpenedTransaction && !ExecQuietly(h, "BEGIN")) {
+    if (mOpenedTransaction &&
+        !ExecQuietly(h, begin == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN")) {
         mDB.mCore->SetErrorFromDB(sqlite3_errcode(h));
         return;
     }

@@ -301,7 +301,12 @@ using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
 // RAISE(ROLLBACK)) there is nothing left to keep or undo.
 class SQLiteSavepoint {
 public:
-    explicit SQLiteSavepoint(SQLiteDatabase& db);
+    // A unit that reads before it writes begins its own transaction
+    // immediate (writing): the engine waits for another connection's write
+    // lock (the busy timeout) only while a transaction has read nothing, so
+    // the lock is taken, and waited for, before the first read.
+    enum class Begin { Deferred, Immediate };
+    explicit SQLiteSavepoint(SQLiteDatabase& db, Begin begin = Begin::Deferred);
     ~SQLiteSavepoint();
     SQLiteSavepoint(const SQLiteSavepoint&) = delete;
     SQLiteSavepoint& operator=(const SQLiteSavepoint&) = delete;

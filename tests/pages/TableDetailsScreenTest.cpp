@@ -1123,3 +1123,107 @@ TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
                                "hex(substr(data, -1)) || substr(doc, -1) FROM big WHERE id = 2"),
               before);
 }
+
+// ---- changes another program makes while the page shows the rows
+
+// The other program's change after the cell's editor opened is kept: the
+// typed text is not written, the page says why and the row shows what the
+// file holds; a change to another column of the row stays, and the edit of
+// this column then goes through. Set to NULL compares what the grid shows.
+TEST(TableDetailsScreen, AnEditNeverOverwritesAChangeAnotherProgramMade) {
+    Page p("CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT, city TEXT);"
+           "INSERT INTO customers VALUES (9, 'Customer 9', 'Here'), (10, 'Customer 10', 'Too');");
+    p.Open("customers");
+    SQLiteDatabasePtr other = OtherProgram(p.db);
+    const std::string row9 = "SELECT name || '/' || city FROM customers WHERE id = 9";
+    ListboxTest::ClickCell(p.Grid(), 0, 1);
+    p.page->ProcessCommand("Edit");
+    ASSERT_TRUE(p.Grid().IsEditing());
+    other->SQLExecute("UPDATE customers SET name = 'Changed by other' WHERE id = 9");
+    other->Commit();
+    ListboxTest::TypeText(p.Grid(), "Mine");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    EXPECT_EQ(FileScalar(p.db, row9), "Changed by other/Here");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The row was changed by another program: nothing was written. The row shows "
+              "what the file holds now.");
+    EXPECT_EQ(p.status->Last(), "Error updating row: The row was changed by another program");
+    EXPECT_EQ(p.Grid().Cell(0, 1), "Changed by other");
+    EXPECT_FALSE(p.db->InTransaction());
+    // Another column changed: this column's edit goes through, and the row
+    // shows both.
+    other->SQLExecute("UPDATE customers SET city = 'There' WHERE id = 9");
+    other->Commit();
+    p.Edit(0, 1, "Mine");
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(FileScalar(p.db, row9), "Mine/There");
+    EXPECT_EQ(p.Grid().Cell(0, 2), "There");
+    // Set to NULL on a cell whose value changed since the grid showed it.
+    other->SQLExecute("UPDATE customers SET name = 'Later' WHERE id = 10");
+    other->Commit();
+    MenuItem::SetPopUpChooserForTesting([](MenuItem& menu, int, int) -> MenuItemPtr {
+        for (size_t i = 0; i < menu.Count(); ++i)
+            if (menu.Item(i)->Text == "Set to NULL")
+                return menu.Item(i);
+        return nullptr;
+    });
+    ListboxTest::ClickCell(p.Grid(), 1, 1);
+    p.page->ProcessCommand("Edit");
+    other->SQLExecute("UPDATE customers SET name = 'Later still' WHERE id = 10");
+    other->Commit();
+    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    EXPECT_EQ(FileScalar(p.db, "SELECT quote(name) FROM customers WHERE id = 10"), "'Later still'");
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 2u);
+    EXPECT_EQ(p.Grid().Cell(1, 1), "Later still");
+    other->Close();
+}
+
+// Delete Rows deletes no row that another program changed since the grid
+// showed it (in any column, NULL to a value too): it says so, deletes none
+// and shows the rows as stored; a row the other program deleted is no
+// obstacle.
+TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
+    Page p("CREATE TABLE d(id INTEGER PRIMARY KEY, v, note);"
+           "INSERT INTO d VALUES (1, 'a', NULL), (2, 'b', NULL), (3, 'c', x'00');");
+    p.Open("d");
+    SQLiteDatabasePtr other = OtherProgram(p.db);
+    other->SQLExecute("UPDATE d SET note = 'theirs' WHERE id = 2");
+    other->Commit();
+    ListboxTest::ClickCell(p.Grid(), 0, 0);
+    ListboxTest::ClickCellWith(p.Grid(), 2, 0, true, false);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
+    EXPECT_EQ(MessageBox::ShownMessages()[1].message,
+              "The row was changed by another program since it was shown: nothing was "
+              "deleted. The rows show what the file holds now.");
+    EXPECT_EQ(p.Grid().Cell(1, 2), "theirs");
+    EXPECT_FALSE(p.db->InTransaction());
+    // The same for one row; shown again, it goes, and a row deleted by the
+    // other program in between is no obstacle.
+    other->SQLExecute("UPDATE d SET v = 'A' WHERE id = 1");
+    other->Commit();
+    p.Grid().SetListIndex(0);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3");
+    EXPECT_EQ(p.Grid().Cell(0, 1), "A");
+    other->SQLExecute("DELETE FROM d WHERE id = 3");
+    other->Commit();
+    ListboxTest::ClickCell(p.Grid(), 0, 0);
+    ListboxTest::ClickCellWith(p.Grid(), 2, 0, true, false);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    p.controller->Commit();
+    EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "0");
+    other->Close();
+}
