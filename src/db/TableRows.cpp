@@ -615,6 +615,8 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
         AppendShownCondition(cell, sql, params);
     // The row's rowid after the write comes back with it.
     sql += " RETURNING " + mRowIDAlias;
+    // Another program's lock is waited for as a commit waits for it.
+    SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
     // A trigger that fails part-way leaves nothing of the write behind for
     // a later commit. A value shown in part is read before the write.
     const bool readsFirst = shown && shown->partial;
@@ -685,6 +687,7 @@ bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
     bool readsFirst = false;
     if (shown)
         for (const ShownRow& row : *shown)
@@ -736,6 +739,14 @@ bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector
 
 bool TableRows::Error() const {
     return mRowGone || mRowChanged || (mDB && mDB->Error());
+}
+
+bool TableRows::Locked() const {
+    constexpr int kBusy = 5; // SQLITE_BUSY
+    // The engine's "database is locked", not the connection's own refusal
+    // while one of its statements runs.
+    return !mRowGone && !mRowChanged && mDB && mDB->Error() && (mDB->ErrorCode() & 0xFF) == kBusy &&
+           Text::StartsWith(mDB->ErrorMessage(), "database", false);
 }
 
 int TableRows::ErrorCode() const {

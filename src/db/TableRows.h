@@ -244,6 +244,12 @@ public:
     static constexpr const char* RowChangedMessage = "The row was changed by another program";
     bool RowGone() const { return mRowGone; }
     bool RowChanged() const { return mRowChanged; }
+    // The last write failed on another program's lock (SQLITE_BUSY).
+    bool Locked() const;
+    // How long UpdateCell and DeleteRows wait for another program's lock,
+    // in milliseconds; -1: as long as a commit waits (the connection's
+    // CommitBusyTimeoutMs).
+    int LockWaitMs = -1;
     int64_t ChangedRowID() const { return mChangedRowID; }
 
     // The error state of the last operation.

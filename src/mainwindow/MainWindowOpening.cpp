@@ -337,8 +337,10 @@ void MainWindow::LoadProperties() {
 }
 
 void MainWindow::SetWindowTitle() {
+    // The mark of pending changes stays (ShowPendingChanges).
     if (mDBController && mDBController->IsASQLiteDatabase())
-        SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()));
+        SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()) +
+                 (mShownPending > 0 ? " *" : ""));
     Restore();
 }
 

@@ -50,6 +50,37 @@ template <class T> std::shared_ptr<T> FromTag(const Variant& tag) {
 
 // The most data fields a load shows: the rowid and 62 columns.
 constexpr int kMaxFields = 63;
+
+// A value as a stored value of its storage class, whole.
+TableRows::StoredValue StoredValueOf(const Variant& value) {
+    using Kind = TableRows::StoredValue::Kind;
+    TableRows::StoredValue stored;
+    stored.value = value;
+    switch (ValueText::KindOf(value)) {
+    case ValueText::Kind::Null:
+        stored.kind = Kind::Null;
+        break;
+    case ValueText::Kind::Integer:
+        stored.kind = Kind::Integer;
+        break;
+    case ValueText::Kind::Real:
+        stored.kind = Kind::Real;
+        break;
+    case ValueText::Kind::Text:
+        stored.kind = Kind::Text;
+        stored.size = int64_t(value.StringValue().size());
+        break;
+    case ValueText::Kind::Blob:
+        stored.kind = Kind::Blob;
+        stored.size = int64_t(value.DataValue().size());
+        break;
+    }
+    return stored;
+}
+
+// What the status says of a write another program's lock keeps pending.
+const char* const kBlockedNote =
+    ": the change is pending. It is written once the lock is gone, or by Commit.";
 // The most columns LoadColumns gives an empty data grid.
 constexpr int kMaxPresetColumns = 63;
 
@@ -682,6 +713,7 @@ void TableDetailsScreen::LoadRows(bool noteReadOnly) {
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
     }
+    ShowBlockedWrites();
     int64_t c = grid.RowCount();
     mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
     SetStatus(mDataStatus);
@@ -788,6 +820,24 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
     // not text as hexadecimal digits, a long value on its first part, both
     // read-only; a new row's cells hold what was typed.
     TableRows::StoredValue stored;
+    // A cell whose write waits for another program's lock opens on the
+    // value that waits; its write still compares what the cell showed
+    // before.
+    const PendingRows::BlockedWrite* blocked =
+        grid.HasRowTag(row) && mRows
+            ? mPendingRows.Blocked(mRows->Name(), grid.RowTag(row).Int64Value(),
+                                   grid.Heading(column))
+            : nullptr;
+    if (blocked) {
+        TableRows::StoredValue pending = StoredValueOf(blocked->value);
+        CellEditing::EditorPlan plan = CellEditing::PlanFor(pending);
+        mOriginalKind = blocked->shownKnown ? blocked->shown.kind : pending.kind;
+        mOriginalStored = blocked->shown;
+        mOriginalStoredKnown = blocked->shownKnown;
+        mOriginalColumnValue = plan.text;
+        grid.EditCellShowing(row, column, plan.text, plan.readOnly);
+        return;
+    }
     if (grid.HasRowTag(row) && mRows &&
         mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
                                CellEditing::EditableBytes, stored)) {
@@ -801,6 +851,11 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
             SetStatus(plan.note);
         return;
     }
+    // A stored value that cannot be read now (another program's exclusive
+    // lock) is compared, when written, as the grid shows it.
+    mOriginalStoredKnown = ShownValue(row, column, mOriginalStored);
+    if (mOriginalStoredKnown)
+        mOriginalKind = mOriginalStored.kind;
     mOriginalColumnValue = grid.FullCell(row, column);
     grid.EditCell(row, column);
 }
@@ -1010,7 +1065,18 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
         }
         value = Variant::FromData(std::move(bytes));
     }
+    const bool wasBlocked = mPendingRows.Blocked(mRows->Name(), rowid, name) != nullptr;
     if (!mRows->UpdateCell(rowid, name, value, newRowID, haveOpened ? &opened : nullptr)) {
+        // Another program's lock: the value waits, shown in its cell.
+        if (mRows->Locked()) {
+            KeepBlockedWrite(row, column, value, haveOpened ? &opened : nullptr);
+            return;
+        }
+        // Refused for good: what waited for the lock is given up with it.
+        if (wasBlocked) {
+            mPendingRows.Unblock(mRows->Name(), rowid, name);
+            NotePendingChanged();
+        }
         if (mRows->RowGone()) {
             // The grid no longer shows the file: it shows it again.
             SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
@@ -1032,6 +1098,11 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
             grid.Cell(row, column, 1, mOriginalColumnValue);
         return;
     }
+    if (wasBlocked) {
+        mPendingRows.Unblock(mRows->Name(), rowid, name);
+        NotePendingChanged();
+    }
+    mPendingRows.RowIDChanged(mRows->Name(), rowid, newRowID);
     // The tag follows the row, should the edit have changed its rowid.
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
     // The row shows what the file holds now: the value as the column's
@@ -1206,8 +1277,17 @@ bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant
     grid.EndEditing(false);
     const int64_t rowid = grid.RowTag(row).Int64Value();
     int64_t newRowID = rowid;
-    if (!mRows->UpdateCell(rowid, grid.Heading(column), value, newRowID,
-                           haveShown ? &shown : nullptr)) {
+    const std::string name = grid.Heading(column);
+    const bool wasBlocked = mPendingRows.Blocked(mRows->Name(), rowid, name) != nullptr;
+    if (!mRows->UpdateCell(rowid, name, value, newRowID, haveShown ? &shown : nullptr)) {
+        if (mRows->Locked()) {
+            KeepBlockedWrite(row, column, value, haveShown ? &shown : nullptr);
+            return false;
+        }
+        if (wasBlocked) {
+            mPendingRows.Unblock(mRows->Name(), rowid, name);
+            NotePendingChanged();
+        }
         if (mRows->RowChanged()) {
             ReportRowChanged(row, rowid);
             return false;
@@ -1219,6 +1299,11 @@ bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant
         }
         return false;
     }
+    if (wasBlocked) {
+        mPendingRows.Unblock(mRows->Name(), rowid, name);
+        NotePendingChanged();
+    }
+    mPendingRows.RowIDChanged(mRows->Name(), rowid, newRowID);
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
     // The row shows what the file now holds.
     ShowStoredRow(row, newRowID);
@@ -1398,6 +1483,158 @@ void TableDetailsScreen::DataActionBar_RemoveButtonPressed(ActionBar&) {
     }
     SetStatus("Row deleted");
     LoadData();
+}
+
+void TableDetailsScreen::NotePendingChanged() {
+    if (PendingChanged)
+        PendingChanged();
+}
+
+int64_t TableDetailsScreen::GridRowOf(int64_t rowid) const {
+    const ListboxBase& grid = *mTableDataList;
+    for (int64_t r = 0; r < grid.RowCount(); ++r)
+        if (grid.HasRowTag(r) && grid.RowTag(r).Int64Value() == rowid)
+            return r;
+    return -1;
+}
+
+int TableDetailsScreen::GridColumnOf(const std::string& column) const {
+    const ListboxBase& grid = *mTableDataList;
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+        if (grid.Heading(c) == column)
+            return c;
+    return -1;
+}
+
+TableRowsPtr TableDetailsScreen::RowsOf(const std::string& table) {
+    if (mRows && mRows->Name() == table)
+        return mRows;
+    return mController ? std::make_shared<TableRows>(mController, table, "table") : nullptr;
+}
+
+void TableDetailsScreen::KeepBlockedWrite(int64_t row, int column, const Variant& value,
+                                          const TableRows::StoredValue* shown) {
+    ListboxBase& grid = *mTableDataList;
+    PendingRows::BlockedWrite write;
+    write.table = mRows->Name();
+    write.rowid = grid.RowTag(row).Int64Value();
+    write.column = grid.Heading(column);
+    write.value = value;
+    write.shownKnown = shown != nullptr;
+    if (shown)
+        write.shown = *shown;
+    mPendingRows.Block(std::move(write));
+    // The cell shows the value that waits, not the stored one.
+    grid.SetValueCell(row, column, {value, false, -1});
+    SetStatus(std::string(DatabaseController::LockedMessage) + kBlockedNote);
+    if (!mRetryTimer) {
+        mRetryTimer = std::make_shared<Timer>();
+        mRetryTimer->SetPeriod(500);
+        // Tried again without the busy wait, so the window keeps answering;
+        // not while a cell is open, rows load or a run holds the connection.
+        mRetryTimer->Action = [this] {
+            const auto keepAlive = KeepAlive();
+            if (!mTableDataList->IsEditing() && !IsLoading() &&
+                !(mController && mController->IsHeld()))
+                WriteBlockedWrites(false);
+        };
+    }
+    mRetryTimer->SetMode(Timer::kModeMultiple);
+    NotePendingChanged();
+}
+
+void TableDetailsScreen::ShowBlockedWrites() {
+    if (!mRows)
+        return;
+    for (const PendingRows::BlockedWrite& w : mPendingRows.BlockedWrites()) {
+        if (w.table != mRows->Name())
+            continue;
+        const int64_t row = GridRowOf(w.rowid);
+        const int column = GridColumnOf(w.column);
+        if (row >= 0 && column >= 0)
+            mTableDataList->SetValueCell(row, column, {w.value, false, -1});
+    }
+}
+
+bool TableDetailsScreen::WriteBlockedWrites(bool wait) {
+    const auto keepAlive = KeepAlive();
+    if (mPendingRows.BlockedWrites().empty())
+        return true;
+    if (mController && mController->IsHeld())
+        return false;
+    ListboxBase& grid = *mTableDataList;
+    bool written = false;
+    bool ended = false;
+    // A copy: reports may run the event loop.
+    const std::vector<PendingRows::BlockedWrite> writes = mPendingRows.BlockedWrites();
+    for (const PendingRows::BlockedWrite& w : writes) {
+        TableRowsPtr rows = RowsOf(w.table);
+        if (!rows)
+            break;
+        rows->LockWaitMs = wait ? -1 : 0;
+        int64_t newRowID = w.rowid;
+        const bool ok = rows->UpdateCell(w.rowid, w.column, w.value, newRowID,
+                                         w.shownKnown ? &w.shown : nullptr);
+        rows->LockWaitMs = -1;
+        // Still locked: this one and the rest wait on.
+        if (!ok && rows->Locked())
+            break;
+        mPendingRows.Unblock(w.table, w.rowid, w.column);
+        ended = true;
+        const bool here = rows == mRows;
+        const int64_t row = here ? GridRowOf(w.rowid) : -1;
+        if (ok) {
+            written = true;
+            mPendingRows.RowIDChanged(w.table, w.rowid, newRowID);
+            if (row >= 0) {
+                grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+                ShowStoredRow(row, newRowID);
+            }
+            continue;
+        }
+        // The file refused it for good: the user hears why, and the cell
+        // shows what the file holds.
+        if (rows->RowChanged() && row >= 0) {
+            ReportRowChanged(row, w.rowid);
+        } else if (rows->RowChanged() || rows->RowGone()) {
+            SetStatus(std::string("Error updating row: ") + rows->ErrorMessage());
+            if (!mQuiet)
+                MessageBox::Show(rows->ErrorMessage() + ": the pending change of \"" + w.column +
+                                 "\" was not written.");
+            if (here)
+                LoadData();
+        } else {
+            SetStatus("Error updating row: " + rows->ErrorMessage());
+            if (row >= 0)
+                ShowStoredRow(row, w.rowid);
+        }
+    }
+    if (mPendingRows.BlockedWrites().empty() && mRetryTimer)
+        mRetryTimer->SetMode(Timer::kModeOff);
+    if (written) {
+        SetStatus(mPendingRows.BlockedWrites().empty()
+                      ? "The pending change was written"
+                      : std::string(DatabaseController::LockedMessage) + kBlockedNote);
+        CommitIfAuto();
+    }
+    if (ended)
+        NotePendingChanged();
+    return mPendingRows.BlockedWrites().empty();
+}
+
+void TableDetailsScreen::DiscardBlockedWrites() {
+    const std::vector<PendingRows::BlockedWrite> writes = mPendingRows.BlockedWrites();
+    if (writes.empty())
+        return;
+    mPendingRows.ForgetBlocked();
+    if (mRetryTimer)
+        mRetryTimer->SetMode(Timer::kModeOff);
+    for (const PendingRows::BlockedWrite& w : writes) {
+        const int64_t row = mRows && w.table == mRows->Name() ? GridRowOf(w.rowid) : -1;
+        if (row >= 0)
+            ShowStoredRow(row, w.rowid);
+    }
+    NotePendingChanged();
 }
 
 void TableDetailsScreen::ReportRowsChanged() {

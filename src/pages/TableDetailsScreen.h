@@ -82,6 +82,7 @@
 #include "pages/PendingRows.h"
 #include "platform/StatusTextSink.h"
 #include "platform/Thread.h"
+#include "platform/Timer.h"
 #include "platform/Variant.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
@@ -213,6 +214,20 @@ public:
     bool IsSavingValue() const {
         return mSaveValueThread && mSaveValueThread->State() != Thread::ThreadStates::NotRunning;
     }
+    // Cell writes another program's lock kept out of the file (with
+    // AutoCommit on or off): each stays pending, its value shown in its
+    // cell, and is tried again every moment until the lock is gone (then
+    // committed when AutoCommit is on), by Commit (WriteBlockedWrites), or
+    // when the tab or window closes; only the user's choice drops one.
+    int64_t BlockedWriteCount() const { return int64_t(mPendingRows.BlockedWrites().size()); }
+    // Tries them now, waiting for the lock as a write waits (wait) or not
+    // at all; True when none is left.
+    bool WriteBlockedWrites(bool wait = true);
+    // Drops them (Rollback, Discard), and their cells show what the file
+    // holds.
+    void DiscardBlockedWrites();
+    // Called when a write was kept pending or a pending one ended.
+    std::function<void()> PendingChanged;
     // True while the data grid's rows load.
     bool IsLoading() const {
         return mLoadThread && mLoadThread->State() != Thread::ThreadStates::NotRunning;
@@ -285,6 +300,19 @@ private:
     // After a deletion refused for a row changed since it was shown: says
     // so and loads the rows again.
     void ReportRowsChanged();
+    // Keeps a write that another program's lock refused, showing its
+    // value in the cell, and says so.
+    void KeepBlockedWrite(int64_t row, int column, const Variant& value,
+                          const TableRows::StoredValue* shown);
+    // The grid row of a rowid of the shown table, or -1.
+    int64_t GridRowOf(int64_t rowid) const;
+    // The grid column of a column's name, or -1.
+    int GridColumnOf(const std::string& column) const;
+    // The blocked writes' values in their cells (after a load).
+    void ShowBlockedWrites();
+    // The rows of a blocked write's table.
+    TableRowsPtr RowsOf(const std::string& table);
+    void NotePendingChanged();
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
     // Commits when AutoCommit is on; a commit that fails is reported, and
@@ -340,6 +368,8 @@ private:
     bool mReadOnly = false;
     bool mViewSeen = false;
     ThreadPtr mLoadThread;
+    // Tries the blocked writes again while there are any.
+    TimerPtr mRetryTimer;
     // The row count text of the last successful load.
     std::string mDataStatus;
     // The column the rows sort by (none: the table's order), 1 ascending,

@@ -505,8 +505,14 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
     return stmt;
 }
 
+void DatabaseCore::NoteChangesOutsideTransaction() {
+    if (db && sqlite3_get_autocommit(db))
+        changesAtBegin = sqlite3_total_changes64(db);
+}
+
 bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
     began = false;
+    mCore->NoteChangesOutsideTransaction();
     // EXPLAIN only describes a statement; it writes nothing.
     if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
         sqlite3_stmt_isexplain(stmt))
@@ -742,6 +748,12 @@ bool SQLiteDatabase::InTransaction() const {
     return mCore->db && !sqlite3_get_autocommit(mCore->db);
 }
 
+int64_t SQLiteDatabase::PendingChangeCount() const {
+    if (!InTransaction())
+        return 0;
+    return std::max<int64_t>(1, sqlite3_total_changes64(mCore->db) - mCore->changesAtBegin);
+}
+
 bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
     SQLiteHeap::Install();
     return sqlite3_complete(sql.c_str()) != 0;
@@ -863,6 +875,7 @@ SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db, Begin begin) : mDB(db) {
         return;
     mOpenedTransaction = sqlite3_get_autocommit(h) != 0;
     mChangesBefore = sqlite3_total_changes64(h);
+    mDB.mCore->NoteChangesOutsideTransaction();
     // A savepoint outside a transaction would open one that its release
     // commits; the transaction comes first so that the release keeps the
     // work in it.
@@ -1140,6 +1153,7 @@ bool RecordSet::Update() {
         return false;
     }
     if (sqlite3_get_autocommit(db)) {
+        mCore->NoteChangesOutsideTransaction();
         rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             mCore->SetErrorFromDB(rc);

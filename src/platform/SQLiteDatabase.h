@@ -78,6 +78,10 @@ struct DatabaseCore {
     // While a unit (SQLiteSavepoint) runs in a transaction of its own,
     // its end by the engine takes nothing else with it: not reported.
     bool unitTransaction = false;
+    // The engine's count of changed rows when the open transaction began
+    // (noted whenever a statement starts outside a transaction).
+    int64_t changesAtBegin = 0;
+    void NoteChangesOutsideTransaction();
     bool Busy();
     // After a statement failed: a transaction that only its own implicit
     // BEGIN opened is rolled back, so a refused statement leaves no lock
@@ -122,6 +126,7 @@ protected:
     friend class RecordSet;
     friend class SQLiteValueReader;
     friend class SQLiteLengthLimit;
+    friend class SQLiteBusyTimeout;
     friend class SQLiteSavepoint;
 };
 using DatabasePtr = std::shared_ptr<Database>;
@@ -223,6 +228,9 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const;
+    // The rows changed in the open transaction, at least 1 while one is
+    // open (a schema change changes no row); 0 when none is open.
+    int64_t PendingChangeCount() const;
     // Stops the statement that runs now (sqlite3_interrupt): it ends with
     // SQLITE_INTERRUPT and what it changed is undone (for a statement that
     // writes, the engine then rolls back the whole transaction).

@@ -14,6 +14,13 @@ void StatusBar::SetText(const std::string& value) {
     Canvas::Refresh(true);
 }
 
+void StatusBar::SetPendingText(const std::string& value) {
+    if (value == mPendingText)
+        return;
+    mPendingText = value;
+    Canvas::Refresh(true);
+}
+
 bool StatusBar::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
     if (is("Alignment"))
@@ -77,5 +84,7 @@ void StatusBar::Event_Paint(Graphics& g, const std::vector<Rect>& areas) {
     default:
         break;
     }
+    if (!mPendingText.empty())
+        g.DrawString(mPendingText, w - g.StringWidth(mPendingText) - 5, baseline);
     Paint.Raise(g, areas);
 }

@@ -1227,3 +1227,86 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "0");
     other->Close();
 }
+
+namespace {
+// Another program holding a lock on the file through SQLite's C API.
+struct LockingProgram {
+    sqlite3* db = nullptr;
+    explicit LockingProgram(const SQLiteDatabasePtr& file, const char* begin) {
+        EXPECT_EQ(
+            sqlite3_open_v2(file->DatabaseFile.Path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void Release() {
+        if (db)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~LockingProgram() { Release(); }
+};
+} // namespace
+
+// With AutoCommit on, a cell write that another program's lock blocks
+// (BEGIN IMMEDIATE or EXCLUSIVE) loses nothing: after the wait the value
+// stays pending, shown in its cell and in its editor, the status says the
+// database is locked, and once the lock goes the page writes and commits
+// it by itself. An edit of another program made meanwhile still wins.
+TEST(TableDetailsScreen, AWriteThatAnotherProgramsLockBlocksStaysPendingUntilItGoesIn) {
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(begin);
+        Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, n INTEGER);"
+               "INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 2);");
+        p.db->CommitBusyTimeoutMs = 50;
+        p.Open("t");
+        int changes = 0;
+        p.page->PendingChanged = [&] { ++changes; };
+        auto lock = std::make_unique<LockingProgram>(p.db, begin);
+        p.Edit(0, 1, "typed");
+        EXPECT_EQ(p.page->BlockedWriteCount(), 1);
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(p.Grid().Cell(0, 1), "typed");
+        EXPECT_EQ(p.status->Last(), "The database is locked by another program: the change is "
+                                    "pending. It is written once the lock is gone, or by Commit.");
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        // Its editor opens on the value that waits; typed again, the new
+        // value waits instead.
+        ListboxTest::ClickCell(p.Grid(), 0, 1);
+        p.page->ProcessCommand("Edit");
+        ASSERT_TRUE(p.Grid().IsEditing());
+        EXPECT_EQ(ListboxTest::EditorText(p.Grid()), "typed");
+        ListboxTest::TypeText(p.Grid(), "typed again");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        // A second cell, of the other row, waits too.
+        p.Edit(1, 2, "22");
+        EXPECT_EQ(p.page->BlockedWriteCount(), 2);
+        EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(name || n) FROM t"),
+                  std::string(begin) == "BEGIN IMMEDIATE" ? "a1,b2" : "<none>");
+        // The lock goes; the page writes both and commits them.
+        lock->Release();
+        LoopWhile([&] { return p.page->BlockedWriteCount() > 0; });
+        EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(name || ':' || typeof(n) || n) FROM t"),
+                  "typed again:integer1,b:integer22");
+        EXPECT_EQ(p.Grid().Cell(1, 2), "22");
+        EXPECT_FALSE(p.db->InTransaction());
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        EXPECT_GE(changes, 3);
+    }
+    // Another program changed the cell while its write waited: the write,
+    // tried again, writes nothing and says so.
+    Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a');");
+    p.db->CommitBusyTimeoutMs = 50;
+    p.Open("t");
+    auto lock = std::make_unique<LockingProgram>(p.db, "BEGIN IMMEDIATE");
+    p.Edit(0, 1, "mine");
+    ASSERT_EQ(p.page->BlockedWriteCount(), 1);
+    sqlite3_exec(lock->db, "UPDATE t SET name = 'theirs'; COMMIT", nullptr, nullptr, nullptr);
+    LoopWhile([&] { return p.page->BlockedWriteCount() > 0; });
+    EXPECT_EQ(FileScalar(p.db, "SELECT name FROM t"), "theirs");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The row was changed by another program: nothing was written. The row shows "
+              "what the file holds now.");
+    EXPECT_EQ(p.Grid().Cell(0, 1), "theirs");
+}
