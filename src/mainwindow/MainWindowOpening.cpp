@@ -452,6 +452,8 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 
 void MainWindow::Event_WindowClose() {
     StopOpening();
+    if (mPendingTimer)
+        mPendingTimer->SetMode(Timer::kModeOff);
     // Closed before its saved tabs came back, the file keeps them as saved.
     const bool tabsShown = !mTabsToRestore;
     mTabsToRestore = false;

@@ -1,7 +1,10 @@
 // The window's part in the connection's transaction: Commit and Rollback
 // with what follows them, the report of a transaction that the engine ended
 // itself (a trigger's RAISE(ROLLBACK)), and the commit when the window
-// closes. After each, the window shows what the file holds.
+// closes. After each, the window shows what the file holds. What is
+// pending counts the rows the open transaction changed and the table
+// pages' cell writes that another program's lock keeps out of the file;
+// Commit writes those first, Rollback and Discard drop them.
 #include "mainwindow/MainWindow.h"
 
 #include "platform/Text.h"

@@ -1185,8 +1185,11 @@ TEST(TableDetailsScreen, AnEditNeverOverwritesAChangeAnotherProgramMade) {
 // and shows the rows as stored; a row the other program deleted is no
 // obstacle.
 TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
+    // Reals and big integers compare exactly as the grid holds them, and
+    // texts and BLOBs the grid shows cut by their first part.
     Page p("CREATE TABLE d(id INTEGER PRIMARY KEY, v, note);"
-           "INSERT INTO d VALUES (1, 'a', NULL), (2, 'b', NULL), (3, 'c', x'00');");
+           "INSERT INTO d VALUES (1, 'a', 0.1), (2, 'b', NULL), (3, 'c', x'00'),"
+           " (4, printf('%.*c', 100000, 'x'), 1e-300), (5, 9007199254740993, zeroblob(70000));");
     p.Open("d");
     SQLiteDatabasePtr other = OtherProgram(p.db);
     other->SQLExecute("UPDATE d SET note = 'theirs' WHERE id = 2");
@@ -1197,7 +1200,7 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     MessageBox::BeginScript({MessageBox::Button::OK});
     p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
-    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3");
+    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3,4,5");
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
     EXPECT_EQ(MessageBox::ShownMessages()[1].message,
               "The row was changed by another program since it was shown: nothing was "
@@ -1213,12 +1216,22 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     MessageBox::BeginScript({MessageBox::Button::OK});
     p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
-    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3");
+    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3,4,5");
     EXPECT_EQ(p.Grid().Cell(0, 1), "A");
+    // A change in the first part of a long text stops its deletion too.
+    other->SQLExecute("UPDATE d SET v = 'y' || substr(v, 2) WHERE id = 4");
+    other->Commit();
+    p.Grid().SetListIndex(3);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "5");
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 2u);
     other->SQLExecute("DELETE FROM d WHERE id = 3");
     other->Commit();
     ListboxTest::ClickCell(p.Grid(), 0, 0);
-    ListboxTest::ClickCellWith(p.Grid(), 2, 0, true, false);
+    ListboxTest::ClickCellWith(p.Grid(), 4, 0, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
     p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
