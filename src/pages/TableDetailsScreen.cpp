@@ -81,6 +81,7 @@ TableRows::StoredValue StoredValueOf(const Variant& value) {
 // What the status says of a write another program's lock keeps pending.
 const char* const kBlockedNote =
     ": the change is pending. It is written once the lock is gone, or by Commit.";
+
 // The most columns LoadColumns gives an empty data grid.
 constexpr int kMaxPresetColumns = 63;
 
@@ -1438,7 +1439,12 @@ bool TableDetailsScreen::FinishTypedInput(bool report) {
         return true;
     // Every row typed into that is not in the table yet (also one whose
     // insertion failed before) is inserted as leaving it would insert it.
-    return mPendingRows.FinishAll();
+    const bool inserted = mPendingRows.FinishAll();
+    // Closing unasked, writes that waited for a lock get their last try
+    // (asked, the window asks about them itself).
+    if (!report)
+        WriteBlockedWrites();
+    return inserted;
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {

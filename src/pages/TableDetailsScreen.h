@@ -203,7 +203,8 @@ public:
     // row would (for a window or tab that closes); False when what was typed
     // could not be saved (the insertion's message has been shown, unless
     // report is off) and stays in the grid. Without report nothing is shown
-    // and nothing committed (the closing window commits).
+    // and nothing committed (the closing window commits), and the writes
+    // that wait for another program's lock are tried once more.
     bool FinishTypedInput(bool report = true);
     // True while a row typed into the grid waits to be inserted, or a cell
     // is open.
