@@ -1015,15 +1015,16 @@ void TableDetailsScreen::ReportRowChanged(int64_t row, int64_t rowid) {
     ShowStoredRow(row, rowid);
 }
 
-void TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
+bool TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
     ListboxBase& grid = *mTableDataList;
     std::unique_ptr<TableRows::Rows> rows =
         mRows->SelectRow(rowid, ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
     if (!rows || rows->IsEOF())
-        return;
+        return false;
     const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
     for (int j = 0; j < m; ++j)
         grid.SetValueCell(row, j, {rows->Value(j), rows->IsCut(j), rows->CutSize(j)});
+    return true;
 }
 
 bool TableDetailsScreen::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
@@ -1091,11 +1092,9 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
             return;
         }
         SetStatus("Error updating row: " + mRows->ErrorMessage());
-        // The cell shows what the table holds, not the rejected text.
-        std::string stored;
-        if (ReadStoredText(rowid, name, stored))
-            grid.Cell(row, column, 1, stored);
-        else if (row == mOriginalRow && column == mOriginalColumn)
+        // The row shows what the table holds (each value of its kind), not
+        // the rejected text.
+        if (!ShowStoredRow(row, rowid) && row == mOriginalRow && column == mOriginalColumn)
             grid.Cell(row, column, 1, mOriginalColumnValue);
         return;
     }

@@ -283,8 +283,9 @@ private:
     // The stored value of a column of the table's row, as the grid shows
     // values; false when the row cannot be read.
     bool ReadStoredText(int64_t rowid, const std::string& column, std::string& text);
-    // Puts the table's row into a grid row, as the file holds it.
-    void ShowStoredRow(int64_t row, int64_t rowid);
+    // Puts the table's row into a grid row, as the file holds it; false
+    // when the row cannot be read.
+    bool ShowStoredRow(int64_t row, int64_t rowid);
     // What a cell of a stored row shows, for a write that must find it
     // unchanged in the file: its kind and exact value; a cut text or BLOB
     // as its first bytes (partial, and a BLOB with its size). False when
