@@ -116,6 +116,11 @@ bool DatabaseController::HasPendingChanges() const {
     return db && db->InTransaction();
 }
 
+int64_t DatabaseController::PendingChangeCount() const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    return db ? db->PendingChangeCount() : 0;
+}
+
 bool DatabaseController::IsASQLiteDatabase() const {
     return DB && DB->IsSQLite();
 }

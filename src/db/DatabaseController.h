@@ -95,6 +95,9 @@ public:
         "committed or rolled back: Commit tries again, Rollback gives them up.";
     // True when changes are waiting for Commit or Rollback.
     bool HasPendingChanges() const;
+    // How many rows the pending changes changed (at least 1 while any are
+    // pending), 0 when none are.
+    int64_t PendingChangeCount() const;
     bool IsASQLiteDatabase() const;
     // The connection's database file; an invalid one when there is none.
     FolderItem DatabaseFile() const;

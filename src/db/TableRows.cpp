@@ -228,7 +228,7 @@ std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& p
                                                 const std::vector<Variant>& params,
                                                 bool prefixFields, size_t prefixBytes,
                                                 bool ordered) {
-    mRowGone = false;
+    ClearOutcome();
     RecordSetPtr rs;
     const bool limited = !prefixFields && ByPrefix(plan);
     if (limited) {
@@ -312,7 +312,7 @@ std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t pref
 }
 
 bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& value) {
-    mRowGone = false;
+    ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
     RecordSetPtr rs =
@@ -551,20 +551,116 @@ void TableRows::Rows::ReadCell(int column) {
 
 // ------------------------------------------------------------------ writing
 
+namespace {
+// The storage class as typeof names it.
+const char* TypeName(TableRows::StoredValue::Kind kind) {
+    using Kind = TableRows::StoredValue::Kind;
+    switch (kind) {
+    case Kind::Null:
+        return "null";
+    case Kind::Integer:
+        return "integer";
+    case Kind::Real:
+        return "real";
+    case Kind::Text:
+        return "text";
+    case Kind::Blob:
+        return "blob";
+    }
+    return "null";
+}
+} // namespace
+
+void TableRows::AppendShownCondition(const ShownCell& cell, std::string& sql,
+                                     std::vector<Variant>& params) const {
+    const std::string name = BracketIdentifier(cell.column);
+    sql += " AND typeof(" + name + ") = ?";
+    params.push_back(Variant(std::string(TypeName(cell.value.kind))));
+    if (cell.value.partial)
+        return;
+    // The unary plus takes the column's affinity out of the comparison (a
+    // bound '5' is not made 5 for it), and BINARY its collation (NOCASE
+    // would take 'ABC' for 'abc').
+    sql += " AND +" + name + " IS ? COLLATE BINARY";
+    params.push_back(cell.value.kind == StoredValue::Kind::Null ? Variant() : cell.value.value);
+}
+
+bool TableRows::ShownPartHolds(int64_t rowid, const ShownCell& cell) {
+    const StoredValue& shown = cell.value;
+    const bool text = shown.kind == StoredValue::Kind::Text;
+    if (!text && shown.kind != StoredValue::Kind::Blob)
+        return false;
+    const std::string prefix = text ? shown.value.StringValue() : shown.value.DataValue();
+    SQLiteValueReader reader(*mDB, mName, cell.column);
+    if (!reader.Seek(rowid)) {
+        // A value that is not stored in the row (a column added after the
+        // row, which shows its default) is short: it is read whole.
+        Variant whole;
+        if (!ReadValue(rowid, cell.column, whole))
+            return false;
+        const std::string bytes =
+            whole.GetType() == Variant::Type::Data ? whole.DataValue() : whole.StringValue();
+        return (shown.size < 0 || int64_t(bytes.size()) == shown.size) &&
+               bytes.compare(0, prefix.size(), prefix) == 0 && bytes.size() >= prefix.size();
+    }
+    if (shown.size >= 0 && reader.Size() != shown.size)
+        return false;
+    if (text && IsUTF16(mEncoding)) {
+        // Two bytes of UTF-16 for each UTF-8 byte are always enough.
+        const size_t want = std::min(size_t(reader.Size()), 2 * prefix.size() + 2);
+        const std::string got = UTF16PrefixAsUTF8(reader.ReadAt(0, want), mEncoding);
+        return got.size() >= prefix.size() && got.compare(0, prefix.size(), prefix) == 0;
+    }
+    if (size_t(reader.Size()) < prefix.size())
+        return false;
+    return prefix.empty() || reader.ReadAt(0, prefix.size()) == prefix;
+}
+
+bool TableRows::RowExists(int64_t rowid) {
+    RecordSetPtr rs = mDB->SQLSelectBound("SELECT 1 FROM " + BracketIdentifier(mName) + " WHERE " +
+                                              mRowIDAlias + " = ?",
+                                          {Variant(static_cast<long long>(rowid))});
+    return rs && !rs->IsEOF();
+}
+
 bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
-                           int64_t& newRowID) {
+                           int64_t& newRowID, const StoredValue* shown) {
     newRowID = rowid;
-    mRowGone = false;
+    ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
-    // The row's rowid after the write comes back with it.
     std::string sql = "UPDATE " + BracketIdentifier(mName) + " SET " + BracketIdentifier(column) +
-                      " = ? WHERE " + mRowIDAlias + " = ? RETURNING " + mRowIDAlias;
+                      " = ? WHERE " + mRowIDAlias + " = ?";
+    std::vector<Variant> params = {value, Variant(static_cast<long long>(rowid))};
+    const ShownCell cell = {column, shown ? *shown : StoredValue()};
+    if (shown)
+        AppendShownCondition(cell, sql, params);
+    // The row's rowid after the write comes back with it.
+    sql += " RETURNING " + mRowIDAlias;
+    // Another program's lock is waited for as a commit waits for it.
+    SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
     // A trigger that fails part-way leaves nothing of the write behind for
-    // a later commit.
-    SQLiteSavepoint unit(*mDB);
-    RecordSetPtr rs = mDB->SQLSelectBound(sql, {value, Variant(static_cast<long long>(rowid))});
-    mRowGone = rs && rs->IsEOF() && !mDB->Error();
+    // a later commit. A value shown in part is read before the write.
+    const bool readsFirst = shown && shown->partial;
+    SQLiteSavepoint unit(*mDB, readsFirst ? SQLiteSavepoint::Begin::Immediate
+                                          : SQLiteSavepoint::Begin::Deferred);
+    if (!unit.IsActive())
+        return false;
+    // The row as the write found it, when it wrote nothing.
+    auto noteUnchanged = [&] {
+        if (shown && RowExists(rowid)) {
+            mRowChanged = true;
+            mChangedRowID = rowid;
+        } else {
+            mRowGone = true;
+        }
+        unit.Undo();
+        return false;
+    };
+    if (readsFirst && !ShownPartHolds(rowid, cell))
+        return noteUnchanged();
+    RecordSetPtr rs = mDB->SQLSelectBound(sql, params);
+    const bool none = rs && rs->IsEOF() && !mDB->Error();
     if (rs && !rs->IsEOF())
         newRowID = rs->IdxField(1).Int64Value();
     if (rs) {
@@ -572,7 +668,11 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
             rs->MoveNext();
         rs->Close();
     }
-    if (mDB->Error() || mRowGone) {
+    if (none) {
+        newRowID = rowid;
+        return noteUnchanged();
+    }
+    if (mDB->Error()) {
         newRowID = rowid;
         unit.Undo();
         return false;
@@ -582,7 +682,7 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
 }
 
 bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
-    mRowGone = false;
+    ClearOutcome();
     rowid = 0;
     if (!mDB || IsReadOnly())
         return false;
@@ -597,7 +697,7 @@ bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
 }
 
 bool TableRows::DeleteRow(int64_t rowid) {
-    mRowGone = false;
+    ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
     return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
@@ -605,15 +705,52 @@ bool TableRows::DeleteRow(int64_t rowid) {
                                 {Variant(static_cast<long long>(rowid))});
 }
 
-bool TableRows::DeleteRows(const std::vector<int64_t>& rowids) {
-    mRowGone = false;
+bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector<ShownRow>* shown) {
+    ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
-    SQLiteSavepoint unit(*mDB);
-    const std::string sql =
+    SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
+    bool readsFirst = false;
+    if (shown)
+        for (const ShownRow& row : *shown)
+            for (const ShownCell& cell : row)
+                readsFirst = readsFirst || cell.value.partial;
+    SQLiteSavepoint unit(*mDB, readsFirst ? SQLiteSavepoint::Begin::Immediate
+                                          : SQLiteSavepoint::Begin::Deferred);
+    if (!unit.IsActive())
+        return false;
+    const std::string base =
         "DELETE FROM " + BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?";
-    for (int64_t rowid : rowids) {
-        if (!mDB->SQLExecuteBound(sql, {Variant(static_cast<long long>(rowid))})) {
+    for (size_t i = 0; i < rowids.size(); ++i) {
+        const int64_t rowid = rowids[i];
+        std::string sql = base;
+        std::vector<Variant> params = {Variant(static_cast<long long>(rowid))};
+        const ShownRow* row = shown && i < shown->size() ? &(*shown)[i] : nullptr;
+        bool holds = true;
+        if (row)
+            for (const ShownCell& cell : *row) {
+                AppendShownCondition(cell, sql, params);
+                holds = holds && (!cell.value.partial || ShownPartHolds(rowid, cell));
+            }
+        bool deleted = false;
+        if (holds) {
+            RecordSetPtr rs = mDB->SQLSelectBound(sql + " RETURNING 1", params);
+            deleted = rs && !rs->IsEOF();
+            if (rs) {
+                while (!rs->IsEOF())
+                    rs->MoveNext();
+                rs->Close();
+            }
+            if (mDB->Error()) {
+                unit.Undo();
+                return false;
+            }
+        }
+        // A row that is gone needs no deleting; one that holds something
+        // else than it showed is not deleted, nor any other.
+        if (!deleted && row && RowExists(rowid)) {
+            mRowChanged = true;
+            mChangedRowID = rowid;
             unit.Undo();
             return false;
         }
@@ -623,7 +760,15 @@ bool TableRows::DeleteRows(const std::vector<int64_t>& rowids) {
 }
 
 bool TableRows::Error() const {
-    return mRowGone || (mDB && mDB->Error());
+    return mRowGone || mRowChanged || (mDB && mDB->Error());
+}
+
+bool TableRows::Locked() const {
+    constexpr int kBusy = 5; // SQLITE_BUSY
+    // The engine's "database is locked", not the connection's own refusal
+    // while one of its statements runs.
+    return !mRowGone && !mRowChanged && mDB && mDB->Error() && (mDB->ErrorCode() & 0xFF) == kBusy &&
+           Text::StartsWith(mDB->ErrorMessage(), "database", false);
 }
 
 int TableRows::ErrorCode() const {
@@ -633,5 +778,7 @@ int TableRows::ErrorCode() const {
 std::string TableRows::ErrorMessage() const {
     if (mRowGone)
         return RowGoneMessage;
+    if (mRowChanged)
+        return RowChangedMessage;
     return mDB ? mDB->ErrorMessage() : std::string();
 }

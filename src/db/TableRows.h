@@ -38,6 +38,18 @@
 // affinity decides the stored type. Each update and insertion is a unit of
 // its own (a savepoint): when it fails, nothing of it stays in the file and
 // no lock is left that it took; the error state tells why it failed.
+//
+// Changes of another program: a write given what the caller showed of the
+// row (ShownCell) happens only while the file still holds that, so a value
+// another program wrote after it was shown is never overwritten. An update
+// compares its own column in its WHERE (the storage class, and the value
+// bound and compared with IS, byte for byte: neither the column's affinity
+// nor its collation takes part), a deletion every column shown. A value
+// shown only in part (a long text or BLOB, whose load read its first bytes)
+// is compared by its storage class, its size when known and its first
+// bytes, read through incremental BLOB I/O in the same transaction after
+// the write lock is taken, so a huge value is never loaded for it: a change
+// past those bytes that keeps the size is the one change not seen.
 #include "db/DatabaseController.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/SQLiteValueReader.h"
@@ -202,24 +214,49 @@ public:
     // column's collation; numbers by value). False when the row cannot be
     // read (RowGone when it is not there).
     bool Holds(int64_t rowid, const std::string& column, const Variant& value, bool& holds);
+    // What a grid showed of one column of a row: the value as StoredValue
+    // has it (whole, or partial: its first bytes, with its whole size in
+    // bytes or -1 when that is not known).
+    struct ShownCell {
+        std::string column;
+        StoredValue value;
+    };
+    using ShownRow = std::vector<ShownCell>;
+
     // Sets the column of the row; the row's rowid after the write (an edit
     // of the column that aliases the rowid moves the row) goes into
     // newRowID, which keeps rowid when no row was changed. A row that is no
     // longer there (another program deleted it or moved its rowid) is a
     // failure: RowGone is then true and ErrorMessage is RowGoneMessage.
+    // Given what the column showed, a column that holds something else now
+    // is a failure too: nothing is written, and RowChanged is true
+    // (ErrorMessage RowChangedMessage).
     bool UpdateCell(int64_t rowid, const std::string& column, const Variant& value,
-                    int64_t& newRowID);
+                    int64_t& newRowID, const StoredValue* shown = nullptr);
     // Inserts a row of the named columns (the others get their defaults);
     // its rowid goes into rowid.
     bool InsertRow(const DatabaseRecord& record, int64_t& rowid);
     bool DeleteRow(int64_t rowid);
     // Deletes the rows of the rowids as one unit: all of them, or (when
-    // one fails) none.
-    bool DeleteRows(const std::vector<int64_t>& rowids);
+    // one fails) none. Given what each row showed (shown[i] for rowids[i]),
+    // a row whose shown columns hold something else now fails it all
+    // (RowChanged; ChangedRowID names it); a row that is gone already is
+    // no failure, there is just nothing to delete.
+    bool DeleteRows(const std::vector<int64_t>& rowids,
+                    const std::vector<ShownRow>* shown = nullptr);
 
     static constexpr const char* RowGoneMessage =
         "The row was changed or deleted by another program";
+    static constexpr const char* RowChangedMessage = "The row was changed by another program";
     bool RowGone() const { return mRowGone; }
+    bool RowChanged() const { return mRowChanged; }
+    // The last write failed on another program's lock (SQLITE_BUSY).
+    bool Locked() const;
+    // How long UpdateCell and DeleteRows wait for another program's lock,
+    // in milliseconds; -1: as long as a commit waits (the connection's
+    // CommitBusyTimeoutMs).
+    int LockWaitMs = -1;
+    int64_t ChangedRowID() const { return mChangedRowID; }
 
     // The error state of the last operation.
     bool Error() const;
@@ -267,7 +304,27 @@ private:
     // Whether the last plan holds every column a "*" names.
     bool mPlanHasEveryColumn = true;
     TextEncoding mEncoding = TextEncoding::UTF8;
+    // The condition that a column still holds what it showed (appended to
+    // a WHERE with AND) and its parameters; a value shown in part is
+    // compared only by its storage class here (see ShownPartHolds).
+    void AppendShownCondition(const ShownCell& cell, std::string& sql,
+                              std::vector<Variant>& params) const;
+    // Whether the first bytes and the size of a value shown in part are
+    // still the stored value's.
+    bool ShownPartHolds(int64_t rowid, const ShownCell& cell);
+    // Whether the row of the rowid is there.
+    bool RowExists(int64_t rowid);
+    // Clears the outcome of the last write.
+    void ClearOutcome() {
+        mRowGone = false;
+        mRowChanged = false;
+        mChangedRowID = 0;
+    }
+
     // The last update found no row to change.
     bool mRowGone = false;
+    // The last write found the row changed since it was shown.
+    bool mRowChanged = false;
+    int64_t mChangedRowID = 0;
 };
 using TableRowsPtr = std::shared_ptr<TableRows>;

@@ -195,9 +195,18 @@ public:
     std::shared_ptr<SqlHistoryWindow> HistoryWindow() const { return mHistoryWindow; }
     int64_t AddToDatabaseInfo(const FolderItem& file);
     void AnalyzeDatabase();
-    // Commits the pending changes; a commit that fails is reported and they
-    // stay pending.
+    // Commits the pending changes (the cell writes another program's lock
+    // kept out of the file written first); a commit that fails is reported
+    // and they stay pending.
     void Commit();
+    // The pending changes: the rows the open transaction changed and the
+    // table pages' writes that wait for another program's lock.
+    int64_t PendingChangeCount() const;
+    // Shows them: their number at the right of the status bar and a mark
+    // after the title ("name *") while any are pending, and Commit and
+    // Rollback enabled only then. Run by a timer of the window and when a
+    // page's pending writes change.
+    void ShowPendingChanges();
     // Before the window closes: True when nothing is pending or the pending
     // changes were committed; when the commit fails the user chooses Retry,
     // Discard (rolled back, the window closes) or Cancel (False: the window
@@ -385,5 +394,9 @@ private:
     // A transaction the engine ended is reported from the event loop, once
     // the statement that ended it has returned.
     TimerPtr mTransactionEndedTimer;
+    // Looks at the pending changes a few times a second (ShowPendingChanges).
+    TimerPtr mPendingTimer;
+    // The count ShowPendingChanges last showed (-1: none shown yet).
+    int64_t mShownPending = -1;
     std::string mTransactionEndedReason;
 };

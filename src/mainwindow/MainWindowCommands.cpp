@@ -65,6 +65,11 @@ void MainWindow::Event_WindowEnableMenuItems() {
     };
     if (MenuItemPtr bar = MenuBar())
         MainMenu::AssignSharedKeys(*bar, SelectedSQLEditor() != nullptr);
+    // Commit and Rollback only while changes are pending.
+    const bool pending = PendingChangeCount() > 0;
+    for (const MenuItemPtr& item : {MenuItemPtr(SQLCommit()), MenuItemPtr(SQLRollback())})
+        if (item)
+            item->Enabled = pending;
     SQLEditorPage* page = SelectedSQLEditor();
     // Run SQL says when it runs only the selection.
     if (MenuItemPtr run = SQLRunSQL())

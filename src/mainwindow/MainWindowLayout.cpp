@@ -369,6 +369,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
     if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
         details->SetStatusText(MainStatus());
         details->SchemaChanged = [this] { Reload(); };
+        details->PendingChanged = [this] { ShowPendingChanges(); };
         const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
         details->Load(mCurrentObject, *objects);
     }

@@ -360,8 +360,10 @@ void MainWindow::LoadProperties() {
 }
 
 void MainWindow::SetWindowTitle() {
+    // The mark of pending changes stays (ShowPendingChanges).
     if (mDBController && mDBController->IsASQLiteDatabase())
-        SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()));
+        SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()) +
+                 (mShownPending > 0 ? " *" : ""));
     Restore();
 }
 
@@ -473,6 +475,8 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
 
 void MainWindow::Event_WindowClose() {
     StopOpening();
+    if (mPendingTimer)
+        mPendingTimer->SetMode(Timer::kModeOff);
     // Closed before its saved tabs came back, the file keeps them as saved.
     const bool tabsShown = !mTabsToRestore;
     mTabsToRestore = false;

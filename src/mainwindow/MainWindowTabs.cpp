@@ -61,12 +61,33 @@ bool MainWindow::MayCloseSQLEditor(int64_t index) {
 bool MainWindow::MayCloseTablePage(int64_t index) {
     auto tabs = Tabs();
     auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(index).get());
-    if (!page || page->FinishTypedInput())
+    if (!page)
         return true;
-    tabs->SetValue(index);
-    return MessageBox::AskAction(
-               "The row typed in \"" + tabs->caption(index) + "\" could not be saved.", "Discard",
-               "If you close it, the row typed there is lost.") == MessageBox::Button::OK;
+    if (!page->FinishTypedInput()) {
+        tabs->SetValue(index);
+        if (MessageBox::AskAction(
+                "The row typed in \"" + tabs->caption(index) + "\" could not be saved.", "Discard",
+                "If you close it, the row typed there is lost.") != MessageBox::Button::OK)
+            return false;
+    }
+    // Writes another program's lock kept out of the file go in, or the
+    // user chooses to drop them.
+    while (page->BlockedWriteCount() > 0 && !page->WriteBlockedWrites()) {
+        tabs->SetValue(index);
+        const MessageBox::Button answer = MessageBox::Ask(
+            "The changes typed in \"" + tabs->caption(index) + "\" could not be written. " +
+                DatabaseController::LockedMessage + ".",
+            "Retry tries again. Discard closes without them. Cancel keeps them pending.",
+            {MessageBox::Button::Retry, MessageBox::Button::Discard, MessageBox::Button::Cancel},
+            MessageBox::Kind::Caution);
+        if (answer == MessageBox::Button::Discard) {
+            page->DiscardBlockedWrites();
+            break;
+        }
+        if (answer != MessageBox::Button::Retry)
+            return false;
+    }
+    return true;
 }
 
 void MainWindow::ShowTableDetails(bool onlyIfOpen) {
@@ -134,10 +155,13 @@ void MainWindow::EnableButtons() {
         list->DeselectAll();
     }
     if (mDBController) {
-        for (const ToolButtonPtr& b :
-             {toolbar->RefreshButton, toolbar->AddTableButton, toolbar->ShowTableButton,
-              toolbar->SQLEditorButton, toolbar->CommitButton, toolbar->RollbackButton})
+        for (const ToolButtonPtr& b : {toolbar->RefreshButton, toolbar->AddTableButton,
+                                       toolbar->ShowTableButton, toolbar->SQLEditorButton})
             b->SetEnabled(true);
+        // Commit and Rollback only while changes are pending.
+        const bool pending = PendingChangeCount() > 0;
+        toolbar->CommitButton->SetEnabled(pending);
+        toolbar->RollbackButton->SetEnabled(pending);
     }
 }
 

@@ -1,26 +1,81 @@
 // The window's part in the connection's transaction: Commit and Rollback
 // with what follows them, the report of a transaction that the engine ended
 // itself (a trigger's RAISE(ROLLBACK)), and the commit when the window
-// closes. After each, the window shows what the file holds.
+// closes. After each, the window shows what the file holds. What is
+// pending counts the rows the open transaction changed and the table
+// pages' cell writes that another program's lock keeps out of the file;
+// Commit writes those first, Rollback and Discard drop them.
 #include "mainwindow/MainWindow.h"
 
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
+
+namespace {
+// The table pages of the window's tabs.
+std::vector<TableDetailsPage*> TablePages(CustomTabPanelTabs& tabs) {
+    std::vector<TableDetailsPage*> pages;
+    for (int64_t i = 1; i < tabs.tabCount(); ++i)
+        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs.Screen(i).get()))
+            pages.push_back(page);
+    return pages;
+}
+} // namespace
 
 void MainWindow::Commit() {
     if (!mDBController || RefusedWhileHeld("committed"))
         return;
+    // What another program's lock kept out of the file goes in first.
+    bool blocked = false;
+    for (TableDetailsPage* page : TablePages(*Tabs()))
+        blocked = !page->WriteBlockedWrites() || blocked;
     mDBController->Commit();
     if (mDBController->Error())
         MessageBox::Ask(mDBController->CommitFailureMessage(),
                         DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
                         MessageBox::Kind::Caution);
+    else if (blocked)
+        MessageBox::Ask(std::string("The changes could not be committed. ") +
+                            DatabaseController::LockedMessage + ".",
+                        DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
+                        MessageBox::Kind::Caution);
+    ShowPendingChanges();
+}
+
+int64_t MainWindow::PendingChangeCount() const {
+    int64_t n = mDBController ? mDBController->PendingChangeCount() : 0;
+    if (auto tabs = Tabs())
+        for (TableDetailsPage* page : TablePages(*tabs))
+            n += page->BlockedWriteCount();
+    return n;
+}
+
+void MainWindow::ShowPendingChanges() {
+    const int64_t n = PendingChangeCount();
+    if (n == mShownPending)
+        return;
+    mShownPending = n;
+    if (auto status = MainStatus())
+        status->SetPendingText(n == 0   ? std::string()
+                               : n == 1 ? std::string("1 pending change")
+                                        : std::to_string(n) + " pending changes");
+    if (mDBController && mDBController->IsASQLiteDatabase())
+        SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()) + (n > 0 ? " *" : ""));
+    if (auto toolbar = WinToolbar())
+        for (const ToolButtonPtr& b : {toolbar->CommitButton, toolbar->RollbackButton})
+            if (b)
+                b->SetEnabled(n > 0);
 }
 
 void MainWindow::Rollback() {
     if (!mDBController || RefusedWhileHeld("rolled back"))
         return;
-    const bool pending = mDBController->HasPendingChanges();
+    bool pending = mDBController->HasPendingChanges();
+    // Rollback is the user's choice to drop what waits for a lock too.
+    for (TableDetailsPage* page : TablePages(*Tabs())) {
+        pending = pending || page->BlockedWriteCount() > 0;
+        page->DiscardBlockedWrites();
+    }
     mDBController->Rollback();
     if (mDBController->Error()) {
         MessageBox::Show("The changes could not be rolled back. " + mDBController->ErrorReason() +
@@ -29,6 +84,7 @@ void MainWindow::Rollback() {
     }
     if (pending)
         ShowFileAgain();
+    ShowPendingChanges();
 }
 
 bool MainWindow::CommitBeforeClose() {
@@ -40,17 +96,30 @@ bool MainWindow::CommitBeforeClose() {
         if (auto* page = dynamic_cast<SQLEditorPage*>(Tabs()->Screen(i).get()))
             if (page->IsRunning())
                 return true;
-    while (mDBController && mDBController->HasPendingChanges()) {
+    auto blocked = [this] {
+        int64_t n = 0;
+        for (TableDetailsPage* page : TablePages(*Tabs()))
+            n += page->BlockedWriteCount();
+        return n > 0;
+    };
+    while (mDBController && (mDBController->HasPendingChanges() || blocked())) {
+        bool written = true;
+        for (TableDetailsPage* page : TablePages(*Tabs()))
+            written = page->WriteBlockedWrites() && written;
         mDBController->Commit();
-        if (!mDBController->Error())
+        if (!mDBController->Error() && written)
             return true;
         MessageBox::Button answer = MessageBox::Ask(
-            mDBController->CommitFailureMessage(),
+            mDBController->Error() ? mDBController->CommitFailureMessage()
+                                   : std::string("The changes could not be committed. ") +
+                                         DatabaseController::LockedMessage + ".",
             "Retry tries the commit again. Discard closes the window without "
             "the changes. Cancel keeps the window open with them pending.",
             {MessageBox::Button::Retry, MessageBox::Button::Discard, MessageBox::Button::Cancel},
             MessageBox::Kind::Caution);
         if (answer == MessageBox::Button::Discard) {
+            for (TableDetailsPage* page : TablePages(*Tabs()))
+                page->DiscardBlockedWrites();
             mDBController->Rollback();
             return true;
         }
@@ -82,6 +151,13 @@ void MainWindow::ShowFileAgain() {
 void MainWindow::WatchTransactionEnd() {
     if (!mDBController || !mDBController->IsASQLiteDatabase())
         return;
+    // Any statement may leave changes pending (a page's, a SQL run's, an
+    // import's): the window looks a few times a second.
+    mPendingTimer = std::make_shared<Timer>();
+    mPendingTimer->SetPeriod(250);
+    mPendingTimer->Action = [this] { ShowPendingChanges(); };
+    mPendingTimer->SetMode(Timer::kModeMultiple);
+    ShowPendingChanges();
     mTransactionEndedTimer = std::make_shared<Timer>();
     mTransactionEndedTimer->SetPeriod(0);
     mTransactionEndedTimer->Action = [this] { ReportTransactionEnded(); };

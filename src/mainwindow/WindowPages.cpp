@@ -14,6 +14,10 @@ public:
             if (TableDetailsPage::SchemaChanged)
                 TableDetailsPage::SchemaChanged();
         };
+        TableDetailsScreen::PendingChanged = [this] {
+            if (TableDetailsPage::PendingChanged)
+                TableDetailsPage::PendingChanged();
+        };
     }
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
         TableDetailsScreen::Load(table, objects);
@@ -31,6 +35,9 @@ public:
     bool FinishTypedInput(bool report) override {
         return TableDetailsScreen::FinishTypedInput(report);
     }
+    int64_t BlockedWriteCount() const override { return TableDetailsScreen::BlockedWriteCount(); }
+    bool WriteBlockedWrites() override { return TableDetailsScreen::WriteBlockedWrites(); }
+    void DiscardBlockedWrites() override { TableDetailsScreen::DiscardBlockedWrites(); }
 };
 
 class EditorPage : public SQLEditorScreen, public SQLEditorPage {

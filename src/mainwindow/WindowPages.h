@@ -46,9 +46,20 @@ public:
         (void)report;
         return true;
     }
+    // Cell writes another program's lock kept out of the file, which the
+    // page keeps pending (shown in their cells) until they go in.
+    virtual int64_t BlockedWriteCount() const { return 0; }
+    // Writes them now, waiting for the lock as a write waits; True when
+    // none is left.
+    virtual bool WriteBlockedWrites() { return true; }
+    // Drops them: their cells show what the file holds.
+    virtual void DiscardBlockedWrites() {}
     // Called when the page changed the schema itself (it created or dropped
     // an index or dropped a trigger).
     std::function<void()> SchemaChanged;
+    // Called when a write of the page was kept pending or a pending one
+    // ended.
+    std::function<void()> PendingChanged;
 };
 
 // The page of a SQL editor tab.

@@ -82,3 +82,36 @@ std::set<int> PendingRows::TypedColumns(int64_t row) const {
     auto it = mTyped.find(row);
     return it == mTyped.end() ? std::set<int>() : it->second;
 }
+
+void PendingRows::Block(BlockedWrite write) {
+    for (BlockedWrite& w : mBlocked)
+        if (w.table == write.table && w.rowid == write.rowid && w.column == write.column) {
+            // The value shown before the first typing stays the one the
+            // file must still hold.
+            w.value = std::move(write.value);
+            return;
+        }
+    mBlocked.push_back(std::move(write));
+}
+
+const PendingRows::BlockedWrite* PendingRows::Blocked(const std::string& table, int64_t rowid,
+                                                      const std::string& column) const {
+    for (const BlockedWrite& w : mBlocked)
+        if (w.table == table && w.rowid == rowid && w.column == column)
+            return &w;
+    return nullptr;
+}
+
+void PendingRows::Unblock(const std::string& table, int64_t rowid, const std::string& column) {
+    for (auto it = mBlocked.begin(); it != mBlocked.end(); ++it)
+        if (it->table == table && it->rowid == rowid && it->column == column) {
+            mBlocked.erase(it);
+            return;
+        }
+}
+
+void PendingRows::RowIDChanged(const std::string& table, int64_t from, int64_t to) {
+    for (BlockedWrite& w : mBlocked)
+        if (w.table == table && w.rowid == from)
+            w.rowid = to;
+}

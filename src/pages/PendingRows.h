@@ -26,9 +26,23 @@
 // A load of the rows forgets it all (Clear); a row removed before it was
 // inserted leaves the grid only, and the rows under it move up one
 // (RowRemoved).
+//
+// Blocked writes: a cell of a row in the table whose write another
+// program's lock kept out of the file is pending too, by its rowid and
+// column (so it outlives a load): the value, the text its cell shows
+// meanwhile, and what the cell showed before it was typed into, which the
+// write still compares when it is tried again (a change another program
+// made meanwhile is not overwritten). A later write of the same cell
+// replaces the value and keeps what was shown first. Only a write that
+// went in, one the file refused for good, or the user's choice (Rollback,
+// Discard) ends it; Clear does not.
+#include "db/TableRows.h"
+#include "platform/Variant.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 class PendingRows {
@@ -74,6 +88,28 @@ public:
     // The columns typed into a row, in order.
     std::set<int> TypedColumns(int64_t row) const;
 
+    struct BlockedWrite {
+        // The table's name, the row's rowid and the column's name.
+        std::string table;
+        int64_t rowid = 0;
+        std::string column;
+        Variant value;
+        // What the cell showed before it was typed into, when known.
+        bool shownKnown = false;
+        TableRows::StoredValue shown;
+    };
+    // Keeps a write another program's lock refused (see above).
+    void Block(BlockedWrite write);
+    // The blocked write of a cell, or none.
+    const BlockedWrite* Blocked(const std::string& table, int64_t rowid,
+                                const std::string& column) const;
+    // The cell's write went in, or is given up.
+    void Unblock(const std::string& table, int64_t rowid, const std::string& column);
+    // A row of the table moved to another rowid (a key edit).
+    void RowIDChanged(const std::string& table, int64_t from, int64_t to);
+    const std::vector<BlockedWrite>& BlockedWrites() const { return mBlocked; }
+    void ForgetBlocked() { mBlocked.clear(); }
+
 private:
     Host& mHost;
     int64_t mPending = -1;
@@ -81,4 +117,6 @@ private:
     int64_t mLastRow = -1;
     // Per row not yet in the table: the columns the user typed into.
     std::map<int64_t, std::set<int>> mTyped;
+    // In the order they were first refused.
+    std::vector<BlockedWrite> mBlocked;
 };

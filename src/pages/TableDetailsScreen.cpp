@@ -7,6 +7,7 @@
 #include "db/DBIndex.h"
 #include "db/GlobalHelpers.h"
 #include "db/PragmaSettings.h"
+#include "db/ValueText.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/CellEditing.h"
 #include "pages/CreateIndexWindow.h"
@@ -51,6 +52,38 @@ template <class T> std::shared_ptr<T> FromTag(const Variant& tag) {
 
 // The most data fields a load shows: the rowid and 62 columns.
 constexpr int kMaxFields = 63;
+
+// A value as a stored value of its storage class, whole.
+TableRows::StoredValue StoredValueOf(const Variant& value) {
+    using Kind = TableRows::StoredValue::Kind;
+    TableRows::StoredValue stored;
+    stored.value = value;
+    switch (ValueText::KindOf(value)) {
+    case ValueText::Kind::Null:
+        stored.kind = Kind::Null;
+        break;
+    case ValueText::Kind::Integer:
+        stored.kind = Kind::Integer;
+        break;
+    case ValueText::Kind::Real:
+        stored.kind = Kind::Real;
+        break;
+    case ValueText::Kind::Text:
+        stored.kind = Kind::Text;
+        stored.size = int64_t(value.StringValue().size());
+        break;
+    case ValueText::Kind::Blob:
+        stored.kind = Kind::Blob;
+        stored.size = int64_t(value.DataValue().size());
+        break;
+    }
+    return stored;
+}
+
+// What the status says of a write another program's lock keeps pending.
+const char* const kBlockedNote =
+    ": the change is pending. It is written once the lock is gone, or by Commit.";
+
 // The most columns LoadColumns gives an empty data grid.
 constexpr int kMaxPresetColumns = 63;
 
@@ -741,6 +774,7 @@ void TableDetailsScreen::LoadRows(bool noteReadOnly) {
         SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
     }
+    ShowBlockedWrites();
     int64_t c = grid.RowCount();
     mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
     SetStatus(mDataStatus);
@@ -842,21 +876,47 @@ void TableDetailsScreen::OpenCell(int64_t row, int column) {
     mOriginalRow = row;
     mOriginalColumn = column;
     mOriginalKind = TableRows::StoredValue::Kind::Text;
+    mOriginalStoredKnown = false;
     // A stored value opens as the file holds it: a BLOB or bytes that are
     // not text as hexadecimal digits, a long value on its first part, both
     // read-only; a new row's cells hold what was typed.
     TableRows::StoredValue stored;
+    // A cell whose write waits for another program's lock opens on the
+    // value that waits; its write still compares what the cell showed
+    // before.
+    const PendingRows::BlockedWrite* blocked =
+        grid.HasRowTag(row) && mRows
+            ? mPendingRows.Blocked(mRows->Name(), grid.RowTag(row).Int64Value(),
+                                   grid.Heading(column))
+            : nullptr;
+    if (blocked) {
+        TableRows::StoredValue pending = StoredValueOf(blocked->value);
+        CellEditing::EditorPlan plan = CellEditing::PlanFor(pending);
+        mOriginalKind = blocked->shownKnown ? blocked->shown.kind : pending.kind;
+        mOriginalStored = blocked->shown;
+        mOriginalStoredKnown = blocked->shownKnown;
+        mOriginalColumnValue = plan.text;
+        grid.EditCellShowing(row, column, plan.text, plan.readOnly, plan.placeholder);
+        return;
+    }
     if (grid.HasRowTag(row) && mRows &&
         mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
                                CellEditing::EditableBytes, stored)) {
         CellEditing::EditorPlan plan = CellEditing::PlanFor(stored);
         mOriginalKind = stored.kind;
+        mOriginalStored = stored;
+        mOriginalStoredKnown = true;
         mOriginalColumnValue = plan.text;
         grid.EditCellShowing(row, column, plan.text, plan.readOnly, plan.placeholder);
         if (plan.readOnly)
             SetStatus(plan.note);
         return;
     }
+    // A stored value that cannot be read now (another program's exclusive
+    // lock) is compared, when written, as the grid shows it.
+    mOriginalStoredKnown = ShownValue(row, column, mOriginalStored);
+    if (mOriginalStoredKnown)
+        mOriginalKind = mOriginalStored.kind;
     // A cell shown as NULL opens empty (its text is no value's text).
     if (grid.CellStyle(row, column) == Listbox::StyleNull)
         mOriginalKind = TableRows::StoredValue::Kind::Null;
@@ -910,6 +970,114 @@ bool TableDetailsScreen::ReadStoredText(int64_t rowid, const std::string& column
     return true;
 }
 
+bool TableDetailsScreen::ShownValue(int64_t row, int column, TableRows::StoredValue& shown) const {
+    using Kind = TableRows::StoredValue::Kind;
+    const ListboxBase& grid = *mTableDataList;
+    shown = TableRows::StoredValue();
+    if (row < 0 || row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount() ||
+        !grid.HasRowTag(row))
+        return false;
+    const std::string_view exact = grid.CellExactView(row, column);
+    const bool cut = grid.IsCut(row, column);
+    switch (ValueText::Kind(grid.CellStyle(row, column))) {
+    case ValueText::Kind::Null:
+        shown.kind = Kind::Null;
+        return true;
+    case ValueText::Kind::Integer: {
+        int64_t v = 0;
+        shown.kind = Kind::Integer;
+        shown.value = Variant(v);
+        if (NumberText::Parse(exact, v) != exact.size())
+            return false;
+        shown.value = Variant(v);
+        return true;
+    }
+    case ValueText::Kind::Real: {
+        // The exact text reads back to the very double.
+        double v = 0;
+        shown.kind = Kind::Real;
+        if (NumberText::Parse(exact, v) != exact.size())
+            return false;
+        shown.value = Variant(v);
+        return true;
+    }
+    case ValueText::Kind::Text: {
+        shown.kind = Kind::Text;
+        if (!cut) {
+            shown.value = Variant(std::string(exact));
+            return true;
+        }
+        // A cut text shows its first bytes and an ellipsis.
+        std::string_view first = grid.CellView(row, column);
+        const std::string_view ellipsis = "\u2026";
+        if (first.size() >= ellipsis.size() &&
+            first.substr(first.size() - ellipsis.size()) == ellipsis)
+            first.remove_suffix(ellipsis.size());
+        shown.value = Variant(std::string(first));
+        shown.partial = true;
+        shown.size = -1;
+        return true;
+    }
+    case ValueText::Kind::Blob: {
+        shown.kind = Kind::Blob;
+        if (!cut) {
+            shown.value = Variant::FromData(std::string(exact));
+            shown.size = int64_t(exact.size());
+            return true;
+        }
+        // A cut BLOB keeps its first bytes and shows its size.
+        shown.value = Variant::FromData(std::string(exact));
+        shown.partial = true;
+        shown.size = -1;
+        const std::string_view text = grid.CellView(row, column);
+        const size_t at = text.find('(');
+        if (at != std::string_view::npos) {
+            int64_t size = 0;
+            bool digits = false;
+            for (size_t i = at + 1; i < text.size(); ++i) {
+                if (text[i] >= '0' && text[i] <= '9') {
+                    size = size * 10 + (text[i] - '0');
+                    digits = true;
+                } else if (text[i] != ',' && text[i] != '.') {
+                    break;
+                }
+            }
+            if (digits)
+                shown.size = size;
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+TableRows::ShownRow TableDetailsScreen::ShownRowOf(int64_t row) const {
+    const ListboxBase& grid = *mTableDataList;
+    TableRows::ShownRow shown;
+    for (int c = 0; c < grid.ColumnCount(); ++c) {
+        TableRows::ShownCell cell{grid.Heading(c), {}};
+        if (ShownValue(row, c, cell.value))
+            shown.push_back(std::move(cell));
+    }
+    return shown;
+}
+
+bool TableDetailsScreen::OpenedValue(int64_t row, int column, TableRows::StoredValue& shown) const {
+    if (mOriginalStoredKnown && row == mOriginalRow && column == mOriginalColumn) {
+        shown = mOriginalStored;
+        return true;
+    }
+    return ShownValue(row, column, shown);
+}
+
+void TableDetailsScreen::ReportRowChanged(int64_t row, int64_t rowid) {
+    SetStatus(std::string("Error updating row: ") + TableRows::RowChangedMessage);
+    if (!mQuiet)
+        MessageBox::Show(std::string(TableRows::RowChangedMessage) +
+                         ": nothing was written. The row shows what the file holds now.");
+    ShowStoredRow(row, rowid);
+}
+
 bool TableDetailsScreen::ShowStoredRow(int64_t row, int64_t rowid) {
     ListboxBase& grid = *mTableDataList;
     std::unique_ptr<TableRows::Rows> rows =
@@ -952,6 +1120,11 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     }
     int64_t newRowID = rowid;
     const bool known = row == mOriginalRow && column == mOriginalColumn;
+    // The write finds the value the editor opened on, or writes nothing.
+    TableRows::StoredValue opened;
+    const bool haveOpened = known && mOriginalStoredKnown;
+    if (haveOpened)
+        opened = mOriginalStored;
     Variant value = CellEditing::ValueFor(
         grid.FullCell(row, column), known ? mOriginalKind : TableRows::StoredValue::Kind::Text);
     if (known && mEditingHex) {
@@ -964,7 +1137,18 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
         }
         value = Variant::FromData(std::move(bytes));
     }
-    if (!mRows->UpdateCell(rowid, name, value, newRowID)) {
+    const bool wasBlocked = mPendingRows.Blocked(mRows->Name(), rowid, name) != nullptr;
+    if (!mRows->UpdateCell(rowid, name, value, newRowID, haveOpened ? &opened : nullptr)) {
+        // Another program's lock: the value waits, shown in its cell.
+        if (mRows->Locked()) {
+            KeepBlockedWrite(row, column, value, haveOpened ? &opened : nullptr);
+            return;
+        }
+        // Refused for good: what waited for the lock is given up with it.
+        if (wasBlocked) {
+            mPendingRows.Unblock(mRows->Name(), rowid, name);
+            NotePendingChanged();
+        }
         if (mRows->RowGone()) {
             // The grid no longer shows the file: it shows it again.
             SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
@@ -973,18 +1157,28 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
             LoadData();
             return;
         }
+        if (mRows->RowChanged()) {
+            ReportRowChanged(row, rowid);
+            return;
+        }
         SetStatus("Error updating row: " + mRows->ErrorMessage());
-        // The cell shows what the table holds, not the rejected text: as a
-        // value, with its style and exact text (a NULL is no text "NULL").
+        // The row shows what the table holds (each value of its kind, a
+        // NULL no text "NULL"), not the rejected text.
         if (!ShowStoredRow(row, rowid) && row == mOriginalRow && column == mOriginalColumn)
             ShowOriginalCell(row, column);
         return;
     }
+    if (wasBlocked) {
+        mPendingRows.Unblock(mRows->Name(), rowid, name);
+        NotePendingChanged();
+    }
+    mPendingRows.RowIDChanged(mRows->Name(), rowid, newRowID);
     // The tag follows the row, should the edit have changed its rowid.
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
-    // A BLOB written from its digits shows as a BLOB again.
-    if (value.GetType() == Variant::Type::Data)
-        ShowStoredRow(row, newRowID);
+    // The row shows what the file holds now: the value as the column's
+    // affinity stored it (a BLOB written from its digits as a BLOB), and
+    // what another program changed in its other columns.
+    ShowStoredRow(row, newRowID);
     CommitIfAuto();
 }
 
@@ -1201,17 +1395,29 @@ void TableDetailsScreen::PasteCells() {
             // Typed as the CSV import types a field for an existing table.
             const Variant value =
                 CsvFieldValue::ValueOf(block[i][j].text, block[i][j].quoted, true);
+            // A cell is written only while the file still holds what the
+            // grid showed of it, as an edit is.
+            TableRows::StoredValue shown;
+            const bool haveShown = ShownValue(row, left + int(j), shown);
             bool holds = false;
             int64_t newRowID = rowid;
             const bool ok = mRows->Holds(rowid, name, value, holds) &&
-                            (holds || mRows->UpdateCell(rowid, name, value, newRowID));
+                            (holds || mRows->UpdateCell(rowid, name, value, newRowID,
+                                                        haveShown ? &shown : nullptr));
             if (!ok) {
                 unit.Undo();
                 const bool gone = mRows->RowGone();
+                const bool otherChange = !gone && mRows->RowChanged();
                 SetStatus("Nothing pasted: " +
-                          (gone ? std::string(TableRows::RowGoneMessage) : mRows->ErrorMessage()));
-                if (gone) {
-                    MessageBox::Show(TableRows::RowGoneMessage);
+                          (gone              ? std::string(TableRows::RowGoneMessage)
+                           : otherChange     ? std::string(TableRows::RowChangedMessage)
+                           : mRows->Locked() ? std::string(DatabaseController::LockedMessage)
+                                             : mRows->ErrorMessage()));
+                if (gone || otherChange) {
+                    MessageBox::Show(gone ? std::string(TableRows::RowGoneMessage)
+                                          : std::string(TableRows::RowChangedMessage) +
+                                                ": nothing was pasted. The rows show what the "
+                                                "file holds now.");
                     LoadData();
                 }
                 return;
@@ -1238,11 +1444,32 @@ bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant
     ListboxBase& grid = *mTableDataList;
     if (!StoredCell(row, column) || RefusedWhileHeld())
         return false;
+    // What the cell showed: the value its open editor opened on, else the
+    // grid's.
+    TableRows::StoredValue shown;
+    const bool editing =
+        grid.IsEditing() && grid.EditingRow() == row && grid.EditingColumn() == column;
+    const bool haveShown =
+        editing ? OpenedValue(row, column, shown) : ShownValue(row, column, shown);
     // The value replaces what the open editor holds.
     grid.EndEditing(false);
     const int64_t rowid = grid.RowTag(row).Int64Value();
     int64_t newRowID = rowid;
-    if (!mRows->UpdateCell(rowid, grid.Heading(column), value, newRowID)) {
+    const std::string name = grid.Heading(column);
+    const bool wasBlocked = mPendingRows.Blocked(mRows->Name(), rowid, name) != nullptr;
+    if (!mRows->UpdateCell(rowid, name, value, newRowID, haveShown ? &shown : nullptr)) {
+        if (mRows->Locked()) {
+            KeepBlockedWrite(row, column, value, haveShown ? &shown : nullptr);
+            return false;
+        }
+        if (wasBlocked) {
+            mPendingRows.Unblock(mRows->Name(), rowid, name);
+            NotePendingChanged();
+        }
+        if (mRows->RowChanged()) {
+            ReportRowChanged(row, rowid);
+            return false;
+        }
         SetStatus(std::string("Error updating row: ") + mRows->ErrorMessage());
         if (mRows->RowGone()) {
             MessageBox::Show(TableRows::RowGoneMessage);
@@ -1250,6 +1477,11 @@ bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant
         }
         return false;
     }
+    if (wasBlocked) {
+        mPendingRows.Unblock(mRows->Name(), rowid, name);
+        NotePendingChanged();
+    }
+    mPendingRows.RowIDChanged(mRows->Name(), rowid, newRowID);
     grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
     // The row shows what the file now holds.
     ShowStoredRow(row, newRowID);
@@ -1305,6 +1537,8 @@ void TableDetailsScreen::EditCellAsHex(int64_t row, int column) {
     mOriginalRow = row;
     mOriginalColumn = column;
     mOriginalKind = stored.kind;
+    mOriginalStored = stored;
+    mOriginalStoredKnown = true;
     mOriginalColumnValue = CellEditing::HexText(stored.value.DataValue());
     mEditingHex = true;
     grid.EditCellShowing(row, column, mOriginalColumnValue, false);
@@ -1382,7 +1616,12 @@ bool TableDetailsScreen::FinishTypedInput(bool report) {
         return true;
     // Every row typed into that is not in the table yet (also one whose
     // insertion failed before) is inserted as leaving it would insert it.
-    return mPendingRows.FinishAll();
+    const bool inserted = mPendingRows.FinishAll();
+    // Closing unasked, writes that waited for a lock get their last try
+    // (asked, the window asks about them itself).
+    if (!report)
+        WriteBlockedWrites();
+    return inserted;
 }
 
 void TableDetailsScreen::DataActionBar_AddButtonPressed(ActionBar&) {
@@ -1421,20 +1660,186 @@ void TableDetailsScreen::DeleteSelected() {
     if (MessageBox::AskAction("Are you sure you want to delete the selected row?", "Delete") !=
         MessageBox::Button::OK)
         return;
-    if (!mRows->DeleteRow(rowid)) {
+    // Deleted only while it holds what it shows.
+    const std::vector<TableRows::ShownRow> shown = {ShownRowOf(row)};
+    if (!mRows->DeleteRows({rowid}, &shown)) {
         SetStatus("Error deleting row: " + mRows->ErrorMessage());
+        if (mRows->RowChanged())
+            ReportRowsChanged();
         return;
     }
     SetStatus("Row deleted");
     LoadData();
 }
 
+void TableDetailsScreen::NotePendingChanged() {
+    if (PendingChanged)
+        PendingChanged();
+}
+
+int64_t TableDetailsScreen::GridRowOf(int64_t rowid) const {
+    const ListboxBase& grid = *mTableDataList;
+    for (int64_t r = 0; r < grid.RowCount(); ++r)
+        if (grid.HasRowTag(r) && grid.RowTag(r).Int64Value() == rowid)
+            return r;
+    return -1;
+}
+
+int TableDetailsScreen::GridColumnOf(const std::string& column) const {
+    const ListboxBase& grid = *mTableDataList;
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+        if (grid.Heading(c) == column)
+            return c;
+    return -1;
+}
+
+TableRowsPtr TableDetailsScreen::RowsOf(const std::string& table) {
+    if (mRows && mRows->Name() == table)
+        return mRows;
+    return mController ? std::make_shared<TableRows>(mController, table, "table") : nullptr;
+}
+
+void TableDetailsScreen::KeepBlockedWrite(int64_t row, int column, const Variant& value,
+                                          const TableRows::StoredValue* shown) {
+    ListboxBase& grid = *mTableDataList;
+    PendingRows::BlockedWrite write;
+    write.table = mRows->Name();
+    write.rowid = grid.RowTag(row).Int64Value();
+    write.column = grid.Heading(column);
+    write.value = value;
+    write.shownKnown = shown != nullptr;
+    if (shown)
+        write.shown = *shown;
+    mPendingRows.Block(std::move(write));
+    // The cell shows the value that waits, not the stored one.
+    grid.SetValueCell(row, column, {value, false, -1});
+    SetStatus(std::string(DatabaseController::LockedMessage) + kBlockedNote);
+    if (!mRetryTimer) {
+        mRetryTimer = std::make_shared<Timer>();
+        mRetryTimer->SetPeriod(500);
+        // Tried again without the busy wait, so the window keeps answering;
+        // not while a cell is open, rows load or a run holds the connection.
+        mRetryTimer->Action = [this] {
+            const auto keepAlive = KeepAlive();
+            if (!mTableDataList->IsEditing() && !IsLoading() &&
+                !(mController && mController->IsHeld()))
+                WriteBlockedWrites(false);
+        };
+    }
+    mRetryTimer->SetMode(Timer::kModeMultiple);
+    NotePendingChanged();
+}
+
+void TableDetailsScreen::ShowBlockedWrites() {
+    if (!mRows)
+        return;
+    for (const PendingRows::BlockedWrite& w : mPendingRows.BlockedWrites()) {
+        if (w.table != mRows->Name())
+            continue;
+        const int64_t row = GridRowOf(w.rowid);
+        const int column = GridColumnOf(w.column);
+        if (row >= 0 && column >= 0)
+            mTableDataList->SetValueCell(row, column, {w.value, false, -1});
+    }
+}
+
+bool TableDetailsScreen::WriteBlockedWrites(bool wait) {
+    const auto keepAlive = KeepAlive();
+    if (mPendingRows.BlockedWrites().empty())
+        return true;
+    if (mController && mController->IsHeld())
+        return false;
+    ListboxBase& grid = *mTableDataList;
+    bool written = false;
+    bool ended = false;
+    // A copy: reports may run the event loop.
+    const std::vector<PendingRows::BlockedWrite> writes = mPendingRows.BlockedWrites();
+    for (const PendingRows::BlockedWrite& w : writes) {
+        TableRowsPtr rows = RowsOf(w.table);
+        if (!rows)
+            break;
+        rows->LockWaitMs = wait ? -1 : 0;
+        int64_t newRowID = w.rowid;
+        const bool ok = rows->UpdateCell(w.rowid, w.column, w.value, newRowID,
+                                         w.shownKnown ? &w.shown : nullptr);
+        rows->LockWaitMs = -1;
+        // Still locked: this one and the rest wait on.
+        if (!ok && rows->Locked())
+            break;
+        mPendingRows.Unblock(w.table, w.rowid, w.column);
+        ended = true;
+        const bool here = rows == mRows;
+        const int64_t row = here ? GridRowOf(w.rowid) : -1;
+        if (ok) {
+            written = true;
+            mPendingRows.RowIDChanged(w.table, w.rowid, newRowID);
+            if (row >= 0) {
+                grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+                ShowStoredRow(row, newRowID);
+            }
+            continue;
+        }
+        // The file refused it for good: the user hears why, and the cell
+        // shows what the file holds.
+        if (rows->RowChanged() && row >= 0) {
+            ReportRowChanged(row, w.rowid);
+        } else if (rows->RowChanged() || rows->RowGone()) {
+            SetStatus(std::string("Error updating row: ") + rows->ErrorMessage());
+            if (!mQuiet)
+                MessageBox::Show(rows->ErrorMessage() + ": the pending change of \"" + w.column +
+                                 "\" was not written.");
+            if (here)
+                LoadData();
+        } else {
+            SetStatus("Error updating row: " + rows->ErrorMessage());
+            if (row >= 0)
+                ShowStoredRow(row, w.rowid);
+        }
+    }
+    if (mPendingRows.BlockedWrites().empty() && mRetryTimer)
+        mRetryTimer->SetMode(Timer::kModeOff);
+    if (written) {
+        SetStatus(mPendingRows.BlockedWrites().empty()
+                      ? "The pending change was written"
+                      : std::string(DatabaseController::LockedMessage) + kBlockedNote);
+        CommitIfAuto();
+    }
+    if (ended)
+        NotePendingChanged();
+    return mPendingRows.BlockedWrites().empty();
+}
+
+void TableDetailsScreen::DiscardBlockedWrites() {
+    const std::vector<PendingRows::BlockedWrite> writes = mPendingRows.BlockedWrites();
+    if (writes.empty())
+        return;
+    mPendingRows.ForgetBlocked();
+    if (mRetryTimer)
+        mRetryTimer->SetMode(Timer::kModeOff);
+    for (const PendingRows::BlockedWrite& w : writes) {
+        const int64_t row = mRows && w.table == mRows->Name() ? GridRowOf(w.rowid) : -1;
+        if (row >= 0)
+            ShowStoredRow(row, w.rowid);
+    }
+    NotePendingChanged();
+}
+
+void TableDetailsScreen::ReportRowsChanged() {
+    MessageBox::Show(std::string(TableRows::RowChangedMessage) +
+                     " since it was shown: nothing was deleted. The rows show what the file "
+                     "holds now.");
+    LoadData();
+}
+
 void TableDetailsScreen::DeleteSelectedRows(const std::vector<int64_t>& rows) {
     ListboxBase& grid = *mTableDataList;
     std::vector<int64_t> rowids;
+    std::vector<TableRows::ShownRow> shown;
     for (int64_t r : rows)
-        if (r >= 0 && r < grid.RowCount() && grid.HasRowTag(r))
+        if (r >= 0 && r < grid.RowCount() && grid.HasRowTag(r)) {
             rowids.push_back(grid.RowTag(r).Int64Value());
+            shown.push_back(ShownRowOf(r));
+        }
     if (RefusedWhileHeld())
         return;
     // One question, then one unit: every selected row goes, or none.
@@ -1443,8 +1848,11 @@ void TableDetailsScreen::DeleteSelectedRows(const std::vector<int64_t>& rows) {
                               "Delete") != MessageBox::Button::OK)
         return;
     grid.EndEditing(false);
-    if (!rowids.empty() && !mRows->DeleteRows(rowids)) {
+    // Deleted only while every row holds what it shows.
+    if (!rowids.empty() && !mRows->DeleteRows(rowids, &shown)) {
         SetStatus("Error deleting rows: " + mRows->ErrorMessage());
+        if (mRows->RowChanged())
+            ReportRowsChanged();
         return;
     }
     CommitIfAuto();

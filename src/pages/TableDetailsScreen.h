@@ -51,7 +51,13 @@
 // A commit that fails (another program reads the file) is reported; the
 // change stays pending in the connection's transaction for the next Commit.
 // An update that finds no row (another program deleted it or changed its
-// key) is reported, and the rows load again.
+// key) is reported, and the rows load again. A change another program made
+// is never overwritten: a cell is written only while the file holds the
+// value its editor opened on (or, without an editor, the value the grid
+// shows), else nothing is written, the page says that the row was changed
+// by another program and the row shows what the file holds; rows are
+// deleted only while they hold what they show (TableRows compares). After
+// every write the row shows what the file holds.
 //
 // While a run or script of another page holds the connection (see
 // DatabaseController), Load and the row loads wait until it is free and
@@ -82,6 +88,7 @@
 #include "pages/PendingRows.h"
 #include "platform/StatusTextSink.h"
 #include "platform/Thread.h"
+#include "platform/Timer.h"
 #include "platform/Variant.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
@@ -209,7 +216,8 @@ public:
     // row would (for a window or tab that closes); False when what was typed
     // could not be saved (the insertion's message has been shown, unless
     // report is off) and stays in the grid. Without report nothing is shown
-    // and nothing committed (the closing window commits).
+    // and nothing committed (the closing window commits), and the writes
+    // that wait for another program's lock are tried once more.
     bool FinishTypedInput(bool report = true);
     // True while a row typed into the grid waits to be inserted, or a cell
     // is open.
@@ -220,6 +228,20 @@ public:
     bool IsSavingValue() const {
         return mSaveValueThread && mSaveValueThread->State() != Thread::ThreadStates::NotRunning;
     }
+    // Cell writes another program's lock kept out of the file (with
+    // AutoCommit on or off): each stays pending, its value shown in its
+    // cell, and is tried again every moment until the lock is gone (then
+    // committed when AutoCommit is on), by Commit (WriteBlockedWrites), or
+    // when the tab or window closes; only the user's choice drops one.
+    int64_t BlockedWriteCount() const { return int64_t(mPendingRows.BlockedWrites().size()); }
+    // Tries them now, waiting for the lock as a write waits (wait) or not
+    // at all; True when none is left.
+    bool WriteBlockedWrites(bool wait = true);
+    // Drops them (Rollback, Discard), and their cells show what the file
+    // holds.
+    void DiscardBlockedWrites();
+    // Called when a write was kept pending or a pending one ended.
+    std::function<void()> PendingChanged;
     // True while the data grid's rows load.
     bool IsLoading() const {
         return mLoadThread && mLoadThread->State() != Thread::ThreadStates::NotRunning;
@@ -287,11 +309,40 @@ private:
     // values; false when the row cannot be read.
     bool ReadStoredText(int64_t rowid, const std::string& column, std::string& text);
     // Puts the table's row into a grid row, as the file holds it; false
-    // when it cannot be read.
+    // when the row cannot be read.
     bool ShowStoredRow(int64_t row, int64_t rowid);
     // Puts back what the open cell showed before its edit: its text, or a
     // NULL as a NULL (its editor opened empty).
     void ShowOriginalCell(int64_t row, int column);
+    // What a cell of a stored row shows, for a write that must find it
+    // unchanged in the file: its kind and exact value; a cut text or BLOB
+    // as its first bytes (partial, and a BLOB with its size). False when
+    // the cell shows no stored value.
+    bool ShownValue(int64_t row, int column, TableRows::StoredValue& shown) const;
+    // The same for every column of the row.
+    TableRows::ShownRow ShownRowOf(int64_t row) const;
+    // What the open cell showed when its editing began, when it is that
+    // cell of a stored row (else what the grid shows of it).
+    bool OpenedValue(int64_t row, int column, TableRows::StoredValue& shown) const;
+    // After a write that found its row changed by another program: says so
+    // and shows the row as the file holds it.
+    void ReportRowChanged(int64_t row, int64_t rowid);
+    // After a deletion refused for a row changed since it was shown: says
+    // so and loads the rows again.
+    void ReportRowsChanged();
+    // Keeps a write that another program's lock refused, showing its
+    // value in the cell, and says so.
+    void KeepBlockedWrite(int64_t row, int column, const Variant& value,
+                          const TableRows::StoredValue* shown);
+    // The grid row of a rowid of the shown table, or -1.
+    int64_t GridRowOf(int64_t rowid) const;
+    // The grid column of a column's name, or -1.
+    int GridColumnOf(const std::string& column) const;
+    // The blocked writes' values in their cells (after a load).
+    void ShowBlockedWrites();
+    // The rows of a blocked write's table.
+    TableRowsPtr RowsOf(const std::string& table);
+    void NotePendingChanged();
     void SetStatus(const std::string& text);
     bool AutoCommit() const;
     // Commits when AutoCommit is on; a commit that fails is reported, and
@@ -348,6 +399,11 @@ private:
     int64_t mOriginalColumn = -1;
     // The storage class of the value the open cell showed.
     TableRows::StoredValue::Kind mOriginalKind = TableRows::StoredValue::Kind::Text;
+    // The stored value the open cell showed (its editor opened on it), when
+    // mOriginalStoredKnown: its write finds it unchanged in the file or
+    // writes nothing.
+    TableRows::StoredValue mOriginalStored;
+    bool mOriginalStoredKnown = false;
     // The open cell edits a BLOB's hexadecimal digits.
     bool mEditingHex = false;
     ThreadPtr mSaveValueThread;
@@ -358,6 +414,8 @@ private:
     ThreadPtr mLoadThread;
     // The place the next load gives back (Refresh).
     std::optional<GridPlace> mPlaceToKeep;
+    // Tries the blocked writes again while there are any.
+    TimerPtr mRetryTimer;
     // The row count text of the last successful load.
     std::string mDataStatus;
     // The column the rows sort by (none: the table's order), 1 ascending,

@@ -548,8 +548,14 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
     return stmt;
 }
 
+void DatabaseCore::NoteChangesOutsideTransaction() {
+    if (db && sqlite3_get_autocommit(db))
+        changesAtBegin = sqlite3_total_changes64(db);
+}
+
 bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
     began = false;
+    mCore->NoteChangesOutsideTransaction();
     // EXPLAIN only describes a statement; it writes nothing.
     if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
         sqlite3_stmt_isexplain(stmt))
@@ -785,6 +791,12 @@ bool SQLiteDatabase::InTransaction() const {
     return mCore->db && !sqlite3_get_autocommit(mCore->db);
 }
 
+int64_t SQLiteDatabase::PendingChangeCount() const {
+    if (!InTransaction())
+        return 0;
+    return std::max<int64_t>(1, sqlite3_total_changes64(mCore->db) - mCore->changesAtBegin);
+}
+
 bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
     SQLiteHeap::Install();
     return sqlite3_complete(sql.c_str()) != 0;
@@ -900,16 +912,18 @@ bool ExecQuietly(sqlite3* db, const std::string& sql) {
 }
 } // namespace
 
-SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db) : mDB(db) {
+SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db, Begin begin) : mDB(db) {
     sqlite3* h = mDB.Handle();
     if (!h)
         return;
     mOpenedTransaction = sqlite3_get_autocommit(h) != 0;
     mChangesBefore = sqlite3_total_changes64(h);
+    mDB.mCore->NoteChangesOutsideTransaction();
     // A savepoint outside a transaction would open one that its release
     // commits; the transaction comes first so that the release keeps the
     // work in it.
-    if (mOpenedTransaction && !ExecQuietly(h, "BEGIN")) {
+    if (mOpenedTransaction &&
+        !ExecQuietly(h, begin == Begin::Immediate ? "BEGIN IMMEDIATE" : "BEGIN")) {
         mDB.mCore->SetErrorFromDB(sqlite3_errcode(h));
         return;
     }
@@ -1182,6 +1196,7 @@ bool RecordSet::Update() {
         return false;
     }
     if (sqlite3_get_autocommit(db)) {
+        mCore->NoteChangesOutsideTransaction();
         rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             mCore->SetErrorFromDB(rc);

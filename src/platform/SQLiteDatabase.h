@@ -80,6 +80,10 @@ struct DatabaseCore {
     // While a unit (SQLiteSavepoint) runs in a transaction of its own,
     // its end by the engine takes nothing else with it: not reported.
     bool unitTransaction = false;
+    // The engine's count of changed rows when the open transaction began
+    // (noted whenever a statement starts outside a transaction).
+    int64_t changesAtBegin = 0;
+    void NoteChangesOutsideTransaction();
     bool Busy();
     // After a statement failed: a transaction that only its own implicit
     // BEGIN opened is rolled back, so a refused statement leaves no lock
@@ -124,6 +128,7 @@ protected:
     friend class RecordSet;
     friend class SQLiteValueReader;
     friend class SQLiteLengthLimit;
+    friend class SQLiteBusyTimeout;
     friend class SQLiteSavepoint;
 };
 using DatabasePtr = std::shared_ptr<Database>;
@@ -233,6 +238,9 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const;
+    // The rows changed in the open transaction, at least 1 while one is
+    // open (a schema change changes no row); 0 when none is open.
+    int64_t PendingChangeCount() const;
     // Stops the statement that runs now (sqlite3_interrupt): it ends with
     // SQLITE_INTERRUPT and what it changed is undone (for a statement that
     // writes, the engine then rolls back the whole transaction).
@@ -313,7 +321,12 @@ using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
 // RAISE(ROLLBACK)) there is nothing left to keep or undo.
 class SQLiteSavepoint {
 public:
-    explicit SQLiteSavepoint(SQLiteDatabase& db);
+    // A unit that reads before it writes begins its own transaction
+    // immediate (writing): the engine waits for another connection's write
+    // lock (the busy timeout) only while a transaction has read nothing, so
+    // the lock is taken, and waited for, before the first read.
+    enum class Begin { Deferred, Immediate };
+    explicit SQLiteSavepoint(SQLiteDatabase& db, Begin begin = Begin::Deferred);
     ~SQLiteSavepoint();
     SQLiteSavepoint(const SQLiteSavepoint&) = delete;
     SQLiteSavepoint& operator=(const SQLiteSavepoint&) = delete;

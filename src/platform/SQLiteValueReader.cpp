@@ -71,3 +71,15 @@ SQLiteLengthLimit::~SQLiteLengthLimit() {
     if (mHandle && mCore->db == mHandle)
         sqlite3_limit(mHandle, SQLITE_LIMIT_LENGTH, mOld);
 }
+
+SQLiteBusyTimeout::SQLiteBusyTimeout(SQLiteDatabase& db, int ms)
+    : mCore(db.mCore), mHandle(db.Handle()), mOld(db.BusyTimeoutMs) {
+    if (mHandle)
+        sqlite3_busy_timeout(mHandle, std::max(0, ms));
+}
+
+SQLiteBusyTimeout::~SQLiteBusyTimeout() {
+    // Not on a connection that closed meanwhile.
+    if (mHandle && mCore->db == mHandle)
+        sqlite3_busy_timeout(mHandle, mOld);
+}

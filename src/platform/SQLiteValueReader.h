@@ -68,3 +68,19 @@ private:
     sqlite3* mHandle;
     int mOld = 0;
 };
+
+// While it lives, its connection's statements wait the given milliseconds
+// for another connection's lock instead of the connection's BusyTimeoutMs,
+// which comes back when it goes.
+class SQLiteBusyTimeout {
+public:
+    SQLiteBusyTimeout(SQLiteDatabase& db, int ms);
+    ~SQLiteBusyTimeout();
+    SQLiteBusyTimeout(const SQLiteBusyTimeout&) = delete;
+    SQLiteBusyTimeout& operator=(const SQLiteBusyTimeout&) = delete;
+
+private:
+    std::shared_ptr<Database::Core> mCore;
+    sqlite3* mHandle;
+    int mOld = 0;
+};

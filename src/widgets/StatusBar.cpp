@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 #include "platform/gui/Window.h"
 
+#include <algorithm>
+
 StatusBar::StatusBar() {
     Transparent = true;
 }
@@ -11,6 +13,13 @@ void StatusBar::SetText(const std::string& value) {
     if (Text::EqualsIgnoreCase(value, mText))
         return;
     mText = value;
+    Canvas::Refresh(true);
+}
+
+void StatusBar::SetPendingText(const std::string& value) {
+    if (value == mPendingText)
+        return;
+    mPendingText = value;
     Canvas::Refresh(true);
 }
 
@@ -62,20 +71,28 @@ void StatusBar::Event_Paint(Graphics& g, const std::vector<Rect>& areas) {
     if (!MatchWindowWidth)
         g.DrawLine(w - 1, 0, w - 1, Height());
     g.ForeColor = Color(0, 0, 0);
-    int textWidth = int(g.StringWidth(mText));
     double baseline = Height() - 5;
+    // The pending text keeps its place at the right; the text stops short
+    // of it.
+    const int pendingLeft = mPendingText.empty() ? w : w - int(g.StringWidth(mPendingText)) - 5;
+    Graphics text =
+        g.Clip(0, 0, mPendingText.empty() ? w : std::max(0, pendingLeft - 16), Height());
+    text.ForeColor = Color(0, 0, 0);
+    int textWidth = int(text.StringWidth(mText));
     switch (Alignment) {
     case 0:
-        g.DrawString(mText, 5, baseline);
+        text.DrawString(mText, 5, baseline);
         break;
     case 1:
-        g.DrawString(mText, (w - textWidth) / 2.0, baseline);
+        text.DrawString(mText, (w - textWidth) / 2.0, baseline);
         break;
     case 2:
-        g.DrawString(mText, w - textWidth - 5, baseline);
+        text.DrawString(mText, w - textWidth - 5, baseline);
         break;
     default:
         break;
     }
+    if (!mPendingText.empty())
+        g.DrawString(mPendingText, pendingLeft, baseline);
     Paint.Raise(g, areas);
 }

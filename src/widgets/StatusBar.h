@@ -28,6 +28,10 @@ public:
     // Replaces the shown text (see above).
     void SetText(const std::string& value) override;
     const std::string& Text() const { return mText; }
+    // A second text, drawn at the right end whatever the alignment of the
+    // first (the window's count of pending changes); empty for none.
+    void SetPendingText(const std::string& value);
+    const std::string& PendingText() const { return mPendingText; }
 
     Event<void()> Clicked;
 
@@ -42,4 +46,5 @@ public:
 
 private:
     std::string mText;
+    std::string mPendingText;
 };

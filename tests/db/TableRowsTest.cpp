@@ -275,6 +275,159 @@ TEST(TableRows, WritesAreUnitsOfTheirOwn) {
     EXPECT_EQ(Scalar(db, "SELECT count(*) FROM t"), "2");
 }
 
+// Another program on the same file, through SQLite's C API.
+struct OtherProgram {
+    sqlite3* db = nullptr;
+    explicit OtherProgram(const DatabaseControllerPtr& controller) {
+        const std::string path = controller->ConnectionForTesting()->DatabaseFile.NativePath();
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    }
+    ~OtherProgram() { sqlite3_close(db); }
+    void Run(const std::string& sql) {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+    }
+    // The first field of the first row as text ("<none>" for no row).
+    std::string Text(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        std::string text = "<none>";
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return text;
+    }
+};
+
+// A write given what its column showed writes only while the file still
+// holds that, byte for byte and of the same storage class: neither the
+// column's affinity nor its collation makes another program's change look
+// like the value shown. Refused, it writes nothing, leaves no transaction
+// and says the row was changed; a change to another column of the row
+// stays and the write goes through.
+TEST(TableRows, AWriteGivenWhatWasShownNeverOverwritesAnotherProgramsChange) {
+    const std::string script =
+        "CREATE TABLE t(id INTEGER PRIMARY KEY, n, i INTEGER, r REAL, s TEXT COLLATE NOCASE,"
+        " b BLOB, v);"
+        "INSERT INTO t VALUES (1, NULL, 5, 0.1, 'abc', x'00FF', 5);";
+    struct Case {
+        const char* column;
+        const char* change; // what the other program sets the column to
+    };
+    const Case cases[] = {
+        {"n", "0"},                       // NULL, then a value
+        {"i", "6"},                       // an integer
+        {"r", "0.1 + 1e-16"},             // a real one bit away
+        {"s", "'ABC'"},                   // equal under the column's NOCASE
+        {"b", "x'00FE'"},                 // a BLOB
+        {"v", "'5'"},                     // the same digits as text
+        {"i", "NULL"},                    // a value, then NULL
+        {"s", "'abc' || char(0) || 'x'"}, // more bytes after a NUL
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " := " + c.change);
+        DatabaseControllerPtr db = Open(script);
+        TableRows rows(db, "t", "table");
+        TableRows::StoredValue shown;
+        ASSERT_TRUE(rows.ReadStoredValue(1, c.column, 1 << 20, shown));
+        OtherProgram other(db);
+        other.Run(std::string("UPDATE t SET ") + c.column + " = " + c.change);
+        const std::string theirs = other.Text(std::string("SELECT quote(") + c.column + ") FROM t");
+        int64_t newRowID = 0;
+        EXPECT_FALSE(rows.UpdateCell(1, c.column, Variant("mine"), newRowID, &shown));
+        EXPECT_TRUE(rows.RowChanged());
+        EXPECT_FALSE(rows.RowGone());
+        EXPECT_EQ(rows.ErrorMessage(), TableRows::RowChangedMessage);
+        EXPECT_FALSE(db->ConnectionForTesting()->InTransaction());
+        EXPECT_EQ(other.Text(std::string("SELECT quote(") + c.column + ") FROM t"), theirs);
+        // Shown as it is now, the write goes through.
+        ASSERT_TRUE(rows.ReadStoredValue(1, c.column, 1 << 20, shown));
+        EXPECT_TRUE(rows.UpdateCell(1, c.column, Variant("mine"), newRowID, &shown))
+            << rows.ErrorMessage();
+        db->Commit();
+        EXPECT_EQ(other.Text(std::string("SELECT ") + c.column + " FROM t"), "mine");
+        db->Close();
+    }
+    // Another column of the row changed: the write of this one goes
+    // through, and the other program's change stays.
+    DatabaseControllerPtr db = Open(script);
+    TableRows rows(db, "t", "table");
+    TableRows::StoredValue shown;
+    ASSERT_TRUE(rows.ReadStoredValue(1, "i", 1 << 20, shown));
+    OtherProgram other(db);
+    other.Run("UPDATE t SET s = 'theirs'");
+    int64_t newRowID = 0;
+    EXPECT_TRUE(rows.UpdateCell(1, "i", Variant(int64_t(7)), newRowID, &shown));
+    db->Commit();
+    EXPECT_EQ(other.Text("SELECT i || ',' || s FROM t"), "7,theirs");
+    db->Close();
+}
+
+// A long value shown by its first bytes is compared by its storage class,
+// its size and those bytes, read in part in either text encoding.
+TEST(TableRows, AValueShownInPartIsComparedByItsSizeAndFirstBytes) {
+    for (const char* encoding : {"UTF-8", "UTF-16le"}) {
+        for (const char* change :
+             {"", "'ab' || substr(big, 2)", "big || 'y'", "CAST(big AS BLOB)", "substr(big, 2)"}) {
+            SCOPED_TRACE(std::string(encoding) + ", " + (*change ? change : "unchanged"));
+            DatabaseControllerPtr db =
+                Open("CREATE TABLE t(id INTEGER PRIMARY KEY, big);"
+                     "INSERT INTO t VALUES (1, 'é' || printf('%.*c', 100000, 'x'));",
+                     std::string("PRAGMA encoding = '") + encoding + "';");
+            TableRows rows(db, "t", "table");
+            TableRows::StoredValue shown;
+            ASSERT_TRUE(rows.ReadStoredValue(1, "big", 4000, shown));
+            ASSERT_TRUE(shown.partial);
+            OtherProgram other(db);
+            if (*change)
+                other.Run(std::string("UPDATE t SET big = ") + change);
+            int64_t newRowID = 0;
+            const bool written = rows.UpdateCell(1, "big", Variant("mine"), newRowID, &shown);
+            EXPECT_EQ(written, !*change) << rows.ErrorMessage();
+            EXPECT_EQ(rows.RowChanged(), bool(*change));
+            db->Commit();
+            EXPECT_EQ(other.Text("SELECT big = 'mine' FROM t"), *change ? "0" : "1");
+            db->Close();
+        }
+    }
+}
+
+// Rows are deleted only while they hold what they showed: one changed by
+// another program (in any column) fails the deletion whole; one another
+// program deleted already is no failure.
+TEST(TableRows, DeletionsOfRowsShownSkipNoneChangedAndPassOverRowsGone) {
+    DatabaseControllerPtr db = Open("CREATE TABLE t(id INTEGER PRIMARY KEY, name, note);"
+                                    "INSERT INTO t VALUES (1, 'a', NULL), (2, 'b', NULL),"
+                                    " (3, 'c', x'01');");
+    TableRows rows(db, "t", "table");
+    auto shownRow = [&](int64_t rowid) {
+        TableRows::ShownRow row;
+        for (const char* column : {"id", "name", "note"}) {
+            TableRows::ShownCell cell{column, {}};
+            EXPECT_TRUE(rows.ReadStoredValue(rowid, column, 1 << 20, cell.value));
+            row.push_back(cell);
+        }
+        return row;
+    };
+    std::vector<TableRows::ShownRow> shown = {shownRow(1), shownRow(2), shownRow(3)};
+    OtherProgram other(db);
+    other.Run("UPDATE t SET note = 'theirs' WHERE id = 2");
+    EXPECT_FALSE(rows.DeleteRows({1, 2, 3}, &shown));
+    EXPECT_TRUE(rows.RowChanged());
+    EXPECT_EQ(rows.ChangedRowID(), 2);
+    EXPECT_FALSE(db->ConnectionForTesting()->InTransaction());
+    EXPECT_EQ(other.Text("SELECT group_concat(id) FROM t"), "1,2,3");
+    // Row 3 gone meanwhile: rows 1 and 3 go without a word.
+    other.Run("DELETE FROM t WHERE id = 3");
+    const std::vector<TableRows::ShownRow> oneAndThree = {shown[0], shown[2]};
+    EXPECT_TRUE(rows.DeleteRows({1, 3}, &oneAndThree)) << rows.ErrorMessage();
+    db->Commit();
+    EXPECT_EQ(other.Text("SELECT group_concat(id || note) FROM t"), "2theirs");
+    db->Close();
+}
+
 } // namespace
 
 // The engine's widest table and view: 2,000 columns, which a "*" beside the

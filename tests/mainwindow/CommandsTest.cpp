@@ -94,11 +94,13 @@ TEST_F(MainWindowTest, TheMenuItemsWithoutAutoEnableFollowThePageAndTheSelection
     auto blank = NewWindow();
     blank->Show();
     MenuBar::EnableMenuItems(*blank->MenuBar(), blank.get());
-    for (const char* name :
-         {"DatabaseRefresh", "TablesAddTable", "DatabaseAddView", "SQLCommit", "SQLRollback",
-          "SQLAddSQLEditor", "SQLCreateViewfromSQL", "DatabaseVacuumDatabase",
-          "DatabaseIntegrityCheck", "DatabaseAnalyze", "FileExportSchemaasSQL"})
+    for (const char* name : {"DatabaseRefresh", "TablesAddTable", "DatabaseAddView",
+                             "SQLAddSQLEditor", "SQLCreateViewfromSQL", "DatabaseVacuumDatabase",
+                             "DatabaseIntegrityCheck", "DatabaseAnalyze", "FileExportSchemaasSQL"})
         EXPECT_TRUE(blank->MenuBar()->FindItem(name)->Enabled) << name;
+    // Commit and Rollback only while changes are pending.
+    for (const char* name : {"SQLCommit", "SQLRollback"})
+        EXPECT_FALSE(blank->MenuBar()->FindItem(name)->Enabled) << name;
 }
 
 TEST_F(MainWindowTest, PageCommandsGoToThePageOfTheCurrentTabOnly) {
@@ -133,6 +135,9 @@ TEST_F(MainWindowTest, CommitAndRollbackActOnTheWindowsConnection) {
     EXPECT_TRUE(w->HandleMenuAction("SQLRollback"));
     EXPECT_EQ(Count(Connection(*w), "SELECT COUNT(*) FROM Albums"), 1);
     w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Three')");
+    // The window shows the change pending, and its Commit button comes on.
+    for (int i = 0; i < 20000000 && !w->WinToolbar()->CommitButton->Enabled(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_TRUE(GuiTest::ClickToolItem(*w->WinToolbar(), w->WinToolbar()->CommitButton));
     SQLiteDatabase other;
     other.DatabaseFile = file;

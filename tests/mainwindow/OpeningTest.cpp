@@ -101,12 +101,15 @@ TEST_F(MainWindowTest, OpeningListsTablesAndViewsByNameAndRecordsTheFile) {
     EXPECT_EQ(again->DatabaseID(), id);
     EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"), std::vector<std::string>{"1"});
 
-    // The database buttons are on once a database is open.
+    // The database buttons are on once a database is open; Commit and
+    // Rollback only while changes are pending.
     auto tb = again->WinToolbar();
-    for (const ToolButtonPtr& b : {tb->RefreshButton, tb->AddTableButton, tb->ShowTableButton,
-                                   tb->SQLEditorButton, tb->CommitButton, tb->RollbackButton})
+    for (const ToolButtonPtr& b :
+         {tb->RefreshButton, tb->AddTableButton, tb->ShowTableButton, tb->SQLEditorButton})
         EXPECT_TRUE(b->Enabled()) << b->Name;
     EXPECT_FALSE(tb->RunSQLButton->Enabled());
+    EXPECT_FALSE(tb->CommitButton->Enabled());
+    EXPECT_FALSE(tb->RollbackButton->Enabled());
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeOpenedShowsWhyAndRecordsNothing) {

@@ -6,6 +6,8 @@
 #include "pages/TableDetailsScreen.h"
 #include "testkit/ListboxDrivers.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using B = MessageBox::Button;
@@ -17,6 +19,8 @@ protected:
         mPages->RealTablePages = true;
     }
     void TearDown() override {
+        if (mLocker)
+            ReleaseLock();
         if (mReader) {
             mReading.reset();
             mReader->Close();
@@ -79,8 +83,38 @@ protected:
         return v;
     }
 
+    // Another program that holds the file's write lock (BEGIN IMMEDIATE),
+    // through SQLite's C API, until ReleaseLock.
+    void HoldLock(const FolderItem& file) {
+        ASSERT_EQ(
+            sqlite3_open_v2(file.NativePath().c_str(), &mLocker, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(mLocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void ReleaseLock() {
+        sqlite3_close(mLocker); // rolls its transaction back
+        mLocker = nullptr;
+    }
+    // What the window shows of the pending changes once its timer looked.
+    static std::string PendingShown(MainWindow& w) {
+        return w.MainStatus()->PendingText() + "|" + w.Title();
+    }
+    static void WaitForPendingShown(MainWindow& w, const std::string& shown) {
+        for (int i = 0; i < 20000000 && PendingShown(w) != shown; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    static bool CommitEnabled(MainWindow& w) {
+        MenuBar::EnableMenuItems(*w.MenuBar(), &w);
+        const bool menu = w.MenuBar()->FindItem("SQLCommit")->Enabled;
+        EXPECT_EQ(menu, w.MenuBar()->FindItem("SQLRollback")->Enabled);
+        EXPECT_EQ(menu, w.WinToolbar()->CommitButton->Enabled());
+        EXPECT_EQ(menu, w.WinToolbar()->RollbackButton->Enabled());
+        return menu;
+    }
+
     SQLiteDatabasePtr mReader;
     RecordSetPtr mReading;
+    sqlite3* mLocker = nullptr;
 };
 
 } // namespace
@@ -201,4 +235,86 @@ TEST_F(TransactionsTest, ATransactionTheEngineEndedIsReportedAndTheRowsReload) {
     EXPECT_EQ(grid.Cell(0, 1), "pen");
     EXPECT_EQ(grid.Cell(1, 1), "ink");
     EXPECT_EQ(FileValue(file, "SELECT group_concat(name) FROM item"), "pen,ink");
+}
+
+// With AutoCommit off the window shows what is pending: the number of
+// changes at the right of the status bar and a mark after its title, and
+// Commit and Rollback are on only then (menu and toolbar).
+TEST_F(TransactionsTest, PendingChangesShowInTheStatusBarAndTitle) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file = MakeDatabase("shop.db", {"CREATE TABLE item(id INTEGER PRIMARY KEY, name)",
+                                               "INSERT INTO item VALUES (1, 'pen'), (2, 'ink')"});
+    auto w = WithTable(file, "item");
+    WaitForPendingShown(*w, "|shop.db");
+    EXPECT_EQ(PendingShown(*w), "|shop.db");
+    EXPECT_FALSE(CommitEnabled(*w));
+    Edit(*w, 0, 1, "quill");
+    WaitForPendingShown(*w, "1 pending change|shop.db *");
+    EXPECT_EQ(PendingShown(*w), "1 pending change|shop.db *");
+    EXPECT_TRUE(CommitEnabled(*w));
+    Edit(*w, 1, 1, "nib");
+    WaitForPendingShown(*w, "2 pending changes|shop.db *");
+    EXPECT_EQ(PendingShown(*w), "2 pending changes|shop.db *");
+    MessageBox::BeginScript();
+    EXPECT_TRUE(w->HandleMenuAction("SQLCommit"));
+    EXPECT_EQ(PendingShown(*w), "|shop.db");
+    EXPECT_FALSE(CommitEnabled(*w));
+    EXPECT_EQ(FileValue(file, "SELECT group_concat(name) FROM item"), "quill,nib");
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+}
+
+// A cell write that another program's write lock blocks is pending like
+// any change: shown so, written by the next Commit once the lock is gone,
+// dropped by Rollback, and closing the window with it asks Retry /
+// Discard / Cancel. Each outcome read back from the file.
+TEST_F(TransactionsTest, AWriteALockBlocksIsPendingUntilCommitRollbackOrClose) {
+    for (bool autoCommit : {false, true}) {
+        SCOPED_TRACE(autoCommit ? "AutoCommit on" : "AutoCommit off");
+        PreferencesModule::AppPrefs->Set("AutoCommit", autoCommit);
+        FolderItem file = MakeDatabase(autoCommit ? "on.db" : "off.db",
+                                       {"CREATE TABLE item(id INTEGER PRIMARY KEY, name)",
+                                        "INSERT INTO item VALUES (1, 'pen')"});
+        const std::string name = autoCommit ? "on.db" : "off.db";
+        auto w = WithTable(file, "item");
+        HoldLock(file);
+        Edit(*w, 0, 1, "quill");
+        WaitForPendingShown(*w, "1 pending change|" + name + " *");
+        EXPECT_EQ(PendingShown(*w), "1 pending change|" + name + " *");
+        EXPECT_TRUE(CommitEnabled(*w));
+        // Commit while the lock holds: said, and still pending.
+        MessageBox::BeginScript();
+        EXPECT_TRUE(w->HandleMenuAction("SQLCommit"));
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+                  "The changes could not be committed. The database is locked by another "
+                  "program.");
+        EXPECT_EQ(Page(*w)->BlockedWriteCount(), 1);
+        // Rollback drops it: the cell shows what the file holds.
+        EXPECT_TRUE(w->HandleMenuAction("SQLRollback"));
+        WaitForRows(*w);
+        EXPECT_EQ(Page(*w)->BlockedWriteCount(), 0);
+        EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 1), "pen");
+        EXPECT_EQ(PendingShown(*w), "|" + name);
+        // Blocked again: closing asks; Cancel keeps the window and the value.
+        Edit(*w, 0, 1, "quill");
+        MessageBox::BeginScript({B::Cancel});
+        EXPECT_FALSE(w->CloseWindow());
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+                  "The changes typed in \"item\" could not be written. The database is locked "
+                  "by another program.");
+        EXPECT_EQ(MessageBox::ShownMessages()[0].buttons,
+                  (std::vector<B>{B::Retry, B::Discard, B::Cancel}));
+        EXPECT_EQ(Page(*w)->BlockedWriteCount(), 1);
+        // The lock goes; the next Commit writes it.
+        ReleaseLock();
+        MessageBox::BeginScript();
+        if (!autoCommit) {
+            EXPECT_TRUE(w->HandleMenuAction("SQLCommit"));
+            EXPECT_EQ(FileValue(file, "SELECT name FROM item"), "quill");
+        }
+        EXPECT_TRUE(w->CloseWindow());
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        EXPECT_EQ(FileValue(file, "SELECT name FROM item"), "quill");
+    }
 }

@@ -476,6 +476,23 @@ TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) 
     EXPECT_EQ(Clipboard::Text(), "21\t\"\"\t");
     pasteAt(2, 1, Clipboard::Text());
     EXPECT_EQ(stored(), "1:integer 10 'ABC' 1.5, 2:integer 21 '' NULL, 3:integer 21 '' NULL");
+    // A cell another program changed since the grid showed it is not
+    // written over: nothing of the block is pasted, and the rows show the
+    // file again.
+    auto other = std::make_shared<SQLiteDatabase>();
+    other->DatabaseFile = p.db->DatabaseFile;
+    ASSERT_TRUE(other->Connect());
+    other->SQLExecute("UPDATE p SET t = 'theirs' WHERE id = 2");
+    other->Commit();
+    MessageBox::EndScript();
+    MessageBox::BeginScript();
+    pasteAt(0, 2, "mine\nmine\n");
+    EXPECT_EQ(stored(), "1:integer 10 'ABC' 1.5, 2:integer 21 'theirs' NULL, 3:integer 21 '' NULL");
+    EXPECT_EQ(p.status->Last(), "Nothing pasted: The row was changed by another program");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    p.WaitForLoad();
+    EXPECT_EQ(g.Cell(1, 2), "theirs");
+    other->Close();
 }
 
 TEST(GridPages, TheDeleteKeysAndDeleteRowsAskOnceThenDeleteTheSelectedRows) {

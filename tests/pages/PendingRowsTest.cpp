@@ -183,3 +183,40 @@ TEST(PendingRows, ClosingInsertsEveryTypedRowAndSaysWhetherAllWentIn) {
 }
 
 } // namespace
+
+// A write another program's lock refused is kept by table, rowid and
+// column: a later write of the same cell replaces its value but keeps what
+// the cell showed first (the value the file must still hold); a load
+// (Clear) keeps it; a key edit moves it with its row.
+TEST(PendingRows, ABlockedWriteKeepsWhatItsCellShowedFirstAndOutlivesALoad) {
+    FakeGrid grid;
+    PendingRows pending(grid);
+    auto write = [](const std::string& table, int64_t rowid, const char* value, const char* shown) {
+        PendingRows::BlockedWrite w;
+        w.table = table;
+        w.rowid = rowid;
+        w.column = "name";
+        w.value = Variant(std::string(value));
+        w.shownKnown = true;
+        w.shown.kind = TableRows::StoredValue::Kind::Text;
+        w.shown.value = Variant(std::string(shown));
+        return w;
+    };
+    pending.Block(write("t", 1, "first", "stored"));
+    pending.Block(write("t", 1, "second", "first"));
+    pending.Block(write("u", 1, "other table", "u's"));
+    ASSERT_EQ(pending.BlockedWrites().size(), 2u);
+    const PendingRows::BlockedWrite* t1 = pending.Blocked("t", 1, "name");
+    ASSERT_TRUE(t1);
+    EXPECT_EQ(t1->value.StringValue(), "second");
+    EXPECT_EQ(t1->shown.value.StringValue(), "stored");
+    pending.Clear();
+    pending.RowIDChanged("t", 1, 7);
+    EXPECT_FALSE(pending.Blocked("t", 1, "name"));
+    ASSERT_TRUE(pending.Blocked("t", 7, "name"));
+    EXPECT_EQ(pending.Blocked("u", 1, "name")->value.StringValue(), "other table");
+    pending.Unblock("t", 7, "name");
+    EXPECT_EQ(pending.BlockedWrites().size(), 1u);
+    pending.ForgetBlocked();
+    EXPECT_TRUE(pending.BlockedWrites().empty());
+}

@@ -1173,3 +1173,203 @@ TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
                                "hex(substr(data, -1)) || substr(doc, -1) FROM big WHERE id = 2"),
               before);
 }
+
+// ---- changes another program makes while the page shows the rows
+
+// The other program's change after the cell's editor opened is kept: the
+// typed text is not written, the page says why and the row shows what the
+// file holds; a change to another column of the row stays, and the edit of
+// this column then goes through. Set to NULL compares what the grid shows.
+TEST(TableDetailsScreen, AnEditNeverOverwritesAChangeAnotherProgramMade) {
+    Page p("CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT, city TEXT);"
+           "INSERT INTO customers VALUES (9, 'Customer 9', 'Here'), (10, 'Customer 10', 'Too');");
+    p.Open("customers");
+    SQLiteDatabasePtr other = OtherProgram(p.db);
+    const std::string row9 = "SELECT name || '/' || city FROM customers WHERE id = 9";
+    ListboxTest::ClickCell(p.Grid(), 0, 1);
+    p.page->ProcessCommand("Edit");
+    ASSERT_TRUE(p.Grid().IsEditing());
+    other->SQLExecute("UPDATE customers SET name = 'Changed by other' WHERE id = 9");
+    other->Commit();
+    ListboxTest::TypeText(p.Grid(), "Mine");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    EXPECT_EQ(FileScalar(p.db, row9), "Changed by other/Here");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The row was changed by another program: nothing was written. The row shows "
+              "what the file holds now.");
+    EXPECT_EQ(p.status->Last(), "Error updating row: The row was changed by another program");
+    EXPECT_EQ(p.Grid().Cell(0, 1), "Changed by other");
+    EXPECT_FALSE(p.db->InTransaction());
+    // Another column changed: this column's edit goes through, and the row
+    // shows both.
+    other->SQLExecute("UPDATE customers SET city = 'There' WHERE id = 9");
+    other->Commit();
+    p.Edit(0, 1, "Mine");
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(FileScalar(p.db, row9), "Mine/There");
+    EXPECT_EQ(p.Grid().Cell(0, 2), "There");
+    // Set to NULL on a cell whose value changed since the grid showed it.
+    other->SQLExecute("UPDATE customers SET name = 'Later' WHERE id = 10");
+    other->Commit();
+    MenuItem::SetPopUpChooserForTesting([](MenuItem& menu, int, int) -> MenuItemPtr {
+        for (size_t i = 0; i < menu.Count(); ++i)
+            if (menu.Item(i)->Text == "Set to NULL")
+                return menu.Item(i);
+        return nullptr;
+    });
+    ListboxTest::ClickCell(p.Grid(), 1, 1);
+    p.page->ProcessCommand("Edit");
+    other->SQLExecute("UPDATE customers SET name = 'Later still' WHERE id = 10");
+    other->Commit();
+    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    EXPECT_EQ(FileScalar(p.db, "SELECT quote(name) FROM customers WHERE id = 10"), "'Later still'");
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 2u);
+    EXPECT_EQ(p.Grid().Cell(1, 1), "Later still");
+    other->Close();
+}
+
+// Delete Rows deletes no row that another program changed since the grid
+// showed it (in any column, NULL to a value too): it says so, deletes none
+// and shows the rows as stored; a row the other program deleted is no
+// obstacle.
+TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
+    // Reals and big integers compare exactly as the grid holds them, and
+    // texts and BLOBs the grid shows cut by their first part.
+    Page p("CREATE TABLE d(id INTEGER PRIMARY KEY, v, note);"
+           "INSERT INTO d VALUES (1, 'a', 0.1), (2, 'b', NULL), (3, 'c', x'00'),"
+           " (4, printf('%.*c', 100000, 'x'), 1e-300), (5, 9007199254740993, zeroblob(70000));");
+    p.Open("d");
+    SQLiteDatabasePtr other = OtherProgram(p.db);
+    other->SQLExecute("UPDATE d SET note = 'theirs' WHERE id = 2");
+    other->Commit();
+    ListboxTest::ClickCell(p.Grid(), 0, 0);
+    ListboxTest::ClickCellWith(p.Grid(), 2, 0, true, false);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3,4,5");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
+    EXPECT_EQ(MessageBox::ShownMessages()[1].message,
+              "The row was changed by another program since it was shown: nothing was "
+              "deleted. The rows show what the file holds now.");
+    EXPECT_EQ(p.Grid().Cell(1, 2), "theirs");
+    EXPECT_FALSE(p.db->InTransaction());
+    // The same for one row; shown again, it goes, and a row deleted by the
+    // other program in between is no obstacle.
+    other->SQLExecute("UPDATE d SET v = 'A' WHERE id = 1");
+    other->Commit();
+    p.Grid().SetListIndex(0);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3,4,5");
+    EXPECT_EQ(p.Grid().Cell(0, 1), "A");
+    // A change in the first part of a long text stops its deletion too.
+    other->SQLExecute("UPDATE d SET v = 'y' || substr(v, 2) WHERE id = 4");
+    other->Commit();
+    p.Grid().SetListIndex(3);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "5");
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 2u);
+    other->SQLExecute("DELETE FROM d WHERE id = 3");
+    other->Commit();
+    ListboxTest::ClickCell(p.Grid(), 0, 0);
+    ListboxTest::ClickCellWith(p.Grid(), 4, 0, true, false);
+    MessageBox::EndScript();
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.WaitForLoad();
+    p.controller->Commit();
+    EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "0");
+    other->Close();
+}
+
+namespace {
+// Another program holding a lock on the file through SQLite's C API.
+struct LockingProgram {
+    sqlite3* db = nullptr;
+    explicit LockingProgram(const SQLiteDatabasePtr& file, const char* begin) {
+        EXPECT_EQ(
+            sqlite3_open_v2(file->DatabaseFile.Path().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, begin, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void Release() {
+        if (db)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~LockingProgram() { Release(); }
+};
+} // namespace
+
+// With AutoCommit on, a cell write that another program's lock blocks
+// (BEGIN IMMEDIATE or EXCLUSIVE) loses nothing: after the wait the value
+// stays pending, shown in its cell and in its editor, the status says the
+// database is locked, and once the lock goes the page writes and commits
+// it by itself. An edit of another program made meanwhile still wins.
+TEST(TableDetailsScreen, AWriteThatAnotherProgramsLockBlocksStaysPendingUntilItGoesIn) {
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        SCOPED_TRACE(begin);
+        Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, n INTEGER);"
+               "INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 2);");
+        p.db->CommitBusyTimeoutMs = 50;
+        p.Open("t");
+        int changes = 0;
+        p.page->PendingChanged = [&] { ++changes; };
+        auto lock = std::make_unique<LockingProgram>(p.db, begin);
+        p.Edit(0, 1, "typed");
+        EXPECT_EQ(p.page->BlockedWriteCount(), 1);
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(p.Grid().Cell(0, 1), "typed");
+        EXPECT_EQ(p.status->Last(), "The database is locked by another program: the change is "
+                                    "pending. It is written once the lock is gone, or by Commit.");
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        // Its editor opens on the value that waits; typed again, the new
+        // value waits instead.
+        ListboxTest::ClickCell(p.Grid(), 0, 1);
+        p.page->ProcessCommand("Edit");
+        ASSERT_TRUE(p.Grid().IsEditing());
+        EXPECT_EQ(ListboxTest::EditorText(p.Grid()), "typed");
+        ListboxTest::TypeText(p.Grid(), "typed again");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        // A second cell, of the other row, waits too.
+        p.Edit(1, 2, "22");
+        EXPECT_EQ(p.page->BlockedWriteCount(), 2);
+        EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(name || n) FROM t"),
+                  std::string(begin) == "BEGIN IMMEDIATE" ? "a1,b2" : "<none>");
+        // The lock goes; the page writes both and commits them.
+        lock->Release();
+        LoopWhile([&] { return p.page->BlockedWriteCount() > 0; });
+        EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(name || ':' || typeof(n) || n) FROM t"),
+                  "typed again:integer1,b:integer22");
+        EXPECT_EQ(p.Grid().Cell(1, 2), "22");
+        EXPECT_FALSE(p.db->InTransaction());
+        EXPECT_TRUE(MessageBox::ShownMessages().empty());
+        EXPECT_GE(changes, 3);
+    }
+    // Another program changed the cell while its write waited: the write,
+    // tried again, writes nothing and says so.
+    Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES (1, 'a');");
+    p.db->CommitBusyTimeoutMs = 50;
+    p.Open("t");
+    auto lock = std::make_unique<LockingProgram>(p.db, "BEGIN IMMEDIATE");
+    p.Edit(0, 1, "mine");
+    ASSERT_EQ(p.page->BlockedWriteCount(), 1);
+    sqlite3_exec(lock->db, "UPDATE t SET name = 'theirs'; COMMIT", nullptr, nullptr, nullptr);
+    LoopWhile([&] { return p.page->BlockedWriteCount() > 0; });
+    EXPECT_EQ(FileScalar(p.db, "SELECT name FROM t"), "theirs");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The row was changed by another program: nothing was written. The row shows "
+              "what the file holds now.");
+    EXPECT_EQ(p.Grid().Cell(0, 1), "theirs");
+}

@@ -95,6 +95,35 @@ TEST(StatusBar, DrawsThreeTopLinesAndItsTextByAlignment) {
     }
 }
 
+// The pending text sits at the right end whatever the alignment; a long
+// text stops short of it instead of running under it.
+TEST(StatusBar, DrawsThePendingTextAtTheRightAndTheTextShortOfIt) {
+    auto bar = std::make_shared<StatusBar>();
+    bar->SetBounds(0, 0, 300, 20);
+    bar->SetPendingText("2 pending changes");
+    PicturePtr alone = bar->Snapshot();
+    Graphics measure = alone->GetGraphics();
+    const int w = int(measure.StringWidth("2 pending changes"));
+    auto [lo, hi] = InkColumns(alone, 3);
+    EXPECT_NEAR(lo, 300 - 5 - w, 3);
+    EXPECT_LE(hi, 300 - 5);
+    bar->SetText(std::string(200, 'W'));
+    PicturePtr both = bar->Snapshot();
+    // Between the two texts a gap stays clear.
+    for (int x = 300 - 5 - w - 9; x < 300 - 5 - w - 1; ++x)
+        for (int y = 3; y < 20; ++y)
+            EXPECT_NE(RGBAt(both, x, y) & 0xFF, 0u) << x << "," << y;
+    auto [lo2, hi2] = InkColumns(both, 3);
+    EXPECT_GE(lo2, 5);
+    EXPECT_LE(lo2, 7);
+    EXPECT_EQ(hi2, hi);
+    bar->SetPendingText("");
+    EXPECT_EQ(bar->PendingText(), "");
+    auto [lo3, hi3] = InkColumns(bar->Snapshot(), 3);
+    EXPECT_GT(hi3, 300 - 5 - w - 9); // the text runs on to the edge again
+    (void)lo3;
+}
+
 TEST(StatusBar, ATextEqualIgnoringCaseChangesNothingAndOnlyTheBarRepaints) {
     Shown<StatusBar> f(400, 200);
     auto neighbour = std::make_shared<Canvas>();
