@@ -36,7 +36,10 @@ $(BUILD)/build.ninja:
 build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds the program only (the tests and benchmarks of the same build folder
+# are built by `make test`), then starts it.
+run: $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target orvane
 	./$(BUILD)/orvane
 
 # The full suite: the format check, a normal build and its tests (with one
@@ -48,18 +51,19 @@ test-fast: build
 	@echo "Test order seed: $(SEED)"
 	cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
-# The normal build's tests again under a locale with a decimal comma and one
-# whose "i" and "I" are not each other's case (scripts/install-deps generates
-# both): the suites take their locale from the environment, as the program
-# does. The locale end-to-end test tries both locales itself; the other
-# end-to-end cases, the benchmark smoke runs and the install checks do not
-# depend on the locale and run once.
+# The normal build's text suites again under a locale with a decimal comma
+# and one whose "i" and "I" are not each other's case (scripts/install-deps
+# generates both): the suites take their locale from the environment, as the
+# program does. The suites labelled "text" (tests/CMakeLists.txt) are those
+# whose code formats, parses or compares text and numbers; the locale
+# end-to-end test tries both locales itself; the window suites, the other
+# end-to-end cases, the benchmark smoke runs and the install checks run once.
 TEST_LOCALES ?= de_DE.UTF-8 tr_TR.UTF-8
 test-locales: build
 	@for loc in $(TEST_LOCALES); do \
 		echo "Tests under $$loc"; \
 		(cd $(BUILD) && LANG=$$loc LC_ALL=$$loc $(TEST_ENV) \
-			ctest --output-on-failure -j $(JOBS) -LE '^(locale_e2e|e2e|bench|install)$$') || exit 1; \
+			ctest --output-on-failure -j $(JOBS) -L '^text$$') || exit 1; \
 	done
 
 # The sanitizer build (clang, unoptimised) also holds the fuzz targets, so

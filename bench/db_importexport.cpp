@@ -12,6 +12,7 @@
 #include "db/DataExport.h"
 #include "platform/SQLiteDatabase.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
@@ -205,21 +206,21 @@ void BM_ShellDump(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportCsv)
+ORVANE_BENCHMARK(BM_ImportCsv)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_ShellImport)
+ORVANE_BENCHMARK(BM_ShellImport)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_SqlDump)
+ORVANE_BENCHMARK(BM_SqlDump)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_ShellDump)
+ORVANE_BENCHMARK(BM_ShellDump)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(Smoke::Iterations(3));
 
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK_MAIN();

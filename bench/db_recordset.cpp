@@ -5,6 +5,7 @@
 #include "db/GlobalHelpers.h"
 #include "platform/SQLiteDatabase.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -130,7 +131,9 @@ void BM_RecordSetFormatted(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PlainStepAsText)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
-BENCHMARK(BM_PlainStepByType)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
-BENCHMARK(BM_RecordSetFormatted)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK(BM_PlainStepAsText)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
+ORVANE_BENCHMARK(BM_PlainStepByType)->Unit(benchmark::kMillisecond)->MinTime(Smoke::MinTime(2.0));
+ORVANE_BENCHMARK(BM_RecordSetFormatted)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(Smoke::MinTime(2.0));
+ORVANE_BENCHMARK_MAIN();

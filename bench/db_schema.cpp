@@ -5,6 +5,7 @@
 #include "db/SchemaHelpers.h"
 #include "platform/SQLiteDatabase.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -105,16 +106,16 @@ void BM_PlainTableInfo(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SchemaObjectsOnly)
+ORVANE_BENCHMARK(BM_SchemaObjectsOnly)
     ->ArgsProduct({Smoke::Sizes({1000, 3000, 10000}, 20)})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_PlainTableInfo)
+ORVANE_BENCHMARK(BM_PlainTableInfo)
     ->ArgsProduct({Smoke::Sizes({1000, 3000, 10000}, 20)})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_SchemaObjectsAndColumns)
+ORVANE_BENCHMARK(BM_SchemaObjectsAndColumns)
     ->ArgsProduct({Smoke::Sizes({1000, 3000, 10000}, 20)})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include "platform/Text.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Window.h"
+#include "support/BenchProgram.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -138,11 +139,11 @@ void BM_OpenPopup(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_TypeCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FetchOptions)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenPopup)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_TypeCharacter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_FetchOptions)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_OpenPopup)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,6 +10,7 @@
 #include "editor/text/LineManager.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
+#include "support/BenchProgram.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -87,22 +88,22 @@ void BM_CloseWhileHighlighting(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_EditorSetTextUntilFirstPaint)
+ORVANE_BENCHMARK(BM_EditorSetTextUntilFirstPaint)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StorageSetText)
+ORVANE_BENCHMARK(BM_StorageSetText)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CloseWhileHighlighting)
+ORVANE_BENCHMARK(BM_CloseWhileHighlighting)
     ->Args({int64_t(SqlScriptGenerator::kLines1MB), 0})
     ->Args({int64_t(SqlScriptGenerator::kLines10MB), 0})
     ->Args({int64_t(SqlScriptGenerator::kLines10MB), 1})
     ->Iterations(Smoke::Iterations(5))
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

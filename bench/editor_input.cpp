@@ -9,6 +9,7 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/gui/Clipboard.h"
+#include "support/BenchProgram.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -100,17 +101,21 @@ void BM_UndoPaste(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ReindentText)
+ORVANE_BENCHMARK(BM_ReindentText)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Iterations(Smoke::Iterations(3))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetText)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SelectAllCopy)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PasteIntoEmpty)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UndoPaste)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_SetText)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_SelectAllCopy)
+    ->Arg(SqlScriptGenerator::kLines10MB)
+    ->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_PasteIntoEmpty)
+    ->Arg(SqlScriptGenerator::kLines10MB)
+    ->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_UndoPaste)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

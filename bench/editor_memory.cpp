@@ -7,6 +7,7 @@
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
+#include "support/BenchProgram.h"
 #include "support/ScriptInput.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -70,11 +71,11 @@ void BM_ResidentGrowth(benchmark::State& state) {
     state.counters["highlighted_MB"] = afterHighlighting / 1e6;
     state.counters["last_lines_highlighted"] = double(highlighted);
 }
-BENCHMARK(BM_ResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_ResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include "platform/Thread.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/Window.h"
+#include "support/BenchProgram.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
@@ -234,8 +235,8 @@ void BM_LongLineClickToCaret(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeystrokeUntilRepaint)
+ORVANE_BENCHMARK(BM_FullPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_KeystrokeUntilRepaint)
     ->Args({0, 2})
     ->Args({1, 2})
     ->Args({0, 0})
@@ -243,25 +244,25 @@ BENCHMARK(BM_KeystrokeUntilRepaint)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeyInWindowUntilRepainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FirstKeystrokeAfterText)
+ORVANE_BENCHMARK(BM_KeyInWindowUntilRepainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_FirstKeystrokeAfterText)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({1, 1})
     ->Iterations(5)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Scroll)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(
+ORVANE_BENCHMARK(BM_Scroll)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})->Unit(
     benchmark::kMicrosecond);
-BENCHMARK(BM_LongLinePaint)
+ORVANE_BENCHMARK(BM_LongLinePaint)
     ->Arg(100)
     ->Arg(Smoke::Size(100000, 1000))
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LongLineClickToCaret)
+ORVANE_BENCHMARK(BM_LongLineClickToCaret)
     ->Arg(100)
     ->Arg(Smoke::Size(100000, 1000))
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

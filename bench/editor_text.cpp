@@ -13,6 +13,7 @@
 #include "editor/text/GapBuffer.h"
 #include "editor/text/LineManager.h"
 #include "editor/text/MessageBus.h"
+#include "support/BenchProgram.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/TestSupport.h"
 
@@ -148,18 +149,18 @@ static void RegisterWidths() {
     }
 }
 
-BENCHMARK(BM_DecodeAndFindLineEndsBaseline)
+ORVANE_BENCHMARK(BM_DecodeAndFindLineEndsBaseline)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PasteLinesInTheMiddle)
+ORVANE_BENCHMARK(BM_PasteLinesInTheMiddle)
     ->ArgsProduct({Smoke::Sizes({1000, 10000}, 100)})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OffsetToLineAndBack)
+ORVANE_BENCHMARK(BM_OffsetToLineAndBack)
     ->Args({int64_t(SqlScriptGenerator::kLines10MB), 10})
     ->Args({int64_t(SqlScriptGenerator::kLines10MB), int64_t(SqlScriptGenerator::kLines10MB / 2)});
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     TestSupport::InitForTests(argc, argv);
     RegisterWidths();
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 //   N, not the size of the text, and it reports the longest turn as well.
 #include "editor/highlight/LineHighlighter.h"
 #include "platform/Text.h"
+#include "support/BenchProgram.h"
 #include "support/PcreBaseline.h"
 #include "support/ScriptInput.h"
 #include "support/SqlScriptGenerator.h"
@@ -132,7 +133,7 @@ void BM_BackgroundWholeScript(benchmark::State& state) {
     }
     longest.Report(state);
 }
-BENCHMARK(BM_BackgroundWholeScript)
+ORVANE_BENCHMARK(BM_BackgroundWholeScript)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(2));
 
@@ -153,7 +154,9 @@ void BM_BaselineWholeScript(benchmark::State& state) {
         benchmark::DoNotOptimize(matches);
     }
 }
-BENCHMARK(BM_BaselineWholeScript)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(2));
+ORVANE_BENCHMARK(BM_BaselineWholeScript)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(2));
 
 // One highlighted document, kept for the edit benchmarks.
 struct Highlighted {
@@ -208,7 +211,7 @@ void BM_EditOneLine(benchmark::State& state) {
         doc.h->HighlightLine(line);
     }
 }
-BENCHMARK(BM_EditOneLine)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_EditOneLine)->Unit(benchmark::kMicrosecond);
 
 void BM_CarryDown(benchmark::State& state) {
     Highlighted& doc = PlainDocument();
@@ -247,7 +250,7 @@ void BM_EmptyRun(benchmark::State& state) {
         RunUntilDone(*doc.h);
     }
 }
-BENCHMARK(BM_EmptyRun)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_EmptyRun)->Unit(benchmark::kMillisecond);
 
 // The line table's part of the carry-down benchmark's edits, without
 // highlighting, for comparison.
@@ -271,12 +274,12 @@ void BM_EditOnly(benchmark::State& state) {
     doc.h->Run();
     RunUntilDone(*doc.h);
 }
-BENCHMARK(BM_EditOnly)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_EditOnly)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_CarryDown)
+ORVANE_BENCHMARK(BM_CarryDown)
     ->ArgsProduct({Smoke::Sizes({10, 100, 1000, 10000}, 10)})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK_MAIN();

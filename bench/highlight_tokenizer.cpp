@@ -4,6 +4,7 @@
 // nothing else (support/PcreBaseline.h). The tokenizer must stay within three times the baseline.
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/Text.h"
+#include "support/BenchProgram.h"
 #include "support/PcreBaseline.h"
 #include "support/ScriptInput.h"
 
@@ -58,7 +59,7 @@ void BM_TokenizeScript(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(lines.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_TokenizeScript)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_TokenizeScript)->Unit(benchmark::kMillisecond);
 
 // The quick look for the text a symbol starts with, which the highlighter
 // makes over every line before its symbol search: most lines hold none.
@@ -74,7 +75,7 @@ void BM_SymbolPreCheck(benchmark::State& state) {
     }
     state.counters["candidates"] = double(candidates);
 }
-BENCHMARK(BM_SymbolPreCheck)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_SymbolPreCheck)->Unit(benchmark::kMillisecond);
 
 // ---- The bare baseline ----
 
@@ -92,8 +93,8 @@ void BM_BareBaseline(benchmark::State& state) {
     }
     state.counters["matches"] = double(matches);
 }
-BENCHMARK(BM_BareBaseline)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_BareBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK_MAIN();

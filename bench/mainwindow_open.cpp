@@ -26,6 +26,7 @@
 #include "widgets/SourceListItem.h"
 #include "widgets/SourceListTitle.h"
 
+#include "support/BenchProgram.h"
 #include "support/Holds.h"
 #include "support/Smoke.h"
 #include <QCoreApplication>
@@ -203,16 +204,22 @@ void BM_SourceListPaint(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenUntilPainted)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
-BENCHMARK(BM_SQLiteSchemaRead)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
-BENCHMARK(BM_OpenWithSQLEditorTab)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(5));
-BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SourceListFill)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SourceListSelect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SourceListPaint)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_OpenUntilPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(5));
+ORVANE_BENCHMARK(BM_SQLiteSchemaRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(5));
+ORVANE_BENCHMARK(BM_OpenWithSQLEditorTab)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(5));
+ORVANE_BENCHMARK(BM_Connect)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_Schema)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_SourceListFill)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_SourceListSelect)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_SourceListPaint)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     MessageBox::BeginScript();
     gApp = App::Create();

@@ -17,6 +17,7 @@
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/BenchProgram.h"
 #include "support/Holds.h"
 #include "support/Smoke.h"
 #include <QCoreApplication>
@@ -153,20 +154,20 @@ void BM_Sqlite3ShellSortWithLimit(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_SQLPageSortsHeldRows)
+ORVANE_BENCHMARK(BM_SQLPageSortsHeldRows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_TablePageSortWithLimit)
+ORVANE_BENCHMARK(BM_TablePageSortWithLimit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(6));
-BENCHMARK(BM_Sqlite3ShellSortWithLimit)
+ORVANE_BENCHMARK(BM_Sqlite3ShellSortWithLimit)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(6));
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,6 +13,7 @@
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 #include "testkit/ListboxDrivers.h"
 
@@ -129,18 +130,18 @@ void BM_OpenHugeCellEditor(benchmark::State& state) {
 } // namespace
 
 // The 200 MB text, the 100 MB BLOB, a 250 KB text (opened whole, editable).
-BENCHMARK(BM_OpenHugeCellEditor)
+ORVANE_BENCHMARK(BM_OpenHugeCellEditor)
     ->Args({2, 1})
     ->Args({3, 1})
     ->Args({2, 3})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPageWithHugeCells)
+ORVANE_BENCHMARK(BM_OpenPageWithHugeCells)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_PaintHugeCells)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyHugeRow)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(2));
+ORVANE_BENCHMARK(BM_PaintHugeCells)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_CopyHugeRow)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(2));
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -25,6 +25,7 @@
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/BenchProgram.h"
 #include "support/Holds.h"
 #include "support/LoadCpu.h"
 #include "support/ShellRun.h"
@@ -302,22 +303,22 @@ void BM_ExportBaselineWriteLoop(benchmark::State& state) {
 
 // Memory first: later runs leave freed memory in the allocator, which a new
 // load reuses without growing the resident size.
-BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StepAndFormatBaseline)
+ORVANE_BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+ORVANE_BENCHMARK(BM_StepAndFormatBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_Sqlite3ShellToDevNull)
+ORVANE_BENCHMARK(BM_RunIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_Sqlite3ShellToDevNull)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_LongStatementGap)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
-BENCHMARK(BM_ExportBaselineWriteLoop)
+ORVANE_BENCHMARK(BM_LongStatementGap)->Unit(benchmark::kMillisecond)->Iterations(1);
+ORVANE_BENCHMARK(BM_ExportGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_ExportBaselineWriteLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

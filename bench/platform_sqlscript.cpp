@@ -3,6 +3,7 @@
 // larger run may take at most 11 times the smaller one.
 #include "platform/SQLiteDatabase.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -71,13 +72,13 @@ void BM_SQLExecuteInsertScript(benchmark::State& state) {
 void BM_SqliteExecInsertScript(benchmark::State& state) {
     RunInsertScript(state, false);
 }
-BENCHMARK(BM_SQLExecuteInsertScript)
+ORVANE_BENCHMARK(BM_SQLExecuteInsertScript)
     ->ArgsProduct({Smoke::Sizes({40000, 400000}, 100)})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(Smoke::Size(3, 1))
     ->ReportAggregatesOnly(true)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_SqliteExecInsertScript)
+ORVANE_BENCHMARK(BM_SqliteExecInsertScript)
     ->ArgsProduct({Smoke::Sizes({40000, 400000}, 100)})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(Smoke::Size(3, 1))
@@ -86,4 +87,4 @@ BENCHMARK(BM_SqliteExecInsertScript)
 
 } // namespace
 
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK_MAIN();

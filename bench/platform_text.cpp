@@ -5,6 +5,7 @@
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
+#include "support/BenchProgram.h"
 #include "testkit/GuiTestSupport.h"
 
 #include <QFont>
@@ -136,12 +137,12 @@ void BM_CaretPositionsOfALine(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_EditorFrameRawQPainter)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditorFrameTextRuns)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EditorFrameStrings)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CaretPositionsOfALine)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_EditorFrameRawQPainter)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_EditorFrameTextRuns)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_EditorFrameStrings)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_CaretPositionsOfALine)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     Fonts::SetTestMode(true);
     benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 // thread and inside a thread), and of one switch into a thread and back.
 #include "platform/Thread.h"
 #include "platform/Yield.h"
+#include "support/BenchProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@ void BM_YieldPointMainThread(benchmark::State& state) {
     for (auto _ : state)
         Cooperative::YieldPoint();
 }
-BENCHMARK(BM_YieldPointMainThread);
+ORVANE_BENCHMARK(BM_YieldPointMainThread);
 
 // Inside a thread, within its slice: the loop runs in the thread's body and
 // reports its own timing.
@@ -26,7 +27,7 @@ void BM_YieldPointInThread(benchmark::State& state) {
     t->Run();
     Cooperative::RunThreadsUntilIdle(1 << 30);
 }
-BENCHMARK(BM_YieldPointInThread);
+ORVANE_BENCHMARK(BM_YieldPointInThread);
 
 // One round trip: the main thread resumes the thread, which switches back
 // at its next yield point (every yield is due).
@@ -45,7 +46,7 @@ void BM_ThreadSwitchRoundTrip(benchmark::State& state) {
     Cooperative::RunThreadsUntilIdle();
     Cooperative::SetEveryYieldDueForTesting(false);
 }
-BENCHMARK(BM_ThreadSwitchRoundTrip);
+ORVANE_BENCHMARK(BM_ThreadSwitchRoundTrip);
 
 // Starting a thread and running its empty body to the end.
 void BM_ThreadStartAndEnd(benchmark::State& state) {
@@ -55,7 +56,7 @@ void BM_ThreadStartAndEnd(benchmark::State& state) {
         Cooperative::RunThreadsTurn();
     }
 }
-BENCHMARK(BM_ThreadStartAndEnd);
+ORVANE_BENCHMARK(BM_ThreadStartAndEnd);
 } // namespace
 
-BENCHMARK_MAIN();
+ORVANE_BENCHMARK_MAIN();

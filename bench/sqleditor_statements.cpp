@@ -16,6 +16,7 @@
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
 #include "platform/gui/Window.h"
+#include "support/BenchProgram.h"
 #include "support/ScriptInput.h"
 #include "support/Smoke.h"
 #include "testkit/GuiTestSupport.h"
@@ -40,7 +41,7 @@ void BM_StatementAtCaretMidScript(benchmark::State& state) {
     }
     state.counters["MB"] = double(sql.size()) / 1e6;
 }
-BENCHMARK(BM_StatementAtCaretMidScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_StatementAtCaretMidScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SplitWholeScript(benchmark::State& state) {
     const std::string& sql = Script();
@@ -51,7 +52,7 @@ void BM_SplitWholeScript(benchmark::State& state) {
     }
     state.counters["statements"] = double(count);
 }
-BENCHMARK(BM_SplitWholeScript)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_SplitWholeScript)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PositionNearTheEnd(benchmark::State& state) {
     const std::string& sql = Script();
@@ -60,7 +61,7 @@ void BM_PositionNearTheEnd(benchmark::State& state) {
         benchmark::DoNotOptimize(p);
     }
 }
-BENCHMARK(BM_PositionNearTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_PositionNearTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SqlCompletion& BigSchema() {
     static SqlCompletion completion = [] {
@@ -92,7 +93,7 @@ void BM_CompletionAfterAlias(benchmark::State& state) {
     }
     state.counters["candidates"] = double(n);
 }
-BENCHMARK(BM_CompletionAfterAlias)->Unit(benchmark::kMicrosecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_CompletionAfterAlias)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_CompletionAfterFrom(benchmark::State& state) {
     const SqlCompletion& c = BigSchema();
@@ -104,7 +105,7 @@ void BM_CompletionAfterFrom(benchmark::State& state) {
     }
     state.counters["candidates"] = double(n);
 }
-BENCHMARK(BM_CompletionAfterFrom)->Unit(benchmark::kMicrosecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_CompletionAfterFrom)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // An editor in a shown window holding the script, with its find bar.
 struct FindingEditor {
@@ -140,7 +141,7 @@ void BM_FindBarFindsEveryMatch(benchmark::State& state) {
     }
     state.counters["matches"] = double(f.bar->Matches().size());
 }
-BENCHMARK(BM_FindBarFindsEveryMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_FindBarFindsEveryMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FindBarReplaceAll(benchmark::State& state) {
     FindingEditor f;
@@ -159,7 +160,7 @@ void BM_FindBarReplaceAll(benchmark::State& state) {
     // 1 when a single Undo took every replacement back each time.
     state.counters["one_undo_step"] = oneStep ? 1 : 0;
 }
-BENCHMARK(BM_FindBarReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_FindBarReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The Undo that takes the Replace All back, as one step.
 void BM_FindBarUndoReplaceAll(benchmark::State& state) {
@@ -178,11 +179,11 @@ void BM_FindBarUndoReplaceAll(benchmark::State& state) {
     }
     state.counters["one_undo_step"] = oneStep ? 1 : 0;
 }
-BENCHMARK(BM_FindBarUndoReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+ORVANE_BENCHMARK(BM_FindBarUndoReplaceAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include "widgets/SourceListScroller.h"
 #include "widgets/SourceListTitle.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -153,25 +154,29 @@ void BM_ArrowKey(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_FillHidden)
+ORVANE_BENCHMARK(BM_FillHidden)
     ->ArgsProduct({Smoke::Sizes({100, 1000, 10000}, 100)})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillShown)
+ORVANE_BENCHMARK(BM_FillShown)
     ->ArgsProduct({Smoke::Sizes({100, 1000, 10000}, 100)})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillShownDeferred)
+ORVANE_BENCHMARK(BM_FillShownDeferred)
     ->ArgsProduct({Smoke::Sizes({100, 1000, 10000}, 100)})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Paint)->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Click)->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_WheelStep)
+ORVANE_BENCHMARK(BM_Paint)
     ->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArrowKey)
+ORVANE_BENCHMARK(BM_Click)
+    ->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})
+    ->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_WheelStep)
+    ->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})
+    ->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_ArrowKey)
     ->ArgsProduct({Smoke::Sizes({100, 10000}, 100)})
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -3,6 +3,7 @@
 // change, and the time of a change with its repaint.
 #include "platform/gui/Canvas.h"
 #include "platform/gui/Window.h"
+#include "support/BenchProgram.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
 #include "widgets/StatusBar.h"
@@ -39,9 +40,9 @@ void BM_StatusBarTextChange(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_StatusBarTextChange)->Unit(benchmark::kMicrosecond);
+ORVANE_BENCHMARK(BM_StatusBarTextChange)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

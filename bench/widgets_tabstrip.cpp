@@ -5,6 +5,7 @@
 // synchronous repaints) is measured.
 #include "platform/gui/Ticks.h"
 #include "platform/gui/Window.h"
+#include "support/BenchProgram.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
 #include "widgets/CustomTabPanelTabs.h"
@@ -91,11 +92,11 @@ void BM_TabStripClose(benchmark::State& state) {
 }
 } // namespace
 
-BENCHMARK(BM_TabStripAppend)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TabStripSelect)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TabStripClose)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_TabStripAppend)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_TabStripSelect)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_TabStripClose)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
