@@ -12,6 +12,7 @@
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
 
+#include "support/BenchProgram.h"
 #include "support/Smoke.h"
 
 #include <benchmark/benchmark.h>
@@ -75,12 +76,12 @@ void BM_ImportDialogOnAHugeField(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportDialogOnAHugeField)
+ORVANE_BENCHMARK(BM_ImportDialogOnAHugeField)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(Smoke::Iterations(3));
 
-int main(int argc, char** argv) {
+ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
     GuiTest::InitForTests(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
