@@ -119,6 +119,8 @@ Window::Window(Kind kind) : Control(new WindowWidget(this)), mKind(kind) {
     auto* content = new ContentWidget(this, w);
     w->setCentralWidget(content);
     mContent = content;
+    // The children are laid out against the content area's size from now on.
+    ChildrenFollowSize(Width(), Height());
     SetVisible(false);
     if (kind == Kind::Popup) {
         // The tool-tip type is the one that every platform shows without
@@ -207,6 +209,9 @@ void Window::SetBounds(int left, int top, int width, int height) {
     mContent->resize(width, height);
     QPoint off = ContentOffset(w, mContent);
     w->move(left - off.x(), top - off.y());
+    // A hidden window hears of its content's new size only once it shows,
+    // and then without the old one: the controls follow it now.
+    ChildrenFollowSize(Width(), Height());
 }
 
 Rect Window::Bounds() const {

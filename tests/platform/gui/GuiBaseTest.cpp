@@ -1,9 +1,12 @@
 #include "platform/Exceptions.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Toolbar.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,58 @@ TEST(GuiBase, ChildrenFollowTheirEdgeLocks) {
     EXPECT_EQ(w->Width(), 500);
     EXPECT_EQ(bottomRight->TrueWindow(), w.get());
     w->CloseWindow();
+}
+
+// A window sized while hidden (as a window restores its stored size before
+// it shows) hears of its content's size only when it shows, and then with
+// no old size; its controls, placed at its design size, are laid out to
+// the size it shows at, and follow every later resize from there. Also
+// with a menu bar and a toolbar, which change the content area's size as
+// the window is first laid out.
+TEST(GuiBase, AWindowSizedWhileHiddenLaysItsControlsOutToThatSize) {
+    Screen screen;
+    screen.Width = screen.AvailableWidth = 1600;
+    screen.Height = screen.AvailableHeight = 1000;
+    Screen::SetScreensForTesting({screen});
+    for (bool withBars : {false, true}) {
+        SCOPED_TRACE(withBars ? "with a menu bar and a toolbar" : "bare");
+        auto w = std::make_shared<Window>();
+        if (withBars) {
+            MenuItemPtr bar = MenuItem::Create();
+            bar->Append(MenuItem::Create("File"));
+            w->SetMenuBar(bar);
+        }
+        w->SetBounds(10, 10, 400, 300);
+        if (withBars) {
+            auto toolbar = std::make_shared<Toolbar>();
+            w->AddControl(toolbar);
+            toolbar->Append(std::make_shared<ToolButton>());
+        }
+        auto fill = std::make_shared<ContainerControl>();
+        auto bottom = std::make_shared<ContainerControl>();
+        w->AddControl(fill);
+        w->AddControl(bottom);
+        SetPlace(*fill, {10, 0, 390, 280}, "LTRB");
+        SetPlace(*bottom, {0, 280, 400, 20}, "LRB");
+        w->SetBounds(20, 30, 1400, 786);
+        w->Show();
+        GuiTest::ProcessEvents();
+        ASSERT_EQ(w->Width(), 1400);
+        ASSERT_EQ(w->Height(), 786);
+        auto edges = [](const Control& c) {
+            return std::to_string(c.Left()) + "," + std::to_string(c.Top()) + " to " +
+                   std::to_string(c.Left() + c.Width()) + "," +
+                   std::to_string(c.Top() + c.Height());
+        };
+        EXPECT_EQ(edges(*fill), "10,0 to 1400,766");
+        EXPECT_EQ(edges(*bottom), "0,766 to 1400,786");
+        w->SetBounds(20, 30, 900, 600);
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(edges(*fill), "10,0 to 900,580");
+        EXPECT_EQ(edges(*bottom), "0,580 to 900,600");
+        w->CloseWindow();
+    }
+    Screen::SetScreensForTesting({});
 }
 
 TEST(GuiBase, WindowListAndCloseProtocol) {
