@@ -3,6 +3,8 @@
 // those already open.
 #include "MainWindowFixture.h"
 
+#include "platform/gui/WindowPlacement.h"
+
 namespace {
 
 // Where a control's edges are, relative to the window's content area.
@@ -55,6 +57,42 @@ TEST_F(MainWindowTest, AWindowRestoredAtAnySizeLaysItsControlsOutToIt) {
         GuiTest::ProcessEvents();
         EXPECT_EQ(LaidOut(*again), LaidOutFor(1000, 700)) << "and it follows a resize";
         ASSERT_TRUE(again->CloseWindow());
+        GuiTest::ProcessEvents();
+    }
+}
+
+// A file opened for the first time gets a window of three quarters of the
+// screen's free area each way (the layout's 773 x 500 where that is less),
+// laid out to it; two files opened one after the other (as two on the
+// command line) open a cascade step apart, not on each other.
+TEST_F(MainWindowTest, FirstWindowsTakeAShareOfTheScreenAndOpenOffEachOther) {
+    struct Case {
+        int screenWidth, screenHeight, width, height;
+    };
+    for (const Case& c : {Case{1400, 900, 1050, 675}, Case{1024, 640, 773, 500}}) {
+        SCOPED_TRACE(std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight));
+        Screen screen;
+        screen.Width = screen.AvailableWidth = c.screenWidth;
+        screen.Height = screen.AvailableHeight = c.screenHeight;
+        Screen::SetScreensForTesting({screen});
+        FolderItem a = MakeDatabase("a" + std::to_string(c.screenWidth) + ".db", {});
+        FolderItem b = MakeDatabase("b" + std::to_string(c.screenWidth) + ".db", {});
+        mApp->Event_OpenDocument(a);
+        mApp->Event_OpenDocument(b);
+        GuiTest::ProcessEvents();
+        std::vector<Window*> windows = Window::WindowList();
+        ASSERT_EQ(windows.size(), 2u);
+        auto* second = dynamic_cast<MainWindow*>(windows[0]);
+        auto* first = dynamic_cast<MainWindow*>(windows[1]);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->Width(), c.width);
+        EXPECT_EQ(first->Height(), c.height);
+        EXPECT_EQ(LaidOut(*first), LaidOutFor(c.width, c.height));
+        EXPECT_EQ(second->Left() - first->Left(), WindowPlacement::kCascadeStep);
+        EXPECT_EQ(second->Top() - first->Top(), WindowPlacement::kCascadeStep);
+        EXPECT_EQ(second->Width(), c.width);
+        second->CloseWindow(true);
+        first->CloseWindow(true);
         GuiTest::ProcessEvents();
     }
 }
