@@ -387,8 +387,11 @@ void Window::Show() {
     if (QWidget* owner = w->parentWidget())
         if (Control* c = Control::FromNativeWidget(owner->window()))
             parent = c->TrueWindow();
-    if (!parent && FrontWindow() != this)
-        parent = FrontWindow();
+    // Else the window in front of the others (a modal session may have put
+    // this one in the list already).
+    for (Window* other : Order())
+        if (!parent && other != this)
+            parent = other;
     OpenOnce();
     mOpen = true;
     mClosed = false;
