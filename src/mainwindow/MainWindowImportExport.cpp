@@ -112,8 +112,8 @@ void MainWindow::ImportCSV(const FolderItem& file, const CsvImportOptions& optio
             }
             if (!result.Done) {
                 UpdateStatus("");
-                MessageBox::Show("\"" + name + "\" could not be imported: " + result.Error +
-                                 ". The database is as it was.");
+                MessageBox::ShowError("\"" + name + "\" could not be imported: " + result.Error +
+                                      ". The database is as it was.");
                 return;
             }
             if (PreferencesModule::AutoCommit())
@@ -190,8 +190,8 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
                 }
                 if (!r.Done) {
                     UpdateStatus("");
-                    MessageBox::Show("The export to \"" + target.NativePath() +
-                                     "\" failed: " + r.Error + ". The file was not written.");
+                    MessageBox::ShowError("The export to \"" + target.NativePath() +
+                                          "\" failed: " + r.Error + ". The file was not written.");
                     return;
                 }
                 rows += r.Rows;

@@ -23,8 +23,8 @@ void MainWindow::Rollback() {
     const bool pending = mDBController->HasPendingChanges();
     mDBController->Rollback();
     if (mDBController->Error()) {
-        MessageBox::Show("The changes could not be rolled back. " + mDBController->ErrorReason() +
-                         ".");
+        MessageBox::ShowError("The changes could not be rolled back. " +
+                              mDBController->ErrorReason() + ".");
         return;
     }
     if (pending)

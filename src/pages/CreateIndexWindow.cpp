@@ -155,7 +155,7 @@ void CreateIndexWindow::Create() {
     const std::string name = mName->Text();
     const std::string where = mWhere->Text();
     if (std::string problem = IndexSQL::Problem(name, chosen, where); !problem.empty()) {
-        MessageBox::Show("The index was not created: " + problem);
+        MessageBox::ShowError("The index was not created: " + problem);
         return;
     }
     Statement = IndexSQL::Create(name, mTable, chosen, mUnique->Value(), where);

@@ -685,7 +685,7 @@ void ListboxBase::ExportData(const FolderItem& file) {
     try {
         out = TextOutputStream::Create(file);
     } catch (const IOException&) {
-        MessageBox::Show("There was an error creating the export file.");
+        MessageBox::ShowError("There was an error creating the export file.");
         return;
     }
     try {
@@ -725,7 +725,8 @@ void ListboxBase::ExportData(const FolderItem& file) {
         out->Write(block);
         out->Close();
     } catch (const IOException& e) {
-        MessageBox::Show(std::string("There was an error writing the export file. ") + e.what());
+        MessageBox::ShowError(std::string("There was an error writing the export file. ") +
+                              e.what());
     }
 }
 

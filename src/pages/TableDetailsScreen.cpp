@@ -965,7 +965,8 @@ PendingRows::Outcome TableDetailsScreen::InsertTypedRow(int64_t row, const std::
     int64_t rowid = 0;
     if (!mRows->InsertRow(record, rowid)) {
         if (!mQuiet)
-            MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
+            MessageBox::ShowError(VisibleText::Of(mTable->Name) +
+                                  " DB Error: " + mRows->ErrorMessage());
         return PendingRows::Outcome::Failed;
     }
     grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
@@ -1106,7 +1107,7 @@ void TableDetailsScreen::LoadCellFromFile(int64_t row, int column) {
         return;
     std::string bytes;
     if (!Files::ReadAll(file, bytes)) {
-        MessageBox::Show("The file \"" + file.Name() + "\" could not be read.");
+        MessageBox::ShowError("The file \"" + file.Name() + "\" could not be read.");
         return;
     }
     // A text cell takes a file of text as text; anything else goes in as a
@@ -1192,7 +1193,7 @@ void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem
     }
     if (!Files::WriteAtomically(file, bytes)) {
         SetStatus("The value could not be saved to " + file.Name() + ".");
-        MessageBox::Show("The value could not be saved to \"" + file.Name() + "\".");
+        MessageBox::ShowError("The value could not be saved to \"" + file.Name() + "\".");
         return;
     }
     SetStatus("Saved " + CellEditing::SizeText(int64_t(bytes.size())) + " to " + file.Name());
@@ -1354,7 +1355,7 @@ void TableDetailsScreen::RunIndexStatement(const std::string& statement) {
                 SetStatus("");
                 if (!ok) {
                     EnableIndexButtons();
-                    MessageBox::Show("The index could not be created: " + reason);
+                    MessageBox::ShowError("The index could not be created: " + reason);
                     return;
                 }
                 CommitIfAuto();
@@ -1375,8 +1376,8 @@ void TableDetailsScreen::DropIndex() {
                               "Dropping an index cannot be undone.") != MessageBox::Button::OK)
         return;
     if (!mController->SQLExecuteOne(IndexSQL::DropIndex(name))) {
-        MessageBox::Show("The index \"" + VisibleText::Of(name) +
-                         "\" could not be dropped: " + mController->ErrorMessage());
+        MessageBox::ShowError("The index \"" + VisibleText::Of(name) +
+                              "\" could not be dropped: " + mController->ErrorMessage());
         return;
     }
     CommitIfAuto();
@@ -1395,8 +1396,8 @@ void TableDetailsScreen::DropTrigger() {
                               "Dropping a trigger cannot be undone.") != MessageBox::Button::OK)
         return;
     if (!mController->SQLExecuteOne(IndexSQL::DropTrigger(name))) {
-        MessageBox::Show("The trigger \"" + VisibleText::Of(name) +
-                         "\" could not be dropped: " + mController->ErrorMessage());
+        MessageBox::ShowError("The trigger \"" + VisibleText::Of(name) +
+                              "\" could not be dropped: " + mController->ErrorMessage());
         return;
     }
     CommitIfAuto();

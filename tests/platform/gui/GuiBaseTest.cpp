@@ -1,4 +1,5 @@
 #include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
 #include "platform/gui/Bounds.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuItem.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 TEST(GuiBase, ChildrenFollowTheirEdgeLocks) {
@@ -154,6 +158,62 @@ TEST(GuiBase, GuardAndMessageSeam) {
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
     EXPECT_EQ(MessageBox::ShownMessages()[1].message, "Done");
     MessageBox::EndScript();
+}
+
+// Every message box is titled with the program's name (the engine's name
+// for the process is "orvane") and shows the icon of its kind: a reported
+// error shows the error icon (it showed the information icon). The seam
+// records the kind and title; a box shown for real has them.
+TEST(GuiBase, AMessageBoxShowsTheIconOfItsKindUnderTheProgramsName) {
+    Application app;
+    app.Name = "Orvane";
+    app.Register();
+    using MessageBox::Kind;
+    MessageBox::BeginScript();
+    MessageBox::Show("Done.");
+    MessageBox::ShowError("The file could not be read.");
+    MessageBox::Ask("The file is locked.", "", {MessageBox::Button::OK}, Kind::Caution);
+    MessageBox::AskAction("Drop the table?", "Drop");
+    const std::vector<MessageBox::Shown> shown = MessageBox::ShownMessages();
+    MessageBox::EndScript();
+    ASSERT_EQ(shown.size(), 4u);
+    const Kind kinds[] = {Kind::Note, Kind::Stop, Kind::Caution, Kind::Question};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].kind, kinds[i]) << shown[i].message;
+        EXPECT_EQ(shown[i].title, "Orvane") << shown[i].message;
+    }
+
+    struct Seen {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        std::string title;
+    };
+    // A test before may have quit an application object outside the event
+    // loop, which leaves every later loop ending at once until the
+    // engine's main loop has run: it runs for a turn.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    auto showForReal = [](const std::function<void()>& show) {
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = {box->icon(), box->windowTitle().toStdString()};
+                box->reject();
+            }
+        });
+        poll.start(5);
+        show();
+        return seen;
+    };
+    Seen error = showForReal([] { MessageBox::ShowError("The file could not be read."); });
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.title, "Orvane");
+    Seen note = showForReal([] { MessageBox::Show("Done."); });
+    EXPECT_EQ(note.icon, QMessageBox::Information);
+    EXPECT_EQ(note.title, "Orvane");
+    Seen question = showForReal([] { MessageBox::AskAction("Drop the table?", "Drop"); });
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.title, "Orvane");
 }
 
 // A window opens wholly inside the available area of the screen that holds
