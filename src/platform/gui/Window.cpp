@@ -443,13 +443,12 @@ void Window::PlaceOpening(const Window* parent) {
 
 void Window::KeepOnScreen(const Window* parent) {
     QWidget* w = NativeWidget();
-    WindowPlacement::Others others;
     // Where it is kept on the screen, a document window may still be on
-    // another: it moves on from there to a free place on the screen. (The
-    // platform's placement lives with the native window, which goes with
-    // this window.)
-    // Only the windows that opened before it count: two that open together
-    // do not move each other on.
+    // another: it moves on from there to a free place on the screen. Only
+    // the windows that opened before it count, so that two that open
+    // together do not move each other on. (The placement lives with the
+    // native window, which goes with this window.)
+    WindowPlacement::Others others;
     if (mKind == Kind::Document)
         others = [this] {
             std::vector<QWidget*> widgets;
