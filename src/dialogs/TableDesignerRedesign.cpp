@@ -241,7 +241,7 @@ bool TableDesignerWindow::ChangeDesignedTable() {
     TableDefinition after = DesignedDefinition();
     TableRebuild::Outcome outcome = mDBController->ChangeTable(*mOriginal, after);
     if (!outcome.Ok) {
-        MessageBox::Show(outcome.Message);
+        MessageBox::ShowError(outcome.Message);
         return false;
     }
     // The table is now what was designed: a second press starts from there.

@@ -391,8 +391,8 @@ bool TableDesignerWindow::Run(const std::string& sql) {
 }
 
 void TableDesignerWindow::ShowFailure() {
-    MessageBox::Show(mDBController ? mDBController->ErrorMessage()
-                                   : std::string("There is no database to change."));
+    MessageBox::ShowError(mDBController ? mDBController->ErrorMessage()
+                                        : std::string("There is no database to change."));
 }
 
 bool TableDesignerWindow::CreateTable() {

@@ -28,10 +28,12 @@ Block Placed(const std::string& name, Bounds at, int64_t tabIndex) {
            Block{{"TabIndex", Int(tabIndex)}, {"Enabled", Bool(true)}, {"Visible", Bool(true)}};
 }
 
-Block CentredLabel(const std::string& text, double size, bool bold) {
+// A single centred line in a font ("System" at a size, or the small
+// system font at its own size, 0).
+Block CentredLabel(const std::string& text, const std::string& font, double size, bool bold) {
     return {{"Text", Str(text)},         {"Multiline", Bool(false)},
             {"Selectable", Bool(false)}, {"TextAlignment", Int(2)},
-            {"FontName", Str("System")}, {"FontSize", Single(float(size))},
+            {"FontName", Str(font)},     {"FontSize", Single(float(size))},
             {"Bold", Bool(bold)}};
 }
 
@@ -81,19 +83,21 @@ void AboutWindow::_CreateControls0() {
     };
 
     auto name = std::make_shared<Label>();
-    Apply(*name, Placed("AppNameLabel", kAppNameLabelBounds, 2) + CentredLabel("Orvane", 14, true));
+    Apply(*name, Placed("AppNameLabel", kAppNameLabelBounds, 2) +
+                     CentredLabel("Orvane", "System", 14, true));
     AddControl(name);
 
     auto version = std::make_shared<Label>();
-    Apply(*version,
-          Placed("VersionLabel", kVersionLabelBounds, 3) + CentredLabel("Version", 11, false));
+    Apply(*version, Placed("VersionLabel", kVersionLabelBounds, 3) +
+                        CentredLabel("Version", "SmallSystem", 0, false));
     AddControl(version);
     Label* versionp = version.get();
     version->Open = [this, versionp] { VersionLabel_Open(*versionp); };
 
     auto notice = std::make_shared<Label>();
-    Apply(*notice, Placed("CopyrightLabel", kCopyrightLabelBounds, 4) +
-                       CentredLabel("\xC2\xA9 %Year% Caldermont Software", 11, false));
+    Apply(*notice,
+          Placed("CopyrightLabel", kCopyrightLabelBounds, 4) +
+              CentredLabel("\xC2\xA9 %Year% Caldermont Software", "SmallSystem", 0, false));
     AddControl(notice);
     Label* noticep = notice.get();
     notice->Open = [this, noticep] { CopyrightLabel_Open(*noticep); };

@@ -112,8 +112,8 @@ void MainWindow::ImportCSV(const FolderItem& file, const CsvImportOptions& optio
             }
             if (!result.Done) {
                 UpdateStatus("");
-                MessageBox::Show("\"" + name + "\" could not be imported: " + result.Error +
-                                 ". The database is as it was.");
+                MessageBox::ShowError("\"" + name + "\" could not be imported: " + result.Error +
+                                      ". The database is as it was.");
                 return;
             }
             if (PreferencesModule::AutoCommit())
@@ -191,8 +191,8 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
                 }
                 if (!r.Done) {
                     UpdateStatus("");
-                    MessageBox::Show("The export to \"" + target.NativePath() +
-                                     "\" failed: " + r.Error + ". The file was not written.");
+                    MessageBox::ShowError("The export to \"" + target.NativePath() +
+                                          "\" failed: " + r.Error + ". The file was not written.");
                     return;
                 }
                 rows += r.Rows;
@@ -238,15 +238,29 @@ bool MainWindow::RunExportCommand(ExportDataWindow::Kind kind,
     auto choice = mDialogs->ExportData(w, kind, tables, ticked);
     if (!choice)
         return true;
+    const FolderItem initial = DialogFolders::InitialFolder(
+        DialogFolders::Kind::Export,
+        w.DBController() ? w.DBController()->DatabaseFile() : FolderItem());
+    if (kind == ExportDataWindow::Kind::TablesAsCSV && choice->Tables.size() > 1) {
+        // Several tables go to a folder, each to a file named after it.
+        SelectFolderDialog folders;
+        folders.Title = "Choose a Folder for the CSV Files";
+        folders.PromptText = "Each table goes to a file of its own name in this folder.";
+        folders.InitialFolder = initial;
+        FolderItem folder = folders.ShowModalWithin(&w);
+        if (!folder.IsValid())
+            return true;
+        // The files go beside the first table's.
+        FolderItem first = folder.Child(FileNameFor(choice->Tables.front(), ".csv"));
+        DialogFolders::Remember(DialogFolders::Kind::Export, first);
+        w.ExportData(kind, *choice, first, query);
+        return true;
+    }
     SaveAsDialog dialog;
     dialog.SuggestedFileName = suggested;
     if (kind == ExportDataWindow::Kind::TablesAsCSV && choice->Tables.size() == 1)
         dialog.SuggestedFileName = FileNameFor(choice->Tables.front(), ".csv");
-    if (kind == ExportDataWindow::Kind::TablesAsCSV && choice->Tables.size() > 1)
-        dialog.PromptText = "Each table goes to a file of its own name in this folder.";
-    dialog.InitialFolder = DialogFolders::InitialFolder(
-        DialogFolders::Kind::Export,
-        w.DBController() ? w.DBController()->DatabaseFile() : FolderItem());
+    dialog.InitialFolder = initial;
     FolderItem file = dialog.ShowModalWithin(&w);
     if (!file.IsValid())
         return true;

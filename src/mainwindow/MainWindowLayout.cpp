@@ -88,14 +88,18 @@ void MainWindow::Layout() {
 void MainWindow::CreateControls() {
     _CreateControls0();
     // The toolbar has joined the frame: size the window again so that the
-    // content area has the layout's size when the controls open (the
-    // status bar docks to it then). A new window stands in the middle of
-    // the first screen's free area, its frame on the screen; a position
-    // saved for its title is restored afterwards.
+    // content area has its size when the controls open (the status bar
+    // docks to it then). A new window takes three quarters of the first
+    // screen's free area each way, never less than the layout's size (on a
+    // screen too small for that, the layout's size, which its frame is then
+    // shrunk from to fit), and stands in the middle of that area; a
+    // position and size saved for its title are restored afterwards.
     Screen screen = Screen::At(0);
-    SetBounds(screen.AvailableLeft + std::max(0, (screen.AvailableWidth - kWidth) / 2),
-              screen.AvailableTop + std::max(0, (screen.AvailableHeight - kHeight) / 2), kWidth,
-              kHeight);
+    const int width = std::max(kWidth, screen.AvailableWidth * 3 / 4);
+    const int height = std::max(kHeight, screen.AvailableHeight * 3 / 4);
+    SetBounds(screen.AvailableLeft + std::max(0, (screen.AvailableWidth - width) / 2),
+              screen.AvailableTop + std::max(0, (screen.AvailableHeight - height) / 2), width,
+              height);
     AddMenuHandlers();
     // WindowBase raises these to the window after its own handling.
     Open = [this] { Event_WindowOpen(); };

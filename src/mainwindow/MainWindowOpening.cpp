@@ -102,8 +102,8 @@ bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const Folde
 }
 
 void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message) {
-    MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
-                     "\" could not be opened: " + message);
+    MessageBox::ShowError("The database \"" + VisibleText::Of(file.Name()) +
+                          "\" could not be opened: " + message);
 }
 
 void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,

@@ -147,7 +147,7 @@ void MainWindow::ForeignKeyCheck() {
                 return [this, violations, reason] {
                     UpdateStatus("");
                     if (!violations) {
-                        MessageBox::Show("The foreign keys cannot be checked: " + reason);
+                        MessageBox::ShowError("The foreign keys cannot be checked: " + reason);
                         return;
                     }
                     if (violations->empty()) {
@@ -233,9 +233,9 @@ void MainWindow::RenameTable() {
     }
     if (!mDBController->RenameTable(oldName, *newName)) {
         // The table keeps its name; the user is told why.
-        MessageBox::Show("The table \"" + VisibleText::Of(oldName) +
-                         "\" could not be renamed to \"" + VisibleText::Of(*newName) +
-                         "\": " + mDBController->ErrorMessage());
+        MessageBox::ShowError("The table \"" + VisibleText::Of(oldName) +
+                              "\" could not be renamed to \"" + VisibleText::Of(*newName) +
+                              "\": " + mDBController->ErrorMessage());
         return;
     }
     Reload();
@@ -292,7 +292,7 @@ void MainWindow::ExportSchemaAsSQL() {
         return;
     DialogFolders::Remember(DialogFolders::Kind::Export, file);
     if (!Files::WriteAtomically(file, text))
-        MessageBox::Show("The schema could not be written to \"" + file.NativePath() + "\".");
+        MessageBox::ShowError("The schema could not be written to \"" + file.NativePath() + "\".");
 }
 
 void MainWindow::CreateSampleDatabase() {
@@ -302,7 +302,8 @@ void MainWindow::CreateSampleDatabase() {
     try {
         script = Resources::SampleDatabaseSql();
     } catch (const IOException& e) {
-        MessageBox::Show(std::string("The sample database script could not be read: ") + e.what());
+        MessageBox::ShowError(std::string("The sample database script could not be read: ") +
+                              e.what());
         return;
     }
     // The sample reaches the file whole and committed before the window
@@ -376,8 +377,8 @@ void MainWindow::RunScriptPieces(const std::string& script) {
             // A stopped script ends here, without a word.
             Cooperative::YieldPoint();
             if (mDBController->Error())
-                MessageBox::Show("DB Error: " + mDBController->ErrorMessage() + "\n" +
-                                 "SQL: " + piece);
+                MessageBox::ShowError("DB Error: " + mDBController->ErrorMessage() + "\n" +
+                                      "SQL: " + piece);
         }
         Cooperative::YieldPoint();
     }

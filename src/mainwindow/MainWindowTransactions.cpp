@@ -78,8 +78,8 @@ void MainWindow::Rollback() {
     }
     mDBController->Rollback();
     if (mDBController->Error()) {
-        MessageBox::Show("The changes could not be rolled back. " + mDBController->ErrorReason() +
-                         ".");
+        MessageBox::ShowError("The changes could not be rolled back. " +
+                              mDBController->ErrorReason() + ".");
         return;
     }
     if (pending)

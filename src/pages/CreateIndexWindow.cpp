@@ -9,6 +9,8 @@ namespace {
 constexpr int kIndexWindowWidth = 480;
 constexpr int kIndexWindowHeight = 400;
 constexpr int kIndexFieldLeft = 120;
+// Two lines of the window's text.
+constexpr int kIndexHintHeight = 36;
 
 } // namespace
 
@@ -17,7 +19,8 @@ CreateIndexWindow::CreateIndexWindow(std::string table, std::vector<std::string>
 
 void CreateIndexWindow::Layout() {
     SetTitle("Create Index");
-    SetBounds(100, 100, kIndexWindowWidth, kIndexWindowHeight);
+    // Only a size: the window opens centred over the table's window.
+    SetSize(kIndexWindowWidth, kIndexWindowHeight);
     SetMinimumSize(360, 300);
     SetMaximumSize(32000, 32000);
     SetFrameButtons(true, false, true);
@@ -100,8 +103,13 @@ void CreateIndexWindow::CreateControls() {
     mWhere->LockTop = false;
     mWhere->LockRight = mWhere->LockBottom = true;
     mWhere->SetTabIndex(5);
+    // Two lines under the field: the sentence is longer than the field is
+    // wide at the design size.
     auto hint = AddLabel("A condition makes a partial index of the rows that meet it.",
                          kIndexFieldLeft, 302, fieldWidth);
+    hint->Name = "WhereHint";
+    hint->SetMultiline(true);
+    hint->SetHeight(kIndexHintHeight);
     hint->LockTop = false;
     hint->LockRight = hint->LockBottom = true;
 
@@ -147,7 +155,7 @@ void CreateIndexWindow::Create() {
     const std::string name = mName->Text();
     const std::string where = mWhere->Text();
     if (std::string problem = IndexSQL::Problem(name, chosen, where); !problem.empty()) {
-        MessageBox::Show("The index was not created: " + problem);
+        MessageBox::ShowError("The index was not created: " + problem);
         return;
     }
     Statement = IndexSQL::Create(name, mTable, chosen, mUnique->Value(), where);

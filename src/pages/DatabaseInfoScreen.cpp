@@ -156,7 +156,7 @@ void DatabaseInfoScreen::ChangeSetting(const std::string& name, const std::strin
 void DatabaseInfoScreen::SettingApplied(const std::string& name,
                                         const PragmaSettings::Result& result) {
     if (!result.Ok)
-        MessageBox::Show(name + " was not changed: " + result.Message);
+        MessageBox::ShowError(name + " was not changed: " + result.Message);
     else if (!result.Message.empty())
         MessageBox::Show(result.Message);
     // The list is read again where the user was.

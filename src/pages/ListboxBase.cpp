@@ -764,7 +764,7 @@ void ListboxBase::ExportData(const FolderItem& file) {
     try {
         out = TextOutputStream::Create(file);
     } catch (const IOException&) {
-        MessageBox::Show("There was an error creating the export file.");
+        MessageBox::ShowError("There was an error creating the export file.");
         return;
     }
     try {
@@ -804,7 +804,8 @@ void ListboxBase::ExportData(const FolderItem& file) {
         out->Write(block);
         out->Close();
     } catch (const IOException& e) {
-        MessageBox::Show(std::string("There was an error writing the export file. ") + e.what());
+        MessageBox::ShowError(std::string("There was an error writing the export file. ") +
+                              e.what());
     }
 }
 

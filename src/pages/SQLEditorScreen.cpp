@@ -1166,7 +1166,7 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file, WhenMissing missing) {
     if (status != Files::ReadStatus::OK) {
         bytes.clear();
         bytes.shrink_to_fit();
-        MessageBox::Show(ReadFailureMessage(file, status, reader.Error()));
+        MessageBox::ShowError(ReadFailureMessage(file, status, reader.Error()));
         return;
     }
     // A byte-order mark is no part of the SQL.
@@ -1174,7 +1174,8 @@ void SQLEditorScreen::ReadSQLFile(const FolderItem& file, WhenMissing missing) {
     if (bom)
         bytes.erase(0, 3);
     if (!Text::IsValidUtf8(bytes)) {
-        MessageBox::Show("The file \"" + name + "\" is not a UTF-8 text file and was not opened.");
+        MessageBox::ShowError("The file \"" + name +
+                              "\" is not a UTF-8 text file and was not opened.");
         return;
     }
     mScriptLineEnd = FirstLineEnd(bytes);
@@ -1206,7 +1207,7 @@ bool SQLEditorScreen::SaveSQL() {
         out->Write(ScriptBytes(text, mScriptLineEnd, mScriptHasBOM));
         out->Close();
     } catch (const IOException& e) {
-        MessageBox::Show("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());
+        MessageBox::ShowError("The SQL could not be saved to \"" + file.Name() + "\". " + e.what());
         return false;
     }
     mSavedText = text;

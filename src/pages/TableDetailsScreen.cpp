@@ -1228,7 +1228,8 @@ PendingRows::Outcome TableDetailsScreen::InsertTypedRow(int64_t row, const std::
     int64_t rowid = 0;
     if (!mRows->InsertRow(record, rowid)) {
         if (!mQuiet)
-            MessageBox::Show(VisibleText::Of(mTable->Name) + " DB Error: " + mRows->ErrorMessage());
+            MessageBox::ShowError(VisibleText::Of(mTable->Name) +
+                                  " DB Error: " + mRows->ErrorMessage());
         return PendingRows::Outcome::Failed;
     }
     grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
@@ -1503,7 +1504,7 @@ void TableDetailsScreen::LoadCellFromFile(int64_t row, int column) {
         return;
     std::string bytes;
     if (!Files::ReadAll(file, bytes)) {
-        MessageBox::Show("The file \"" + file.Name() + "\" could not be read.");
+        MessageBox::ShowError("The file \"" + file.Name() + "\" could not be read.");
         return;
     }
     // A text cell takes a file of text as text; anything else goes in as a
@@ -1591,7 +1592,7 @@ void TableDetailsScreen::SaveValue(int64_t rowid, std::string column, FolderItem
     }
     if (!Files::WriteAtomically(file, bytes)) {
         SetStatus("The value could not be saved to " + file.Name() + ".");
-        MessageBox::Show("The value could not be saved to \"" + file.Name() + "\".");
+        MessageBox::ShowError("The value could not be saved to \"" + file.Name() + "\".");
         return;
     }
     SetStatus("Saved " + CellEditing::SizeText(int64_t(bytes.size())) + " to " + file.Name());
@@ -1931,7 +1932,7 @@ void TableDetailsScreen::RunIndexStatement(const std::string& statement) {
                 SetStatus("");
                 if (!ok) {
                     EnableIndexButtons();
-                    MessageBox::Show("The index could not be created: " + reason);
+                    MessageBox::ShowError("The index could not be created: " + reason);
                     return;
                 }
                 CommitIfAuto();
@@ -1952,8 +1953,8 @@ void TableDetailsScreen::DropIndex() {
                               "Dropping an index cannot be undone.") != MessageBox::Button::OK)
         return;
     if (!mController->SQLExecuteOne(IndexSQL::DropIndex(name))) {
-        MessageBox::Show("The index \"" + VisibleText::Of(name) +
-                         "\" could not be dropped: " + mController->ErrorMessage());
+        MessageBox::ShowError("The index \"" + VisibleText::Of(name) +
+                              "\" could not be dropped: " + mController->ErrorMessage());
         return;
     }
     CommitIfAuto();
@@ -1972,8 +1973,8 @@ void TableDetailsScreen::DropTrigger() {
                               "Dropping a trigger cannot be undone.") != MessageBox::Button::OK)
         return;
     if (!mController->SQLExecuteOne(IndexSQL::DropTrigger(name))) {
-        MessageBox::Show("The trigger \"" + VisibleText::Of(name) +
-                         "\" could not be dropped: " + mController->ErrorMessage());
+        MessageBox::ShowError("The trigger \"" + VisibleText::Of(name) +
+                              "\" could not be dropped: " + mController->ErrorMessage());
         return;
     }
     CommitIfAuto();

@@ -73,6 +73,7 @@ App& App::Instance() {
 
 std::shared_ptr<App> App::Create() {
     auto app = std::make_shared<App>();
+    app->Name = AppSettings::ProductName;
     app->MajorVersion = 4;
     app->MinorVersion = 4;
     app->BugVersion = 1;
@@ -146,12 +147,12 @@ void App::Event_Close() {
     // A save that fails leaves the old file as it was; the user is told,
     // since what was changed in this run is not kept.
     if (PreferencesModule::AppPrefs && !PreferencesModule::AppPrefs->Save())
-        MessageBox::Show("The preferences could not be saved to \"" +
-                         PreferencesModule::Prefs::PreferencesFile().NativePath() + "\".");
+        MessageBox::ShowError("The preferences could not be saved to \"" +
+                              PreferencesModule::Prefs::PreferencesFile().NativePath() + "\".");
 }
 
 bool App::Event_UnhandledException(std::exception_ptr) {
-    MessageBox::Show("Orvane has encountered an internal error and will now quit.");
+    MessageBox::ShowError("Orvane has encountered an internal error and will now quit.");
     Quit();
     return false;
 }
@@ -164,7 +165,7 @@ void App::InitializePreferenceValues() {
 
 bool App::InitializeVantor() {
     // The settings layer shows no window itself: its messages come here.
-    Vantor::SetMessageHandler([](const std::string& text) { MessageBox::Show(text); });
+    Vantor::SetMessageHandler([](const std::string& text) { MessageBox::ShowError(text); });
     auto connection = std::make_shared<Vantor::DBConnection>();
     Vantor::DBConnection::Default = connection;
     connection->Updater = std::make_shared<Updater>();
@@ -174,7 +175,7 @@ bool App::InitializeVantor() {
     // be written is named in the message with the reason.
     SettingsFile::Outcome outcome = SettingsFile::Open(*connection, "Orvane Lite.sqlite");
     if (!outcome.Message.empty())
-        MessageBox::Show(outcome.Message);
+        MessageBox::ShowError(outcome.Message);
     if (outcome.Connected) {
         AddDBObjectsToFactory();
         return true;

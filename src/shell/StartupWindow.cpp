@@ -283,7 +283,7 @@ void StartupWindow::CreateDatabase(const std::string& fileNameTemplate, bool sam
         std::filesystem::rename(temp.Path(), file.Path(), ec);
     if (!created || ec) {
         temp.Delete();
-        MessageBox::Show("There was a problem creating the SQLite database.");
+        MessageBox::ShowError("There was a problem creating the SQLite database.");
         return;
     }
     // A journal left behind by the replaced file must not be played back

@@ -107,7 +107,7 @@ bool VersionChecker::ReadDescription(const std::string& body, const std::string&
 void VersionChecker::CheckForNewVersion(bool quiet) {
     auto failed = [&] {
         if (!quiet)
-            MessageBox::Show(FailedMessage());
+            MessageBox::ShowError(FailedMessage());
     };
     FollowRedirects = true;
     MaxBodyBytes = kMaxDescriptionBytes;

@@ -13,14 +13,16 @@ CREATE TABLE t(id INTEGER PRIMARY KEY, raw BLOB, name TEXT);
 INSERT INTO t VALUES (1, X'00FF10', 'one');"
 e2e_start "$E2E_TMP/cells.db"
 
-# Where the controls stand in the main window at its first size.
+# Where the controls stand in the main window at its first size (the +
+# under the grid keeps its distance to the window's bottom edge).
+WINDOW_HEIGHT="$(xwininfo -id "$E2E_WIN" | sed -n 's/^ *Height: *//p')"
 BIG_ITEM="51 114"        # "big" in the source list
 T_ITEM="51 134"          # "t"
 ID_CELL="266 270"        # row 1 of the grid: id, raw, name
 RAW_CELL="366 270"
 NAME_CELL="466 270"
 NAME_CELL2="466 290"     # row 2
-ADD_BUTTON="231 553"     # + under the grid
+ADD_BUTTON="231 $((WINDOW_HEIGHT - 31))" # + under the grid
 FIRST_ROW="219 264 40 13" # inside row 1's first cell
 
 stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/cells.db" "$1"; }

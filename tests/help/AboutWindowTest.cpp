@@ -54,3 +54,31 @@ TEST_F(AboutWindowTest, TheIconFillsItsCanvas) {
     EXPECT_GT(colours.size(), 3u);
     w->CloseWindow();
 }
+
+// Each line shows whole inside its label, which keeps 20 pixels from the
+// window's edges (the notice touched the right edge); the window opens
+// centred over the window in front, or in the middle of the screen when
+// none is open (it opened in the screen's top left corner).
+TEST_F(AboutWindowTest, ItsLinesShowWholeAndItOpensCentredOverTheWindowInFront) {
+    TestSupport::UseOneScreen();
+    auto w = AboutWindow::Instance();
+    w->Show();
+    for (const auto& label : {w->AppNameLabel(), w->VersionLabel(), w->CopyrightLabel()}) {
+        EXPECT_EQ(GuiTest::TextCutOff(*label), 0) << label->Text();
+        EXPECT_GE(label->Left(), 20);
+        EXPECT_LE(label->Left() + label->Width(), w->Width() - 20);
+    }
+    EXPECT_EQ(w->Left(), (1920 - w->Width()) / 2);
+    EXPECT_EQ(w->Top(), (1080 - w->Height()) / 2);
+    w->CloseWindow();
+
+    auto front = std::make_shared<Window>();
+    front->SetBounds(100, 150, 900, 600);
+    front->Show();
+    auto over = AboutWindow::Instance();
+    over->Show();
+    EXPECT_EQ(over->Left(), 100 + (900 - over->Width()) / 2);
+    EXPECT_EQ(over->Top(), 150 + (600 - over->Height()) / 2);
+    over->CloseWindow();
+    front->CloseWindow();
+}

@@ -176,16 +176,22 @@ TEST_F(ImportExportTest, ExportsTheDatabaseTablesAndAQueryThroughTheMenu) {
               "Albums,Customers,IdxTitle,Totals,Trg,artists");
     EXPECT_EQ(ReadBack(replay, "SELECT Title FROM Albums"), "One");
 
-    // Two tables as CSV: each beside the file chosen, named after it.
+    // Two tables as CSV: a folder is chosen (with the folder chooser, not
+    // a save dialog), and each table goes into it, named after it.
     w->SelectTableOrView("Albums", false);
     answer.Tables = {"Albums", "artists"};
-    FileDialogs::BeginScript({mData.Child("chosen.csv")});
+    FolderItem folder = mData.Child("csv");
+    ASSERT_TRUE(folder.CreateAsFolder());
+    FileDialogs::BeginScript({folder});
     ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "FileMenu", "FileExportTablesAsCSV"));
     WaitForTransfer(*w);
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 1u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].kind, FileDialogs::Shown::Kind::Folder);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].prompt,
+              "Each table goes to a file of its own name in this folder.");
     EXPECT_EQ(ticked, (std::vector<std::string>{"Albums"}));
-    EXPECT_EQ(FileText(mData.Child("Albums.csv")), "Id,Title\r\n1,One\r\n");
-    EXPECT_EQ(FileText(mData.Child("artists.csv")), "Id,Name\r\n");
-    EXPECT_FALSE(mData.Child("chosen.csv").Exists());
+    EXPECT_EQ(FileText(folder.Child("Albums.csv")), "Id,Title\r\n1,One\r\n");
+    EXPECT_EQ(FileText(folder.Child("artists.csv")), "Id,Name\r\n");
 
     // JSON of the table.
     answer.Tables = {"Albums"};

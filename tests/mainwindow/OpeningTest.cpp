@@ -139,6 +139,9 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedShowsWhyAndRecordsNothing) {
         EXPECT_TRUE(w->Blank());
         ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
         EXPECT_NE(Messages()[0].find(c.file.Name()), std::string::npos) << Messages()[0];
+        // An error, under the program's name.
+        EXPECT_EQ(MessageBox::ShownMessages()[0].kind, MessageBox::Kind::Stop);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].title, "Orvane");
         EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"),
                   std::vector<std::string>{"0"});
         EXPECT_TRUE(mApp->mRecentItems.empty());

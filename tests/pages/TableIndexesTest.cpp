@@ -8,6 +8,7 @@
 #include "pages/CreateIndexWindow.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/Screen.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"
 
@@ -289,3 +290,28 @@ TEST(TableIndexes, PendingWithoutAutoCommitAndRefusedWhileHeld) {
 }
 
 } // namespace
+
+// The window opens centred over the table's window (it opened at the
+// screen's top left, over the source list), and the hint under the WHERE
+// field shows whole (it was cut off: "... rows that meet i").
+TEST(TableIndexes, TheCreateIndexWindowOpensCentredOverItsWindowWithItsTextsWhole) {
+    Screen screen;
+    screen.Width = screen.AvailableWidth = 1920;
+    screen.Height = screen.AvailableHeight = 1080;
+    Screen::SetScreensForTesting({screen});
+    IndexPage p(kTable);
+    p.window->SetBounds(300, 200, 900, 640);
+    GuiTest::ProcessEvents();
+    p.CreateIndex(
+        [&](CreateIndexWindow& w) {
+            EXPECT_EQ(w.Left() + w.Width() / 2, 300 + 900 / 2);
+            EXPECT_EQ(w.Top() + w.Height() / 2, 200 + 640 / 2);
+            auto hint = std::dynamic_pointer_cast<Label>(w.FindControl("WhereHint"));
+            ASSERT_TRUE(hint);
+            EXPECT_EQ(hint->Text(), "A condition makes a partial index of the rows that meet it.");
+            EXPECT_EQ(GuiTest::TextCutOff(*hint), 0);
+            EXPECT_LE(hint->Top() + hint->Height(), w.Buttons()->Top() + 14) << "above the buttons";
+        },
+        false);
+    Screen::SetScreensForTesting({});
+}

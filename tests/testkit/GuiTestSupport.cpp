@@ -5,6 +5,7 @@
 #include "platform/gui/Canvas.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/KeyTranslation.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/LaunchFile.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/QtSupport.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -239,6 +241,19 @@ CaptionFit CaptionFitOf(Control& control) {
 void ProcessEvents() {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+int TextCutOff(const Label& label) {
+    const auto* q = qobject_cast<const QLabel*>(label.NativeWidget());
+    if (!q)
+        return 0;
+    const QRect room = q->contentsRect();
+    const QFontMetrics metrics(q->font());
+    if (!q->wordWrap())
+        return std::max(0, metrics.horizontalAdvance(q->text()) - room.width());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                              int(q->alignment()) | Qt::TextWordWrap, q->text());
+    return std::max({0, needed.width() - room.width(), needed.height() - room.height()});
 }
 
 bool WaitUntil(const std::function<bool()>& condition) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class Label;
+
 namespace GuiTest {
 
 // Called once from a GUI test program's main before the tests run: the
@@ -46,6 +48,10 @@ bool PressKeys(Window& window, const std::string& keys);
 void Click(Control& control);
 // Clicks the toolbar's button of the item.
 bool ClickToolItem(Toolbar& toolbar, const ToolItemPtr& item);
+// How many pixels of a label's text its bounds cut off, in its font: past
+// its width for a single line, past its width or its height once wrapped
+// for a multiline label; 0 when it all shows.
+int TextCutOff(const Label& label);
 // Runs the events that are due (deferred commands and releases).
 void ProcessEvents();
 // Runs the events as they come until the condition holds (a focus change,

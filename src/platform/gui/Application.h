@@ -47,6 +47,9 @@ public:
     // exception of the dispatch points to its UnhandledException.
     void Register();
 
+    // The program's name as the user reads it (the title of its message
+    // boxes); empty: the engine's name for the process.
+    std::string Name;
     // The version record.
     int MajorVersion = 0;
     int MinorVersion = 0;

@@ -9,9 +9,10 @@ ContentWidget::ContentWidget(Control* owner, QWidget* parent) : QWidget(parent),
 
 void ContentWidget::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (!mOwner || !e->oldSize().isValid())
+    if (!mOwner)
         return;
-    QSize o = e->oldSize(), n = e->size();
-    Guard::RunGuarded(
-        [&] { mOwner->ChildrenFollowResize(o.width(), o.height(), n.width(), n.height()); });
+    // The first resize a widget hears of after it was sized while hidden
+    // has no old size: the owner knows the size its children are laid out at.
+    const QSize n = e->size();
+    Guard::RunGuarded([&] { mOwner->ChildrenFollowSize(n.width(), n.height()); });
 }

@@ -22,8 +22,11 @@ const char* const kOwnerProperty = "orvaneControl";
 
 Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) {
     mImpl->widget = widget;
-    if (widget)
+    if (widget) {
         widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
+        mLaidOutWidth = widget->width();
+        mLaidOutHeight = widget->height();
+    }
 }
 
 Control::~Control() {
@@ -132,12 +135,10 @@ void Control::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
     if (!w)
         return;
-    int oldWidth = w->width(), oldHeight = w->height();
     w->setGeometry(left, top, std::max(0, width), std::max(0, height));
-    // A widget that is not shown hears of its new size only when it shows,
-    // and then without the old one: its children follow their locks here.
-    if (!w->isVisible())
-        ChildrenFollowResize(oldWidth, oldHeight, w->width(), w->height());
+    // A widget that is not shown hears of its new size only when it shows
+    // (a shown one has heard of it by now): its children follow here.
+    ChildrenFollowSize(Width(), Height());
 }
 
 void Control::SetVisible(bool v) {
@@ -301,10 +302,13 @@ void Control::RaiseEnableMenuItems() {
         c->RaiseEnableMenuItems();
 }
 
-void Control::ChildrenFollowResize(int oldW, int oldH, int newW, int newH) {
-    int dw = newW - oldW, dh = newH - oldH;
+void Control::ChildrenFollowSize(int newW, int newH) {
+    const int dw = newW - mLaidOutWidth, dh = newH - mLaidOutHeight;
     if (dw == 0 && dh == 0)
         return;
+    // Set first: a child's resize may report this control's size again.
+    mLaidOutWidth = newW;
+    mLaidOutHeight = newH;
     for (auto& c : mChildren) {
         int l = c->Left(), t = c->Top(), w = c->Width(), h = c->Height();
         if (c->LockRight) {

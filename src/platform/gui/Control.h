@@ -141,8 +141,13 @@ public:
     static Control* FocusedControl();
     // Where children's widgets go (the content area for a window).
     virtual QWidget* ContainerWidget() const;
-    // Called by the container widget when it is resized.
-    void ChildrenFollowResize(int oldWidth, int oldHeight, int newWidth, int newHeight);
+    // Called whenever the area that holds the children may have a new size
+    // (the container widget was resized, or the control was sized while not
+    // shown): each child follows its edge locks from the size the children
+    // were last laid out at to this one. The children's bounds are always
+    // relative to that size, however many resizes the engine reports late,
+    // together or not at all (a window sized while hidden, then shown).
+    void ChildrenFollowSize(int width, int height);
 
 protected:
     // Takes ownership of the widget.
@@ -157,6 +162,8 @@ private:
     Control* mParent = nullptr;
     std::vector<ControlPtr> mChildren;
     std::map<std::string, std::function<bool()>> mMenuHandlers;
+    // The size the children's bounds were last laid out at.
+    int mLaidOutWidth = 0, mLaidOutHeight = 0;
     bool mVisible = true;
     int mTabIndex = 0;
     bool mTabStop = true;

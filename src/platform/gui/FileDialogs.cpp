@@ -52,6 +52,14 @@ FolderItem Run(Shown s, const FolderItem& initial) {
             filters << QtSupport::ToQ(f);
         if (!filters.isEmpty())
             dialog.setNameFilters(filters);
+    } else if (kind == Shown::Kind::Folder) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (!s.prompt.empty()) {
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setLabelText(QFileDialog::FileName, QtSupport::ToQ(s.prompt));
+        }
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -134,4 +142,13 @@ FolderItem SaveAsDialog::ShowModalWithin(Window* parent) {
     return FileDialogs::Run(
         {Shown::Kind::Save, Title, SuggestedFileName, "", PromptText, parent, FolderItem()},
         InitialFolder);
+}
+
+FolderItem SelectFolderDialog::ShowModal() {
+    return ShowModalWithin(nullptr);
+}
+
+FolderItem SelectFolderDialog::ShowModalWithin(Window* parent) {
+    return FileDialogs::Run({Shown::Kind::Folder, Title, "", "", PromptText, parent, FolderItem()},
+                            InitialFolder);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Open and save dialogs. Each returns the chosen file, or an invalid
-// reference when the user cancelled. The save dialog asks before it returns
-// a file that exists, so a file it returns may be replaced.
+// Open and save dialogs, and the folder chooser. Each returns the chosen
+// file (or folder), or an invalid reference when the user cancelled. The save dialog asks before it
+// returns a file that exists, so a file it returns may be replaced.
 //
 // A dialog starts in InitialFolder; without one (or when it is gone) in the
 // user's documents folder, never in the program's working folder.
@@ -39,9 +39,21 @@ public:
     FolderItem ShowModalWithin(Window* parent);
 };
 
+// Chooses a folder (one that exists, or one the dialog makes); it lists
+// folders only.
+class SelectFolderDialog {
+public:
+    std::string Title;
+    // The line the dialog shows beside the folder's name.
+    std::string PromptText;
+    FolderItem InitialFolder;
+    FolderItem ShowModal();
+    FolderItem ShowModalWithin(Window* parent);
+};
+
 namespace FileDialogs {
 struct Shown {
-    enum class Kind { Open, Save } kind;
+    enum class Kind { Open, Save, Folder } kind;
     std::string title;
     std::string suggestedFileName;
     std::string filter;

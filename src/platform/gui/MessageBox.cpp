@@ -43,6 +43,29 @@ QString Q(const std::string& s) {
     return QString::fromUtf8(s.c_str());
 }
 
+// The program's name; the engine's own title when there is no application
+// object or it has no name.
+std::string Title() {
+    if (Application* app = Application::Instance(); app && !app->Name.empty())
+        return app->Name;
+    return QApplication::instance() ? QApplication::applicationDisplayName().toStdString()
+                                    : std::string();
+}
+
+QMessageBox::Icon IconOf(Kind kind) {
+    switch (kind) {
+    case Kind::Note:
+        return QMessageBox::Information;
+    case Kind::Caution:
+        return QMessageBox::Warning;
+    case Kind::Stop:
+        return QMessageBox::Critical;
+    case Kind::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::Information;
+}
+
 QMessageBox::StandardButton ToQt(Button b) {
     switch (b) {
     case Button::OK:
@@ -69,32 +92,24 @@ void Show(const std::string& text) {
     Ask(text, "", {Button::OK}, Kind::Note);
 }
 
+void ShowError(const std::string& text) {
+    Ask(text, "", {Button::OK}, Kind::Stop);
+}
+
 Button Ask(const std::string& message, const std::string& explanation,
            const std::vector<Button>& buttons, Kind kind) {
     std::vector<Button> bs = buttons.empty() ? std::vector<Button>{Button::OK} : buttons;
     if (gScripted || !QApplication::instance())
-        return Answer({message, explanation, bs, ""});
+        return Answer({message, explanation, bs, "", kind, Title()});
     if (NobodyAnswers())
         return Unanswered(message, bs);
     QMessageBox box(QApplication::activeWindow());
     WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
+    box.setWindowTitle(Q(Title()));
     box.setText(Q(message));
     if (!explanation.empty())
         box.setInformativeText(Q(explanation));
-    switch (kind) {
-    case Kind::Note:
-        box.setIcon(QMessageBox::Information);
-        break;
-    case Kind::Caution:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case Kind::Stop:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case Kind::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    }
+    box.setIcon(IconOf(kind));
     QMessageBox::StandardButtons set;
     for (Button b : bs)
         set |= ToQt(b);
@@ -112,15 +127,21 @@ Button Ask(const std::string& message, const std::string& explanation,
 Button AskAction(const std::string& message, const std::string& actionCaption,
                  const std::string& explanation) {
     if (gScripted || !QApplication::instance())
-        return Answer({message, explanation, {Button::OK, Button::Cancel}, actionCaption});
+        return Answer({message,
+                       explanation,
+                       {Button::OK, Button::Cancel},
+                       actionCaption,
+                       Kind::Question,
+                       Title()});
     if (NobodyAnswers())
         return Unanswered(message, {Button::OK, Button::Cancel});
     QMessageBox box(QApplication::activeWindow());
     WindowPlacement::PlaceWhenShown(&box, box.parentWidget());
+    box.setWindowTitle(Q(Title()));
     box.setText(Q(message));
     if (!explanation.empty())
         box.setInformativeText(Q(explanation));
-    box.setIcon(QMessageBox::Question);
+    box.setIcon(IconOf(Kind::Question));
     QPushButton* action = box.addButton(Q(actionCaption), QMessageBox::AcceptRole);
     QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(action);

@@ -1,6 +1,9 @@
 #pragma once
 // Modal message boxes, with a test seam: a test scripts the answers and reads
-// what was shown, so nothing waits for a person.
+// what was shown, so nothing waits for a person. Every box is titled with
+// the program's name (Application::Name) and shows the icon of its kind:
+// information for a note, a warning for a caution, the error icon for a
+// stop (a failure reported), a question mark for a question.
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +17,9 @@ enum class Kind { Note, Caution, Stop, Question };
 
 // A message with one OK button.
 void Show(const std::string& text);
+// A message that reports an error (something failed or could not be done),
+// with one OK button: a Stop box.
+void ShowError(const std::string& text);
 // A message with explanation and a set of buttons; returns the one chosen.
 // Closing the box without choosing gives the last button (the cancel one).
 Button Ask(const std::string& message, const std::string& explanation,
@@ -32,6 +38,9 @@ struct Shown {
     std::vector<Button> buttons;
     // The caption of the action button of AskAction; empty otherwise.
     std::string actionCaption;
+    Kind kind = Kind::Note;
+    // The box's title.
+    std::string title;
 };
 // While scripted, boxes are not shown: each is recorded, and answered by the
 // next scripted answer (or the first button when none are left).

@@ -119,6 +119,8 @@ Window::Window(Kind kind) : Control(new WindowWidget(this)), mKind(kind) {
     auto* content = new ContentWidget(this, w);
     w->setCentralWidget(content);
     mContent = content;
+    // The children are laid out against the content area's size from now on.
+    ChildrenFollowSize(Width(), Height());
     SetVisible(false);
     if (kind == Kind::Popup) {
         // The tool-tip type is the one that every platform shows without
@@ -184,6 +186,8 @@ int Window::Height() const {
 
 void Window::SetBounds(int left, int top, int width, int height) {
     QWidget* w = NativeWidget();
+    if (left != Left() || top != Top())
+        mPlaced = true;
     // Within the engine's limits, so that adding the frame's parts below
     // cannot overflow.
     left = std::clamp(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -207,6 +211,9 @@ void Window::SetBounds(int left, int top, int width, int height) {
     mContent->resize(width, height);
     QPoint off = ContentOffset(w, mContent);
     w->move(left - off.x(), top - off.y());
+    // A hidden window hears of its content's new size only once it shows,
+    // and then without the old one: the controls follow it now.
+    ChildrenFollowSize(Width(), Height());
 }
 
 Rect Window::Bounds() const {
@@ -220,6 +227,10 @@ void Window::SetBounds(const Rect& r) {
         return std::isnan(v) ? 0 : int(std::clamp(v, -kLimit, kLimit));
     };
     SetBounds(pixels(r.Left), pixels(r.Top), pixels(r.Width), pixels(r.Height));
+}
+
+void Window::SetSize(int width, int height) {
+    SetBounds(Left(), Top(), width, height);
 }
 
 void Window::SetMinimumSize(int width, int height) {
@@ -287,9 +298,9 @@ bool Window::IsMaximized() const {
 bool Window::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
     if (is("Width")) {
-        SetBounds(Left(), Top(), int(Layout::AsInt(value)), Height());
+        SetSize(int(Layout::AsInt(value)), Height());
     } else if (is("Height")) {
-        SetBounds(Left(), Top(), Width(), int(Layout::AsInt(value)));
+        SetSize(Width(), int(Layout::AsInt(value)));
     } else if (is("MinimumWidth")) {
         SetMinimumSize(int(Layout::AsInt(value)), mMinHeight);
     } else if (is("MinimumHeight")) {
@@ -376,8 +387,11 @@ void Window::Show() {
     if (QWidget* owner = w->parentWidget())
         if (Control* c = Control::FromNativeWidget(owner->window()))
             parent = c->TrueWindow();
-    if (!parent && FrontWindow() != this)
-        parent = FrontWindow();
+    // Else the window in front of the others (a modal session may have put
+    // this one in the list already).
+    for (Window* other : Order())
+        if (!parent && other != this)
+            parent = other;
     OpenOnce();
     mOpen = true;
     mClosed = false;
@@ -386,11 +400,19 @@ void Window::Show() {
     mShowing = true;
     w->show();
     if (mHasPending) {
+        // The bounds asked while hidden, now that the frame is known; that
+        // places the window no more than asking them did.
         mHasPending = false;
+        const bool placed = mPlaced;
         SetBounds(mPending[0], mPending[1], mPending[2], mPending[3]);
+        mPlaced = placed;
     }
-    if (opening && mKind != Kind::Popup)
+    if (opening && mKind != Kind::Popup) {
+        static uint64_t openings = 0;
+        mOpening = ++openings;
+        PlaceOpening(parent);
         KeepOnScreen(parent);
+    }
     mShowing = false;
     // The headless platform cannot raise windows (and says so each time).
     if (QGuiApplication::platformName() != "offscreen")
@@ -403,10 +425,40 @@ void Window::Show() {
     mReportedTop = Top();
 }
 
+void Window::PlaceOpening(const Window* parent) {
+    QWidget* w = NativeWidget();
+    if (!mPlaced) {
+        int left = 0, top = 0;
+        if (parent) {
+            left = parent->Left() + (parent->Width() - Width()) / 2;
+            top = parent->Top() + (parent->Height() - Height()) / 2;
+        } else {
+            const WindowPlacement::Box area = WindowPlacement::AreaFor(w, nullptr);
+            left = area.left + (area.width - Width()) / 2;
+            top = area.top + (area.height - Height()) / 2;
+        }
+        SetBounds(left, top, Width(), Height());
+    }
+}
+
 void Window::KeepOnScreen(const Window* parent) {
     QWidget* w = NativeWidget();
-    WindowPlacement::Place(w,
-                           WindowPlacement::AreaFor(w, parent ? parent->NativeWidget() : nullptr));
+    // Where it is kept on the screen, a document window may still be on
+    // another: it moves on from there to a free place on the screen. Only
+    // the windows that opened before it count, so that two that open
+    // together do not move each other on. (The placement lives with the
+    // native window, which goes with this window.)
+    WindowPlacement::Others others;
+    if (mKind == Kind::Document)
+        others = [this] {
+            std::vector<QWidget*> widgets;
+            for (Window* other : Order())
+                if (other != this && other->mKind == Kind::Document && other->mOpening < mOpening)
+                    widgets.push_back(other->NativeWidget());
+            return widgets;
+        };
+    WindowPlacement::Place(
+        w, WindowPlacement::AreaFor(w, parent ? parent->NativeWidget() : nullptr), others);
 }
 
 void Window::Hide() {

@@ -4,6 +4,12 @@
 // area's, Left and Top the screen position of that content area. A window
 // that opens (is shown while hidden) is kept wholly on one screen.
 //
+// Where a window opens: where its code put it; a window that its code
+// gave only a size opens centred over the window it opens over (its
+// owner, else the window in front), or on its screen when there is none.
+// A document window that would open where another one is moves to the
+// next free cascade place (WindowPlacement::Cascade).
+//
 // Lifetime: a window that is shown is kept alive by the platform's window
 // list until it closes; the list is ordered front to back. When the
 // application quits, every window that was opened (built) and has not
@@ -20,6 +26,7 @@
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Rect.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +72,8 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     Rect Bounds() const;
     void SetBounds(const Rect& r);
+    // Sets the content area's size and leaves the window where it is.
+    void SetSize(int width, int height);
     void SetMinimumSize(int width, int height);
     void SetMaximumSize(int width, int height);
     // Whether the user may resize the window.
@@ -171,8 +180,12 @@ private:
     // window manager's included, so that it lies wholly in the available
     // area of the screen that holds its parent (a modal window's owner,
     // else the window in front when it opens), or of the screen that holds
-    // its own centre, or of the nearest.
+    // its own centre, or of the nearest; a document window then moves to
+    // its cascade place among the others.
     void KeepOnScreen(const Window* parent);
+    // Centres a window that its code never placed over the parent, else
+    // on its screen.
+    void PlaceOpening(const Window* parent);
 
     Kind mKind;
     bool mOpen = false;
@@ -180,6 +193,10 @@ private:
     bool mClosed = false;
     bool mClosing = false;
     bool mPainted = false;
+    // Whether code has given the window a position.
+    bool mPlaced = false;
+    // When the window last opened, counted over all windows.
+    uint64_t mOpening = 0;
     MenuItemPtr mMenuBar;
     QWidget* mContent;
     bool mResizeable = true;

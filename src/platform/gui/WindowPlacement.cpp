@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
@@ -171,7 +172,8 @@ class Settler : public QObject {
 public:
     static constexpr const char* kName = "WindowPlacementSettler";
 
-    Settler(QWidget* window, const Box& area) : QObject(window), mWindow(window), mArea(area) {
+    Settler(QWidget* window, const Box& area, Others others)
+        : QObject(window), mWindow(window), mArea(area), mOthers(std::move(others)) {
         setObjectName(kName);
         mTimer.setInterval(20);
         QObject::connect(&mTimer, &QTimer::timeout, this, [this] { Check(); });
@@ -191,10 +193,16 @@ private:
             return;
         gLearned = Margins{q.left(), q.top(), q.right(), q.bottom()};
         PlaceNow(mWindow, mArea, gLearned);
+        // The others' frames are known by now too (a window manager may
+        // have moved them as it framed them, two windows that opened
+        // together among them).
+        if (mOthers)
+            CascadeAmong(mWindow, mOthers());
     }
 
     QPointer<QWidget> mWindow;
     Box mArea;
+    Others mOthers;
     QTimer mTimer;
     QElapsedTimer mClock;
 };
@@ -240,6 +248,43 @@ Box FitInto(const Box& frame, const Box& area) {
     r.left = std::clamp(frame.left, area.left, area.left + area.width - r.width);
     r.top = std::clamp(frame.top, area.top, area.top + area.height - r.height);
     return r;
+}
+
+Box Cascade(const Box& frame, const std::vector<Box>& others, const Box& area) {
+    // The other frame whose corner is less than a step from this corner.
+    auto under = [&](int64_t left, int64_t top) -> const Box* {
+        for (const Box& o : others)
+            if (std::abs(o.left - left) < kCascadeStep && std::abs(o.top - top) < kCascadeStep)
+                return &o;
+        return nullptr;
+    };
+    // A frame larger than the area is shrunk to it when it is placed.
+    const int64_t width = area.width > 0 ? std::min(frame.width, area.width) : frame.width;
+    const int64_t height = area.height > 0 ? std::min(frame.height, area.height) : frame.height;
+    auto fits = [&](int64_t left, int64_t top) {
+        return area.width <= 0 || (left >= area.left && top >= area.top &&
+                                   left + width <= int64_t(area.left) + area.width &&
+                                   top + height <= int64_t(area.top) + area.height);
+    };
+    int64_t left = frame.left, top = frame.top;
+    bool wrapped = false;
+    // Each step goes a step down and right of the frame under the corner,
+    // so the frames of a cascade lie a step apart.
+    for (int steps = 0; steps < 1000; ++steps) {
+        const Box* o = under(left, top);
+        if (!o)
+            return Box{int(left), int(top), frame.width, frame.height};
+        left = int64_t(o->left) + kCascadeStep;
+        top = int64_t(o->top) + kCascadeStep;
+        if (!fits(left, top)) {
+            if (wrapped || area.width <= 0 || area.height <= 0)
+                break;
+            wrapped = true;
+            left = area.left;
+            top = area.top;
+        }
+    }
+    return frame;
 }
 
 Box AvailableAreaAt(int64_t x, int64_t y) {
@@ -299,15 +344,34 @@ Margins FrameMargins(QWidget* window) {
     return gLearned;
 }
 
-void Place(QWidget* window, const Box& area) {
+void Place(QWidget* window, const Box& area, const Others& others) {
     if (!window || area.width <= 0 || area.height <= 0)
         return;
     PlaceNow(window, area, FrameMargins(window));
+    if (others)
+        CascadeAmong(window, others());
     if (!IsX11() || !Framed(window))
         return;
     for (QObject* old : window->findChildren<QObject*>(Settler::kName, Qt::FindDirectChildrenOnly))
         delete old;
-    new Settler(window, area);
+    new Settler(window, area, others);
+}
+
+void CascadeAmong(QWidget* window, const std::vector<QWidget*>& others) {
+    if (!window)
+        return;
+    std::vector<Box> frames;
+    for (QWidget* other : others)
+        if (other && other != window && other->isVisible())
+            frames.push_back(FrameOf(other, FrameMargins(other)));
+    const Margins m = FrameMargins(window);
+    const Box frame = FrameOf(window, m);
+    const Box at = Cascade(frame, frames, AreaFor(window, nullptr));
+    if (at == frame)
+        return;
+    const QRect g = window->geometry();
+    const int knownLeft = g.x() - window->x(), knownTop = g.y() - window->y();
+    window->move(at.left + m.left - knownLeft, at.top + m.top - knownTop);
 }
 
 void PlaceWhenShown(QWidget* dialog, QWidget* over) {

@@ -305,7 +305,20 @@ TEST(AppPlatform, QuitItemToolbarAndSeams) {
     OpenDialog open;
     EXPECT_FALSE(open.ShowModal().IsValid());
     ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].kind, FileDialogs::Shown::Kind::Save);
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].suggestedFileName, "Untitled1.sqlite");
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].parent, w.get());
+    EXPECT_EQ(FileDialogs::ShownDialogs()[1].kind, FileDialogs::Shown::Kind::Open);
+    // The folder chooser is recorded as one, with its title and prompt.
+    FileDialogs::BeginScript({FolderItem::FromPath("/tmp")});
+    SelectFolderDialog folder;
+    folder.Title = "Choose a Folder";
+    folder.PromptText = "The files go here.";
+    EXPECT_EQ(folder.ShowModalWithin(w.get()).NativePath(), "/tmp");
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 1u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].kind, FileDialogs::Shown::Kind::Folder);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].title, "Choose a Folder");
+    EXPECT_EQ(FileDialogs::ShownDialogs()[0].prompt, "The files go here.");
     EXPECT_EQ(FileDialogs::ShownDialogs()[0].parent, w.get());
     FileDialogs::EndScript();
 

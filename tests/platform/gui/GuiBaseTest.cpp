@@ -1,13 +1,20 @@
 #include "platform/Exceptions.h"
+#include "platform/gui/Application.h"
+#include "platform/gui/Bounds.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
+#include "platform/gui/Toolbar.h"
 #include "platform/gui/Window.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
 
 TEST(GuiBase, ChildrenFollowTheirEdgeLocks) {
@@ -35,6 +42,58 @@ TEST(GuiBase, ChildrenFollowTheirEdgeLocks) {
     EXPECT_EQ(w->Width(), 500);
     EXPECT_EQ(bottomRight->TrueWindow(), w.get());
     w->CloseWindow();
+}
+
+// A window sized while hidden (as a window restores its stored size before
+// it shows) hears of its content's size only when it shows, and then with
+// no old size; its controls, placed at its design size, are laid out to
+// the size it shows at, and follow every later resize from there. Also
+// with a menu bar and a toolbar, which change the content area's size as
+// the window is first laid out.
+TEST(GuiBase, AWindowSizedWhileHiddenLaysItsControlsOutToThatSize) {
+    Screen screen;
+    screen.Width = screen.AvailableWidth = 1600;
+    screen.Height = screen.AvailableHeight = 1000;
+    Screen::SetScreensForTesting({screen});
+    for (bool withBars : {false, true}) {
+        SCOPED_TRACE(withBars ? "with a menu bar and a toolbar" : "bare");
+        auto w = std::make_shared<Window>();
+        if (withBars) {
+            MenuItemPtr bar = MenuItem::Create();
+            bar->Append(MenuItem::Create("File"));
+            w->SetMenuBar(bar);
+        }
+        w->SetBounds(10, 10, 400, 300);
+        if (withBars) {
+            auto toolbar = std::make_shared<Toolbar>();
+            w->AddControl(toolbar);
+            toolbar->Append(std::make_shared<ToolButton>());
+        }
+        auto fill = std::make_shared<ContainerControl>();
+        auto bottom = std::make_shared<ContainerControl>();
+        w->AddControl(fill);
+        w->AddControl(bottom);
+        SetPlace(*fill, {10, 0, 390, 280}, "LTRB");
+        SetPlace(*bottom, {0, 280, 400, 20}, "LRB");
+        w->SetBounds(20, 30, 1400, 786);
+        w->Show();
+        GuiTest::ProcessEvents();
+        ASSERT_EQ(w->Width(), 1400);
+        ASSERT_EQ(w->Height(), 786);
+        auto edges = [](const Control& c) {
+            return std::to_string(c.Left()) + "," + std::to_string(c.Top()) + " to " +
+                   std::to_string(c.Left() + c.Width()) + "," +
+                   std::to_string(c.Top() + c.Height());
+        };
+        EXPECT_EQ(edges(*fill), "10,0 to 1400,766");
+        EXPECT_EQ(edges(*bottom), "0,766 to 1400,786");
+        w->SetBounds(20, 30, 900, 600);
+        GuiTest::ProcessEvents();
+        EXPECT_EQ(edges(*fill), "10,0 to 900,580");
+        EXPECT_EQ(edges(*bottom), "0,580 to 900,600");
+        w->CloseWindow();
+    }
+    Screen::SetScreensForTesting({});
 }
 
 TEST(GuiBase, WindowListAndCloseProtocol) {
@@ -99,6 +158,62 @@ TEST(GuiBase, GuardAndMessageSeam) {
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
     EXPECT_EQ(MessageBox::ShownMessages()[1].message, "Done");
     MessageBox::EndScript();
+}
+
+// Every message box is titled with the program's name (the engine's name
+// for the process is "orvane") and shows the icon of its kind: a reported
+// error shows the error icon (it showed the information icon). The seam
+// records the kind and title; a box shown for real has them.
+TEST(GuiBase, AMessageBoxShowsTheIconOfItsKindUnderTheProgramsName) {
+    Application app;
+    app.Name = "Orvane";
+    app.Register();
+    using MessageBox::Kind;
+    MessageBox::BeginScript();
+    MessageBox::Show("Done.");
+    MessageBox::ShowError("The file could not be read.");
+    MessageBox::Ask("The file is locked.", "", {MessageBox::Button::OK}, Kind::Caution);
+    MessageBox::AskAction("Drop the table?", "Drop");
+    const std::vector<MessageBox::Shown> shown = MessageBox::ShownMessages();
+    MessageBox::EndScript();
+    ASSERT_EQ(shown.size(), 4u);
+    const Kind kinds[] = {Kind::Note, Kind::Stop, Kind::Caution, Kind::Question};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i].kind, kinds[i]) << shown[i].message;
+        EXPECT_EQ(shown[i].title, "Orvane") << shown[i].message;
+    }
+
+    struct Seen {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        std::string title;
+    };
+    // A test before may have quit an application object outside the event
+    // loop, which leaves every later loop ending at once until the
+    // engine's main loop has run: it runs for a turn.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    auto showForReal = [](const std::function<void()>& show) {
+        Seen seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = {box->icon(), box->windowTitle().toStdString()};
+                box->reject();
+            }
+        });
+        poll.start(5);
+        show();
+        return seen;
+    };
+    Seen error = showForReal([] { MessageBox::ShowError("The file could not be read."); });
+    EXPECT_EQ(error.icon, QMessageBox::Critical);
+    EXPECT_EQ(error.title, "Orvane");
+    Seen note = showForReal([] { MessageBox::Show("Done."); });
+    EXPECT_EQ(note.icon, QMessageBox::Information);
+    EXPECT_EQ(note.title, "Orvane");
+    Seen question = showForReal([] { MessageBox::AskAction("Drop the table?", "Drop"); });
+    EXPECT_EQ(question.icon, QMessageBox::Question);
+    EXPECT_EQ(question.title, "Orvane");
 }
 
 // A window opens wholly inside the available area of the screen that holds

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 using WindowPlacement::Box;
 
@@ -109,4 +110,109 @@ TEST(WindowPlacement, AMessageBoxOpensOnTheScreenOverItsWindow) {
         << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     EXPECT_EQ(shown.right(), 639) << "as near the window as it fits";
     EXPECT_EQ(shown.bottom(), 479);
+}
+
+// A frame that opens less than a step from another moves a step down and
+// right of that one, and on along the cascade, to the first free place
+// that keeps it in the area, else to the first free step from the area's
+// top left.
+TEST(WindowPlacement, AFrameOpeningOverAnotherCascadesToTheNextFreePlace) {
+    const Box area{0, 30, 1400, 870};
+    const int s = WindowPlacement::kCascadeStep;
+    struct Case {
+        const char* what;
+        Box frame;
+        std::vector<Box> others;
+        Box expected;
+    };
+    const Case cases[] = {
+        {"alone", {100, 100, 800, 500}, {}, {100, 100, 800, 500}},
+        {"apart from the other",
+         {100, 100, 800, 500},
+         {{400, 100, 800, 500}},
+         {100, 100, 800, 500}},
+        {"on the other",
+         {100, 100, 800, 500},
+         {{100, 100, 800, 500}},
+         {100 + s, 100 + s, 800, 500}},
+        {"a few pixels off the other: a step off it",
+         {100, 100, 800, 500},
+         {{104, 97, 800, 500}},
+         {104 + s, 97 + s, 800, 500}},
+        {"less than a step off the other",
+         {100, 100, 800, 500},
+         {{120, 110, 800, 500}},
+         {120 + s, 110 + s, 800, 500}},
+        {"on two in a cascade",
+         {100, 100, 800, 500},
+         {{100, 100, 800, 500}, {100 + s, 100 + s, 800, 500}},
+         {100 + 2 * s, 100 + 2 * s, 800, 500}},
+        {"the next step would leave the area: from the top left",
+         {590, 390, 800, 500},
+         {{590, 390, 800, 500}},
+         {0, 30, 800, 500}},
+        {"the top left taken too",
+         {590, 390, 800, 500},
+         {{590, 390, 800, 500}, {0, 30, 800, 500}},
+         {s, 30 + s, 800, 500}},
+        {"as large as the area: stays",
+         {0, 30, 1400, 870},
+         {{0, 30, 1400, 870}},
+         {0, 30, 1400, 870}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(WindowPlacement::Cascade(c.frame, c.others, area)), Text(c.expected))
+            << c.what;
+}
+
+// Where windows open: two document windows placed at the same point open
+// a cascade step apart, a third one further on; a window that its code
+// gave only a size opens centred over the window in front (or its owner),
+// and on its screen when no window is open; a modal window placed by its
+// code stays where it was put, also over another.
+TEST(WindowPlacement, WindowsOpenWhereTheyCanBeSeen) {
+    Screen screen;
+    screen.Width = screen.AvailableWidth = 1400;
+    screen.Height = 900;
+    screen.AvailableTop = 30;
+    screen.AvailableHeight = 870;
+    Screen::SetScreensForTesting({screen});
+    const int s = WindowPlacement::kCascadeStep;
+    auto at = [](const Window& w) {
+        return std::to_string(w.Left()) + "," + std::to_string(w.Top());
+    };
+
+    auto sized = std::make_shared<Window>();
+    sized->SetSize(400, 300);
+    sized->Show();
+    EXPECT_EQ(at(*sized), "500,315") << "alone: centred in the screen's free area";
+    sized->CloseWindow();
+
+    std::vector<std::shared_ptr<Window>> docs;
+    for (int i = 0; i < 3; ++i) {
+        docs.push_back(std::make_shared<Window>());
+        docs.back()->SetBounds(200, 150, 800, 500);
+        docs.back()->Show();
+    }
+    EXPECT_EQ(at(*docs[0]), "200,150");
+    EXPECT_EQ(at(*docs[1]), std::to_string(200 + s) + "," + std::to_string(150 + s));
+    EXPECT_EQ(at(*docs[2]), std::to_string(200 + 2 * s) + "," + std::to_string(150 + 2 * s));
+
+    // Over the one in front (the last shown).
+    auto over = std::make_shared<Window>(Window::Kind::Modal);
+    over->SetSize(200, 100);
+    over->Show();
+    EXPECT_EQ(at(*over),
+              std::to_string(200 + 2 * s + 300) + "," + std::to_string(150 + 2 * s + 200));
+    over->CloseWindow();
+
+    auto modal = std::make_shared<Window>(Window::Kind::Modal);
+    modal->SetBounds(200, 150, 300, 200);
+    modal->Show();
+    EXPECT_EQ(at(*modal), "200,150");
+    modal->CloseWindow();
+
+    for (auto& d : docs)
+        d->CloseWindow();
+    Screen::SetScreensForTesting({});
 }
