@@ -335,7 +335,7 @@ void MainWindow::CreateSampleDatabase() {
                             DatabaseController::CommitFailureExplanation, {MessageBox::Button::OK},
                             MessageBox::Kind::Caution);
     } else {
-        MessageBox::Show("The sample database could not be created. " + failure);
+        MessageBox::ShowError("The sample database could not be created. " + failure);
     }
     Reload();
 }

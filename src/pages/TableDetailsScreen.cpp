@@ -1073,8 +1073,8 @@ bool TableDetailsScreen::OpenedValue(int64_t row, int column, TableRows::StoredV
 void TableDetailsScreen::ReportRowChanged(int64_t row, int64_t rowid) {
     SetStatus(std::string("Error updating row: ") + TableRows::RowChangedMessage);
     if (!mQuiet)
-        MessageBox::Show(std::string(TableRows::RowChangedMessage) +
-                         ": nothing was written. The row shows what the file holds now.");
+        MessageBox::ShowError(std::string(TableRows::RowChangedMessage) +
+                              ": nothing was written. The row shows what the file holds now.");
     ShowStoredRow(row, rowid);
 }
 
@@ -1153,7 +1153,7 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
             // The grid no longer shows the file: it shows it again.
             SetStatus(std::string("Error updating row: ") + TableRows::RowGoneMessage);
             if (!mQuiet)
-                MessageBox::Show(TableRows::RowGoneMessage);
+                MessageBox::ShowError(TableRows::RowGoneMessage);
             LoadData();
             return;
         }
@@ -1415,10 +1415,10 @@ void TableDetailsScreen::PasteCells() {
                            : mRows->Locked() ? std::string(DatabaseController::LockedMessage)
                                              : mRows->ErrorMessage()));
                 if (gone || otherChange) {
-                    MessageBox::Show(gone ? std::string(TableRows::RowGoneMessage)
-                                          : std::string(TableRows::RowChangedMessage) +
-                                                ": nothing was pasted. The rows show what the "
-                                                "file holds now.");
+                    MessageBox::ShowError(gone ? std::string(TableRows::RowGoneMessage)
+                                               : std::string(TableRows::RowChangedMessage) +
+                                                     ": nothing was pasted. The rows show what the "
+                                                     "file holds now.");
                     LoadData();
                 }
                 return;
@@ -1473,7 +1473,7 @@ bool TableDetailsScreen::WriteStoredValue(int64_t row, int column, const Variant
         }
         SetStatus(std::string("Error updating row: ") + mRows->ErrorMessage());
         if (mRows->RowGone()) {
-            MessageBox::Show(TableRows::RowGoneMessage);
+            MessageBox::ShowError(TableRows::RowGoneMessage);
             LoadData();
         }
         return false;
@@ -1787,8 +1787,8 @@ bool TableDetailsScreen::WriteBlockedWrites(bool wait) {
         } else if (rows->RowChanged() || rows->RowGone()) {
             SetStatus(std::string("Error updating row: ") + rows->ErrorMessage());
             if (!mQuiet)
-                MessageBox::Show(rows->ErrorMessage() + ": the pending change of \"" + w.column +
-                                 "\" was not written.");
+                MessageBox::ShowError(rows->ErrorMessage() + ": the pending change of \"" +
+                                      w.column + "\" was not written.");
             if (here)
                 LoadData();
         } else {
@@ -1826,9 +1826,9 @@ void TableDetailsScreen::DiscardBlockedWrites() {
 }
 
 void TableDetailsScreen::ReportRowsChanged() {
-    MessageBox::Show(std::string(TableRows::RowChangedMessage) +
-                     " since it was shown: nothing was deleted. The rows show what the file "
-                     "holds now.");
+    MessageBox::ShowError(std::string(TableRows::RowChangedMessage) +
+                          " since it was shown: nothing was deleted. The rows show what the file "
+                          "holds now.");
     LoadData();
 }
 

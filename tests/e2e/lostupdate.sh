@@ -12,13 +12,15 @@ CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT, city TEXT);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
 INSERT INTO customers SELECT i, 'Customer ' || i, 'City ' || i FROM n;"
 e2e_start "$DB"
+# The buttons under the grid keep their distance to the window's bottom edge.
+WINDOW_HEIGHT="$(xwininfo -id "$E2E_WIN" | sed -n 's/^ *Height: *//p')"
 
 # Where the controls stand in the main window at its first size.
 TABLE_ITEM="51 114"      # "customers" in the source list
 NAME_CELL9="366 430"     # row 9's "name" cell
 NAME_LOOK9="322 425 70 11" # inside it
 ID_CELL3="266 310"       # row 3's "id" cell
-REMOVE_BUTTON="261 553"  # - under the grid
+REMOVE_BUTTON="261 $((WINDOW_HEIGHT - 31))"  # - under the grid
 
 stored() { sqlite3 -cmd ".timeout 5000" "$DB" "$1"; }
 other() { sqlite3 -cmd ".timeout 5000" "$DB" "$1" || e2e_fail "the other program failed: $1"; }
