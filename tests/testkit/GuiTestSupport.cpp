@@ -86,6 +86,10 @@ void ResetGuiHooks() {
     DragItem::SetDragScriptForTesting(nullptr);
     Ticks::SetDoubleClickMillisecondsForTesting(-1);
     SetShowURLHandlerForTesting(nullptr);
+    // The modifier state is the last input event's: a test that ended on a
+    // Ctrl chord would leave Ctrl held for the next, which no user's next
+    // key has.
+    KeyTranslation::SetModifiers(Qt::NoModifier);
 }
 
 } // namespace
