@@ -112,7 +112,7 @@ TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
                                    "INT CONSTRAINT c"};
     for (const char* type : refused) {
         SCOPED_TRACE(type);
-        EXPECT_FALSE(TableDesignerWindow::IsWellFormedTypeName(type));
+        EXPECT_FALSE(TableSQL::IsTypeName(type));
         MessageBox::BeginScript();
         auto w = Designer();
         w->TableNameField()->TypeText("t");
@@ -128,7 +128,7 @@ TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
     for (const char* type :
          {"", "INTEGER", "unsigned big int", "VARCHAR (20)", "DECIMAL(10,2)", "NUMERIC(-5, +3)",
           "DOUBLE PRECISION", "NATIONAL VARYING CHARACTER(10)", "KEYWORD", "NOTE"})
-        EXPECT_TRUE(TableDesignerWindow::IsWellFormedTypeName(type)) << type;
+        EXPECT_TRUE(TableSQL::IsTypeName(type)) << type;
 }
 
 TEST_F(TableDesignerTest, AFailingCreateKeepsTheDesignOpenUntilItWorks) {
