@@ -303,6 +303,33 @@ TEST_F(TableDesignerTest, AlterModeRenamesAndAddsColumns) {
               "'x', [age] INTEGER NOT NULL DEFAULT '0')");
 }
 
+// A table whose definition cannot be read (a virtual one) is still renamed
+// and offered its added columns, from the columns the engine lists; the
+// engine's refusal is shown as it is.
+TEST_F(TableDesignerTest, AlterModeOfATableWithoutAReadableDefinition) {
+    OpenDatabase({"CREATE VIRTUAL TABLE docs USING fts5(title, body)",
+                  "INSERT INTO docs VALUES ('a', 'b')"});
+    DB().Commit();
+    auto w = Designer("docs");
+    ASSERT_EQ(w->ColumnList()->RowCount(), 2);
+    EXPECT_FALSE(w->EditColumnButton()->Enabled());
+    w->ColumnNameField()->TypeText("extra");
+    GuiTest::Click(*w->AddColumnButton());
+    PressAction(*w);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"virtual tables may not be altered"}));
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->ColumnList()->ListIndex(), 2);
+    EXPECT_FALSE(DB().InTransaction());
+
+    MessageBox::BeginScript();
+    SimulatedInput::Click(*w->TableActionBar(), 15, 11);
+    w->TableNameField()->TypeText("texts");
+    PressAction(*w);
+    EXPECT_TRUE(Messages().empty()) << Messages().at(0);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(Value("SELECT group_concat(title || body) FROM texts"), "ab");
+}
+
 TEST_F(TableDesignerTest, AlterModeWithNothingChangedSendsNothing) {
     OpenDatabase({"CREATE TABLE t (a, b)"});
     DB().Commit();
