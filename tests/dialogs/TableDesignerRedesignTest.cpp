@@ -479,4 +479,25 @@ TEST_F(TableRedesignTest, TextThatReachesOutsideIsRefused) {
     EXPECT_EQ(Rows("SELECT count(*) FROM people"), "2");
 }
 
+// A type edited in the column's sheet passes the designer's one type check:
+// words that SQLite would read as a constraint the definition does not
+// hold are refused, and nothing runs.
+TEST_F(TableRedesignTest, ATypeThatHoldsAConstraintIsRefused) {
+    OpenDatabase(kPeople);
+    std::string schema = Rows("SELECT sql FROM sqlite_master ORDER BY name");
+    auto w = Designer("people");
+    w->ColumnList()->SetListIndex(2);
+    EditColumn(*w, [](ColumnEditorWindow& e) { e.TypeCombo()->SetText("INTEGER NOT NULL"); });
+    EXPECT_EQ(ShownSQL(*w).rfind("The statements that will run:\n-- The column \"age\" has a "
+                                 "type that is not a type name",
+                                 0),
+              0u);
+    PressAction(*w);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "The table was not changed: The column \"age\" has a type that is "
+                             "not a type name: INTEGER NOT NULL");
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(Rows("SELECT sql FROM sqlite_master ORDER BY name"), schema);
+}
+
 } // namespace
