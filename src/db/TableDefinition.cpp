@@ -1,5 +1,6 @@
 #include "db/TableDefinition.h"
 
+#include "db/GlobalHelpers.h"
 #include "db/SqlTokens.h"
 #include "platform/Text.h"
 
@@ -124,6 +125,50 @@ bool IsForeignKeyAction(const std::string& text) {
         if (t == a)
             return true;
     return false;
+}
+
+bool IsTypeName(const std::string& type) {
+    auto r = SqlTokens::Tokenize(type);
+    if (!r.ok)
+        return false;
+    // SQLite reads a type up to the first word that starts or continues a
+    // column constraint; such a word would add a key, a default, a check or
+    // a collation that the definition's own fields do not hold.
+    static const char* const constraintWords[] = {
+        "CONSTRAINT", "PRIMARY",       "KEY",        "ASC",        "DESC",     "ON",
+        "CONFLICT",   "AUTOINCREMENT", "NOT",        "NULL",       "UNIQUE",   "CHECK",
+        "DEFAULT",    "COLLATE",       "REFERENCES", "GENERATED",  "ALWAYS",   "AS",
+        "STORED",     "VIRTUAL",       "FOREIGN",    "DEFERRABLE", "INITIALLY"};
+    const auto& t = r.tokens;
+    size_t i = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i].kind == Kind::QuotedName || t[i].kind == Kind::String)
+            continue;
+        if (t[i].kind != Kind::Word)
+            break;
+        for (const char* w : constraintWords)
+            if (SqlTokens::IsKeyword(t[i], w))
+                return false;
+    }
+    if (i == t.size())
+        return true;
+    // Numbers in parentheses need a type name before them.
+    if (i == 0 || t[i].text != "(")
+        return false;
+    ++i;
+    for (int n = 0; n < 2; ++n) {
+        if (i < t.size() && (t[i].text == "+" || t[i].text == "-"))
+            ++i;
+        if (i >= t.size() || t[i].kind != Kind::Number)
+            return false;
+        ++i;
+        if (i < t.size() && t[i].text == "," && n == 0) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return i + 1 == t.size() && t[i].text == ")";
 }
 
 // For the cross-check of Read.
@@ -477,36 +522,6 @@ bool IsTableConstraintStart(const Parser& p) {
            p.IsKw("FOREIGN");
 }
 
-// A type: names (bare or quoted), then at most one parenthesised list of
-// one or two signed numbers.
-bool IsTypeText(const std::string& type) {
-    auto r = SqlTokens::Tokenize(type);
-    if (!r.ok)
-        return false;
-    const auto& t = r.tokens;
-    size_t i = 0;
-    while (i < t.size() && (t[i].kind == Kind::Word || t[i].kind == Kind::QuotedName))
-        ++i;
-    if (i == t.size())
-        return true;
-    if (i == 0 || t[i].text != "(")
-        return false;
-    ++i;
-    for (int n = 0; n < 2; ++n) {
-        if (i < t.size() && (t[i].text == "+" || t[i].text == "-"))
-            ++i;
-        if (i >= t.size() || t[i].kind != Kind::Number)
-            return false;
-        ++i;
-        if (i < t.size() && t[i].text == "," && n == 0) {
-            ++i;
-            continue;
-        }
-        break;
-    }
-    return i + 1 == t.size() && t[i].text == ")";
-}
-
 bool IsPlainName(const std::string& name) {
     auto r = SqlTokens::Tokenize(name);
     return r.ok && r.tokens.size() == 1 && r.tokens[0].kind == Kind::Word;
@@ -796,19 +811,20 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
 }
 
 std::string TableDefinition::Problem() const {
-    if (Name.empty())
+    const bool names = Writing != Style::Bracketed;
+    if (names && Name.empty())
         return "The table has no name.";
-    if (Columns.empty())
+    if (names && Columns.empty())
         return "The table has no columns.";
-    std::set<std::string> names;
+    std::set<std::string> seen;
     int primaryKeys = 0;
     for (const ColumnDef& c : Columns) {
-        if (c.Name.empty())
+        if (names && c.Name.empty())
             return "A column has no name.";
-        if (!names.insert(Text::Lowercase(c.Name)).second)
+        if (!seen.insert(Text::Lowercase(c.Name)).second && names)
             return "Two columns are named \"" + c.Name + "\".";
         std::string col = "The column \"" + c.Name + "\"";
-        if (!IsTypeText(c.Type))
+        if (!TableSQL::IsTypeName(c.Type))
             return col + " has a type that is not a type name: " + c.Type;
         if (!c.Collate.empty() && !IsPlainName(c.Collate))
             return col + " has a collation that is not a name: " + c.Collate;
@@ -901,8 +917,21 @@ std::string TableDefinition::ColumnBodySQL(const ColumnDef& c) {
     return out;
 }
 
+std::string TableDefinition::ColumnSQL(const ColumnDef& c, Style style) {
+    if (style == Style::Bracketed) {
+        ColumnDef rest = c;
+        rest.Type.clear();
+        std::string body = ColumnBodySQL(rest);
+        return GlobalHelpers::BracketIdentifier(c.Name) + " " + c.Type +
+               (body.empty() ? "" : " " + body);
+    }
+    std::string body = ColumnBodySQL(c);
+    return TableSQL::Quote(c.Name) + (body.empty() ? "" : " " + body);
+}
+
 std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
-                                           const std::map<std::string, std::string>& rename) {
+                                           const std::map<std::string, std::string>& rename,
+                                           Style style) {
     auto mapped = [&rename](const std::string& n) {
         for (const auto& [from, to] : rename)
             if (Text::EqualsIgnoreCase(from, n))
@@ -913,9 +942,12 @@ std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
     using K = TableConstraintDef::Kind;
     if (t.ConstraintKind == K::PrimaryKey || t.ConstraintKind == K::Unique) {
         out += t.ConstraintKind == K::PrimaryKey ? "PRIMARY KEY (" : "UNIQUE (";
+        const bool bracketed = style == Style::Bracketed;
         for (size_t i = 0; i < t.Columns.size(); ++i) {
             const auto& ic = t.Columns[i];
-            out += (i ? ", " : "") + TableSQL::Quote(mapped(ic.Name));
+            out += (i ? (bracketed ? "," : ", ") : "") +
+                   (bracketed ? GlobalHelpers::BracketIdentifier(mapped(ic.Name))
+                              : TableSQL::Quote(mapped(ic.Name)));
             if (!ic.Collate.empty())
                 out += " COLLATE " + ic.Collate;
             if (ic.Desc)
@@ -935,18 +967,30 @@ std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
 }
 
 std::string TableDefinition::CreateSQL(const std::string& name) const {
-    std::string out = "CREATE TABLE " + TableSQL::Quote(name) + " (";
-    const char* sep = "\n  ";
-    for (const ColumnDef& c : Columns) {
-        std::string body = ColumnBodySQL(c);
-        out += sep + TableSQL::Quote(c.Name) + (body.empty() ? "" : " " + body);
-        sep = ",\n  ";
+    std::string out;
+    if (Writing == Style::Bracketed) {
+        // The designer's statement: "," ends a column's line, ", " and a
+        // line end come before each table constraint, and a line end after
+        // the last one.
+        out = "CREATE TABLE " + GlobalHelpers::BracketIdentifier(name) + " (";
+        for (size_t i = 0; i < Columns.size(); ++i)
+            out += (i ? ",\n  " : "\n  ") + ColumnSQL(Columns[i], Writing);
+        for (const TableConstraintDef& t : Constraints)
+            out += ", \n  " + ConstraintSQL(t, {}, Writing);
+        out += Constraints.empty() ? ")" : "\n)";
+    } else {
+        out = "CREATE TABLE " + TableSQL::Quote(name) + " (";
+        const char* sep = "\n  ";
+        for (const ColumnDef& c : Columns) {
+            out += sep + ColumnSQL(c, Writing);
+            sep = ",\n  ";
+        }
+        for (const TableConstraintDef& t : Constraints) {
+            out += sep + ConstraintSQL(t);
+            sep = ",\n  ";
+        }
+        out += "\n)";
     }
-    for (const TableConstraintDef& t : Constraints) {
-        out += sep + ConstraintSQL(t);
-        sep = ",\n  ";
-    }
-    out += "\n)";
     if (WithoutRowid)
         out += " WITHOUT ROWID";
     if (Strict)

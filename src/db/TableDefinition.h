@@ -13,9 +13,18 @@
 // definition that is rebuilt never silently loses a constraint.
 //
 // Texts: names are kept as the names themselves (no quotes); types,
-// defaults and expressions as SQL text. CreateSQL quotes every name with
-// double quotes and checks every text slot first (Problem), so text typed in
-// the designer cannot reach outside its place in the statement.
+// defaults and expressions as SQL text. CreateSQL quotes every name and
+// Problem checks every text slot first, so text typed in the designer cannot
+// reach outside its place in the statement.
+//
+// Two ways of writing (Writing): Quoted, every name in double quotes, one
+// column or constraint a line; and Bracketed, the table designer's own
+// statement for the columns composed in its "Add Column" group: names as
+// BracketIdentifier writes them, each column its name, one blank and its
+// type (also an empty one), the table constraints after ", " and a line end,
+// the last one followed by a line end. Both the new table and a column added
+// with ALTER TABLE are written that way, so the table's stored SQL is the
+// text the designer composed.
 #include "platform/SQLiteDatabase.h"
 
 #include <map>
@@ -95,11 +104,14 @@ struct TableConstraintDef {
 
 class TableDefinition {
 public:
+    enum class Style { Quoted, Bracketed };
+
     std::string Name;
     std::vector<ColumnDef> Columns;
     std::vector<TableConstraintDef> Constraints;
     bool WithoutRowid = false;
     bool Strict = false;
+    Style Writing = Style::Quoted;
 
     // Reads the CREATE TABLE statement (as stored in sqlite_master). Every
     // column's Origin is its name. None, with error set, when the text is
@@ -115,8 +127,12 @@ public:
     // without a name, two columns of one name, a type or collation that is
     // not a name, an expression that is not one, a foreign key naming
     // columns the table lacks), in the user's words; empty when nothing does.
+    // A Bracketed definition leaves the names to the engine (a table or
+    // column without a name, no columns, two columns of one name): its
+    // statement refuses them with the engine's own message, which the
+    // designer shows as it is.
     std::string Problem() const;
-    // CREATE TABLE "name" (...) with every name double-quoted, one column or
+    // CREATE TABLE "name" (...) in the definition's Writing, one column or
     // constraint a line, and no ";". Call Problem first: text slots that
     // fail it are written as they are.
     std::string CreateSQL(const std::string& name) const;
@@ -124,10 +140,14 @@ public:
     // The text of one column's definition after its name (type and
     // constraints), as CreateSQL writes it.
     static std::string ColumnBodySQL(const ColumnDef& column);
+    // One column's whole definition, its name first, as CreateSQL and
+    // ALTER TABLE ADD COLUMN write it in that style.
+    static std::string ColumnSQL(const ColumnDef& column, Style style);
     // One table constraint as CreateSQL writes it, its column names first
     // put through the map (names not in it stay).
     static std::string ConstraintSQL(const TableConstraintDef& constraint,
-                                     const std::map<std::string, std::string>& rename = {});
+                                     const std::map<std::string, std::string>& rename = {},
+                                     Style style = Style::Quoted);
 
     // The column of that name (compared without regard to case), or none.
     const ColumnDef* Column(const std::string& name) const;
@@ -145,6 +165,13 @@ std::string Quote(const std::string& name);
 // A default as it is written after DEFAULT: a literal, a signed number or
 // one of the keyword values as it is, any other text in parentheses.
 std::string DefaultSQL(const std::string& value);
+// The check of a column's type, for the designer and for Problem: empty, or
+// names (bare, quoted or string literals, as SQLite's grammar takes them)
+// with at most one parenthesised list of one or two signed numbers after
+// them ("VARCHAR(20)", "DECIMAL(10, 2)"), where no bare word is one of the
+// keywords that start or continue a column constraint ("TEXT NOT NULL" is
+// refused: SQLite would read a constraint the definition does not hold).
+bool IsTypeName(const std::string& type);
 // One of ROLLBACK, ABORT, FAIL, IGNORE, REPLACE (any case) or empty.
 bool IsConflictAlgorithm(const std::string& text);
 // One of CASCADE, SET NULL, SET DEFAULT, RESTRICT, NO ACTION (any case,

@@ -25,6 +25,21 @@ namespace {
 
 constexpr const char* kNotChanged = "The table was not changed: ";
 
+// The ALTER TABLE statements of both the plan and the change.
+std::string RenameTableSQL(const std::string& table, const std::string& to) {
+    return "ALTER TABLE main." + Quote(table) + " RENAME TO " + Quote(to);
+}
+std::string RenameColumnSQL(const std::string& table, const std::string& from,
+                            const std::string& to) {
+    return "ALTER TABLE main." + Quote(table) + " RENAME COLUMN " + Quote(from) + " TO " +
+           Quote(to);
+}
+std::string AddColumnSQL(const std::string& table, const ColumnDef& c,
+                         TableDefinition::Style style) {
+    return "ALTER TABLE main." + Quote(table) + " ADD COLUMN " +
+           TableDefinition::ColumnSQL(c, style);
+}
+
 bool Same(const std::string& a, const std::string& b) {
     return Text::EqualsIgnoreCase(a, b);
 }
@@ -640,6 +655,7 @@ struct Engine {
     std::string table; // the table's name as the steps go
     std::string temp;
     std::string message;
+    std::string engineMessage; // of the statement that failed
 
     bool Hook(Step step) {
         if (BeforeStepForTesting && !BeforeStepForTesting(step)) {
@@ -658,7 +674,8 @@ struct Engine {
             return false;
         if (db.SQLExecuteOne(sql))
             return true;
-        message = what + Clean(db.ErrorMessage());
+        engineMessage = Clean(db.ErrorMessage());
+        message = what + engineMessage;
         return false;
     }
 
@@ -716,8 +733,7 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
     if (plan.Rebuild)
         out.push_back({Step::Begin, "BEGIN"});
     if (renamed) {
-        out.push_back({Step::RenameTable,
-                       "ALTER TABLE main." + Quote(table) + " RENAME TO " + Quote(after.Name)});
+        out.push_back({Step::RenameTable, RenameTableSQL(table, after.Name)});
         table = after.Name;
     }
     std::vector<std::string> renames;
@@ -726,18 +742,12 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
             renames.push_back(st.sql);
     if (renamesFirst)
         for (const auto& r : Renames(after)) {
-            out.push_back({Step::RenameColumns, "ALTER TABLE main." + Quote(table) +
-                                                    " RENAME COLUMN " + Quote(r.first) + " TO " +
-                                                    Quote(r.second)});
+            out.push_back({Step::RenameColumns, RenameColumnSQL(table, r.first, r.second)});
             renames.push_back(out.back().sql);
         }
     if (!plan.Rebuild) {
-        for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i) {
-            const ColumnDef& c = after.Columns[i];
-            std::string body = TableDefinition::ColumnBodySQL(c);
-            out.push_back({Step::AddColumns, "ALTER TABLE main." + Quote(table) + " ADD COLUMN " +
-                                                 Quote(c.Name) + (body.empty() ? "" : " " + body)});
-        }
+        for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i)
+            out.push_back({Step::AddColumns, AddColumnSQL(table, after.Columns[i], after.Writing)});
         return plan;
     }
     std::string temp = FreeTableName(db, table);
@@ -749,8 +759,7 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
         out.push_back({Step::CopyRows, copy});
     out.push_back({Step::DropTable, "DROP TABLE main." + Quote(table)});
     out.push_back({Step::RenameNewTable, "PRAGMA legacy_alter_table = ON"});
-    out.push_back(
-        {Step::RenameNewTable, "ALTER TABLE main." + Quote(temp) + " RENAME TO " + Quote(table)});
+    out.push_back({Step::RenameNewTable, RenameTableSQL(temp, table)});
     out.push_back({Step::RenameNewTable, "PRAGMA legacy_alter_table = OFF"});
     auto dropped = DroppedColumns(before, after);
     for (const auto& [name, sql] : ObjectsOf(db, before.Name, "index"))
@@ -800,7 +809,7 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
                       "them back first (foreign key enforcement can only be switched off "
                       "outside a transaction).");
 
-    Engine e{db, before, after, before.Name, {}, {}};
+    Engine e{db, before, after, before.Name, {}, {}, {}};
     // Foreign key enforcement, when it was on, is switched on again however
     // this ends.
     struct Enforcement {
@@ -825,6 +834,7 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
     SQLiteSavepoint unit(db);
     auto fail = [&]() {
         std::string why = e.message;
+        outcome.EngineMessage = e.engineMessage;
         unit.Undo();
         if (ownTransaction && db.InTransaction())
             db.Rollback();
@@ -834,29 +844,24 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
     const bool renamed = !Same(before.Name, after.Name);
     const bool renamesFirst = !rebuild || RenamesFirst(before, after);
     if (renamed) {
-        if (!e.Run(Step::RenameTable,
-                   "ALTER TABLE main." + Quote(e.table) + " RENAME TO " + Quote(after.Name),
-                   "renaming it failed: "))
+        if (!e.Run(Step::RenameTable, RenameTableSQL(e.table, after.Name), "renaming it failed: "))
             return fail();
         e.table = after.Name;
     }
     if (renamesFirst)
         for (const auto& r : Renames(after))
-            if (!e.Run(Step::RenameColumns,
-                       "ALTER TABLE main." + Quote(e.table) + " RENAME COLUMN " + Quote(r.first) +
-                           " TO " + Quote(r.second),
+            if (!e.Run(Step::RenameColumns, RenameColumnSQL(e.table, r.first, r.second),
                        "renaming the column \"" + r.first + "\" failed: "))
                 return fail();
 
     if (!rebuild) {
         for (size_t i = before.Columns.size(); i < after.Columns.size(); ++i) {
             const ColumnDef& c = after.Columns[i];
-            std::string body = TableDefinition::ColumnBodySQL(c);
-            if (!e.Run(Step::AddColumns,
-                       "ALTER TABLE main." + Quote(e.table) + " ADD COLUMN " + Quote(c.Name) +
-                           (body.empty() ? "" : " " + body),
-                       "adding the column \"" + c.Name + "\" failed: "))
+            if (!e.Run(Step::AddColumns, AddColumnSQL(e.table, c, after.Writing),
+                       "adding the column \"" + c.Name + "\" failed: ")) {
+                outcome.FailedColumn = c.Name;
                 return fail();
+            }
         }
         unit.Keep();
         outcome.Ok = true;
@@ -918,8 +923,7 @@ Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
             return fail();
         int64_t legacy = PragmaValue(db, "legacy_alter_table");
         db.SQLExecuteOne("PRAGMA legacy_alter_table = ON");
-        bool ok =
-            db.SQLExecuteOne("ALTER TABLE main." + Quote(e.temp) + " RENAME TO " + Quote(e.table));
+        bool ok = db.SQLExecuteOne(RenameTableSQL(e.temp, e.table));
         std::string why = e.Clean(db.ErrorMessage());
         db.SQLExecuteOne(std::string("PRAGMA legacy_alter_table = ") +
                          (legacy == 1 ? "ON" : "OFF"));

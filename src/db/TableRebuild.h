@@ -90,11 +90,18 @@ Plan MakePlan(SQLiteDatabase& db, const TableDefinition& before, const TableDefi
 struct Outcome {
     bool Ok = false;
     std::string Message; // why it failed; empty on success
+    // When a statement the engine refused made it fail: the engine's own
+    // message, and for an added column that column's name.
+    std::string EngineMessage;
+    std::string FailedColumn;
     bool Committed = false;
     bool Rebuilt = false;
 };
 // Changes the table from before (as Read gave it) to after. The rows of
-// each column of after come from its Origin column of before.
+// each column of after come from its Origin column of before. The
+// statements that change the file are the ones MakePlan shows, written by
+// the same code (the ALTER TABLE ones and the new table in after's
+// Writing).
 Outcome Apply(SQLiteDatabase& db, const TableDefinition& before, const TableDefinition& after);
 
 // Test seam: called before each step; returning false makes the step fail

@@ -171,8 +171,10 @@ void TableDesignerWindow::MoveButton_Action(PushButton&, int by) {
 }
 
 TableDefinition TableDesignerWindow::DesignedDefinition() const {
-    TableDefinition d = mOriginal.value_or(TableDefinition());
+    TableDefinition d = mTable ? mBefore : TableDefinition();
     d.Name = mTableNameField->Text();
+    // A design of the group alone is written as the designer's own text.
+    d.Writing = mRedesigned ? TableDefinition::Style::Quoted : TableDefinition::Style::Bracketed;
     d.WithoutRowid = mWithoutRowidCheck->Value();
     d.Strict = mStrictCheck->Value();
     d.Columns.clear();
@@ -234,22 +236,53 @@ TableDefinition TableDesignerWindow::DesignedDefinition() const {
 }
 
 bool TableDesignerWindow::ChangeDesignedTable() {
-    if (!mDBController || !mOriginal) {
+    TableDefinition after = DesignedDefinition();
+    const bool bracketed = after.Writing == TableDefinition::Style::Bracketed;
+    if (bracketed && !CheckTypes(true))
+        return false;
+    if (!mDBController || !mDBController->IsASQLiteDatabase()) {
         ShowFailure();
         return false;
     }
-    TableDefinition after = DesignedDefinition();
-    TableRebuild::Outcome outcome = mDBController->ChangeTable(*mOriginal, after);
+    TableRebuild::Outcome outcome = mDBController->ChangeTable(mBefore, after);
     if (!outcome.Ok) {
-        MessageBox::ShowError(outcome.Message);
+        // The designer's own statements report the engine's message alone,
+        // with the column it refused selected.
+        if (bracketed && !outcome.EngineMessage.empty()) {
+            for (int64_t row = 0; row < mColumnList->RowCount(); ++row)
+                if (!outcome.FailedColumn.empty() && !mColumnList->HasRowTag(row) &&
+                    mColumnList->Cell(row, NameColumn) == outcome.FailedColumn)
+                    mColumnList->SetListIndex(row);
+            MessageBox::ShowError(outcome.EngineMessage);
+        } else {
+            MessageBox::ShowError(outcome.Message);
+        }
         return false;
     }
-    // The table is now what was designed: a second press starts from there.
+    // The table is now what was designed: a second press starts from there,
+    // the added rows as columns of the table like the others.
     std::string error;
-    if (auto now = mDBController->ReadTableDefinition(after.Name, error)) {
+    std::optional<TableDefinition> now = mDBController->ReadTableDefinition(after.Name, error);
+    if (now) {
         mOriginal = now;
-        mRowDefs = now->Columns;
-        mRowEdited.assign(mRowDefs.size(), true);
+        mBefore = *now;
+    } else {
+        mBefore = after;
+        mBefore.Writing = TableDefinition::Style::Quoted;
+        for (ColumnDef& c : mBefore.Columns)
+            c.Origin = c.Name;
+    }
+    mRowDefs = mBefore.Columns;
+    mRowEdited.assign(mRowDefs.size(), true);
+    for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
+        if (mColumnList->HasRowTag(row))
+            continue;
+        auto column = std::make_shared<DBColumn>();
+        column->Name = mColumnList->Cell(row, NameColumn);
+        column->Type = mColumnList->Cell(row, TypeColumn);
+        column->NotNull = mColumnList->CellCheck(row, NotNullColumn);
+        column->DefaultValue = mColumnList->Cell(row, DefaultColumn);
+        mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(column));
     }
     mCurrentName = after.Name;
     return true;
@@ -257,6 +290,8 @@ bool TableDesignerWindow::ChangeDesignedTable() {
 
 bool TableDesignerWindow::CreateDesignedTable() {
     TableDefinition d = DesignedDefinition();
+    if (d.Writing == TableDefinition::Style::Bracketed && !CheckTypes(false))
+        return false;
     if (std::string why = d.Problem(); !why.empty()) {
         MessageBox::Show(why);
         return false;
@@ -269,37 +304,14 @@ bool TableDesignerWindow::CreateDesignedTable() {
 }
 
 std::string TableDesignerWindow::StatementsText() {
-    if (!mRedesigned) {
-        if (!mTable)
-            return CreateTableStatement() + "\n";
-        // The Part's alter statements: a rename, then the added columns.
-        std::string text;
-        std::string name = mCurrentName;
-        std::string newName = mTableNameField->Text();
-        if (!Text::EqualsIgnoreCase(newName, name)) {
-            text += "ALTER TABLE " + GlobalHelpers::BracketIdentifier(name) + " RENAME TO " +
-                    GlobalHelpers::BracketIdentifier(newName) + "\n";
-            name = newName;
-        }
-        for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
-            if (mColumnList->HasRowTag(row))
-                continue;
-            ColumnDef c = RowDefinition(row);
-            text += "ALTER TABLE " + GlobalHelpers::BracketIdentifier(name) + " ADD COLUMN " +
-                    GlobalHelpers::BracketIdentifier(c.Name) + " " + c.Type +
-                    (c.NotNull ? " NOT NULL" : "") +
-                    (c.Default.empty() ? "" : " DEFAULT " + c.Default) + ";\n";
-        }
-        return text.empty() ? "-- nothing to change\n" : text;
-    }
     TableDefinition d = DesignedDefinition();
     if (!mTable) {
         std::string why = d.Problem();
         return why.empty() ? d.CreateSQL() + ";\n" : "-- " + why + "\n";
     }
-    if (!mDBController || !mOriginal)
+    if (!mDBController || !mDBController->IsASQLiteDatabase())
         return "-- there is no table to change\n";
-    TableRebuild::Plan plan = mDBController->PlanTableChange(*mOriginal, d);
+    TableRebuild::Plan plan = mDBController->PlanTableChange(mBefore, d);
     if (!plan.Problem.empty())
         return "-- " + plan.Problem + "\n";
     return plan.Statements.empty() ? "-- nothing to change\n" : plan.Text();

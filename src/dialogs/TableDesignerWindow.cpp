@@ -1,25 +1,11 @@
 #include "dialogs/TableDesignerWindow.h"
 
-#include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
-#include <regex>
 #include <vector>
-
-using GlobalHelpers::BracketIdentifier;
-using GlobalHelpers::EscapeSingleQuotes;
-using GlobalHelpers::SingleQuote;
-
-namespace {
-const char* const kLineEnd = "\n";
-
-std::string Literal(const std::string& text) {
-    return SingleQuote(EscapeSingleQuotes(text));
-}
-} // namespace
 
 TableDesignerWindow::TableDesignerWindow(DatabaseControllerPtr controller)
     : mDBController(std::move(controller)) {}
@@ -172,8 +158,7 @@ void TableDesignerWindow::OKCancelControl1_Open(OKCancelControl& sender) {
 }
 
 void TableDesignerWindow::OKCancelControl1_OKAction(OKCancelControl&) {
-    bool done = mRedesigned ? (mTable ? ChangeDesignedTable() : CreateDesignedTable())
-                            : (mTable ? AlterTable() : CreateTable());
+    bool done = mTable ? ChangeDesignedTable() : CreateDesignedTable();
     if (done)
         CloseDialog();
 }
@@ -234,11 +219,24 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
             if (!mOriginal->Column(c->Name))
                 mOriginal.reset();
     if (mOriginal) {
-        mRowDefs = mOriginal->Columns;
-        mRowEdited.assign(mRowDefs.size(), true);
+        mBefore = *mOriginal;
         mWithoutRowidCheck->SetValue(mOriginal->WithoutRowid);
         mStrictCheck->SetValue(mOriginal->Strict);
+    } else {
+        // The columns as the engine lists them, each kept as it is.
+        mBefore = TableDefinition();
+        mBefore.Name = table->Name;
+        for (const DBColumnPtr& c : columns.value_or(std::vector<DBColumnPtr>())) {
+            ColumnDef d;
+            d.Name = d.Origin = c->Name;
+            d.Type = c->Type;
+            d.NotNull = c->NotNull;
+            d.Default = c->DefaultValue;
+            mBefore.Columns.push_back(d);
+        }
     }
+    mRowDefs = mBefore.Columns;
+    mRowEdited.assign(mRowDefs.size(), true);
     EnableRedesignControls();
     if (mOriginal) {
         for (size_t i = 0; i < mRowDefs.size(); ++i) {
@@ -306,65 +304,8 @@ void TableDesignerWindow::AddColumn() {
     mColumnList->SetListIndex(row);
 }
 
-bool TableDesignerWindow::IsWellFormedTypeName(const std::string& type) {
-    // Words of letters, digits and underscores (not starting with a digit),
-    // then optionally "(n)" or "(n, m)" with signed numbers.
-    static const std::regex pattern(
-        R"(\s*([A-Za-z_][A-Za-z0-9_]*(\s+[A-Za-z_][A-Za-z0-9_]*)*)?\s*)"
-        R"((\(\s*[+-]?[0-9]+(\.[0-9]+)?\s*(,\s*[+-]?[0-9]+(\.[0-9]+)?\s*)?\))?\s*)");
-    std::smatch m;
-    if (!std::regex_match(type, m, pattern))
-        return false;
-    // Numbers in parentheses need a type name before them.
-    if (!m[1].matched)
-        return !m[3].matched;
-    // SQLite reads a type up to the first word that starts or continues a
-    // column constraint; such a word would add a key, a default, a check or
-    // a collation that the designer's own cells do not show.
-    static const char* const constraintWords[] = {
-        "CONSTRAINT", "PRIMARY",       "KEY",        "ASC",        "DESC",     "ON",
-        "CONFLICT",   "AUTOINCREMENT", "NOT",        "NULL",       "UNIQUE",   "CHECK",
-        "DEFAULT",    "COLLATE",       "REFERENCES", "GENERATED",  "ALWAYS",   "AS",
-        "STORED",     "VIRTUAL",       "FOREIGN",    "DEFERRABLE", "INITIALLY"};
-    static const std::regex word(R"([A-Za-z0-9_]+)");
-    const std::string words = m[1].str();
-    for (auto it = std::sregex_iterator(words.begin(), words.end(), word);
-         it != std::sregex_iterator(); ++it) {
-        // Compared without regard to case, whatever the process locale says
-        // of "i" and "I".
-        const std::string w = it->str();
-        for (const char* k : constraintWords)
-            if (Text::EqualsIgnoreCase(w, k))
-                return false;
-    }
-    return true;
-}
-
 std::string TableDesignerWindow::CreateTableStatement() const {
-    std::string text = "CREATE TABLE " + BracketIdentifier(mTableNameField->Text()) + " (";
-    std::string separator;
-    std::vector<std::string> keys;
-    for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
-        std::string name = mColumnList->Cell(row, NameColumn);
-        std::string definition =
-            "  " + BracketIdentifier(name) + " " + mColumnList->Cell(row, TypeColumn);
-        if (mColumnList->CellCheck(row, KeyColumn))
-            keys.push_back(BracketIdentifier(name));
-        if (mColumnList->CellCheck(row, NotNullColumn))
-            definition += " NOT NULL";
-        std::string defaultValue = mColumnList->Cell(row, DefaultColumn);
-        if (!defaultValue.empty())
-            definition += " DEFAULT " + Literal(defaultValue);
-        text += separator + kLineEnd + definition;
-        separator = ",";
-    }
-    if (!keys.empty()) {
-        std::string joined;
-        for (size_t i = 0; i < keys.size(); ++i)
-            joined += (i ? "," : "") + keys[i];
-        text += std::string(", ") + kLineEnd + "  PRIMARY KEY (" + joined + ")" + kLineEnd;
-    }
-    return text + ");";
+    return DesignedDefinition().CreateSQL() + ";";
 }
 
 bool TableDesignerWindow::CheckTypes(bool newRowsOnly) {
@@ -372,7 +313,7 @@ bool TableDesignerWindow::CheckTypes(bool newRowsOnly) {
         if (newRowsOnly && mColumnList->HasRowTag(row))
             continue;
         std::string type = mColumnList->Cell(row, TypeColumn);
-        if (IsWellFormedTypeName(type))
+        if (TableSQL::IsTypeName(type))
             continue;
         MessageBox::Show("The type \"" + VisibleText::Of(type) + "\" of the column \"" +
                          VisibleText::Of(mColumnList->Cell(row, NameColumn)) +
@@ -393,69 +334,4 @@ bool TableDesignerWindow::Run(const std::string& sql) {
 void TableDesignerWindow::ShowFailure() {
     MessageBox::ShowError(mDBController ? mDBController->ErrorMessage()
                                         : std::string("There is no database to change."));
-}
-
-bool TableDesignerWindow::CreateTable() {
-    if (!CheckTypes(false))
-        return false;
-    if (!Run(CreateTableStatement())) {
-        ShowFailure();
-        return false;
-    }
-    return true;
-}
-
-bool TableDesignerWindow::AlterTable() {
-    if (!CheckTypes(true))
-        return false;
-    if (!mDBController || !mDBController->IsASQLiteDatabase()) {
-        ShowFailure();
-        return false;
-    }
-    // One Alter is one unit: the rename and the added columns reach the
-    // transaction together or not at all, and a failure leaves no lock.
-    DatabaseController::Unit unit(*mDBController);
-    auto fail = [&](int64_t row) {
-        unit.Undo();
-        if (row >= 0)
-            mColumnList->SetListIndex(row);
-        ShowFailure();
-        return false;
-    };
-    std::string name = mCurrentName;
-    std::string newName = mTableNameField->Text();
-    if (!Text::EqualsIgnoreCase(newName, name)) {
-        if (!Run("ALTER TABLE " + BracketIdentifier(name) + " RENAME TO " +
-                 BracketIdentifier(newName)))
-            return fail(-1);
-        name = newName;
-    }
-    std::vector<int64_t> added;
-    for (int64_t row = 0; row < mColumnList->RowCount(); ++row) {
-        if (mColumnList->HasRowTag(row))
-            continue;
-        std::string sql = "ALTER TABLE " + BracketIdentifier(name) + " ADD COLUMN " +
-                          BracketIdentifier(mColumnList->Cell(row, NameColumn)) + " " +
-                          mColumnList->Cell(row, TypeColumn);
-        std::string defaultValue = mColumnList->Cell(row, DefaultColumn);
-        if (mColumnList->CellCheck(row, NotNullColumn))
-            sql += " NOT NULL DEFAULT " + Literal(defaultValue);
-        else if (!defaultValue.empty())
-            sql += " DEFAULT " + Literal(defaultValue);
-        if (!Run(sql + ";"))
-            return fail(row);
-        added.push_back(row);
-    }
-    unit.Keep();
-    mCurrentName = name;
-    // Added: from now on they are columns of the table like the others.
-    for (int64_t row : added) {
-        auto column = std::make_shared<DBColumn>();
-        column->Name = mColumnList->Cell(row, NameColumn);
-        column->Type = mColumnList->Cell(row, TypeColumn);
-        column->NotNull = mColumnList->CellCheck(row, NotNullColumn);
-        column->DefaultValue = mColumnList->Cell(row, DefaultColumn);
-        mColumnList->SetRowTag(row, std::make_shared<DBColumnTag>(column));
-    }
-    return true;
 }

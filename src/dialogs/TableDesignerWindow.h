@@ -6,14 +6,21 @@
 // dialog carry no row tag and can be removed again, loaded ones carry their
 // DBColumn and cannot.
 //
-// The action button builds and runs the statements (each run as exactly
-// one statement, names quoted with BracketIdentifier, defaults as quoted
-// literals, typed types accepted only when they are well-formed type
-// names). A failure is shown in a message box and the dialog stays open
-// with the design as it was, so nothing the user composed is lost; the
-// dialog closes once everything has run. In alter mode the steps that
-// succeeded are remembered (a done rename, columns already added), so a
-// second press after a failure goes on from there.
+// The window edits a TableDefinition (DesignedDefinition): the rows of the
+// list with their definitions, the table's name and options. The action
+// button writes and runs it on one path: a new table is made by the
+// definition's CREATE TABLE statement, an existing one is changed through
+// the controller's ChangeTable (TableRebuild: ALTER TABLE where that
+// suffices, else the rebuild as one unit), and SQL... shows the statements
+// of that same writer and plan. A design made in the "Add Column" group
+// alone is written in the designer's own bracketed text (TableDefinition's
+// Bracketed writing: names with BracketIdentifier, defaults as quoted
+// literals), so the stored SQL is the statement the user composed; types
+// are checked first (TableSQL::IsTypeName), and the engine's refusal is
+// shown with its own message. A failure is shown in a message box and the
+// dialog stays open with the design as it was, so nothing the user composed
+// is lost; the dialog closes once everything has run. A change is one unit:
+// after a failure nothing of it is left, and a second press starts again.
 //
 // Beyond that, the designer edits everything a CREATE TABLE holds: Edit
 // Column... opens a column's whole definition (ColumnEditorWindow), Drop
@@ -22,10 +29,8 @@
 // table's definition is read (TableDefinition) when it opens and the list
 // shows its columns, generated ones too (their expression in the Default
 // cell, as "AS (price * qty) STORED"); once any of these was used, the
-// action button changes the table through the controller's ChangeTable
-// (ALTER TABLE where that suffices, else the rebuild as one unit), and a
-// refusal is shown with the dialog kept open. SQL... shows the statements
-// the action button would run.
+// design is written with double-quoted names (TableDefinition's Quoted
+// writing), and a refusal shows TableRebuild's message.
 //
 // Layout: the commands on the columns sit in a line under the list; the
 // Add Column group, then Drop Table and the closing buttons (last in the
@@ -108,7 +113,7 @@ public:
     // The definition the design stands for (names and cells as they are).
     TableDefinition DesignedDefinition() const;
     // True once Edit Column, Drop Column, a move or a table option changed
-    // the design: the action button then goes through ChangeTable.
+    // the design: it is then written in the Quoted way.
     bool Redesigned() const { return mRedesigned; }
 
     virtual void TableNameField_TextChange(TextField& sender);
@@ -125,18 +130,10 @@ public:
 
     void AddColumn();
 
-    // The CREATE TABLE statement of the design as it stands.
+    // The CREATE TABLE statement of the design as it stands, with its ";".
     std::string CreateTableStatement() const;
-    // The column type as it may go into a statement: empty, or words with
-    // at most two signed numbers in parentheses ("VARCHAR(20)"), where no
-    // word is one of SQLite's column-constraint keywords.
-    static bool IsWellFormedTypeName(const std::string& type);
 
 private:
-    // Runs the statements; false (after showing why) when the dialog must
-    // stay open.
-    bool CreateTable();
-    bool AlterTable();
     // The first row to be sent whose type is refused, shown; false then.
     bool CheckTypes(bool newRowsOnly);
     bool Run(const std::string& sql);
@@ -147,6 +144,8 @@ private:
     // The new controls and what they do (TableDesignerRedesign.cpp).
     void CreateRedesignControls();
     void EnableRedesignControls();
+    // Run the design; false (after showing why) when the dialog must stay
+    // open.
     bool ChangeDesignedTable();
     bool CreateDesignedTable();
     ColumnDef RowDefinition(int64_t row) const;
@@ -164,6 +163,10 @@ private:
     // opened; none when it could not be read (then only rename and added
     // columns are offered).
     std::optional<TableDefinition> mOriginal;
+    // In alter mode: the table as the change starts from, mOriginal when it
+    // was read, else its columns as the engine lists them (enough for a
+    // rename and added columns).
+    TableDefinition mBefore;
     bool mRedesigned = false;
     std::shared_ptr<PushButton> mEditColumnButton, mDropColumnButton, mMoveUpButton,
         mMoveDownButton, mSQLButton;

@@ -268,6 +268,77 @@ TEST(TableDefinition, TextSlotsCannotReachOutside) {
     ExpectSound(r);
 }
 
+// The one type check, of the designer and of Problem: what it takes is a
+// type to SQLite and adds no constraint (checked on a table of SQLite's
+// own); what it refuses would reach outside the type or add a constraint
+// the definition does not hold.
+TEST(TableDefinition, TypeNames) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const char* const taken[] = {"",
+                                 "INTEGER",
+                                 "unsigned big int",
+                                 "VARCHAR (20)",
+                                 "DECIMAL(10,2)",
+                                 "NUMERIC(-5, +3)",
+                                 "FLOAT(1.5e3)",
+                                 "DOUBLE PRECISION",
+                                 "NATIONAL VARYING CHARACTER(10)",
+                                 "KEYWORD",
+                                 "NOTE",
+                                 "\"my type\"",
+                                 "'quoted'",
+                                 "[odd] TEXT(3)"};
+    for (const char* type : taken) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(TableSQL::IsTypeName(type));
+        std::string sql = std::string("CREATE TABLE t (a ") + type + ")";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT \"notnull\", dflt_value IS NULL, pk FROM pragma_table_info('t')",
+                           -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+        EXPECT_EQ(sqlite3_column_int(st, 1), 1);
+        EXPECT_EQ(sqlite3_column_int(st, 2), 0);
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "DROP TABLE t", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+
+    const char* const refused[] = {"INT); DROP TABLE keep; --",
+                                   "TEXT, evil INT",
+                                   "TEXT DEFAULT 1",
+                                   "(20)",
+                                   "CHAR(1, 2, 3)",
+                                   "1INT",
+                                   "INT -- x",
+                                   "VARCHAR(20",
+                                   "VARCHAR(x)",
+                                   "INTEGER PRIMARY KEY",
+                                   "TEXT NOT NULL",
+                                   "TEXT DEFAULT x",
+                                   "TEXT REFERENCES t",
+                                   "TEXT COLLATE NOCASE",
+                                   "text unique",
+                                   "INT GENERATED ALWAYS AS (1)",
+                                   "INT CHECK (1)",
+                                   "INT CONSTRAINT c",
+                                   "'open"};
+    TableDefinition d;
+    d.Name = "t";
+    d.Columns.resize(1);
+    d.Columns[0].Name = "a";
+    for (const char* type : refused) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(TableSQL::IsTypeName(type));
+        d.Columns[0].Type = type;
+        EXPECT_NE(d.Problem(), "");
+    }
+}
+
 // 2. A table of designer changes.
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
 
 class TableRedesignTest : public DialogTest {
@@ -287,6 +289,179 @@ TEST_F(TableRedesignTest, ATableWithGeneratedColumnsIsChanged) {
     EXPECT_EQ(FileRows(file, "PRAGMA integrity_check"), "ok");
 }
 
+// The statements of the kinds that change the schema or the rows (CREATE,
+// ALTER, DROP, INSERT), in order: of a text of statements each ended by
+// ";" and a line end (comment lines dropped), or as the connection ran them.
+bool Changing(const std::string& sql) {
+    for (const char* k : {"CREATE", "ALTER", "DROP", "INSERT"})
+        if (sql.rfind(k, 0) == 0)
+            return true;
+    return false;
+}
+std::vector<std::string> ChangingStatements(const std::string& text) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(";\n", at);
+        std::string chunk =
+            text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 2;
+        while (chunk.rfind("--", 0) == 0 || chunk.rfind("The statements", 0) == 0)
+            chunk = chunk.find('\n') == std::string::npos ? "" : chunk.substr(chunk.find('\n') + 1);
+        if (Changing(chunk))
+            out.push_back(chunk);
+    }
+    return out;
+}
+int Traced(unsigned, void* context, void*, void* x) {
+    const char* sql = static_cast<const char*>(x);
+    if (sql && Changing(sql))
+        static_cast<std::vector<std::string>*>(context)->push_back(sql);
+    return 0;
+}
+bool IsSubsequence(const std::vector<std::string>& part, const std::vector<std::string>& whole) {
+    size_t i = 0;
+    for (const std::string& w : whole)
+        if (i < part.size() && part[i] == w)
+            ++i;
+    return i == part.size();
+}
+std::vector<std::string> Except(const std::vector<std::string>& all, const char* kind) {
+    std::vector<std::string> out;
+    for (const std::string& s : all)
+        if (s.rfind(kind, 0) != 0)
+            out.push_back(s);
+    return out;
+}
+
+// Every way of the designer on the one path: what SQL... shows is what
+// runs, and the file holds the table the design describes, read back with
+// SQLite's own connection once the changes are committed.
+TEST_F(TableRedesignTest, EveryDesignRunsWhatItShows) {
+    struct Case {
+        const char* label;
+        const char* table; // altered; none: a new table
+        std::function<void(TableDesignerWindow&)> design;
+        const char* result; // the table's name afterwards
+        std::string sql;    // its stored SQL
+        const char* rowsQuery;
+        const char* rows;
+        bool rebuild;
+    } cases[] = {
+        {"new table in the group's own text", nullptr,
+         [](TableDesignerWindow& w) {
+             w.TableNameField()->TypeText("plain");
+             w.ColumnNameField()->TypeText("id");
+             w.ColumnTypeCombo()->TypeText("INTEGER");
+             GuiTest::Click(*w.PrimaryKeyCheck());
+             GuiTest::Click(*w.AddColumnButton());
+             w.ColumnNameField()->TypeText("v");
+             w.ColumnTypeCombo()->TypeText("");
+             w.DefaultValueField()->TypeText("it's");
+             GuiTest::Click(*w.AddColumnButton());
+         },
+         "plain",
+         "CREATE TABLE [plain] (\n  [id] INTEGER NOT NULL,\n  [v]  DEFAULT 'it''s', \n"
+         "  PRIMARY KEY ([id])\n)",
+         "SELECT name, \"notnull\", dflt_value, pk FROM pragma_table_info('plain')",
+         "id|1|NULL|1;v|0|'it''s'|0", false},
+        {"new table with constraints", nullptr,
+         [this](TableDesignerWindow& w) {
+             w.TableNameField()->TypeText("orders");
+             w.ColumnNameField()->TypeText("id");
+             w.ColumnTypeCombo()->TypeText("INTEGER");
+             GuiTest::Click(*w.PrimaryKeyCheck());
+             GuiTest::Click(*w.AddColumnButton());
+             w.ColumnNameField()->TypeText("label");
+             w.DefaultValueField()->TypeText("none");
+             GuiTest::Click(*w.AddColumnButton());
+             EditColumn(w, [](ColumnEditorWindow& e) {
+                 GuiTest::Click(*e.UniqueCheck());
+                 e.CheckField()->TypeText("length(label) > 0");
+             });
+         },
+         "orders",
+         "CREATE TABLE \"orders\" (\n  \"id\" INTEGER NOT NULL,\n  \"label\" TEXT UNIQUE CHECK "
+         "(length(label) > 0) DEFAULT 'none',\n  PRIMARY KEY (\"id\")\n)",
+         "SELECT name, \"unique\" FROM pragma_index_list('orders') ORDER BY name",
+         "sqlite_autoindex_orders_1|1", false},
+        {"add column", "people",
+         [](TableDesignerWindow& w) {
+             w.ColumnNameField()->TypeText("since");
+             w.ColumnTypeCombo()->TypeText("INTEGER");
+             GuiTest::Click(*w.NotNullCheck());
+             w.DefaultValueField()->TypeText("0");
+             GuiTest::Click(*w.AddColumnButton());
+         },
+         "people",
+         "CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT 'x', age "
+         "INTEGER, note TEXT, [since] INTEGER NOT NULL DEFAULT '0')",
+         "SELECT * FROM people ORDER BY id", "1|Ann|30|NULL|0;2|Bob|NULL|n|0", false},
+        {"rename the table and a column", "people",
+         [this](TableDesignerWindow& w) {
+             w.TableNameField()->TypeText("persons");
+             w.ColumnList()->SetListIndex(3);
+             EditColumn(w, [](ColumnEditorWindow& e) { e.NameField()->TypeText("remark"); });
+         },
+         "persons",
+         "CREATE TABLE \"persons\" (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT 'x', age "
+         "INTEGER, \"remark\" TEXT)",
+         "SELECT * FROM persons ORDER BY id", "1|Ann|30|NULL;2|Bob|NULL|n", false},
+        {"drop a column", "people",
+         [](TableDesignerWindow& w) {
+             w.ColumnList()->SetListIndex(3);
+             GuiTest::Click(*w.DropColumnButton());
+         },
+         "people",
+         "CREATE TABLE \"people\" (\n  \"id\" INTEGER PRIMARY KEY,\n  \"name\" TEXT NOT NULL "
+         "DEFAULT 'x',\n  \"age\" INTEGER\n)",
+         "SELECT * FROM people ORDER BY id", "1|Ann|30;2|Bob|NULL", true},
+        {"retype a column", "people",
+         [this](TableDesignerWindow& w) {
+             w.ColumnList()->SetListIndex(2);
+             EditColumn(w, [](ColumnEditorWindow& e) { e.TypeCombo()->SetText("TEXT"); });
+         },
+         "people",
+         "CREATE TABLE \"people\" (\n  \"id\" INTEGER PRIMARY KEY,\n  \"name\" TEXT NOT NULL "
+         "DEFAULT 'x',\n  \"age\" TEXT,\n  \"note\" TEXT\n)",
+         "SELECT id, age, typeof(age) FROM people ORDER BY id", "1|30|text;2|NULL|null", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        OpenDatabase(kPeople);
+        FolderItem file = mFolder.Child("test.db");
+        auto w = Designer(c.table ? c.table : "");
+        c.design(*w);
+        std::vector<std::string> shown = ChangingStatements(ShownSQL(*w));
+        ASSERT_FALSE(shown.empty());
+
+        std::vector<std::string> ran;
+        sqlite3_trace_v2(DB().Handle(), SQLITE_TRACE_STMT, Traced, &ran);
+        PressAction(*w);
+        sqlite3_trace_v2(DB().Handle(), 0, nullptr, nullptr);
+        EXPECT_TRUE(Messages().empty()) << Messages().at(0);
+        EXPECT_FALSE(w->IsOpen());
+        if (c.rebuild) {
+            // The rebuild also probes the schema with renames it undoes.
+            EXPECT_EQ(Except(shown, "ALTER"), Except(ran, "ALTER"));
+            EXPECT_TRUE(IsSubsequence(shown, ran)) << ShownSQL(*w);
+        } else {
+            EXPECT_EQ(shown, ran);
+        }
+        if (DB().InTransaction())
+            DB().Commit();
+        EXPECT_EQ(FileRows(file, std::string("SELECT sql FROM sqlite_master WHERE name = '") +
+                                     c.result + "'"),
+                  c.sql);
+        EXPECT_EQ(FileRows(file, c.rowsQuery), c.rows);
+        EXPECT_EQ(FileRows(file, "SELECT * FROM adults"), "Ann");
+        EXPECT_EQ(FileRows(file, "PRAGMA integrity_check"), "ok");
+        mController->Close();
+        mController.reset();
+        std::remove(file.NativePath().c_str());
+    }
+}
+
 // A type, default or check that would reach outside its place in the
 // statement is refused before anything runs.
 TEST_F(TableRedesignTest, TextThatReachesOutsideIsRefused) {
@@ -302,6 +477,27 @@ TEST_F(TableRedesignTest, TextThatReachesOutsideIsRefused) {
         << Messages()[0];
     EXPECT_TRUE(w->IsOpen());
     EXPECT_EQ(Rows("SELECT count(*) FROM people"), "2");
+}
+
+// A type edited in the column's sheet passes the designer's one type check:
+// words that SQLite would read as a constraint the definition does not
+// hold are refused, and nothing runs.
+TEST_F(TableRedesignTest, ATypeThatHoldsAConstraintIsRefused) {
+    OpenDatabase(kPeople);
+    std::string schema = Rows("SELECT sql FROM sqlite_master ORDER BY name");
+    auto w = Designer("people");
+    w->ColumnList()->SetListIndex(2);
+    EditColumn(*w, [](ColumnEditorWindow& e) { e.TypeCombo()->SetText("INTEGER NOT NULL"); });
+    EXPECT_EQ(ShownSQL(*w).rfind("The statements that will run:\n-- The column \"age\" has a "
+                                 "type that is not a type name",
+                                 0),
+              0u);
+    PressAction(*w);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "The table was not changed: The column \"age\" has a type that is "
+                             "not a type name: INTEGER NOT NULL");
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(Rows("SELECT sql FROM sqlite_master ORDER BY name"), schema);
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
                                    "INT CONSTRAINT c"};
     for (const char* type : refused) {
         SCOPED_TRACE(type);
-        EXPECT_FALSE(TableDesignerWindow::IsWellFormedTypeName(type));
+        EXPECT_FALSE(TableSQL::IsTypeName(type));
         MessageBox::BeginScript();
         auto w = Designer();
         w->TableNameField()->TypeText("t");
@@ -128,7 +128,7 @@ TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
     for (const char* type :
          {"", "INTEGER", "unsigned big int", "VARCHAR (20)", "DECIMAL(10,2)", "NUMERIC(-5, +3)",
           "DOUBLE PRECISION", "NATIONAL VARYING CHARACTER(10)", "KEYWORD", "NOTE"})
-        EXPECT_TRUE(TableDesignerWindow::IsWellFormedTypeName(type)) << type;
+        EXPECT_TRUE(TableSQL::IsTypeName(type)) << type;
 }
 
 TEST_F(TableDesignerTest, AFailingCreateKeepsTheDesignOpenUntilItWorks) {
@@ -301,6 +301,33 @@ TEST_F(TableDesignerTest, AlterModeRenamesAndAddsColumns) {
     EXPECT_EQ(Value("SELECT sql FROM sqlite_master WHERE name = 'persons'"),
               "CREATE TABLE \"persons\" (id INTEGER PRIMARY KEY, name TEXT NOT NULL DEFAULT "
               "'x', [age] INTEGER NOT NULL DEFAULT '0')");
+}
+
+// A table whose definition cannot be read (a virtual one) is still renamed
+// and offered its added columns, from the columns the engine lists; the
+// engine's refusal is shown as it is.
+TEST_F(TableDesignerTest, AlterModeOfATableWithoutAReadableDefinition) {
+    OpenDatabase({"CREATE VIRTUAL TABLE docs USING fts5(title, body)",
+                  "INSERT INTO docs VALUES ('a', 'b')"});
+    DB().Commit();
+    auto w = Designer("docs");
+    ASSERT_EQ(w->ColumnList()->RowCount(), 2);
+    EXPECT_FALSE(w->EditColumnButton()->Enabled());
+    w->ColumnNameField()->TypeText("extra");
+    GuiTest::Click(*w->AddColumnButton());
+    PressAction(*w);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"virtual tables may not be altered"}));
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(w->ColumnList()->ListIndex(), 2);
+    EXPECT_FALSE(DB().InTransaction());
+
+    MessageBox::BeginScript();
+    SimulatedInput::Click(*w->TableActionBar(), 15, 11);
+    w->TableNameField()->TypeText("texts");
+    PressAction(*w);
+    EXPECT_TRUE(Messages().empty()) << Messages().at(0);
+    EXPECT_FALSE(w->IsOpen());
+    EXPECT_EQ(Value("SELECT group_concat(title || body) FROM texts"), "ab");
 }
 
 TEST_F(TableDesignerTest, AlterModeWithNothingChangedSendsNothing) {
