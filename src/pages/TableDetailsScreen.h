@@ -128,6 +128,8 @@ public:
     // filters stay, the grid keeps its first row shown, and the cell cursor
     // goes back to its row (found by its rowid) while that row still exists.
     virtual void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
+    // The control's repaint keeps its name beside the reload.
+    using Control::Refresh;
     std::shared_ptr<StatusTextSink> StatusText;
 
     // The object shown (none before the first Load).
