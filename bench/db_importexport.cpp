@@ -13,6 +13,7 @@
 #include "platform/SQLiteDatabase.h"
 
 #include "support/BenchProgram.h"
+#include "support/ProcStatus.h"
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
@@ -91,20 +92,8 @@ Inputs& TheInputs() {
     return inputs;
 }
 
-int64_t StatusKB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atoll(line.c_str() + key.size());
-    return 0;
-}
-
-// Resets the peak resident size to the present one.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using ProcStatus::ResetPeak;
+using ProcStatus::StatusKB;
 
 double ChildCpuSeconds() {
     rusage u{};

@@ -13,6 +13,7 @@
 #include "testkit/TestSupport.h"
 
 #include "support/BenchProgram.h"
+#include "support/ProcStatus.h"
 #include "support/Smoke.h"
 
 #include <benchmark/benchmark.h>
@@ -39,20 +40,8 @@ FolderItem HugeFieldCsv() {
     return file;
 }
 
-int64_t StatusKB(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0)
-            return std::atoll(line.c_str() + key.size());
-    return 0;
-}
-
-// Resets the peak resident size to the present one.
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using ProcStatus::ResetPeak;
+using ProcStatus::StatusKB;
 
 void BM_ImportDialogOnAHugeField(benchmark::State& state) {
     const FolderItem file = HugeFieldCsv();
@@ -81,10 +70,4 @@ ORVANE_BENCHMARK(BM_ImportDialogOnAHugeField)
     ->UseRealTime()
     ->Iterations(Smoke::Iterations(3));
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

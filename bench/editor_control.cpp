@@ -103,10 +103,4 @@ ORVANE_BENCHMARK(BM_CloseWhileHighlighting)
     ->Iterations(Smoke::Iterations(5))
     ->Unit(benchmark::kMicrosecond);
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

@@ -115,10 +115,4 @@ ORVANE_BENCHMARK(BM_PasteIntoEmpty)
     ->Unit(benchmark::kMillisecond);
 ORVANE_BENCHMARK(BM_UndoPaste)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

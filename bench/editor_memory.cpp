@@ -75,10 +75,4 @@ ORVANE_BENCHMARK(BM_ResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

@@ -262,10 +262,4 @@ ORVANE_BENCHMARK(BM_LongLineClickToCaret)
     ->Arg(Smoke::Size(100000, 1000))
     ->Unit(benchmark::kMicrosecond);
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

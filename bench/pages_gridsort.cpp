@@ -167,10 +167,4 @@ ORVANE_BENCHMARK(BM_Sqlite3ShellSortWithLimit)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(6));
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

@@ -141,10 +141,4 @@ ORVANE_BENCHMARK(BM_OpenPageWithHugeCells)
 ORVANE_BENCHMARK(BM_PaintHugeCells)->Unit(benchmark::kMillisecond);
 ORVANE_BENCHMARK(BM_CopyHugeRow)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(2));
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

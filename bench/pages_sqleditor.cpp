@@ -318,10 +318,4 @@ ORVANE_BENCHMARK(BM_ExportBaselineWriteLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

@@ -42,10 +42,4 @@ void BM_StatusBarTextChange(benchmark::State& state) {
 
 ORVANE_BENCHMARK(BM_StatusBarTextChange)->Unit(benchmark::kMicrosecond);
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

@@ -96,10 +96,4 @@ ORVANE_BENCHMARK(BM_TabStripAppend)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark:
 ORVANE_BENCHMARK(BM_TabStripSelect)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 ORVANE_BENCHMARK(BM_TabStripClose)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
-ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) {
-    GuiTest::InitForTests(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANE_BENCHMARK_GUI_MAIN();

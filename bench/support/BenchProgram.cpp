@@ -1,5 +1,7 @@
 #include "support/BenchProgram.h"
 
+#include "testkit/GuiTestSupport.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -61,6 +63,14 @@ int DefaultMain(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+int GuiMain(int argc, char** argv) {
+    GuiTest::InitForTests(argc, argv);
+    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

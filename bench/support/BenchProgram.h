@@ -10,7 +10,8 @@
 // chosen program's reach the library, so each program lists, runs and
 // names exactly the benchmarks it did as an executable of its own (two
 // files may have benchmarks of the same name). A file ends with
-// ORVANE_BENCHMARK_MAIN() for the library's usual main, or with
+// ORVANE_BENCHMARK_MAIN() for the library's usual main,
+// ORVANE_BENCHMARK_GUI_MAIN() for the same over the GUI test set-up, or with
 // ORVANE_BENCHMARK_PROGRAM(int argc, char** argv) { ... } for a main of its
 // own, which calls benchmark::Initialize and RunSpecifiedBenchmarks itself.
 #include <benchmark/benchmark.h>
@@ -29,6 +30,10 @@ benchmark::internal::Benchmark* Hold(const char* file, benchmark::internal::Benc
 // The library's usual main: initialise, run what the arguments ask, shut down.
 int DefaultMain(int argc, char** argv);
 
+// The same over the GUI test set-up (an application object on the
+// offscreen platform), for benchmarks of windows and controls.
+int GuiMain(int argc, char** argv);
+
 } // namespace BenchProgram
 
 #define ORVANE_BENCHMARK(...)                                                                      \
@@ -38,6 +43,10 @@ int DefaultMain(int argc, char** argv);
 #define ORVANE_BENCHMARK_MAIN()                                                                    \
     [[maybe_unused]] static const bool orvane_bench_main_added =                                   \
         ::BenchProgram::AddMain(__FILE__, ::BenchProgram::DefaultMain)
+
+#define ORVANE_BENCHMARK_GUI_MAIN()                                                                \
+    [[maybe_unused]] static const bool orvane_bench_main_added =                                   \
+        ::BenchProgram::AddMain(__FILE__, ::BenchProgram::GuiMain)
 
 #define ORVANE_BENCHMARK_PROGRAM(...)                                                              \
     static int OrvaneBenchProgramMain(__VA_ARGS__);                                                \

@@ -143,27 +143,21 @@ void DatabaseController::Commit() {
 }
 
 bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
-    auto db = std::make_shared<SQLiteDatabase>();
-    DB = db;
-    mSchemaObjects.reset();
-    mSchemaObjectsVersion.reset();
-    db->DatabaseFile = file;
-    db->ConnectSchemaSteps = ConnectSchemaSteps;
-    if (!db->Connect())
-        return false;
-    if (EnforceForeignKeys)
-        db->SQLExecuteOne("PRAGMA foreign_keys = ON");
-    return true;
+    return Connect(file, false);
 }
 
 bool DatabaseController::ConnectReadOnly(const FolderItem& file) {
+    return Connect(file, true);
+}
+
+bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
     auto db = std::make_shared<SQLiteDatabase>();
     DB = db;
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
     db->DatabaseFile = file;
     db->ConnectSchemaSteps = ConnectSchemaSteps;
-    if (!db->ConnectReadOnly())
+    if (!(readOnly ? db->ConnectReadOnly() : db->Connect()))
         return false;
     if (EnforceForeignKeys)
         db->SQLExecuteOne("PRAGMA foreign_keys = ON");

@@ -284,6 +284,9 @@ public:
     virtual RecordSetPtr SQLSelect(const std::string& sql);
 
 private:
+    // A new connection to the file (read-only or not), with the foreign keys
+    // enforced as asked.
+    bool Connect(const FolderItem& file, bool readOnly);
     // The db layer's own classes work on the connection itself.
     friend class TableRows;
     friend class SQLRun;
