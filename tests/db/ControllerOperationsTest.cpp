@@ -232,6 +232,50 @@ TEST(ControllerOperations, Units) {
     EXPECT_FALSE(closed.Undo());
 }
 
+// Units nest: one begun inside another is undone or kept alone, and the
+// outer one then undoes or keeps its own work with it.
+TEST(ControllerOperations, UnitsNest) {
+    Connected db("CREATE TABLE t(a)");
+    {
+        DatabaseController::Unit outer(db.c);
+        db.c.SQLExecute("INSERT INTO t VALUES (1)");
+        {
+            DatabaseController::Unit inner(db.c);
+            ASSERT_TRUE(inner.IsActive());
+            db.c.SQLExecute("INSERT INTO t VALUES (2)");
+            EXPECT_TRUE(inner.Undo());
+        }
+        EXPECT_EQ(db.Rows(), 1) << "the inner unit's row is gone, the outer's stays";
+        {
+            DatabaseController::Unit inner(db.c);
+            db.c.SQLExecute("INSERT INTO t VALUES (3)");
+            inner.Keep();
+        }
+        EXPECT_EQ(db.Rows(), 2);
+        EXPECT_TRUE(outer.Undo());
+    }
+    EXPECT_EQ(db.Rows(), 0) << "the outer unit undid the kept inner one too";
+    EXPECT_FALSE(db.Pending());
+}
+
+#ifndef NDEBUG
+// An outer unit that ended while an inner one is active would release or
+// roll back to the inner one's savepoint (they share a name): a build that
+// checks invariants stops there.
+TEST(ControllerOperationsDeathTest, AnOuterUnitCannotEndBeforeTheInnerOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Connected db("CREATE TABLE t(a)");
+    EXPECT_DEATH(
+        {
+            DatabaseController::Unit outer(db.c);
+            DatabaseController::Unit inner(db.c);
+            db.c.SQLExecute("INSERT INTO t VALUES (1)");
+            outer.Undo();
+        },
+        "units on a connection end innermost first");
+}
+#endif
+
 // Walks a run to its end as the SQL page does; the texts of the outcome.
 struct Walk {
     int statements = 0;
