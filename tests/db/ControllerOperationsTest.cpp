@@ -3,6 +3,8 @@
 // of work, a SQL run with its units and hold, and the creation of a file.
 #include "db/DatabaseController.h"
 #include "db/SQLRun.h"
+#include "db/TableDefinition.h"
+#include "db/TableRebuild.h"
 
 #include "DBTestSupport.h"
 #include "platform/Exceptions.h"
@@ -182,7 +184,7 @@ TEST(ControllerOperations, TableColumnNamesAreTheEnginesList) {
         EXPECT_FALSE(expected.empty()) << o->Name;
     }
     EXPECT_GE(tables, 7);
-    DBObject missing(nullptr);
+    DBObject missing;
     missing.Name = "nowhere";
     EXPECT_TRUE(db.c.TableColumnNames(missing)->empty());
 }
@@ -275,6 +277,25 @@ TEST(ControllerOperationsDeathTest, AnOuterUnitCannotEndBeforeTheInnerOne) {
         "units on a connection end innermost first");
 }
 #endif
+
+// Dropping an object is refused while the connection is held (it would join
+// the holder's unit of work), and runs once the holder has let go.
+TEST(ControllerOperations, DropWaitsForTheHolder) {
+    Connected db("CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t");
+    DBObject view;
+    view.Type = "view";
+    view.Name = "v";
+    DatabaseController::HoldingPtr holding = db.c.Hold("a SQL run");
+    ASSERT_TRUE(holding);
+    EXPECT_FALSE(db.c.DropObject(view));
+    EXPECT_FALSE(db.c.Error());
+    EXPECT_EQ(db.c.FirstValue("SELECT count(*) FROM sqlite_master WHERE name = 'v'")->Int64Value(),
+              1);
+    holding.reset();
+    EXPECT_TRUE(db.c.DropObject(view)) << db.c.ErrorMessage();
+    EXPECT_EQ(db.c.FirstValue("SELECT count(*) FROM sqlite_master WHERE name = 'v'")->Int64Value(),
+              0);
+}
 
 // Walks a run to its end as the SQL page does; the texts of the outcome.
 struct Walk {
