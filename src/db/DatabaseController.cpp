@@ -492,6 +492,19 @@ std::optional<std::vector<DBIndexPtr>> DatabaseController::TableIndexes(const DB
     return SchemaHelpers::GetTableIndexes(DB, table.Name);
 }
 
+std::optional<std::vector<std::string>> DatabaseController::IndexColumns(const DBIndex& index) {
+    if (!IsASQLiteDatabase())
+        return std::nullopt;
+    std::vector<std::string> names;
+    if (auto columns = SchemaHelpers::GetIndexColumns(DB, index.Name)) {
+        for (const DBIndexedColumnPtr& c : *columns) {
+            names.push_back(c->Name);
+            Cooperative::YieldPoint();
+        }
+    }
+    return names;
+}
+
 bool DatabaseController::IsIntegerPrimaryKey(const DBObject& table, const std::string& column) {
     SQLiteDatabasePtr db = SQLiteDB();
     if (!db)

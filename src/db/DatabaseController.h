@@ -198,6 +198,9 @@ public:
     std::optional<std::vector<DBColumnPtr>> ObjectColumns(const DBObject& object);
     // The indexes of a table; none for other types or without a connection.
     std::optional<std::vector<DBIndexPtr>> TableIndexes(const DBObject& table);
+    // The names of an index's columns in index order; none without a SQLite
+    // connection, an empty list when the pragma fails.
+    std::optional<std::vector<std::string>> IndexColumns(const DBIndex& index);
     // True only for the column that aliases the table's rowid (its single
     // INTEGER PRIMARY KEY), whose value the engine assigns on insertion.
     bool IsIntegerPrimaryKey(const DBObject& table, const std::string& column);

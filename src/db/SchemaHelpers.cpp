@@ -68,8 +68,8 @@ std::optional<std::vector<DBIndexedColumnPtr>> GetIndexColumns(const DatabasePtr
 
 std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
                                                        const std::string& table) {
-    return ReadRows<DBIndexPtr>(db, PragmaOf("index_list", table), [&db](RecordSet& rs) {
-        auto i = std::make_shared<DBIndex>(db);
+    return ReadRows<DBIndexPtr>(db, PragmaOf("index_list", table), [](RecordSet& rs) {
+        auto i = std::make_shared<DBIndex>();
         i->Seq = rs.IdxField(1).Int64Value();
         i->Name = rs.IdxField(2).StringValue();
         i->Unique = rs.IdxField(3).BooleanValue();

@@ -576,7 +576,8 @@ void TableDetailsScreen::LoadIndexes() {
         mIndexList->AddRow(VisibleText::Of(index->Name));
         int64_t row = mIndexList->LastIndex();
         mIndexList->SetRowTag(row, TagOf(index));
-        std::vector<std::string> names = index->Columns().value_or(std::vector<std::string>());
+        std::vector<std::string> names =
+            mController->IndexColumns(*index).value_or(std::vector<std::string>());
         mIndexList->Cell(row, 2, 1, VisibleText::Of(Text::Join(names, ", ")));
         Cooperative::YieldPoint();
     }

@@ -137,8 +137,8 @@ TEST_F(Schema, IndexesAndTheirColumns) {
     EXPECT_FALSE(ab->Unique);
     EXPECT_EQ(automatic->Name, "sqlite_autoindex_alpha_1");
     EXPECT_TRUE(automatic->Unique);
-    EXPECT_EQ(ab->Columns(), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(automatic->Columns(), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(c.IndexColumns(*ab), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(c.IndexColumns(*automatic), (std::vector<std::string>{"c"}));
 
     auto info = GetIndexColumns(db, "ab");
     ASSERT_TRUE(info);
@@ -152,15 +152,15 @@ TEST_F(Schema, IndexesAndTheirColumns) {
     auto quoted = GetTableIndexes(db, "q\"t");
     ASSERT_TRUE(quoted);
     ASSERT_EQ(quoted->size(), 1u);
-    EXPECT_EQ((*quoted)[0]->Columns(), (std::vector<std::string>{"y"}));
+    EXPECT_EQ(c.IndexColumns(*(*quoted)[0]), (std::vector<std::string>{"y"}));
 
-    DBIndex unconnected;
-    unconnected.Name = "ab";
-    EXPECT_FALSE(unconnected.Columns());
-    DBIndex gone(db);
+    DBIndex index;
+    index.Name = "ab";
+    EXPECT_FALSE(DatabaseController().IndexColumns(index));
+    DBIndex gone;
     gone.Name = "gone";
-    ASSERT_TRUE(gone.Columns());
-    EXPECT_TRUE(gone.Columns()->empty());
+    ASSERT_TRUE(c.IndexColumns(gone));
+    EXPECT_TRUE(c.IndexColumns(gone)->empty());
 }
 
 TEST_F(Schema, ColumnsAndIndexesByObjectType) {
