@@ -65,7 +65,7 @@ void BM_SchemaObjectsAndColumns(benchmark::State& state) {
         auto objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8);
         for (const DBObjectPtr& o : *objects)
             if (o->Type == "table")
-                columns += o->Columns()->size();
+                columns += SchemaHelpers::GetTableColumns(db, o->Name)->size();
         benchmark::DoNotOptimize(columns);
     }
     state.SetComplexityN(n);

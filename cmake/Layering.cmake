@@ -44,10 +44,17 @@ function(orvane_depends_on lib other out)
     endif()
 endfunction()
 
-# orvane_private_header(<header> <user>...): only the users (folders under
-# src, with everything below them, and files) may include the header.
+# orvane_private_header(<header> <user>... [EXCEPT <file>...]): only the users
+# (folders under src, with everything below them, and files) may include the
+# header, and of them not the files after EXCEPT (headers of a user folder
+# that the code outside it includes, which would hand the header on).
 function(orvane_private_header header)
-    list(JOIN ARGN "," users)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCEPT")
+    set(users ${arg_UNPARSED_ARGUMENTS})
+    foreach(file ${arg_EXCEPT})
+        list(APPEND users "!${file}")
+    endforeach()
+    list(JOIN users "," users)
     set_property(GLOBAL APPEND PROPERTY ORVANE_PRIVATE_HEADERS "${header}|${users}")
 endfunction()
 

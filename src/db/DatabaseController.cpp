@@ -1,8 +1,17 @@
 #include "db/DatabaseController.h"
 
+#include "db/CsvImporter.h"
+#include "db/DBIndex.h"
+#include "db/DataExport.h"
+#include "db/GlobalHelpers.h"
+#include "db/PragmaSettings.h"
 #include "db/SQLRun.h"
 #include "db/SchemaHelpers.h"
+#include "db/TableDefinition.h"
+#include "db/TableRebuild.h"
 #include "platform/Exceptions.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/Yield.h"
 
 #include <cctype>
 #include <cstring>
@@ -127,6 +136,12 @@ bool DatabaseController::IsASQLiteDatabase() const {
 
 SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
     return IsASQLiteDatabase() ? std::static_pointer_cast<SQLiteDatabase>(DB) : nullptr;
+}
+
+void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
+    DB = std::move(db);
+    mSchemaObjects.reset();
+    mSchemaObjectsVersion.reset();
 }
 
 void DatabaseController::Close() {
@@ -459,6 +474,74 @@ std::optional<std::vector<std::string>> DatabaseController::ShadowTableNames() {
     return SchemaHelpers::GetShadowTableNames(DB);
 }
 
+std::optional<std::vector<DBColumnPtr>> DatabaseController::ObjectColumns(const DBObject& object) {
+    if (!IsASQLiteDatabase() || !(object.IsTable() || object.IsView()))
+        return std::nullopt;
+    return SchemaHelpers::GetTableColumns(DB, object.Name);
+}
+
+std::optional<std::vector<DBIndexPtr>> DatabaseController::TableIndexes(const DBObject& table) {
+    if (!IsASQLiteDatabase() || !table.IsTable())
+        return std::nullopt;
+    return SchemaHelpers::GetTableIndexes(DB, table.Name);
+}
+
+std::optional<std::vector<std::string>> DatabaseController::IndexColumns(const DBIndex& index) {
+    if (!IsASQLiteDatabase())
+        return std::nullopt;
+    std::vector<std::string> names;
+    if (auto columns = SchemaHelpers::GetIndexColumns(DB, index.Name)) {
+        for (const DBIndexedColumnPtr& c : *columns) {
+            names.push_back(c->Name);
+            Cooperative::YieldPoint();
+        }
+    }
+    return names;
+}
+
+bool DatabaseController::IsIntegerPrimaryKey(const DBObject& table, const std::string& column) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db)
+        return false;
+    RecordSetPtr rs = db->FieldSchema(table.Name);
+    if (!rs)
+        return false;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        if (Text::EqualsIgnoreCase(rs->IdxField(1).StringValue(), column) &&
+            rs->IdxField(2).IntegerValue() == int(FieldType::Int64) &&
+            rs->IdxField(3).BooleanValue()) {
+            // Declared INTEGER PRIMARY KEY is not enough: the key of a WITHOUT
+            // ROWID table, one column of a composite key or a key declared
+            // DESC does not alias the rowid, and leaving such a column out
+            // of an insertion would lose its value.
+            rs->Close();
+            return Text::EqualsIgnoreCase(db->RowIDAliasColumn(table.Name), column);
+        }
+        Cooperative::YieldPoint();
+    }
+    rs->Close();
+    return false;
+}
+
+bool DatabaseController::DropObject(const DBObject& object) {
+    RequireConnection();
+    std::string sql;
+    if (object.IsTable())
+        sql = "DROP TABLE ";
+    else if (object.IsView())
+        sql = "DROP VIEW ";
+    else
+        return false;
+    if (mHeld)
+        return false;
+    sql += GlobalHelpers::BracketIdentifier(object.Name);
+    // A statement built from a name must stay one statement.
+    if (SQLiteDatabasePtr db = SQLiteDB())
+        return db->SQLExecuteOne(sql);
+    DB->SQLExecute(sql);
+    return !DB->Error();
+}
+
 bool DatabaseController::RenameTable(const std::string& oldName, const std::string& newName) {
     return SchemaHelpers::RenameTable(DB, oldName, newName);
 }
@@ -507,6 +590,61 @@ bool DatabaseController::Unit::Undo() {
 
 bool DatabaseController::Unit::HasWritten() const {
     return mSavepoint->HasWritten();
+}
+
+namespace {
+constexpr const char* kNotOpen = "The database is not open";
+} // namespace
+
+CsvImportResult DatabaseController::ImportCsv(const FolderItem& file,
+                                              const CsvImportOptions& options,
+                                              const ImportProgress& progress) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected()) {
+        CsvImportResult r;
+        r.Error = kNotOpen;
+        return r;
+    }
+    return CsvImporter::Run(*db, file, options, progress);
+}
+
+template <class F> ExportResult DatabaseController::OnExport(F run) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected()) {
+        ExportResult r;
+        r.Error = kNotOpen;
+        return r;
+    }
+    return run(*db);
+}
+
+ExportResult DatabaseController::QueryAsCsv(const std::string& sql, const FolderItem& file,
+                                            const CsvExportOptions& options,
+                                            const ExportProgress& progress) {
+    return OnExport([&](SQLiteDatabase& db) {
+        return DataExport::QueryAsCsv(db, sql, file, options, progress);
+    });
+}
+
+ExportResult DatabaseController::TableAsCsv(const std::string& table, const FolderItem& file,
+                                            const CsvExportOptions& options,
+                                            const ExportProgress& progress) {
+    return OnExport([&](SQLiteDatabase& db) {
+        return DataExport::TableAsCsv(db, table, file, options, progress);
+    });
+}
+
+ExportResult DatabaseController::TablesAsJson(const std::vector<std::string>& tables,
+                                              const FolderItem& file,
+                                              const ExportProgress& progress) {
+    return OnExport(
+        [&](SQLiteDatabase& db) { return DataExport::TablesAsJson(db, tables, file, progress); });
+}
+
+ExportResult DatabaseController::SqlDump(const DumpOptions& options, const FolderItem& file,
+                                         const ExportProgress& progress) {
+    return OnExport(
+        [&](SQLiteDatabase& db) { return DataExport::SqlDump(db, options, file, progress); });
 }
 
 std::unique_ptr<SQLRun> DatabaseController::BeginRun(const std::string& what,

@@ -5,7 +5,8 @@
 // file (statements, units of work, pragmas, the schema, vacuum, a SQL run)
 // is a method here or of a small db-layer object it hands out (Unit,
 // SQLRun). The connection itself is never handed out: only the db layer's
-// own classes and the tests (ConnectionForTesting) reach it.
+// own classes and the tests (ConnectionForTesting) reach it, and this header
+// only names it: code that includes it sees none of the connection's API.
 //
 // It never reports anything itself and does not raise on a failed
 // statement: callers read Error and ErrorMessage after each statement and
@@ -27,23 +28,43 @@
 // hold (a SQL run through its SQLRun, which commits its own work).
 #include "db/DBColumn.h"
 #include "db/DBObject.h"
-#include "db/PragmaSettings.h"
-#include "db/TableDefinition.h"
-#include "db/TableRebuild.h"
 #include "platform/FolderItem.h"
-#include "platform/SQLiteDatabase.h"
+#include "platform/RecordSet.h"
 #include "platform/Text.h"
 #include "platform/Timer.h"
 #include "platform/Variant.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+// Only named here: the code that uses them includes their headers.
+class Database;
+class SQLiteDatabase;
+class SQLiteSavepoint;
 class SQLRun;
 class StatusTextSink;
+class TableDefinition;
+class DBIndex;
+using DBIndexPtr = std::shared_ptr<DBIndex>;
+struct CsvImportOptions;
+struct CsvImportResult;
+struct CsvExportOptions;
+struct DumpOptions;
+struct ExportResult;
+namespace PragmaSettings {
+struct Result;
+}
+namespace ForeignKeyCheck {
+struct Violation;
+}
+namespace TableRebuild {
+struct Plan;
+struct Outcome;
+} // namespace TableRebuild
 
 class DatabaseController {
 public:
@@ -171,6 +192,23 @@ public:
     std::optional<std::vector<std::string>> TableColumnNames(const DBObject& table);
     // The tables that virtual tables keep their data in.
     std::optional<std::vector<std::string>> ShadowTableNames();
+    // The columns of a table or view of the schema (PRAGMA table_info),
+    // asked on each call; none for other types or without a SQLite
+    // connection, an empty list when the pragma fails.
+    std::optional<std::vector<DBColumnPtr>> ObjectColumns(const DBObject& object);
+    // The indexes of a table; none for other types or without a connection.
+    std::optional<std::vector<DBIndexPtr>> TableIndexes(const DBObject& table);
+    // The names of an index's columns in index order; none without a SQLite
+    // connection, an empty list when the pragma fails.
+    std::optional<std::vector<std::string>> IndexColumns(const DBIndex& index);
+    // True only for the column that aliases the table's rowid (its single
+    // INTEGER PRIMARY KEY), whose value the engine assigns on insertion.
+    bool IsIntegerPrimaryKey(const DBObject& table, const std::string& column);
+    // DROP TABLE or DROP VIEW of the object, as one statement; True when it
+    // was dropped. Objects of other types are not dropped. Refused while the
+    // connection is held: False, nothing runs and the error state stays.
+    // Raises NilObjectException without a connection.
+    bool DropObject(const DBObject& object);
     // ALTER TABLE old RENAME TO new; True when it succeeded.
     bool RenameTable(const std::string& oldName, const std::string& newName);
     // VACUUM; OutcomeText tells how it went.
@@ -223,6 +261,25 @@ public:
         std::unique_ptr<SQLiteSavepoint> mSavepoint;
     };
 
+    // ---- the import and the exports (CsvImporter and DataExport over this
+    // connection). The caller holds the connection (Hold) for the whole run,
+    // which yields at every row; each fails with "The database is not open"
+    // without an open SQLite connection.
+    using ImportProgress = std::function<bool(int64_t done, int64_t total)>;
+    using ExportProgress = std::function<bool(int64_t rows)>;
+    CsvImportResult ImportCsv(const FolderItem& file, const CsvImportOptions& options,
+                              const ImportProgress& progress = nullptr);
+    ExportResult QueryAsCsv(const std::string& sql, const FolderItem& file,
+                            const CsvExportOptions& options,
+                            const ExportProgress& progress = nullptr);
+    ExportResult TableAsCsv(const std::string& table, const FolderItem& file,
+                            const CsvExportOptions& options,
+                            const ExportProgress& progress = nullptr);
+    ExportResult TablesAsJson(const std::vector<std::string>& tables, const FolderItem& file,
+                              const ExportProgress& progress = nullptr);
+    ExportResult SqlDump(const DumpOptions& options, const FolderItem& file,
+                         const ExportProgress& progress = nullptr);
+
     // Holds the connection for a SQL run (as Hold does, with what and stop)
     // and hands out the run that walks the statements; none when the
     // connection is held already. The connection stays held while the run
@@ -235,7 +292,10 @@ public:
 
     // The connection itself, for the tests only: the program reaches the
     // file through the methods above.
-    SQLiteDatabasePtr ConnectionForTesting() const { return SQLiteDB(); }
+    std::shared_ptr<SQLiteDatabase> ConnectionForTesting() const { return SQLiteDB(); }
+    // Puts a connection of another kind (or none) in the place of the
+    // SQLite one, for the tests of what the controller does with one.
+    void SetConnectionForTesting(std::shared_ptr<Database> db);
 
     // Whether ConnectToSQLite switches foreign key enforcement on for the
     // connection (the "Enforce foreign keys" preference; SQLite's own
@@ -290,9 +350,8 @@ private:
     // The db layer's own classes work on the connection itself.
     friend class TableRows;
     friend class SQLRun;
-    friend class DataTransferAccess;
     // DB itself when it is a SQLite connection, otherwise none.
-    SQLiteDatabasePtr SQLiteDB() const;
+    std::shared_ptr<SQLiteDatabase> SQLiteDB() const;
 
     struct Waiting {
         std::weak_ptr<const void> owner;
@@ -301,10 +360,12 @@ private:
         std::function<void()> action;
     };
     void RequireConnection() const;
+    // run(connection) for an export; its failure without an open one.
+    template <class F> ExportResult OnExport(F run);
     void Release();
     void RunWaiting();
 
-    DatabasePtr DB;
+    std::shared_ptr<Database> DB;
     std::optional<TextEncoding> mDBEncoding;
     // The last list by name that SchemaObjects read, and the schema version
     // it was read at.

@@ -2,6 +2,7 @@
 
 #include "db/SqlTokens.h"
 #include "db/TableDefinition.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 
 #include <map>

@@ -11,11 +11,12 @@
 // auto_vacuum between none and the others take effect through the VACUUM
 // that Apply runs after them. busy_timeout is also the connection's own
 // wait, kept by later commits.
-#include "platform/SQLiteDatabase.h"
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+class SQLiteDatabase;
 
 namespace PragmaSettings {
 

@@ -68,8 +68,8 @@ std::optional<std::vector<DBIndexedColumnPtr>> GetIndexColumns(const DatabasePtr
 
 std::optional<std::vector<DBIndexPtr>> GetTableIndexes(const DatabasePtr& db,
                                                        const std::string& table) {
-    return ReadRows<DBIndexPtr>(db, PragmaOf("index_list", table), [&db](RecordSet& rs) {
-        auto i = std::make_shared<DBIndex>(db);
+    return ReadRows<DBIndexPtr>(db, PragmaOf("index_list", table), [](RecordSet& rs) {
+        auto i = std::make_shared<DBIndex>();
         i->Seq = rs.IdxField(1).Int64Value();
         i->Name = rs.IdxField(2).StringValue();
         i->Unique = rs.IdxField(3).BooleanValue();
@@ -135,14 +135,14 @@ GetSchemaObjects(const DatabasePtr& db, TextEncoding encoding, bool creationOrde
     const bool sortHere = !creationOrder && encoding == TextEncoding::UTF8;
     const char* sql = creationOrder || sortHere ? "SELECT * FROM sqlite_master ORDER BY rowid"
                                                 : "SELECT * FROM sqlite_master ORDER BY name";
-    auto objects = ReadRows<DBObjectPtr>(db, sql, [&db, encoding](RecordSet& rs) {
+    auto objects = ReadRows<DBObjectPtr>(db, sql, [encoding](RecordSet& rs) {
         // The field hands out the text in the database's own encoding (the
         // stored bytes of a UTF-16 database), so it is converted only here.
         auto text = [&rs, encoding](int i) {
             return GlobalHelpers::ConvertFromEncoding(rs.IdxField(i).EncodedStringValue(encoding),
                                                       encoding);
         };
-        auto o = std::make_shared<DBObject>(db);
+        auto o = std::make_shared<DBObject>();
         o->Type = text(1);
         o->Name = text(2);
         o->TableName = text(3);

@@ -6,6 +6,7 @@
 #include "dialogs/TableDesignerWindow.h"
 
 #include "db/GlobalHelpers.h"
+#include "db/TableRebuild.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"

@@ -208,7 +208,8 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
     OKCancelControl1()->SetActionButtonText("Alter");
     if (!table)
         return;
-    std::optional<std::vector<DBColumnPtr>> columns = table->Columns();
+    std::optional<std::vector<DBColumnPtr>> columns =
+        mDBController ? mDBController->ObjectColumns(*table) : std::nullopt;
     std::string error;
     if (mDBController)
         mOriginal = mDBController->ReadTableDefinition(table->Name, error);

@@ -4,7 +4,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "app/DialogFolders.h"
-#include "db/DataTransfer.h"
+#include "db/CsvImporter.h"
+#include "db/DataExport.h"
 #include "db/GlobalHelpers.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -100,8 +101,8 @@ void MainWindow::ImportCSV(const FolderItem& file, const CsvImportOptions& optio
     const std::string name = VisibleText::Of(file.Name());
     RunTransfer("an import", [this, file, options, name]() -> std::function<void()> {
         UpdateStatus("Importing \"" + name + "\"\u2026");
-        CsvImportResult result = DataTransfer::ImportCsv(
-            *mDBController, file, options, [this, name](int64_t done, int64_t total) {
+        CsvImportResult result =
+            mDBController->ImportCsv(file, options, [this, name](int64_t done, int64_t total) {
                 UpdateStatus("Importing \"" + name + "\"\u2026" + Percent(done, total));
                 return !mTransferCancelled;
             });
@@ -151,8 +152,7 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
         std::vector<std::pair<FolderItem, ExportResult>> results;
         switch (kind) {
         case ExportDataWindow::Kind::QueryAsCSV:
-            results.emplace_back(file,
-                                 DataTransfer::QueryAsCsv(db, query, file, choice.Csv, progress));
+            results.emplace_back(file, db.QueryAsCsv(query, file, choice.Csv, progress));
             break;
         case ExportDataWindow::Kind::TablesAsCSV:
             // One table goes to the file chosen; several go beside it, each
@@ -161,22 +161,20 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
                 FolderItem target = choice.Tables.size() == 1
                                         ? file
                                         : file.Parent().Child(FileNameFor(table, ".csv"));
-                results.emplace_back(
-                    target, DataTransfer::TableAsCsv(db, table, target, choice.Csv, progress));
+                results.emplace_back(target, db.TableAsCsv(table, target, choice.Csv, progress));
                 if (!results.back().second.Done)
                     break;
             }
             break;
         case ExportDataWindow::Kind::JSON:
-            results.emplace_back(file,
-                                 DataTransfer::TablesAsJson(db, choice.Tables, file, progress));
+            results.emplace_back(file, db.TablesAsJson(choice.Tables, file, progress));
             break;
         case ExportDataWindow::Kind::SQLDump: {
             DumpOptions options;
             if (choice.Tables.size() != TableNames().size())
                 options.Tables = choice.Tables;
             options.SchemaOnly = choice.SchemaOnly;
-            results.emplace_back(file, DataTransfer::SqlDump(db, options, file, progress));
+            results.emplace_back(file, db.SqlDump(options, file, progress));
             break;
         }
         }

@@ -183,7 +183,7 @@ void MainWindow::DropTable() {
         "Drop " + type, "Dropping a " + type + " cannot be undone.");
     if (answer != MessageBox::Button::OK)
         return;
-    if (mCurrentObject->Drop()) {
+    if (mDBController->DropObject(*mCurrentObject)) {
         Reload();
         CloseTabsOfMissingObjects();
     }

@@ -537,7 +537,8 @@ void TableDetailsScreen::LoadColumns() {
     if (!Text::EqualsIgnoreCase(mTable->Type, "table") &&
         !Text::EqualsIgnoreCase(mTable->Type, "view"))
         return;
-    std::vector<DBColumnPtr> columns = mTable->Columns().value_or(std::vector<DBColumnPtr>());
+    std::vector<DBColumnPtr> columns =
+        mController->ObjectColumns(*mTable).value_or(std::vector<DBColumnPtr>());
     int keep = -1;
     for (const DBColumnPtr& column : columns) {
         // The menu and the list show names from the file with their
@@ -570,11 +571,13 @@ void TableDetailsScreen::LoadColumns() {
 void TableDetailsScreen::LoadIndexes() {
     const auto keepAlive = KeepAlive();
     mIndexList->DeleteAllRows();
-    for (const DBIndexPtr& index : mTable->Indexes().value_or(std::vector<DBIndexPtr>())) {
+    for (const DBIndexPtr& index :
+         mController->TableIndexes(*mTable).value_or(std::vector<DBIndexPtr>())) {
         mIndexList->AddRow(VisibleText::Of(index->Name));
         int64_t row = mIndexList->LastIndex();
         mIndexList->SetRowTag(row, TagOf(index));
-        std::vector<std::string> names = index->Columns().value_or(std::vector<std::string>());
+        std::vector<std::string> names =
+            mController->IndexColumns(*index).value_or(std::vector<std::string>());
         mIndexList->Cell(row, 2, 1, VisibleText::Of(Text::Join(names, ", ")));
         Cooperative::YieldPoint();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/CooperativeDetail.h"
 #include "platform/Exceptions.h"
+#include "platform/Invariant.h"
 #include "platform/SQLiteHeap.h"
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -935,16 +936,24 @@ SQLiteSavepoint::SQLiteSavepoint(SQLiteDatabase& db, Begin begin) : mDB(db) {
     }
     if (mActive && mOpenedTransaction)
         mDB.mCore->unitTransaction = true;
+    if (mActive)
+        mDepth = ++mDB.mCore->unitDepth;
 }
 
 SQLiteSavepoint::~SQLiteSavepoint() {
     Keep();
 }
 
+void SQLiteSavepoint::Ended() {
+    ORV_ASSERT(mDepth == mDB.mCore->unitDepth, "units on a connection end innermost first");
+    --mDB.mCore->unitDepth;
+    mActive = false;
+}
+
 void SQLiteSavepoint::Keep() {
     if (!mActive)
         return;
-    mActive = false;
+    Ended();
     if (mOpenedTransaction)
         mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();
@@ -968,7 +977,7 @@ bool SQLiteSavepoint::HasWritten() const {
 bool SQLiteSavepoint::Undo() {
     if (!mActive)
         return false;
-    mActive = false;
+    Ended();
     if (mOpenedTransaction)
         mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();

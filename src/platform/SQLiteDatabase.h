@@ -80,6 +80,9 @@ struct DatabaseCore {
     // While a unit (SQLiteSavepoint) runs in a transaction of its own,
     // its end by the engine takes nothing else with it: not reported.
     bool unitTransaction = false;
+    // How many units (SQLiteSavepoint) are active on the connection: they
+    // nest, each ending before the unit it began in.
+    int unitDepth = 0;
     // The engine's count of changed rows when the open transaction began
     // (noted whenever a statement starts outside a transaction).
     int64_t changesAtBegin = 0;
@@ -319,6 +322,11 @@ using SQLiteDatabasePtr = std::shared_ptr<SQLiteDatabase>;
 // kept nor undone is kept when it goes. When the work itself ended the
 // transaction (a COMMIT among a user's statements, a trigger's
 // RAISE(ROLLBACK)) there is nothing left to keep or undo.
+//
+// Units on one connection nest: a unit begun while another is active ends
+// (is kept or undone) before that one does. Their savepoints share one name,
+// and the engine releases or rolls back to the newest savepoint of a name,
+// so an outer unit that ended first would undo to the inner one's start.
 class SQLiteSavepoint {
 public:
     // A unit that reads before it writes begins its own transaction
@@ -342,8 +350,13 @@ public:
     bool HasWritten() const;
 
 private:
+    // Notes the end of an active unit, the innermost one.
+    void Ended();
+
     SQLiteDatabase& mDB;
     bool mActive = false;
+    // The unit's place in the nesting (1: outermost), while it is active.
+    int mDepth = 0;
     bool mOpenedTransaction = false;
     int64_t mChangesBefore = 0;
 };

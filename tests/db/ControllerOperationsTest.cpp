@@ -3,6 +3,8 @@
 // of work, a SQL run with its units and hold, and the creation of a file.
 #include "db/DatabaseController.h"
 #include "db/SQLRun.h"
+#include "db/TableDefinition.h"
+#include "db/TableRebuild.h"
 
 #include "DBTestSupport.h"
 #include "platform/Exceptions.h"
@@ -182,7 +184,7 @@ TEST(ControllerOperations, TableColumnNamesAreTheEnginesList) {
         EXPECT_FALSE(expected.empty()) << o->Name;
     }
     EXPECT_GE(tables, 7);
-    DBObject missing(nullptr);
+    DBObject missing;
     missing.Name = "nowhere";
     EXPECT_TRUE(db.c.TableColumnNames(missing)->empty());
 }
@@ -230,6 +232,69 @@ TEST(ControllerOperations, Units) {
     DatabaseController::Unit closed(db.c);
     EXPECT_FALSE(closed.IsActive());
     EXPECT_FALSE(closed.Undo());
+}
+
+// Units nest: one begun inside another is undone or kept alone, and the
+// outer one then undoes or keeps its own work with it.
+TEST(ControllerOperations, UnitsNest) {
+    Connected db("CREATE TABLE t(a)");
+    {
+        DatabaseController::Unit outer(db.c);
+        db.c.SQLExecute("INSERT INTO t VALUES (1)");
+        {
+            DatabaseController::Unit inner(db.c);
+            ASSERT_TRUE(inner.IsActive());
+            db.c.SQLExecute("INSERT INTO t VALUES (2)");
+            EXPECT_TRUE(inner.Undo());
+        }
+        EXPECT_EQ(db.Rows(), 1) << "the inner unit's row is gone, the outer's stays";
+        {
+            DatabaseController::Unit inner(db.c);
+            db.c.SQLExecute("INSERT INTO t VALUES (3)");
+            inner.Keep();
+        }
+        EXPECT_EQ(db.Rows(), 2);
+        EXPECT_TRUE(outer.Undo());
+    }
+    EXPECT_EQ(db.Rows(), 0) << "the outer unit undid the kept inner one too";
+    EXPECT_FALSE(db.Pending());
+}
+
+#ifndef NDEBUG
+// An outer unit that ended while an inner one is active would release or
+// roll back to the inner one's savepoint (they share a name): a build that
+// checks invariants stops there.
+TEST(ControllerOperationsDeathTest, AnOuterUnitCannotEndBeforeTheInnerOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Connected db("CREATE TABLE t(a)");
+    EXPECT_DEATH(
+        {
+            DatabaseController::Unit outer(db.c);
+            DatabaseController::Unit inner(db.c);
+            db.c.SQLExecute("INSERT INTO t VALUES (1)");
+            outer.Undo();
+        },
+        "units on a connection end innermost first");
+}
+#endif
+
+// Dropping an object is refused while the connection is held (it would join
+// the holder's unit of work), and runs once the holder has let go.
+TEST(ControllerOperations, DropWaitsForTheHolder) {
+    Connected db("CREATE TABLE t(a); CREATE VIEW v AS SELECT a FROM t");
+    DBObject view;
+    view.Type = "view";
+    view.Name = "v";
+    DatabaseController::HoldingPtr holding = db.c.Hold("a SQL run");
+    ASSERT_TRUE(holding);
+    EXPECT_FALSE(db.c.DropObject(view));
+    EXPECT_FALSE(db.c.Error());
+    EXPECT_EQ(db.c.FirstValue("SELECT count(*) FROM sqlite_master WHERE name = 'v'")->Int64Value(),
+              1);
+    holding.reset();
+    EXPECT_TRUE(db.c.DropObject(view)) << db.c.ErrorMessage();
+    EXPECT_EQ(db.c.FirstValue("SELECT count(*) FROM sqlite_master WHERE name = 'v'")->Int64Value(),
+              0);
 }
 
 // Walks a run to its end as the SQL page does; the texts of the outcome.

@@ -46,7 +46,11 @@ DBObjectPtr Find(const std::vector<DBObjectPtr>& objects, const std::string& nam
 
 class Schema : public ::testing::Test {
 protected:
+    Schema() { c.SetConnectionForTesting(db); }
     SQLiteDatabasePtr db = DBTest::NewDatabase(kSchema);
+    // The controller over the same connection, which asks the file about
+    // an object and drops it.
+    DatabaseController c;
     std::vector<DBObjectPtr> Objects() {
         auto objects = GetSchemaObjects(db, TextEncoding::UTF8);
         EXPECT_TRUE(objects.has_value());
@@ -133,8 +137,8 @@ TEST_F(Schema, IndexesAndTheirColumns) {
     EXPECT_FALSE(ab->Unique);
     EXPECT_EQ(automatic->Name, "sqlite_autoindex_alpha_1");
     EXPECT_TRUE(automatic->Unique);
-    EXPECT_EQ(ab->Columns(), (std::vector<std::string>{"b", "a"}));
-    EXPECT_EQ(automatic->Columns(), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(c.IndexColumns(*ab), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(c.IndexColumns(*automatic), (std::vector<std::string>{"c"}));
 
     auto info = GetIndexColumns(db, "ab");
     ASSERT_TRUE(info);
@@ -148,40 +152,41 @@ TEST_F(Schema, IndexesAndTheirColumns) {
     auto quoted = GetTableIndexes(db, "q\"t");
     ASSERT_TRUE(quoted);
     ASSERT_EQ(quoted->size(), 1u);
-    EXPECT_EQ((*quoted)[0]->Columns(), (std::vector<std::string>{"y"}));
+    EXPECT_EQ(c.IndexColumns(*(*quoted)[0]), (std::vector<std::string>{"y"}));
 
-    DBIndex unconnected;
-    unconnected.Name = "ab";
-    EXPECT_FALSE(unconnected.Columns());
-    DBIndex gone(db);
+    DBIndex index;
+    index.Name = "ab";
+    EXPECT_FALSE(DatabaseController().IndexColumns(index));
+    DBIndex gone;
     gone.Name = "gone";
-    ASSERT_TRUE(gone.Columns());
-    EXPECT_TRUE(gone.Columns()->empty());
+    ASSERT_TRUE(c.IndexColumns(gone));
+    EXPECT_TRUE(c.IndexColumns(gone)->empty());
 }
 
 TEST_F(Schema, ColumnsAndIndexesByObjectType) {
     std::vector<DBObjectPtr> objects = Objects();
-    EXPECT_EQ(Find(objects, "vw")->Columns()->size(), 2u);
-    EXPECT_FALSE(Find(objects, "vw")->Indexes());
-    EXPECT_FALSE(Find(objects, "ab")->Columns());
-    EXPECT_FALSE(Find(objects, "tr")->Columns());
-    EXPECT_FALSE(Find(objects, "tr")->Indexes());
-    EXPECT_EQ(Find(objects, "Beta")->Indexes()->size(), 1u);
-    EXPECT_EQ(Find(objects, "a]b")->Columns()->size(), 1u);
+    EXPECT_EQ(c.ObjectColumns(*Find(objects, "vw"))->size(), 2u);
+    EXPECT_FALSE(c.TableIndexes(*Find(objects, "vw")));
+    EXPECT_FALSE(c.ObjectColumns(*Find(objects, "ab")));
+    EXPECT_FALSE(c.ObjectColumns(*Find(objects, "tr")));
+    EXPECT_FALSE(c.TableIndexes(*Find(objects, "tr")));
+    EXPECT_EQ(c.TableIndexes(*Find(objects, "Beta"))->size(), 1u);
+    EXPECT_EQ(c.ObjectColumns(*Find(objects, "a]b"))->size(), 1u);
 
-    DBObject upper(db);
+    DBObject upper;
     upper.Type = "TABLE";
     upper.Name = "Beta";
-    EXPECT_EQ(upper.Columns()->size(), 3u);
-    EXPECT_EQ(upper.Indexes()->size(), 1u);
+    EXPECT_EQ(c.ObjectColumns(upper)->size(), 3u);
+    EXPECT_EQ(c.TableIndexes(upper)->size(), 1u);
 
-    DBObject unconnected;
-    unconnected.Type = "table";
-    unconnected.Name = "Beta";
-    EXPECT_FALSE(unconnected.Columns());
-    EXPECT_FALSE(unconnected.Indexes());
-    EXPECT_FALSE(unconnected.IsIntegerPrimaryKey("id"));
-    EXPECT_THROW(unconnected.Drop(), NilObjectException);
+    DBObject table;
+    table.Type = "table";
+    table.Name = "Beta";
+    DatabaseController unconnected;
+    EXPECT_FALSE(unconnected.ObjectColumns(table));
+    EXPECT_FALSE(unconnected.TableIndexes(table));
+    EXPECT_FALSE(unconnected.IsIntegerPrimaryKey(table, "id"));
+    EXPECT_THROW(unconnected.DropObject(table), NilObjectException);
 }
 
 TEST(SchemaModel, IsIntegerPrimaryKeyOnlyForTheRowidAlias) {
@@ -207,18 +212,22 @@ TEST(SchemaModel, IsIntegerPrimaryKeyOnlyForTheRowidAlias) {
         {"CREATE TABLE u(id INTEGER PRIMARY KEY); CREATE VIEW t AS SELECT id FROM u", "id", false},
     };
     for (const Case& c : cases) {
-        auto db = DBTest::NewDatabase(c.create);
-        DBObject t(db);
+        DatabaseController controller;
+        controller.SetConnectionForTesting(DBTest::NewDatabase(c.create));
+        DBObject t;
         t.Type = "table";
         t.Name = "t";
-        EXPECT_EQ(t.IsIntegerPrimaryKey(c.column), c.expected) << c.create << " / " << c.column;
+        EXPECT_EQ(controller.IsIntegerPrimaryKey(t, c.column), c.expected)
+            << c.create << " / " << c.column;
     }
-    auto db = DBTest::NewDatabase("CREATE TABLE [my t](Id INTEGER PRIMARY KEY)");
-    DBObject quoted(db);
+    DatabaseController controller;
+    controller.SetConnectionForTesting(
+        DBTest::NewDatabase("CREATE TABLE [my t](Id INTEGER PRIMARY KEY)"));
+    DBObject quoted;
     quoted.Name = "my t";
-    EXPECT_TRUE(quoted.IsIntegerPrimaryKey("id"));
+    EXPECT_TRUE(controller.IsIntegerPrimaryKey(quoted, "id"));
     quoted.Name = "missing";
-    EXPECT_FALSE(quoted.IsIntegerPrimaryKey("id"));
+    EXPECT_FALSE(controller.IsIntegerPrimaryKey(quoted, "id"));
 }
 
 TEST_F(Schema, DropTablesAndViews) {
@@ -226,14 +235,14 @@ TEST_F(Schema, DropTablesAndViews) {
     for (const char* name : {"Order Details", "a]b", "q\"t", "it's", "Größe", "vw"}) {
         DBObjectPtr o = Find(objects, name);
         ASSERT_TRUE(o) << name;
-        EXPECT_TRUE(o->Drop()) << name << ": " << db->ErrorMessage();
+        EXPECT_TRUE(c.DropObject(*o)) << name << ": " << db->ErrorMessage();
         // Dropped already: the second time fails and says why.
-        EXPECT_FALSE(o->Drop()) << name;
+        EXPECT_FALSE(c.DropObject(*o)) << name;
         EXPECT_TRUE(db->Error());
     }
     // Only tables and views are dropped.
-    EXPECT_FALSE(Find(objects, "ab")->Drop());
-    EXPECT_FALSE(Find(objects, "tr")->Drop());
+    EXPECT_FALSE(c.DropObject(*Find(objects, "ab")));
+    EXPECT_FALSE(c.DropObject(*Find(objects, "tr")));
     EXPECT_EQ(
         NamesOf(Objects()),
         (std::vector<std::string>{"Beta", "ab", "alpha", "sqlite_autoindex_alpha_1", "tr", "uq"}));
@@ -290,12 +299,14 @@ TEST(SchemaHelpers, EmptyDatabaseAndOtherConnections) {
         VacuumDatabase(db);
     }
     EXPECT_TRUE(other->Executed.empty());
-    DBObject onOther(other);
-    onOther.Type = "table";
-    onOther.Name = "t";
-    EXPECT_FALSE(onOther.Columns());
-    EXPECT_FALSE(onOther.IsIntegerPrimaryKey("id"));
-    EXPECT_TRUE(onOther.Drop());
+    DatabaseController onOther;
+    onOther.SetConnectionForTesting(other);
+    DBObject t;
+    t.Type = "table";
+    t.Name = "t";
+    EXPECT_FALSE(onOther.ObjectColumns(t));
+    EXPECT_FALSE(onOther.IsIntegerPrimaryKey(t, "id"));
+    EXPECT_TRUE(onOther.DropObject(t));
     EXPECT_EQ(other->Executed, std::vector<std::string>{"DROP TABLE [t]"});
 }
 
@@ -333,7 +344,7 @@ TEST(SchemaHelpers, UTF16Databases) {
         EXPECT_EQ(g.SQL, "CREATE TABLE \"Größe\"(\"Maß\" TEXT)");
         EXPECT_EQ((*objects)[1]->Name, "sqlite_autoindex_t_1");
         EXPECT_EQ((*objects)[1]->SQL, "");
-        auto columns = g.Columns();
+        auto columns = c.ObjectColumns(g);
         ASSERT_TRUE(columns);
         ASSERT_EQ(columns->size(), 1u);
         EXPECT_EQ((*columns)[0]->Name, "Maß");

@@ -75,7 +75,7 @@ protected:
             "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name = ?", {name});
         if (!rs || rs->IsEOF())
             return nullptr;
-        auto o = std::make_shared<DBObject>(mController->ConnectionForTesting());
+        auto o = std::make_shared<DBObject>();
         o->Type = rs->IdxField(1).StringValue();
         o->Name = rs->IdxField(2).StringValue();
         o->TableName = rs->IdxField(3).StringValue();

@@ -90,7 +90,7 @@ TEST_F(TableDesignerTest, CreateTableTextAndTheTableItMakes) {
         EXPECT_EQ(Value("SELECT sql FROM sqlite_master WHERE name = '" +
                         Text::ReplaceAll(c.table, "'", "''") + "'"),
                   c.statement.substr(0, c.statement.size() - 1));
-        auto columns = Object(c.table)->Columns();
+        auto columns = mController->ObjectColumns(*Object(c.table));
         ASSERT_TRUE(columns);
         ASSERT_EQ(columns->size(), c.columns.size());
         for (size_t i = 0; i < columns->size(); ++i)

@@ -288,3 +288,24 @@ TEST(TextDocument, SelectionRulesKeepEndsOffCRLFAndOverPlaceholders) {
     EXPECT_EQ(f->selection.caretLine, 2);
     EXPECT_EQ(f->selection.caret, 5);
 }
+
+#ifndef NDEBUG
+// A record whose replay began another replay would have the inner one clear
+// the replaying flag, and the rest of the outer one's edits recorded: a build
+// that checks invariants stops there.
+TEST(UndoManagerDeathTest, AReplayCannotBeginAnother) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Reentrant : UndoableAction {
+        UndoManager* history = nullptr;
+        int64_t EventID() const override { return 0; }
+        void SetEventID(int64_t) override {}
+        void Redo() override {}
+        void Undo() override { history->Redo(); }
+    };
+    UndoManager history;
+    auto record = std::make_shared<Reentrant>();
+    record->history = &history;
+    history.Push(record);
+    EXPECT_DEATH(history.Undo(), "replays do not nest");
+}
+#endif

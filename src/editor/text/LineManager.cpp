@@ -5,6 +5,7 @@
 #include "editor/text/LineManager.h"
 
 #include "editor/text/MessageBus.h"
+#include "platform/Invariant.h"
 
 #include <algorithm>
 
@@ -25,6 +26,42 @@ void LineManager::setText(int64_t length) {
     createLines(0, 0, length, 0, -1, false);
     NotifyLineCountChanged();
     NotifyMaxLineLengthChanged(longestLineIndex);
+    CheckTable(0, 0);
+}
+
+void LineManager::CheckTable([[maybe_unused]] int64_t first, [[maybe_unused]] int64_t last) const {
+#ifndef NDEBUG
+    const int64_t count = Count();
+    ORV_ASSERT(count >= 1, "the table has a line");
+    ORV_ASSERT(mStarts.size() == mLengths.size() && mInfo.size() == mLengths.size() &&
+                   mMade.size() == mLengths.size(),
+               "the line arrays hold one entry per line");
+    ORV_ASSERT(mStepLine >= 0 && mStepLine <= count, "the offset step lies in the table");
+    ORV_ASSERT(LineOffsetAt(0) == 0, "line 0 starts at 0");
+    ORV_ASSERT(TableEnd() == TextLength(), "the lines' lengths add up to the text's");
+    ORV_ASSERT(LineDelimiterAt(count - 1) == 0, "the last line has no delimiter");
+    ORV_ASSERT(needsLongestRescan || (longestLineIndex >= -1 && longestLineIndex < count),
+               "the longest line is one of the table's");
+    const GapBuffer* storage = TextStorage.get();
+    auto charAt = [storage](int64_t i) { return storage ? storage->CharAt(i) : char32_t(0); };
+    for (int64_t i = std::max<int64_t>(first - 1, 0); i <= std::min(last + 1, count - 1); ++i) {
+        const int64_t end = LineOffsetAt(i) + LineLengthAt(i);
+        const int64_t delimiter = LineDelimiterAt(i);
+        if (i + 1 < count) {
+            ORV_ASSERT(end == LineOffsetAt(i + 1), "each line starts where the one before ends");
+            ORV_ASSERT((delimiter == 1 || delimiter == 2) && LineLengthAt(i) >= delimiter,
+                       "every line but the last ends in one delimiter");
+            ORV_ASSERT(delimiter == 2 ? charAt(end - 2) == U'\r' && charAt(end - 1) == U'\n'
+                                      : charAt(end - 1) == U'\n' ||
+                                            (charAt(end - 1) == U'\r' && charAt(end) != U'\n'),
+                       "a delimiter is CR LF, CR or LF, and a CR LF pair is never split");
+        }
+        if (const TextLine* line = Made(i))
+            ORV_ASSERT(line->Length() == LineLengthAt(i) && line->delimiterLength == delimiter &&
+                           line->mIndex == i,
+                       "a made line agrees with the table");
+    }
+#endif
 }
 
 void LineManager::clear() {

@@ -248,6 +248,11 @@ private:
     // Sets lineEnding to the first delimiter of a split (kept when there is
     // none; CR LF when there is none and it is empty).
     void TakeLineEnding(const LineSplit& split);
+    // Checks the invariants above once an operation has completed: those of
+    // the whole table that take constant time, and the joins and delimiters
+    // of lines [first - 1, last + 1], where the operation changed the table.
+    // Does nothing where NDEBUG is defined.
+    void CheckTable(int64_t first, int64_t last) const;
 
     // Line array maintenance: keeps the arrays, the made lines' owner and
     // index, and the offset step.

@@ -81,8 +81,11 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
             longestLineLength = newLength;
             NotifyMaxLineLengthChanged(first);
         }
+        CheckTable(first, first);
         return;
     }
+    // The last line the edit left changed (the first, unless it re-split).
+    int64_t last = first;
     if (line) {
         const bool removesPairHalf =
             length == 1 && LineDelimiterAt(first) == 2 && offset >= lineEnd(first) - 2;
@@ -151,7 +154,7 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
                                     line->isContinuedFromLine, markDirty, newLength - oldLength);
             if (TextLinePtr head = getLine(first))
                 head->AdoptLine(line.get());
-            (void)made;
+            last = first + std::max<int64_t>(made - 1, 0);
             if (carried) {
                 if (TextLinePtr head = getLine(first))
                     head->Context = carried;
@@ -163,6 +166,8 @@ void LineManager::replace(int64_t offset, int64_t length, const std::string& tex
         rescanLengths();
     if (Count() != oldCount)
         NotifyLineCountChanged();
+    if (oldCount > 0)
+        CheckTable(first, last);
 }
 
 void LineManager::fixOffsets(int64_t firstLine, int64_t offset) {

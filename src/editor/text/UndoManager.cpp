@@ -2,6 +2,7 @@
 
 #include "editor/text/TextDocument.h"
 
+#include "platform/Invariant.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
 
@@ -88,6 +89,7 @@ void UndoableReplace::Redo() {
 }
 
 bool UndoManager::IsDirty() const {
+    ORV_ASSERT(!mCleanAtBottom || mCleanTop.expired(), "the clean point is one place");
     if (mCleanAtBottom)
         return !UndoStack.empty();
     return UndoStack.empty() || !SameRecord(mCleanTop, UndoStack.back());
@@ -103,6 +105,10 @@ void UndoManager::Push(const UndoableActionPtr& record) {
 
 bool UndoManager::ReplayTop(std::vector<UndoableActionPtr>& from,
                             std::vector<UndoableActionPtr>& to, int64_t eventID, bool undo) {
+    // A replay that began another would have the inner one clear the flag
+    // while the outer still replays, whose edits would then be recorded.
+    ORV_ASSERT(!undoing, "replays do not nest");
+    ORV_ASSERT(!from.empty() && from.back(), "a replay takes a record from its stack");
     FlagScope replaying(undoing);
     UndoableActionPtr top = from.back();
     if (top->EventID() != eventID)
@@ -119,24 +125,30 @@ bool UndoManager::ReplayTop(std::vector<UndoableActionPtr>& from,
 void UndoManager::Undo(int64_t eventID) {
     if (!CanUndo())
         return;
+    [[maybe_unused]] const size_t records = UndoStack.size() + RedoStack.size();
     for (;;) {
         const bool did = ReplayTop(UndoStack, RedoStack, eventID, true);
         Cooperative::YieldPoint();
         if (eventID == 0 || !CanUndo() || !did)
             break;
     }
+    ORV_ASSERT(UndoStack.size() + RedoStack.size() == records,
+               "replays move records between the stacks and record none");
     MenusChanged();
 }
 
 void UndoManager::Redo(int64_t eventID) {
     if (!CanRedo())
         return;
+    [[maybe_unused]] const size_t records = UndoStack.size() + RedoStack.size();
     for (;;) {
         const bool did = ReplayTop(RedoStack, UndoStack, eventID, false);
         Cooperative::YieldPoint();
         if (eventID == 0 || !CanRedo() || !did)
             break;
     }
+    ORV_ASSERT(UndoStack.size() + RedoStack.size() == records,
+               "replays move records between the stacks and record none");
     MenusChanged();
 }
 

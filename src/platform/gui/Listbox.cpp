@@ -1,5 +1,6 @@
 #include "platform/gui/Listbox.h"
 
+#include "platform/Invariant.h"
 #include "platform/LargeAllocator.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -139,6 +140,7 @@ public:
         (*this)[mSize++] = v;
     }
     void erase(size_t i) {
+        ORV_ASSERT(i < mSize, "an erased record is one of the array's");
         for (; i + 1 < mSize; ++i)
             (*this)[i] = (*this)[i + 1];
         --mSize;
@@ -301,6 +303,14 @@ struct Listbox::Store {
         return size;
     }
 
+    // A row's old copy of bytes, now dead.
+    void Retire(size_t bytes) {
+        ORV_ASSERT(bytes <= liveBytes, "a row's old copy was counted live");
+        liveBytes -= bytes;
+        deadBytes += bytes;
+    }
+
+    // Room for a row's copy of size bytes, named by row.
     char* Reserve(size_t size, Row& row) {
         ++changes;
         if (chunks.empty() || fill + size > chunkSizes.back()) {
@@ -310,6 +320,9 @@ struct Listbox::Store {
             chunkSizes.push_back(cap);
             fill = 0;
         }
+        // A row record names its chunk in 22 bits and its offset in 32.
+        ORV_ASSERT(chunks.size() - 1 <= 0x3FFFFF, "the chunk's number fits its row record");
+        ORV_ASSERT(fill <= std::numeric_limits<uint32_t>::max(), "the offset fits its row record");
         row.chunk = uint32_t(chunks.size() - 1) & 0x3FFFFF;
         row.offset = uint32_t(fill);
         fill += size;
@@ -321,7 +334,9 @@ struct Listbox::Store {
     void Write(Row& row, const std::string_view* texts, size_t n) {
         const bool tagged = row.tagKind == kIntTag;
         const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
-        char* p = Reserve((tagged ? VarintSize(tag) : 0) + Encoded(texts, n), row);
+        const size_t size = (tagged ? VarintSize(tag) : 0) + Encoded(texts, n);
+        char* p = Reserve(size, row);
+        [[maybe_unused]] const char* const begin = p;
         if (tagged)
             PutVarint(p, tag);
         PutVarint(p, n);
@@ -331,6 +346,7 @@ struct Listbox::Store {
                 std::memcpy(p, texts[i].data(), texts[i].size());
             p += texts[i].size();
         }
+        ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
     }
 
     // Where the row's copy starts, its tag first; where its texts start.
@@ -400,6 +416,7 @@ struct Listbox::Store {
     // Copies the row anew with the tag of the kind (with integer, its value),
     // the old copy dead.
     void Retag(size_t r, uint8_t kind, int64_t integer) {
+        ORV_ASSERT(r < rows.size(), "a retagged row is one of the store's");
         Row& row = rows[r];
         const size_t old = RowSize(row);
         const char* start = Start(row);
@@ -427,8 +444,7 @@ struct Listbox::Store {
         std::memcpy(p, start, body);
         moved.tagKind = kind & 3;
         rows[r] = moved;
-        liveBytes -= old;
-        deadBytes += old;
+        Retire(old);
         if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
             Compact();
     }
@@ -441,6 +457,7 @@ struct Listbox::Store {
         std::vector<bool> hasExact;
     };
     void Decode(size_t r, Decoded& d) const {
+        ORV_ASSERT(r < rows.size(), "a decoded row is one of the store's");
         const char* p = Start(rows[r]);
         size_t n = GetVarint(p);
         d.texts.assign(n, std::string());
@@ -455,6 +472,10 @@ struct Listbox::Store {
         const uint8_t styles = rows[r].styles;
         if (!styles)
             return;
+        // A pattern holds a style byte for each of its rows' cells.
+        ORV_ASSERT(styles == kOwnStyles ||
+                       (styles < patterns.size() && patterns[styles].size() == n),
+                   "a styled row's pattern has a byte per cell");
         for (size_t i = 0; i < n; ++i) {
             uint8_t b = styles == kOwnStyles ? uint8_t(*p++) : uint8_t(patterns[styles][i]);
             d.styles[i] = b & uint8_t(~kHasExact);
@@ -488,7 +509,9 @@ struct Listbox::Store {
         Row& row = rows[r];
         const bool tagged = row.tagKind == kIntTag;
         const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
-        char* p = Reserve((tagged ? VarintSize(tag) : 0) + size, row);
+        const size_t whole = (tagged ? VarintSize(tag) : 0) + size;
+        char* p = Reserve(whole, row);
+        [[maybe_unused]] const char* const begin = p;
         if (tagged)
             PutVarint(p, tag);
         PutVarint(p, n);
@@ -508,11 +531,10 @@ struct Listbox::Store {
                 p += d.exact[i].size();
             }
         }
+        ORV_ASSERT(size_t(p - begin) == whole, "a row's copy fills the room reserved for it");
         row.styles = styles;
-        if (!fresh) {
-            liveBytes -= old;
-            deadBytes += old;
-        }
+        if (!fresh)
+            Retire(old);
     }
 
     // The style byte and exact text of a styled row's cell (none: 0 and
@@ -567,6 +589,7 @@ struct Listbox::Store {
             size += VarintSize(texts[i].size()) + texts[i].size();
         Row row;
         char* p = Reserve(size, row);
+        [[maybe_unused]] const char* const begin = p;
         PutVarint(p, n);
         for (size_t i = 0; i < n; ++i) {
             const std::string& t = texts[i];
@@ -574,6 +597,7 @@ struct Listbox::Store {
             std::memcpy(p, t.data(), t.size());
             p += t.size();
         }
+        ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
         rows.push_back(row);
     }
 
@@ -598,6 +622,7 @@ struct Listbox::Store {
     }
 
     void SetCell(int64_t r, int column, std::string_view text) {
+        ORV_ASSERT(r >= 0 && size_t(r) < rows.size(), "a written row is one of the store's");
         if (rows[size_t(r)].styles) {
             SetStyledCell(r, column, text, 0, nullptr);
             return;
@@ -614,8 +639,7 @@ struct Listbox::Store {
         std::vector<std::string> copies(texts.begin(), texts.end());
         std::vector<std::string_view> views(copies.begin(), copies.end());
         Write(row, views.data(), views.size());
-        liveBytes -= old;
-        deadBytes += old;
+        Retire(old);
         if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
             Compact();
     }
@@ -641,8 +665,7 @@ struct Listbox::Store {
             std::vector<std::string> copies(texts.begin(), texts.begin() + long(columns));
             std::vector<std::string_view> views(copies.begin(), copies.end());
             Write(row, views.data(), views.size());
-            liveBytes -= old;
-            deadBytes += old;
+            Retire(old);
         }
         for (auto& [r, cells] : cellTags)
             for (auto it = cells.begin(); it != cells.end();)
@@ -654,7 +677,8 @@ struct Listbox::Store {
     void Compact() {
         std::vector<ListboxStorage::Block> oldChunks;
         oldChunks.swap(chunks);
-        chunkSizes.clear();
+        std::vector<size_t> oldSizes;
+        oldSizes.swap(chunkSizes);
         fill = 0;
         liveBytes = deadBytes = 0;
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -665,6 +689,8 @@ struct Listbox::Store {
                 while (uint8_t(*start++) & 0x80) {
                 }
             const size_t size = size_t(start - raw) + EncodedSize(start, row.styles);
+            ORV_ASSERT(row.chunk < oldChunks.size() && row.offset + size <= oldSizes[row.chunk],
+                       "a row's copy lies in its chunk");
             char* dest = Reserve(size, row);
             std::memcpy(dest, raw, size);
         }
@@ -690,9 +716,9 @@ struct Listbox::Store {
     }
 
     void Remove(int64_t r) {
+        ORV_ASSERT(r >= 0 && size_t(r) < rows.size(), "a removed row is one of the store's");
         ++changes;
-        liveBytes -= RowSizeAt(size_t(r));
-        deadBytes += RowSizeAt(size_t(r));
+        Retire(RowSizeAt(size_t(r)));
         rows.erase(size_t(r));
         std::unordered_map<int64_t, Variant> tags;
         for (auto& [k, v] : objectTags)
@@ -1989,6 +2015,7 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
     // Written in place: a load of a million rows copies each text once.
     Store::Row row;
     char* p = mStore->Reserve(size, row);
+    [[maybe_unused]] const char* const begin = p;
     if (tagKind == kIntTag)
         PutVarint(p, zigzag);
     PutVarint(p, n);
@@ -2008,6 +2035,7 @@ void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, i
             p += e.size();
         }
     }
+    ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
     row.tagKind = tagKind & 3;
     row.styles = styles;
     mStore->rows.push_back(row);
@@ -2067,6 +2095,8 @@ struct Listbox::Reordered {
 };
 
 void Listbox::PutInOrder(Reordered& r, const std::vector<int64_t>& order) {
+    ORV_ASSERT(r.rows.size() == mStore->rows.size() && order.size() == r.rows.size(),
+               "a new order holds every row once");
     std::swap(mStore->rows, r.rows);
     ++mStore->changes;
     // The sparse tables follow their rows.
@@ -2075,12 +2105,16 @@ void Listbox::PutInOrder(Reordered& r, const std::vector<int64_t>& order) {
         for (size_t i = 0; i < order.size(); ++i)
             placeOf[size_t(order[i])] = int64_t(i);
         std::unordered_map<int64_t, Variant> tags;
-        for (auto& [k, v] : mStore->objectTags)
+        for (auto& [k, v] : mStore->objectTags) {
+            ORV_ASSERT(k >= 0 && size_t(k) < order.size(), "a row's tag is kept by its row");
             tags.emplace(placeOf[size_t(k)], std::move(v));
+        }
         mStore->objectTags.swap(tags);
         std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
-        for (auto& [k, v] : mStore->cellTags)
+        for (auto& [k, v] : mStore->cellTags) {
+            ORV_ASSERT(k >= 0 && size_t(k) < order.size(), "a cell's tag is kept by its row");
             cells.emplace(placeOf[size_t(k)], std::move(v));
+        }
         mStore->cellTags.swap(cells);
     }
     mNative->syncingSelection = true;
