@@ -1,7 +1,8 @@
 #include "db/TableDefinition.h"
 
-#include "db/SqlTokens.h"
 #include "platform/Text.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlTokens.h"
 
 #include <algorithm>
 #include <set>
@@ -10,13 +11,6 @@ using SqlTokens::Kind;
 using SqlTokens::Token;
 
 namespace TableSQL {
-
-std::string Quote(const std::string& name) {
-    std::string out = "\"";
-    out += Text::ReplaceAll(name, "\"", "\"\"");
-    out += '"';
-    return out;
-}
 
 namespace {
 
@@ -539,12 +533,12 @@ std::string Expression(const std::string& e) {
 std::string QuotedList(const std::vector<std::string>& names) {
     std::string out = "(";
     for (size_t i = 0; i < names.size(); ++i)
-        out += (i ? ", " : "") + TableSQL::Quote(names[i]);
+        out += (i ? ", " : "") + Sql::Quote(names[i]);
     return out + ")";
 }
 
 std::string ForeignKeyClauseSQL(const ForeignKeyDef& fk) {
-    std::string out = "REFERENCES " + TableSQL::Quote(fk.ParentTable);
+    std::string out = "REFERENCES " + Sql::Quote(fk.ParentTable);
     if (!fk.ParentColumns.empty())
         out += " " + QuotedList(fk.ParentColumns);
     if (!fk.OnDelete.empty())
@@ -552,14 +546,14 @@ std::string ForeignKeyClauseSQL(const ForeignKeyDef& fk) {
     if (!fk.OnUpdate.empty())
         out += " ON UPDATE " + Text::Uppercase(fk.OnUpdate);
     if (!fk.Match.empty())
-        out += " MATCH " + TableSQL::Quote(fk.Match);
+        out += " MATCH " + Sql::Quote(fk.Match);
     if (!fk.Deferrable.empty())
         out += " " + fk.Deferrable;
     return out;
 }
 
 std::string ConstraintName(const std::string& name) {
-    return name.empty() ? std::string() : "CONSTRAINT " + TableSQL::Quote(name) + " ";
+    return name.empty() ? std::string() : "CONSTRAINT " + Sql::Quote(name) + " ";
 }
 
 std::string Conflict(const std::string& algorithm) {
@@ -695,7 +689,7 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
         return std::nullopt;
     };
 
-    auto cols = db.SQLSelectOne("PRAGMA main.table_xinfo(" + TableSQL::Quote(name) + ")");
+    auto cols = db.SQLSelectOne("PRAGMA main.table_xinfo(" + Sql::Quote(name) + ")");
     if (!cols) {
         error = db.ErrorMessage();
         return std::nullopt;
@@ -757,7 +751,7 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
         std::string onUpdate, onDelete;
     };
     std::map<int64_t, Reported> reported;
-    auto fks = db.SQLSelectOne("PRAGMA main.foreign_key_list(" + TableSQL::Quote(name) + ")");
+    auto fks = db.SQLSelectOne("PRAGMA main.foreign_key_list(" + Sql::Quote(name) + ")");
     if (!fks) {
         error = db.ErrorMessage();
         return std::nullopt;
@@ -915,7 +909,7 @@ std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
         out += t.ConstraintKind == K::PrimaryKey ? "PRIMARY KEY (" : "UNIQUE (";
         for (size_t i = 0; i < t.Columns.size(); ++i) {
             const auto& ic = t.Columns[i];
-            out += (i ? ", " : "") + TableSQL::Quote(mapped(ic.Name));
+            out += (i ? ", " : "") + Sql::Quote(mapped(ic.Name));
             if (!ic.Collate.empty())
                 out += " COLLATE " + ic.Collate;
             if (ic.Desc)
@@ -935,11 +929,11 @@ std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
 }
 
 std::string TableDefinition::CreateSQL(const std::string& name) const {
-    std::string out = "CREATE TABLE " + TableSQL::Quote(name) + " (";
+    std::string out = "CREATE TABLE " + Sql::Quote(name) + " (";
     const char* sep = "\n  ";
     for (const ColumnDef& c : Columns) {
         std::string body = ColumnBodySQL(c);
-        out += sep + TableSQL::Quote(c.Name) + (body.empty() ? "" : " " + body);
+        out += sep + Sql::Quote(c.Name) + (body.empty() ? "" : " " + body);
         sep = ",\n  ";
     }
     for (const TableConstraintDef& t : Constraints) {

@@ -6,6 +6,8 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/Yield.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlScript.h"
 
 #include <sqlite3.h>
 
@@ -74,43 +76,28 @@ void DatabaseRecord::Column(const std::string& name, const Variant& value) {
 
 namespace {
 
-// The text after the blanks and comments at p.
-const char* SkipBlanksAndComments(const char* p) {
-    for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-            ++p;
-        if (p[0] == '-' && p[1] == '-') {
-            while (*p && *p != '\n')
-                ++p;
-        } else if (p[0] == '/' && p[1] == '*') {
-            p += 2;
-            while (*p && !(p[0] == '*' && p[1] == '/'))
-                ++p;
-            if (*p)
-                p += 2;
-        } else {
-            return p;
-        }
-    }
+// The offset of the text after the blanks and comments at at.
+size_t SkipBlanksAndComments(std::string_view sql, size_t at) {
+    return SqlScript::SkipBlanksAndComments(sql, at);
 }
 
-// The word at p (letters, and with identifier characters also digits and
-// "_"), moving p past it.
-std::string ReadWord(const char*& p, bool identifier = false) {
+// The word at at (letters, and with identifier characters also digits and
+// "_"), moving at past it.
+std::string ReadWord(std::string_view sql, size_t& at, bool identifier = false) {
     std::string word;
     auto part = [identifier](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
                (identifier && ((c >= '0' && c <= '9') || c == '_'));
     };
-    while (part(*p))
-        word.push_back(*p++);
+    while (at < sql.size() && part(sql[at]))
+        word.push_back(sql[at++]);
     return word;
 }
 
 // The statement's first keyword, upper case, skipping blanks and comments.
-std::string FirstKeyword(const char* sql) {
-    const char* p = SkipBlanksAndComments(sql);
-    return Text::Uppercase(ReadWord(p));
+std::string FirstKeyword(std::string_view sql) {
+    size_t at = SkipBlanksAndComments(sql, 0);
+    return Text::Uppercase(ReadWord(sql, at));
 }
 
 bool ExemptFromImplicitBegin(const std::string& kw) {
@@ -122,13 +109,7 @@ bool ExemptFromImplicitBegin(const std::string& kw) {
     return false;
 }
 
-// Built by appending: g++ 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
-std::string QuoteIdentifier(const std::string& name) {
-    std::string out = "\"";
-    out += Text::ReplaceAll(name, "\"", "\"\"");
-    out += '"';
-    return out;
-}
+using Sql::Quote;
 
 FieldType FieldTypeOf(const std::string& declared) {
     std::string t = Text::Uppercase(declared);
@@ -221,9 +202,8 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
         }
         return stmt;
     };
-    std::string qualified = (schema ? QuoteIdentifier(schema) + "." : std::string());
-    sqlite3_stmt* info =
-        prepare("PRAGMA " + qualified + "table_info(" + QuoteIdentifier(table) + ")");
+    std::string qualified = (schema ? Quote(schema) + "." : std::string());
+    sqlite3_stmt* info = prepare("PRAGMA " + qualified + "table_info(" + Quote(table) + ")");
     if (!info)
         return false;
     std::string candidate;
@@ -251,7 +231,7 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
     if (!out.Free)
         return false;
     sqlite3_stmt* probe =
-        prepare(std::string("SELECT ") + out.Free + " FROM " + qualified + QuoteIdentifier(table));
+        prepare(std::string("SELECT ") + out.Free + " FROM " + qualified + Quote(table));
     if (!probe)
         return false; // no rowid at all
     // A single INTEGER key that the engine does not resolve rowid to (a key
@@ -803,40 +783,40 @@ bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
 }
 
 std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
-    return FirstKeyword(sql.c_str());
+    return FirstKeyword(sql);
 }
 
 std::string SQLiteDatabase::LeadingKeyword(const std::string& sql, size_t from) {
     if (from >= sql.size())
         return std::string();
-    const char* p = SkipBlanksAndComments(sql.c_str() + from);
-    while (*p == ';')
-        p = SkipBlanksAndComments(p + 1);
-    return Text::Uppercase(ReadWord(p));
+    size_t at = SkipBlanksAndComments(sql, from);
+    while (at < sql.size() && sql[at] == ';')
+        at = SkipBlanksAndComments(sql, at + 1);
+    return Text::Uppercase(ReadWord(sql, at));
 }
 
 std::string SQLiteDatabase::TransactionFreeStatement(const std::string& sql, size_t from) {
     if (from >= sql.size())
         return std::string();
-    const char* p = SkipBlanksAndComments(sql.c_str() + from);
-    while (*p == ';')
-        p = SkipBlanksAndComments(p + 1);
-    std::string keyword = Text::Uppercase(ReadWord(p));
+    size_t at = SkipBlanksAndComments(sql, from);
+    while (at < sql.size() && sql[at] == ';')
+        at = SkipBlanksAndComments(sql, at + 1);
+    std::string keyword = Text::Uppercase(ReadWord(sql, at));
     if (keyword == "VACUUM" || keyword == "ATTACH" || keyword == "DETACH" || keyword == "BEGIN")
         return keyword;
     if (keyword != "PRAGMA")
         return std::string();
     // PRAGMA [schema.]name = value, or name(value); reading a pragma's
     // value is allowed in a transaction.
-    p = SkipBlanksAndComments(p);
-    std::string name = ReadWord(p, true);
-    p = SkipBlanksAndComments(p);
-    if (*p == '.') {
-        p = SkipBlanksAndComments(p + 1);
-        name = ReadWord(p, true);
-        p = SkipBlanksAndComments(p);
+    at = SkipBlanksAndComments(sql, at);
+    std::string name = ReadWord(sql, at, true);
+    at = SkipBlanksAndComments(sql, at);
+    if (at < sql.size() && sql[at] == '.') {
+        at = SkipBlanksAndComments(sql, at + 1);
+        name = ReadWord(sql, at, true);
+        at = SkipBlanksAndComments(sql, at);
     }
-    if (*p != '=' && *p != '(')
+    if (at >= sql.size() || (sql[at] != '=' && sql[at] != '('))
         return std::string();
     for (const char* pragma : {"journal_mode", "foreign_keys", "legacy_alter_table", "synchronous"})
         if (Text::EqualsIgnoreCase(name, pragma))
@@ -861,7 +841,7 @@ int64_t SQLiteDatabase::LastRowID() const {
 }
 
 RecordSetPtr SQLiteDatabase::FieldSchema(const std::string& table) {
-    RecordSetPtr info = SQLSelectOne("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    RecordSetPtr info = SQLSelectOne("PRAGMA table_info(" + Quote(table) + ")");
     if (!info || info->IsEOF())
         return nullptr;
     RecordSetPtr rs(new RecordSet(mCore, nullptr, false));
@@ -892,12 +872,12 @@ bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord
             names += ", ";
             marks += ", ";
         }
-        names += QuoteIdentifier(name);
+        names += Quote(name);
         marks += "?";
         values.push_back(value);
     }
     std::string sql =
-        "INSERT INTO " + QuoteIdentifier(table) +
+        "INSERT INTO " + Quote(table) +
         (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
     return SQLExecuteBound(sql, values);
 }
@@ -1163,7 +1143,7 @@ bool RecordSet::Update() {
         mCore->SetError(SQLITE_ERROR, "The row cannot be edited: its rowid is not selected");
         return false;
     }
-    std::string sql = "UPDATE " + QuoteIdentifier(schema) + "." + QuoteIdentifier(table) + " SET ";
+    std::string sql = "UPDATE " + Quote(schema) + "." + Quote(table) + " SET ";
     std::vector<Variant> params;
     for (size_t k = 0; k < mEdits.size(); ++k) {
         const char* origin = sqlite3_column_origin_name(mStmt, mEdits[k].first - 1);
@@ -1175,7 +1155,7 @@ bool RecordSet::Update() {
         }
         if (k)
             sql += ", ";
-        sql += QuoteIdentifier(origin) + " = ?";
+        sql += Quote(origin) + " = ?";
         params.push_back(mEdits[k].second);
     }
     sql += std::string(" WHERE ") + names.Free + " = ?";

@@ -1,8 +1,6 @@
 // Statement bounds by the engine's own rule, the statement at a caret, and
 // byte offsets as the editor's lines and columns.
-#include "db/SqlScript.h"
-
-#include "DBTestSupport.h"
+#include "sql/SqlScript.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
-#include "db/SqlScript.h"
+#include "sql/SqlScript.h"
 
-#include "platform/SQLiteDatabase.h"
+#include "sql/SqlTokens.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -8,48 +10,25 @@ namespace SqlScript {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using SqlTokens::IsBlank;
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // The offset just past the string, quoted name or comment that begins at
-// at, or at itself when none begins there.
+// at (the text's end when it does not end), or at itself when none begins
+// there.
 size_t SkipQuoted(std::string_view sql, size_t at) {
-    const size_t n = sql.size();
-    const char c = sql[at];
-    if (c == '-' && at + 1 < n && sql[at + 1] == '-') {
-        const size_t eol = sql.find('\n', at + 2);
-        return eol == std::string_view::npos ? n : eol + 1;
-    }
-    if (c == '/' && at + 1 < n && sql[at + 1] == '*') {
-        const size_t close = sql.find("*/", at + 2);
-        return close == std::string_view::npos ? n : close + 2;
-    }
-    char closing = 0;
-    if (c == '\'' || c == '"' || c == '`')
-        closing = c;
-    else if (c == '[')
-        closing = ']';
-    else
-        return at;
-    // A doubled quote stands for itself and goes on ('it''s'); brackets
-    // have no escape.
-    size_t p = at + 1;
-    while (p < n) {
-        const size_t q = sql.find(closing, p);
-        if (q == std::string_view::npos)
-            return n;
-        if (closing != ']' && q + 1 < n && sql[q + 1] == closing) {
-            p = q + 2;
-            continue;
-        }
-        return q + 1;
-    }
-    return n;
+    const size_t end = SqlTokens::QuotedEnd(sql, at);
+    return end == std::string_view::npos ? sql.size() : end;
+}
+
+// The engine's own rule for the end of a statement: the text ends with a
+// ";" that is outside strings, names, comments and a trigger's body. It
+// reads nothing but the text (no connection, no allocation).
+bool IsComplete(const std::string& sql) {
+    return sqlite3_complete(sql.c_str()) != 0;
 }
 
 } // namespace
@@ -104,7 +83,7 @@ Range NextStatement(std::string_view sql, size_t from) {
             }
             if (sql[p] == ';') {
                 candidate.assign(sql.data() + begin, p + 1 - begin);
-                if (SQLiteDatabase::IsCompleteStatement(candidate)) {
+                if (IsComplete(candidate)) {
                     end = p + 1;
                     ended = true;
                     break;
