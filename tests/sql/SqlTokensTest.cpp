@@ -80,13 +80,18 @@ TEST(SqlTokens, NamesAndKeywords) {
     EXPECT_TRUE(IsKeyword(r.tokens[4], "SELECT"));
     EXPECT_FALSE(IsKeyword(r.tokens[4], "SELECTS"));
     EXPECT_FALSE(IsKeyword(r.tokens[0], "a\"b")); // a quoted name is no keyword
-    // The engine's keywords fold ASCII only: a dotless or dotted Turkish i
-    // is no "i", whatever the locale.
-    const Result turkish = Tokenize("\xc4\xb0N \xc4\xb1n in IN");
-    EXPECT_FALSE(IsKeyword(turkish.tokens[0], "IN"));
-    EXPECT_FALSE(IsKeyword(turkish.tokens[1], "IN"));
-    EXPECT_TRUE(IsKeyword(turkish.tokens[2], "IN"));
-    EXPECT_TRUE(IsKeyword(turkish.tokens[3], "in"));
+    // The engine's keywords fold ASCII only: a long s, a Kelvin sign or a
+    // dotted or dotless Turkish i makes a word no keyword, whatever Unicode
+    // case folding and the locale say.
+    const Result words = Tokenize("A\xc5\xbf \xe2\x84\xaa"
+                                  "EY \xc4\xb0N \xc4\xb1n in IN");
+    ASSERT_EQ(words.tokens.size(), 6u);
+    EXPECT_FALSE(IsKeyword(words.tokens[0], "AS"));
+    EXPECT_FALSE(IsKeyword(words.tokens[1], "KEY"));
+    EXPECT_FALSE(IsKeyword(words.tokens[2], "IN"));
+    EXPECT_FALSE(IsKeyword(words.tokens[3], "IN"));
+    EXPECT_TRUE(IsKeyword(words.tokens[4], "IN"));
+    EXPECT_TRUE(IsKeyword(words.tokens[5], "in"));
 }
 
 // A designer's CHECK, DEFAULT or generated text goes between parentheses in
