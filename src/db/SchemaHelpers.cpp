@@ -3,6 +3,7 @@
 #include "db/GlobalHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/Yield.h"
+#include "sql/SqlScript.h"
 
 #include <algorithm>
 
@@ -162,7 +163,7 @@ std::optional<std::vector<std::string>> GetShadowTableNames(const DatabasePtr& d
 }
 
 std::string CompleteStatement(const std::string& sql) {
-    if (SQLiteDatabase::IsCompleteStatement(sql + ";"))
+    if (SqlScript::IsComplete(sql + ";"))
         return sql + ";";
     return sql + "\n;";
 }

@@ -777,11 +777,6 @@ int64_t SQLiteDatabase::PendingChangeCount() const {
     return std::max<int64_t>(1, sqlite3_total_changes64(mCore->db) - mCore->changesAtBegin);
 }
 
-bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
-    SQLiteHeap::Install();
-    return sqlite3_complete(sql.c_str()) != 0;
-}
-
 std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
     return FirstKeyword(sql);
 }

@@ -272,9 +272,6 @@ public:
     // The same for the first statement at or after offset from (empty
     // statements skipped).
     static std::string LeadingKeyword(const std::string& sql, size_t from);
-    // True when the text ends one or more complete statements (the last one
-    // ended by a ";" outside any string, identifier or comment).
-    static bool IsCompleteStatement(const std::string& sql);
     // One row per column of the table, in table order: ColumnName (text),
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.

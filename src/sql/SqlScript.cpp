@@ -24,14 +24,13 @@ size_t SkipQuoted(std::string_view sql, size_t at) {
     return end == std::string_view::npos ? sql.size() : end;
 }
 
-// The engine's own rule for the end of a statement: the text ends with a
-// ";" that is outside strings, names, comments and a trigger's body. It
-// reads nothing but the text (no connection, no allocation).
+} // namespace
+
 bool IsComplete(const std::string& sql) {
+    // sqlite3_complete reads nothing but the text: it needs no connection
+    // and allocates nothing.
     return sqlite3_complete(sql.c_str()) != 0;
 }
-
-} // namespace
 
 size_t SkipBlanksAndComments(std::string_view sql, size_t at) {
     const size_t n = sql.size();

@@ -33,6 +33,11 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// True when the text ends one or more complete statements by the engine's
+// own rule (sqlite3_complete): the last one ended by a ";" outside any
+// string, name, comment and trigger body. It reads up to a NUL byte.
+bool IsComplete(const std::string& sql);
+
 // The first statement at or after from; an empty range at the text's end
 // when only blanks, comments and empty statements remain.
 Range NextStatement(std::string_view sql, size_t from);
