@@ -73,7 +73,7 @@ Result Tokenize(std::string_view sql) {
             continue;
         }
         size_t b = i;
-        if (const size_t end = QuotedEnd(sql, i); (c == '-' || c == '/') && end != i) {
+        if (const size_t end = c == '-' || c == '/' ? QuotedEnd(sql, i) : i; end != i) {
             if (end == std::string_view::npos) {
                 fail(b);
                 return r;

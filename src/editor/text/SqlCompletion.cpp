@@ -108,7 +108,7 @@ std::vector<SqlCompletion::Token> SqlCompletion::Tokens(std::string_view sql, si
     using Kind = SqlTokens::Kind;
     std::vector<Token> out;
     const std::string_view text = sql.substr(0, std::min(end, sql.size()));
-    const SqlTokens::Result lexed = SqlTokens::Tokenize(text);
+    SqlTokens::Result lexed = SqlTokens::Tokenize(text);
     auto add = [&](std::string name, size_t begin, bool identifier, bool quoted) {
         Token t;
         t.text = std::move(name);
@@ -118,12 +118,13 @@ std::vector<SqlCompletion::Token> SqlCompletion::Tokens(std::string_view sql, si
         t.folded = identifier ? Text::FoldCase(t.text) : t.text;
         out.push_back(std::move(t));
     };
-    for (const SqlTokens::Token& t : lexed.tokens) {
+    out.reserve(lexed.tokens.size());
+    for (SqlTokens::Token& t : lexed.tokens) {
         switch (t.kind) {
         case Kind::Comment:
             break;
         case Kind::Word:
-            add(t.text, t.begin, true, false);
+            add(std::move(t.text), t.begin, true, false);
             break;
         case Kind::QuotedName:
             add(SqlTokens::NameOf(t), t.begin, true, true);
@@ -139,7 +140,7 @@ std::vector<SqlCompletion::Token> SqlCompletion::Tokens(std::string_view sql, si
             add("0", t.begin, false, false);
             break;
         case Kind::Punctuation:
-            add(t.text, t.begin, false, false);
+            add(std::move(t.text), t.begin, false, false);
             break;
         }
     }
