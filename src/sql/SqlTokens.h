@@ -1,12 +1,12 @@
 #pragma once
-// The program's one tokenizer of SQLite's SQL: the designer reads CREATE
-// TABLE statements with it, the script splitter (SqlScript) and the
-// connection skip strings, names and comments with its QuotedEnd, the SQL
-// page finds the token an error names and completion reads the words before
-// the caret. It also checks that a piece of text typed for an expression
-// slot (a CHECK, a DEFAULT, a generated column) is one self-contained
-// expression: its strings, quoted names and comments end, and its
-// parentheses balance.
+// The program's one tokenizer of SQLite's SQL: the table reader
+// (TableDefinition) reads CREATE TABLE statements with it, the view editor
+// a view's query, completion the statement's words and the SQL page the
+// token an error names; the statement splitter (SqlScript) and the
+// connection skip strings, names and comments with its QuotedEnd. It also
+// checks that a piece of text typed for an expression slot (a CHECK, a
+// DEFAULT, a generated column) is one self-contained expression: its
+// strings, quoted names and comments end, and its parentheses balance.
 //
 // Tokens keep their place in the text, so a span of tokens gives back the
 // text exactly as written; between two tokens there are only blanks.
