@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "sql/SqlQuote.h"
+#include "sql/SqlScript.h"
 #include "sql/SqlTokens.h"
 
 #include <algorithm>
@@ -677,7 +678,7 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
     auto def = Parse(sql, why);
     if (!def) {
         error = "The definition of \"" + name + "\" cannot be read: " + why + ".";
-        if (Text::Uppercase(SQLiteDatabase::LeadingKeyword(sql)) == "CREATE" &&
+        if (SqlScript::LeadingKeyword(sql) == "CREATE" &&
             Text::Uppercase(sql).find("VIRTUAL") != std::string::npos)
             error = "\"" + name + "\" is a virtual table; its definition cannot be changed.";
         return std::nullopt;

@@ -76,30 +76,6 @@ void DatabaseRecord::Column(const std::string& name, const Variant& value) {
 
 namespace {
 
-// The offset of the text after the blanks and comments at at.
-size_t SkipBlanksAndComments(std::string_view sql, size_t at) {
-    return SqlScript::SkipBlanksAndComments(sql, at);
-}
-
-// The word at at (letters, and with identifier characters also digits and
-// "_"), moving at past it.
-std::string ReadWord(std::string_view sql, size_t& at, bool identifier = false) {
-    std::string word;
-    auto part = [identifier](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-               (identifier && ((c >= '0' && c <= '9') || c == '_'));
-    };
-    while (at < sql.size() && part(sql[at]))
-        word.push_back(sql[at++]);
-    return word;
-}
-
-// The statement's first keyword, upper case, skipping blanks and comments.
-std::string FirstKeyword(std::string_view sql) {
-    size_t at = SkipBlanksAndComments(sql, 0);
-    return Text::Uppercase(ReadWord(sql, at));
-}
-
 bool ExemptFromImplicitBegin(const std::string& kw) {
     static const char* const exempt[] = {"VACUUM", "PRAGMA", "ATTACH",   "DETACH",    "BEGIN",
                                          "COMMIT", "END",    "ROLLBACK", "SAVEPOINT", "RELEASE"};
@@ -540,7 +516,7 @@ bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
     if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
         sqlite3_stmt_isexplain(stmt))
         return true;
-    if (ExemptFromImplicitBegin(FirstKeyword(sqlite3_sql(stmt))))
+    if (ExemptFromImplicitBegin(SqlScript::LeadingKeyword(sqlite3_sql(stmt))))
         return true;
     int rc = sqlite3_exec(mCore->db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -775,48 +751,6 @@ int64_t SQLiteDatabase::PendingChangeCount() const {
     if (!InTransaction())
         return 0;
     return std::max<int64_t>(1, sqlite3_total_changes64(mCore->db) - mCore->changesAtBegin);
-}
-
-std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
-    return FirstKeyword(sql);
-}
-
-std::string SQLiteDatabase::LeadingKeyword(const std::string& sql, size_t from) {
-    if (from >= sql.size())
-        return std::string();
-    size_t at = SkipBlanksAndComments(sql, from);
-    while (at < sql.size() && sql[at] == ';')
-        at = SkipBlanksAndComments(sql, at + 1);
-    return Text::Uppercase(ReadWord(sql, at));
-}
-
-std::string SQLiteDatabase::TransactionFreeStatement(const std::string& sql, size_t from) {
-    if (from >= sql.size())
-        return std::string();
-    size_t at = SkipBlanksAndComments(sql, from);
-    while (at < sql.size() && sql[at] == ';')
-        at = SkipBlanksAndComments(sql, at + 1);
-    std::string keyword = Text::Uppercase(ReadWord(sql, at));
-    if (keyword == "VACUUM" || keyword == "ATTACH" || keyword == "DETACH" || keyword == "BEGIN")
-        return keyword;
-    if (keyword != "PRAGMA")
-        return std::string();
-    // PRAGMA [schema.]name = value, or name(value); reading a pragma's
-    // value is allowed in a transaction.
-    at = SkipBlanksAndComments(sql, at);
-    std::string name = ReadWord(sql, at, true);
-    at = SkipBlanksAndComments(sql, at);
-    if (at < sql.size() && sql[at] == '.') {
-        at = SkipBlanksAndComments(sql, at + 1);
-        name = ReadWord(sql, at, true);
-        at = SkipBlanksAndComments(sql, at);
-    }
-    if (at >= sql.size() || (sql[at] != '=' && sql[at] != '('))
-        return std::string();
-    for (const char* pragma : {"journal_mode", "foreign_keys", "legacy_alter_table", "synchronous"})
-        if (Text::EqualsIgnoreCase(name, pragma))
-            return std::string("PRAGMA ") + pragma;
-    return std::string();
 }
 
 std::optional<int64_t> SQLiteDatabase::SchemaVersion() {

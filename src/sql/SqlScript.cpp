@@ -24,6 +24,46 @@ size_t SkipQuoted(std::string_view sql, size_t at) {
     return end == std::string_view::npos ? sql.size() : end;
 }
 
+// The word at at (letters, and with identifier characters also digits and
+// "_"), moving at past it.
+std::string ReadWord(std::string_view sql, size_t& at, bool identifier = false) {
+    std::string word;
+    auto part = [identifier](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               (identifier && ((c >= '0' && c <= '9') || c == '_'));
+    };
+    while (at < sql.size() && part(sql[at]))
+        word.push_back(sql[at++]);
+    return word;
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+std::string AsciiUpper(std::string s) {
+    for (char& c : s)
+        c = AsciiUpper(c);
+    return s;
+}
+
+bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return true;
+}
+
+// The offset of the first word of the first statement at or after from.
+size_t FirstWordAt(std::string_view sql, size_t from) {
+    size_t at = SkipBlanksAndComments(sql, from);
+    while (at < sql.size() && sql[at] == ';')
+        at = SkipBlanksAndComments(sql, at + 1);
+    return at;
+}
+
 } // namespace
 
 bool IsComplete(const std::string& sql) {
@@ -46,6 +86,40 @@ size_t SkipBlanksAndComments(std::string_view sql, size_t at) {
         at = SkipQuoted(sql, at);
     }
     return std::min(at, n);
+}
+
+std::string LeadingKeyword(std::string_view sql, size_t from) {
+    if (from >= sql.size())
+        return std::string();
+    size_t at = FirstWordAt(sql, from);
+    return AsciiUpper(ReadWord(sql, at));
+}
+
+std::string TransactionFreeStatement(std::string_view sql, size_t from) {
+    if (from >= sql.size())
+        return std::string();
+    size_t at = FirstWordAt(sql, from);
+    const std::string keyword = AsciiUpper(ReadWord(sql, at));
+    if (keyword == "VACUUM" || keyword == "ATTACH" || keyword == "DETACH" || keyword == "BEGIN")
+        return keyword;
+    if (keyword != "PRAGMA")
+        return std::string();
+    // PRAGMA [schema.]name = value, or name(value); reading a pragma's
+    // value is allowed in a transaction.
+    at = SkipBlanksAndComments(sql, at);
+    std::string name = ReadWord(sql, at, true);
+    at = SkipBlanksAndComments(sql, at);
+    if (at < sql.size() && sql[at] == '.') {
+        at = SkipBlanksAndComments(sql, at + 1);
+        name = ReadWord(sql, at, true);
+        at = SkipBlanksAndComments(sql, at);
+    }
+    if (at >= sql.size() || (sql[at] != '=' && sql[at] != '('))
+        return std::string();
+    for (const char* pragma : {"journal_mode", "foreign_keys", "legacy_alter_table", "synchronous"})
+        if (EqualsAsciiIgnoreCase(name, pragma))
+            return std::string("PRAGMA ") + pragma;
+    return std::string();
 }
 
 Range NextStatement(std::string_view sql, size_t from) {

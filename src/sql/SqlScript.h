@@ -53,6 +53,17 @@ Range StatementAt(std::string_view sql, size_t caret);
 // of a comment.
 size_t SkipBlanksAndComments(std::string_view sql, size_t at);
 
+// The first keyword of the first statement at or after offset from, upper
+// case, after blanks, comments and empty statements; empty text when none.
+std::string LeadingKeyword(std::string_view sql, size_t from = 0);
+// The statement text needs to run outside a transaction: VACUUM, ATTACH,
+// DETACH, BEGIN, and PRAGMA journal_mode, foreign_keys,
+// legacy_alter_table and synchronous when they set a value (the engine
+// refuses them in a transaction, or ignores the pragma). Its name for a
+// message ("VACUUM", "PRAGMA foreign_keys"), or empty text for any other
+// statement. Reads the first statement at or after offset from.
+std::string TransactionFreeStatement(std::string_view sql, size_t from = 0);
+
 struct Position {
     int64_t line = 1;
     int64_t column = 1;
