@@ -12,10 +12,10 @@
 //     of the 10,024 matches of "checksum" as one undo step (undone between
 //     iterations, untimed), with the undo step counted, and the Undo that
 //     takes it back.
-#include "db/SqlScript.h"
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
 #include "platform/gui/Window.h"
+#include "sql/SqlScript.h"
 #include "support/BenchProgram.h"
 #include "support/ScriptInput.h"
 #include "support/Smoke.h"

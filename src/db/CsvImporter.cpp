@@ -5,6 +5,7 @@
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
+#include "sql/SqlQuote.h"
 
 #include <sqlite3.h>
 
@@ -46,10 +47,6 @@ bool CsvFileSource::Read(std::string& out, size_t max) {
 namespace CsvImporter {
 
 namespace {
-
-std::string QuoteName(const std::string& name) {
-    return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -463,24 +460,24 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
     };
     try {
         if (options.NewTable) {
-            std::string create = "CREATE TABLE " + QuoteName(options.Table) + " (";
+            std::string create = "CREATE TABLE " + Sql::Quote(options.Table) + " (";
             for (size_t i = 0; i < columns.size(); ++i)
-                create += (i ? ", " : "") + QuoteName(columns[i]) + " " + types[i];
+                create += (i ? ", " : "") + Sql::Quote(columns[i]) + " " + types[i];
             create += ")";
             if (!db.SQLExecuteOne(create))
                 return undo(EngineError(h) == DatabaseController::LockedMessage
                                 ? EngineError(h)
                                 : "The table could not be made: " + db.ErrorMessage());
         }
-        std::string sql = "INSERT INTO " + QuoteName(options.Table) + " (";
+        std::string sql = "INSERT INTO " + Sql::Quote(options.Table) + " (";
         for (size_t i = 0; i < columns.size(); ++i)
-            sql += (i ? ", " : "") + QuoteName(columns[i]);
+            sql += (i ? ", " : "") + Sql::Quote(columns[i]);
         sql += ") VALUES (";
         for (size_t i = 0; i < columns.size(); ++i)
             sql += i ? ", ?" : "?";
         sql += ")";
         if (columns.empty())
-            sql = "INSERT INTO " + QuoteName(options.Table) + " DEFAULT VALUES";
+            sql = "INSERT INTO " + Sql::Quote(options.Table) + " DEFAULT VALUES";
         if (sqlite3_prepare_v2(h, sql.c_str(), int(sql.size()), &insert, nullptr) != SQLITE_OK)
             return undo(EngineError(h));
         bool first = true;

@@ -2,11 +2,12 @@
 
 #include "db/DatabaseController.h"
 #include "db/SchemaHelpers.h"
-#include "db/SqlTokens.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlTokens.h"
 
 #include <sqlite3.h>
 
@@ -236,10 +237,6 @@ std::string ReplacementWarning(const ExportResult& r) {
     return std::to_string(r.ReplacedTexts) + (one ? " text holds" : " texts hold") +
            " bytes that are not UTF-8" + where +
            ": they were written with the replacement character U+FFFD.";
-}
-
-std::string QuoteIdentifier(const std::string& name) {
-    return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
 void AppendHex(std::string& out, std::string_view bytes) {
@@ -488,7 +485,7 @@ ExportResult QueryAsCsv(SQLiteDatabase& db, const std::string& sql, const Folder
 
 ExportResult TableAsCsv(SQLiteDatabase& db, const std::string& table, const FolderItem& file,
                         const CsvExportOptions& options, const Progress& progress) {
-    return QueryAsCsv(db, "SELECT * FROM " + QuoteIdentifier(table), file, options, progress);
+    return QueryAsCsv(db, "SELECT * FROM " + Sql::Quote(table), file, options, progress);
 }
 
 ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& tables,
@@ -509,7 +506,7 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
             out += "{\n";
         for (size_t t = 0; t < tables.size(); ++t) {
             Statement s;
-            if (!Prepare(h, "SELECT * FROM " + QuoteIdentifier(tables[t]), s))
+            if (!Prepare(h, "SELECT * FROM " + Sql::Quote(tables[t]), s))
                 return run.FailStep();
             if (several) {
                 out += t ? ",\n" : "";
@@ -759,8 +756,8 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
                 if (vt.namesContent) {
                     if ((vt.IsFts5() || vt.IsFts34()) && !vt.content.empty() &&
                         made.count(Text::FoldCase(vt.content)))
-                        rebuilds += "INSERT INTO " + QuoteIdentifier(t->name) + "(" +
-                                    QuoteIdentifier(t->name) + ") VALUES('rebuild');\n";
+                        rebuilds += "INSERT INTO " + Sql::Quote(t->name) + "(" +
+                                    Sql::Quote(t->name) + ") VALUES('rebuild');\n";
                     continue;
                 }
                 bool all = true;
@@ -773,16 +770,16 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
                     columns.insert(columns.begin(), vt.IsFts5() ? "rowid" : "docid");
                     all = false;
                 }
-                std::string select = "SELECT ", head = "INSERT INTO " + QuoteIdentifier(t->name);
+                std::string select = "SELECT ", head = "INSERT INTO " + Sql::Quote(t->name);
                 if (!all)
                     head += "(";
                 for (size_t i = 0; i < columns.size(); ++i) {
-                    select += (i ? ", " : "") + QuoteIdentifier(columns[i]);
+                    select += (i ? ", " : "") + Sql::Quote(columns[i]);
                     if (!all)
-                        head += (i ? "," : "") + QuoteIdentifier(columns[i]);
+                        head += (i ? "," : "") + Sql::Quote(columns[i]);
                 }
                 head += all ? " VALUES(" : ") VALUES(";
-                select += " FROM " + QuoteIdentifier(t->name);
+                select += " FROM " + Sql::Quote(t->name);
                 Statement s;
                 if (!Prepare(h, select, s))
                     return run.FailStep();

@@ -118,7 +118,5 @@ void AppendHex(std::string& out, std::string_view bytes);
 void AppendSqlText(std::string& out, std::string_view text);
 // A real as a SQL literal that reads back as the same real.
 std::string SqlReal(double value);
-// The name in double quotes, quotes inside doubled.
-std::string QuoteIdentifier(const std::string& name);
 
 } // namespace DataExport

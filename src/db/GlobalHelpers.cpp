@@ -1,6 +1,7 @@
 #include "db/GlobalHelpers.h"
 
 #include "platform/NumberText.h"
+#include "sql/SqlQuote.h"
 
 #include <charconv>
 #include <cmath>
@@ -20,9 +21,7 @@ std::string Enclose(char open, std::string_view text, char close) {
 } // namespace
 
 std::string BracketIdentifier(const std::string& name) {
-    if (name.find(']') == std::string::npos)
-        return Enclose('[', name, ']');
-    return Enclose('"', Text::ReplaceAll(name, "\"", "\"\""), '"');
+    return Sql::QuoteBracketed(name);
 }
 
 std::string SingleQuote(const std::string& text) {

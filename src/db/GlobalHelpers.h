@@ -13,7 +13,8 @@ namespace GlobalHelpers {
 
 // The name as an SQL identifier that names exactly that object: "[name]",
 // or, when the name holds "]" (which would end a bracketed identifier), the
-// name between double quotes with its double quotes doubled.
+// name between double quotes with its double quotes doubled
+// (Sql::QuoteBracketed).
 std::string BracketIdentifier(const std::string& name);
 // "'" + text + "'", nothing escaped: pass text through EscapeSingleQuotes
 // first when it may hold a single quote.

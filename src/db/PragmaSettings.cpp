@@ -1,9 +1,10 @@
 #include "db/PragmaSettings.h"
 
-#include "db/SqlTokens.h"
 #include "db/TableDefinition.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlTokens.h"
 
 #include <map>
 
@@ -188,7 +189,7 @@ std::optional<std::vector<Violation>> Run(SQLiteDatabase& db) {
         if (at == keys.end()) {
             std::vector<std::string> cols;
             auto list =
-                db.SQLSelectOne("PRAGMA main.foreign_key_list(" + TableSQL::Quote(v.Table) + ")");
+                db.SQLSelectOne("PRAGMA main.foreign_key_list(" + Sql::Quote(v.Table) + ")");
             for (; list && !list->IsEOF(); list->MoveNext())
                 if (list->Field("id").Int64Value() == fk)
                     cols.push_back(list->Field("from").StringValue());
@@ -217,10 +218,9 @@ namespace IndexSQL {
 std::string Create(const std::string& name, const std::string& table,
                    const std::vector<IndexColumn>& columns, bool unique, const std::string& where) {
     std::string out = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + "main." +
-                      TableSQL::Quote(name) + " ON " + TableSQL::Quote(table) + " (";
+                      Sql::Quote(name) + " ON " + Sql::Quote(table) + " (";
     for (size_t i = 0; i < columns.size(); ++i)
-        out +=
-            (i ? ", " : "") + TableSQL::Quote(columns[i].Name) + (columns[i].Desc ? " DESC" : "");
+        out += (i ? ", " : "") + Sql::Quote(columns[i].Name) + (columns[i].Desc ? " DESC" : "");
     out += ")";
     if (!Text::Trim(where).empty())
         out += " WHERE " + where + (SqlTokens::HasLineComment(where) ? "\n" : "");
@@ -240,11 +240,11 @@ std::string Problem(const std::string& name, const std::vector<IndexColumn>& col
 }
 
 std::string DropIndex(const std::string& name) {
-    return "DROP INDEX main." + TableSQL::Quote(name);
+    return "DROP INDEX main." + Sql::Quote(name);
 }
 
 std::string DropTrigger(const std::string& name) {
-    return "DROP TRIGGER main." + TableSQL::Quote(name);
+    return "DROP TRIGGER main." + Sql::Quote(name);
 }
 
 } // namespace IndexSQL

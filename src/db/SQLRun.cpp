@@ -1,6 +1,7 @@
 #include "db/SQLRun.h"
 
 #include "platform/Text.h"
+#include "sql/SqlScript.h"
 
 namespace {
 // Statements that begin, end or name transactions themselves, and those
@@ -72,7 +73,7 @@ RecordSetPtr SQLRun::Next() {
     const bool autoCommit = mAutoCommit && mAutoCommit();
     size_t start = mAt;
     const std::string outside =
-        mExplain ? std::string() : SQLiteDatabase::TransactionFreeStatement(mSQL, mAt);
+        mExplain ? std::string() : SqlScript::TransactionFreeStatement(mSQL, mAt);
     if (!outside.empty()) {
         // A unit that has written nothing yet ends here, as if it had never
         // begun.
@@ -91,7 +92,7 @@ RecordSetPtr SQLRun::Next() {
         mUnit.emplace(*mDB);
     }
     if (!mUnit && !mExplain && outside.empty() &&
-        !RunsWithoutSavepoint(SQLiteDatabase::LeadingKeyword(mSQL, mAt)))
+        !RunsWithoutSavepoint(SqlScript::LeadingKeyword(mSQL, mAt)))
         mStatement.emplace(*mDB);
     RecordSetPtr rs = mDB->SQLSelectNext(mSQL, mAt);
     // One more attempt for an operation the engine could not do at that

@@ -3,6 +3,8 @@
 #include "db/GlobalHelpers.h"
 #include "platform/Exceptions.h"
 #include "platform/Yield.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlScript.h"
 
 #include <algorithm>
 
@@ -16,7 +18,7 @@ SQLiteDatabasePtr AsSQLite(const DatabasePtr& db) {
 // The name as one identifier for a pragma's argument: between double quotes,
 // with every double quote inside doubled.
 std::string PragmaOf(const char* pragma, const std::string& name) {
-    return std::string("PRAGMA ") + pragma + "(\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\")";
+    return std::string("PRAGMA ") + pragma + "(" + Sql::Quote(name) + ")";
 }
 
 // The readers' shared pattern: select, then one object per row, yielding
@@ -162,7 +164,7 @@ std::optional<std::vector<std::string>> GetShadowTableNames(const DatabasePtr& d
 }
 
 std::string CompleteStatement(const std::string& sql) {
-    if (SQLiteDatabase::IsCompleteStatement(sql + ";"))
+    if (SqlScript::IsComplete(sql + ";"))
         return sql + ";";
     return sql + "\n;";
 }

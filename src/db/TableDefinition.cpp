@@ -1,8 +1,10 @@
 #include "db/TableDefinition.h"
 
 #include "db/GlobalHelpers.h"
-#include "db/SqlTokens.h"
 #include "platform/Text.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlScript.h"
+#include "sql/SqlTokens.h"
 
 #include <algorithm>
 #include <set>
@@ -11,13 +13,6 @@ using SqlTokens::Kind;
 using SqlTokens::Token;
 
 namespace TableSQL {
-
-std::string Quote(const std::string& name) {
-    std::string out = "\"";
-    out += Text::ReplaceAll(name, "\"", "\"\"");
-    out += '"';
-    return out;
-}
 
 namespace {
 
@@ -554,12 +549,12 @@ std::string Expression(const std::string& e) {
 std::string QuotedList(const std::vector<std::string>& names) {
     std::string out = "(";
     for (size_t i = 0; i < names.size(); ++i)
-        out += (i ? ", " : "") + TableSQL::Quote(names[i]);
+        out += (i ? ", " : "") + Sql::Quote(names[i]);
     return out + ")";
 }
 
 std::string ForeignKeyClauseSQL(const ForeignKeyDef& fk) {
-    std::string out = "REFERENCES " + TableSQL::Quote(fk.ParentTable);
+    std::string out = "REFERENCES " + Sql::Quote(fk.ParentTable);
     if (!fk.ParentColumns.empty())
         out += " " + QuotedList(fk.ParentColumns);
     if (!fk.OnDelete.empty())
@@ -567,14 +562,14 @@ std::string ForeignKeyClauseSQL(const ForeignKeyDef& fk) {
     if (!fk.OnUpdate.empty())
         out += " ON UPDATE " + Text::Uppercase(fk.OnUpdate);
     if (!fk.Match.empty())
-        out += " MATCH " + TableSQL::Quote(fk.Match);
+        out += " MATCH " + Sql::Quote(fk.Match);
     if (!fk.Deferrable.empty())
         out += " " + fk.Deferrable;
     return out;
 }
 
 std::string ConstraintName(const std::string& name) {
-    return name.empty() ? std::string() : "CONSTRAINT " + TableSQL::Quote(name) + " ";
+    return name.empty() ? std::string() : "CONSTRAINT " + Sql::Quote(name) + " ";
 }
 
 std::string Conflict(const std::string& algorithm) {
@@ -698,7 +693,7 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
     auto def = Parse(sql, why);
     if (!def) {
         error = "The definition of \"" + name + "\" cannot be read: " + why + ".";
-        if (Text::Uppercase(SQLiteDatabase::LeadingKeyword(sql)) == "CREATE" &&
+        if (SqlScript::LeadingKeyword(sql) == "CREATE" &&
             Text::Uppercase(sql).find("VIRTUAL") != std::string::npos)
             error = "\"" + name + "\" is a virtual table; its definition cannot be changed.";
         return std::nullopt;
@@ -710,7 +705,7 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
         return std::nullopt;
     };
 
-    auto cols = db.SQLSelectOne("PRAGMA main.table_xinfo(" + TableSQL::Quote(name) + ")");
+    auto cols = db.SQLSelectOne("PRAGMA main.table_xinfo(" + Sql::Quote(name) + ")");
     if (!cols) {
         error = db.ErrorMessage();
         return std::nullopt;
@@ -772,7 +767,7 @@ std::optional<TableDefinition> TableDefinition::Read(SQLiteDatabase& db, const s
         std::string onUpdate, onDelete;
     };
     std::map<int64_t, Reported> reported;
-    auto fks = db.SQLSelectOne("PRAGMA main.foreign_key_list(" + TableSQL::Quote(name) + ")");
+    auto fks = db.SQLSelectOne("PRAGMA main.foreign_key_list(" + Sql::Quote(name) + ")");
     if (!fks) {
         error = db.ErrorMessage();
         return std::nullopt;
@@ -926,7 +921,7 @@ std::string TableDefinition::ColumnSQL(const ColumnDef& c, Style style) {
                (body.empty() ? "" : " " + body);
     }
     std::string body = ColumnBodySQL(c);
-    return TableSQL::Quote(c.Name) + (body.empty() ? "" : " " + body);
+    return Sql::Quote(c.Name) + (body.empty() ? "" : " " + body);
 }
 
 std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
@@ -947,7 +942,7 @@ std::string TableDefinition::ConstraintSQL(const TableConstraintDef& t,
             const auto& ic = t.Columns[i];
             out += (i ? (bracketed ? "," : ", ") : "") +
                    (bracketed ? GlobalHelpers::BracketIdentifier(mapped(ic.Name))
-                              : TableSQL::Quote(mapped(ic.Name)));
+                              : Sql::Quote(mapped(ic.Name)));
             if (!ic.Collate.empty())
                 out += " COLLATE " + ic.Collate;
             if (ic.Desc)
@@ -979,7 +974,7 @@ std::string TableDefinition::CreateSQL(const std::string& name) const {
             out += ", \n  " + ConstraintSQL(t, {}, Writing);
         out += Constraints.empty() ? ")" : "\n)";
     } else {
-        out = "CREATE TABLE " + TableSQL::Quote(name) + " (";
+        out = "CREATE TABLE " + Sql::Quote(name) + " (";
         const char* sep = "\n  ";
         for (const ColumnDef& c : Columns) {
             out += sep + ColumnSQL(c, Writing);

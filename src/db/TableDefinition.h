@@ -160,8 +160,6 @@ public:
 };
 
 namespace TableSQL {
-// "name" with its double quotes doubled: names exactly that object.
-std::string Quote(const std::string& name);
 // A default as it is written after DEFAULT: a literal, a signed number or
 // one of the keyword values as it is, any other text in parentheses.
 std::string DefaultSQL(const std::string& value);

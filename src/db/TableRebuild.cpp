@@ -1,8 +1,9 @@
 #include "db/TableRebuild.h"
 
 #include "db/GlobalHelpers.h"
-#include "db/SqlTokens.h"
 #include "platform/Text.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlTokens.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,7 @@
 #include <set>
 #include <tuple>
 
-using TableSQL::Quote;
+using Sql::Quote;
 
 namespace TableRebuild {
 

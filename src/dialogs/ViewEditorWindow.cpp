@@ -5,78 +5,30 @@
 #include "pages/SqlEditorSetUp.h"
 #include "platform/Text.h"
 #include "prefs/PreferencesModule.h"
-
-#include <cctype>
+#include "sql/SqlTokens.h"
 
 using GlobalHelpers::BracketIdentifier;
 
-namespace {
-bool IsWordByte(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
-}
-
-// The end of the token that starts at i (i < size): a run of blanks, a
-// comment, a quoted name or string, a word, or one other character.
-size_t TokenEnd(const std::string& s, size_t i) {
-    const size_t n = s.size();
-    unsigned char c = s[i];
-    if (std::isspace(c)) {
-        while (i < n && std::isspace(static_cast<unsigned char>(s[i])))
-            ++i;
-        return i;
-    }
-    if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-        size_t e = s.find('\n', i);
-        return e == std::string::npos ? n : e + 1;
-    }
-    if (c == '/' && i + 1 < n && s[i + 1] == '*') {
-        size_t e = s.find("*/", i + 2);
-        return e == std::string::npos ? n : e + 2;
-    }
-    if (c == '\'' || c == '"' || c == '`' || c == '[') {
-        char close = c == '[' ? ']' : char(c);
-        size_t j = i + 1;
-        while (j < n) {
-            if (s[j] == close) {
-                // A doubled quote stands for itself (not inside brackets).
-                if (close != ']' && j + 1 < n && s[j + 1] == close) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    }
-    if (IsWordByte(c)) {
-        while (i < n && IsWordByte(static_cast<unsigned char>(s[i])))
-            ++i;
-        return i;
-    }
-    return i + 1;
-}
-} // namespace
-
 std::string ViewEditorWindow::ViewQuery(const std::string& sql) {
+    // The text after the first AS outside parentheses after VIEW (a column
+    // list's parentheses come between); a string, name or comment that does
+    // not end ends the search.
+    const SqlTokens::Result lexed = SqlTokens::Tokenize(sql);
     bool afterView = false;
     int depth = 0;
-    for (size_t i = 0; i < sql.size();) {
-        size_t end = TokenEnd(sql, i);
-        std::string_view token(sql.data() + i, end - i);
+    for (const SqlTokens::Token& t : lexed.tokens) {
         if (!afterView) {
-            afterView = Text::EqualsIgnoreCase(std::string(token), "VIEW");
-        } else if (token == "(") {
+            afterView = SqlTokens::IsKeyword(t, "VIEW");
+        } else if (t.kind == SqlTokens::Kind::Punctuation && t.text == "(") {
             ++depth;
-        } else if (token == ")") {
+        } else if (t.kind == SqlTokens::Kind::Punctuation && t.text == ")") {
             --depth;
-        } else if (depth == 0 && Text::EqualsIgnoreCase(std::string(token), "AS")) {
-            size_t start = end;
-            while (start < sql.size() && std::isspace(static_cast<unsigned char>(sql[start])))
+        } else if (depth == 0 && SqlTokens::IsKeyword(t, "AS")) {
+            size_t start = t.end;
+            while (start < sql.size() && SqlTokens::IsBlank(sql[start]))
                 ++start;
             return sql.substr(start);
         }
-        i = end;
     }
     return sql;
 }

@@ -17,6 +17,7 @@
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
+#include "sql/SqlTokens.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,28 +49,18 @@ constexpr int kRunMarkMs = 700;
 // How far around the caret completion reads the text for its statement.
 constexpr int64_t kCompletionContextChars = 16000;
 
-// The bytes of the token at at: a quoted name or string, a word, or one
-// other character.
+// The bytes of the token at at, as the lexer reads it within its line (a
+// quoted name or string that does not end there is one character).
 size_t TokenLength(const std::string& text, size_t at) {
     if (at >= text.size())
         return 0;
-    const char c = text[at];
-    const char closing = c == '[' ? ']' : (c == '"' || c == '\'' || c == '`') ? c : 0;
-    if (closing) {
-        const size_t end = text.find(closing, at + 1);
-        const size_t eol = text.find('\n', at);
-        if (end != std::string::npos && (eol == std::string::npos || end < eol))
-            return end + 1 - at;
-        return 1;
-    }
-    size_t end = at;
-    while (end < text.size()) {
-        const unsigned char u = static_cast<unsigned char>(text[end]);
-        if (!(std::isalnum(u) || u == '_' || u == '$' || u >= 0x80))
-            break;
-        ++end;
-    }
-    return std::max<size_t>(end - at, 1);
+    const size_t eol = text.find('\n', at);
+    const std::string_view line =
+        std::string_view(text).substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+    const SqlTokens::Result lexed = SqlTokens::Tokenize(line);
+    if (!lexed.tokens.empty() && lexed.tokens.front().begin == 0)
+        return lexed.tokens.front().end;
+    return 1;
 }
 
 // How often a long load writes its row count to the status bar.

@@ -64,7 +64,6 @@
 #include "db/DatabaseController.h"
 #include "db/SQLRun.h"
 #include "db/SqlHistoryEntry.h"
-#include "db/SqlScript.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/control/FindBar.h"
@@ -75,6 +74,7 @@
 #include "platform/Timer.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/ScrollBar.h"
+#include "sql/SqlScript.h"
 
 #include <chrono>
 #include <memory>

@@ -7,6 +7,8 @@
 #include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/Yield.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlScript.h"
 
 #include <sqlite3.h>
 
@@ -75,45 +77,6 @@ void DatabaseRecord::Column(const std::string& name, const Variant& value) {
 
 namespace {
 
-// The text after the blanks and comments at p.
-const char* SkipBlanksAndComments(const char* p) {
-    for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-            ++p;
-        if (p[0] == '-' && p[1] == '-') {
-            while (*p && *p != '\n')
-                ++p;
-        } else if (p[0] == '/' && p[1] == '*') {
-            p += 2;
-            while (*p && !(p[0] == '*' && p[1] == '/'))
-                ++p;
-            if (*p)
-                p += 2;
-        } else {
-            return p;
-        }
-    }
-}
-
-// The word at p (letters, and with identifier characters also digits and
-// "_"), moving p past it.
-std::string ReadWord(const char*& p, bool identifier = false) {
-    std::string word;
-    auto part = [identifier](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-               (identifier && ((c >= '0' && c <= '9') || c == '_'));
-    };
-    while (part(*p))
-        word.push_back(*p++);
-    return word;
-}
-
-// The statement's first keyword, upper case, skipping blanks and comments.
-std::string FirstKeyword(const char* sql) {
-    const char* p = SkipBlanksAndComments(sql);
-    return Text::Uppercase(ReadWord(p));
-}
-
 bool ExemptFromImplicitBegin(const std::string& kw) {
     static const char* const exempt[] = {"VACUUM", "PRAGMA", "ATTACH",   "DETACH",    "BEGIN",
                                          "COMMIT", "END",    "ROLLBACK", "SAVEPOINT", "RELEASE"};
@@ -123,13 +86,7 @@ bool ExemptFromImplicitBegin(const std::string& kw) {
     return false;
 }
 
-// Built by appending: g++ 12 warns falsely (-Wrestrict) about "\"" + s + "\"".
-std::string QuoteIdentifier(const std::string& name) {
-    std::string out = "\"";
-    out += Text::ReplaceAll(name, "\"", "\"\"");
-    out += '"';
-    return out;
-}
+using Sql::Quote;
 
 FieldType FieldTypeOf(const std::string& declared) {
     std::string t = Text::Uppercase(declared);
@@ -222,9 +179,8 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
         }
         return stmt;
     };
-    std::string qualified = (schema ? QuoteIdentifier(schema) + "." : std::string());
-    sqlite3_stmt* info =
-        prepare("PRAGMA " + qualified + "table_info(" + QuoteIdentifier(table) + ")");
+    std::string qualified = (schema ? Quote(schema) + "." : std::string());
+    sqlite3_stmt* info = prepare("PRAGMA " + qualified + "table_info(" + Quote(table) + ")");
     if (!info)
         return false;
     std::string candidate;
@@ -252,7 +208,7 @@ bool ReadRowIDNames(sqlite3* db, const char* schema, const std::string& table, R
     if (!out.Free)
         return false;
     sqlite3_stmt* probe =
-        prepare(std::string("SELECT ") + out.Free + " FROM " + qualified + QuoteIdentifier(table));
+        prepare(std::string("SELECT ") + out.Free + " FROM " + qualified + Quote(table));
     if (!probe)
         return false; // no rowid at all
     // A single INTEGER key that the engine does not resolve rowid to (a key
@@ -561,7 +517,7 @@ bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
     if (!sqlite3_get_autocommit(mCore->db) || sqlite3_stmt_readonly(stmt) ||
         sqlite3_stmt_isexplain(stmt))
         return true;
-    if (ExemptFromImplicitBegin(FirstKeyword(sqlite3_sql(stmt))))
+    if (ExemptFromImplicitBegin(SqlScript::LeadingKeyword(sqlite3_sql(stmt))))
         return true;
     int rc = sqlite3_exec(mCore->db, "BEGIN", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -798,53 +754,6 @@ int64_t SQLiteDatabase::PendingChangeCount() const {
     return std::max<int64_t>(1, sqlite3_total_changes64(mCore->db) - mCore->changesAtBegin);
 }
 
-bool SQLiteDatabase::IsCompleteStatement(const std::string& sql) {
-    SQLiteHeap::Install();
-    return sqlite3_complete(sql.c_str()) != 0;
-}
-
-std::string SQLiteDatabase::LeadingKeyword(const std::string& sql) {
-    return FirstKeyword(sql.c_str());
-}
-
-std::string SQLiteDatabase::LeadingKeyword(const std::string& sql, size_t from) {
-    if (from >= sql.size())
-        return std::string();
-    const char* p = SkipBlanksAndComments(sql.c_str() + from);
-    while (*p == ';')
-        p = SkipBlanksAndComments(p + 1);
-    return Text::Uppercase(ReadWord(p));
-}
-
-std::string SQLiteDatabase::TransactionFreeStatement(const std::string& sql, size_t from) {
-    if (from >= sql.size())
-        return std::string();
-    const char* p = SkipBlanksAndComments(sql.c_str() + from);
-    while (*p == ';')
-        p = SkipBlanksAndComments(p + 1);
-    std::string keyword = Text::Uppercase(ReadWord(p));
-    if (keyword == "VACUUM" || keyword == "ATTACH" || keyword == "DETACH" || keyword == "BEGIN")
-        return keyword;
-    if (keyword != "PRAGMA")
-        return std::string();
-    // PRAGMA [schema.]name = value, or name(value); reading a pragma's
-    // value is allowed in a transaction.
-    p = SkipBlanksAndComments(p);
-    std::string name = ReadWord(p, true);
-    p = SkipBlanksAndComments(p);
-    if (*p == '.') {
-        p = SkipBlanksAndComments(p + 1);
-        name = ReadWord(p, true);
-        p = SkipBlanksAndComments(p);
-    }
-    if (*p != '=' && *p != '(')
-        return std::string();
-    for (const char* pragma : {"journal_mode", "foreign_keys", "legacy_alter_table", "synchronous"})
-        if (Text::EqualsIgnoreCase(name, pragma))
-            return std::string("PRAGMA ") + pragma;
-    return std::string();
-}
-
 std::optional<int64_t> SQLiteDatabase::SchemaVersion() {
     if (!mCore->db || mCore->yieldingSteps > 0)
         return std::nullopt;
@@ -862,7 +771,7 @@ int64_t SQLiteDatabase::LastRowID() const {
 }
 
 RecordSetPtr SQLiteDatabase::FieldSchema(const std::string& table) {
-    RecordSetPtr info = SQLSelectOne("PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    RecordSetPtr info = SQLSelectOne("PRAGMA table_info(" + Quote(table) + ")");
     if (!info || info->IsEOF())
         return nullptr;
     RecordSetPtr rs(new RecordSet(mCore, nullptr, false));
@@ -893,12 +802,12 @@ bool SQLiteDatabase::InsertRecord(const std::string& table, const DatabaseRecord
             names += ", ";
             marks += ", ";
         }
-        names += QuoteIdentifier(name);
+        names += Quote(name);
         marks += "?";
         values.push_back(value);
     }
     std::string sql =
-        "INSERT INTO " + QuoteIdentifier(table) +
+        "INSERT INTO " + Quote(table) +
         (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")");
     return SQLExecuteBound(sql, values);
 }
@@ -1172,7 +1081,7 @@ bool RecordSet::Update() {
         mCore->SetError(SQLITE_ERROR, "The row cannot be edited: its rowid is not selected");
         return false;
     }
-    std::string sql = "UPDATE " + QuoteIdentifier(schema) + "." + QuoteIdentifier(table) + " SET ";
+    std::string sql = "UPDATE " + Quote(schema) + "." + Quote(table) + " SET ";
     std::vector<Variant> params;
     for (size_t k = 0; k < mEdits.size(); ++k) {
         const char* origin = sqlite3_column_origin_name(mStmt, mEdits[k].first - 1);
@@ -1184,7 +1093,7 @@ bool RecordSet::Update() {
         }
         if (k)
             sql += ", ";
-        sql += QuoteIdentifier(origin) + " = ?";
+        sql += Quote(origin) + " = ?";
         params.push_back(mEdits[k].second);
     }
     sql += std::string(" WHERE ") + names.Free + " = ?";

@@ -248,13 +248,6 @@ public:
     // SQLITE_INTERRUPT and what it changed is undone (for a statement that
     // writes, the engine then rolls back the whole transaction).
     void Interrupt();
-    // The statement text needs to run outside a transaction: VACUUM, ATTACH,
-    // DETACH, BEGIN, and PRAGMA journal_mode, foreign_keys,
-    // legacy_alter_table and synchronous when they set a value (the engine
-    // refuses them in a transaction, or ignores the pragma). Its name for a
-    // message ("VACUUM", "PRAGMA foreign_keys"), or empty text for any other
-    // statement. Reads the first statement at or after offset from.
-    static std::string TransactionFreeStatement(const std::string& sql, size_t from = 0);
     // Whether a statement of a cooperative thread is in the middle of its
     // step; every other use of the connection fails with SQLITE_BUSY then.
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
@@ -269,15 +262,6 @@ public:
     // change of the schema, this connection's uncommitted ones too); none
     // when it cannot be read now. Leaves the error state alone.
     std::optional<int64_t> SchemaVersion();
-    // The first keyword of a statement text, upper case, after blanks and
-    // comments.
-    static std::string LeadingKeyword(const std::string& sql);
-    // The same for the first statement at or after offset from (empty
-    // statements skipped).
-    static std::string LeadingKeyword(const std::string& sql, size_t from);
-    // True when the text ends one or more complete statements (the last one
-    // ended by a ";" outside any string, identifier or comment).
-    static bool IsCompleteStatement(const std::string& sql);
     // One row per column of the table, in table order: ColumnName (text),
     // FieldType (integer code), IsPrimary (Boolean), NotNull (Boolean),
     // Length (integer). None when the table does not exist.

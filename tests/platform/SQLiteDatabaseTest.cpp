@@ -536,33 +536,6 @@ TEST(SQLiteDatabase, StatementsOneAtATime) {
     EXPECT_FALSE(db->Error());
 }
 
-TEST(SQLiteDatabase, TransactionFreeStatements) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"VACUUM", "VACUUM"},
-        {"  -- tidy up\n vacuum main", "VACUUM"},
-        {"; ;\nATTACH DATABASE 'x.db' AS x", "ATTACH"},
-        {"detach x", "DETACH"},
-        {"BEGIN IMMEDIATE", "BEGIN"},
-        {"PRAGMA foreign_keys = ON", "PRAGMA foreign_keys"},
-        {"pragma main.JOURNAL_MODE=wal", "PRAGMA journal_mode"},
-        {"PRAGMA /* c */ synchronous(0)", "PRAGMA synchronous"},
-        {"PRAGMA legacy_alter_table=1", "PRAGMA legacy_alter_table"},
-        // Reading a pragma, and the statements that end a transaction, may
-        // run in one.
-        {"PRAGMA foreign_keys", ""},
-        {"PRAGMA journal_mode;", ""},
-        {"PRAGMA cache_size = 10", ""},
-        {"COMMIT", ""},
-        {"ROLLBACK", ""},
-        {"SELECT 'VACUUM'", ""},
-        {"", ""},
-    };
-    for (const auto& [sql, name] : cases)
-        EXPECT_EQ(SQLiteDatabase::TransactionFreeStatement(sql), name) << sql;
-    const std::string script = "SELECT 1; VACUUM";
-    EXPECT_EQ(SQLiteDatabase::TransactionFreeStatement(script, 9), "VACUUM");
-}
-
 namespace {
 
 // A statement long enough to be stopped while it yields from its step.

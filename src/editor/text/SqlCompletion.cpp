@@ -1,18 +1,13 @@
 #include "editor/text/SqlCompletion.h"
 
 #include "platform/Text.h"
+#include "sql/SqlQuote.h"
+#include "sql/SqlTokens.h"
 
 #include <algorithm>
 #include <set>
 
 namespace {
-
-bool IsIdentStart(unsigned char c) {
-    return std::isalpha(c) || c == '_' || c >= 0x80;
-}
-bool IsIdentChar(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
-}
 
 bool IsPlainIdentifier(const std::string& name) {
     if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_'))
@@ -101,13 +96,7 @@ bool SqlCompletion::IsKeyword(const std::string& folded) const {
 std::string SqlCompletion::Quoted(const std::string& name) const {
     if (IsPlainIdentifier(name) && !IsKeyword(Text::FoldCase(name)))
         return name;
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
+    return Sql::Quote(name);
 }
 
 const SqlCompletion::Table* SqlCompletion::Find(const std::string& folded) const {
@@ -116,73 +105,57 @@ const SqlCompletion::Table* SqlCompletion::Find(const std::string& folded) const
 }
 
 std::vector<SqlCompletion::Token> SqlCompletion::Tokens(std::string_view sql, size_t end) {
+    using Kind = SqlTokens::Kind;
     std::vector<Token> out;
-    end = std::min(end, sql.size());
-    size_t p = 0;
-    while (p < end) {
-        const unsigned char c = static_cast<unsigned char>(sql[p]);
-        if (std::isspace(c)) {
-            ++p;
-            continue;
-        }
-        if (c == '-' && p + 1 < end && sql[p + 1] == '-') {
-            const size_t eol = sql.find('\n', p);
-            p = eol == std::string_view::npos ? end : eol + 1;
-            continue;
-        }
-        if (c == '/' && p + 1 < end && sql[p + 1] == '*') {
-            const size_t close = sql.find("*/", p + 2);
-            p = close == std::string_view::npos ? end : close + 2;
-            continue;
-        }
+    const std::string_view text = sql.substr(0, std::min(end, sql.size()));
+    SqlTokens::Result lexed = SqlTokens::Tokenize(text);
+    auto add = [&](std::string name, size_t begin, bool identifier, bool quoted) {
         Token t;
-        t.begin = p;
-        if (c == '\'') {
-            // A string: no name, but a token all the same.
-            size_t q = p + 1;
-            while (q < end && !(sql[q] == '\'' && (q + 1 >= end || sql[q + 1] != '\''))) {
-                q += sql[q] == '\'' ? 2 : 1;
-            }
-            t.text = "'";
-            p = std::min(q + 1, end);
-        } else if (c == '"' || c == '`' || c == '[') {
-            const char closing = c == '[' ? ']' : char(c);
-            std::string name;
-            size_t q = p + 1;
-            while (q < end) {
-                if (sql[q] == closing) {
-                    if (closing != ']' && q + 1 < end && sql[q + 1] == closing) {
-                        name += closing;
-                        q += 2;
-                        continue;
-                    }
-                    break;
-                }
-                name += sql[q++];
-            }
-            t.text = name;
-            t.identifier = true;
-            t.quoted = true;
-            p = std::min(q + 1, end);
-        } else if (IsIdentStart(c)) {
-            size_t q = p;
-            while (q < end && IsIdentChar(static_cast<unsigned char>(sql[q])))
-                ++q;
-            t.text = std::string(sql.substr(p, q - p));
-            t.identifier = true;
-            p = q;
-        } else if (std::isdigit(c)) {
-            size_t q = p;
-            while (q < end && (std::isalnum(static_cast<unsigned char>(sql[q])) || sql[q] == '.'))
-                ++q;
-            t.text = "0";
-            p = q;
-        } else {
-            t.text = std::string(1, char(c));
-            ++p;
-        }
-        t.folded = t.identifier ? Text::FoldCase(t.text) : t.text;
+        t.text = std::move(name);
+        t.identifier = identifier;
+        t.quoted = quoted;
+        t.begin = begin;
+        t.folded = identifier ? Text::FoldCase(t.text) : t.text;
         out.push_back(std::move(t));
+    };
+    out.reserve(lexed.tokens.size());
+    for (SqlTokens::Token& t : lexed.tokens) {
+        switch (t.kind) {
+        case Kind::Comment:
+            break;
+        case Kind::Word:
+            add(std::move(t.text), t.begin, true, false);
+            break;
+        case Kind::QuotedName:
+            add(SqlTokens::NameOf(t), t.begin, true, true);
+            break;
+        // Literals and parameters are values: no names, but tokens all the
+        // same, after which no expression begins.
+        case Kind::String:
+        case Kind::Blob:
+            add("'", t.begin, false, false);
+            break;
+        case Kind::Number:
+        case Kind::Variable:
+            add("0", t.begin, false, false);
+            break;
+        case Kind::Punctuation:
+            add(std::move(t.text), t.begin, false, false);
+            break;
+        }
+    }
+    // A string or quoted name still open (the word typed may be in it)
+    // runs to the end of the text.
+    if (!lexed.ok) {
+        const size_t at = lexed.errorAt;
+        const char c = text[at];
+        if (c == '"' || c == '`' || c == '[') {
+            SqlTokens::Token open{Kind::QuotedName, at, text.size(),
+                                  std::string(text.substr(at)) + (c == '[' ? ']' : c)};
+            add(SqlTokens::NameOf(open), at, true, true);
+        } else if (c != '/') {
+            add("'", at, false, false);
+        }
     }
     return out;
 }

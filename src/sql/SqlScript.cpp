@@ -1,6 +1,8 @@
-#include "db/SqlScript.h"
+#include "sql/SqlScript.h"
 
-#include "platform/SQLiteDatabase.h"
+#include "sql/SqlTokens.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -8,51 +10,67 @@ namespace SqlScript {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using SqlTokens::IsBlank;
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 // The offset just past the string, quoted name or comment that begins at
-// at, or at itself when none begins there.
+// at (the text's end when it does not end), or at itself when none begins
+// there.
 size_t SkipQuoted(std::string_view sql, size_t at) {
-    const size_t n = sql.size();
-    const char c = sql[at];
-    if (c == '-' && at + 1 < n && sql[at + 1] == '-') {
-        const size_t eol = sql.find('\n', at + 2);
-        return eol == std::string_view::npos ? n : eol + 1;
-    }
-    if (c == '/' && at + 1 < n && sql[at + 1] == '*') {
-        const size_t close = sql.find("*/", at + 2);
-        return close == std::string_view::npos ? n : close + 2;
-    }
-    char closing = 0;
-    if (c == '\'' || c == '"' || c == '`')
-        closing = c;
-    else if (c == '[')
-        closing = ']';
-    else
-        return at;
-    // A doubled quote stands for itself and goes on ('it''s'); brackets
-    // have no escape.
-    size_t p = at + 1;
-    while (p < n) {
-        const size_t q = sql.find(closing, p);
-        if (q == std::string_view::npos)
-            return n;
-        if (closing != ']' && q + 1 < n && sql[q + 1] == closing) {
-            p = q + 2;
-            continue;
-        }
-        return q + 1;
-    }
-    return n;
+    const size_t end = SqlTokens::QuotedEnd(sql, at);
+    return end == std::string_view::npos ? sql.size() : end;
+}
+
+// The word at at (letters, and with identifier characters also digits and
+// "_"), moving at past it.
+std::string ReadWord(std::string_view sql, size_t& at, bool identifier = false) {
+    std::string word;
+    auto part = [identifier](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               (identifier && ((c >= '0' && c <= '9') || c == '_'));
+    };
+    while (at < sql.size() && part(sql[at]))
+        word.push_back(sql[at++]);
+    return word;
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+std::string AsciiUpper(std::string s) {
+    for (char& c : s)
+        c = AsciiUpper(c);
+    return s;
+}
+
+bool EqualsAsciiIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    return true;
+}
+
+// The offset of the first word of the first statement at or after from.
+size_t FirstWordAt(std::string_view sql, size_t from) {
+    size_t at = SkipBlanksAndComments(sql, from);
+    while (at < sql.size() && sql[at] == ';')
+        at = SkipBlanksAndComments(sql, at + 1);
+    return at;
 }
 
 } // namespace
+
+bool IsComplete(const std::string& sql) {
+    // sqlite3_complete reads nothing but the text: it needs no connection
+    // and allocates nothing.
+    return sqlite3_complete(sql.c_str()) != 0;
+}
 
 size_t SkipBlanksAndComments(std::string_view sql, size_t at) {
     const size_t n = sql.size();
@@ -68,6 +86,40 @@ size_t SkipBlanksAndComments(std::string_view sql, size_t at) {
         at = SkipQuoted(sql, at);
     }
     return std::min(at, n);
+}
+
+std::string LeadingKeyword(std::string_view sql, size_t from) {
+    if (from >= sql.size())
+        return std::string();
+    size_t at = FirstWordAt(sql, from);
+    return AsciiUpper(ReadWord(sql, at));
+}
+
+std::string TransactionFreeStatement(std::string_view sql, size_t from) {
+    if (from >= sql.size())
+        return std::string();
+    size_t at = FirstWordAt(sql, from);
+    const std::string keyword = AsciiUpper(ReadWord(sql, at));
+    if (keyword == "VACUUM" || keyword == "ATTACH" || keyword == "DETACH" || keyword == "BEGIN")
+        return keyword;
+    if (keyword != "PRAGMA")
+        return std::string();
+    // PRAGMA [schema.]name = value, or name(value); reading a pragma's
+    // value is allowed in a transaction.
+    at = SkipBlanksAndComments(sql, at);
+    std::string name = ReadWord(sql, at, true);
+    at = SkipBlanksAndComments(sql, at);
+    if (at < sql.size() && sql[at] == '.') {
+        at = SkipBlanksAndComments(sql, at + 1);
+        name = ReadWord(sql, at, true);
+        at = SkipBlanksAndComments(sql, at);
+    }
+    if (at >= sql.size() || (sql[at] != '=' && sql[at] != '('))
+        return std::string();
+    for (const char* pragma : {"journal_mode", "foreign_keys", "legacy_alter_table", "synchronous"})
+        if (EqualsAsciiIgnoreCase(name, pragma))
+            return std::string("PRAGMA ") + pragma;
+    return std::string();
 }
 
 Range NextStatement(std::string_view sql, size_t from) {
@@ -104,7 +156,7 @@ Range NextStatement(std::string_view sql, size_t from) {
             }
             if (sql[p] == ';') {
                 candidate.assign(sql.data() + begin, p + 1 - begin);
-                if (SQLiteDatabase::IsCompleteStatement(candidate)) {
+                if (IsComplete(candidate)) {
                     end = p + 1;
                     ended = true;
                     break;

@@ -1,8 +1,6 @@
 // Statement bounds by the engine's own rule, the statement at a caret, and
 // byte offsets as the editor's lines and columns.
-#include "db/SqlScript.h"
-
-#include "DBTestSupport.h"
+#include "sql/SqlScript.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +95,36 @@ TEST(SqlScript, PositionsCountLinesAndCharacters) {
     EXPECT_EQ(CharOffsetOfByte(wide, 7), 3);
     EXPECT_EQ(ByteOffsetOfChar(wide, 99), wide.size());
     EXPECT_EQ(SkipBlanksAndComments("  -- a\n /* b */ x", 0), 16u);
+}
+
+TEST(SqlScript, TransactionFreeStatementsAndLeadingKeywords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"VACUUM", "VACUUM"},
+        {"  -- tidy up\n vacuum main", "VACUUM"},
+        {"; ;\nATTACH DATABASE 'x.db' AS x", "ATTACH"},
+        {"detach x", "DETACH"},
+        {"BEGIN IMMEDIATE", "BEGIN"},
+        {"PRAGMA foreign_keys = ON", "PRAGMA foreign_keys"},
+        {"pragma main.JOURNAL_MODE=wal", "PRAGMA journal_mode"},
+        {"PRAGMA /* c */ synchronous(0)", "PRAGMA synchronous"},
+        {"PRAGMA legacy_alter_table=1", "PRAGMA legacy_alter_table"},
+        // Reading a pragma, and the statements that end a transaction, may
+        // run in one.
+        {"PRAGMA foreign_keys", ""},
+        {"PRAGMA journal_mode;", ""},
+        {"PRAGMA cache_size = 10", ""},
+        {"COMMIT", ""},
+        {"ROLLBACK", ""},
+        {"SELECT 'VACUUM'", ""},
+        {"", ""},
+    };
+    for (const auto& [sql, name] : cases)
+        EXPECT_EQ(TransactionFreeStatement(sql), name) << sql;
+    const std::string script = "SELECT 1; VACUUM";
+    EXPECT_EQ(TransactionFreeStatement(script, 9), "VACUUM");
+
+    EXPECT_EQ(LeadingKeyword("  /* c */ -- d\n select 1"), "SELECT");
+    EXPECT_EQ(LeadingKeyword("SELECT 1; ;\n insert INTO t VALUES (1)", 9), "INSERT");
+    EXPECT_EQ(LeadingKeyword("SELECT 1;", 9), "");
+    EXPECT_EQ(LeadingKeyword("'x'"), "");
 }

@@ -33,6 +33,11 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+// True when the text ends one or more complete statements by the engine's
+// own rule (sqlite3_complete): the last one ended by a ";" outside any
+// string, name, comment and trigger body. It reads up to a NUL byte.
+bool IsComplete(const std::string& sql);
+
 // The first statement at or after from; an empty range at the text's end
 // when only blanks, comments and empty statements remain.
 Range NextStatement(std::string_view sql, size_t from);
@@ -47,6 +52,17 @@ Range StatementAt(std::string_view sql, size_t caret);
 // The offset of the first byte at or after at that is no blank and no part
 // of a comment.
 size_t SkipBlanksAndComments(std::string_view sql, size_t at);
+
+// The first keyword of the first statement at or after offset from, upper
+// case, after blanks, comments and empty statements; empty text when none.
+std::string LeadingKeyword(std::string_view sql, size_t from = 0);
+// The statement text needs to run outside a transaction: VACUUM, ATTACH,
+// DETACH, BEGIN, and PRAGMA journal_mode, foreign_keys,
+// legacy_alter_table and synchronous when they set a value (the engine
+// refuses them in a transaction, or ignores the pragma). Its name for a
+// message ("VACUUM", "PRAGMA foreign_keys"), or empty text for any other
+// statement. Reads the first statement at or after offset from.
+std::string TransactionFreeStatement(std::string_view sql, size_t from = 0);
 
 struct Position {
     int64_t line = 1;

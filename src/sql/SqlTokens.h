@@ -1,12 +1,18 @@
 #pragma once
-// A tokenizer for SQLite's SQL, enough to read a CREATE TABLE statement and
-// to check that a piece of text typed for an expression slot (a CHECK, a
+// The program's one tokenizer of SQLite's SQL: the table reader
+// (TableDefinition) reads CREATE TABLE statements with it, the view editor
+// a view's query, completion the statement's words and the SQL page the
+// token an error names; the statement splitter (SqlScript) and the
+// connection skip strings, names and comments with its QuotedEnd. It also
+// checks that a piece of text typed for an expression slot (a CHECK, a
 // DEFAULT, a generated column) is one self-contained expression: its
 // strings, quoted names and comments end, and its parentheses balance.
 //
 // Tokens keep their place in the text, so a span of tokens gives back the
-// text exactly as written.
+// text exactly as written; between two tokens there are only blanks.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace SqlTokens {
@@ -35,7 +41,18 @@ struct Result {
     size_t errorAt = 0;
 };
 
-Result Tokenize(const std::string& sql);
+Result Tokenize(std::string_view sql);
+
+// The blanks between tokens, as the engine reads them: space, tab, LF, CR,
+// form feed and vertical tab.
+bool IsBlank(char c);
+
+// Where the string, quoted name or comment that begins at offset at ends:
+// the offset just past it (a "--" comment ends before its line end, or at
+// the text's end); at itself when none begins there; npos when it does not
+// end. Inside '...', "..." and `...` a doubled quote stands for itself;
+// brackets have no escape.
+size_t QuotedEnd(std::string_view sql, size_t at);
 
 // The name a Word, QuotedName or String token stands for: quotes removed
 // and doubled quotes made single.

@@ -1,6 +1,4 @@
-#include "db/SqlTokens.h"
-
-#include "platform/Text.h"
+#include "sql/SqlTokens.h"
 
 #include <cctype>
 
@@ -18,14 +16,51 @@ bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 } // namespace
 
-Result Tokenize(const std::string& sql) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+size_t QuotedEnd(std::string_view sql, size_t at) {
+    const size_t n = sql.size();
+    if (at >= n)
+        return at;
+    const char c = sql[at];
+    if (c == '-' && at + 1 < n && sql[at + 1] == '-') {
+        const size_t eol = sql.find('\n', at + 2);
+        return eol == std::string_view::npos ? n : eol;
+    }
+    if (c == '/' && at + 1 < n && sql[at + 1] == '*') {
+        const size_t close = sql.find("*/", at + 2);
+        return close == std::string_view::npos ? std::string_view::npos : close + 2;
+    }
+    if (c != '\'' && c != '"' && c != '`' && c != '[')
+        return at;
+    const char closing = c == '[' ? ']' : c;
+    size_t p = at + 1;
+    for (;;) {
+        const size_t q = sql.find(closing, p);
+        if (q == std::string_view::npos)
+            return std::string_view::npos;
+        if (closing != ']' && q + 1 < n && sql[q + 1] == closing) {
+            p = q + 2;
+            continue;
+        }
+        return q + 1;
+    }
+}
+
+Result Tokenize(std::string_view sql) {
     Result r;
     const size_t n = sql.size();
     size_t i = 0;
     auto push = [&](Kind k, size_t b, size_t e) {
-        r.tokens.push_back(Token{k, b, e, sql.substr(b, e - b)});
+        r.tokens.push_back(Token{k, b, e, std::string(sql.substr(b, e - b))});
     };
     auto fail = [&](size_t at) {
         r.ok = false;
@@ -33,29 +68,22 @@ Result Tokenize(const std::string& sql) {
     };
     while (i < n) {
         unsigned char c = sql[i];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+        if (IsBlank(char(c))) {
             ++i;
             continue;
         }
         size_t b = i;
-        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n')
-                ++i;
-            push(Kind::Comment, b, i);
-            continue;
-        }
-        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            size_t close = sql.find("*/", i + 2);
-            if (close == std::string::npos) {
+        if (const size_t end = c == '-' || c == '/' ? QuotedEnd(sql, i) : i; end != i) {
+            if (end == std::string_view::npos) {
                 fail(b);
                 return r;
             }
-            i = close + 2;
+            i = end;
             push(Kind::Comment, b, i);
             continue;
         }
         if ((c == 'x' || c == 'X') && i + 1 < n && sql[i + 1] == '\'') {
-            size_t close = sql.find('\'', i + 2);
+            const size_t close = sql.find('\'', i + 2);
             if (close == std::string::npos) {
                 fail(b);
                 return r;
@@ -65,22 +93,12 @@ Result Tokenize(const std::string& sql) {
             continue;
         }
         if (c == '\'' || c == '"' || c == '`' || c == '[') {
-            char closeChar = c == '[' ? ']' : char(c);
-            size_t j = i + 1;
-            for (;;) {
-                size_t close = sql.find(closeChar, j);
-                if (close == std::string::npos) {
-                    fail(b);
-                    return r;
-                }
-                // Quotes (not brackets) are doubled inside.
-                if (c != '[' && close + 1 < n && sql[close + 1] == closeChar) {
-                    j = close + 2;
-                    continue;
-                }
-                i = close + 1;
-                break;
+            const size_t end = QuotedEnd(sql, i);
+            if (end == std::string_view::npos) {
+                fail(b);
+                return r;
             }
+            i = end;
             push(c == '\'' ? Kind::String : Kind::QuotedName, b, i);
             continue;
         }
@@ -148,14 +166,30 @@ std::string NameOf(const Token& token) {
         std::string inner = t.substr(1, t.size() - 2);
         if (q == '[')
             return inner;
-        std::string doubled(2, q);
-        return Text::ReplaceAll(inner, doubled, std::string(1, q));
+        std::string out;
+        out.reserve(inner.size());
+        for (size_t i = 0; i < inner.size(); ++i) {
+            out += inner[i];
+            if (inner[i] == q && i + 1 < inner.size() && inner[i + 1] == q)
+                ++i;
+        }
+        return out;
     }
     return t;
 }
 
 bool IsKeyword(const Token& token, const char* keyword) {
-    return token.kind == Kind::Word && Text::EqualsIgnoreCase(token.text, keyword);
+    // Keywords are ASCII, and the engine compares them without regard to
+    // ASCII case only.
+    if (token.kind != Kind::Word)
+        return false;
+    const std::string& t = token.text;
+    if (t.size() != std::char_traits<char>::length(keyword))
+        return false;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (AsciiLower(t[i]) != AsciiLower(keyword[i]))
+            return false;
+    return true;
 }
 
 std::string CheckExpression(const std::string& text) {

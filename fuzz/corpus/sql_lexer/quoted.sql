@@ -1,0 +1,2 @@
+SELECT 'a;b', "x;y", [p;q], `r;s` FROM t; -- c;
+SELECT 2;

@@ -1,0 +1,4 @@
+CREATE TRIGGER g AFTER INSERT ON a BEGIN
+  INSERT INTO b VALUES (x'00ff', ?1, :n);
+  UPDATE b SET v = v || '->' WHERE k >= 0x1F;
+END; SELECT 1.5e3 /* ; */;
