@@ -3,6 +3,7 @@
 #include "db/DatabaseController.h"
 #include "db/SchemaHelpers.h"
 #include "db/SqlTokens.h"
+#include "platform/Hex.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -242,14 +243,6 @@ std::string QuoteIdentifier(const std::string& name) {
     return "\"" + Text::ReplaceAll(name, "\"", "\"\"") + "\"";
 }
 
-void AppendHex(std::string& out, std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-}
-
 // A real for CSV and JSON: as in SQL, but the infinities by name.
 static std::string RealText(double value) {
     if (std::isinf(value))
@@ -276,7 +269,7 @@ void AppendSqlText(std::string& out, std::string_view t) {
     if (t.find('\0') != std::string_view::npos) {
         // A literal cannot hold a NUL byte.
         out += "CAST(X'";
-        AppendHex(out, t);
+        Hex::Append(out, t);
         out += "' AS TEXT)";
         return;
     }
@@ -335,7 +328,6 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
 }
 
 bool AppendJsonString(std::string& out, std::string_view s) {
-    static const char hex[] = "0123456789abcdef";
     bool replaced = false;
     out.push_back('"');
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -363,8 +355,8 @@ bool AppendJsonString(std::string& out, std::string_view s) {
             default:
                 if (c < 0x20 || c == 0x7F) {
                     out += "\\u00";
-                    out.push_back(hex[c >> 4]);
-                    out.push_back(hex[c & 15]);
+                    out.push_back(Hex::LowerDigit(c >> 4));
+                    out.push_back(Hex::LowerDigit(c));
                 } else {
                     out.push_back(char(c));
                 }
@@ -469,7 +461,7 @@ ExportResult QueryAsCsv(SQLiteDatabase& db, const std::string& sql, const Folder
                     if (b.empty() && options.Quote != '\0')
                         out.append(2, options.Quote);
                     else
-                        AppendHex(out, b);
+                        Hex::Append(out, b);
                     break;
                 }
                 default:
@@ -657,7 +649,7 @@ void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
         break;
     case SQLITE_BLOB:
         out += "X'";
-        AppendHex(out, BlobOf(s, i));
+        Hex::Append(out, BlobOf(s, i));
         out += "'";
         break;
     default:

@@ -111,8 +111,6 @@ std::string ReplacementWarning(const ExportResult& result);
 void AppendCsvField(std::string& out, std::string_view text, const CsvExportOptions& options);
 // Returns whether bytes had to be replaced.
 bool AppendJsonString(std::string& out, std::string_view text);
-// "X'00FF'".
-void AppendHex(std::string& out, std::string_view bytes);
 // A text as a SQL expression that the sqlite3 shell and sqlite3_exec read
 // back byte for byte.
 void AppendSqlText(std::string& out, std::string_view text);
