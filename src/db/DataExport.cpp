@@ -327,6 +327,25 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
     out.push_back(q);
 }
 
+void AppendTsvField(std::string& out, std::string_view text, bool isNull) {
+    if (text.empty() && !isNull) {
+        out += "\"\"";
+        return;
+    }
+    if (text.find_first_of("\t\r\n\"") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out.push_back('"');
+    size_t from = 0;
+    for (size_t at; (at = text.find('"', from)) != std::string_view::npos; from = at + 1) {
+        out.append(text.substr(from, at + 1 - from));
+        out.push_back('"');
+    }
+    out.append(text.substr(from));
+    out.push_back('"');
+}
+
 bool AppendJsonString(std::string& out, std::string_view s) {
     bool replaced = false;
     out.push_back('"');

@@ -126,6 +126,36 @@ TEST_F(DataExportFixture, CsvFieldsAndRealsAreExact) {
     EXPECT_EQ(DataExport::SqlReal(std::numeric_limits<double>::infinity()), "1e999");
 }
 
+TEST(DataExportTsv, FieldsAreQuotedAsSpreadsheetsReadThem) {
+    struct Case {
+        std::string text;
+        bool isNull;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", false, "plain"},
+        {"a,b; c", false, "a,b; c"}, // only tabs, line ends and quotes quote
+        {" blank ", false, " blank "},
+        {"tab\there", false, "\"tab\there\""},
+        {"cr\rx", false, "\"cr\rx\""},
+        {"lf\nx", false, "\"lf\nx\""},
+        {"q\"q\"", false, "\"q\"\"q\"\"\""},
+        {"\"", false, "\"\"\"\""},
+        {"nul\0in"s, false, "nul\0in"s},
+        {"", false, "\"\""}, // an empty text or BLOB stays apart from NULL
+        {"", true, ""},      // NULL, a heading, a grid of texts
+        {"x\ty", true, "\"x\ty\""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "before\t";
+        DataExport::AppendTsvField(out, c.text, c.isNull);
+        EXPECT_EQ(out, "before\t" + c.expected) << c.text;
+    }
+    std::string out;
+    DataExport::AppendTsvField(out, "");
+    EXPECT_EQ(out, "\"\""); // not NULL unless told
+}
+
 TEST_F(DataExportFixture, RefusesQueriesThatWriteOrAreMany) {
     mDB->SQLExecute("CREATE TABLE t(a); INSERT INTO t VALUES (1)");
     mDB->Commit();
