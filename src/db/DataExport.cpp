@@ -26,13 +26,13 @@ constexpr size_t kFlushBytes = 1u << 20;
 // values, so no character is cut).
 class OutputFile {
 public:
-    OutputFile(ExportEncoding encoding) : mEncoding(encoding) {}
+    OutputFile(TextEncoding encoding) : mEncoding(encoding) {}
     bool Open(const FolderItem& file) {
         if (!mWriter.Open(file))
             return Fail();
-        if (mEncoding == ExportEncoding::UTF8BOM)
+        if (mEncoding == TextEncoding::UTF8BOM)
             mBuf = "\xEF\xBB\xBF";
-        else if (mEncoding == ExportEncoding::UTF16LE)
+        else if (mEncoding == TextEncoding::UTF16LE)
             mBuf = "\xFF\xFE";
         return Raw();
     }
@@ -43,10 +43,10 @@ public:
         if (mBuf.empty())
             return true;
         bool ok;
-        if (mEncoding == ExportEncoding::UTF16LE || mEncoding == ExportEncoding::Latin1) {
+        if (mEncoding == TextEncoding::UTF16LE || mEncoding == TextEncoding::Latin1) {
             std::string converted = Text::ConvertEncoding(
                 mBuf, TextEncoding::UTF8,
-                mEncoding == ExportEncoding::Latin1 ? TextEncoding::Latin1 : TextEncoding::UTF16LE);
+                mEncoding == TextEncoding::Latin1 ? TextEncoding::Latin1 : TextEncoding::UTF16LE);
             ok = mWriter.Write(converted.data(), converted.size());
         } else {
             ok = mWriter.Write(mBuf.data(), mBuf.size());
@@ -70,7 +70,7 @@ private:
             mError = "The file could not be written: " + Text::SystemErrorText(mWriter.Error());
         return false;
     }
-    ExportEncoding mEncoding;
+    TextEncoding mEncoding;
     Files::AtomicWriter mWriter;
     std::string mBuf;
     std::string mError;
@@ -105,7 +105,7 @@ struct Run {
     SQLiteSavepoint unit;
     ExportResult result;
 
-    Run(SQLiteDatabase& d, ExportEncoding encoding, const Progress& p)
+    Run(SQLiteDatabase& d, TextEncoding encoding, const Progress& p)
         : db(d), out(encoding), progress(p), unit(d) {}
     ~Run() { unit.Undo(); }
 
@@ -182,16 +182,16 @@ bool FitsLatin1(std::string_view t) {
 // with the columns they are in.
 class Replacements {
 public:
-    Replacements(ExportResult& result, ExportEncoding encoding)
+    Replacements(ExportResult& result, TextEncoding encoding)
         : mResult(result), mEncoding(encoding) {
-        mResult.ReplacedInLatin1 = encoding == ExportEncoding::Latin1;
+        mResult.ReplacedInLatin1 = encoding == TextEncoding::Latin1;
     }
     // Whether the file can hold the text as it is.
     bool Exact(std::string_view t) const {
         switch (mEncoding) {
-        case ExportEncoding::Latin1:
+        case TextEncoding::Latin1:
             return FitsLatin1(t);
-        case ExportEncoding::UTF16LE:
+        case TextEncoding::UTF16LE:
             return Text::IsValidUtf8(t);
         default:
             return true;
@@ -209,7 +209,7 @@ public:
 
 private:
     ExportResult& mResult;
-    ExportEncoding mEncoding;
+    TextEncoding mEncoding;
     std::set<std::string> mSeen;
 };
 
@@ -504,7 +504,7 @@ ExportResult TableAsCsv(SQLiteDatabase& db, const std::string& table, const Fold
 
 ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& tables,
                           const FolderItem& file, const Progress& progress) {
-    Run run(db, ExportEncoding::UTF8, progress);
+    Run run(db, TextEncoding::UTF8, progress);
     sqlite3* h = db.Handle();
     if (!h)
         return run.Fail("The database is not open");
@@ -515,7 +515,7 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
     return Guarded(run, [&] {
         std::string& out = run.out.Buffer();
         const bool several = tables.size() > 1;
-        Replacements replaced(run.result, ExportEncoding::UTF8);
+        Replacements replaced(run.result, TextEncoding::UTF8);
         if (several)
             out += "{\n";
         for (size_t t = 0; t < tables.size(); ++t) {
@@ -680,7 +680,7 @@ void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
 
 ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const FolderItem& file,
                      const Progress& progress) {
-    Run run(db, ExportEncoding::UTF8, progress);
+    Run run(db, TextEncoding::UTF8, progress);
     sqlite3* h = db.Handle();
     if (!h)
         return run.Fail("The database is not open");

@@ -46,6 +46,7 @@
 //         are left out (a virtual table makes its own); so are the rows of
 //         virtual tables that keep no content of their own.
 #include "platform/FolderItem.h"
+#include "platform/Text.h"
 
 #include <cstdint>
 #include <functional>
@@ -55,15 +56,15 @@
 
 class SQLiteDatabase;
 
-enum class ExportEncoding { UTF8, UTF8BOM, UTF16LE, Latin1 };
-
 struct CsvExportOptions {
     char Separator = ',';
     // '\0': fields are never quoted.
     char Quote = '"';
     bool Header = true;
     std::string LineEnd = "\r\n";
-    ExportEncoding Encoding = ExportEncoding::UTF8;
+    // UTF8, UTF8BOM, UTF16LE (with its byte-order mark) or Latin1; any
+    // other is written as UTF-8.
+    TextEncoding Encoding = TextEncoding::UTF8;
 };
 
 struct DumpOptions {

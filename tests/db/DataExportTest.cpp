@@ -82,7 +82,7 @@ TEST_F(DataExportFixture, WritesCsvTextAsReadersExpectIt) {
     CsvExportOptions options;
     options.Separator = ';';
     options.LineEnd = "\n";
-    options.Encoding = ExportEncoding::UTF16LE;
+    options.Encoding = TextEncoding::UTF16LE;
     ASSERT_TRUE(
         DataExport::QueryAsCsv(*mDB, "SELECT t, n FROM \"odd \"\"name\"\" é\"", out, options).Done);
     const std::string bytes = ReadBytes(out);
@@ -362,7 +362,7 @@ TEST_F(DataExportFixture, ALatin1OrUtf16ExportCountsTheTextsItCannotWriteByColum
                     " (3, CAST(X'61FF62' AS TEXT), 'y'), (4, 'plain', 'über');");
     FolderItem out = mFolder.Child("latin.csv");
     CsvExportOptions latin;
-    latin.Encoding = ExportEncoding::Latin1;
+    latin.Encoding = TextEncoding::Latin1;
     ExportResult r = DataExport::TableAsCsv(*mDB, "people", out, latin);
     ASSERT_TRUE(r.Done) << r.Error;
     EXPECT_EQ(r.Rows, 4);
@@ -379,7 +379,7 @@ TEST_F(DataExportFixture, ALatin1OrUtf16ExportCountsTheTextsItCannotWriteByColum
 
     // UTF-16 writes every character; only the bytes that are no UTF-8 are lost.
     CsvExportOptions utf16;
-    utf16.Encoding = ExportEncoding::UTF16LE;
+    utf16.Encoding = TextEncoding::UTF16LE;
     ExportResult wide = DataExport::QueryAsCsv(*mDB, "SELECT name FROM people", out, utf16);
     ASSERT_TRUE(wide.Done) << wide.Error;
     EXPECT_EQ(wide.ReplacedTexts, 1);
