@@ -216,6 +216,49 @@ TEST_F(DataExportFixture, JsonIsValidForAnyText) {
     EXPECT_EQ(nlohmann::json::parse(ReadBytes(out)), nlohmann::json::array());
 }
 
+// The bytes of a JSON string, pinned: a real JSON parser reads each back
+// as the text (bytes that are no UTF-8 as U+FFFD, one per bad byte), and
+// where the JSON library's own writer (with its replacing error handler)
+// writes the same bytes, the table says so. It writes \b and \f short,
+// leaves DEL unescaped and writes one U+FFFD for a cut sequence; the export
+// keeps its own bytes there, so that files stay as earlier versions wrote.
+TEST(DataExportJson, TrickyTextsAreWrittenByteForByte) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text, json, readBack;
+        bool replaced, sameAsLibrary;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\"", "plain", false, true},
+        {"q\"b\\s/", R"("q\"b\\s/")", "q\"b\\s/", false, true},
+        {"\b\f\n\r\t", R"("\u0008\u000c\n\r\t")", "\b\f\n\r\t", false, false},
+        {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")", "\x01\x1f\x7f", false, false},
+        {"nul\0x"s, R"("nul\u0000x")", "nul\0x"s, false, true},
+        {"\u2028\u2029", "\"\u2028\u2029\"", "\u2028\u2029", false, true},
+        {"e\u0301 😀", "\"e\u0301 😀\"", "e\u0301 😀", false, true},
+        {"\xff", "\"" + fffd + "\"", fffd, true, true},
+        {"\x80\x80", "\"" + fffd + fffd + "\"", fffd + fffd, true, true},
+        {"\xc0\x80", "\"" + fffd + fffd + "\"", fffd + fffd, true, true}, // overlong
+        {"\xed\xa0\x80", "\"" + fffd + fffd + fffd + "\"", fffd + fffd + fffd, true,
+         true}, // surrogate
+        {"\xf4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\"", fffd + fffd + fffd + fffd,
+         true, true}, // past U+10FFFF
+        {"\xf0\x9f\x98", "\"" + fffd + fffd + fffd + "\"", fffd + fffd + fffd, true, false},
+        {"a\xe2\x82"
+         "b",
+         "\"a" + fffd + fffd + "b\"", "a" + fffd + fffd + "b", true, false},
+    };
+    for (const Case& c : cases) {
+        std::string out = "{";
+        EXPECT_EQ(DataExport::AppendJsonString(out, c.text), c.replaced) << c.json;
+        EXPECT_EQ(out, "{" + c.json);
+        EXPECT_EQ(nlohmann::json::parse(c.json).get<std::string>(), c.readBack) << c.json;
+        const std::string library =
+            nlohmann::json(c.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        EXPECT_EQ(library == c.json, c.sameAsLibrary) << c.json << " / " << library;
+    }
+}
+
 TEST_F(DataExportFixture, TheDumpReplaysToTheSameDatabase) {
     mDB->SQLExecute(kEveryKind);
     mDB->SQLExecute(R"sql(
