@@ -40,7 +40,7 @@ struct Outcome {
     std::string error;
 };
 
-Outcome ReadAll(std::unique_ptr<CsvSource> source, CsvEncoding encoding, CsvFormat format) {
+Outcome ReadAll(std::unique_ptr<CsvSource> source, TextEncoding encoding, CsvFormat format) {
     CsvReader reader(std::move(source), encoding, format);
     Outcome out;
     while (reader.Next() && out.records.size() < 10000) {
@@ -59,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = data[0];
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     static const char separators[] = {',', ';', '\t', '|'};
-    static const CsvEncoding encodings[] = {CsvEncoding::UTF8, CsvEncoding::UTF8BOM,
-                                            CsvEncoding::UTF16LE, CsvEncoding::UTF16BE,
-                                            CsvEncoding::Latin1};
+    static const TextEncoding encodings[] = {TextEncoding::UTF8, TextEncoding::UTF8BOM,
+                                             TextEncoding::UTF16LE, TextEncoding::UTF16BE,
+                                             TextEncoding::Latin1};
     CsvFormat format;
     format.Separator = separators[mode & 3];
     format.Quote = (mode & 4) ? '\0' : (mode & 8) ? '\'' : '"';
     format.Trim = (mode & 16) != 0;
-    const CsvEncoding encoding = encodings[(mode >> 5) % 5];
+    const TextEncoding encoding = encodings[(mode >> 5) % 5];
 
     Outcome whole = ReadAll(std::make_unique<CsvStringSource>(bytes), encoding, format);
     Outcome pieces =
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         written += options.LineEnd;
     }
-    Outcome again = ReadAll(std::make_unique<CsvStringSource>(written), CsvEncoding::UTF8, format);
+    Outcome again = ReadAll(std::make_unique<CsvStringSource>(written), TextEncoding::UTF8, format);
     if (again.records != whole.records || !again.error.empty())
         std::abort();
     return 0;

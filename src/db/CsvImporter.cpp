@@ -263,7 +263,7 @@ std::optional<CsvImportOptions> Detect(const FolderItem& file, std::string& erro
     options.Encoding = CsvReader::DetectEncoding(head);
     std::string text = CsvReader::Decode(head, options.Encoding);
     options.Format.Separator = CsvReader::DetectSeparator(text);
-    CsvReader reader(std::make_unique<CsvStringSource>(text), CsvEncoding::UTF8, options.Format);
+    CsvReader reader(std::make_unique<CsvStringSource>(text), TextEncoding::UTF8, options.Format);
     if (reader.Next())
         for (size_t i = 0; i < reader.Count(); ++i) {
             ValueKind k = KindOf(Text::Trim(reader.Field(i)));

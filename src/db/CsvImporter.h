@@ -47,7 +47,7 @@
 #include <vector>
 
 struct CsvImportOptions {
-    CsvEncoding Encoding = CsvEncoding::UTF8;
+    TextEncoding Encoding = TextEncoding::UTF8;
     CsvFormat Format;
     bool Header = true;
     bool EmptyAsNull = true;

@@ -14,7 +14,7 @@ bool CsvStringSource::Read(std::string& out, size_t max) {
     return true;
 }
 
-CsvReader::CsvReader(std::unique_ptr<CsvSource> source, CsvEncoding encoding, CsvFormat format)
+CsvReader::CsvReader(std::unique_ptr<CsvSource> source, TextEncoding encoding, CsvFormat format)
     : mSource(std::move(source)), mEncoding(encoding), mFormat(format) {
     for (char c : {mFormat.Separator, '\n', '\r'})
         mStop[static_cast<unsigned char>(c)] = true;
@@ -34,62 +34,50 @@ bool CsvReader::Fail(const std::string& message) {
 
 void CsvReader::DecodePiece(std::string_view raw, bool last) {
     mCarry.append(raw);
-    const bool utf16 = mEncoding == CsvEncoding::UTF16LE || mEncoding == CsvEncoding::UTF16BE;
+    const bool utf16 = mEncoding == TextEncoding::UTF16LE || mEncoding == TextEncoding::UTF16BE;
     if (!mStarted) {
         // The byte-order mark may come in a piece of its own.
         if (mCarry.size() < (utf16 ? 2u : 3u) && !last)
             return;
         mStarted = true;
         if (utf16) {
-            const char* bom = mEncoding == CsvEncoding::UTF16LE ? "\xFF\xFE" : "\xFE\xFF";
+            const char* bom = mEncoding == TextEncoding::UTF16LE ? "\xFF\xFE" : "\xFE\xFF";
             if (mCarry.compare(0, 2, bom, 2) == 0)
                 mCarry.erase(0, 2);
-        } else if (mEncoding != CsvEncoding::Latin1 && mCarry.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        } else if (mEncoding != TextEncoding::Latin1 && mCarry.compare(0, 3, "\xEF\xBB\xBF") == 0) {
             mCarry.erase(0, 3);
         }
     }
     switch (mEncoding) {
-    case CsvEncoding::UTF8:
-    case CsvEncoding::UTF8BOM:
-        mBuf.append(mCarry);
+    case TextEncoding::Latin1:
+        mBuf.append(Text::ConvertEncoding(mCarry, TextEncoding::Latin1, TextEncoding::UTF8));
         mCarry.clear();
         return;
-    case CsvEncoding::Latin1:
-        for (unsigned char c : mCarry) {
-            if (c < 0x80) {
-                mBuf.push_back(char(c));
-            } else {
-                mBuf.push_back(char(0xC0 | (c >> 6)));
-                mBuf.push_back(char(0x80 | (c & 0x3F)));
-            }
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE: {
+        // Whole code units only; a high surrogate at the end of a piece
+        // waits for its partner.
+        size_t whole = mCarry.size() & ~size_t(1);
+        if (!last && whole >= 2) {
+            const bool be = mEncoding == TextEncoding::UTF16BE;
+            const auto hi = static_cast<unsigned char>(mCarry[whole - (be ? 2 : 1)]);
+            if (hi >= 0xD8 && hi <= 0xDB)
+                whole -= 2;
         }
-        mCarry.clear();
-        return;
-    case CsvEncoding::UTF16LE:
-    case CsvEncoding::UTF16BE: {
-        const bool be = mEncoding == CsvEncoding::UTF16BE;
-        std::u16string units;
-        units.reserve(mCarry.size() / 2);
-        size_t i = 0;
-        for (; i + 1 < mCarry.size(); i += 2) {
-            unsigned char a = static_cast<unsigned char>(mCarry[i]);
-            unsigned char b = static_cast<unsigned char>(mCarry[i + 1]);
-            units.push_back(char16_t(be ? (a << 8) | b : (b << 8) | a));
-        }
-        size_t keep = mCarry.size() - i;
-        // A high surrogate at the end of a piece waits for its partner.
-        if (!last && !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) {
-            units.pop_back();
-            keep += 2;
-        }
-        mBuf.append(Text::Utf16ToUtf8(units));
-        mCarry.erase(0, mCarry.size() - keep);
+        mBuf.append(Text::ConvertEncoding(std::string_view(mCarry).substr(0, whole), mEncoding,
+                                          TextEncoding::UTF8));
+        mCarry.erase(0, whole);
         if (last && !mCarry.empty()) {
             mBuf.append("\xEF\xBF\xBD");
             mCarry.clear();
         }
         return;
     }
+    default:
+        // UTF-8 goes through as it is, invalid bytes and all.
+        mBuf.append(mCarry);
+        mCarry.clear();
+        return;
     }
 }
 
@@ -290,18 +278,18 @@ bool CsvReader::Next() {
     }
 }
 
-CsvEncoding CsvReader::DetectEncoding(std::string_view head) {
+TextEncoding CsvReader::DetectEncoding(std::string_view head) {
     if (head.substr(0, 3) == "\xEF\xBB\xBF")
-        return CsvEncoding::UTF8BOM;
+        return TextEncoding::UTF8BOM;
     if (head.substr(0, 2) == "\xFF\xFE")
-        return CsvEncoding::UTF16LE;
+        return TextEncoding::UTF16LE;
     if (head.substr(0, 2) == "\xFE\xFF")
-        return CsvEncoding::UTF16BE;
+        return TextEncoding::UTF16BE;
     // The sample may end inside a character.
     for (size_t cut = 0; cut <= 3 && cut <= head.size(); ++cut)
         if (Text::IsValidUtf8(head.substr(0, head.size() - cut)))
-            return CsvEncoding::UTF8;
-    return CsvEncoding::Latin1;
+            return TextEncoding::UTF8;
+    return TextEncoding::Latin1;
 }
 
 char CsvReader::DetectSeparator(std::string_view sample, char quote) {
@@ -311,7 +299,7 @@ char CsvReader::DetectSeparator(std::string_view sample, char quote) {
         CsvFormat format;
         format.Separator = sep;
         format.Quote = quote;
-        CsvReader reader(std::make_unique<CsvStringSource>(std::string(sample)), CsvEncoding::UTF8,
+        CsvReader reader(std::make_unique<CsvStringSource>(std::string(sample)), TextEncoding::UTF8,
                          format);
         std::map<size_t, size_t> counts;
         for (int n = 0; n < 50 && reader.Next(); ++n)
@@ -331,7 +319,7 @@ char CsvReader::DetectSeparator(std::string_view sample, char quote) {
     return best;
 }
 
-std::string CsvReader::Decode(std::string_view bytes, CsvEncoding encoding) {
+std::string CsvReader::Decode(std::string_view bytes, TextEncoding encoding) {
     CsvReader reader(std::make_unique<CsvStringSource>(std::string()), encoding, CsvFormat());
     reader.DecodePiece(bytes, true);
     return std::move(reader.mBuf);

@@ -2,11 +2,12 @@
 // CsvReader: a streaming reader of comma-separated (or tab-, semicolon-,
 // pipe-separated) text, one record at a time, in constant memory.
 //
-// Input: bytes from a CsvSource, in one of the encodings below; the reader
-// turns them into UTF-8 as it goes (a byte-order mark is dropped; a UTF-16
-// code unit pair or a multi-byte character split between two pieces is
-// joined). Texts that are not valid in their encoding are kept as they are
-// for UTF-8, replaced by U+FFFD for UTF-16.
+// Input: bytes from a CsvSource in UTF8, UTF8BOM, UTF16LE, UTF16BE or
+// Latin1 (any other TextEncoding reads as UTF-8); the reader turns them into
+// UTF-8 as it goes, piece by piece, through the platform's conversion
+// (Text::ConvertEncoding): a byte-order mark is dropped, and a UTF-16 code
+// unit pair or a multi-byte character split between two pieces is joined. Texts that are not valid
+// in their encoding are kept as they are for UTF-8, replaced by U+FFFD for UTF-16.
 //
 // Records (RFC 4180, and what files in the wild do):
 //   - fields are cut at the separator; records end at LF, CR LF or a lone
@@ -29,13 +30,13 @@
 // (Cut); the rest is read past without being kept, so a preview of a file
 // with a field of many megabytes holds no more than the limit of it. The
 // record is still the same record (its length limit counts every byte).
+#include "platform/Text.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-enum class CsvEncoding { UTF8, UTF8BOM, UTF16LE, UTF16BE, Latin1 };
 
 // The bytes a reader reads: Read appends up to max bytes to out and
 // returns false at the end of the input (nothing appended).
@@ -71,7 +72,7 @@ public:
     static constexpr size_t MaxRecordBytes = 64u << 20;
     static constexpr size_t PieceBytes = 1u << 20;
 
-    CsvReader(std::unique_ptr<CsvSource> source, CsvEncoding encoding, CsvFormat format);
+    CsvReader(std::unique_ptr<CsvSource> source, TextEncoding encoding, CsvFormat format);
 
     // Reads the next record; false at the end of the input or on an error
     // (Error then says which).
@@ -97,13 +98,13 @@ public:
     // The encoding of a file that starts with these bytes: its byte-order
     // mark, else UTF-8 when the bytes are valid UTF-8 (a character cut at
     // the end of the sample is allowed), else Latin-1.
-    static CsvEncoding DetectEncoding(std::string_view head);
+    static TextEncoding DetectEncoding(std::string_view head);
     // The separator among , ; tab | that cuts the first lines of a sample
     // (already UTF-8) into the same number of fields most often, ignoring
     // quoted text; ',' when none does.
     static char DetectSeparator(std::string_view sample, char quote = '"');
     // Decodes a whole sample (UTF-8 out, the byte-order mark dropped).
-    static std::string Decode(std::string_view bytes, CsvEncoding encoding);
+    static std::string Decode(std::string_view bytes, TextEncoding encoding);
 
 private:
     // Makes sure at least one decoded byte is waiting; false at the end.
@@ -117,7 +118,7 @@ private:
     bool Fail(const std::string& message);
 
     std::unique_ptr<CsvSource> mSource;
-    CsvEncoding mEncoding;
+    TextEncoding mEncoding;
     CsvFormat mFormat;
     std::string mRaw;
     std::string mBuf;

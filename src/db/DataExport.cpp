@@ -2,6 +2,7 @@
 
 #include "db/DatabaseController.h"
 #include "db/SchemaHelpers.h"
+#include "platform/Hex.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -26,13 +27,13 @@ constexpr size_t kFlushBytes = 1u << 20;
 // values, so no character is cut).
 class OutputFile {
 public:
-    OutputFile(ExportEncoding encoding) : mEncoding(encoding) {}
+    OutputFile(TextEncoding encoding) : mEncoding(encoding) {}
     bool Open(const FolderItem& file) {
         if (!mWriter.Open(file))
             return Fail();
-        if (mEncoding == ExportEncoding::UTF8BOM)
+        if (mEncoding == TextEncoding::UTF8BOM)
             mBuf = "\xEF\xBB\xBF";
-        else if (mEncoding == ExportEncoding::UTF16LE)
+        else if (mEncoding == TextEncoding::UTF16LE)
             mBuf = "\xFF\xFE";
         return Raw();
     }
@@ -43,10 +44,10 @@ public:
         if (mBuf.empty())
             return true;
         bool ok;
-        if (mEncoding == ExportEncoding::UTF16LE || mEncoding == ExportEncoding::Latin1) {
+        if (mEncoding == TextEncoding::UTF16LE || mEncoding == TextEncoding::Latin1) {
             std::string converted = Text::ConvertEncoding(
                 mBuf, TextEncoding::UTF8,
-                mEncoding == ExportEncoding::Latin1 ? TextEncoding::Latin1 : TextEncoding::UTF16LE);
+                mEncoding == TextEncoding::Latin1 ? TextEncoding::Latin1 : TextEncoding::UTF16LE);
             ok = mWriter.Write(converted.data(), converted.size());
         } else {
             ok = mWriter.Write(mBuf.data(), mBuf.size());
@@ -70,7 +71,7 @@ private:
             mError = "The file could not be written: " + Text::SystemErrorText(mWriter.Error());
         return false;
     }
-    ExportEncoding mEncoding;
+    TextEncoding mEncoding;
     Files::AtomicWriter mWriter;
     std::string mBuf;
     std::string mError;
@@ -105,7 +106,7 @@ struct Run {
     SQLiteSavepoint unit;
     ExportResult result;
 
-    Run(SQLiteDatabase& d, ExportEncoding encoding, const Progress& p)
+    Run(SQLiteDatabase& d, TextEncoding encoding, const Progress& p)
         : db(d), out(encoding), progress(p), unit(d) {}
     ~Run() { unit.Undo(); }
 
@@ -182,16 +183,16 @@ bool FitsLatin1(std::string_view t) {
 // with the columns they are in.
 class Replacements {
 public:
-    Replacements(ExportResult& result, ExportEncoding encoding)
+    Replacements(ExportResult& result, TextEncoding encoding)
         : mResult(result), mEncoding(encoding) {
-        mResult.ReplacedInLatin1 = encoding == ExportEncoding::Latin1;
+        mResult.ReplacedInLatin1 = encoding == TextEncoding::Latin1;
     }
     // Whether the file can hold the text as it is.
     bool Exact(std::string_view t) const {
         switch (mEncoding) {
-        case ExportEncoding::Latin1:
+        case TextEncoding::Latin1:
             return FitsLatin1(t);
-        case ExportEncoding::UTF16LE:
+        case TextEncoding::UTF16LE:
             return Text::IsValidUtf8(t);
         default:
             return true;
@@ -209,7 +210,7 @@ public:
 
 private:
     ExportResult& mResult;
-    ExportEncoding mEncoding;
+    TextEncoding mEncoding;
     std::set<std::string> mSeen;
 };
 
@@ -239,14 +240,6 @@ std::string ReplacementWarning(const ExportResult& r) {
            ": they were written with the replacement character U+FFFD.";
 }
 
-void AppendHex(std::string& out, std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-}
-
 // A real for CSV and JSON: as in SQL, but the infinities by name.
 static std::string RealText(double value) {
     if (std::isinf(value))
@@ -273,7 +266,7 @@ void AppendSqlText(std::string& out, std::string_view t) {
     if (t.find('\0') != std::string_view::npos) {
         // A literal cannot hold a NUL byte.
         out += "CAST(X'";
-        AppendHex(out, t);
+        Hex::Append(out, t);
         out += "' AS TEXT)";
         return;
     }
@@ -331,8 +324,26 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
     out.push_back(q);
 }
 
+void AppendTsvField(std::string& out, std::string_view text, bool isNull) {
+    if (text.empty() && !isNull) {
+        out += "\"\"";
+        return;
+    }
+    if (text.find_first_of("\t\r\n\"") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out.push_back('"');
+    size_t from = 0;
+    for (size_t at; (at = text.find('"', from)) != std::string_view::npos; from = at + 1) {
+        out.append(text.substr(from, at + 1 - from));
+        out.push_back('"');
+    }
+    out.append(text.substr(from));
+    out.push_back('"');
+}
+
 bool AppendJsonString(std::string& out, std::string_view s) {
-    static const char hex[] = "0123456789abcdef";
     bool replaced = false;
     out.push_back('"');
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -360,8 +371,8 @@ bool AppendJsonString(std::string& out, std::string_view s) {
             default:
                 if (c < 0x20 || c == 0x7F) {
                     out += "\\u00";
-                    out.push_back(hex[c >> 4]);
-                    out.push_back(hex[c & 15]);
+                    out.push_back(Hex::LowerDigit(c >> 4));
+                    out.push_back(Hex::LowerDigit(c));
                 } else {
                     out.push_back(char(c));
                 }
@@ -466,7 +477,7 @@ ExportResult QueryAsCsv(SQLiteDatabase& db, const std::string& sql, const Folder
                     if (b.empty() && options.Quote != '\0')
                         out.append(2, options.Quote);
                     else
-                        AppendHex(out, b);
+                        Hex::Append(out, b);
                     break;
                 }
                 default:
@@ -490,7 +501,7 @@ ExportResult TableAsCsv(SQLiteDatabase& db, const std::string& table, const Fold
 
 ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& tables,
                           const FolderItem& file, const Progress& progress) {
-    Run run(db, ExportEncoding::UTF8, progress);
+    Run run(db, TextEncoding::UTF8, progress);
     sqlite3* h = db.Handle();
     if (!h)
         return run.Fail("The database is not open");
@@ -501,7 +512,7 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
     return Guarded(run, [&] {
         std::string& out = run.out.Buffer();
         const bool several = tables.size() > 1;
-        Replacements replaced(run.result, ExportEncoding::UTF8);
+        Replacements replaced(run.result, TextEncoding::UTF8);
         if (several)
             out += "{\n";
         for (size_t t = 0; t < tables.size(); ++t) {
@@ -654,7 +665,7 @@ void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
         break;
     case SQLITE_BLOB:
         out += "X'";
-        AppendHex(out, BlobOf(s, i));
+        Hex::Append(out, BlobOf(s, i));
         out += "'";
         break;
     default:
@@ -666,7 +677,7 @@ void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
 
 ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const FolderItem& file,
                      const Progress& progress) {
-    Run run(db, ExportEncoding::UTF8, progress);
+    Run run(db, TextEncoding::UTF8, progress);
     sqlite3* h = db.Handle();
     if (!h)
         return run.Fail("The database is not open");

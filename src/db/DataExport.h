@@ -46,7 +46,7 @@
 //         are left out (a virtual table makes its own); so are the rows of
 //         virtual tables that keep no content of their own.
 #include "platform/FolderItem.h"
-#include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,7 +54,7 @@
 #include <string_view>
 #include <vector>
 
-enum class ExportEncoding { UTF8, UTF8BOM, UTF16LE, Latin1 };
+class SQLiteDatabase;
 
 struct CsvExportOptions {
     char Separator = ',';
@@ -62,7 +62,9 @@ struct CsvExportOptions {
     char Quote = '"';
     bool Header = true;
     std::string LineEnd = "\r\n";
-    ExportEncoding Encoding = ExportEncoding::UTF8;
+    // UTF8, UTF8BOM, UTF16LE (with its byte-order mark) or Latin1; any
+    // other is written as UTF-8.
+    TextEncoding Encoding = TextEncoding::UTF8;
 };
 
 struct DumpOptions {
@@ -109,10 +111,14 @@ std::string ReplacementWarning(const ExportResult& result);
 
 // The pieces, for their tests. Each appends to out.
 void AppendCsvField(std::string& out, std::string_view text, const CsvExportOptions& options);
+// A field of tab-separated text (the grids' copies and exports), as
+// spreadsheet programs read it: a field that holds a tab, a CR, an LF or a
+// double quote goes between double quotes with its quotes doubled; any other
+// is written as it is. An empty field that is not a NULL's (isNull false: an
+// empty text or BLOB) is written as "", so that it stays apart from NULL.
+void AppendTsvField(std::string& out, std::string_view text, bool isNull = false);
 // Returns whether bytes had to be replaced.
 bool AppendJsonString(std::string& out, std::string_view text);
-// "X'00FF'".
-void AppendHex(std::string& out, std::string_view bytes);
 // A text as a SQL expression that the sqlite3 shell and sqlite3_exec read
 // back byte for byte.
 void AppendSqlText(std::string& out, std::string_view text);

@@ -1,6 +1,7 @@
 #include "db/ValueText.h"
 
 #include "db/GlobalHelpers.h"
+#include "platform/Hex.h"
 #include "platform/NumberText.h"
 
 #include <cmath>
@@ -24,20 +25,9 @@ Kind KindOf(const Variant& value) {
     }
 }
 
-std::string Hex(std::string_view bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex.push_back(digits[c >> 4]);
-        hex.push_back(digits[c & 15]);
-    }
-    return hex;
-}
-
 std::string BlobText(std::string_view firstBytes, int64_t size) {
     if (size >= 0 && size_t(size) <= ShownBlobBytes && firstBytes.size() == size_t(size))
-        return "x'" + Hex(firstBytes) + "'";
+        return "x'" + Hex::Of(firstBytes) + "'";
     return "BLOB (" + NumberText::Format(size) + (size == 1 ? " byte)" : " bytes)");
 }
 
@@ -156,7 +146,7 @@ std::string Field(Kind kind, std::string_view exact) {
     case Kind::Null:
         return std::string();
     case Kind::Blob:
-        return Hex(exact);
+        return Hex::Of(exact);
     default:
         return std::string(exact);
     }

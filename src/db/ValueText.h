@@ -24,8 +24,6 @@ Kind KindOf(const Variant& value);
 // BLOBs of at most this many bytes show their bytes.
 constexpr size_t ShownBlobBytes = 16;
 
-// Two upper-case hexadecimal digits per byte.
-std::string Hex(std::string_view bytes);
 // The grid text of a BLOB of size bytes whose first bytes are given.
 std::string BlobText(std::string_view firstBytes, int64_t size);
 // The grid text of a value (a BLOB whole).

@@ -133,8 +133,8 @@ CsvExportOptions ExportDataWindow::CsvOptions() const {
     const int quote = mQuoteMenu->ListIndex();
     o.Quote = quote == 1 ? '\'' : quote == 2 ? '\0' : '"';
     o.LineEnd = mLineEndMenu->ListIndex() == 1 ? "\n" : "\r\n";
-    static const ExportEncoding encodings[] = {ExportEncoding::UTF8, ExportEncoding::UTF8BOM,
-                                               ExportEncoding::UTF16LE, ExportEncoding::Latin1};
+    static const TextEncoding encodings[] = {TextEncoding::UTF8, TextEncoding::UTF8BOM,
+                                             TextEncoding::UTF16LE, TextEncoding::Latin1};
     o.Encoding = encodings[std::clamp(mEncodingMenu->ListIndex(), 0, 3)];
     o.Header = mHeaderCheck->Value();
     return o;

@@ -14,19 +14,20 @@ const std::vector<std::string> kQuotes = {"\"", "'", "None"};
 const std::vector<std::string> kEncodings = {"UTF-8", "UTF-8 with BOM", "UTF-16 with BOM",
                                              "Latin-1"};
 
-int EncodingIndex(CsvEncoding e) {
+int EncodingIndex(TextEncoding e) {
     switch (e) {
-    case CsvEncoding::UTF8:
+    case TextEncoding::UTF8:
         return 0;
-    case CsvEncoding::UTF8BOM:
+    case TextEncoding::UTF8BOM:
         return 1;
-    case CsvEncoding::UTF16LE:
-    case CsvEncoding::UTF16BE:
+    case TextEncoding::UTF16LE:
+    case TextEncoding::UTF16BE:
         return 2;
-    case CsvEncoding::Latin1:
+    case TextEncoding::Latin1:
         return 3;
+    default:
+        return 0;
     }
-    return 0;
 }
 
 // What a cell of the preview shows: line ends and tabs as visible marks.
@@ -186,19 +187,19 @@ CsvImportOptions ImportCSVWindow::CurrentOptions() const {
     o.Format.Trim = mTrimCheck->Value();
     switch (mEncodingMenu->ListIndex()) {
     case 1:
-        o.Encoding = CsvEncoding::UTF8BOM;
+        o.Encoding = TextEncoding::UTF8BOM;
         break;
     case 2:
         // The byte-order mark tells the byte order; a file without one is
         // taken as little-endian.
-        o.Encoding = mDetected.Encoding == CsvEncoding::UTF16BE ? CsvEncoding::UTF16BE
-                                                                : CsvEncoding::UTF16LE;
+        o.Encoding = mDetected.Encoding == TextEncoding::UTF16BE ? TextEncoding::UTF16BE
+                                                                 : TextEncoding::UTF16LE;
         break;
     case 3:
-        o.Encoding = CsvEncoding::Latin1;
+        o.Encoding = TextEncoding::Latin1;
         break;
     default:
-        o.Encoding = CsvEncoding::UTF8;
+        o.Encoding = TextEncoding::UTF8;
     }
     o.Header = mHeaderCheck->Value();
     o.EmptyAsNull = mEmptyMenu->ListIndex() != 1;

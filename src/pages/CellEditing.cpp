@@ -1,46 +1,13 @@
 #include "pages/CellEditing.h"
 
 #include "db/GlobalHelpers.h"
+#include "platform/Hex.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 
 #include <cstdio>
 
 namespace CellEditing {
-
-std::string HexText(const std::string& bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        hex.push_back(digits[c >> 4]);
-        hex.push_back(digits[c & 15]);
-    }
-    return hex;
-}
-
-bool BytesOfHex(const std::string& text, std::string& bytes) {
-    bytes.clear();
-    int high = -1;
-    for (char c : text) {
-        const int v = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-        if (v < 0) {
-            if ((c == ' ' || c == '\t' || c == '\n' || c == '\r') && high < 0)
-                continue;
-            return false;
-        }
-        if (high < 0) {
-            high = v;
-        } else {
-            bytes += char(high * 16 + v);
-            high = -1;
-        }
-    }
-    return high < 0;
-}
 
 std::string SizeText(int64_t bytes) {
     if (bytes < 1024)
@@ -93,7 +60,7 @@ EditorPlan PlanFor(const TableRows::StoredValue& stored) {
         while (!hex && !bytes.empty() && !Text::IsValidUtf8(bytes))
             bytes.pop_back();
     }
-    plan.text = hex ? HexText(bytes) : bytes;
+    plan.text = hex ? Hex::Of(bytes) : bytes;
     std::string what = blob ? "BLOB" : hex ? "Text that is not valid UTF-8" : "Text";
     plan.note = what + " of " + size + ", read-only" + (hex ? ", shown as hexadecimal" : "");
     if (cut)

@@ -25,11 +25,6 @@ constexpr size_t PreviewTextBytes = 16 * 1024;
 // takes two digits.
 constexpr size_t PreviewHexBytes = 8 * 1024;
 
-// Two upper-case hexadecimal digits per byte.
-std::string HexText(const std::string& bytes);
-// The bytes of hexadecimal digits (blanks between pairs allowed); false when
-// the text holds anything else or an odd number of digits.
-bool BytesOfHex(const std::string& text, std::string& bytes);
 // A size as people read it: "3 bytes", "1.5 KB", "250.0 MB" (1024 based).
 std::string SizeText(int64_t bytes);
 

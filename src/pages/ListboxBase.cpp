@@ -1,6 +1,7 @@
 #include "pages/ListboxBase.h"
 
 #include "app/DialogFolders.h"
+#include "db/DataExport.h"
 #include "db/GlobalHelpers.h"
 #include "db/GridSort.h"
 #include "db/ValueText.h"
@@ -19,29 +20,6 @@
 #include <iterator>
 
 namespace {
-// A field that holds a tab, a line end or a double quote goes between double
-// quotes with its quotes doubled, as spreadsheet programs read tab-separated
-// text; any other field is written as it is. An empty value that is not NULL
-// (an empty text or BLOB) is written as "", so that it stays apart from a
-// NULL's empty field, as the CSV export writes it and a paste reads it back.
-void AppendField(std::string& out, std::string_view field, bool isNull = false) {
-    if (field.empty() && !isNull) {
-        out += "\"\"";
-        return;
-    }
-    if (field.find_first_of("\t\r\n\"") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char ch : field) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    out += '"';
-}
-
 constexpr Color kAlternateRowColor = Color::FromRGB(0xEDF3FE);
 // The shadow colour of three-dimensional control edges.
 constexpr Color kDarkBevelColor = Color::FromRGB(0xA0A0A0);
@@ -155,7 +133,7 @@ bool ListboxBase::_EditCopy_Action() {
     for (int c = 0; c < ColumnCount(); ++c) {
         if (c > 0)
             text += '\t';
-        AppendField(text, ExportField(row, c), IsNullCell(row, c));
+        DataExport::AppendTsvField(text, ExportField(row, c), IsNullCell(row, c));
         Cooperative::YieldPoint();
     }
     Clipboard::SetText(text);
@@ -205,7 +183,7 @@ void ListboxBase::CopySelection(bool withHeadings) {
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 text += '\t';
-            AppendField(text, fields[i], i < nulls.size() && nulls[i]);
+            DataExport::AppendTsvField(text, fields[i], i < nulls.size() && nulls[i]);
             html +=
                 std::string("<") + cellTag + ">" + HtmlEscaped(fields[i]) + "</" + cellTag + ">";
         }
@@ -248,7 +226,7 @@ std::vector<std::vector<ListboxBase::PastedField>> ListboxBase::PastedBlock(std:
         const char ch = text[i];
         if (fieldStart && ch == '"') {
             // Up to the closing quote; what follows it before the tab is
-            // kept too (AppendField writes nothing there).
+            // kept too (AppendTsvField writes nothing there).
             field.quoted = true;
             fieldStart = false;
             for (++i; i < n; ++i) {
@@ -776,7 +754,7 @@ void ListboxBase::ExportData(const FolderItem& file) {
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 block += '\t';
-            AppendField(block, Heading(c), true);
+            DataExport::AppendTsvField(block, Heading(c), true);
             Cooperative::YieldPoint();
         }
         block += end;
@@ -789,9 +767,9 @@ void ListboxBase::ExportData(const FolderItem& file) {
                 // real every digit it has.
                 const uint8_t style = CellStyle(r, c);
                 if (style == StyleBlob || IsCut(r, c))
-                    AppendField(block, ExportField(r, c));
+                    DataExport::AppendTsvField(block, ExportField(r, c));
                 else if (style != StyleNull)
-                    AppendField(block, CellExactView(r, c), !CellsAreValues);
+                    DataExport::AppendTsvField(block, CellExactView(r, c), !CellsAreValues);
                 Cooperative::YieldPoint();
             }
             block += end;

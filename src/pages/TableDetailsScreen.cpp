@@ -15,6 +15,7 @@
 #include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
+#include "platform/Hex.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -1133,7 +1134,7 @@ void TableDetailsScreen::WriteCell(int64_t row, int column) {
     if (known && mEditingHex) {
         mEditingHex = false;
         std::string bytes;
-        if (!CellEditing::BytesOfHex(grid.FullCell(row, column), bytes)) {
+        if (!Hex::Decode(grid.FullCell(row, column), bytes)) {
             SetStatus("Error updating row: the text is not pairs of hexadecimal digits");
             ShowStoredRow(row, rowid);
             return;
@@ -1543,7 +1544,7 @@ void TableDetailsScreen::EditCellAsHex(int64_t row, int column) {
     mOriginalKind = stored.kind;
     mOriginalStored = stored;
     mOriginalStoredKnown = true;
-    mOriginalColumnValue = CellEditing::HexText(stored.value.DataValue());
+    mOriginalColumnValue = Hex::Of(stored.value.DataValue());
     mEditingHex = true;
     grid.EditCellShowing(row, column, mOriginalColumnValue, false);
     SetStatus("Editing the BLOB as hexadecimal digits");

@@ -2,6 +2,7 @@
 
 #include "platform/CooperativeDetail.h"
 #include "platform/Exceptions.h"
+#include "platform/Hex.h"
 #include "platform/Invariant.h"
 #include "platform/SQLiteHeap.h"
 #include "platform/Text.h"
@@ -320,7 +321,6 @@ namespace {
 // The file: URI of an absolute path, every byte but the unreserved ones and
 // "/" escaped, so that nothing in the name reads as a query or an authority.
 std::string FileUri(const std::string& path, const char* query) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : path) {
         const bool letterOrDigit =
@@ -329,8 +329,8 @@ std::string FileUri(const std::string& path, const char* query) {
             uri += char(c);
         } else {
             uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0xF];
+            uri += Hex::Digit(c >> 4);
+            uri += Hex::Digit(c);
         }
     }
     return uri + "?" + query;

@@ -173,6 +173,7 @@ std::string ConvertEncoding(std::string_view bytes, TextEncoding from, TextEncod
     switch (from) {
     case TextEncoding::None:
     case TextEncoding::UTF8:
+    case TextEncoding::UTF8BOM:
         utf8 = std::string(bytes);
         break;
     case TextEncoding::ASCII:
@@ -210,7 +211,9 @@ std::string ConvertEncoding(std::string_view bytes, TextEncoding from, TextEncod
     switch (to) {
     case TextEncoding::None:
     case TextEncoding::UTF8:
-        return from == TextEncoding::UTF8 || from == TextEncoding::None
+    case TextEncoding::UTF8BOM:
+        return from == TextEncoding::UTF8 || from == TextEncoding::UTF8BOM ||
+                       from == TextEncoding::None
                    ? Utf32ToUtf8(Utf8ToUtf32(utf8))
                    : utf8;
     case TextEncoding::ASCII:

@@ -18,10 +18,17 @@ enum class TextEncoding {
     UTF32, // native byte order code points
     ASCII,
     Latin1,
+    // UTF-8 in a file that starts with a byte-order mark: converted as UTF-8
+    // (the file's reader drops the mark, its writer writes it).
+    UTF8BOM,
 };
 
 namespace Text {
 
+// The one enumeration of encodings: the editor's files, database texts, and
+// the CSV import and export (which read UTF8, UTF8BOM, UTF16LE, UTF16BE
+// and Latin1) all name theirs so.
+//
 // Converts bytes in one encoding into bytes in another. Malformed input never
 // throws: undecodable sequences become U+FFFD.
 std::string ConvertEncoding(std::string_view bytes, TextEncoding from, TextEncoding to);

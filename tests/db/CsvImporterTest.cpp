@@ -64,25 +64,25 @@ TEST_F(CsvImport, HostileFilesArriveValueForValue) {
     struct Case {
         const char* name;
         std::string bytes;
-        CsvEncoding encoding;
+        TextEncoding encoding;
         std::vector<std::vector<std::string>> rows;
     };
     const Case cases[] = {
         {"quotes, separators and line ends inside fields",
          "a,b\n\"x,y\",\"1\n2\"\n\"say \"\"hi\"\"\",\"cr\r\nlf\"\r\n",
-         CsvEncoding::UTF8,
+         TextEncoding::UTF8,
          {{T("x,y"), T("1\n2")}, {T("say \"hi\""), T("cr\r\nlf")}}},
         {"UTF-8 with a byte-order mark",
          "\xEF\xBB\xBFname,n\n\xC3\xA9t\xC3\xA9,1\n",
-         CsvEncoding::UTF8BOM,
+         TextEncoding::UTF8BOM,
          {{T("\xC3\xA9t\xC3\xA9"), I(1)}}},
         {"UTF-16 with a byte-order mark",
          Utf16LE(u"name,n\r\n\u20AC\U0001F600,2\r\n"),
-         CsvEncoding::UTF16LE,
+         TextEncoding::UTF16LE,
          {{T("\xE2\x82\xAC\xF0\x9F\x98\x80"), I(2)}}},
-        {"Latin-1", "name\ncaf\xE9\n", CsvEncoding::Latin1, {{T("caf\xC3\xA9")}}},
-        {"header only", "a,b\n", CsvEncoding::UTF8, {}},
-        {"empty and quoted empty fields", "a,b\n,\"\"\n", CsvEncoding::UTF8, {{Null, T("")}}},
+        {"Latin-1", "name\ncaf\xE9\n", TextEncoding::Latin1, {{T("caf\xC3\xA9")}}},
+        {"header only", "a,b\n", TextEncoding::UTF8, {}},
+        {"empty and quoted empty fields", "a,b\n,\"\"\n", TextEncoding::UTF8, {{Null, T("")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,7 +391,7 @@ TEST_F(CsvImport, DetectsTheFileFormat) {
     std::string error;
     auto detected = CsvImporter::Detect(Csv("\xEF\xBB\xBFname;price\nx;1,5\n"), error);
     ASSERT_TRUE(detected) << error;
-    EXPECT_EQ(detected->Encoding, CsvEncoding::UTF8BOM);
+    EXPECT_EQ(detected->Encoding, TextEncoding::UTF8BOM);
     EXPECT_EQ(detected->Format.Separator, ';');
     EXPECT_TRUE(detected->Header);
     detected = CsvImporter::Detect(Csv("1\t2\n3\t4\n"), error);

@@ -45,7 +45,7 @@ Records ReadAll(CsvReader& reader, std::vector<int64_t>* lines = nullptr) {
 }
 
 Records ReadCsv(const std::string& bytes, CsvFormat format = {},
-                CsvEncoding encoding = CsvEncoding::UTF8, size_t step = 0) {
+                TextEncoding encoding = TextEncoding::UTF8, size_t step = 0) {
     std::unique_ptr<CsvSource> source;
     if (step)
         source = std::make_unique<TrickleSource>(bytes, step);
@@ -95,13 +95,13 @@ TEST(CsvReader, ReadsRecordsAsFilesWriteThem) {
         format.Trim = c.trim;
         EXPECT_EQ(ReadCsv(c.input, format), c.expected);
         // Cut into pieces of one and of three bytes, the records are the same.
-        EXPECT_EQ(ReadCsv(c.input, format, CsvEncoding::UTF8, 1), c.expected);
-        EXPECT_EQ(ReadCsv(c.input, format, CsvEncoding::UTF8, 3), c.expected);
+        EXPECT_EQ(ReadCsv(c.input, format, TextEncoding::UTF8, 1), c.expected);
+        EXPECT_EQ(ReadCsv(c.input, format, TextEncoding::UTF8, 3), c.expected);
     }
 }
 
 TEST(CsvReader, TellsQuotedEmptyFieldsFromMissingOnes) {
-    CsvReader reader(std::make_unique<CsvStringSource>("\"\",,\"x\"\n"), CsvEncoding::UTF8, {});
+    CsvReader reader(std::make_unique<CsvStringSource>("\"\",,\"x\"\n"), TextEncoding::UTF8, {});
     ASSERT_TRUE(reader.Next());
     ASSERT_EQ(reader.Count(), 3u);
     EXPECT_TRUE(reader.Quoted(0));
@@ -129,20 +129,20 @@ TEST(CsvReader, DecodesEveryEncodingAndDropsTheByteOrderMark) {
     }
     for (size_t step : {0u, 1u, 3u}) {
         SCOPED_TRACE(step);
-        EXPECT_EQ(ReadCsv(utf8, {}, CsvEncoding::UTF8, step), expected);
-        EXPECT_EQ(ReadCsv("\xEF\xBB\xBF" + utf8, {}, CsvEncoding::UTF8BOM, step), expected);
-        EXPECT_EQ(ReadCsv("\xEF\xBB\xBF" + utf8, {}, CsvEncoding::UTF8, step), expected);
-        EXPECT_EQ(ReadCsv(le, {}, CsvEncoding::UTF16LE, step), expected);
-        EXPECT_EQ(ReadCsv(be, {}, CsvEncoding::UTF16BE, step), expected);
+        EXPECT_EQ(ReadCsv(utf8, {}, TextEncoding::UTF8, step), expected);
+        EXPECT_EQ(ReadCsv("\xEF\xBB\xBF" + utf8, {}, TextEncoding::UTF8BOM, step), expected);
+        EXPECT_EQ(ReadCsv("\xEF\xBB\xBF" + utf8, {}, TextEncoding::UTF8, step), expected);
+        EXPECT_EQ(ReadCsv(le, {}, TextEncoding::UTF16LE, step), expected);
+        EXPECT_EQ(ReadCsv(be, {}, TextEncoding::UTF16BE, step), expected);
     }
-    EXPECT_EQ(ReadCsv("caf\xE9,\xFF\n", {}, CsvEncoding::Latin1),
+    EXPECT_EQ(ReadCsv("caf\xE9,\xFF\n", {}, TextEncoding::Latin1),
               (Records{{"caf\xC3\xA9", "\xC3\xBF"}}));
     // A lone surrogate and a cut last unit become U+FFFD.
     EXPECT_EQ(ReadCsv(std::string("\xFF\xFE"
                                   "a\0\x00\xD8"
                                   "b\0c",
                                   9),
-                      {}, CsvEncoding::UTF16LE),
+                      {}, TextEncoding::UTF16LE),
               (Records{{"a\xEF\xBF\xBD"
                         "b\xEF\xBF\xBD"}}));
 }
@@ -150,7 +150,7 @@ TEST(CsvReader, DecodesEveryEncodingAndDropsTheByteOrderMark) {
 TEST(CsvReader, CountsLinesInsideQuotedFields) {
     std::vector<int64_t> lines;
     CsvReader reader(std::make_unique<CsvStringSource>("a\n\"b\nc\r\nd\rx\"\n\ne\r\nf"),
-                     CsvEncoding::UTF8, {});
+                     TextEncoding::UTF8, {});
     Records records = ReadAll(reader, &lines);
     EXPECT_EQ(records, (Records{{"a"}, {"b\nc\r\nd\rx"}, {"e"}, {"f"}}));
     EXPECT_EQ(lines, (std::vector<int64_t>{1, 2, 7, 8}));
@@ -158,7 +158,7 @@ TEST(CsvReader, CountsLinesInsideQuotedFields) {
 
 TEST(CsvReader, StopsAtAnOpenQuoteWithItsLine) {
     CsvReader reader(std::make_unique<CsvStringSource>("a,b\n1,\"never\nclosed\n"),
-                     CsvEncoding::UTF8, {});
+                     TextEncoding::UTF8, {});
     ASSERT_TRUE(reader.Next());
     EXPECT_FALSE(reader.Next());
     EXPECT_EQ(reader.Error(), "The quoted field that starts on line 2 has no closing quote");
@@ -168,7 +168,7 @@ TEST(CsvReader, StopsAtAnOpenQuoteWithItsLine) {
 TEST(CsvReader, RefusesARecordTooLongToHold) {
     // A stray quote near the start would otherwise take the whole file in.
     std::string big = "\"" + std::string(CsvReader::MaxRecordBytes + 10, 'x') + "\"\n";
-    CsvReader reader(std::make_unique<CsvStringSource>(std::move(big)), CsvEncoding::UTF8, {});
+    CsvReader reader(std::make_unique<CsvStringSource>(std::move(big)), TextEncoding::UTF8, {});
     EXPECT_FALSE(reader.Next());
     EXPECT_EQ(reader.Error(), "The record that starts on line 1 is longer than 64 MiB");
 }
@@ -178,7 +178,7 @@ TEST(CsvReader, ReadsTenThousandColumns) {
     for (int i = 0; i < 10000; ++i)
         line += (i ? "," : "") + std::to_string(i);
     CsvReader reader(std::make_unique<CsvStringSource>(line + "\n" + line + "\n"),
-                     CsvEncoding::UTF8, {});
+                     TextEncoding::UTF8, {});
     for (int r = 0; r < 2; ++r) {
         ASSERT_TRUE(reader.Next());
         ASSERT_EQ(reader.Count(), 10000u);
@@ -190,17 +190,17 @@ TEST(CsvReader, ReadsTenThousandColumns) {
 TEST(CsvReader, DetectsEncodingAndSeparator) {
     EXPECT_EQ(CsvReader::DetectEncoding("\xEF\xBB\xBF"
                                         "a"),
-              CsvEncoding::UTF8BOM);
+              TextEncoding::UTF8BOM);
     EXPECT_EQ(CsvReader::DetectEncoding("\xFF\xFE"
                                         "a"),
-              CsvEncoding::UTF16LE);
+              TextEncoding::UTF16LE);
     EXPECT_EQ(CsvReader::DetectEncoding("\xFE\xFF"
                                         "a"),
-              CsvEncoding::UTF16BE);
-    EXPECT_EQ(CsvReader::DetectEncoding("plain \xC3\xA9"), CsvEncoding::UTF8);
+              TextEncoding::UTF16BE);
+    EXPECT_EQ(CsvReader::DetectEncoding("plain \xC3\xA9"), TextEncoding::UTF8);
     // A sample cut inside a character is still UTF-8.
-    EXPECT_EQ(CsvReader::DetectEncoding("cut \xE2\x82"), CsvEncoding::UTF8);
-    EXPECT_EQ(CsvReader::DetectEncoding("caf\xE9 au lait"), CsvEncoding::Latin1);
+    EXPECT_EQ(CsvReader::DetectEncoding("cut \xE2\x82"), TextEncoding::UTF8);
+    EXPECT_EQ(CsvReader::DetectEncoding("caf\xE9 au lait"), TextEncoding::Latin1);
 
     EXPECT_EQ(CsvReader::DetectSeparator("a,b,c\n1,2,3\n"), ',');
     EXPECT_EQ(CsvReader::DetectSeparator("a;b;c\n1,5;2,5;3\n"), ';');
@@ -230,7 +230,7 @@ TEST(CsvReaderTest, AFieldLimitKeepsTheFirstPartOfALongFieldAndReadsPastTheRest)
             source = std::make_unique<CsvStringSource>(bytes);
         CsvFormat format;
         format.Trim = true;
-        CsvReader reader(std::move(source), CsvEncoding::UTF8, format);
+        CsvReader reader(std::move(source), TextEncoding::UTF8, format);
         reader.SetFieldLimit(1001);
         ASSERT_TRUE(reader.Next()) << reader.Error();
         ASSERT_EQ(reader.Count(), 3u);

@@ -82,7 +82,7 @@ TEST_F(DataExportFixture, WritesCsvTextAsReadersExpectIt) {
     CsvExportOptions options;
     options.Separator = ';';
     options.LineEnd = "\n";
-    options.Encoding = ExportEncoding::UTF16LE;
+    options.Encoding = TextEncoding::UTF16LE;
     ASSERT_TRUE(
         DataExport::QueryAsCsv(*mDB, "SELECT t, n FROM \"odd \"\"name\"\" é\"", out, options).Done);
     const std::string bytes = ReadBytes(out);
@@ -124,6 +124,36 @@ TEST_F(DataExportFixture, CsvFieldsAndRealsAreExact) {
     }
     EXPECT_EQ(DataExport::SqlReal(-2.0), "-2.0");
     EXPECT_EQ(DataExport::SqlReal(std::numeric_limits<double>::infinity()), "1e999");
+}
+
+TEST(DataExportTsv, FieldsAreQuotedAsSpreadsheetsReadThem) {
+    struct Case {
+        std::string text;
+        bool isNull;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"plain", false, "plain"},
+        {"a,b; c", false, "a,b; c"}, // only tabs, line ends and quotes quote
+        {" blank ", false, " blank "},
+        {"tab\there", false, "\"tab\there\""},
+        {"cr\rx", false, "\"cr\rx\""},
+        {"lf\nx", false, "\"lf\nx\""},
+        {"q\"q\"", false, "\"q\"\"q\"\"\""},
+        {"\"", false, "\"\"\"\""},
+        {"nul\0in"s, false, "nul\0in"s},
+        {"", false, "\"\""}, // an empty text or BLOB stays apart from NULL
+        {"", true, ""},      // NULL, a heading, a grid of texts
+        {"x\ty", true, "\"x\ty\""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "before\t";
+        DataExport::AppendTsvField(out, c.text, c.isNull);
+        EXPECT_EQ(out, "before\t" + c.expected) << c.text;
+    }
+    std::string out;
+    DataExport::AppendTsvField(out, "");
+    EXPECT_EQ(out, "\"\""); // not NULL unless told
 }
 
 TEST_F(DataExportFixture, RefusesQueriesThatWriteOrAreMany) {
@@ -184,6 +214,49 @@ TEST_F(DataExportFixture, JsonIsValidForAnyText) {
     mDB->SQLExecute("CREATE TABLE empty(a)");
     ASSERT_TRUE(DataExport::TablesAsJson(*mDB, {"empty"}, out).Done);
     EXPECT_EQ(nlohmann::json::parse(ReadBytes(out)), nlohmann::json::array());
+}
+
+// The bytes of a JSON string, pinned: a real JSON parser reads each back
+// as the text (bytes that are no UTF-8 as U+FFFD, one per bad byte), and
+// where the JSON library's own writer (with its replacing error handler)
+// writes the same bytes, the table says so. It writes \b and \f short,
+// leaves DEL unescaped and writes one U+FFFD for a cut sequence; the export
+// keeps its own bytes there, so that files stay as earlier versions wrote.
+TEST(DataExportJson, TrickyTextsAreWrittenByteForByte) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text, json, readBack;
+        bool replaced, sameAsLibrary;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\"", "plain", false, true},
+        {"q\"b\\s/", R"("q\"b\\s/")", "q\"b\\s/", false, true},
+        {"\b\f\n\r\t", R"("\u0008\u000c\n\r\t")", "\b\f\n\r\t", false, false},
+        {"\x01\x1f\x7f", R"("\u0001\u001f\u007f")", "\x01\x1f\x7f", false, false},
+        {"nul\0x"s, R"("nul\u0000x")", "nul\0x"s, false, true},
+        {"\u2028\u2029", "\"\u2028\u2029\"", "\u2028\u2029", false, true},
+        {"e\u0301 😀", "\"e\u0301 😀\"", "e\u0301 😀", false, true},
+        {"\xff", "\"" + fffd + "\"", fffd, true, true},
+        {"\x80\x80", "\"" + fffd + fffd + "\"", fffd + fffd, true, true},
+        {"\xc0\x80", "\"" + fffd + fffd + "\"", fffd + fffd, true, true}, // overlong
+        {"\xed\xa0\x80", "\"" + fffd + fffd + fffd + "\"", fffd + fffd + fffd, true,
+         true}, // surrogate
+        {"\xf4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\"", fffd + fffd + fffd + fffd,
+         true, true}, // past U+10FFFF
+        {"\xf0\x9f\x98", "\"" + fffd + fffd + fffd + "\"", fffd + fffd + fffd, true, false},
+        {"a\xe2\x82"
+         "b",
+         "\"a" + fffd + fffd + "b\"", "a" + fffd + fffd + "b", true, false},
+    };
+    for (const Case& c : cases) {
+        std::string out = "{";
+        EXPECT_EQ(DataExport::AppendJsonString(out, c.text), c.replaced) << c.json;
+        EXPECT_EQ(out, "{" + c.json);
+        EXPECT_EQ(nlohmann::json::parse(c.json).get<std::string>(), c.readBack) << c.json;
+        const std::string library =
+            nlohmann::json(c.text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        EXPECT_EQ(library == c.json, c.sameAsLibrary) << c.json << " / " << library;
+    }
 }
 
 TEST_F(DataExportFixture, TheDumpReplaysToTheSameDatabase) {
@@ -332,7 +405,7 @@ TEST_F(DataExportFixture, ALatin1OrUtf16ExportCountsTheTextsItCannotWriteByColum
                     " (3, CAST(X'61FF62' AS TEXT), 'y'), (4, 'plain', 'über');");
     FolderItem out = mFolder.Child("latin.csv");
     CsvExportOptions latin;
-    latin.Encoding = ExportEncoding::Latin1;
+    latin.Encoding = TextEncoding::Latin1;
     ExportResult r = DataExport::TableAsCsv(*mDB, "people", out, latin);
     ASSERT_TRUE(r.Done) << r.Error;
     EXPECT_EQ(r.Rows, 4);
@@ -349,7 +422,7 @@ TEST_F(DataExportFixture, ALatin1OrUtf16ExportCountsTheTextsItCannotWriteByColum
 
     // UTF-16 writes every character; only the bytes that are no UTF-8 are lost.
     CsvExportOptions utf16;
-    utf16.Encoding = ExportEncoding::UTF16LE;
+    utf16.Encoding = TextEncoding::UTF16LE;
     ExportResult wide = DataExport::QueryAsCsv(*mDB, "SELECT name FROM people", out, utf16);
     ASSERT_TRUE(wide.Done) << wide.Error;
     EXPECT_EQ(wide.ReplacedTexts, 1);

@@ -146,7 +146,7 @@ TEST_F(ImportExportWindowsTest, TheExportDialogGivesTheTicksAndTheCsvSettings) {
     EXPECT_EQ(o.Separator, '\t');
     EXPECT_EQ(o.Quote, '\0');
     EXPECT_EQ(o.LineEnd, "\n");
-    EXPECT_EQ(o.Encoding, ExportEncoding::UTF16LE);
+    EXPECT_EQ(o.Encoding, TextEncoding::UTF16LE);
     EXPECT_FALSE(o.Header);
     EXPECT_FALSE(w->SchemaOnlyCheck());
 

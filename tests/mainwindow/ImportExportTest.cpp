@@ -260,7 +260,7 @@ TEST_F(ImportExportTest, ALatin1ExportSaysWhatItCouldNotWrite) {
     auto w = Opened(dbFile);
     ImportExportDialogs::ExportChoice answer;
     answer.Tables = {"people"};
-    answer.Csv.Encoding = ExportEncoding::Latin1;
+    answer.Csv.Encoding = TextEncoding::Latin1;
     mDialogs->OnExportData = [&](Window&, ExportDataWindow::Kind, const std::vector<std::string>&,
                                  const std::vector<std::string>&) {
         return std::optional<ImportExportDialogs::ExportChoice>(answer);

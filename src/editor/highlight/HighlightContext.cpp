@@ -2,6 +2,7 @@
 
 #include "editor/highlight/HighlightStyle.h"
 #include "editor/text/LineRuns.h"
+#include "platform/Hex.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -202,33 +203,11 @@ bool ContainsLiteral(std::u32string_view text, std::string_view literal) {
 }
 
 Color ParseColor(std::string_view text) {
-    size_t i = 0;
-    if (i < text.size() && text[i] == '#')
-        ++i;
-    uint32_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            break;
-        value = (value << 4) | uint32_t(digit);
-    }
-    return Color::FromRGB(value & 0xFFFFFF);
+    return Color::FromRGB(Hex::LeadingNumber(text) & 0xFFFFFF);
 }
 
 std::string ColorToText(Color colour) {
-    static const char digits[] = "0123456789ABCDEF";
-    const uint32_t v = colour.RGB();
-    std::string out(6, '0');
-    for (int i = 0; i < 6; ++i)
-        out[5 - i] = digits[(v >> (4 * i)) & 0xF];
-    return out;
+    return Hex::OfNumber(colour.RGB(), 6);
 }
 
 namespace {
