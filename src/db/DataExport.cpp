@@ -249,15 +249,20 @@ static std::string RealText(double value) {
 
 namespace {
 
-void AppendQuoted(std::string& out, std::string_view t) {
-    out.push_back('\'');
+// t between two `quote`s, each quote inside doubled.
+void AppendBetween(std::string& out, std::string_view t, char quote) {
+    out.push_back(quote);
     size_t from = 0;
-    for (size_t at; (at = t.find('\'', from)) != std::string_view::npos; from = at + 1) {
+    for (size_t at; (at = t.find(quote, from)) != std::string_view::npos; from = at + 1) {
         out.append(t.substr(from, at + 1 - from));
-        out.push_back('\'');
+        out.push_back(quote);
     }
     out.append(t.substr(from));
-    out.push_back('\'');
+    out.push_back(quote);
+}
+
+void AppendQuoted(std::string& out, std::string_view t) {
+    AppendBetween(out, t, '\'');
 }
 
 } // namespace
@@ -333,14 +338,7 @@ void AppendTsvField(std::string& out, std::string_view text, bool isNull) {
         out += text;
         return;
     }
-    out.push_back('"');
-    size_t from = 0;
-    for (size_t at; (at = text.find('"', from)) != std::string_view::npos; from = at + 1) {
-        out.append(text.substr(from, at + 1 - from));
-        out.push_back('"');
-    }
-    out.append(text.substr(from));
-    out.push_back('"');
+    AppendBetween(out, text, '"');
 }
 
 bool AppendJsonString(std::string& out, std::string_view s) {
