@@ -18,11 +18,16 @@ both_shown() {
 }
 
 round() {
-    E2E_WINDOW_PATTERN='^a\.db$' e2e_launch "$E2E_TMP/a.db" "$E2E_TMP/b.db"
+    # Started without taking the keyboard focus for a window: the second
+    # window may take it from the first as it opens, and only the places
+    # count here.
+    "$ORVANE_BIN" "$E2E_TMP/a.db" "$E2E_TMP/b.db" >"$E2E_TMP/program.log" 2>&1 &
+    E2E_PID=$!
     e2e_wait_for "both files' windows" both_shown
     local a b
     a="$(e2e_find_window '^a\.db$')"
     b="$(e2e_find_window '^b\.db$')"
+    E2E_WIN="$a"
     e2e_expect_settled_on_screen "$a" "the window of a.db"
     e2e_expect_settled_on_screen "$b" "the window of b.db"
     local al at bl bt
