@@ -315,18 +315,10 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
                 break;
             }
     }
-    if (!quote) {
+    if (quote)
+        AppendBetween(out, text, q);
+    else
         out.append(text);
-        return;
-    }
-    out.push_back(q);
-    size_t from = 0;
-    for (size_t at; (at = text.find(q, from)) != std::string_view::npos; from = at + 1) {
-        out.append(text.substr(from, at + 1 - from));
-        out.push_back(q);
-    }
-    out.append(text.substr(from));
-    out.push_back(q);
 }
 
 void AppendTsvField(std::string& out, std::string_view text, bool isNull) {

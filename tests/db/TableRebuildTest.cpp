@@ -66,25 +66,7 @@ public:
     ~Reader() { sqlite3_close(mDB); }
     // Every row of the query, its values as text ("NULL" for none) joined by
     // "|", rows by ";". An error reads "error: <message>".
-    std::string Rows(const std::string& sql) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(mDB, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-            return std::string("error: ") + sqlite3_errmsg(mDB);
-        std::string out;
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (!out.empty())
-                out += ";";
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                auto* v = sqlite3_column_text(st, i);
-                out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
-            }
-        }
-        if (rc != SQLITE_DONE)
-            out = std::string("error: ") + sqlite3_errmsg(mDB);
-        sqlite3_finalize(st);
-        return out;
-    }
+    std::string Rows(const std::string& sql) { return TestSupport::SqliteRows(mDB, sql); }
 
 private:
     sqlite3* mDB = nullptr;

@@ -6,6 +6,7 @@
 #include "dialogs/ColumnEditorWindow.h"
 #include "dialogs/ReportWindow.h"
 #include "dialogs/TableDesignerWindow.h"
+#include "support/TestDatabase.h"
 #include "testkit/ListboxDrivers.h"
 
 #include <sqlite3.h>
@@ -78,25 +79,7 @@ protected:
 std::string FileRows(const FolderItem& file, const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.NativePath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* st = nullptr;
-    std::string out;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        out = std::string("error: ") + sqlite3_errmsg(db);
-        sqlite3_close(db);
-        return out;
-    }
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        if (!out.empty())
-            out += ";";
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            auto* v = sqlite3_column_text(st, i);
-            out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
-        }
-    }
-    if (rc != SQLITE_DONE)
-        out = std::string("error: ") + sqlite3_errmsg(db);
-    sqlite3_finalize(st);
+    std::string out = TestSupport::SqliteRows(db, sql);
     sqlite3_close(db);
     return out;
 }

@@ -6,11 +6,35 @@
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
 namespace TestSupport {
+
+// Every row of a query on a plain connection of SQLite's own, its values as
+// text ("NULL" for none) joined by "|", rows by ";". An error reads
+// "error: <message>".
+inline std::string SqliteRows(sqlite3* db, const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return std::string("error: ") + sqlite3_errmsg(db);
+    std::string out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!out.empty())
+            out += ";";
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            auto* v = sqlite3_column_text(st, i);
+            out += (i ? "|" : "") + std::string(v ? reinterpret_cast<const char*>(v) : "NULL");
+        }
+    }
+    if (rc != SQLITE_DONE)
+        out = std::string("error: ") + sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return out;
+}
 
 // A new file of that name in a fresh folder (named after hint), not yet
 // created.
