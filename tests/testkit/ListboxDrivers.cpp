@@ -99,6 +99,17 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button
     QApplication::sendEvent(w, &e);
 }
 
+// Press, release, double-click, release: the sequence a real double click
+// delivers. The widget may go away part way (an editor opening replaces it).
+void DoubleClickAt(const QPointer<QWidget>& w, QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        if (!w)
+            return;
+        SendMouse(w, type, p, Qt::LeftButton);
+    }
+}
+
 QPoint CellPoint(Listbox& list, int64_t row, int column, int dx, int dy) {
     auto* view = static_cast<QTableView*>(list.NativeWidget());
     view->scrollTo(view->model()->index(int(row), column));
@@ -123,13 +134,7 @@ void DoubleClickCell(Listbox& list, int64_t row, int column, int dx, int dy) {
     auto* view = static_cast<QTableView*>(list.NativeWidget());
     QPoint p = CellPoint(list, row, column, dx, dy);
     QPointer<QWidget> vp = view->viewport();
-    SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton);
-    if (vp)
-        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
-    if (vp)
-        SendMouse(vp, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
-    if (vp)
-        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    DoubleClickAt(vp, p);
 }
 
 void ClickCellWith(Listbox& list, int64_t row, int column, bool shift, bool ctrl) {
@@ -194,13 +199,7 @@ void DoubleClickHeadingEdge(Listbox& list, int column) {
     QHeaderView* h = view->horizontalHeader();
     QPoint p(h->sectionViewportPosition(column) + h->sectionSize(column) - 1, h->height() / 2);
     QPointer<QWidget> vp = h->viewport();
-    SendMouse(vp, QEvent::MouseButtonPress, p, Qt::LeftButton);
-    if (vp)
-        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
-    if (vp)
-        SendMouse(vp, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
-    if (vp)
-        SendMouse(vp, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    DoubleClickAt(vp, p);
 }
 
 PicturePtr Render(Listbox& list) {
