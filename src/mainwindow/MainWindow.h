@@ -345,6 +345,12 @@ private:
 
     // True, after saying so, when a run, script or tool holds the
     // connection; done says what was not done ("committed").
+    // True when the window's file is open read-only; then the commands that
+    // would change it are disabled, and refused with ReadOnlyReason when
+    // they come anyway (RefusedWhileReadOnly shows it and answers True).
+    bool IsReadOnlyDatabase() const;
+    bool RefusedWhileReadOnly();
+    std::string ReadOnlyReason() const;
     bool RefusedWhileHeld(const std::string& done);
     // Runs the work on a cooperative thread of the window that holds the
     // connection (status says what goes on meanwhile); report then runs on

@@ -727,6 +727,27 @@ TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
     std::optional<Variant> count = w->DBController()->FirstValue("SELECT count(*) FROM Albums");
     ASSERT_TRUE(count);
     EXPECT_EQ(count->Int64Value(), 2);
+
+    // No command that would change the file is offered, with a table
+    // selected too; one that comes anyway is refused with the reason.
+    ASSERT_TRUE(ItemNamed(*w, "Albums"));
+    ItemNamed(*w, "Albums")->SetSelected(true);
+    MenuBar::EnableMenuItems(*w->MenuBar(), w.get());
+    for (const char* name : {"TablesAddTable", "DatabaseAddView", "TablesAlterTable",
+                             "TablesDropTable", "TablesRenameTable", "TablesEditData",
+                             "FileImportTableFromCSV", "DatabaseVacuumDatabase", "DatabaseAnalyze"})
+        EXPECT_FALSE(w->MenuBar()->FindItem(name)->Enabled) << name;
+    for (const char* name : {"TablesOpenTableDetails", "SQLAddSQLEditor", "FileExportSchemaasSQL"})
+        EXPECT_TRUE(w->MenuBar()->FindItem(name)->Enabled) << name;
+    EXPECT_FALSE(w->WinToolbar()->AddTableButton->Enabled());
+    const std::string reason = "\"music.db\" is open read-only: it can be read but not changed.";
+    EXPECT_EQ(w->WinToolbar()->AddTableButton->HelpTag(), reason);
+    MessageBox::BeginScript();
+    w->_TablesDropTable_Action();
+    w->_DatabaseVacuumDatabase_Action();
+    w->_FileImportTableFromCSV_Action();
+    EXPECT_EQ(Messages(), std::vector<std::string>(3, reason));
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
 }
 
 TEST_F(MainWindowTest, TheOpenRequestsTablePageAndScriptFollowTheOpen) {
