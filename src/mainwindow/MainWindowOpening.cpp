@@ -74,7 +74,12 @@ bool MainWindow::OpenDatabase(const FolderItem& file, const OpenRequest& request
             ShowOpenFailure(file, message);
             return false;
         }
-    } else if (!controller->ConnectToSQLite(file) && !OpenReadOnlyInstead(*controller, file)) {
+    } else if (controller->ConnectToSQLite(file)) {
+        if (controller->IsReadOnly())
+            MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
+                             "\" cannot be written, so it is open read-only: it can be read but "
+                             "not changed.");
+    } else if (!OpenReadOnlyInstead(*controller, file)) {
         // Nothing is recorded for a file that cannot be opened, and the
         // window stays blank.
         return false;
