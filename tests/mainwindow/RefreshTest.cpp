@@ -52,7 +52,7 @@ TEST_F(RefreshTest, RefreshShowsWhatAnotherProgramChangedAndKeepsTheRowsWhereThe
     page->DetailsTab()->SetValue(1);
     ListboxBase& grid = *page->TableDataList();
     page->LimitRowsCheck()->SetValue(false);
-    page->LimitRowsCheck_Action(*page->LimitRowsCheck());
+    page->DataPanel().LimitRowsCheck_Action(*page->LimitRowsCheck());
 
     // Sorted by id, descending; only the German customers; scrolled down,
     // the cursor on a row further on.
@@ -61,7 +61,7 @@ TEST_F(RefreshTest, RefreshShowsWhatAnotherProgramChangedAndKeepsTheRowsWhereThe
     ListboxTest::ClickHeading(grid, 0);
     WaitForRows(*w);
     page->FilterCheck()->SetValue(true);
-    page->FilterCheck_Action(*page->FilterCheck());
+    page->DataPanel().FilterCheck_Action(*page->FilterCheck());
     ASSERT_TRUE(ListboxTest::TypeFilter(grid, 2, "DE"));
     WaitForRows(*w);
     ASSERT_EQ(grid.RowCount(), 150);

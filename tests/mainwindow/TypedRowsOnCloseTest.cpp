@@ -68,7 +68,7 @@ protected:
     // selected and stays pending.
     static void TypeNewRow(TableDetailsScreen& page, const std::string& name) {
         ListboxBase& grid = *page.TableDataList();
-        page.DataActionBar_AddButtonPressed(*page.DataActionBar());
+        page.DataPanel().DataActionBar_AddButtonPressed(*page.DataActionBar());
         ASSERT_TRUE(grid.IsEditing());
         Key(grid, Keys::Tab);
         ListboxTest::TypeText(grid, name);

@@ -184,7 +184,7 @@ TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
     p.Open("m");
     EXPECT_FALSE(p.Grid().HasFilterRow());
     p.page->FilterCheck()->SetValue(true);
-    p.page->FilterCheck_Action(*p.page->FilterCheck());
+    p.page->DataPanel().FilterCheck_Action(*p.page->FilterCheck());
     ASSERT_TRUE(p.Grid().HasFilterRow());
     // The single filter stays: on "id" containing nothing it keeps them all.
     ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, ">1"));
@@ -204,7 +204,7 @@ TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
     EXPECT_EQ(p.Grid().RowCount(), 0);
     EXPECT_EQ(Answer(p.db, "SELECT count(*) FROM m"), std::vector<std::string>{"8"});
     p.page->FilterCheck()->SetValue(false);
-    p.page->FilterCheck_Action(*p.page->FilterCheck());
+    p.page->DataPanel().FilterCheck_Action(*p.page->FilterCheck());
     EXPECT_FALSE(p.Grid().HasFilterRow());
     p.page->ProcessCommand("Load");
     p.WaitForLoad();
@@ -302,7 +302,7 @@ TEST(GridPages, DeleteRowsRemovesTheSelectedRowsInOneUnitAfterOneQuestion) {
     ListboxTest::ClickCellWith(g, 2, 1, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{"1,4,5"});
@@ -311,7 +311,7 @@ TEST(GridPages, DeleteRowsRemovesTheSelectedRowsInOneUnitAfterOneQuestion) {
     ListboxTest::ClickCellWith(g, 2, 0, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{"1,4,5"});
     EXPECT_NE(p.status->Last().find("five stays"), std::string::npos) << p.status->Last();
 }
@@ -375,7 +375,7 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
     });
     ListboxTest::ClickCell(g, 0, 1);
     ASSERT_FALSE(g.IsEditing());
-    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_ActionButtonAction(*p.page->DataActionBar());
     MenuItem::SetPopUpChooserForTesting(nullptr);
     std::vector<std::string> textCell = cases[0].enabled;
     textCell.push_back("Paste"); // "q" is on the clipboard
