@@ -1,5 +1,5 @@
 #pragma once
-// TableColumnsPanel: the "Columns" tab of the table page, a list of the
+// TableColumnsPanel: the "Columns" tab of TableDetailsScreen, a list of the
 // object's columns with their type, key, NOT NULL and default.
 #include "db/DBColumn.h"
 #include "pages/ListboxBase.h"

@@ -1,5 +1,5 @@
 #pragma once
-// TableDataPanel: the "Data" tab of the table page, the object's rows in a
+// TableDataPanel: the "Data" tab of TableDetailsScreen, the object's rows in a
 // grid with a row limit, a column filter and in-place editing, and the
 // commands on its cells.
 //

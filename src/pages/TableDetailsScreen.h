@@ -8,7 +8,8 @@
 // controller, embeds it, sets StatusText, gives it its bounds and calls Load; later it
 // calls Load again when the object is selected again, Refresh when the user
 // refreshes the window, and ProcessCommand with "Load", "Edit" or
-// "ExportData" (without regard to case).
+// "ExportData" (without regard to case): the calls of TableTabCalls, through
+// which alone the window reaches the page.
 //
 // The SQL and trigger panels show the stored statements in read-only
 // editors; the SQL panel's is coloured by the SQL syntax definition and
@@ -31,6 +32,7 @@
 #include "pages/TableDataPanel.h"
 #include "pages/TableIndexesPanel.h"
 #include "pages/TableSqlPanel.h"
+#include "pages/TableTabCalls.h"
 #include "pages/TableTriggersPanel.h"
 #include "platform/StatusTextSink.h"
 #include "platform/gui/Control.h"
@@ -41,7 +43,7 @@
 #include <string>
 #include <vector>
 
-class TableDetailsScreen : public ContainerControl {
+class TableDetailsScreen : public ContainerControl, public TableTabCalls {
 public:
     // Makes the page's controls and raises their Open events.
     TableDetailsScreen();
@@ -51,20 +53,23 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // Keeps the object and a copy of the list, and fills the page.
-    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
-    virtual void ProcessCommand(const std::string& command);
+    void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override;
+    void ProcessCommand(const std::string& command) override;
     // Loads the object again as Load does, after what was typed went in (as
     // leaving its row would put it in; when it cannot be saved the page
     // stays as it is), and shows the rows where they were: the sort and the
     // filters stay, the grid keeps its first row shown, and the cell cursor
     // goes back to its row (found by its rowid) while that row still exists.
-    virtual void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects);
+    void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override;
     // The control's repaint keeps its name beside the reload.
     using Control::Refresh;
     std::shared_ptr<StatusTextSink> StatusText;
+    void SetStatusText(const std::shared_ptr<StatusTextSink>& status) override {
+        StatusText = status;
+    }
 
     // The object shown (none before the first Load).
-    DBObjectPtr Table() const { return mTable; }
+    DBObjectPtr Table() const override { return mTable; }
     bool IsView() const;
     // True when the rows cannot be edited (a view, a WITHOUT ROWID table,
     // or no free rowid alias).
@@ -97,9 +102,9 @@ public:
     }
     // True while a new index is being built (on the indexes panel's thread).
     bool IsCreatingIndex() const { return mIndexes->IsCreatingIndex(); }
-    // Called after the page created or dropped an index or dropped a
-    // trigger, once the tabs show it: the window reads its schema again.
-    std::function<void()> SchemaChanged;
+    // SchemaChanged (TableTabCalls) is called after the page created or
+    // dropped an index or dropped a trigger, once the tabs show it: the
+    // window reads its schema again.
     std::shared_ptr<CheckBox> LimitRowsCheck() const { return mData->LimitRowsCheck(); }
     std::shared_ptr<TextField> RowLimitField() const { return mData->RowLimitField(); }
     std::shared_ptr<Label> StaticText1() const { return mData->StaticText1(); }
@@ -125,7 +130,7 @@ public:
     // report is off) and stays in the grid. Without report nothing is shown
     // and nothing committed (the closing window commits), and the writes
     // that wait for another program's lock are tried once more.
-    bool FinishTypedInput(bool report = true);
+    bool FinishTypedInput(bool report = true) override;
     // True while a row typed into the grid waits to be inserted, or a cell
     // is open.
     bool HasTypedInput() const { return mData->HasTypedInput(); }
@@ -138,15 +143,15 @@ public:
     // cell, and is tried again every moment until the lock is gone (then
     // committed when AutoCommit is on), by Commit (WriteBlockedWrites), or
     // when the tab or window closes; only the user's choice drops one.
-    int64_t BlockedWriteCount() const { return mData->BlockedWriteCount(); }
+    int64_t BlockedWriteCount() const override { return mData->BlockedWriteCount(); }
     // Tries them now, waiting for the lock as a write waits (wait) or not
     // at all; True when none is left.
-    bool WriteBlockedWrites(bool wait = true) { return mData->WriteBlockedWrites(wait); }
+    bool WriteBlockedWrites(bool wait = true) override { return mData->WriteBlockedWrites(wait); }
     // Drops them (Rollback, Discard), and their cells show what the file
     // holds.
-    void DiscardBlockedWrites() { mData->DiscardBlockedWrites(); }
-    // Called when a write was kept pending or a pending one ended.
-    std::function<void()> PendingChanged;
+    void DiscardBlockedWrites() override { mData->DiscardBlockedWrites(); }
+    // PendingChanged (TableTabCalls) is called when a write was kept
+    // pending or a pending one ended.
     // True while the data grid's rows load.
     bool IsLoading() const { return mData->IsLoading(); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// TableIndexesPanel: the "Indexing" tab of the table page, the table's
+// TableIndexesPanel: the "Indexing" tab of TableDetailsScreen, the table's
 // indexes with their unique mark and columns, and its commands: Create
 // Index... asks for the index in CreateIndexWindow and builds it on the
 // panel's thread (holding the connection); Drop Index asks first. Each is

@@ -1,5 +1,5 @@
 #pragma once
-// What the panels of the table page share: how a control is placed on its
+// What the panels of TableDetailsScreen share: how a control is placed on its
 // tab, how a grid of the page is set up, and the row tags that carry
 // objects of the schema model.
 #include "platform/Variant.h"

@@ -1,5 +1,5 @@
 #pragma once
-// TableSqlPanel: the "SQL" tab of the table page, the object's stored
+// TableSqlPanel: the "SQL" tab of TableDetailsScreen, the object's stored
 // statement in a read-only editor coloured by the SQL syntax definition,
 // which scrolls through the panel's two bars, with a find bar over it (find
 // only).

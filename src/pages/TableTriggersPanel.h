@@ -1,5 +1,5 @@
 #pragma once
-// TableTriggersPanel: the "Triggers" tab of the table page, the triggers of
+// TableTriggersPanel: the "Triggers" tab of TableDetailsScreen, the triggers of
 // the table with the selected one's statement in a read-only editor (a
 // find bar over it, find only), and Drop Trigger, which asks first, is
 // refused while a run holds the connection or an index is being built, and

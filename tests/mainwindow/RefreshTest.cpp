@@ -1,5 +1,5 @@
 // Database > Refresh and the toolbar's Refresh on a real file with the real
-// table page: what another program changed shows, and the rows stay where
+// TableDetailsScreen: what another program changed shows, and the rows stay where
 // they were (sort, filters, the first row shown, the cell cursor's row).
 #include "mainwindow/MainWindowFixture.h"
 #include "pages/TableDetailsScreen.h"
@@ -11,7 +11,7 @@ class RefreshTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        mPages->RealTablePages = true;
+        mPages->RealTableDetailsScreens = true;
     }
 
     static TableDetailsScreen* Page(MainWindow& w) {
