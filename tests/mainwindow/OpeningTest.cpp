@@ -692,3 +692,96 @@ TEST_F(MainWindowTest, AWalDatabaseInAFolderThatCannotBeWrittenIsOfferedReadOnly
         EXPECT_EQ(std::filesystem::exists(file.NativePath() + "-shm"), false);
     }
 }
+
+TEST_F(MainWindowTest, AFolderIsRefusedWithItsOwnMessage) {
+    const FolderItem folder = mData.Child("archive.db");
+    std::filesystem::create_directory(folder.NativePath());
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    EXPECT_FALSE(w->OpenDatabase(folder));
+    EXPECT_TRUE(w->Blank());
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"\"archive.db\" is a folder, not a database file."});
+    EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"), std::vector<std::string>{"0"});
+}
+
+TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
+    const FolderItem file = MusicDatabase();
+    OpenRequest request;
+    request.ReadOnly = true;
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenDatabase(file, request));
+    w->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(w->Title(), "music.db (read-only)");
+    ASSERT_TRUE(w->DBController()->IsReadOnly());
+    w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
+    EXPECT_TRUE(w->DBController()->Error());
+    // Another program writes while the window has the file open.
+    SQLiteDatabase other;
+    other.DatabaseFile = file;
+    ASSERT_TRUE(other.Connect());
+    other.SQLExecute("INSERT INTO Albums (Title) VALUES ('Elsewhere')");
+    other.Commit();
+    EXPECT_FALSE(other.Error()) << other.ErrorMessage();
+    std::optional<Variant> count = w->DBController()->FirstValue("SELECT count(*) FROM Albums");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->Int64Value(), 2);
+}
+
+TEST_F(MainWindowTest, TheOpenRequestsTablePageAndScriptFollowTheOpen) {
+    const FolderItem script = mData.Child("report.sql");
+    ASSERT_TRUE(Files::WriteAtomically(script, "SELECT * FROM Albums;\n"));
+    struct Case {
+        const char* label;
+        std::string table;
+        bool withScript;
+        std::vector<std::string> captions;
+        std::vector<std::string> messages;
+        const char* csv = nullptr;
+    };
+    const Case cases[] = {
+        {"a table in another case", "albums", false, {"Database", "Albums"}, {}},
+        {"a view", "Totals", false, {"Database", "Totals"}, {}},
+        {"a script", "", true, {"Database", "SQL Editor 1"}, {}},
+        {"no such table",
+         "Nothing",
+         false,
+         {"Database"},
+         {"There is no table or view named \"Nothing\" in \"music4.db\"."}},
+        {"a CSV file that is not there",
+         "",
+         false,
+         {"Database"},
+         {"The CSV file \"gone.csv\" could not be found."},
+         "gone.csv"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A file of its own: a file's open tabs come back when it opens again.
+        const FolderItem file = MusicDatabase("music" + std::to_string(++n) + ".db");
+        MessageBox::BeginScript();
+        OpenRequest request;
+        request.Table = c.table;
+        if (c.withScript)
+            request.Script = script;
+        if (c.csv)
+            request.ImportCsv = mData.Child(c.csv);
+        auto w = NewWindow();
+        ASSERT_TRUE(w->OpenDatabase(file, request));
+        w->Show();
+        EXPECT_TRUE(GuiTest::WaitUntil(
+            [&] { return Captions(*w).size() == c.captions.size() && !w->IsOpening(); }));
+        GuiTest::WaitUntil([&] { return Messages().size() == c.messages.size(); });
+        EXPECT_EQ(Captions(*w), c.captions);
+        EXPECT_EQ(Messages(), c.messages);
+        if (c.withScript) {
+            EXPECT_NE(std::find(RecordingSQLEditorPage::Commands.begin(),
+                                RecordingSQLEditorPage::Commands.end(), "reopen report.sql read"),
+                      RecordingSQLEditorPage::Commands.end());
+        }
+        w->CloseWindow(true);
+        RecordingSQLEditorPage::Commands.clear();
+    }
+}
