@@ -99,12 +99,6 @@ void SQLEditorScreen::CreateControls() {
     mWords = std::make_unique<SqlCompletionWords>();
     mScript = std::make_unique<SqlScriptFile>(*this, field, StatusText);
     SqlEditorSetUp::Apply(field, SqlEditorSetUp::ScriptEditor());
-    // The Edit menu on the editor, each item to the editor's own handler.
-    field.BindMenuHandler("EditClear", [&field] { return field._EditClear_Action(); });
-    field.BindMenuHandler("EditCopy", [&field] { return field._EditCopy_Action(); });
-    field.BindMenuHandler("EditCut", [&field] { return field._EditCut_Action(); });
-    field.BindMenuHandler("EditPaste", [&field] { return field._EditPaste_Action(); });
-    field.BindMenuHandler("EditSelectAll", [&field] { return field._EditSelectAll_Action(); });
     field.Open = [this] { SQLField_Open(*mSQLField); };
     field.ShouldTriggerAutocomplete = [this](const std::string& key, bool hasOptions) {
         return SQLField_ShouldTriggerAutocomplete(*mSQLField, key, hasOptions);
@@ -313,92 +307,12 @@ void SQLEditorScreen::FindCommand(const std::string& which) {
     mFindBar->Command(which);
 }
 
-void SQLEditorScreen::SelectedLines(int64_t& first, int64_t& last) {
-    CodeEditField& field = *mSQLField;
-    const int64_t start = field.SelStart();
-    const int64_t end = start + field.SelLength();
-    first = field.LineNumAtCharPos(start);
-    last = field.LineNumAtCharPos(end);
-    if (field.SelLength() > 0 && last > first && field.CharPosAtLineNum(last) == end)
-        --last;
-}
-
-void SQLEditorScreen::SelectLines(int64_t first, int64_t last) {
-    CodeEditField& field = *mSQLField;
-    const int64_t start = field.CharPosAtLineNum(first);
-    const int64_t end = field.CharPosAtLineNum(last) + int64_t(Text::Length(field.GetLine(last)));
-    field.SetSelStart(start);
-    field.SetSelLength(std::max<int64_t>(0, end - start));
-}
-
 void SQLEditorScreen::ToggleComment() {
-    CodeEditField& field = *mSQLField;
-    if (field.ReadOnly())
-        return;
-    int64_t first = 0, last = 0;
-    SelectedLines(first, last);
-    const bool hadSelection = field.SelLength() > 0;
-    // The blanks before each line's text (ASCII: as many characters as
-    // bytes), and whether every line with text is a comment already.
-    std::vector<std::string> lines;
-    bool allComments = true, anyText = false;
-    for (int64_t n = first; n <= last; ++n) {
-        lines.push_back(field.GetLine(n));
-        const std::string& line = lines.back();
-        const size_t text = line.find_first_not_of(" \t\r\n");
-        if (text == std::string::npos)
-            continue;
-        anyText = true;
-        allComments = allComments && line.compare(text, 2, "--") == 0;
-    }
-    if (!anyText)
-        return;
-    // One undo step for all the lines, apart from the typing around it.
-    field.Document()->CurrentEventID = 0;
-    {
-        EditTransaction edit(*field.Document());
-        for (int64_t n = last; n >= first; --n) {
-            const std::string& line = lines[size_t(n - first)];
-            const size_t text = line.find_first_not_of(" \t\r\n");
-            if (text == std::string::npos)
-                continue;
-            const int64_t at = field.CharPosAtLineNum(n);
-            if (allComments) {
-                const int64_t marks = line.compare(text, 3, "-- ") == 0 ? 3 : 2;
-                field.private_replace(at + int64_t(text), marks, "");
-            } else {
-                field.private_replace(at, 0, "-- ");
-            }
-        }
-    }
-    field.Document()->CurrentEventID = 0;
-    if (hadSelection || first != last)
-        SelectLines(first, last);
-    field.Redraw(false);
+    mSQLField->ToggleLineComments("--");
 }
 
 void SQLEditorScreen::IndentSelectedLines(bool indent) {
-    CodeEditField& field = *mSQLField;
-    if (field.ReadOnly())
-        return;
-    int64_t first = 0, last = 0;
-    SelectedLines(first, last);
-    const bool hadSelection = field.SelLength() > 0;
-    const int64_t caretColumn = field.CaretPos() - field.CharPosAtLineNum(first);
-    const int64_t before = field.TextLength();
-    field.Document()->CurrentEventID = 0;
-    field.IndentLines(first, last, indent);
-    field.Document()->CurrentEventID = 0;
-    if (hadSelection) {
-        SelectLines(first, last);
-    } else {
-        // The caret keeps its place in the line's text.
-        const int64_t moved = field.TextLength() - before;
-        field.SetSelStart(std::max(field.CharPosAtLineNum(first),
-                                   field.CharPosAtLineNum(first) + caretColumn + moved));
-        field.SetSelLength(0);
-    }
-    field.Redraw(false);
+    mSQLField->ShiftSelectedLines(indent);
 }
 
 // ---- the editor's events
@@ -458,9 +372,8 @@ bool SQLEditorScreen::SQLField_KeyDown(CodeEditField& field, const std::string& 
     if (key == std::string(1, Keys::Tab) && !Keyboard::ControlKey() && !Keyboard::AltKey()) {
         // Shift+Tab outdents; Tab indents when the selection covers more
         // than one line (else it types or completes, as before).
-        int64_t first = 0, last = 0;
-        SelectedLines(first, last);
-        if (Keyboard::ShiftKey() || (field.SelLength() > 0 && last > first)) {
+        const EditorEditing::LineRange lines = field.SelectedLineRange();
+        if (Keyboard::ShiftKey() || (field.SelLength() > 0 && lines.last > lines.first)) {
             if (StatusText)
                 StatusText->SetText("");
             IndentSelectedLines(!Keyboard::ShiftKey());

@@ -152,7 +152,8 @@ public:
     // is not blank is a "--" comment already, takes the comment marks away.
     // Tab with a selection over more than one line, and Shift+Tab, indent
     // and outdent the selected lines by one level. Each is one undo step;
-    // the lines stay selected.
+    // the lines stay selected. Both are the editor's commands
+    // (CodeEditField::ToggleLineComments, ShiftSelectedLines).
     void ToggleComment();
     void IndentSelectedLines(bool indent);
     // Told at the end of every run.
@@ -222,10 +223,6 @@ public:
 
 private:
     void CreateControls();
-    // The selected lines: the last one left out when the selection ends at
-    // its start.
-    void SelectedLines(int64_t& first, int64_t& last);
-    void SelectLines(int64_t first, int64_t last);
     // The controller's database file, if any.
     FolderItem DatabaseFile() const;
 
