@@ -10,7 +10,6 @@
 #include "platform/gui/Bounds.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
-#include "platform/gui/Window.h"
 
 #include <algorithm>
 
