@@ -94,6 +94,8 @@ RecordSetPtr SQLRun::Next() {
     if (!mUnit && !mExplain && outside.empty() &&
         !RunsWithoutSavepoint(SqlScript::LeadingKeyword(mSQL, mAt)))
         mStatement.emplace(*mDB);
+    mStatementAt = start;
+    mChangesBefore = mDB->TotalChanges();
     RecordSetPtr rs = mDB->SQLSelectNext(mSQL, mAt);
     // One more attempt for an operation the engine could not do at that
     // moment.
@@ -112,6 +114,20 @@ RecordSetPtr SQLRun::Next() {
     mRanAny = true;
     mLast = rs;
     return rs;
+}
+
+SqlScript::Range SQLRun::StatementRange() const {
+    if (mChangesBefore < 0)
+        return {};
+    return SqlScript::NextStatement(mSQL, mStatementAt);
+}
+
+int64_t SQLRun::StatementChanges() const {
+    // The engine's own count is that of the last writing statement, which
+    // may be an earlier one: it is this one's only when the total moved.
+    if (!mDB || mChangesBefore < 0 || mDB->TotalChanges() == mChangesBefore)
+        return 0;
+    return mDB->LastChanges();
 }
 
 int64_t SQLRun::ErrorOffset() const {

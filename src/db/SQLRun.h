@@ -29,6 +29,7 @@
 // before it was kept undoes what it did; what was pending before it stays.
 #include "db/DatabaseController.h"
 #include "platform/SQLiteDatabase.h"
+#include "sql/SqlScript.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,8 @@ public:
     // The next statement's record set, or none when the run is over.
     RecordSetPtr Next();
 
+    // The text given to Start.
+    const std::string& Text() const { return mSQL; }
     // True when a statement ran (its record set was given out).
     bool RanAny() const { return mRanAny; }
     // Why the run stopped before a statement that cannot run while changes
@@ -57,6 +60,13 @@ public:
     // placed the failure of the statement that ended the run (the token of
     // a "no such column" or a syntax error); -1 when it placed none.
     int64_t ErrorOffset() const;
+    // The bytes of the text given to Start that the statement the last
+    // Next ran (or failed on) covers, by the engine's rule (SqlScript);
+    // empty before the first.
+    SqlScript::Range StatementRange() const;
+    // The rows that statement changed itself, when it changed any (an
+    // INSERT, UPDATE or DELETE); 0 for one that changed none or read.
+    int64_t StatementChanges() const;
     // Undoes the run's unit; true when it had changed something that is now
     // undone (false also when there is no unit).
     bool Undo();
@@ -79,6 +89,10 @@ private:
     bool mExplain = false;
     std::function<bool()> mAutoCommit;
     size_t mAt = 0;
+    // Where the last statement began, and the connection's change count
+    // before it ran (-1: no statement yet).
+    size_t mStatementAt = 0;
+    int64_t mChangesBefore = -1;
     bool mOver = false;
     bool mRanAny = false;
     bool mUserTransaction = false;

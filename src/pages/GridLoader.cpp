@@ -51,8 +51,9 @@ private:
     RecordSet& mRS;
 };
 
+// The grid's columns for the rows' (step 2 of the order).
 template <class Rows>
-bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& settings) {
+void SetUpColumns(ListboxBase& grid, Rows& rows, const GridLoader::Settings& settings) {
     if (settings.replaceRows)
         grid.DeleteAllRows();
     const int m = rows.ColumnCount();
@@ -82,6 +83,15 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
     grid.Model().SetColumns(std::move(identities));
     // A row tag is the row's key only where it is a rowid.
     grid.Model().SetKeyedByRowID(settings.tagRows);
+}
+
+template <class Rows>
+bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& settings) {
+    const int m = rows.ColumnCount();
+    SetUpColumns(grid, rows, settings);
+    ListboxBase* const also = settings.alsoInto;
+    if (also)
+        SetUpColumns(*also, rows, settings);
 
     std::vector<ListboxBase::ViewedValue> values(static_cast<size_t>(m));
     int64_t count = 0;
@@ -140,8 +150,12 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
             }
         } else if (settings.tagRowsByPlace) {
             grid.AddViewedRow(values, count);
+            if (also)
+                also->AddViewedRow(values, count);
         } else {
             grid.AddViewedRow(values);
+            if (also)
+                also->AddViewedRow(values);
         }
         ++count;
         if ((count & 1023) == 0 && settings.Progress)

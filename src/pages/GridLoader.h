@@ -75,6 +75,10 @@ public:
         std::function<bool(int64_t rows)> Stop;
         // Told the count after every 1024th row.
         std::function<void(int64_t rows)> Progress;
+        // A second grid that takes the same columns and rows (by place, or
+        // untagged; not with tagRows), so a forward-only cursor fills two
+        // views in one pass; its rows go first when the first's do.
+        ListboxBase* alsoInto = nullptr;
         // The declared type of a column by its stored name, when known.
         std::function<std::string(const std::string& name)> DeclaredType;
     };

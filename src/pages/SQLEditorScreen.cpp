@@ -5,6 +5,7 @@
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
 #include "pages/SqlResultGrid.h"
+#include "pages/SqlResultTabs.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
@@ -53,6 +54,7 @@ SQLEditorScreen::~SQLEditorScreen() {
     mRunner->Stop();
     mScript->Stop();
     mResults->StopSort();
+    mResultTabs->StopSorts();
     mWords->Stop();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
@@ -65,19 +67,7 @@ void SQLEditorScreen::CreateControls() {
     mResultList =
         PlaceIn(*this, std::make_shared<ListboxBase>(), "ResultList", kResultListBounds, "LTRB", 0);
     ListboxBase& grid = *mResultList;
-    grid.SetColumnCount(1);
-    grid.SetHasHeading(true);
-    grid.SetHeading(0, " ");
-    grid.AlternateHighlight = true;
-    grid.HighlightSelectedCell = true;
-    grid.MultilineRows = false;
-    grid.SetColumnsResizable(true);
-    grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(true));
-    grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
-    grid.ApplySetting("Border", Layout::Bool(true));
-    grid.SetCellSelection(true);
-    grid.CellsAreValues = true;
-    grid.SetHeadingsClickable(true);
+    SqlResultGrid::SetUp(grid);
     grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
     grid.ConstructContextualMenu = [this](const MenuItemPtr& base, int x, int y) {
         return ResultList_ConstructContextualMenu(*mResultList, base, x, y);
@@ -93,8 +83,11 @@ void SQLEditorScreen::CreateControls() {
     // their events can come.
     mResults = std::make_unique<SqlResultGrid>(grid, StatusText);
     mErrorMark = std::make_unique<SqlErrorMark>(field);
-    mRunner = std::make_unique<SqlRunner>(SqlRunner::Parts{
-        *this, field, *mResults, *mErrorMark, StatusText, RunningChanged, RunRecorded});
+    mResultTabs = std::make_unique<SqlResultTabs>(
+        SqlResultTabs::Parts{*this, mResultList, StatusText, [this] { return IsRunning(); }});
+    mRunner = std::make_unique<SqlRunner>(SqlRunner::Parts{*this, field, *mResults, *mResultTabs,
+                                                           *mErrorMark, StatusText, RunningChanged,
+                                                           RunRecorded});
     mWords = std::make_unique<SqlCompletionWords>();
     mScript = std::make_unique<SqlScriptFile>(*this, field, StatusText);
     SqlEditorSetUp::Apply(field, SqlEditorSetUp::ScriptEditor());
@@ -196,7 +189,7 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     } else if (is("OpenSQL")) {
         OpenSQL();
     } else if (is("ExportData")) {
-        mResultList->ExportDataAskingForFile(DatabaseFile());
+        mResultTabs->ShownGrid().ExportDataAskingForFile(DatabaseFile());
     }
 }
 
@@ -224,7 +217,7 @@ void SQLEditorScreen::SetSQLCommand(const std::string& text) {
 }
 
 void SQLEditorScreen::Event_EnableMenuItems() {
-    if (mResultList->RowCount() > 0 && !IsRunning()) {
+    if (mResultTabs->ShownGrid().RowCount() > 0 && !IsRunning()) {
         try {
             if (MenuItemPtr item = FileExportData())
                 item->Enabled = true;

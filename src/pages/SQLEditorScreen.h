@@ -15,6 +15,8 @@
 //                       outcome in the status bar (see SqlRunner.h)
 //   SqlResultGrid       the results: loading rows, "n/a", sorting by a
 //                       heading, the grid's context menu
+//   SqlResultTabs       a tab for each statement's result of a run of
+//                       several, beside the result grid's "Result" tab
 //   SqlErrorMark        the underline under an error's token, Go to Error
 //   SqlRunHistory       what each run tells the history (RunRecorded)
 //   SqlCompletionWords  the completion words and candidates
@@ -22,7 +24,8 @@
 //
 // Running: the editor text (UTF-8, unchanged) runs statement by statement on
 // the controller's connection. The grid shows the rows of the last statement
-// that returns columns; the first failing statement stops the run, and its
+// that returns columns (a run of several statements also keeps each one's
+// result in a tab of its own); the first failing statement stops the run, and its
 // error code and message go to the status bar. Explain runs "EXPLAIN " and
 // the first statement only, so nothing is carried out by an explanation.
 // With AutoCommit on a run is one unit, committed when it succeeds and
@@ -71,6 +74,7 @@
 
 class SqlCompletionWords;
 class SqlResultGrid;
+class SqlResultTabs;
 
 class SQLEditorScreen : public ContainerControl {
 public:
@@ -96,6 +100,9 @@ public:
 
     // The controls.
     ListboxBasePtr ResultList() const { return mResultList; }
+    // The tabs that keep each statement's result of a run of several, and
+    // where further views of a result join them (SqlResultTabs).
+    SqlResultTabs& ResultTabs() const { return *mResultTabs; }
     CodeEditFieldPtr SQLField() const { return mSQLField; }
     // The find and replace bar above the editor (Edit > Find..., Find
     // Next, Find Previous, Replace...; Ctrl+F, F3, Shift+F3, Ctrl+H).
@@ -239,6 +246,7 @@ private:
 
     // The page's units (made with the controls they act on).
     std::unique_ptr<SqlResultGrid> mResults;
+    std::unique_ptr<SqlResultTabs> mResultTabs;
     std::unique_ptr<SqlErrorMark> mErrorMark;
     std::unique_ptr<SqlRunner> mRunner;
     std::unique_ptr<SqlCompletionWords> mWords;

@@ -15,12 +15,29 @@ const char* const kResultCopy = "Copy";
 const char* const kResultCopyWithHeaders = "Copy with Headers";
 } // namespace
 
+void SqlResultGrid::SetUp(ListboxBase& grid) {
+    grid.SetColumnCount(1);
+    grid.SetHasHeading(true);
+    grid.SetHeading(0, " ");
+    grid.AlternateHighlight = true;
+    grid.HighlightSelectedCell = true;
+    grid.MultilineRows = false;
+    grid.SetColumnsResizable(true);
+    grid.ApplySetting("ScrollBarHorizontal", Layout::Bool(true));
+    grid.ApplySetting("ScrollBarVertical", Layout::Bool(true));
+    grid.ApplySetting("Border", Layout::Bool(true));
+    grid.SetCellSelection(true);
+    grid.CellsAreValues = true;
+    grid.SetHeadingsClickable(true);
+}
+
 void SqlResultGrid::Clear() {
     StopSort();
     mGrid.Clear();
 }
 
-bool SqlResultGrid::Load(RecordSet& rows, const std::function<bool(int64_t count)>& stop) {
+bool SqlResultGrid::Load(RecordSet& rows, const std::function<bool(int64_t count)>& stop,
+                         ListboxBase* also) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastStatus = Clock::now();
     // A new result starts in its own order.
@@ -33,6 +50,7 @@ bool SqlResultGrid::Load(RecordSet& rows, const std::function<bool(int64_t count
     // Each row's place in the result, for going back to it after a sort.
     settings.tagRowsByPlace = true;
     settings.Stop = stop;
+    settings.alsoInto = also;
     settings.Progress = [&](int64_t count) {
         if (!mStatus)
             return;

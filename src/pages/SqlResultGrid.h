@@ -31,12 +31,18 @@ public:
     SqlResultGrid(const SqlResultGrid&) = delete;
     SqlResultGrid& operator=(const SqlResultGrid&) = delete;
 
+    // Sets a grid up as a grid of results: read-only values, cells chosen,
+    // headings that sort.
+    static void SetUp(ListboxBase& grid);
+
     // A run begins: no sort goes on and no rows are shown.
     void Clear();
     // Loads the cursor's rows, the result in its own order; stop is asked
     // before each row with the count loaded so far (true ends the load,
-    // which then gives false).
-    bool Load(RecordSet& rows, const std::function<bool(int64_t count)>& stop);
+    // which then gives false). also: another grid that takes the same rows
+    // in the same pass (a statement's own tab), or none.
+    bool Load(RecordSet& rows, const std::function<bool(int64_t count)>& stop,
+              ListboxBase* also = nullptr);
     void ShowNoResult();
     int64_t RowCount() const;
 

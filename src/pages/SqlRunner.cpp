@@ -4,6 +4,7 @@
 #include "editor/control/CodeEditField.h"
 #include "pages/PageLife.h"
 #include "pages/SqlResultGrid.h"
+#include "pages/SqlResultTabs.h"
 #include "platform/Text.h"
 #include "platform/Timer.h"
 #include "platform/gui/Window.h"
@@ -181,6 +182,9 @@ bool SqlRunner::Run(SQLRun& run, bool explain) {
     const size_t prefix = explain ? 8 : 0;
     // The run's units follow the AutoCommit preference as it stands at each
     // statement (see SQLRun); a run that stops leaves nothing of its units.
+    // A text of more than one statement keeps each one's result in a tab.
+    SqlResultTabs& tabs = mParts.tabs;
+    tabs.Begin(!explain && SqlScript::Statements(sql).size() > 1);
     run.Start(std::move(sql), explain, [] { return PreferencesModule::AutoCommit(); });
 
     bool shownColumns = false;
@@ -190,8 +194,21 @@ bool SqlRunner::Run(SQLRun& run, bool explain) {
         return PageLife::Gone(alive) || ((count & 63) == 0 && StopRequested(alive));
     };
     while (RecordSetPtr rs = run.Next()) {
+        const std::string_view statement = StatementText(run.Text(), run.StatementRange());
+        ListboxBase* own = nullptr;
+        if (rs->FieldCount() > 0) {
+            own = tabs.AddRowsTab(statement);
+        } else {
+            const int64_t changed = run.StatementChanges();
+            const std::string keyword = SqlScript::LeadingKeyword(statement);
+            const bool writes = changed > 0 || keyword == "INSERT" || keyword == "UPDATE" ||
+                                keyword == "DELETE" || keyword == "REPLACE";
+            tabs.AddNoteTab(statement, writes ? std::to_string(changed) +
+                                                    (changed == 1 ? " row" : " rows") + " changed"
+                                              : std::string("Command completed successfully"));
+        }
         if (rs->FieldCount() > 0 || !shownColumns) {
-            if (!results.Load(*rs, stop) || StopRequested(alive))
+            if (!results.Load(*rs, stop, own) || StopRequested(alive))
                 return false;
             shownColumns = shownColumns || rs->FieldCount() > 0;
             rows = results.RowCount();
@@ -200,11 +217,19 @@ bool SqlRunner::Run(SQLRun& run, bool explain) {
     if (StopRequested(alive))
         return !PageLife::Gone(alive);
 
+    // The statement that failed or was refused: the one after the last
+    // that ran, unless the failure was that one's own (its record set
+    // never came).
+    const auto failedStatement = [&] { return StatementText(run.Text(), run.StatementRange()); };
     if (!run.Refusal().empty()) {
         const bool undone = run.Undo();
         const std::string refusal = run.Refusal() + (undone ? " (rolled back)" : "");
         if (status)
             status->SetText(refusal);
+        const SqlScript::Range last = run.StatementRange();
+        tabs.AddNoteTab(StatementText(run.Text(), SqlScript::NextStatement(run.Text(), last.end)),
+                        refusal);
+        tabs.End();
         results.ShowNoResult();
         Record(refusal, true, 0);
         return true;
@@ -215,12 +240,15 @@ bool SqlRunner::Run(SQLRun& run, bool explain) {
             text += " (rolled back)";
         if (status)
             status->SetText(text);
+        tabs.AddNoteTab(failedStatement(), text);
+        tabs.End();
         run.Keep();
         results.ShowNoResult();
         Record(text, true, 0);
         return true;
     }
     db.ReportError(status.get());
+    tabs.End();
     if (!run.RanAny()) {
         run.Keep();
         results.ShowNoResult();
@@ -236,6 +264,12 @@ bool SqlRunner::Run(SQLRun& run, bool explain) {
     run.Commit();
     Record(found, false, rows);
     return true;
+}
+
+std::string_view SqlRunner::StatementText(const std::string& sql, SqlScript::Range range) {
+    range.end = std::min(range.end, sql.size());
+    range.begin = std::min(range.begin, range.end);
+    return std::string_view(sql).substr(range.begin, range.end - range.begin);
 }
 
 std::string SqlRunner::FailureText(const SQLRun& run, size_t prefix) {

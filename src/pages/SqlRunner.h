@@ -19,7 +19,8 @@
 // interrupts a statement in its step and touches nothing of the page.
 //
 // The rows of the last statement that returns columns go to the result
-// grid; the outcome goes to the status bar: the rows found, "Command
+// grid; in a run of several statements each statement's result also goes
+// to a tab of its own (SqlResultTabs); the outcome goes to the status bar: the rows found, "Command
 // completed successfully", a refusal, or the error ("line L, column C:
 // message" where the engine names the token, which the error mark then
 // underlines, else "code: message"), with " (rolled back)" when the run's
@@ -40,6 +41,7 @@ class CodeEditField;
 class Control;
 class SQLRun;
 class SqlResultGrid;
+class SqlResultTabs;
 class Timer;
 
 // What a run covers.
@@ -52,6 +54,7 @@ public:
         Control& page;
         CodeEditField& field;
         SqlResultGrid& results;
+        SqlResultTabs& tabs;
         SqlErrorMark& errorMark;
         // The page's status sink (set after the page is made).
         const std::shared_ptr<StatusTextSink>& status;
@@ -92,6 +95,8 @@ private:
     // The status text of the failed statement (its place when known) and
     // the error mark; prefix is the bytes put before the editor's text.
     std::string FailureText(const SQLRun& run, size_t prefix);
+    // The text of a statement of the run's SQL (its bytes in it).
+    static std::string_view StatementText(const std::string& sql, SqlScript::Range range);
     bool StopRequested(const std::weak_ptr<const Object>& alive) const;
     void Record(const std::string& outcome, bool failed, int64_t rows);
 

@@ -759,6 +759,14 @@ int64_t SQLiteDatabase::PendingChangeCount() const {
     return std::max<int64_t>(1, sqlite3_total_changes64(mCore->db) - mCore->changesAtBegin);
 }
 
+int64_t SQLiteDatabase::TotalChanges() const {
+    return mCore->db ? sqlite3_total_changes64(mCore->db) : 0;
+}
+
+int64_t SQLiteDatabase::LastChanges() const {
+    return mCore->db ? sqlite3_changes64(mCore->db) : 0;
+}
+
 std::optional<int64_t> SQLiteDatabase::SchemaVersion() {
     if (!mCore->db || mCore->yieldingSteps > 0)
         return std::nullopt;

@@ -244,6 +244,11 @@ public:
     // The rows changed in the open transaction, at least 1 while one is
     // open (a schema change changes no row); 0 when none is open.
     int64_t PendingChangeCount() const;
+    // Every row changed on the connection since it opened
+    // (sqlite3_total_changes64), and the rows the last INSERT, UPDATE or
+    // DELETE that ended changed itself (sqlite3_changes64).
+    int64_t TotalChanges() const;
+    int64_t LastChanges() const;
     // Stops the statement that runs now (sqlite3_interrupt): it ends with
     // SQLITE_INTERRUPT and what it changed is undone (for a statement that
     // writes, the engine then rolls back the whole transaction).

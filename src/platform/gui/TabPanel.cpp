@@ -24,6 +24,23 @@ void TabPanel::AppendPanel(const std::string& caption) {
     mBar->raise();
 }
 
+void TabPanel::RemovePanel(int index) {
+    if (index < 0 || index >= PanelCount())
+        return;
+    const int shown = Value();
+    Remove(index);
+    if (shown == index && shown > 0)
+        SetValue(shown - 1);
+    mBar->blockSignals(true);
+    mBar->removeTab(index);
+    mBar->setCurrentIndex(Value());
+    mBar->blockSignals(false);
+}
+
+int TabPanel::TabCount() const {
+    return mBar->count();
+}
+
 std::string TabPanel::Caption(int index) const {
     return QtSupport::FromQ(mBar->tabText(index));
 }

@@ -17,6 +17,11 @@ public:
 
     // Appends a page with its tab caption.
     void AppendPanel(const std::string& caption);
+    // Removes a page with its tab and the controls on it (an index outside
+    // the pages does nothing); the page shown keeps showing where it still
+    // exists, else the one before it.
+    void RemovePanel(int index);
+    int TabCount() const;
     std::string Caption(int index) const;
     // Puts a control on a page (0-based) at its own bounds.
     void AddToPanel(const ControlPtr& control, int index);
