@@ -76,6 +76,7 @@ ORV_ENTRY(SQLMenu, MenuItem, SQLHistory, "History...", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, UntitledSeparator5, "-", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, SQLCreateViewfromSQL, "Create View from SQL...", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, SQLToggleComment, "Toggle Comment", "Ctrl+/", false)
+ORV_ENTRY(SQLMenu, MenuItem, SQLFormatSQL, "&Format", "Ctrl+Shift+F", false)
 
 ORV_MENU(ToolsMenu, "&Tools")
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseVacuumDatabase, "Vacuum...", "Ctrl+Shift+V", true)

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kPrefsWidth = 470;
-constexpr int kPrefsHeight = 372;
+constexpr int kPrefsHeight = 400;
 constexpr int kPrefsMargin = 20;
 constexpr int kPrefsIndent = 36;
 constexpr int kPrefsFieldLeft = 250;
@@ -113,8 +113,18 @@ void PreferencesWindow::CreateControls() {
     mCompleteAfterDot =
         AddCheck("CompleteAfterDotCheck", "Offer completions after a table name and a dot", 256, 8);
 
-    AddLabel("StartHeading", "Start-up", kPrefsMargin, 286, 200, true);
-    mUpdates = AddCheck("UpdatesCheck", "Check for updates at start-up", 308, 9);
+    AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", kPrefsIndent, 283,
+             kPrefsFieldLeft - kPrefsIndent - 8);
+    mKeywordCase = std::make_shared<ComboBox>();
+    mKeywordCase->Name = "KeywordCaseMenu";
+    AddControl(mKeywordCase);
+    mKeywordCase->SetBounds(kPrefsFieldLeft, 282, 120, 22);
+    mKeywordCase->SetTabIndex(9);
+    for (const char* choice : {"upper", "lower", "as typed"})
+        mKeywordCase->AddRow(choice);
+
+    AddLabel("StartHeading", "Start-up", kPrefsMargin, 314, 200, true);
+    mUpdates = AddCheck("UpdatesCheck", "Check for updates at start-up", 336, 10);
 
     auto button = [this](const std::string& name, const std::string& caption, int left,
                          int tabIndex) {
@@ -128,10 +138,10 @@ void PreferencesWindow::CreateControls() {
         return b;
     };
     mCancel = button("CancelButton", "Cancel",
-                     kPrefsWidth - kPrefsMargin - 2 * kPrefsButtonWidth - 10, 10);
+                     kPrefsWidth - kPrefsMargin - 2 * kPrefsButtonWidth - 10, 11);
     mCancel->SetCancel(true);
     mCancel->Action = [this] { CloseWindow(); };
-    mOK = button("OKButton", "OK", kPrefsWidth - kPrefsMargin - kPrefsButtonWidth, 11);
+    mOK = button("OKButton", "OK", kPrefsWidth - kPrefsMargin - kPrefsButtonWidth, 12);
     mOK->SetDefault(true);
     mOK->Action = [this] {
         if (!ApplyPreferences())
@@ -159,6 +169,7 @@ void PreferencesWindow::ShowPreferences() {
     mLineNumbers->SetValue(EditorLineNumbers());
     mCompleteAfterDot->SetValue(AutocompleteAfterDot());
     mUpdates->SetValue(CheckForUpdatesAtStart());
+    mKeywordCase->SetText(SqlKeywordCase());
 }
 
 bool PreferencesWindow::ApplyPreferences() {
@@ -188,6 +199,10 @@ bool PreferencesWindow::ApplyPreferences() {
     prefs->Set("EditorLineNumbers", Variant(mLineNumbers->Value()));
     prefs->Set("AutocompleteAfterDot", Variant(mCompleteAfterDot->Value()));
     prefs->Set("CheckForUpdatesAtStart", Variant(mUpdates->Value()));
+    const std::string keywordCase = mKeywordCase->Text();
+    prefs->Set("SQLKeywordCase",
+               Variant(keywordCase == "lower" || keywordCase == "as typed" ? keywordCase
+                                                                           : std::string("upper")));
     // Kept at once: a crash later loses none of it.
     if (!prefs->Save())
         MessageBox::ShowError("The preferences could not be saved to \"" +

@@ -151,6 +151,7 @@ public:
     virtual bool _SQLRunCurrentStatement_Action();
     virtual bool _SQLRunSQL_Action();
     virtual bool _SQLToggleComment_Action();
+    virtual bool _SQLFormatSQL_Action();
     virtual bool _TablesAddTable_Action();
     virtual bool _TablesAlterTable_Action();
     virtual bool _TablesDropTable_Action();

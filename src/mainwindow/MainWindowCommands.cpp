@@ -38,6 +38,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(SQLRunCurrentStatement);
     ORV_BIND(SQLRunSQL);
     ORV_BIND(SQLToggleComment);
+    ORV_BIND(SQLFormatSQL);
     ORV_BIND(TablesAddTable);
     ORV_BIND(TablesAlterTable);
     ORV_BIND(TablesDropTable);
@@ -81,6 +82,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
             enable(SQLRunCurrentStatement());
         }
         enable(SQLToggleComment());
+        enable(SQLFormatSQL());
         enable(FileOpenSQL());
         enable(FileSave());
         enable(FileExportQueryAsCSV());
@@ -291,6 +293,11 @@ bool MainWindow::_SQLRunCurrentStatement_Action() {
 
 bool MainWindow::_SQLToggleComment_Action() {
     ProcessSQLEditorCommand("ToggleComment");
+    return true;
+}
+
+bool MainWindow::_SQLFormatSQL_Action() {
+    ProcessSQLEditorCommand("FormatSQL");
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/gui/Bounds.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
+#include "sql/SqlFormat.h"
 
 #include <algorithm>
 
@@ -172,6 +174,8 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
         GoToError();
     } else if (is("ToggleComment")) {
         ToggleComment();
+    } else if (is("FormatSQL")) {
+        FormatSQL();
     } else if (IsRunning() && is("ExportData")) {
         // The rows are still loading.
         return;
@@ -301,6 +305,25 @@ void SQLEditorScreen::FindCommand(const std::string& which) {
 
 void SQLEditorScreen::ToggleComment() {
     mSQLField->ToggleLineComments("--");
+}
+
+bool SQLEditorScreen::FormatSQL() {
+    SqlFormat::Options options;
+    const std::string keywordCase = PreferencesModule::SqlKeywordCase();
+    options.keywordCase = keywordCase == "lower"      ? SqlFormat::KeywordCase::Lower
+                          : keywordCase == "as typed" ? SqlFormat::KeywordCase::AsTyped
+                                                      : SqlFormat::KeywordCase::Upper;
+    bool broken = false;
+    const bool changed = mSQLField->RewriteSelectionOrText([&](const std::string& text) {
+        // The engine ends a "--" comment only at LF, as a run reads it.
+        SqlFormat::Result r = SqlFormat::Format(Text::LoneCRToLF(text), options);
+        broken = !r.ok;
+        return r.ok ? std::move(r.text) : text;
+    });
+    if (broken && StatusText)
+        StatusText->SetText("The SQL was not formatted: a string, quoted name or comment in it "
+                            "does not end");
+    return changed;
 }
 
 void SQLEditorScreen::IndentSelectedLines(bool indent) {

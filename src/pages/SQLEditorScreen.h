@@ -86,8 +86,8 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
-    // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment"
-    // (without regard to case); other strings are ignored.
+    // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment",
+    // "FormatSQL" (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
     // Focuses the editor at once; one not in a shown window yet 300 ms from
     // now.
@@ -163,6 +163,12 @@ public:
     // (CodeEditField::ToggleLineComments, ShiftSelectedLines).
     void ToggleComment();
     void IndentSelectedLines(bool indent);
+    // SQL > Format (Ctrl+Shift+F): lays out the selection, or the whole text
+    // without one, by SqlFormat with the "SQLKeywordCase" preference, as one
+    // undo step (the new text selected when there was a selection). Text
+    // with an unterminated string, name or comment is left as it is, and
+    // the status bar says why. True when the text changed.
+    bool FormatSQL();
     // Told at the end of every run.
     Event<void(const SqlHistoryEntry&)> RunRecorded;
     void Commit();

@@ -78,6 +78,12 @@ bool CheckForUpdatesAtStart() {
     return Flag("CheckForUpdatesAtStart", true);
 }
 
+std::string SqlKeywordCase() {
+    std::optional<Variant> value = Stored("SQLKeywordCase");
+    const std::string text = value ? value->StringValue() : std::string();
+    return text == "lower" || text == "as typed" ? text : std::string("upper");
+}
+
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)
     : RuntimeException("Preference value '" + name + "' does not exist.") {}
 

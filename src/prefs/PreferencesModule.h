@@ -112,5 +112,8 @@ int64_t EditorFontSize();
 int64_t EditorTabWidth();
 bool EditorLineNumbers();
 bool CheckForUpdatesAtStart();
+// "SQLKeywordCase": the case SQL > Format gives keywords, "upper" (while
+// unset or anything else), "lower" or "as typed".
+std::string SqlKeywordCase();
 
 } // namespace PreferencesModule

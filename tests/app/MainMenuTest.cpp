@@ -82,6 +82,7 @@ const Expected kItems[] = {
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
     {"SQLMenu", "SQLToggleComment", "Toggle Comment", "Ctrl+/", false, "MenuItem"},
+    {"SQLMenu", "SQLFormatSQL", "&Format", "Ctrl+Shift+F", false, "MenuItem"},
     {"", "ToolsMenu", "&Tools", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseVacuumDatabase", "Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
@@ -122,7 +123,8 @@ const char* kNotAutoEnabled[] = {"FileOpenSQL",
                                  "SQLExplainSQL",
                                  "FileExportQueryAsCSV",
                                  "SQLRunCurrentStatement",
-                                 "SQLToggleComment"};
+                                 "SQLToggleComment",
+                                 "SQLFormatSQL"};
 
 } // namespace
 

@@ -74,6 +74,8 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
         EXPECT_TRUE(p.LineNumbersCheck()->Value());
         EXPECT_TRUE(p.CompleteAfterDotCheck()->Value());
         EXPECT_TRUE(p.UpdatesCheck()->Value());
+        EXPECT_EQ(p.KeywordCaseMenu()->Text(), "upper");
+        p.KeywordCaseMenu()->SetText("as typed");
         for (CheckBox* check : {p.AutoCommitCheck().get(), p.ForeignKeysCheck().get(),
                                 p.LineNumbersCheck().get(), p.UpdatesCheck().get()})
             check->SetValue(false);
@@ -92,10 +94,12 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
     EXPECT_EQ(EditorTabWidth(), 8);
     EXPECT_FALSE(EditorLineNumbers());
     EXPECT_FALSE(CheckForUpdatesAtStart());
+    EXPECT_EQ(SqlKeywordCase(), "as typed");
     // Kept in the file at once, under the names the program reads.
     const std::string file = PrefsFileText();
-    for (const char* key : {"AutoCommit", "EnforceForeignKeys", "DefaultRowLimit", "EditorFontSize",
-                            "EditorTabWidth", "EditorLineNumbers", "CheckForUpdatesAtStart"})
+    for (const char* key :
+         {"AutoCommit", "EnforceForeignKeys", "DefaultRowLimit", "EditorFontSize", "EditorTabWidth",
+          "EditorLineNumbers", "CheckForUpdatesAtStart", "SQLKeywordCase"})
         EXPECT_NE(file.find(key), std::string::npos) << key;
     // Both windows' editors and connections follow.
     for (MainWindow* w : {first.get(), second.get()}) {

@@ -391,6 +391,9 @@ public:
     EditorEditing::LineRange SelectedLineRange() { return mEditing->SelectedLineRange(); }
     void ToggleLineComments(const std::string& mark) { mEditing->ToggleLineComments(mark); }
     void ShiftSelectedLines(bool indent) { mEditing->ShiftSelectedLines(indent); }
+    bool RewriteSelectionOrText(const std::function<std::string(const std::string&)>& rewrite) {
+        return mEditing->RewriteSelectionOrText(rewrite);
+    }
     void ReindentText() { ReindentText(0, LineCount() - 1); }
     void ReindentText(int64_t firstLine, int64_t lastLine) {
         mEditing->ReindentText(firstLine, lastLine);

@@ -25,6 +25,7 @@
 #include "platform/gui/Picture.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -136,6 +137,11 @@ public:
     // With a selection the lines are selected whole afterwards (as above);
     // without, the caret keeps its place in its line's text.
     void ShiftSelectedLines(bool indent);
+    // Replaces the selection (without one: the whole text) by what rewrite
+    // makes of it, as one undo step: the new text is selected when there
+    // was a selection, else the caret keeps its offset (within the text).
+    // False when nothing changed (a read-only editor, the same text).
+    bool RewriteSelectionOrText(const std::function<std::string(const std::string&)>& rewrite);
 
     // ---- Brackets, folding, Find, selection by clicks, the clipboard
     // (EditorEditingBlocks.cpp).

@@ -110,3 +110,31 @@ void EditorEditing::ShiftSelectedLines(bool indent) {
     }
     mEditor.Redraw(false);
 }
+
+bool EditorEditing::RewriteSelectionOrText(
+    const std::function<std::string(const std::string&)>& rewrite) {
+    if (mEditor.ReadOnly())
+        return false;
+    const bool selection = mSel.length > 0;
+    const int64_t start = selection ? mSel.start : 0;
+    const std::string before = selection ? mEditor.SelText() : mEditor.Text();
+    const std::string after = rewrite(before);
+    if (after == before)
+        return false;
+    const int64_t length = selection ? mSel.length : int64_t(Text::Length(before));
+    const int64_t caret = mSel.caret;
+    // One undo step, apart from the typing around it.
+    mDoc.CurrentEventID = 0;
+    {
+        EditTransaction edit(mDoc);
+        Replace(start, length, after);
+    }
+    mDoc.CurrentEventID = 0;
+    const int64_t newLength = int64_t(Text::Length(after));
+    if (selection)
+        SelectAndRepaint(start, newLength);
+    else
+        SelectAndRepaint(std::min(caret, newLength), 0);
+    mEditor.Redraw(false);
+    return true;
+}

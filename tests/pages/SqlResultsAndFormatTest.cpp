@@ -1,13 +1,14 @@
 // The SQL page's tabs of a run's results: which tabs a run of several
 // statements gives and what each holds, the result grid beside them, the
 // cap on the tabs of a long script, and a statement grid's own sort and
-// export.
+// export. And SQL > Format on the page's editor.
 #include "pages/SqlResultTabs.h"
 
 #include "PagesTestSupport.h"
 #include "pages/SQLEditorScreen.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/TabPanel.h"
+#include "prefs/PreferencesModule.h"
 
 using namespace PagesTest;
 
@@ -168,4 +169,39 @@ TEST(SqlResultTabs, CaptionsShowTheStatementsFirstWords) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SqlResultTabs::CaptionOf(7, c.statement), c.caption) << c.statement;
+}
+
+TEST(SQLEditorFormat, FormatsTheSelectionOrTheTextAsOneUndoStep) {
+    ResultTabsFixture f;
+    CodeEditField& field = *f.page().SQLField();
+    const std::string typed = "select a from t where a=1;\nselect b from t";
+    f.page().SetSQLCommand(typed);
+
+    // The selection only: the second statement, selected afterwards.
+    const int64_t second = int64_t(typed.find("select b"));
+    field.SetSelStart(second);
+    field.SetSelLength(int64_t(typed.size()) - second);
+    f.page().ProcessCommand("FormatSQL");
+    EXPECT_EQ(f.page().SQLCommand(), "select a from t where a=1;\nSELECT b\nFROM t");
+    EXPECT_EQ(field.SelText(), "SELECT b\nFROM t");
+
+    // The whole text, keywords as the preference says; one Undo takes it
+    // back, a second the first format.
+    if (!PreferencesModule::AppPrefs)
+        PreferencesModule::InitializePrefs();
+    PreferencesModule::AppPrefs->Set("SQLKeywordCase", Variant(std::string("lower")));
+    field.SetSelStart(0);
+    f.page().ProcessCommand("FormatSQL");
+    EXPECT_EQ(f.page().SQLCommand(), "select a\nfrom t\nwhere a = 1;\nselect b\nfrom t");
+    field.Undo();
+    EXPECT_EQ(f.page().SQLCommand(), "select a from t where a=1;\nSELECT b\nFROM t");
+    field.Undo();
+    EXPECT_EQ(f.page().SQLCommand(), typed);
+
+    // A text the engine could not read whole is left as it is.
+    f.page().SetSQLCommand("select 'open");
+    EXPECT_FALSE(f.page().FormatSQL());
+    EXPECT_EQ(f.page().SQLCommand(), "select 'open");
+    EXPECT_NE(f.status->Last().find("not formatted"), std::string::npos);
+    PreferencesModule::InitializePrefs();
 }
