@@ -7,6 +7,7 @@
 #include "db/PragmaSettings.h"
 #include "db/SQLRun.h"
 #include "db/SchemaHelpers.h"
+#include "db/StatementCheck.h"
 #include "db/TableDefinition.h"
 #include "db/TableRebuild.h"
 #include "platform/Exceptions.h"
@@ -347,6 +348,16 @@ RecordSetPtr DatabaseController::SQLSelect(const std::string& sql) {
 FolderItem DatabaseController::DatabaseFile() const {
     SQLiteDatabasePtr db = SQLiteDB();
     return db ? db->DatabaseFile : FolderItem();
+}
+
+std::unique_ptr<StatementCheck> DatabaseController::NewStatementCheck() const {
+    const FolderItem file = DatabaseFile();
+    if (!file.IsValid() || !file.Exists())
+        return nullptr;
+    auto check = std::make_unique<StatementCheck>(file);
+    if (!check->IsOpen())
+        return nullptr;
+    return check;
 }
 
 bool DatabaseController::IsConnected() const {

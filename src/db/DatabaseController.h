@@ -46,6 +46,7 @@ class Database;
 class SQLiteDatabase;
 class SQLiteSavepoint;
 class SQLRun;
+class StatementCheck;
 class StatusTextSink;
 class TableDefinition;
 class DBIndex;
@@ -285,6 +286,11 @@ public:
     // connection is held already. The connection stays held while the run
     // lives.
     std::unique_ptr<SQLRun> BeginRun(const std::string& what, std::function<void()> stop = nullptr);
+
+    // A check of statements against the file's schema before they run, on a
+    // read-only connection of its own that never writes the file
+    // (StatementCheck); none without a file or when it cannot be opened.
+    std::unique_ptr<StatementCheck> NewStatementCheck() const;
 
     // Creates an empty database file at file (or opens the database that is
     // there) and closes it again; false when that failed.
