@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kPrefsWidth = 470;
-constexpr int kPrefsHeight = 400;
+constexpr int kPrefsHeight = 424;
 constexpr int kPrefsMargin = 20;
 constexpr int kPrefsIndent = 36;
 constexpr int kPrefsFieldLeft = 250;
@@ -113,18 +113,20 @@ void PreferencesWindow::CreateControls() {
     mCompleteAfterDot =
         AddCheck("CompleteAfterDotCheck", "Offer completions after a table name and a dot", 256, 8);
 
-    AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", kPrefsIndent, 283,
+    mCheckWhileTyping =
+        AddCheck("CheckWhileTypingCheck", "Mark statements that would fail while typing", 280, 9);
+    AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", kPrefsIndent, 307,
              kPrefsFieldLeft - kPrefsIndent - 8);
     mKeywordCase = std::make_shared<ComboBox>();
     mKeywordCase->Name = "KeywordCaseMenu";
     AddControl(mKeywordCase);
-    mKeywordCase->SetBounds(kPrefsFieldLeft, 282, 120, 22);
-    mKeywordCase->SetTabIndex(9);
+    mKeywordCase->SetBounds(kPrefsFieldLeft, 306, 120, 22);
+    mKeywordCase->SetTabIndex(10);
     for (const char* choice : {"upper", "lower", "as typed"})
         mKeywordCase->AddRow(choice);
 
-    AddLabel("StartHeading", "Start-up", kPrefsMargin, 314, 200, true);
-    mUpdates = AddCheck("UpdatesCheck", "Check for updates at start-up", 336, 10);
+    AddLabel("StartHeading", "Start-up", kPrefsMargin, 338, 200, true);
+    mUpdates = AddCheck("UpdatesCheck", "Check for updates at start-up", 360, 11);
 
     auto button = [this](const std::string& name, const std::string& caption, int left,
                          int tabIndex) {
@@ -138,10 +140,10 @@ void PreferencesWindow::CreateControls() {
         return b;
     };
     mCancel = button("CancelButton", "Cancel",
-                     kPrefsWidth - kPrefsMargin - 2 * kPrefsButtonWidth - 10, 11);
+                     kPrefsWidth - kPrefsMargin - 2 * kPrefsButtonWidth - 10, 12);
     mCancel->SetCancel(true);
     mCancel->Action = [this] { CloseWindow(); };
-    mOK = button("OKButton", "OK", kPrefsWidth - kPrefsMargin - kPrefsButtonWidth, 12);
+    mOK = button("OKButton", "OK", kPrefsWidth - kPrefsMargin - kPrefsButtonWidth, 13);
     mOK->SetDefault(true);
     mOK->Action = [this] {
         if (!ApplyPreferences())
@@ -170,6 +172,7 @@ void PreferencesWindow::ShowPreferences() {
     mCompleteAfterDot->SetValue(AutocompleteAfterDot());
     mUpdates->SetValue(CheckForUpdatesAtStart());
     mKeywordCase->SetText(SqlKeywordCase());
+    mCheckWhileTyping->SetValue(CheckSqlWhileTyping());
 }
 
 bool PreferencesWindow::ApplyPreferences() {
@@ -199,6 +202,7 @@ bool PreferencesWindow::ApplyPreferences() {
     prefs->Set("EditorLineNumbers", Variant(mLineNumbers->Value()));
     prefs->Set("AutocompleteAfterDot", Variant(mCompleteAfterDot->Value()));
     prefs->Set("CheckForUpdatesAtStart", Variant(mUpdates->Value()));
+    prefs->Set("CheckSQLWhileTyping", Variant(mCheckWhileTyping->Value()));
     const std::string keywordCase = mKeywordCase->Text();
     prefs->Set("SQLKeywordCase",
                Variant(keywordCase == "lower" || keywordCase == "as typed" ? keywordCase

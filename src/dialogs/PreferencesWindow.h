@@ -10,7 +10,7 @@
 // "EnforceForeignKeys" and "AutocompleteAfterDot" (booleans, as before),
 // "DefaultRowLimit", "EditorFontName" (a family name, "" the system's),
 // "EditorFontSize" (points, 0 the system's size), "EditorTabWidth",
-// "EditorLineNumbers", "SQLKeywordCase" ("upper", "lower" or "as typed")
+// "EditorLineNumbers", "CheckSQLWhileTyping", "SQLKeywordCase" ("upper", "lower" or "as typed")
 // and "CheckForUpdatesAtStart".
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/ComboBox.h"
@@ -53,12 +53,14 @@ public:
     std::shared_ptr<CheckBox> LineNumbersCheck() const { return mLineNumbers; }
     std::shared_ptr<CheckBox> CompleteAfterDotCheck() const { return mCompleteAfterDot; }
     std::shared_ptr<CheckBox> UpdatesCheck() const { return mUpdates; }
+    std::shared_ptr<CheckBox> CheckWhileTypingCheck() const { return mCheckWhileTyping; }
     std::shared_ptr<ComboBox> KeywordCaseMenu() const { return mKeywordCase; }
     std::shared_ptr<PushButton> OKButton() const { return mOK; }
     std::shared_ptr<PushButton> CancelButton() const { return mCancel; }
 
 private:
-    std::shared_ptr<CheckBox> mAutoCommit, mForeignKeys, mLineNumbers, mCompleteAfterDot, mUpdates;
+    std::shared_ptr<CheckBox> mAutoCommit, mForeignKeys, mLineNumbers, mCompleteAfterDot, mUpdates,
+        mCheckWhileTyping;
     std::shared_ptr<TextField> mRowLimit, mFontSize, mTabWidth;
     std::shared_ptr<ComboBox> mFont, mKeywordCase;
     std::shared_ptr<PushButton> mOK, mCancel;

@@ -4,6 +4,7 @@
 #include "app/Resources.h"
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
+#include "pages/SqlLiveCheck.h"
 #include "pages/SqlResultGrid.h"
 #include "pages/SqlResultTabs.h"
 #include "platform/Exceptions.h"
@@ -57,6 +58,7 @@ SQLEditorScreen::~SQLEditorScreen() {
     mScript->Stop();
     mResults->StopSort();
     mResultTabs->StopSorts();
+    mLiveCheck->Stop();
     mWords->Stop();
     if (mSetFocusTimer)
         mSetFocusTimer->SetMode(Timer::kModeOff);
@@ -91,6 +93,7 @@ void SQLEditorScreen::CreateControls() {
                                                            *mErrorMark, StatusText, RunningChanged,
                                                            RunRecorded});
     mWords = std::make_unique<SqlCompletionWords>();
+    mLiveCheck = std::make_unique<SqlLiveCheck>(*this, field);
     mScript = std::make_unique<SqlScriptFile>(*this, field, StatusText);
     SqlEditorSetUp::Apply(field, SqlEditorSetUp::ScriptEditor());
     field.Open = [this] { SQLField_Open(*mSQLField); };
@@ -110,10 +113,13 @@ void SQLEditorScreen::CreateControls() {
     // mark among them, go by themselves) and has the find bar find again.
     field.TextChanged = [this] {
         mErrorMark->Clear();
+        mLiveCheck->TextChanged();
         if (mFindBar)
             mFindBar->RefreshSoon();
     };
+    field.MouseMove = [this](int x, int y) { mLiveCheck->MouseMove(x, y); };
     field.ScrollValuesChanged = [this] {
+        mLiveCheck->ViewChanged();
         if (mFindBar && mFindBar->IsOpen())
             mFindBar->HighlightVisible();
     };
@@ -161,6 +167,7 @@ void SQLEditorScreen::Constructor(DatabaseControllerPtr controller) {
     mDBController = std::move(controller);
     mRunner->SetController(mDBController);
     mWords->SetController(mDBController);
+    mLiveCheck->SetController(mDBController);
     UpdateAutocompleteWords();
 }
 
@@ -364,6 +371,7 @@ void SQLEditorScreen::SQLField_PaintBelowLine(CodeEditField& field, int64_t line
 
 void SQLEditorScreen::SQLField_PaintAboveLine(CodeEditField&, int64_t lineIndex, Graphics& g, int x,
                                               int, int, int) {
+    mLiveCheck->Paint(lineIndex, g, x);
     mErrorMark->Paint(lineIndex, g, x);
 }
 

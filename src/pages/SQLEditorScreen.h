@@ -18,6 +18,7 @@
 //   SqlResultTabs       a tab for each statement's result of a run of
 //                       several, beside the result grid's "Result" tab
 //   SqlErrorMark        the underline under an error's token, Go to Error
+//   SqlLiveCheck        the statements in view checked while typing
 //   SqlRunHistory       what each run tells the history (RunRecorded)
 //   SqlCompletionWords  the completion words and candidates
 //   SqlScriptFile       Open SQL, Save SQL and a script brought back
@@ -74,6 +75,7 @@
 
 class SqlCompletionWords;
 class SqlResultGrid;
+class SqlLiveCheck;
 class SqlResultTabs;
 
 class SQLEditorScreen : public ContainerControl {
@@ -103,6 +105,8 @@ public:
     // The tabs that keep each statement's result of a run of several, and
     // where further views of a result join them (SqlResultTabs).
     SqlResultTabs& ResultTabs() const { return *mResultTabs; }
+    // The check of the statements in view while typing (SqlLiveCheck).
+    SqlLiveCheck& LiveCheck() const { return *mLiveCheck; }
     CodeEditFieldPtr SQLField() const { return mSQLField; }
     // The find and replace bar above the editor (Edit > Find..., Find
     // Next, Find Previous, Replace...; Ctrl+F, F3, Shift+F3, Ctrl+H).
@@ -257,5 +261,6 @@ private:
     std::unique_ptr<SqlRunner> mRunner;
     std::unique_ptr<SqlCompletionWords> mWords;
     std::unique_ptr<SqlScriptFile> mScript;
+    std::unique_ptr<SqlLiveCheck> mLiveCheck;
 };
 using SQLEditorScreenPtr = std::shared_ptr<SQLEditorScreen>;

@@ -27,10 +27,15 @@ size_t TokenLength(const std::string& text, size_t at) {
 
 } // namespace
 
-void SqlErrorMark::Place(const std::string& text, size_t at) {
+SqlCharRange SqlErrorMark::TokenAt(const std::string& text, size_t at) {
     const std::string_view view(text);
-    mChars = {SqlScript::CharOffsetOfByte(view, at),
-              SqlScript::CharOffsetOfByte(view.substr(at), TokenLength(text, at))};
+    at = std::min(at, text.size());
+    return {SqlScript::CharOffsetOfByte(view, at),
+            SqlScript::CharOffsetOfByte(view.substr(at), TokenLength(text, at))};
+}
+
+void SqlErrorMark::Place(const std::string& text, size_t at) {
+    mChars = TokenAt(text, at);
     mField.InvalidateAllLines();
     mField.Redraw(false);
 }
@@ -55,14 +60,19 @@ bool SqlErrorMark::GoTo() {
 }
 
 void SqlErrorMark::Paint(int64_t lineIndex, Graphics& g, int x) {
-    if (mChars.length == 0 || mField.LineNumAtCharPos(mChars.offset) != lineIndex)
+    PaintUnderline(mField, mChars, lineIndex, g, x, kErrorUnderlineColor);
+}
+
+void SqlErrorMark::PaintUnderline(CodeEditField& field, SqlCharRange chars, int64_t lineIndex,
+                                  Graphics& g, int x, Color color) {
+    if (chars.length == 0 || field.LineNumAtCharPos(chars.offset) != lineIndex)
         return;
     double left = 0, bottom = 0, right = 0, unused = 0;
-    mField.XYAtCharPos(mChars.offset, lineIndex, left, bottom);
-    mField.XYAtCharPos(mChars.offset + mChars.length, lineIndex, right, unused);
+    field.XYAtCharPos(chars.offset, lineIndex, left, bottom);
+    field.XYAtCharPos(chars.offset + chars.length, lineIndex, right, unused);
     const int x1 = std::max(int(left), x);
     const int x2 = std::max(int(right), x1 + 3);
-    g.ForeColor = kErrorUnderlineColor;
+    g.ForeColor = color;
     g.DrawLine(x1, int(bottom) - 2, x2, int(bottom) - 2);
     g.DrawLine(x1, int(bottom) - 1, x2, int(bottom) - 1);
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Variant.h"
+
 class CodeEditField;
 class Graphics;
 
@@ -34,6 +36,13 @@ public:
     // The underline, when the token lies on the line being painted (x: the
     // left edge of the line's text area).
     void Paint(int64_t lineIndex, Graphics& g, int x);
+
+    // What the mark and the check while typing share: the characters of
+    // the token at byte at of text (as Place marks it), and an underline of
+    // a range of the field's characters on the line being painted.
+    static SqlCharRange TokenAt(const std::string& text, size_t at);
+    static void PaintUnderline(CodeEditField& field, SqlCharRange chars, int64_t lineIndex,
+                               Graphics& g, int x, Color color);
 
 private:
     CodeEditField& mField;

@@ -53,6 +53,10 @@ bool AutocompleteAfterDot() {
     return Flag("AutocompleteAfterDot", true);
 }
 
+bool CheckSqlWhileTyping() {
+    return Flag("CheckSQLWhileTyping", true);
+}
+
 int64_t DefaultRowLimit() {
     return Number("DefaultRowLimit", 50, 1, 1000000000);
 }

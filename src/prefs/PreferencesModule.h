@@ -101,6 +101,12 @@ bool EnforceForeignKeys();
 // is unset.
 bool AutocompleteAfterDot();
 
+// The "CheckSQLWhileTyping" preference: whether a SQL editor checks the
+// statements in view against the schema a short pause after an edit, and
+// marks those that would fail before they run. On while there are no
+// preferences or the preference is unset.
+bool CheckSqlWhileTyping();
+
 // The preferences the Preferences window sets beside those above, each with
 // the default it has while unset: "DefaultRowLimit" (the table page's row
 // limit, 50), "EditorFontName" ("" is the system's font) and

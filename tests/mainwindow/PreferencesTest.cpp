@@ -75,6 +75,8 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
         EXPECT_TRUE(p.CompleteAfterDotCheck()->Value());
         EXPECT_TRUE(p.UpdatesCheck()->Value());
         EXPECT_EQ(p.KeywordCaseMenu()->Text(), "upper");
+        EXPECT_TRUE(p.CheckWhileTypingCheck()->Value());
+        p.CheckWhileTypingCheck()->SetValue(false);
         p.KeywordCaseMenu()->SetText("as typed");
         for (CheckBox* check : {p.AutoCommitCheck().get(), p.ForeignKeysCheck().get(),
                                 p.LineNumbersCheck().get(), p.UpdatesCheck().get()})
@@ -95,6 +97,7 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
     EXPECT_FALSE(EditorLineNumbers());
     EXPECT_FALSE(CheckForUpdatesAtStart());
     EXPECT_EQ(SqlKeywordCase(), "as typed");
+    EXPECT_FALSE(CheckSqlWhileTyping());
     // Kept in the file at once, under the names the program reads.
     const std::string file = PrefsFileText();
     for (const char* key :

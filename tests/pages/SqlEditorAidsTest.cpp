@@ -1,11 +1,14 @@
 // The SQL page's tabs of a run's results: which tabs a run of several
 // statements gives and what each holds, the result grid beside them, the
 // cap on the tabs of a long script, and a statement grid's own sort and
-// export. And SQL > Format on the page's editor.
+// export. SQL > Format on the page's editor, and the check of the
+// statements in view while typing.
 #include "pages/SqlResultTabs.h"
 
 #include "PagesTestSupport.h"
 #include "pages/SQLEditorScreen.h"
+#include "pages/SqlLiveCheck.h"
+#include "platform/Ticks.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/TabPanel.h"
 #include "prefs/PreferencesModule.h"
@@ -104,6 +107,13 @@ TEST(SqlResultTabs, EachStatementOfARunKeepsItsResult) {
         EXPECT_EQ(f.tabs().Panel().Visible(), c.captions.size() > 1);
         EXPECT_EQ(f.tabs().Panel().Value(), int(c.captions.size()) - 1);
     }
+    // In the tabs the grids follow the page's size.
+    f.Run("SELECT 1; SELECT 2");
+    f.page().SetBounds(0, 0, 700, 500);
+    const int below = f.tabs().Panel().Height() - f.tabs().TopOfPages();
+    EXPECT_EQ(f.page().ResultList()->Height(), below);
+    EXPECT_EQ(f.tabs().StatementGrid(1)->Height(), below);
+    EXPECT_EQ(f.page().ResultList()->Width(), 700);
     // Back to one statement: the grid stands at its own place again.
     f.Run("SELECT 1");
     EXPECT_FALSE(f.tabs().Panel().Visible());
@@ -204,4 +214,60 @@ TEST(SQLEditorFormat, FormatsTheSelectionOrTheTextAsOneUndoStep) {
     EXPECT_EQ(f.page().SQLCommand(), "select 'open");
     EXPECT_NE(f.status->Last().find("not formatted"), std::string::npos);
     PreferencesModule::InitializePrefs();
+}
+
+TEST(SQLEditorLiveCheck, MarksWhatWouldFailAfterAPauseAndRunsNothing) {
+    ResultTabsFixture f;
+    Ticks::SetVirtualTimeForTesting(true);
+    CodeEditField& field = *f.page().SQLField();
+    SqlLiveCheck& check = f.page().LiveCheck();
+    const std::string text = "UPDATE t SET b = 'x';\nSELECT nme FROM t;\nCREATE TABLE u (x);\n"
+                             "SELECT x FROM u;";
+    f.page().SetSQLCommand(text);
+    Ticks::AdvanceVirtualTime(SqlLiveCheck::kPauseMs - 1);
+    EXPECT_TRUE(check.Marks().empty()) << "not before the pause is over";
+    Ticks::AdvanceVirtualTime(1);
+    LoopWhile([&] { return check.IsPending(); });
+    ASSERT_EQ(check.Marks().size(), 1u);
+    const SqlLiveCheck::Mark mark = check.Marks()[0];
+    EXPECT_EQ(mark.chars.offset, int64_t(text.find("nme")));
+    EXPECT_EQ(mark.chars.length, 3);
+    EXPECT_EQ(mark.message, "no such column: nme");
+    EXPECT_FALSE(mark.cannotTell);
+    // Nothing ran: the rows and the schema are as they were.
+    EXPECT_EQ(TestSupport::SqliteRows(f.controller->ConnectionForTesting()->Handle(),
+                                      "SELECT group_concat(b) FROM t; SELECT count(*) FROM "
+                                      "sqlite_schema WHERE name = 'u'"),
+              "two,one");
+    EXPECT_FALSE(f.controller->HasPendingChanges());
+
+    // The mouse over the token shows the message, elsewhere none.
+    double x = 0, bottom = 0;
+    const int64_t line = field.LineNumAtCharPos(mark.chars.offset);
+    field.XYAtCharPos(mark.chars.offset + 1, line, x, bottom);
+    check.MouseMove(int(x) + 1, int(bottom) - 4);
+    EXPECT_EQ(field.HelpTag(), "no such column: nme");
+    check.MouseMove(1, 1);
+    EXPECT_EQ(field.HelpTag(), "");
+
+    // An edit takes the mark away at once; the check after it finds the
+    // statement mended.
+    field.SetSelStart(mark.chars.offset);
+    field.SetSelLength(3);
+    field.SetSelText("a");
+    EXPECT_TRUE(check.Marks().empty());
+    Ticks::AdvanceVirtualTime(SqlLiveCheck::kPauseMs);
+    LoopWhile([&] { return check.IsPending(); });
+    EXPECT_TRUE(check.Marks().empty());
+
+    // With the preference off no check comes.
+    if (!PreferencesModule::AppPrefs)
+        PreferencesModule::InitializePrefs();
+    PreferencesModule::AppPrefs->Set("CheckSQLWhileTyping", Variant(false));
+    f.page().SetSQLCommand("SELECT nosuch FROM t");
+    Ticks::AdvanceVirtualTime(SqlLiveCheck::kPauseMs);
+    EXPECT_FALSE(check.IsPending());
+    EXPECT_TRUE(check.Marks().empty());
+    PreferencesModule::AppPrefs->Set("CheckSQLWhileTyping", Variant(true));
+    Ticks::SetVirtualTimeForTesting(false);
 }
