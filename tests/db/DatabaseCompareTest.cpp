@@ -188,10 +188,12 @@ const Pair kPairs[] = {
     {"index and trigger changed",
      "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE log(m); CREATE INDEX ia ON t(a);"
      "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO log VALUES('in ' || new.a); END;"
+     "CREATE TRIGGER same AFTER UPDATE ON t BEGIN INSERT INTO log VALUES('upd'); END;"
      "INSERT INTO t VALUES(1, 'x');",
      "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE log(m); CREATE INDEX ia ON t(a DESC);"
      "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO log VALUES('new ' || new.a); END;"
-     "INSERT INTO t VALUES(1, 'x'), (2, 'y');"},
+     "CREATE TRIGGER same AFTER UPDATE ON t BEGIN INSERT INTO log VALUES('upd'); END;"
+     "INSERT INTO t VALUES(1, 'x'), (2, 'y'); UPDATE t SET a = 'x2' WHERE id = 1;"},
     {"texts in case and trailing blanks",
      "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, n TEXT COLLATE NOCASE, r TEXT COLLATE RTRIM);"
      "INSERT INTO t VALUES(1,'abc','abc','a'),(2,'abc','x','y'),(3,'q','q','q'),(4,'s','s','s');",
@@ -327,5 +329,131 @@ INSTANTIATE_TEST_SUITE_P(Pairs, CompareTest, ::testing::ValuesIn(kPairs), [](con
         n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return n;
 });
+
+} // namespace
+
+namespace {
+
+struct TwoFiles {
+    FolderItem a = DBTest::NewFile("here.sqlite");
+    FolderItem b{a.Path().parent_path() / "there.sqlite"};
+    TwoFiles(const char* here, const char* there) {
+        Make(a, here);
+        Make(b, there);
+    }
+};
+
+TEST(DatabaseCompare, ChangedRowsCarryBothSidesAndTheCellsThatDiffer) {
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, a, b COLLATE NOCASE);"
+               "INSERT INTO t VALUES(1,'x',1),(2,'y','q'),(3,'z',3);"
+               "CREATE VIEW v AS SELECT a FROM t;",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, a, b COLLATE NOCASE);"
+               "INSERT INTO t VALUES(1,'x',1.0),(2,'Y','Q'),(4,'w',4);"
+               "CREATE VIEW v AS SELECT b FROM t;");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    ASSERT_EQ(cmp.Tables.size(), 1u);
+    const TableDifference& t = cmp.Tables[0];
+    EXPECT_EQ(t.How, Method::Key);
+    EXPECT_EQ(t.Columns, (std::vector<std::string>{"id", "a", "b"}));
+    ASSERT_EQ(t.Rows.size(), 4u);
+    // Only here, only there, then the changed rows, each by key.
+    EXPECT_EQ(t.Rows[0].Change, Side::OnlyHere);
+    EXPECT_EQ(t.Rows[0].Here[1].StringValue(), "z");
+    EXPECT_EQ(t.Rows[1].Change, Side::OnlyThere);
+    EXPECT_EQ(t.Rows[1].There[1].StringValue(), "w");
+    const RowDifference& one = t.Rows[2];
+    EXPECT_EQ(one.Key[0].Int64Value(), 1);
+    EXPECT_EQ(one.Differs, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(one.There[2].GetType(), Variant::Type::Double);
+    const RowDifference& two = t.Rows[3];
+    EXPECT_EQ(two.Differs, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(two.Here[1].StringValue(), "y");
+    EXPECT_EQ(two.There[1].StringValue(), "Y");
+    EXPECT_EQ(Literal(one.There[2]), "1.0");
+
+    ASSERT_EQ(cmp.Schema.size(), 1u);
+    const SchemaDifference& v = cmp.Schema[0];
+    EXPECT_EQ(v.Type, "view");
+    EXPECT_EQ(v.Change, Side::Changed);
+    EXPECT_EQ(v.SQLHere.substr(v.Prefix, v.SQLHere.size() - v.Prefix - v.Suffix), "a");
+    EXPECT_EQ(v.SQLThere.substr(v.Prefix, v.SQLThere.size() - v.Prefix - v.Suffix), "b");
+}
+
+TEST(DatabaseCompare, ColumnsAddedDroppedAndRetypedAreNamed) {
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, a INT, gone);",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, fresh);");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    ASSERT_EQ(cmp.Schema.size(), 1u);
+    EXPECT_EQ(cmp.Schema[0].ColumnsAdded, std::vector<std::string>{"fresh"});
+    EXPECT_EQ(cmp.Schema[0].ColumnsDropped, std::vector<std::string>{"gone"});
+    EXPECT_EQ(cmp.Schema[0].ColumnsRetyped, std::vector<std::string>{"a"});
+}
+
+TEST(DatabaseCompare, FailuresAndCancelSayWhy) {
+    TwoFiles f("CREATE TABLE t(a); INSERT INTO t VALUES(1);", "CREATE TABLE t(a);");
+    Comparison missing = Compare(f.a, FolderItem(f.a.Path().parent_path() / "nosuch.sqlite"));
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_EQ(missing.Error, "The other database file does not exist");
+    FolderItem text(f.a.Path().parent_path() / "text.sqlite");
+    std::ofstream(text.Path()) << "not a database, only some text that is long enough to read\n";
+    Comparison notDb = Compare(f.a, text);
+    EXPECT_FALSE(notDb.Ok);
+    EXPECT_NE(notDb.Error.find("not a database"), std::string::npos) << notDb.Error;
+    EXPECT_FALSE(MakeScript(notDb).Ok);
+
+    Comparison cancelled = Compare(f.a, f.b, [](int64_t, int64_t) { return false; });
+    EXPECT_FALSE(cancelled.Ok);
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_TRUE(cancelled.Error.empty());
+}
+
+TEST(DatabaseCompare, LeavesNoLockAndWritesOnlyTheChosenTables) {
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE u(x);"
+               "INSERT INTO t VALUES(1,'x'); INSERT INTO u VALUES(1);",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE TABLE u(x);"
+               "INSERT INTO t VALUES(1,'y'); INSERT INTO u VALUES(2);");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    // Neither file is locked once the comparison is done.
+    for (const FolderItem* file : {&f.a, &f.b}) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file->NativePath().c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Script only = MakeScript(cmp, {"U"});
+    ASSERT_TRUE(only.Ok) << only.Error;
+    EXPECT_EQ(only.Statements,
+              (std::vector<std::string>{"UPDATE \"u\" SET \"x\" = 2 WHERE rowid = 1"}));
+}
+
+TEST(DatabaseCompare, ApplyIsOneUnit) {
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, a); INSERT INTO t VALUES(1,'x');", "");
+    DatabaseController controller;
+    ASSERT_TRUE(controller.ConnectToSQLite(f.a));
+    std::string error;
+    // A failing statement takes back the ones before it.
+    EXPECT_FALSE(controller.ApplyStatements(
+        {"UPDATE t SET a = 'changed'", "INSERT INTO t VALUES(1, 'twice')"}, error));
+    EXPECT_NE(error.find("Statement 2 failed"), std::string::npos) << error;
+    EXPECT_EQ(controller.FirstValue("SELECT a FROM t")->StringValue(), "x");
+    EXPECT_FALSE(controller.HasPendingChanges());
+    EXPECT_EQ(controller.FirstValue("PRAGMA foreign_keys")->Int64Value(), 1);
+    // With foreign keys enforced, pending changes must be settled first.
+    controller.SQLExecuteOne("INSERT INTO t VALUES(2, 'pending')");
+    ASSERT_TRUE(controller.HasPendingChanges());
+    EXPECT_FALSE(controller.ApplyStatements({"DELETE FROM t"}, error));
+    EXPECT_NE(error.find("pending changes"), std::string::npos) << error;
+    controller.Rollback();
+    // A change that breaks a foreign key is taken back.
+    controller.SQLExecuteOne("CREATE TABLE c(p REFERENCES t(id))");
+    controller.Commit();
+    EXPECT_FALSE(controller.ApplyStatements({"INSERT INTO c VALUES(5)"}, error));
+    EXPECT_EQ(controller.FirstValue("SELECT count(*) FROM c")->Int64Value(), 0);
+    controller.Close();
+}
 
 } // namespace
