@@ -616,13 +616,21 @@ bool DatabaseController::ApplyStatements(const std::vector<std::string>& stateme
             error = "The changes cannot begin: " + ErrorReason();
             ok = false;
         }
-        for (size_t i = 0; ok && i < statements.size(); ++i) {
-            if (!db.SQLExecuteOne(statements[i])) {
-                error = "Statement " + std::to_string(i + 1) + " failed: " + ErrorReason() + "\n" +
-                        statements[i].substr(0, 300);
-                ok = false;
+        try {
+            for (size_t i = 0; ok && i < statements.size(); ++i) {
+                if (!db.SQLExecuteOne(statements[i])) {
+                    error = "Statement " + std::to_string(i + 1) + " failed: " + ErrorReason() +
+                            "\n" + statements[i].substr(0, 300);
+                    ok = false;
+                }
+                Cooperative::YieldPoint();
             }
-            Cooperative::YieldPoint();
+        } catch (...) {
+            // A stopped thread leaves nothing of the work behind.
+            unit.Undo();
+            if (enforced)
+                db.SQLExecuteOne("PRAGMA foreign_keys = ON");
+            throw;
         }
         if (ok && enforced && ForeignKeyProblems(db) > problemsBefore) {
             error = "The changes break foreign keys (PRAGMA foreign_key_check lists them): "

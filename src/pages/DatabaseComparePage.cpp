@@ -184,11 +184,16 @@ void DatabaseComparePage::RunOnThread(const std::string& status, std::function<v
     mThread = std::make_shared<Thread>();
     PageLife::Watch watch = PageLife::WatchOf(*this);
     mThread->RunEvent = [this, watch, work] {
+        // Also when Cancel stops the thread inside the work.
+        struct Ended {
+            DatabaseComparePage* page;
+            PageLife::Watch watch;
+            ~Ended() {
+                if (!PageLife::Gone(watch))
+                    page->WorkEnded();
+            }
+        } ended{this, watch};
         work();
-        if (PageLife::Gone(watch))
-            return;
-        mBusy = false;
-        EnableButtons();
     };
     EnableButtons();
     mThread->Run();
@@ -203,14 +208,31 @@ void DatabaseComparePage::Start(const FolderItem& other) {
 }
 
 void DatabaseComparePage::Cancel() {
+    if (!mBusy || mApplying)
+        return;
+    // The work stops at its next yield, inside a long statement too (a
+    // thread that had not begun yet ends without running it).
     mCancelAsked = true;
+    mThread->Kill();
+    if (mBusy)
+        WorkEnded();
+}
+
+void DatabaseComparePage::WorkEnded() {
+    mBusy = false;
+    mApplying = false;
+    if (mCancelAsked) {
+        mStatus->SetText("Cancelled.");
+        mProgress->SetValue(0);
+    }
+    EnableButtons();
 }
 
 void DatabaseComparePage::Finished(Comparison result) {
     mResult = std::move(result);
     mProgress->SetValue(0);
     if (mResult.Cancelled)
-        mStatus->SetText("The comparison was cancelled.");
+        mStatus->SetText("Cancelled.");
     else if (!mResult.Ok)
         mStatus->SetText(VisibleText::Of(mResult.Error));
     else if (mResult.Identical())
@@ -257,7 +279,7 @@ std::vector<std::string> DatabaseComparePage::ChosenTables() const {
 void DatabaseComparePage::EnableButtons() {
     const bool idle = !mBusy;
     const bool ok = idle && mResult.Ok;
-    mCancel->SetEnabled(!idle);
+    mCancel->SetEnabled(!idle && !mApplying);
     mScriptTo->SetEnabled(ok);
     mScriptFrom->SetEnabled(ok);
     mApply->SetEnabled(ok && !mResult.Identical());
@@ -392,6 +414,13 @@ void DatabaseComparePage::Apply() {
         MessageBox::ShowError(mController->BusyMessage());
         return;
     }
+    // The comparison reads the file as committed: changes pending on the
+    // window's connection would not be in the script.
+    if (mController->HasPendingChanges()) {
+        MessageBox::ShowError("Commit or roll back the pending changes first: the comparison "
+                              "reads the database as it is committed.");
+        return;
+    }
     if (MessageBox::AskAction("Change this database to match \u201c" +
                                   VisibleText::Of(mOther.Name()) + "\u201d?",
                               "Apply",
@@ -404,6 +433,7 @@ void DatabaseComparePage::Apply() {
     });
     if (!mHolding)
         return;
+    mApplying = true;
     RunOnThread("Applying the changes\u2026", [this] {
         // The connection is given back when the work ends, also when the
         // thread is stopped.
@@ -411,7 +441,14 @@ void DatabaseComparePage::Apply() {
             DatabaseController::HoldingPtr& holding;
             ~Release() { holding.reset(); }
         } release{mHolding};
-        Script script = MakeScript(mResult, ChosenTables());
+        // The files are compared again: the script is made of what they
+        // hold now.
+        Comparison now = mController->CompareWith(mOther, nullptr);
+        Script script;
+        if (now.Ok)
+            script = MakeScript(now, ChosenTables());
+        else
+            script.Error = now.Error;
         std::string error = script.Error;
         bool ok = script.Ok && mController->ApplyStatements(script.Statements, error, mHolding);
         if (!ok) {

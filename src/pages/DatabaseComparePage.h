@@ -47,7 +47,7 @@ public:
     // Compares the database with the file (again, when one ran before).
     void Start(const FolderItem& other);
     bool IsBusy() const { return mBusy; }
-    // Stops the comparison or script at its next yield.
+    // Stops the comparison or script at its next yield (not Apply).
     void Cancel();
     const DatabaseCompare::Comparison& Result() const { return mResult; }
     const FolderItem& OtherFile() const { return mOther; }
@@ -74,6 +74,8 @@ private:
     void Finished(DatabaseCompare::Comparison result);
     void FillList();
     void EnableButtons();
+    // After the work of the thread, also a stopped one.
+    void WorkEnded();
     void ShowTable(const DatabaseCompare::TableDifference& table);
     void ShowSchema(const DatabaseCompare::SchemaDifference& object);
     bool Progress(int64_t done, int64_t total);
@@ -83,6 +85,8 @@ private:
     DatabaseCompare::Comparison mResult;
     ThreadPtr mThread;
     bool mBusy = false;
+    // Apply's unit cannot be stopped halfway: Cancel is off meanwhile.
+    bool mApplying = false;
     DatabaseController::HoldingPtr mHolding;
     bool mCancelAsked = false;
     std::shared_ptr<Label> mStatus;

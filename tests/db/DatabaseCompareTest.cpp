@@ -5,6 +5,8 @@
 #include "db/DatabaseController.h"
 #include "db/TableDefinition.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Thread.h"
+#include "platform/Yield.h"
 
 #include "DBTestSupport.h"
 
@@ -453,6 +455,29 @@ TEST(DatabaseCompare, ApplyIsOneUnit) {
     controller.Commit();
     EXPECT_FALSE(controller.ApplyStatements({"INSERT INTO c VALUES(5)"}, error));
     EXPECT_EQ(controller.FirstValue("SELECT count(*) FROM c")->Int64Value(), 0);
+    controller.Close();
+}
+
+TEST(DatabaseCompare, AnApplyStoppedHalfwayLeavesNothing) {
+    TwoFiles f("CREATE TABLE t(a);", "");
+    DatabaseController controller;
+    ASSERT_TRUE(controller.ConnectToSQLite(f.a));
+    const std::vector<std::string> statements(200, "INSERT INTO t VALUES (1)");
+    auto thread = std::make_shared<Thread>();
+    thread->RunEvent = [&] {
+        std::string error;
+        controller.ApplyStatements(statements, error);
+    };
+    Cooperative::SetEveryYieldDueForTesting(true);
+    thread->Run();
+    for (int i = 0; i < 5; ++i)
+        Cooperative::RunThreadsTurn();
+    ASSERT_NE(thread->State(), Thread::ThreadStates::NotRunning);
+    thread->Kill();
+    Cooperative::SetEveryYieldDueForTesting(false);
+    EXPECT_FALSE(controller.HasPendingChanges());
+    EXPECT_EQ(controller.FirstValue("SELECT count(*) FROM t")->Int64Value(), 0);
+    EXPECT_EQ(controller.FirstValue("PRAGMA foreign_keys")->Int64Value(), 1);
     controller.Close();
 }
 

@@ -108,15 +108,28 @@ TEST(DatabaseComparePage, ABigTableShowsOnlyItsDifferingRows) {
     EXPECT_EQ(detail.Cell(0, 2), "20000 \u2192 -20000");
 }
 
-TEST(DatabaseComparePage, CancelStopsTheComparison) {
-    ComparePage p("CREATE TABLE t(a);", "CREATE TABLE t(a); INSERT INTO t VALUES(1);");
+TEST(DatabaseComparePage, CancelStopsTheComparisonInsideItsStatement) {
+    const std::string rows = "CREATE TABLE t(id INTEGER PRIMARY KEY, v);"
+                             "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                             "WHERE x < 300000) INSERT INTO t SELECT x, x FROM c;";
+    ComparePage p(rows, rows + "UPDATE t SET v = 0 WHERE id = 7;");
+    const std::string otherBytes = ReadFile(p.there);
     p.page->Start(p.there);
     EXPECT_TRUE(p.page->CancelButton()->Enabled());
+    // Once the table's comparison has begun, the window answers and Cancel
+    // stops it.
+    ASSERT_TRUE(GuiTest::WaitUntil(
+        [&] { return p.page->StatusLabel()->Text().rfind("Comparing table", 0) == 0; }));
     GuiTest::Click(*p.page->CancelButton());
-    p.Wait();
-    EXPECT_EQ(p.page->StatusLabel()->Text(), "The comparison was cancelled.");
+    EXPECT_FALSE(p.page->IsBusy());
+    EXPECT_EQ(p.page->StatusLabel()->Text(), "Cancelled.");
     EXPECT_EQ(p.page->DifferenceList()->RowCount(), 0);
     EXPECT_FALSE(p.page->ApplyButton()->Enabled());
+    EXPECT_FALSE(p.page->CancelButton()->Enabled());
+    // Compared again to the end.
+    p.Compare();
+    EXPECT_EQ(p.page->DifferenceList()->Cell(0, 2), "0 only here, 0 only there, 1 changed");
+    EXPECT_EQ(ReadFile(p.there), otherBytes);
 }
 
 TEST(DatabaseComparePage, ScriptsForTheTickedTablesAndApplyAfterOneQuestion) {
