@@ -282,7 +282,7 @@ void DatabaseComparePage::EnableButtons() {
     mCancel->SetEnabled(!idle && !mApplying);
     mScriptTo->SetEnabled(ok);
     mScriptFrom->SetEnabled(ok);
-    mApply->SetEnabled(ok && !mResult.Identical());
+    mApply->SetEnabled(ok && !mResult.Identical() && !mController->IsReadOnly());
     const TableDifference* t = mShownTable >= 0 ? &mResult.Tables[size_t(mShownTable)] : nullptr;
     mMore->SetEnabled(t && mRowsShown < int64_t(t->Rows.size()));
 }
@@ -410,6 +410,10 @@ void DatabaseComparePage::WriteScript(bool toOther) {
 void DatabaseComparePage::Apply() {
     if (mBusy || !mResult.Ok)
         return;
+    if (mController->IsReadOnly()) {
+        MessageBox::ShowError("The database is open read-only: it cannot be changed.");
+        return;
+    }
     if (mController->IsHeld()) {
         MessageBox::ShowError(mController->BusyMessage());
         return;

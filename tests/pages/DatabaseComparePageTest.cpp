@@ -132,6 +132,23 @@ TEST(DatabaseComparePage, CancelStopsTheComparisonInsideItsStatement) {
     EXPECT_EQ(ReadFile(p.there), otherBytes);
 }
 
+TEST(DatabaseComparePage, AReadOnlyDatabaseIsComparedButNotChanged) {
+    ComparePage p("CREATE TABLE t(a); INSERT INTO t VALUES(1);", "CREATE TABLE t(a);");
+    p.controller->Close();
+    ASSERT_TRUE(p.controller->ConnectReadOnly(p.here));
+    const std::string bytes = ReadFile(p.here);
+    p.Compare();
+    EXPECT_EQ(p.page->DifferenceList()->Cell(0, 2), "1 only here, 0 only there, 0 changed");
+    EXPECT_FALSE(p.page->ApplyButton()->Enabled());
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    p.page->Apply();
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "The database is open read-only: it cannot be changed.");
+    MessageBox::EndScript();
+    EXPECT_EQ(ReadFile(p.here), bytes);
+}
+
 TEST(DatabaseComparePage, ScriptsForTheTickedTablesAndApplyAfterOneQuestion) {
     ComparePage p("CREATE TABLE t(id INTEGER PRIMARY KEY, a); INSERT INTO t VALUES(1,'x');"
                   "CREATE TABLE u(x); INSERT INTO u VALUES(1);",
