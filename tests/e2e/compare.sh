@@ -14,11 +14,11 @@ INSERT INTO t VALUES (1, 'uno'), (3, 'tres');"
 other_sum="$(md5sum <"$THERE")"
 
 # Where the page's controls stand in the main window at its first size.
-DIFFERENCES="200 120 150 40"  # the rows of the difference list
-APPLY="549 806"                # the Apply button
+ROW="232 172 200 14"          # the difference list's first row
+APPLY="555 812"                # the Apply button
 
 e2e_start "$HERE"
-before="$(e2e_look $DIFFERENCES)"
+before="$(e2e_look $ROW)"
 # The Tools menu's last item.
 e2e_open_menu "the Tools menu" alt+t
 e2e_key Up
@@ -30,7 +30,8 @@ e2e_type "$THERE"
 e2e_key Return
 e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "the open dialog stayed open"
 e2e_wait_window "Orvane|here"
-e2e_wait_for "the comparison to list the table" e2e_look_differs "$before" $DIFFERENCES
+e2e_wait_for "the comparison to list the table" e2e_look_differs "$before" $ROW
+e2e_wait_for "the table's row to be drawn" e2e_look_drawn $ROW
 
 e2e_click $APPLY
 e2e_wait_dialog "the question" .
