@@ -253,6 +253,8 @@ class CompareTest : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(CompareTest, MatchesSqldiffAndScriptsReplayBothWays) {
     const Pair& p = GetParam();
+    ASSERT_EQ(Shell("command -v sqldiff > /dev/null"), "")
+        << "sqldiff (Debian package sqlite3-tools, scripts/install-deps) is the oracle";
     FolderItem a = DBTest::NewFile("here.sqlite");
     FolderItem b(a.Path().parent_path() / "there.sqlite");
     Make(a, p.here);
