@@ -16,6 +16,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseIntegrityCheck);
     ORV_BIND(DatabaseForeignKeyCheck);
     ORV_BIND(DatabaseRefresh);
+    ORV_BIND(DatabaseSchemaDiagram);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
     ORV_BIND(FileCloseWindow);
@@ -26,6 +27,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(FileExportQueryAsCSV);
     ORV_BIND(FileExportAsJSON);
     ORV_BIND(FileExportSQLDump);
+    ORV_BIND(FileExportDiagram);
     ORV_BIND(FileOpen);
     ORV_BIND(FileOpenSQL);
     ORV_BIND(FileSave);
@@ -85,6 +87,8 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(FileSave());
         enable(FileExportQueryAsCSV());
     }
+    if (SelectedDiagram())
+        enable(FileExportDiagram());
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());
         if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table")) {
@@ -208,6 +212,7 @@ void MainWindow::Refresh() {
     }
     Reload();
     CloseTabsOfMissingObjects();
+    ReloadDiagram(true);
     auto tabs = Tabs();
     auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
     if (!page)

@@ -352,6 +352,10 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         LoadProperties();
         return;
     }
+    if (Text::EqualsIgnoreCase(tabs.type(index), "Diagram")) {
+        MakeDiagramPage(tabs, panel, index);
+        return;
+    }
     if (Text::EqualsIgnoreCase(tabs.type(index), "SQLEditor")) {
         ControlPtr page = mPages->MakeSQLEditorScreen(mDBController);
         place(page);
@@ -382,6 +386,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
 
 void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
     EnableButtons();
+    ReloadDiagram(false);
 }
 
 void MainWindow::Tabs_TabRemoved(CustomTabPanelTabs&, int64_t) {

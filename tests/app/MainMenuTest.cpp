@@ -63,6 +63,7 @@ const Expected kItems[] = {
     {"DatabaseMenu", "TablesDropTable", "&Drop...", "", false, "MenuItem"},
     {"DatabaseMenu", "TablesSeparator2", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseRefresh", "Re&fresh", "Ctrl+R", true, "MenuItem"},
+    {"DatabaseMenu", "DatabaseSchemaDiagram", "Schema Dia&gram", "", true, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -104,6 +105,7 @@ const Expected kSubmenuItems[] = {
     {"FileExport", "FileExportQueryAsCSV", "&Query result as CSV...", "", false, "MenuItem"},
     {"FileExport", "FileExportAsJSON", "As &JSON...", "", true, "MenuItem"},
     {"FileExport", "FileExportSQLDump", "Database as SQL &dump...", "", true, "MenuItem"},
+    {"FileExport", "FileExportDiagram", "D&iagram...", "", false, "MenuItem"},
 };
 
 // The items that only a handler of the front window enables.
@@ -120,7 +122,8 @@ const char* kNotAutoEnabled[] = {"FileOpenSQL",
                                  "SQLExplainSQL",
                                  "FileExportQueryAsCSV",
                                  "SQLRunCurrentStatement",
-                                 "SQLToggleComment"};
+                                 "SQLToggleComment",
+                                 "FileExportDiagram"};
 
 } // namespace
 
