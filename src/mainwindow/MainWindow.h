@@ -293,6 +293,10 @@ public:
     virtual bool _DatabaseSchemaDiagram_Action();
     // File > Export > Diagram...: the current diagram as PNG or SVG.
     virtual bool _FileExportDiagram_Action();
+    // Database > Zoom In, Zoom Out, Zoom to Fit on the diagram.
+    virtual bool _DiagramZoomIn_Action();
+    virtual bool _DiagramZoomOut_Action();
+    virtual bool _DiagramZoomToFit_Action();
     void ShowSchemaDiagram();
     // The diagram's page while its tab is open, and while it is current.
     DiagramScreen* DiagramPage() const;

@@ -17,6 +17,9 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseForeignKeyCheck);
     ORV_BIND(DatabaseRefresh);
     ORV_BIND(DatabaseSchemaDiagram);
+    ORV_BIND(DiagramZoomIn);
+    ORV_BIND(DiagramZoomOut);
+    ORV_BIND(DiagramZoomToFit);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
     ORV_BIND(FileCloseWindow);
@@ -87,8 +90,22 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(FileSave());
         enable(FileExportQueryAsCSV());
     }
-    if (SelectedDiagram())
-        enable(FileExportDiagram());
+    // On the diagram Ctrl++ and Ctrl+- zoom (Commit and Rollback keep their
+    // entries, without the keys), so a zoom never rolls back.
+    const bool diagram = SelectedDiagram() != nullptr;
+    const std::pair<MenuItemPtr, MenuItemPtr> sharedKeys[] = {{SQLCommit(), DiagramZoomIn()},
+                                                              {SQLRollback(), DiagramZoomOut()}};
+    for (const auto& [transaction, zoom] : sharedKeys)
+        if (transaction && zoom) {
+            const std::string key = transaction == SQLCommit() ? "Ctrl++" : "Ctrl+-";
+            transaction->KeyboardShortcut = diagram ? "" : key;
+            zoom->KeyboardShortcut = diagram ? key : "";
+        }
+    if (diagram)
+        for (const MenuItemPtr& item :
+             {MenuItemPtr(FileExportDiagram()), MenuItemPtr(DiagramZoomIn()),
+              MenuItemPtr(DiagramZoomOut()), MenuItemPtr(DiagramZoomToFit())})
+            enable(item);
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());
         if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table")) {

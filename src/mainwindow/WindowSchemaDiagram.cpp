@@ -91,6 +91,24 @@ void MainWindow::MakeDiagramPage(CustomTabPanelTabs& tabs, const std::shared_ptr
     page->Load(*objects);
 }
 
+bool MainWindow::_DiagramZoomIn_Action() {
+    if (DiagramScreen* page = SelectedDiagram())
+        page->ZoomAboutMiddle(DiagramScreen::kZoomStep);
+    return true;
+}
+
+bool MainWindow::_DiagramZoomOut_Action() {
+    if (DiagramScreen* page = SelectedDiagram())
+        page->ZoomAboutMiddle(1 / DiagramScreen::kZoomStep);
+    return true;
+}
+
+bool MainWindow::_DiagramZoomToFit_Action() {
+    if (DiagramScreen* page = SelectedDiagram())
+        page->ZoomToFit();
+    return true;
+}
+
 bool MainWindow::_FileExportDiagram_Action() {
     DiagramScreen* page = SelectedDiagram();
     if (!page)

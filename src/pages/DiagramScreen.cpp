@@ -675,14 +675,17 @@ bool DiagramScreen::MouseWheel(int x, int y, int deltaX, int deltaY) {
     return true;
 }
 
+void DiagramScreen::ZoomAboutMiddle(double factor) {
+    ZoomBy(factor, mCanvas->Width() / 2, mCanvas->Height() / 2);
+}
+
 bool DiagramScreen::KeyDown(const std::string& key) {
-    const int cx = mCanvas->Width() / 2, cy = mCanvas->Height() / 2;
     if (key == "+" || key == "=") {
-        ZoomBy(1.25, cx, cy);
+        ZoomAboutMiddle(kZoomStep);
         return true;
     }
     if (key == "-") {
-        ZoomBy(1 / 1.25, cx, cy);
+        ZoomAboutMiddle(1 / kZoomStep);
         return true;
     }
     if (key == "0") {

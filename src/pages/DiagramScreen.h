@@ -16,12 +16,11 @@
 //
 // On the canvas: a drag on a box moves it, one on the background pans (so
 // do the scroll bars and the wheel); Ctrl+wheel zooms about the pointer,
-// Ctrl+= or + zooms in, Ctrl+- or - out, Ctrl+0 or 0 fits the whole
-// diagram. A click selects a box (BoxSelected), a double click opens it
-// (BoxOpened). The context menu hides a box, shows a box's neighbourhood
-// alone (its parents and children, one level, laid out afresh and not
-// kept), shows everything again, fits, and lays the whole diagram out
-// again.
+// + (or =) zooms in, - out and 0 fits the whole diagram (the window's menu
+// gives Ctrl++, Ctrl+- and Ctrl+0 the same while the diagram is in front). A click selects a box
+// (BoxSelected), a double click opens it (BoxOpened). The context menu hides a box, shows a box's
+// neighbourhood alone (its parents and children, one level, laid out afresh and not kept), shows
+// everything again, fits, and lays the whole diagram out again.
 #include "db/DatabaseController.h"
 #include "diagram/DiagramLayout.h"
 #include "platform/Thread.h"
@@ -76,6 +75,9 @@ public:
     // Zooms to the factor's scale, keeping the canvas point (x, y) over the
     // same spot of the diagram.
     void ZoomBy(double factor, int x, int y);
+    // The same about the middle of the view (the keys' and menus' zoom).
+    void ZoomAboutMiddle(double factor);
+    static constexpr double kZoomStep = 1.25;
     void ZoomToFit();
     void HideBox(const std::string& name);
     // Shows the hidden boxes again and leaves a neighbourhood.

@@ -64,6 +64,9 @@ const Expected kItems[] = {
     {"DatabaseMenu", "TablesSeparator2", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseRefresh", "Re&fresh", "Ctrl+R", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseSchemaDiagram", "Schema Dia&gram", "", true, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomIn", "Zoom In", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomOut", "Zoom Out", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomToFit", "Zoom to Fit", "Ctrl+0", false, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -123,7 +126,10 @@ const char* kNotAutoEnabled[] = {"FileOpenSQL",
                                  "FileExportQueryAsCSV",
                                  "SQLRunCurrentStatement",
                                  "SQLToggleComment",
-                                 "FileExportDiagram"};
+                                 "FileExportDiagram",
+                                 "DiagramZoomIn",
+                                 "DiagramZoomOut",
+                                 "DiagramZoomToFit"};
 
 } // namespace
 
