@@ -16,6 +16,7 @@ constexpr double kPassHeight = 6;
 constexpr double kGroupGap = 60;
 constexpr double kStub = 16;
 constexpr int kOrderSweeps = 12;
+constexpr int kMaxPasses = 6;
 
 // One box's or one placeholder's place in a group's layers.
 struct Node {
@@ -90,7 +91,8 @@ void PlaceInOrder(const std::vector<int>& layer, std::vector<Node>& nodes,
 
 // Lays out one group of linked boxes (members: the schema's indexes).
 Group LayOutGroup(const Schema& schema, const std::vector<BoxShape>& shapes,
-                  const std::vector<int>& members, const std::vector<int>& local) {
+                  const std::vector<int>& members, const std::vector<int>& local,
+                  const std::vector<size_t>& groupLinks) {
     const size_t n = members.size();
     std::vector<Node> nodes(n);
     for (size_t i = 0; i < n; ++i) {
@@ -107,7 +109,7 @@ Group LayOutGroup(const Schema& schema, const std::vector<BoxShape>& shapes,
     std::vector<Edge> edges;
     {
         std::vector<std::pair<std::pair<int, int>, size_t>> pairs;
-        for (size_t l = 0; l < schema.links.size(); ++l) {
+        for (size_t l : groupLinks) {
             const Link& link = schema.links[l];
             const int p = local[size_t(link.parent)], c = local[size_t(link.child)];
             if (p >= 0 && c >= 0 && p != c)
@@ -197,11 +199,16 @@ Group LayOutGroup(const Schema& schema, const std::vector<BoxShape>& shapes,
     }
 
     // Placeholders for the layers an edge crosses, the chain kept per edge
-    // from its tail to its head.
+    // from its tail to its head. An edge across more than kMaxPasses layers
+    // goes straight and takes no part in the ordering: deep schemas would
+    // otherwise need a placeholder per layer for each of their long edges
+    // (hundreds of thousands for a few thousand tables).
     std::vector<std::vector<int>> chains(edges.size());
     for (size_t e = 0; e < edges.size(); ++e) {
         int prev = tail(edges[e]);
         const int last = head(edges[e]);
+        if (nodes[size_t(last)].layer - nodes[size_t(prev)].layer - 1 > kMaxPasses)
+            continue;
         for (int layer = nodes[size_t(prev)].layer + 1; layer < nodes[size_t(last)].layer;
              ++layer) {
             Node pass;
@@ -378,15 +385,23 @@ Placement LayOutAll(const Schema& schema, const std::vector<BoxShape>& shapes) {
     for (const Link& l : schema.links)
         parent[root(size_t(l.child))] = root(size_t(l.parent));
     std::vector<std::vector<int>> members(n);
+    std::vector<std::vector<size_t>> linksOf(n);
     for (size_t v = 0; v < n; ++v)
         members[root(v)].push_back(int(v));
-    std::vector<std::vector<int>> groups;
-    for (auto& m : members)
-        if (!m.empty())
-            groups.push_back(std::move(m));
+    for (size_t l = 0; l < schema.links.size(); ++l)
+        linksOf[root(size_t(schema.links[l].child))].push_back(l);
+    struct Members {
+        std::vector<int> boxes;
+        std::vector<size_t> links;
+    };
+    std::vector<Members> groups;
+    for (size_t v = 0; v < n; ++v)
+        if (!members[v].empty())
+            groups.push_back({std::move(members[v]), std::move(linksOf[v])});
     // Bigger groups first; boxes linked to none after them, in their order.
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::stable_sort(groups.begin(), groups.end(), [](const Members& a, const Members& b) {
+        return a.boxes.size() > b.boxes.size();
+    });
 
     Placement placement;
     placement.at.resize(n);
@@ -394,12 +409,14 @@ Placement LayOutAll(const Schema& schema, const std::vector<BoxShape>& shapes) {
     std::vector<int> local(n, -1);
     std::vector<Group> laidOut;
     double area = 0, widest = 0;
-    for (const auto& m : groups) {
+    for (const Members& g : groups) {
+        const std::vector<int>& m = g.boxes;
         for (size_t i = 0; i < m.size(); ++i)
             local[size_t(m[i])] = int(i);
-        laidOut.push_back(LayOutGroup(schema, shapes, m, local));
+        laidOut.push_back(LayOutGroup(schema, shapes, m, local, g.links));
         for (int b : m)
             local[size_t(b)] = -1;
+        Cooperative::YieldPoint();
         area += (laidOut.back().width + kGroupGap) * (laidOut.back().height + kGroupGap);
         widest = std::max(widest, laidOut.back().width);
     }
@@ -413,8 +430,8 @@ Placement LayOutAll(const Schema& schema, const std::vector<BoxShape>& shapes) {
             y += rowHeight + kGroupGap;
             rowHeight = 0;
         }
-        for (size_t i = 0; i < groups[g].size(); ++i)
-            placement.at[size_t(groups[g][i])] = {x + group.at[i].x, y + group.at[i].y};
+        for (size_t i = 0; i < groups[g].boxes.size(); ++i)
+            placement.at[size_t(groups[g].boxes[i])] = {x + group.at[i].x, y + group.at[i].y};
         for (const auto& [link, points] : group.bends) {
             auto& bends = placement.bends[link];
             for (const Point& p : points)

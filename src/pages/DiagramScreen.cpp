@@ -47,22 +47,6 @@ std::string AsciiFold(const std::string& s) {
     return out;
 }
 
-void DashedLine(Graphics& g, double x1, double y1, double x2, double y2) {
-    const double length = std::hypot(x2 - x1, y2 - y1);
-    if (length < 1) {
-        g.DrawLine(int(x1), int(y1), int(x2), int(y2));
-        return;
-    }
-    constexpr double kDash = 5, kGap = 4;
-    for (double at = 0; at < length; at += kDash + kGap) {
-        const double end = std::min(length, at + kDash);
-        g.DrawLine(int(std::lround(x1 + (x2 - x1) * at / length)),
-                   int(std::lround(y1 + (y2 - y1) * at / length)),
-                   int(std::lround(x1 + (x2 - x1) * end / length)),
-                   int(std::lround(y1 + (y2 - y1) * end / length)));
-    }
-}
-
 } // namespace
 
 // The canvas hands everything to its page.
@@ -455,16 +439,11 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
         box.height = bottom - box.y + 1;
         if (!box.Intersects(area))
             continue;
-        const bool dashed = mScene.schema.links[l].viewRead;
-        for (size_t i = 0; i + 1 < route.size(); ++i) {
-            const double x1 = sx(route[i].x), y1 = sy(route[i].y);
-            const double x2 = sx(route[i + 1].x), y2 = sy(route[i + 1].y);
-            if (dashed)
-                DashedLine(g, x1, y1, x2, y2);
-            else
-                g.DrawLine(int(std::lround(x1)), int(std::lround(y1)), int(std::lround(x2)),
-                           int(std::lround(y2)));
-        }
+        std::vector<std::pair<double, double>> line;
+        line.reserve(route.size());
+        for (const Point& p : route)
+            line.emplace_back(sx(p.x), sy(p.y));
+        g.DrawPolyline(line, mScene.schema.links[l].viewRead);
         // The arrowhead on the parent's side.
         const Point tip{sx(route.back().x), sy(route.back().y)};
         const Point from{sx(route[route.size() - 2].x), sy(route[route.size() - 2].y)};
