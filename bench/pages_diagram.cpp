@@ -11,6 +11,8 @@
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/Window.h"
+#include "settingsdb/DBConnection.h"
+#include "settingsdb/DiagramPlaces.h"
 #include "testkit/ForeignKeySchema.h"
 #include "testkit/SimulatedInput.h"
 #include "testkit/TestSupport.h"
@@ -119,16 +121,34 @@ void BM_DiagramZoomFrame(benchmark::State& state) {
     Frames(state, true, state.range(0) != 0);
 }
 
-// The page's load of the big schema with the window answering: the event
-// loop's holds meanwhile.
+// The page's first load of the big schema with the window answering, its
+// places read from and written to a settings database as the main window
+// does: the event loop's holds meanwhile.
 void BM_DiagramBigSchemaOpen(benchmark::State& state) {
     DatabaseControllerPtr db = Controller(Smoke::Size(5000, 20), Smoke::Size(8000, 30));
     const std::vector<DBObjectPtr> objects = *db->SchemaObjects();
+    auto settings = std::make_shared<Vantor::DBConnection>();
+    settings->Connect(TestSupport::NewTempFolder("bench").Child("settings.sqlite"), "");
+    Vantor::DBConnection::Default = settings;
+    const std::string path = db->DatabaseFile().NativePath();
     HoldMeter holds;
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        DiagramPlaces::Save(path, {});
         auto shown = std::make_unique<ShownDiagram>(db);
+        shown->page->LoadPlaces = [path] {
+            std::vector<DiagramScreen::Place> places;
+            for (const DiagramPlaces::Entry& e : DiagramPlaces::Load(path))
+                places.push_back({e.Table, e.X, e.Y, e.Hidden});
+            return places;
+        };
+        shown->page->SavePlaces = [path](const std::vector<DiagramScreen::Place>& places) {
+            std::vector<DiagramPlaces::Entry> entries;
+            for (const DiagramScreen::Place& p : places)
+                entries.push_back({p.table, p.x, p.y, p.hidden});
+            DiagramPlaces::Save(path, entries);
+        };
         state.ResumeTiming();
         const double started = HoldMeter::CpuMs();
         holds.Start();
@@ -141,6 +161,7 @@ void BM_DiagramBigSchemaOpen(benchmark::State& state) {
     }
     holds.Report(state);
     state.counters["cpu_ms"] = cpu / double(state.iterations());
+    Vantor::DBConnection::Default.reset();
 }
 
 // The layout alone (measured boxes, no places kept).

@@ -104,6 +104,8 @@ DiagramScreen::DiagramScreen() {
 DiagramScreen::~DiagramScreen() {
     if (mLoadThread)
         mLoadThread->Kill();
+    if (mUnsaved)
+        SaveAllPlaces();
 }
 
 void DiagramScreen::Constructor(DatabaseControllerPtr db) {
@@ -124,6 +126,9 @@ void DiagramScreen::Load(const std::vector<DBObjectPtr>& objects) {
         mLoadThread.reset();
     }
     mHolding.reset();
+    // The places shown are those the load starts from.
+    if (mUnsaved)
+        SaveAllPlaces();
     StartLoad(objects);
 }
 
@@ -184,8 +189,11 @@ void DiagramScreen::StartLoad(const std::vector<DBObjectPtr>& objects) {
             byName.emplace(AsciiFold(p.table), &p);
         std::vector<std::optional<Point>> fixed(scene.schema.boxes.size());
         scene.shown.assign(scene.schema.boxes.size(), true);
+        // The places are written again only when a box got a new one.
+        mSaveAfterLoad = false;
         for (size_t b = 0; b < scene.schema.boxes.size(); ++b) {
             auto it = byName.find(AsciiFold(scene.schema.boxes[b].name));
+            mSaveAfterLoad = mSaveAfterLoad || it == byName.end();
             if (it == byName.end())
                 continue;
             fixed[b] = Point{it->second->x, it->second->y};
@@ -215,8 +223,10 @@ void DiagramScreen::FinishLoad() {
     mFull.reset();
     mSelected = selected.empty() ? -1 : mScene.schema.Find(selected);
     mMessage = mScene.schema.boxes.empty() ? "There are no tables or views in this database." : "";
-    // Every box keeps the place it has now, the new ones too.
-    SaveAllPlaces();
+    // New places are written later (before the next load, at a change, when
+    // the page goes): a write of the settings file waits for the disk, which
+    // the opening of a big diagram should not.
+    mUnsaved = mSaveAfterLoad;
     Changed();
 }
 
@@ -234,14 +244,17 @@ void DiagramScreen::CancelLoad() {
 }
 
 void DiagramScreen::SaveAllPlaces() {
-    // A neighbourhood is laid out for the moment only.
-    if (mFull || !SavePlaces)
+    // A neighbourhood is laid out for the moment only: the whole diagram's
+    // places are the ones kept.
+    const Diagram::Scene& whole = mFull ? *mFull : mScene;
+    mUnsaved = false;
+    if (!SavePlaces)
         return;
     std::vector<Place> places;
-    places.reserve(mScene.schema.boxes.size());
-    for (size_t b = 0; b < mScene.schema.boxes.size(); ++b)
+    places.reserve(whole.schema.boxes.size());
+    for (size_t b = 0; b < whole.schema.boxes.size(); ++b)
         places.push_back(
-            {mScene.schema.boxes[b].name, mScene.at[b].x, mScene.at[b].y, !mScene.Shows(b)});
+            {whole.schema.boxes[b].name, whole.at[b].x, whole.at[b].y, !whole.Shows(b)});
     SavePlaces(places);
 }
 
@@ -398,6 +411,7 @@ void DiagramScreen::LayOutAgain() {
     mFull.reset();
     mScene = Diagram::Scene();
     mMessage = "Laying out " + std::to_string(scene.schema.boxes.size()) + " tables and views…";
+    mSaveAfterLoad = true;
     mCancel->SetVisible(true);
     mCanvas->Refresh(false);
     // A big schema takes a while: on the page's thread, as a load.
@@ -634,7 +648,8 @@ void DiagramScreen::MouseUp(int, int) {
     mDrag = Drag::None;
     if (!moved)
         return;
-    SaveAllPlaces();
+    if (!mFull)
+        SaveAllPlaces();
     Changed();
 }
 

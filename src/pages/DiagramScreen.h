@@ -11,8 +11,8 @@
 // kept place, on the same thread; the page shows its progress and a Cancel
 // button meanwhile, and the diagram once it is done (on the main thread).
 // Kept places come from LoadPlaces and go to SavePlaces whenever a box is
-// moved, hidden or laid out again, so a table added since is placed without
-// moving the others.
+// moved, hidden or laid out again, and new ones before the next load or when
+// the page goes, so a table added since is placed without moving the others.
 //
 // On the canvas: a drag on a box moves it, one on the background pans (so
 // do the scroll bars and the wheel); Ctrl+wheel zooms about the pointer,
@@ -152,6 +152,10 @@ private:
     std::string mMessage;
     // The loaded scene, handed over on the main thread.
     std::optional<Diagram::Scene> mLoaded;
+    // Whether the loaded scene has places not kept yet, and whether the
+    // shown one has.
+    bool mSaveAfterLoad = false;
+    bool mUnsaved = false;
     std::shared_ptr<Timer> mFinishTimer;
 };
 using DiagramScreenPtr = std::shared_ptr<DiagramScreen>;

@@ -2,10 +2,55 @@
 
 #include "settingsdb/DBConnection.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
 namespace DiagramPlaces {
 
 using Vantor::DBConnection;
 using Vantor::DBConnectionPtr;
+
+namespace {
+
+// The places as one JSON array of [table, x, y, hidden], so that one
+// statement writes them all: a row per statement would take a tenth of a
+// second for a schema of thousands of tables.
+std::string PlacesJson(const std::vector<Entry>& places) {
+    std::string out = "[";
+    char number[64];
+    for (const Entry& e : places) {
+        if (out.size() > 1)
+            out += ',';
+        out += "[\"";
+        for (unsigned char c : e.Table) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += char(c);
+            } else if (c < 0x20) {
+                std::snprintf(number, sizeof number, "\\u%04x", c);
+                out += number;
+            } else {
+                out += char(c);
+            }
+        }
+        // The shortest text that reads back as the same number, with a full
+        // stop whatever the locale, as a JSON string: the engine's JSON
+        // reads a number's decimals by the process's locale, its CAST not.
+        out += "\"";
+        for (double v : {e.X, e.Y}) {
+            const auto end =
+                std::to_chars(number, number + sizeof number, std::isfinite(v) ? v : 0.0);
+            out += ",\"";
+            out.append(number, end.ptr);
+            out += '"';
+        }
+        out += e.Hidden ? ",1]" : ",0]";
+    }
+    return out + "]";
+}
+
+} // namespace
 
 bool Save(const std::string& databasePath, const std::vector<Entry>& places) {
     DBConnectionPtr conn = DBConnection::Default;
@@ -13,17 +58,18 @@ bool Save(const std::string& databasePath, const std::vector<Entry>& places) {
         return false;
     if (!conn->StartTransaction())
         return false;
-    bool ok = conn->Execute("CREATE TABLE IF NOT EXISTS DiagramPlace (DatabasePath TEXT, "
-                            "TableName TEXT, X REAL, Y REAL, Hidden INTEGER, "
-                            "PRIMARY KEY (DatabasePath, TableName))") &&
-              conn->ExecuteBound("DELETE FROM DiagramPlace WHERE DatabasePath = ?",
-                                 {Variant(databasePath)});
-    for (size_t i = 0; ok && i < places.size(); ++i)
-        ok = conn->ExecuteBound("INSERT OR REPLACE INTO DiagramPlace (DatabasePath, TableName, X, "
-                                "Y, Hidden) VALUES (?, ?, ?, ?, ?)",
-                                {Variant(databasePath), Variant(places[i].Table),
-                                 Variant(places[i].X), Variant(places[i].Y),
-                                 Variant(int64_t(places[i].Hidden ? 1 : 0))});
+    const bool ok =
+        conn->Execute("CREATE TABLE IF NOT EXISTS DiagramPlace (DatabasePath TEXT, "
+                      "TableName TEXT, X REAL, Y REAL, Hidden INTEGER, "
+                      "PRIMARY KEY (DatabasePath, TableName))") &&
+        conn->ExecuteBound("DELETE FROM DiagramPlace WHERE DatabasePath = ?",
+                           {Variant(databasePath)}) &&
+        conn->ExecuteBound("INSERT OR REPLACE INTO DiagramPlace (DatabasePath, TableName, X, Y, "
+                           "Hidden) SELECT ?1, json_extract(value, '$[0]'), "
+                           "CAST(json_extract(value, '$[1]') AS REAL), "
+                           "CAST(json_extract(value, '$[2]') AS REAL), "
+                           "json_extract(value, '$[3]') FROM json_each(?2) ORDER BY key",
+                           {Variant(databasePath), Variant(PlacesJson(places))});
     if (ok)
         conn->EndTransaction();
     else

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The schema diagram of the sample database under real input: Database >
 # Schema Diagram (Alt+D, G) shows the tables as boxes; a double click on a
-# box's header opens that table's page in a tab of its own, and the box
-# places are in the settings database.
+# box's header opens that table's page in a tab of its own, and once the
+# program quits the box places are in the settings database.
 . "$(dirname "$0")/e2e.sh"
 e2e_setup
 # The sample's script in one transaction: row by row, sqlite3 would sync
@@ -52,6 +52,9 @@ e2e_wait_for "the table's page to replace the diagram" \
     e2e_look_differs "$page" $CANVAS_X $CANVAS_Y $CANVAS_W $CANVAS_H
 e2e_require_alive "after the double click"
 
+# Quit: the places the layout gave are written as the page goes.
+kill "$E2E_PID"
+e2e_wait_for "the program to quit" bash -c "! kill -0 $E2E_PID 2>/dev/null"
 settings="$(ls "$XDG_DATA_HOME"/*/"Orvane Lite.sqlite" | head -n 1)"
 places="$(sqlite3 -cmd ".timeout 1000" "$settings" "SELECT count(*) FROM DiagramPlace")"
 [ "$places" = "13" ] || e2e_fail "the settings database keeps $places box places, not 13"

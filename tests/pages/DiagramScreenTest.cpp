@@ -107,8 +107,8 @@ TEST(DiagramScreen, LoadsDrawsAndKeepsEveryBoxsPlace) {
     DiagramPage d(kShop);
     d.Load();
     EXPECT_EQ(d.page.Scene().schema.boxes.size(), 6u);
-    // Every box got a place, kept at once.
-    ASSERT_EQ(d.places.size(), 6u);
+    // The new places are not written yet: the opening does not wait for it.
+    EXPECT_EQ(d.saves, 0);
     // The table's header is drawn in its colour, the view's in another.
     PicturePtr shot = d.canvas().Snapshot();
     const auto [tx, ty] = d.Header("customers");
@@ -126,6 +126,8 @@ TEST(DiagramScreen, LoadsDrawsAndKeepsEveryBoxsPlace) {
     const Diagram::Rect after = d.Box("notes");
     EXPECT_NEAR(after.x - before.x, 100, 1);
     EXPECT_NEAR(after.y - before.y, 50, 1);
+    // A move writes every box's place.
+    ASSERT_EQ(d.places.size(), 6u);
     const DiagramScreen::Place kept = *d.PlaceOf("notes");
     EXPECT_EQ(d.selected.back(), "notes");
 
@@ -135,21 +137,43 @@ TEST(DiagramScreen, LoadsDrawsAndKeepsEveryBoxsPlace) {
     d.db->Commit();
     std::vector<DiagramScreen::Place> old = d.places;
     d.Load();
-    EXPECT_EQ(d.page.Scene().schema.boxes.size(), 7u);
+    const Diagram::Scene& s = d.page.Scene();
+    EXPECT_EQ(s.schema.boxes.size(), 7u);
     for (const auto& p : old) {
-        const auto* now = d.PlaceOf(p.table);
-        ASSERT_TRUE(now) << p.table;
-        EXPECT_EQ(now->x, p.x) << p.table;
-        EXPECT_EQ(now->y, p.y) << p.table;
+        const int b = s.schema.Find(p.table);
+        ASSERT_GE(b, 0) << p.table;
+        EXPECT_EQ(s.at[size_t(b)].x, p.x) << p.table;
+        EXPECT_EQ(s.at[size_t(b)].y, p.y) << p.table;
     }
-    EXPECT_EQ(d.PlaceOf("notes")->x, kept.x);
+    EXPECT_EQ(s.at[size_t(s.schema.Find("notes"))].x, kept.x);
+    // The new box's place is written before the next load starts from them.
+    EXPECT_FALSE(d.PlaceOf("extra"));
+    const Diagram::Point extra = s.at[size_t(s.schema.Find("extra"))];
+    d.Load();
     ASSERT_TRUE(d.PlaceOf("extra"));
+    EXPECT_EQ(d.PlaceOf("extra")->x, extra.x);
+    EXPECT_EQ(d.PlaceOf("extra")->y, extra.y);
 
     // A double click opens the box's table.
     const auto [ox, oy] = d.Header("orders");
     SimulatedInput::DoubleClickPress(d.canvas(), ox, oy);
     SimulatedInput::ProcessEvents();
     EXPECT_EQ(d.opened, std::vector<std::string>{"orders"});
+}
+
+TEST(DiagramScreen, PlacesNotWrittenYetAreWrittenWhenThePageGoes) {
+    std::vector<DiagramScreen::Place> kept;
+    std::weak_ptr<DiagramScreen> gone;
+    {
+        DiagramPage d(kShop);
+        d.page.SavePlaces = [&](const std::vector<DiagramScreen::Place>& p) { kept = p; };
+        d.Load();
+        EXPECT_TRUE(kept.empty());
+        gone = d.shown.page;
+    }
+    SimulatedInput::ProcessEvents();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(kept.size(), 6u);
 }
 
 TEST(DiagramScreen, ZoomsPansAndFits) {
