@@ -116,6 +116,16 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(TablesDropTable());
         enable(TablesLoadData());
     }
+    // A file opened read-only offers no command that would change it.
+    if (IsReadOnlyDatabase())
+        for (const MenuItemPtr& item :
+             {MenuItemPtr(TablesAddTable()), MenuItemPtr(DatabaseAddView()),
+              MenuItemPtr(TablesAlterTable()), MenuItemPtr(TablesDropTable()),
+              MenuItemPtr(TablesRenameTable()), MenuItemPtr(TablesEditData()),
+              MenuItemPtr(FileImportTableFromCSV()), MenuItemPtr(DatabaseVacuumDatabase()),
+              MenuItemPtr(DatabaseAnalyze())})
+            if (item)
+                item->Enabled = false;
 }
 
 // ---- File
@@ -162,7 +172,7 @@ bool MainWindow::_FileCloseWindow_Action() {
 bool MainWindow::_FileExportData_Action() {
     if (SQLEditorPage* editor = SelectedSQLEditor())
         editor->ProcessCommand("ExportData");
-    else if (TableDetailsPage* table = SelectedTableEditor())
+    else if (TableTabCalls* table = SelectedTableDetailsScreen())
         table->ProcessCommand("ExportData");
     return true;
 }
@@ -180,22 +190,28 @@ bool MainWindow::_TablesOpenTableDetails_Action() {
 }
 
 bool MainWindow::_TablesAddTable_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     ShowTableDesigner(nullptr);
     return true;
 }
 
 bool MainWindow::_DatabaseAddView_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     ShowViewDesigner(nullptr, "");
     return true;
 }
 
 bool MainWindow::_TablesRenameTable_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     RenameTable();
     return true;
 }
 
 bool MainWindow::_TablesAlterTable_Action() {
-    if (!mCurrentObject)
+    if (!mCurrentObject || RefusedWhileReadOnly())
         return true;
     if (Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
         ShowTableDesigner(mCurrentObject);
@@ -205,6 +221,8 @@ bool MainWindow::_TablesAlterTable_Action() {
 }
 
 bool MainWindow::_TablesDropTable_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     DropTable();
     return true;
 }
@@ -231,7 +249,7 @@ void MainWindow::Refresh() {
     CloseTabsOfMissingObjects();
     ReloadDiagram(true);
     auto tabs = Tabs();
-    auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
+    auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(tabs->value()).get());
     if (!page)
         return;
     // Held here: the list stays whole while the page loads.
@@ -258,13 +276,15 @@ bool MainWindow::_SQLRollback_Action() {
 // ---- Data
 
 bool MainWindow::_TablesLoadData_Action() {
-    if (TableDetailsPage* page = SelectedTableEditor())
+    if (TableTabCalls* page = SelectedTableDetailsScreen())
         page->ProcessCommand("Load");
     return true;
 }
 
 bool MainWindow::_TablesEditData_Action() {
-    if (TableDetailsPage* page = SelectedTableEditor())
+    if (RefusedWhileReadOnly())
+        return true;
+    if (TableTabCalls* page = SelectedTableDetailsScreen())
         page->ProcessCommand("Edit");
     return true;
 }
@@ -332,6 +352,8 @@ bool MainWindow::_SQLCreateViewfromSQL_Action() {
 // ---- Tools
 
 bool MainWindow::_DatabaseAnalyze_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     AnalyzeDatabase();
     return true;
 }

@@ -69,6 +69,8 @@ void MainWindow::RunTool(const std::string& what, const std::string& status,
 }
 
 bool MainWindow::_DatabaseVacuumDatabase_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     RunTool("a vacuum", "Vacuuming the database\u2026", [this]() -> std::function<void()> {
         mDBController->Vacuum();
         std::string outcome = mDBController->OutcomeText();
@@ -247,7 +249,7 @@ void MainWindow::RenameTable() {
     const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
     for (const DBObjectPtr& o : *objects)
         if (Text::EqualsIgnoreCase(o->Type, "table") && o->Name == *newName)
-            if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(tab).get()))
+            if (auto* page = dynamic_cast<TableTabCalls*>(Tabs()->Screen(tab).get()))
                 page->Load(o, *objects);
 }
 

@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
 #include "widgets/SourceListTitle.h"
 
@@ -58,9 +59,9 @@ bool MainWindow::MayCloseSQLEditor(int64_t index) {
     return false;
 }
 
-bool MainWindow::MayCloseTablePage(int64_t index) {
+bool MainWindow::MayCloseTableDetailsScreen(int64_t index) {
     auto tabs = Tabs();
-    auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(index).get());
+    auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(index).get());
     if (!page)
         return true;
     if (!page->FinishTypedInput()) {
@@ -100,7 +101,7 @@ void MainWindow::ShowTableDetails(bool onlyIfOpen) {
         // Keep the object: making the tab current may change the current one.
         DBObjectPtr object = mCurrentObject;
         tabs->SetValue(i);
-        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get())) {
+        if (auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(i).get())) {
             const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
             page->Load(object, *objects);
         }
@@ -158,6 +159,12 @@ void MainWindow::EnableButtons() {
         for (const ToolButtonPtr& b : {toolbar->RefreshButton, toolbar->AddTableButton,
                                        toolbar->ShowTableButton, toolbar->SQLEditorButton})
             b->SetEnabled(true);
+        // A file opened read-only cannot take a new table: the button says
+        // why in its help text.
+        if (IsReadOnlyDatabase()) {
+            toolbar->AddTableButton->SetEnabled(false);
+            toolbar->AddTableButton->SetHelpTag(ReadOnlyReason());
+        }
         // Commit and Rollback only while changes are pending.
         const bool pending = PendingChangeCount() > 0;
         toolbar->CommitButton->SetEnabled(pending);
@@ -191,14 +198,30 @@ SQLEditorPage* MainWindow::SelectedSQLEditor() const {
     return dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get());
 }
 
-TableDetailsPage* MainWindow::SelectedTableEditor() const {
+TableTabCalls* MainWindow::SelectedTableDetailsScreen() const {
     auto tabs = Tabs();
-    return dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
+    return dynamic_cast<TableTabCalls*>(tabs->Screen(tabs->value()).get());
 }
 
 void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
     if (SQLEditorPage* page = SelectedSQLEditor())
         page->ProcessCommand(command);
+}
+
+bool MainWindow::IsReadOnlyDatabase() const {
+    return mDBController && mDBController->IsReadOnly();
+}
+
+bool MainWindow::RefusedWhileReadOnly() {
+    if (!IsReadOnlyDatabase())
+        return false;
+    MessageBox::Show(ReadOnlyReason());
+    return true;
+}
+
+std::string MainWindow::ReadOnlyReason() const {
+    return "\"" + VisibleText::Of(mDBController->DatabaseFile().Name()) +
+           "\" is open read-only: it can be read but not changed.";
 }
 
 bool MainWindow::RefusedWhileHeld(const std::string& done) {

@@ -43,13 +43,13 @@ inline SQLiteDatabasePtr Connection(const MainWindow& w) {
     return w.DBController() ? w.DBController()->ConnectionForTesting() : nullptr;
 }
 
-// A table page that records what it is asked.
-class RecordingTablePage : public ContainerControl, public TableDetailsPage {
+// A TableDetailsScreen that records what it is asked.
+class RecordingTableDetailsScreen : public ContainerControl, public TableTabCalls {
 public:
     static inline int Loads = 0;
     static inline std::vector<std::string> Commands;
 
-    const char* ClassName() const override { return "RecordingTablePage"; }
+    const char* ClassName() const override { return "RecordingTableDetailsScreen"; }
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>&) override {
         mTable = table;
         ++Loads;
@@ -72,6 +72,9 @@ public:
     void ProcessCommand(const std::string& command) override { Commands.push_back(command); }
     void SetStatusText(const std::shared_ptr<StatusTextSink>&) override {}
     void SetSQLFieldFocus() override { Commands.push_back("focus"); }
+    void ReopenScript(const std::string& path, bool readText) override {
+        Commands.push_back("reopen " + FolderItem(path).Name() + (readText ? " read" : ""));
+    }
     std::string SQLCommand() const override { return Text; }
     bool IsRunning() const override { return Running; }
 };
@@ -80,13 +83,13 @@ public:
 // library's for a kind a test asks for.
 class StandInPages : public WindowPages {
 public:
-    bool RealTablePages = false;
+    bool RealTableDetailsScreens = false;
     bool RealSQLEditorPages = false;
 
     ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) override {
-        if (RealTablePages)
+        if (RealTableDetailsScreens)
             return WindowPages::Library()->MakeTableDetailsScreen(controller);
-        return std::make_shared<RecordingTablePage>();
+        return std::make_shared<RecordingTableDetailsScreen>();
     }
     ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) override {
         if (RealSQLEditorPages)
@@ -174,8 +177,8 @@ protected:
         });
         Ticks::SetClockForTesting([this] { return mClock; });
         Ticks::SetWaitHookForTesting([this] { ++mClock; });
-        RecordingTablePage::Loads = 0;
-        RecordingTablePage::Commands.clear();
+        RecordingTableDetailsScreen::Loads = 0;
+        RecordingTableDetailsScreen::Commands.clear();
         RecordingSQLEditorPage::Commands.clear();
         RecordingSQLEditorPage::Text.clear();
         RecordingSQLEditorPage::Running = false;
