@@ -179,7 +179,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 65u);
+    EXPECT_EQ(entries, 69u);
     EXPECT_EQ(separators, 13u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
