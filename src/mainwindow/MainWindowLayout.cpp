@@ -228,6 +228,8 @@ void MainWindow::DBSourceList_ItemSelected(SourceList&, const SourceListItemPtr&
     // forward nor uses up the window's one-shot flag.
     if (!item->selected())
         return;
+    if (DiagramScreen* diagram = SelectedDiagram(); diagram && mCurrentObject)
+        diagram->SelectBox(mCurrentObject->Name);
     bool suppressed = mDisableAutoTabSelect;
     mDisableAutoTabSelect = false;
     if (suppressed)

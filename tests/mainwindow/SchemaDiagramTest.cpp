@@ -56,6 +56,10 @@ TEST_F(MainWindowTest, SchemaDiagramTabTiesItsBoxesToTheListAndThePages) {
     EXPECT_TRUE(ItemNamed(*w, "Albums")->selected());
     EXPECT_EQ(w->CurrentObject()->Name, "Albums");
     EXPECT_EQ(CurrentCaption(*w), "Schema Diagram");
+    // A row chosen in the list selects its box.
+    ClickRow(*w, ItemNamed(*w, "Artists"));
+    EXPECT_EQ(page->SelectedBox(), "Artists");
+    EXPECT_EQ(CurrentCaption(*w), "Schema Diagram");
 
     // File > Export > Diagram... writes the file the dialog chose.
     MenuBar::EnableMenuItems(*w->MenuBar(), w.get());

@@ -26,26 +26,37 @@ const char* kShop = "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);
 
 // A page in a window over a file made from the script, its places kept in
 // memory as the settings database would keep them.
+// What the page's callbacks record, shared with them: the page may outlive
+// the fixture (its window lets it go a turn later) and write its places then.
+struct Recorded {
+    std::vector<DiagramScreen::Place> places;
+    int saves = 0;
+    std::vector<std::string> opened, selected;
+};
+
 struct DiagramPage {
     DatabaseControllerPtr db = std::make_shared<DatabaseController>();
     ShownPage<DiagramScreen> shown{700, 500};
     DiagramScreen& page = *shown.page;
-    std::vector<DiagramScreen::Place> places;
-    int saves = 0;
-    std::vector<std::string> opened, selected;
+    std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
+    std::vector<DiagramScreen::Place>& places = recorded->places;
+    int& saves = recorded->saves;
+    std::vector<std::string>& opened = recorded->opened;
+    std::vector<std::string>& selected = recorded->selected;
 
     explicit DiagramPage(const std::string& script) {
         SQLiteDatabasePtr made = NewDatabase(script);
         made->Close();
         EXPECT_TRUE(db->ConnectToSQLite(made->DatabaseFile));
         page.Constructor(db);
-        page.LoadPlaces = [this] { return places; };
-        page.SavePlaces = [this](const std::vector<DiagramScreen::Place>& p) {
-            places = p;
-            ++saves;
+        auto r = recorded;
+        page.LoadPlaces = [r] { return r->places; };
+        page.SavePlaces = [r](const std::vector<DiagramScreen::Place>& p) {
+            r->places = p;
+            ++r->saves;
         };
-        page.BoxOpened = [this](const std::string& n, bool) { opened.push_back(n); };
-        page.BoxSelected = [this](const std::string& n, bool) { selected.push_back(n); };
+        page.BoxOpened = [r](const std::string& n, bool) { r->opened.push_back(n); };
+        page.BoxSelected = [r](const std::string& n, bool) { r->selected.push_back(n); };
     }
     void Load() {
         page.Load(*db->SchemaObjects());
@@ -162,18 +173,18 @@ TEST(DiagramScreen, LoadsDrawsAndKeepsEveryBoxsPlace) {
 }
 
 TEST(DiagramScreen, PlacesNotWrittenYetAreWrittenWhenThePageGoes) {
-    std::vector<DiagramScreen::Place> kept;
+    std::shared_ptr<Recorded> recorded;
     std::weak_ptr<DiagramScreen> gone;
     {
         DiagramPage d(kShop);
-        d.page.SavePlaces = [&](const std::vector<DiagramScreen::Place>& p) { kept = p; };
         d.Load();
-        EXPECT_TRUE(kept.empty());
+        EXPECT_EQ(d.saves, 0);
+        recorded = d.recorded;
         gone = d.shown.page;
     }
     SimulatedInput::ProcessEvents();
     EXPECT_TRUE(gone.expired());
-    EXPECT_EQ(kept.size(), 6u);
+    EXPECT_EQ(recorded->places.size(), 6u);
 }
 
 TEST(DiagramScreen, ZoomsPansAndFits) {
