@@ -417,7 +417,9 @@ private:
     ThreadPtr mTransferThread;
     bool mTransferCancelled = false;
     std::shared_ptr<PushButton> mTransferCancelButton;
-    void RunTransfer(const std::string& what, std::function<std::function<void()>()> work);
+    void
+    RunTransfer(const std::string& what,
+                std::function<std::function<void()>(const DatabaseController::HoldingPtr&)> work);
     void ShowTransferCancel(bool shown);
     // Asks what to export and where, then runs the export.
     bool RunExportCommand(ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
