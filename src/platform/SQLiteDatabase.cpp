@@ -28,6 +28,7 @@ void DatabaseCore::ClearError() {
 }
 
 void DatabaseCore::SetError(int code, const std::string& message) {
+    ++failures;
     error = true;
     errorCode = code;
     errorMessage = message;
@@ -506,8 +507,11 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
 }
 
 void DatabaseCore::NoteChangesOutsideTransaction() {
-    if (db && sqlite3_get_autocommit(db))
+    if (db && sqlite3_get_autocommit(db)) {
         changesAtBegin = sqlite3_total_changes64(db);
+        if (outsideTransaction)
+            outsideTransaction();
+    }
 }
 
 bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
@@ -887,6 +891,7 @@ bool SQLiteSavepoint::Undo() {
     if (!mActive)
         return false;
     Ended();
+    ++mDB.mCore->failures;
     if (mOpenedTransaction)
         mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();
