@@ -32,6 +32,7 @@ ORV_ENTRY(FileMenu, QuitMenuItem, FileQuit, "E&xit", "", true)
 
 ORV_MENU(EditMenu, "&Edit")
 ORV_ENTRY(EditMenu, MenuItem, EditUndo, "&Undo", "Ctrl+Z", true)
+ORV_ENTRY(EditMenu, MenuItem, EditRedo, "&Redo", "Ctrl+Shift+Z", true)
 ORV_ENTRY(EditMenu, MenuItem, UntitledMenu1, "-", "", true)
 ORV_ENTRY(EditMenu, MenuItem, EditCut, "Cu&t", "Ctrl+X", true)
 ORV_ENTRY(EditMenu, MenuItem, EditCopy, "&Copy", "Ctrl+C", true)

@@ -1,5 +1,6 @@
 #include "db/DatabaseController.h"
 
+#include "db/ChangeHistory.h"
 #include "db/CsvImporter.h"
 #include "db/DBIndex.h"
 #include "db/DataExport.h"
@@ -139,6 +140,7 @@ SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
 }
 
 void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
+    mHistory.reset();
     DB = std::move(db);
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
@@ -146,6 +148,7 @@ void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
 
 void DatabaseController::Close() {
     StopHolder();
+    mHistory.reset();
     if (DB)
         DB->Close();
     mSchemaObjects.reset();
@@ -153,8 +156,11 @@ void DatabaseController::Close() {
 }
 
 void DatabaseController::Commit() {
-    if (DB && !mHeld)
+    if (DB && !mHeld) {
         DB->Commit();
+        if (mHistory && !DB->Error())
+            mHistory->Committed();
+    }
 }
 
 bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
@@ -167,6 +173,7 @@ bool DatabaseController::ConnectReadOnly(const FolderItem& file) {
 
 bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
     auto db = std::make_shared<SQLiteDatabase>();
+    mHistory.reset();
     DB = db;
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
@@ -176,7 +183,21 @@ bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
         return false;
     if (EnforceForeignKeys)
         db->SQLExecuteOne("PRAGMA foreign_keys = ON");
+    if (!db->IsReadOnly())
+        mHistory = std::make_shared<ChangeHistory>(db);
     return true;
+}
+
+DatabaseController::Change::Change(DatabaseController& controller, ChangeKind kind,
+                                   std::string what)
+    : mHistory(controller.mHistory.get()) {
+    if (mHistory)
+        mHistory->Begin(kind, std::move(what));
+}
+
+DatabaseController::Change::~Change() {
+    if (mHistory)
+        mHistory->End();
 }
 
 bool DatabaseController::IsReadOnly() const {
@@ -302,6 +323,7 @@ TextEncoding DatabaseController::DBEncoding() {
 }
 
 void DatabaseController::Rollback() {
+    // The history hears the engine's rollback itself.
     if (DB && !mHeld)
         DB->Rollback();
 }
@@ -605,6 +627,7 @@ CsvImportResult DatabaseController::ImportCsv(const FolderItem& file,
         r.Error = kNotOpen;
         return r;
     }
+    Change change(*this, ChangeKind::Import, "Import " + file.Name());
     return CsvImporter::Run(*db, file, options, progress);
 }
 

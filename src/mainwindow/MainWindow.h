@@ -158,6 +158,13 @@ public:
     virtual bool _TablesLoadData_Action();
     virtual bool _TablesOpenTableDetails_Action();
     virtual bool _TablesRenameTable_Action();
+    // Edit > Undo and Redo where no text field or editor has the focus: the
+    // newest change of the file's rows taken back or made again
+    // (MainWindowTransactions.cpp). A row changed since is not overwritten
+    // without asking: the user chooses to skip such rows or to cancel.
+    virtual bool _EditUndo_Action();
+    virtual bool _EditRedo_Action();
+    void UndoChange(bool redo);
 
     // ---- the database window's service to the shell (MainWindowOpening.cpp)
     // Opens the file in this blank window. A file that cannot be opened

@@ -5,6 +5,7 @@
 #include "app/AppShell.h"
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
+#include "db/ChangeHistory.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "widgets/SourceListFolder.h"
@@ -45,6 +46,8 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(TablesLoadData);
     ORV_BIND(TablesOpenTableDetails);
     ORV_BIND(TablesRenameTable);
+    ORV_BIND(EditUndo);
+    ORV_BIND(EditRedo);
 #undef ORV_BIND
     BindWindowMenuHandlers();
 }
@@ -70,6 +73,13 @@ void MainWindow::Event_WindowEnableMenuItems() {
     for (const MenuItemPtr& item : {MenuItemPtr(SQLCommit()), MenuItemPtr(SQLRollback())})
         if (item)
             item->Enabled = pending;
+    if (ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+        history && !mDBController->IsHeld()) {
+        if (MenuItemPtr undo = EditUndo())
+            undo->Enabled = history->CanUndo();
+        if (MenuItemPtr redo = EditRedo())
+            redo->Enabled = history->CanRedo();
+    }
     SQLEditorPage* page = SelectedSQLEditor();
     // Run SQL says when it runs only the selection.
     if (MenuItemPtr run = SQLRunSQL())

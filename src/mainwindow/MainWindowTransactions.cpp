@@ -7,6 +7,9 @@
 // Commit writes those first, Rollback and Discard drop them.
 #include "mainwindow/MainWindow.h"
 
+#include "db/ChangeHistory.h"
+#include "prefs/PreferencesModule.h"
+
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
@@ -164,12 +167,66 @@ void MainWindow::WatchTransactionEnd() {
     // The statement that ended the transaction may run on a cooperative
     // thread, inside a page's handler: the report waits for the event loop.
     std::weak_ptr<Timer> timer = mTransactionEndedTimer;
+    // What the change history says (it was cleared, a change too big to be
+    // undone) goes to the status bar, also while a run goes on.
+    if (ChangeHistory* history = mDBController->History())
+        history->OnNote = [this](const std::string& note) { UpdateStatus(note); };
     mDBController->SetTransactionEndedHandler([this, timer](const std::string& reason) {
         if (auto t = timer.lock()) {
             mTransactionEndedReason = reason;
             t->SetMode(Timer::kModeSingle);
         }
     });
+}
+
+bool MainWindow::_EditUndo_Action() {
+    UndoChange(false);
+    return true;
+}
+
+bool MainWindow::_EditRedo_Action() {
+    UndoChange(true);
+    return true;
+}
+
+void MainWindow::UndoChange(bool redo) {
+    ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+    if (!history || RefusedWhileHeld(redo ? "redone" : "undone"))
+        return;
+    const std::vector<ChangeEntryPtr> entries =
+        redo ? history->RedoEntries() : history->UndoEntries();
+    if (entries.empty())
+        return;
+    const std::string what = entries.back()->what;
+    ChangeHistory::Outcome outcome = redo ? history->Redo() : history->Undo();
+    if (!outcome.applied && !outcome.conflicts.empty()) {
+        std::string rows;
+        for (size_t i = 0; i < outcome.conflicts.size() && i < 10; ++i)
+            rows += outcome.conflicts[i].Text() + "\n";
+        if (outcome.conflicts.size() > 10)
+            rows += "and " + std::to_string(outcome.conflicts.size() - 10) + " more\n";
+        const std::string count = outcome.conflicts.size() == 1
+                                      ? std::string("1 row was")
+                                      : std::to_string(outcome.conflicts.size()) + " rows were";
+        MessageBox::Button answer = MessageBox::Ask(
+            count + " changed since \"" + what + "\": nothing was " + (redo ? "redone" : "undone") +
+                ". " + (redo ? "Redo" : "Undo") + " the other rows and leave these as they are?",
+            rows, {MessageBox::Button::Yes, MessageBox::Button::Cancel}, MessageBox::Kind::Caution);
+        if (answer != MessageBox::Button::Yes)
+            return;
+        outcome = redo ? history->Redo(true) : history->Undo(true);
+    }
+    if (!outcome.applied) {
+        MessageBox::ShowError(std::string(redo ? "The change could not be redone. "
+                                               : "The change could not be undone. ") +
+                              outcome.error);
+        return;
+    }
+    if (PreferencesModule::AutoCommit())
+        mDBController->Commit();
+    ShowFileAgain();
+    ShowPendingChanges();
+    UpdateStatus((redo ? "Redone: " : "Undone: ") + what);
 }
 
 void MainWindow::ReportTransactionEnded() {

@@ -1,4 +1,5 @@
 #include "pages/TableDetailsScreen.h"
+#include "db/ChangeHistory.h"
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
@@ -1384,7 +1385,10 @@ void TableDetailsScreen::PasteCells() {
             return;
         }
     // One unit: each changed cell is written as an edit writes it, and a
-    // failure takes back every cell written before it.
+    // failure takes back every cell written before it. One entry of the
+    // change history.
+    DatabaseController::Change change(*mController, ChangeKind::Paste,
+                                      "Paste into " + mRows->Name());
     DatabaseController::Unit unit(*mController);
     if (!unit.IsActive()) {
         SetStatus("Nothing pasted: " + mController->ErrorMessage());

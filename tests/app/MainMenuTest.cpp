@@ -41,6 +41,7 @@ const Expected kItems[] = {
     {"FileMenu", "FileQuit", "E&xit", "", true, "QuitMenuItem"},
     {"", "EditMenu", "&Edit", "", true, "MenuItem"},
     {"EditMenu", "EditUndo", "&Undo", "Ctrl+Z", true, "MenuItem"},
+    {"EditMenu", "EditRedo", "&Redo", "Ctrl+Shift+Z", true, "MenuItem"},
     {"EditMenu", "UntitledMenu1", "-", "", true, "MenuItem"},
     {"EditMenu", "EditCut", "Cu&t", "Ctrl+X", true, "MenuItem"},
     {"EditMenu", "EditCopy", "&Copy", "Ctrl+C", true, "MenuItem"},
@@ -170,7 +171,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 65u);
+    EXPECT_EQ(entries, 66u);
     EXPECT_EQ(separators, 13u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
