@@ -91,10 +91,16 @@ void BM_UndoUpdate(benchmark::State& state) {
 
 } // namespace
 
-ORVANE_BENCHMARK(BM_Insert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(
-    Smoke::Iterations(3));
-ORVANE_BENCHMARK(BM_Update)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(
-    Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_Insert)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_Update)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_UndoUpdate)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
 
 ORVANE_BENCHMARK_MAIN();

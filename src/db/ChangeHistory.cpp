@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -308,6 +309,9 @@ struct ChangeHistory::Impl {
     };
     std::vector<Table> tables;
     std::unordered_map<std::string, int> tableIndex;
+    // The table the hook heard last, and its count (-1: none).
+    int lastTable = -1;
+    int lastCount = -1;
 
     // One change as the hook heard it: op, table, key, the record before
     // (U, D) and after (I, U), in the arena.
@@ -737,30 +741,38 @@ struct ChangeHistory::Impl {
                     body.append(before);
                     ++count.deleted;
                 } else if (existedBefore && existsAfter && before != after) {
-                    const auto b = SplitRecord(before, t.columns.size());
-                    const auto a = SplitRecord(after, t.columns.size());
-                    if (b.size() != a.size())
-                        continue;
-                    std::string oldRec, newRec;
-                    putKey(oldRec);
-                    if (t.rowid)
-                        newRec.push_back(char(kUndefined));
-                    for (size_t i = 0; i < b.size(); ++i) {
-                        const bool key = !t.rowid && t.pk[i] > 0;
-                        const bool differs = b[i] != a[i];
-                        if (key || differs)
-                            oldRec.append(b[i]);
-                        else
-                            oldRec.push_back(char(kUndefined));
-                        if (differs && !key)
-                            newRec.append(a[i]);
-                        else
-                            newRec.push_back(char(kUndefined));
-                    }
                     body.push_back(char(SQLITE_UPDATE));
                     body.push_back(0);
-                    body += oldRec;
-                    body += newRec;
+                    // The old record: the key and the values that changed;
+                    // then the new one: the values that changed.
+                    for (int pass = 0; pass < 2; ++pass) {
+                        const bool oldPass = pass == 0;
+                        if (t.rowid) {
+                            if (oldPass)
+                                putKey(body);
+                            else
+                                body.push_back(char(kUndefined));
+                        }
+                        size_t ab = 0, aa = 0;
+                        for (size_t i = 0; i < t.columns.size(); ++i) {
+                            if (ab >= before.size() || aa >= after.size())
+                                break;
+                            const size_t nb = ValueSize(before.data() + ab);
+                            const size_t na = ValueSize(after.data() + aa);
+                            const std::string_view vb = before.substr(ab, nb);
+                            const std::string_view va = after.substr(aa, na);
+                            ab += nb;
+                            aa += na;
+                            const bool key = !t.rowid && t.pk[i] > 0;
+                            const bool differs = vb != va;
+                            if (oldPass && (key || differs))
+                                body.append(vb);
+                            else if (!oldPass && differs && !key)
+                                body.append(va);
+                            else
+                                body.push_back(char(kUndefined));
+                        }
+                    }
                     ++count.updated;
                 }
             }
@@ -791,6 +803,7 @@ struct ChangeHistory::Impl {
         schemaVersion = now;
         tables.clear();
         tableIndex.clear();
+        lastTable = -1;
         return true;
     }
 
@@ -859,8 +872,6 @@ struct ChangeHistory::Impl {
         }
     };
     Cache cache;
-    // Each table's row query during an apply.
-    std::unordered_map<std::string, std::string> selects;
 
     Outcome Apply(const std::string& changeset, bool skip) {
         Outcome outcome;
@@ -873,8 +884,10 @@ struct ChangeHistory::Impl {
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         std::vector<Retry> retries;
+        applyTables.clear();
+        lastApply = nullptr;
+        lastApplyName = nullptr;
         cache.clear();
-        selects.clear();
         {
             Iter it(changeset);
             if (!it.it)
@@ -901,6 +914,8 @@ struct ChangeHistory::Impl {
                 outcome.error = why;
             retries = std::move(left);
         }
+        applyTables.clear();
+        lastApply = nullptr;
         cache.clear();
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
         if (!outcome.error.empty() || (!outcome.conflicts.empty() && !skip)) {
@@ -915,11 +930,69 @@ struct ChangeHistory::Impl {
         return outcome;
     }
 
+    // What an apply needs of a table, made once per apply: its row query
+    // and statements (owned by the cache), the last UPDATE's columns.
+    struct ApplyTable {
+        const Table* table = nullptr;
+        std::string keyCondition, rowidName;
+        sqlite3_stmt* select = nullptr;
+        sqlite3_stmt* remove = nullptr;
+        sqlite3_stmt* insert = nullptr;
+        std::string insertSQL, removeSQL;
+        std::vector<bool> updated;
+        std::string updateSQL;
+        sqlite3_stmt* update = nullptr;
+    };
+    std::unordered_map<std::string, ApplyTable> applyTables;
+    const char* lastApplyName = nullptr;
+    ApplyTable* lastApply = nullptr;
+
+    ApplyTable* ApplyTableNamed(const char* name, Outcome& outcome) {
+        if (name == lastApplyName && lastApply)
+            return lastApply;
+        ApplyTable& a = applyTables[name];
+        if (!a.table) {
+            const Table& t = TableNamed(name);
+            a.table = &t;
+            a.keyCondition = KeyCondition(t);
+            a.rowidName = RowIDName(t);
+            std::string select = "SELECT ";
+            for (size_t i = 0; i < t.columns.size(); ++i)
+                select += (i ? ", " : "") + Sql::Quote(t.columns[i]);
+            select += " FROM main." + Sql::Quote(t.name) + " WHERE " + a.keyCondition;
+            a.select = cache.Get(h, select);
+            a.removeSQL = "DELETE FROM main." + Sql::Quote(t.name) + " WHERE " + a.keyCondition;
+            a.insertSQL = "INSERT INTO main." + Sql::Quote(t.name) + "(";
+            std::string marks;
+            if (t.rowid) {
+                a.insertSQL += a.rowidName;
+                marks = "?";
+            }
+            for (size_t i = 0; i < t.columns.size(); ++i) {
+                a.insertSQL += (marks.empty() ? "" : ", ") + Sql::Quote(t.columns[i]);
+                marks += marks.empty() ? "?" : ", ?";
+            }
+            a.insertSQL += ") VALUES(" + marks + ")";
+            a.remove = cache.Get(h, a.removeSQL);
+            a.insert = cache.Get(h, a.insertSQL);
+            if (!a.select || !a.remove || !a.insert) {
+                outcome.error = sqlite3_errmsg(h);
+                return nullptr;
+            }
+        }
+        lastApplyName = name;
+        lastApply = &a;
+        return &a;
+    }
+
     void ApplyOne(sqlite3_changeset_iter* it, Outcome& outcome, std::vector<Retry>& retries) {
         const char* name = nullptr;
         int nCol = 0, op = 0;
         sqlite3changeset_op(it, &name, &nCol, &op, nullptr);
-        const Table& t = TableNamed(name);
+        ApplyTable* a = ApplyTableNamed(name, outcome);
+        if (!a)
+            return;
+        const Table& t = *a->table;
         const size_t cols = t.columns.size();
         if (size_t(nCol) != cols + (t.rowid ? 1 : 0)) {
             outcome.error = "The table " + std::string(name) + " is not as it was.";
@@ -936,50 +1009,45 @@ struct ChangeHistory::Impl {
             sqlite3changeset_new(it, i, &v);
             return v;
         };
-        // The key's values, in key order, and its text.
-        std::vector<sqlite3_value*> key;
-        std::string keyText;
-        auto keyFrom = [&](auto value) {
-            if (t.rowid) {
-                key.push_back(value(0));
-                keyText = "rowid " + Literal(key[0]);
-                return;
-            }
+        // The key's values, in key order.
+        sqlite3_value* keys[2000];
+        size_t nKeys = 0;
+        auto value = [&](int i) { return op == SQLITE_INSERT ? newValue(i) : oldValue(i); };
+        if (t.rowid) {
+            keys[nKeys++] = value(0);
+        } else {
             for (size_t k = 1; k <= cols; ++k)
                 for (size_t i = 0; i < cols; ++i)
-                    if (size_t(t.pk[i]) == k) {
-                        key.push_back(value(int(i)));
-                        keyText += (keyText.empty() ? "" : ", ") + t.columns[i] + " = " +
-                                   Literal(key.back());
-                    }
+                    if (size_t(t.pk[i]) == k)
+                        keys[nKeys++] = value(int(i));
+        }
+        auto keyText = [&] {
+            if (t.rowid)
+                return "rowid " + Literal(keys[0]);
+            std::string text;
+            size_t n = 0;
+            for (size_t k = 1; k <= cols; ++k)
+                for (size_t i = 0; i < cols; ++i)
+                    if (size_t(t.pk[i]) == k)
+                        text +=
+                            (text.empty() ? "" : ", ") + t.columns[i] + " = " + Literal(keys[n++]);
+            return text;
         };
-        if (op == SQLITE_INSERT)
-            keyFrom(newValue);
-        else
-            keyFrom(oldValue);
         // The row as the file holds it now.
-        std::string& select = selects[t.name];
-        if (select.empty()) {
-            select = "SELECT ";
-            for (size_t i = 0; i < cols; ++i)
-                select += (i ? ", " : "") + Sql::Quote(t.columns[i]);
-            select += " FROM main." + Sql::Quote(t.name) + " WHERE " + KeyCondition(t);
-        }
-        sqlite3_stmt* row = cache.Get(h, select);
-        if (!row) {
-            outcome.error = sqlite3_errmsg(h);
-            return;
-        }
-        for (size_t i = 0; i < key.size(); ++i)
-            sqlite3_bind_value(row, int(i + 1), key[i]);
+        sqlite3_stmt* row = a->select;
+        sqlite3_reset(row);
+        for (size_t i = 0; i < nKeys; ++i)
+            sqlite3_bind_value(row, int(i + 1), keys[i]);
         const bool exists = sqlite3_step(row) == SQLITE_ROW;
         auto found = [&](size_t i) { return sqlite3_column_value(row, int(i)); };
         auto conflict = [&](const std::string& column, const std::string& expected,
                             const std::string& seen) {
-            outcome.conflicts.push_back({t.name, keyText, column, expected, seen});
+            outcome.conflicts.push_back({t.name, keyText(), column, expected, seen});
         };
-        std::string sql;
-        std::vector<sqlite3_value*> values;
+        sqlite3_stmt* write = nullptr;
+        const std::string* sql = nullptr;
+        sqlite3_value* values[2100];
+        size_t nValues = 0;
         if (op == SQLITE_DELETE) {
             if (!exists)
                 return; // as the apply would leave it
@@ -991,8 +1059,10 @@ struct ChangeHistory::Impl {
                 }
             if (!same)
                 return;
-            sql = "DELETE FROM main." + Sql::Quote(t.name) + " WHERE " + KeyCondition(t);
-            values = key;
+            write = a->remove;
+            sql = &a->removeSQL;
+            for (size_t i = 0; i < nKeys; ++i)
+                values[nValues++] = keys[i];
         } else if (op == SQLITE_INSERT) {
             if (exists) {
                 bool same = true;
@@ -1002,19 +1072,10 @@ struct ChangeHistory::Impl {
                     conflict("", "no row", "a row with this key");
                 return;
             }
-            sql = "INSERT INTO main." + Sql::Quote(t.name) + "(";
-            std::string marks;
-            if (t.rowid) {
-                sql += RowIDName(t);
-                marks = "?";
-                values.push_back(newValue(0));
-            }
-            for (size_t i = 0; i < cols; ++i) {
-                sql += (values.empty() ? "" : ", ") + Sql::Quote(t.columns[i]);
-                marks += values.empty() ? "?" : ", ?";
-                values.push_back(newValue(int(i) + off));
-            }
-            sql += ") VALUES(" + marks + ")";
+            write = a->insert;
+            sql = &a->insertSQL;
+            for (int i = 0; i < nCol; ++i)
+                values[nValues++] = newValue(i);
         } else {
             if (!exists) {
                 conflict("", "a row", "no row");
@@ -1038,38 +1099,68 @@ struct ChangeHistory::Impl {
                 }
                 return;
             }
-            sql = "UPDATE main." + Sql::Quote(t.name) + " SET ";
-            int n = 0;
-            for (size_t i = 0; i < cols; ++i)
-                if (sqlite3_value* v = newValue(int(i) + off)) {
-                    sql += (n++ ? ", " : "") + Sql::Quote(t.columns[i]) + " = ?";
-                    values.push_back(v);
+            // The statement for this set of columns: the last one's, mostly.
+            bool sameColumns = a->update && a->updated.size() == cols;
+            for (size_t i = 0; i < cols && sameColumns; ++i)
+                sameColumns = a->updated[i] == (newValue(int(i) + off) != nullptr);
+            if (!sameColumns) {
+                a->updated.assign(cols, false);
+                std::string set;
+                for (size_t i = 0; i < cols; ++i)
+                    if (newValue(int(i) + off)) {
+                        a->updated[i] = true;
+                        set += (set.empty() ? "" : ", ") + Sql::Quote(t.columns[i]) + " = ?";
+                    }
+                // The key's parameters follow the new values.
+                std::string where;
+                const std::string condition = a->keyCondition;
+                size_t n = 0;
+                for (size_t i = 0; i < cols; ++i)
+                    n += a->updated[i] ? 1 : 0;
+                for (size_t at = 0; at < condition.size(); ++at) {
+                    if (condition[at] == '?' && at + 1 < condition.size() &&
+                        std::isdigit(static_cast<unsigned char>(condition[at + 1]))) {
+                        size_t end = at + 1;
+                        while (end < condition.size() &&
+                               std::isdigit(static_cast<unsigned char>(condition[end])))
+                            ++end;
+                        where += "?" + std::to_string(
+                                           n + std::stoul(condition.substr(at + 1, end - at - 1)));
+                        at = end - 1;
+                    } else {
+                        where += condition[at];
+                    }
                 }
-            // The key's parameters follow the new values.
-            std::string where = KeyCondition(t);
-            for (size_t k = key.size(); k >= 1; --k) {
-                const std::string from = "?" + std::to_string(k);
-                const std::string to = "?" + std::to_string(values.size() + k);
-                where.replace(where.rfind(from), from.size(), to);
+                a->updateSQL =
+                    "UPDATE main." + Sql::Quote(t.name) + " SET " + set + " WHERE " + where;
+                a->update = cache.Get(h, a->updateSQL);
+                if (!a->update) {
+                    outcome.error = sqlite3_errmsg(h);
+                    return;
+                }
             }
-            sql += " WHERE " + where;
-            values.insert(values.end(), key.begin(), key.end());
+            write = a->update;
+            sql = &a->updateSQL;
+            for (size_t i = 0; i < cols; ++i)
+                if (sqlite3_value* v = newValue(int(i) + off))
+                    values[nValues++] = v;
+            for (size_t i = 0; i < nKeys; ++i)
+                values[nValues++] = keys[i];
         }
         sqlite3_reset(row);
-        sqlite3_stmt* write = cache.Get(h, sql);
-        for (size_t i = 0; write && i < values.size(); ++i)
+        sqlite3_reset(write);
+        for (size_t i = 0; i < nValues; ++i)
             sqlite3_bind_value(write, int(i + 1), values[i]);
-        const int rc = write ? sqlite3_step(write) : sqlite3_errcode(h);
-        if (write)
-            sqlite3_reset(write);
+        const int rc = sqlite3_step(write);
+        sqlite3_reset(write);
         if (rc == SQLITE_DONE)
             return;
         if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
             Retry r;
-            r.sql = sql;
-            for (sqlite3_value* v : values) {
+            r.sql = *sql;
+            for (size_t i = 0; i < nValues; ++i) {
                 std::string enc;
-                PutValue(enc, v);
+                PutValue(enc, values[i]);
                 r.values.push_back(enc);
             }
             retries.push_back(std::move(r));
