@@ -48,6 +48,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(TablesRenameTable);
     ORV_BIND(EditUndo);
     ORV_BIND(EditRedo);
+    ORV_BIND(DatabaseChanges);
 #undef ORV_BIND
     BindWindowMenuHandlers();
 }

@@ -54,6 +54,9 @@ int64_t MainWindow::PendingChangeCount() const {
 }
 
 void MainWindow::ShowPendingChanges() {
+    // The Changes window follows the history while it is open.
+    if (mChangesWindow && mChangesWindow->IsOpen() && mDBController && !mDBController->IsHeld())
+        mChangesWindow->ReloadIfChanged();
     const int64_t n = PendingChangeCount();
     if (n == mShownPending)
         return;
@@ -180,25 +183,53 @@ void MainWindow::WatchTransactionEnd() {
 }
 
 bool MainWindow::_EditUndo_Action() {
-    UndoChange(false);
+    ApplyChange(ChangeStep::Undo);
     return true;
 }
 
 bool MainWindow::_EditRedo_Action() {
-    UndoChange(true);
+    ApplyChange(ChangeStep::Redo);
     return true;
 }
 
-void MainWindow::UndoChange(bool redo) {
+bool MainWindow::_DatabaseChanges_Action() {
     ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
-    if (!history || RefusedWhileHeld(redo ? "redone" : "undone"))
+    if (!history)
+        return true;
+    if (!mChangesWindow || !mChangesWindow->IsOpen()) {
+        mChangesWindow = Window::New<ChangesWindow>();
+        std::weak_ptr<Object> self = weak_from_this();
+        mChangesWindow->Revert = [this, self](int64_t id) {
+            if (self.lock())
+                ApplyChange(ChangeStep::Revert, id);
+        };
+    }
+    mChangesWindow->SetTitle("Changes \u2014 " + mDBController->DatabaseFile().Name());
+    mChangesWindow->ShowHistory(history);
+    mChangesWindow->Show();
+    return true;
+}
+
+void MainWindow::ApplyChange(ChangeStep step, int64_t id) {
+    ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+    const bool redo = step == ChangeStep::Redo;
+    const std::string done = redo ? "redone" : step == ChangeStep::Undo ? "undone" : "reverted";
+    if (!history || RefusedWhileHeld(done))
         return;
     const std::vector<ChangeEntryPtr> entries =
         redo ? history->RedoEntries() : history->UndoEntries();
-    if (entries.empty())
+    std::string what;
+    for (const ChangeEntryPtr& e : entries)
+        if (step != ChangeStep::Revert || e->id == id)
+            what = e->what;
+    if (entries.empty() || what.empty())
         return;
-    const std::string what = entries.back()->what;
-    ChangeHistory::Outcome outcome = redo ? history->Redo() : history->Undo();
+    auto apply = [&](bool skip) {
+        return step == ChangeStep::Redo   ? history->Redo(skip)
+               : step == ChangeStep::Undo ? history->Undo(skip)
+                                          : history->Revert(id, skip);
+    };
+    ChangeHistory::Outcome outcome = apply(false);
     if (!outcome.applied && !outcome.conflicts.empty()) {
         std::string rows;
         for (size_t i = 0; i < outcome.conflicts.size() && i < 10; ++i)
@@ -208,25 +239,29 @@ void MainWindow::UndoChange(bool redo) {
         const std::string count = outcome.conflicts.size() == 1
                                       ? std::string("1 row was")
                                       : std::to_string(outcome.conflicts.size()) + " rows were";
+        const std::string verb = redo ? "Redo" : step == ChangeStep::Undo ? "Undo" : "Revert";
         MessageBox::Button answer = MessageBox::Ask(
-            count + " changed since \"" + what + "\": nothing was " + (redo ? "redone" : "undone") +
-                ". " + (redo ? "Redo" : "Undo") + " the other rows and leave these as they are?",
+            count + " changed since \"" + what + "\": nothing was " + done + ". " + verb +
+                " the other rows and leave these as they are?",
             rows, {MessageBox::Button::Yes, MessageBox::Button::Cancel}, MessageBox::Kind::Caution);
         if (answer != MessageBox::Button::Yes)
             return;
-        outcome = redo ? history->Redo(true) : history->Undo(true);
+        outcome = apply(true);
     }
     if (!outcome.applied) {
-        MessageBox::ShowError(std::string(redo ? "The change could not be redone. "
-                                               : "The change could not be undone. ") +
-                              outcome.error);
+        MessageBox::ShowError("The change could not be " + done + ". " + outcome.error);
         return;
     }
     if (PreferencesModule::AutoCommit())
         mDBController->Commit();
     ShowFileAgain();
     ShowPendingChanges();
-    UpdateStatus((redo ? "Redone: " : "Undone: ") + what);
+    if (mChangesWindow && mChangesWindow->IsOpen())
+        mChangesWindow->Reload();
+    UpdateStatus(std::string(redo                       ? "Redone: "
+                             : step == ChangeStep::Undo ? "Undone: "
+                                                        : "Reverted: ") +
+                 what);
 }
 
 void MainWindow::ReportTransactionEnded() {

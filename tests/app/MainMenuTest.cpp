@@ -64,6 +64,7 @@ const Expected kItems[] = {
     {"DatabaseMenu", "TablesDropTable", "&Drop...", "", false, "MenuItem"},
     {"DatabaseMenu", "TablesSeparator2", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseRefresh", "Re&fresh", "Ctrl+R", true, "MenuItem"},
+    {"DatabaseMenu", "DatabaseChanges", "Changes...", "", true, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -171,7 +172,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 66u);
+    EXPECT_EQ(entries, 67u);
     EXPECT_EQ(separators, 13u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {

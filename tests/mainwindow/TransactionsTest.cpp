@@ -367,3 +367,42 @@ TEST_F(TransactionsTest, UndoAndRedoOfAnEditAskBeforeOverwritingAnotherProgramsC
               "item rowid 1: name expected 'quill', found 'nib'\n");
     EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "nib");
 }
+
+// Database > Changes... lists the entries newest first, marks the pending
+// ones, shows an entry's rows and the statements that undo and redo it,
+// and reverts an older entry as a new one.
+TEST_F(TransactionsTest, TheChangesWindowShowsAndRevertsAnOlderEntry) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file = MakeDatabase(
+        "shop.db", {"CREATE TABLE item(name)", "INSERT INTO item VALUES ('pen'), ('ink')"});
+    auto w = WithTable(file, "item");
+    Edit(*w, 0, 0, "quill");
+    Edit(*w, 1, 0, "wax");
+    ASSERT_TRUE(w->HandleMenuAction("DatabaseChanges"));
+    std::shared_ptr<ChangesWindow> changes = w->ChangesWin();
+    ASSERT_TRUE(changes);
+    Listbox& list = *changes->EntryList();
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Cell(0, 1), "Cell edit");
+    EXPECT_EQ(list.Cell(0, 3), "pending");
+    EXPECT_EQ(list.Cell(0, 4), "item (1 updated)");
+    list.SetListIndex(1);
+    EXPECT_EQ(changes->Details()->Text(),
+              "Edit cell item.name\n\nUpdated item rowid 1: name 'pen' \xE2\x86\x92 'quill'\n\n"
+              "-- Undo\nUPDATE \"item\" SET \"name\" = 'pen' WHERE rowid = 1;\n\n"
+              "-- Redo\nUPDATE \"item\" SET \"name\" = 'quill' WHERE rowid = 1;\n");
+    MessageBox::BeginScript();
+    changes->RevertButton()->Event_Action();
+    WaitForRows(*w);
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 0), "pen");
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(1, 0), "wax");
+    ASSERT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.Cell(0, 1), "Revert");
+    // Committed, the entries say so.
+    w->Commit();
+    w->ShowPendingChanges();
+    EXPECT_EQ(list.Cell(0, 3), "committed");
+    EXPECT_EQ(FileValue(file, "SELECT group_concat(name) FROM item"), "pen,wax");
+    changes->Close();
+}
