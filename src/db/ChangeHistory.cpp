@@ -211,8 +211,11 @@ struct Stmt {
 
 struct Iter {
     sqlite3_changeset_iter* it = nullptr;
-    explicit Iter(const std::string& cs) {
-        if (sqlite3changeset_start(&it, int(cs.size()), const_cast<char*>(cs.data())) != SQLITE_OK)
+    // inverted: the changes as their inverse (the module inverts each as it
+    // reads it, without a copy of the whole).
+    explicit Iter(const std::string& cs, bool inverted = false) {
+        if (sqlite3changeset_start_v2(&it, int(cs.size()), const_cast<char*>(cs.data()),
+                                      inverted ? SQLITE_CHANGESETSTART_INVERT : 0) != SQLITE_OK)
             it = nullptr;
     }
     ~Iter() {
@@ -697,17 +700,20 @@ struct ChangeHistory::Impl {
             if (!std::is_sorted(changes.begin(), changes.end(), less))
                 std::stable_sort(changes.begin(), changes.end(), less);
             ChangeTableCount count{t.name};
-            std::string header;
+            // The table's header, then its changes straight after it; a
+            // table whose changes all cancel out leaves none.
+            const size_t tableAt = out.size();
             const size_t nCol = t.columns.size() + (t.rowid ? 1 : 0);
-            header.push_back('T');
-            PutVarint(header, nCol);
+            out.push_back('T');
+            PutVarint(out, nCol);
             if (t.rowid)
-                header.push_back(1);
+                out.push_back(1);
             for (size_t i = 0; i < t.columns.size(); ++i)
-                header.push_back(char(t.rowid ? 0 : t.pk[i]));
-            header += t.name;
-            header.push_back('\0');
-            std::string body;
+                out.push_back(char(t.rowid ? 0 : t.pk[i]));
+            out += t.name;
+            out.push_back('\0');
+            const size_t bodyAt = out.size();
+            std::string& body = out;
             std::string current;
             for (size_t g = 0; g < changes.size();) {
                 size_t e = g + 1;
@@ -776,10 +782,10 @@ struct ChangeHistory::Impl {
                     ++count.updated;
                 }
             }
-            if (body.empty())
+            if (out.size() == bodyAt) {
+                out.resize(tableAt);
                 continue;
-            out += header;
-            out += body;
+            }
             entry.tables.push_back(count);
             entry.columns.push_back({t.name, t.columns});
         }
@@ -873,7 +879,7 @@ struct ChangeHistory::Impl {
     };
     Cache cache;
 
-    Outcome Apply(const std::string& changeset, bool skip) {
+    Outcome Apply(const std::string& changeset, bool inverted, bool skip) {
         Outcome outcome;
         SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
         if (!unit.IsActive()) {
@@ -889,7 +895,7 @@ struct ChangeHistory::Impl {
         lastApplyName = nullptr;
         cache.clear();
         {
-            Iter it(changeset);
+            Iter it(changeset, inverted);
             if (!it.it)
                 outcome.error = "The change's record cannot be read.";
             while (outcome.error.empty() && it.Next())
@@ -942,7 +948,91 @@ struct ChangeHistory::Impl {
         std::vector<bool> updated;
         std::string updateSQL;
         sqlite3_stmt* update = nullptr;
+        // The writes that check the row in their WHERE (it holds exactly
+        // the values the change expects): one statement per row when the
+        // row is as expected, which most are.
+        sqlite3_stmt* checkedRemove = nullptr;
+        std::vector<bool> checkedColumns;
+        sqlite3_stmt* checkedUpdate = nullptr;
     };
+
+    // " AND +c IS ?n COLLATE BINARY AND typeof(+c) = typeof(?n)": the column
+    // holds exactly the value bound as ?n (its storage class too).
+    static std::string Holds(const std::string& column, size_t n) {
+        const std::string p = "?" + std::to_string(n);
+        const std::string c = "+" + Sql::Quote(column);
+        return " AND " + c + " IS " + p + " COLLATE BINARY AND typeof(" + c + ") = typeof(" + p +
+               ")";
+    }
+
+    // Tries the write checked against the row; true when it wrote the row.
+    template <class Old, class New>
+    bool CheckedWrite(ApplyTable& a, int op, sqlite3_value* const* keys, size_t nKeys,
+                      const Old& oldValue, const New& newValue) {
+        const Table& t = *a.table;
+        const size_t cols = t.columns.size();
+        const int off = t.rowid ? 1 : 0;
+        sqlite3_stmt* s = nullptr;
+        if (op == SQLITE_DELETE) {
+            if (!a.checkedRemove) {
+                std::string sql = a.removeSQL;
+                for (size_t i = 0; i < cols; ++i)
+                    sql += Holds(t.columns[i], nKeys + i + 1);
+                a.checkedRemove = cache.Get(h, sql);
+            }
+            s = a.checkedRemove;
+            if (!s)
+                return false;
+            sqlite3_reset(s);
+            for (size_t i = 0; i < cols; ++i)
+                sqlite3_bind_value(s, int(nKeys + i + 1), oldValue(int(i) + off));
+        } else if (op == SQLITE_UPDATE) {
+            bool same = a.checkedUpdate && a.checkedColumns.size() == cols;
+            for (size_t i = 0; i < cols && same; ++i)
+                same = a.checkedColumns[i] == (newValue(int(i) + off) != nullptr);
+            if (!same) {
+                a.checkedColumns.assign(cols, false);
+                size_t m = 0;
+                for (size_t i = 0; i < cols; ++i)
+                    if (newValue(int(i) + off)) {
+                        a.checkedColumns[i] = true;
+                        ++m;
+                    }
+                std::string set, check;
+                size_t n = 0;
+                for (size_t i = 0; i < cols; ++i)
+                    if (a.checkedColumns[i]) {
+                        ++n;
+                        set += (n > 1 ? ", " : "") + Sql::Quote(t.columns[i]) + " = ?" +
+                               std::to_string(nKeys + n);
+                        check += Holds(t.columns[i], nKeys + m + n);
+                    }
+                a.checkedUpdate = cache.Get(h, "UPDATE main." + Sql::Quote(t.name) + " SET " + set +
+                                                   " WHERE " + a.keyCondition + check);
+            }
+            s = a.checkedUpdate;
+            if (!s)
+                return false;
+            sqlite3_reset(s);
+            size_t m = 0;
+            for (size_t i = 0; i < cols; ++i)
+                m += a.checkedColumns[i] ? 1 : 0;
+            size_t n = 0;
+            for (size_t i = 0; i < cols; ++i)
+                if (a.checkedColumns[i]) {
+                    ++n;
+                    sqlite3_bind_value(s, int(nKeys + n), newValue(int(i) + off));
+                    sqlite3_bind_value(s, int(nKeys + m + n), oldValue(int(i) + off));
+                }
+        } else {
+            return false;
+        }
+        for (size_t i = 0; i < nKeys; ++i)
+            sqlite3_bind_value(s, int(i + 1), keys[i]);
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE && sqlite3_changes(h) == 1;
+    }
     std::unordered_map<std::string, ApplyTable> applyTables;
     const char* lastApplyName = nullptr;
     ApplyTable* lastApply = nullptr;
@@ -1033,6 +1123,8 @@ struct ChangeHistory::Impl {
                             (text.empty() ? "" : ", ") + t.columns[i] + " = " + Literal(keys[n++]);
             return text;
         };
+        if (op != SQLITE_INSERT && CheckedWrite(*a, op, keys, nKeys, oldValue, newValue))
+            return;
         // The row as the file holds it now.
         sqlite3_stmt* row = a->select;
         sqlite3_reset(row);
@@ -1348,7 +1440,7 @@ ChangeHistory::Outcome ChangeHistory::Undo(bool skipConflicts) {
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
     m.applying = true;
-    Outcome o = m.Apply(Impl::Inverted(entry->changeset), skipConflicts);
+    Outcome o = m.Apply(entry->changeset, true, skipConflicts);
     m.applying = false;
     if (o.applied) {
         m.undo.pop_back();
@@ -1368,7 +1460,7 @@ ChangeHistory::Outcome ChangeHistory::Redo(bool skipConflicts) {
         return Refused("There is nothing to redo.");
     std::shared_ptr<ChangeEntry> entry = m.redo.back();
     m.applying = true;
-    Outcome o = m.Apply(entry->changeset, skipConflicts);
+    Outcome o = m.Apply(entry->changeset, false, skipConflicts);
     m.applying = false;
     if (o.applied) {
         m.redo.pop_back();
@@ -1393,7 +1485,7 @@ ChangeHistory::Outcome ChangeHistory::Revert(int64_t id, bool skipConflicts) {
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
     Begin(ChangeKind::Revert, "Revert: " + entry->what);
-    Outcome o = m.Apply(Impl::Inverted(entry->changeset), skipConflicts);
+    Outcome o = m.Apply(entry->changeset, true, skipConflicts);
     if (!o.applied) {
         // Nothing stayed: nothing to keep.
         m.log.clear();
