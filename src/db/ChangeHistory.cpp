@@ -797,6 +797,20 @@ struct ChangeHistory::Impl {
         entry->pending = Pending();
         undo.push_back(std::move(entry));
         redo.clear();
+        // The oldest entries go when the history would pass its bound.
+        size_t total = 0;
+        for (const auto& e : undo)
+            total += e->changeset.size();
+        size_t dropped = 0;
+        while (total > owner.TotalLimitBytes && undo.size() - dropped > 1)
+            total -= undo[dropped++]->changeset.size();
+        if (dropped) {
+            undo.erase(undo.begin(), undo.begin() + std::ptrdiff_t(dropped));
+            owner.mNote = "The oldest changes were dropped from the history to keep it under " +
+                          std::to_string(owner.TotalLimitBytes >> 20) + " MB.";
+            if (owner.OnNote)
+                owner.OnNote(owner.mNote);
+        }
         SaveIfCommitted();
     }
 
@@ -804,7 +818,8 @@ struct ChangeHistory::Impl {
     // recorded.
     bool SchemaChangedSince() {
         const std::optional<int64_t> now = db->SchemaVersion();
-        if (now == schemaVersion)
+        // Not known now (a statement stands in its step): not a change.
+        if (!now || now == schemaVersion)
             return false;
         schemaVersion = now;
         tables.clear();

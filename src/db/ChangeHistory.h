@@ -34,7 +34,8 @@
 // and cannot be undone (OnNote hears so while the work still runs); a change
 // the history cannot take back exactly (a virtual table's, an attached or
 // temporary database's, a table with generated columns) makes its entry not
-// undoable; a schema change, a VACUUM or a change of the schema by another
+// undoable; the oldest entries go when all of them would hold more than
+// TotalLimitBytes; a schema change, a VACUUM or a change of the schema by another
 // program clears the history, with a note (Note) saying why. A Rollback
 // takes the history back to what it was at the last commit.
 #include "platform/Variant.h"
@@ -156,6 +157,9 @@ public:
 
     // An entry's changeset may grow to this many bytes.
     size_t LimitBytes = size_t(256) << 20;
+    // The entries' changesets together: past it the oldest entries go (the
+    // newest one always stays).
+    size_t TotalLimitBytes = size_t(1024) << 20;
     // Whether changes are recorded at all (the benchmarks' comparison).
     bool Recording = true;
 

@@ -173,7 +173,10 @@ void MainWindow::WatchTransactionEnd() {
     // What the change history says (it was cleared, a change too big to be
     // undone) goes to the status bar, also while a run goes on.
     if (ChangeHistory* history = mDBController->History())
-        history->OnNote = [this](const std::string& note) { UpdateStatus(note); };
+        history->OnNote = [this, self = weak_from_this()](const std::string& note) {
+            if (self.lock())
+                UpdateStatus(note);
+        };
     mDBController->SetTransactionEndedHandler([this, timer](const std::string& reason) {
         if (auto t = timer.lock()) {
             mTransactionEndedReason = reason;

@@ -269,6 +269,15 @@ TEST(ChangeHistory, ChangesItCannotTakeBackAreSaid) {
     EXPECT_EQ(f.history->UndoEntries().back()->RowCount(), 204);
     EXPECT_NE(f.history->Undo().error.find("too large"), std::string::npos);
 
+    // Past the bound of the whole history the oldest entries go.
+    f.history->TotalLimitBytes = 100;
+    f.Change(ChangeKind::CellEdit, "UPDATE keyed SET name = 'x' || name");
+    f.Change(ChangeKind::CellEdit, "UPDATE keyed SET name = 'y' || name");
+    EXPECT_EQ(f.history->UndoEntries().size(), 1u);
+    EXPECT_EQ(notes.back(),
+              "The oldest changes were dropped from the history to keep it under 0 MB.");
+    f.history->TotalLimitBytes = size_t(1) << 30;
+
     // A virtual table's change, and a VACUUM, end the history.
     f.db->Commit();
     f.db->SQLExecute("CREATE VIRTUAL TABLE words USING fts5(w)");
