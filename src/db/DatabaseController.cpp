@@ -160,7 +160,23 @@ void DatabaseController::Commit() {
         DB->Commit();
         if (mHistory && !DB->Error())
             mHistory->Committed();
+        ApplyForeignKeys();
     }
+}
+
+void DatabaseController::SetEnforceForeignKeys(bool on) {
+    mForeignKeysToApply = mForeignKeysToApply || on != EnforceForeignKeys;
+    EnforceForeignKeys = on;
+    ApplyForeignKeys();
+}
+
+void DatabaseController::ApplyForeignKeys() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!mForeignKeysToApply || !db || !db->IsConnected() || mHeld || db->InTransaction())
+        return;
+    mForeignKeysToApply = false;
+    db->SQLExecuteOne(EnforceForeignKeys ? "PRAGMA foreign_keys = ON"
+                                         : "PRAGMA foreign_keys = OFF");
 }
 
 bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
@@ -286,6 +302,10 @@ PragmaSettings::Result DatabaseController::ApplySetting(const std::string& name,
         result.Message = BusyMessage();
         return result;
     }
+    if (db->IsReadOnly()) {
+        result.Message = "The database is open read-only: its settings cannot be changed.";
+        return result;
+    }
     return PragmaSettings::Apply(*db, name, value);
 }
 
@@ -324,8 +344,10 @@ TextEncoding DatabaseController::DBEncoding() {
 
 void DatabaseController::Rollback() {
     // The history hears the engine's rollback itself.
-    if (DB && !mHeld)
+    if (DB && !mHeld) {
         DB->Rollback();
+        ApplyForeignKeys();
+    }
 }
 
 void DatabaseController::RequireConnection() const {

@@ -74,7 +74,12 @@ bool MainWindow::OpenDatabase(const FolderItem& file, const OpenRequest& request
             ShowOpenFailure(file, message);
             return false;
         }
-    } else if (!controller->ConnectToSQLite(file) && !OpenReadOnlyInstead(*controller, file)) {
+    } else if (controller->ConnectToSQLite(file)) {
+        if (controller->IsReadOnly())
+            MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
+                             "\" cannot be written, so it is open read-only: it can be read but "
+                             "not changed.");
+    } else if (!OpenReadOnlyInstead(*controller, file)) {
         // Nothing is recorded for a file that cannot be opened, and the
         // window stays blank.
         return false;
@@ -113,6 +118,11 @@ bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const Folde
     controller.Close();
     ShowOpenFailure(file, message);
     return false;
+}
+
+void MainWindow::PreferencesChanged() {
+    if (mDBController)
+        mDBController->SetEnforceForeignKeys(PreferencesModule::EnforceForeignKeys());
 }
 
 void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message) {
@@ -522,7 +532,7 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
         // What was typed into a grid goes in as File > Exit puts it in, and
         // the close commits it; nothing is shown or asked.
         for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
-            if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(i).get()))
+            if (auto* page = dynamic_cast<TableTabCalls*>(Tabs()->Screen(i).get()))
                 page->FinishTypedInput(false);
         return false;
     }
@@ -534,7 +544,7 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
     // What was typed into a grid and not yet saved goes in as leaving its
     // row would put it in, before the window commits.
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
-        if (!MayCloseTablePage(i))
+        if (!MayCloseTableDetailsScreen(i))
             return true;
     if (!CommitBeforeClose())
         return true;

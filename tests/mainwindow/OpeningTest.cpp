@@ -553,7 +553,7 @@ TEST_F(MainWindowTest, NamesAreFoundInAnyCaseAndTheExactOneFirst) {
     EXPECT_TRUE(ItemNamed(*again, lower)->selected());
     EXPECT_EQ(again->CurrentObject()->Name, lower);
     for (int64_t i = 1; i < 3; ++i) {
-        auto* page = dynamic_cast<TableDetailsPage*>(again->Tabs()->Screen(i).get());
+        auto* page = dynamic_cast<TableTabCalls*>(again->Tabs()->Screen(i).get());
         ASSERT_TRUE(page && page->Table());
         EXPECT_EQ(page->Table()->Name, saved[size_t(i)]);
     }
@@ -805,4 +805,27 @@ TEST_F(MainWindowTest, TheOpenRequestsTablePageAndScriptFollowTheOpen) {
         w->CloseWindow(true);
         RecordingSQLEditorPage::Commands.clear();
     }
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeWrittenOpensReadOnlyWithANote) {
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
+    const FolderItem file = MusicDatabase("locked.db");
+    ASSERT_EQ(chmod(file.Path().c_str(), 0444), 0);
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenDatabase(file));
+    w->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The database \"locked.db\" cannot be written, "
+                                                   "so it is open read-only: it can be read but "
+                                                   "not changed."});
+    EXPECT_EQ(w->Title(), "locked.db (read-only)");
+    EXPECT_TRUE(w->DBController()->IsReadOnly());
+    // The database page's settings say why they cannot change.
+    const PragmaSettings::Result result =
+        w->DBController()->ApplySetting("user_version", "7", nullptr);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, "The database is open read-only: its settings cannot be changed.");
+    w->CloseWindow(true);
+    chmod(file.Path().c_str(), 0644);
 }
