@@ -84,6 +84,7 @@ ORV_ENTRY(ToolsMenu, MenuItem, DatabaseVacuumDatabase, "Vacuum...", "Ctrl+Shift+
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseIntegrityCheck, "Integrity Check...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseForeignKeyCheck, "Foreign Key Check...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseAnalyze, "&Analyze...", "", true)
+ORV_ENTRY(ToolsMenu, MenuItem, ToolsCompareWithDatabase, "Compare with Database...", "", true)
 
 ORV_MENU(WindowMenu, "&Window")
 ORV_ENTRY(WindowMenu, MenuItem, WindowMinimize, "Minimize", "", true)
