@@ -41,6 +41,7 @@ const Expected kItems[] = {
     {"FileMenu", "FileQuit", "E&xit", "", true, "QuitMenuItem"},
     {"", "EditMenu", "&Edit", "", true, "MenuItem"},
     {"EditMenu", "EditUndo", "&Undo", "Ctrl+Z", true, "MenuItem"},
+    {"EditMenu", "EditRedo", "&Redo", "Ctrl+Shift+Z", true, "MenuItem"},
     {"EditMenu", "UntitledMenu1", "-", "", true, "MenuItem"},
     {"EditMenu", "EditCut", "Cu&t", "Ctrl+X", true, "MenuItem"},
     {"EditMenu", "EditCopy", "&Copy", "Ctrl+C", true, "MenuItem"},
@@ -69,6 +70,7 @@ const Expected kItems[] = {
     {"DatabaseMenu", "DiagramZoomIn", "Zoom In", "", false, "MenuItem"},
     {"DatabaseMenu", "DiagramZoomOut", "Zoom Out", "", false, "MenuItem"},
     {"DatabaseMenu", "DiagramZoomToFit", "Zoom to Fit", "Ctrl+0", false, "MenuItem"},
+    {"DatabaseMenu", "DatabaseChanges", "Changes...", "", true, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -182,7 +184,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 72u);
+    EXPECT_EQ(entries, 74u);
     EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
