@@ -1,7 +1,7 @@
 #include "db/SQLRun.h"
 
-#include "platform/SQLiteDatabase.h"
 #include "db/ChangeHistory.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "sql/SqlScript.h"
 
