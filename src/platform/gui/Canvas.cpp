@@ -34,6 +34,9 @@ namespace {
 int gActiveForTesting = -1;
 } // namespace
 
+// CanvasAccessible.cpp: the engine's accessibility objects of canvases.
+void InstallAccessibleFactory();
+
 // The engine's side of a canvas: it turns the widget's events into the
 // canvas's events, each one guarded.
 struct Canvas::Native {
@@ -355,6 +358,10 @@ protected:
         QWidget::focusInEvent(e);
         if (mOwner)
             Guard::RunGuarded([&] { mOwner->Event_GotFocus(); });
+        // The engine has announced the canvas; a screen reader also hears
+        // which of its parts has the focus.
+        if (mOwner)
+            mOwner->AnnounceFocusedPart();
     }
     void focusOutEvent(QFocusEvent* e) override {
         QWidget::focusOutEvent(e);
@@ -378,9 +385,11 @@ protected:
 
 Canvas::Canvas() : Control(new CanvasWidget(this)) {
     KeyTranslation::TrackModifiers();
+    InstallAccessibleFactory();
 }
 
 Canvas::~Canvas() {
+    DropAccessibleParts();
     if (auto* w = static_cast<CanvasWidget*>(NativeWidget()))
         w->mOwner = nullptr;
 }
