@@ -34,9 +34,6 @@ namespace {
 int gActiveForTesting = -1;
 } // namespace
 
-// CanvasAccessible.cpp: the engine's accessibility objects of canvases.
-void InstallAccessibleFactory();
-
 // The engine's side of a canvas: it turns the widget's events into the
 // canvas's events, each one guarded.
 struct Canvas::Native {
@@ -385,7 +382,6 @@ protected:
 
 Canvas::Canvas() : Control(new CanvasWidget(this)) {
     KeyTranslation::TrackModifiers();
-    InstallAccessibleFactory();
 }
 
 Canvas::~Canvas() {

@@ -4,8 +4,11 @@
 // made on first use and kept in the canvas's table while the part lives.
 #include "platform/gui/Accessible.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/CheckBox.h"
 #include "platform/gui/Guard.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/QtSupport.h"
+#include "platform/gui/TabPanel.h"
 
 #include <unordered_map>
 
@@ -126,6 +129,57 @@ int Utf16Length(const std::string& utf8) {
 
 } // namespace
 QAccessibleInterface* PartInterface(Canvas& c, const AccessiblePart& part);
+
+// The caption that labels a control which has no name of its own: a label's
+// or check box's text just before it on its row ("Limit to" [50] rows), else
+// a label's just above it, else the caption of the tab-panel page that holds
+// it. Empty when there is none.
+std::string NameFromSurroundings(const Control& control) {
+    const Control* parent = control.Parent();
+    if (!parent)
+        return {};
+    auto captionOf = [](const Control& c) -> std::string {
+        if (auto* label = dynamic_cast<const Label*>(&c))
+            return label->Text();
+        if (auto* box = dynamic_cast<const CheckBox*>(&c))
+            return box->Caption();
+        return {};
+    };
+    const int left = control.Left(), top = control.Top();
+    const int bottom = top + control.Height(), right = left + control.Width();
+    const Control* before = nullptr;
+    const Control* above = nullptr;
+    int beforeGap = 41, aboveGap = 25;
+    for (const ControlPtr& sibling : parent->Controls()) {
+        if (!sibling || sibling.get() == &control || !sibling->Visible() ||
+            captionOf(*sibling).empty())
+            continue;
+        const int sl = sibling->Left(), st = sibling->Top();
+        const int sr = sl + sibling->Width(), sb = st + sibling->Height();
+        const int overlapY = std::min(bottom, sb) - std::max(top, st);
+        if (overlapY * 2 >= std::min(control.Height(), sibling->Height()) && sr <= left + 2 &&
+            left - sr < beforeGap) {
+            before = sibling.get();
+            beforeGap = left - sr;
+        }
+        const int overlapX = std::min(right, sr) - std::max(left, sl);
+        if (overlapX > 0 && sb <= top + 2 && top - sb < aboveGap) {
+            above = sibling.get();
+            aboveGap = top - sb;
+        }
+    }
+    std::string name = before ? captionOf(*before) : above ? captionOf(*above) : std::string();
+    // A caption's trailing colon or space is no part of the name.
+    while (!name.empty() && (name.back() == ':' || name.back() == ' '))
+        name.pop_back();
+    if (!name.empty())
+        return name;
+    if (auto* tabs = dynamic_cast<const TabPanel*>(parent->Parent()))
+        for (int i = 0; i < tabs->PanelCount(); ++i)
+            if (tabs->Page(i).get() == parent)
+                return tabs->Caption(i);
+    return {};
+}
 
 // The child of iface at a screen point: the one whose own place holds it,
 // else the one a part of whose subtree does (a tree's rows lie outside the
@@ -385,7 +439,11 @@ public:
                 return w->accessibleName();
             if (!info.name.empty())
                 return QtSupport::ToQ(info.name);
-            return w->toolTip();
+            if (!w->toolTip().isEmpty())
+                return w->toolTip();
+            if (Canvas* c = Owner())
+                return QtSupport::ToQ(NameFromSurroundings(*c));
+            return {};
         case QAccessible::Value:
             return QtSupport::ToQ(info.value);
         case QAccessible::Description:
@@ -555,7 +613,20 @@ QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(object);
-    return CanvasOf(w) ? new CanvasAccessible(w) : nullptr;
+    if (CanvasOf(w))
+        return new CanvasAccessible(w);
+    // Another control that takes keys and was given no name: named here,
+    // when assistive technology first asks, by what labels it; the engine's
+    // own object then says that name.
+    Control* c = Control::FromNativeWidget(w);
+    if (c && c->NativeWidget() == w && w->focusPolicy() != Qt::NoFocus &&
+        w->accessibleName().isEmpty()) {
+        std::string name;
+        Guard::RunGuarded([&] { name = NameFromSurroundings(*c); });
+        if (!name.empty())
+            w->setAccessibleName(QtSupport::ToQ(name));
+    }
+    return nullptr;
 }
 
 } // namespace

@@ -27,7 +27,11 @@ namespace {
 const char* const kOwnerProperty = "orvaneControl";
 }
 
+// CanvasAccessible.cpp: what assistive technology is told of controls.
+void InstallAccessibleFactory();
+
 Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) {
+    InstallAccessibleFactory();
     mImpl->widget = widget;
     if (widget) {
         widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
