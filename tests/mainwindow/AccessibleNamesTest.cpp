@@ -4,8 +4,6 @@
 #include "MainWindowFixture.h"
 #include "testkit/AccessibleTree.h"
 
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,17 +18,6 @@ protected:
         mPages->RealTableDetailsScreens = true;
         mPages->RealSQLEditorPages = true;
     }
-
-    // The controls under control that take the keyboard focus and that
-    // assistive technology finds no name for, by class and name.
-    static void Unnamed(Control& control, std::vector<std::string>& out) {
-        for (const ControlPtr& child : control.Controls()) {
-            QWidget* w = child->NativeWidget();
-            if (w && w->focusPolicy() != Qt::NoFocus && AccessibleTree::At(*child).name.empty())
-                out.push_back(std::string(child->ClassName()) + " " + child->Name);
-            Unnamed(*child, out);
-        }
-    }
 };
 
 } // namespace
@@ -42,8 +29,7 @@ TEST_F(AccessibleNamesTest, EveryControlThatTakesKeysHasAName) {
     GuiTest::ProcessEvents();
     ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLAddSQLEditor"));
     GuiTest::ProcessEvents();
-    std::vector<std::string> unnamed;
-    Unnamed(*w, unnamed);
+    const std::vector<std::string> unnamed = AccessibleTree::UnnamedControls(*w);
     EXPECT_TRUE(unnamed.empty()) << ::testing::PrintToString(unnamed);
     // Named by what labels them: the caption before a field, the page of
     // the tab panel that holds a grid.

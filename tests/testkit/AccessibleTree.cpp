@@ -255,6 +255,18 @@ bool ParentIsUp(Control& control, const std::vector<int>& path) {
     return iface && up && iface->parent() == up && up->indexOfChild(iface) == path.back();
 }
 
+std::vector<std::string> UnnamedControls(Control& root) {
+    std::vector<std::string> out;
+    for (const ControlPtr& child : root.Controls()) {
+        QWidget* w = child->NativeWidget();
+        if (w && w->focusPolicy() != Qt::NoFocus && At(*child).name.empty())
+            out.push_back(std::string(child->ClassName()) + " " + child->Name);
+        for (std::string& inner : UnnamedControls(*child))
+            out.push_back(std::move(inner));
+    }
+    return out;
+}
+
 TextView TextOf(Control& control) {
     TextView v;
     QAccessibleTextInterface* t = TextInterface(control);

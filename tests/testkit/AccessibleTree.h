@@ -46,6 +46,10 @@ std::vector<int> PathAt(Control& control, int screenX, int screenY);
 // Whether the object's parent is the object one step up the path.
 bool ParentIsUp(Control& control, const std::vector<int>& path);
 
+// The controls under root that take the keyboard focus and that have no
+// accessible name, as "ClassName Name".
+std::vector<std::string> UnnamedControls(Control& root);
+
 // A control's text as its text interface gives it (UTF-16 offsets).
 struct TextView {
     bool found = false;
