@@ -12,6 +12,7 @@
 
 #include <unordered_map>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -132,7 +133,8 @@ QAccessibleInterface* PartInterface(Canvas& c, const AccessiblePart& part);
 
 // The caption that labels a control which has no name of its own: a label's
 // or check box's text just before it on its row ("Limit to" [50] rows), else
-// a label's just above it, else the caption of the tab-panel page that holds
+// a label's just above it, else, for a button that shows only a picture, a
+// label's just after it, else the caption of the tab-panel page that holds
 // it. Empty when there is none.
 std::string NameFromSurroundings(const Control& control) {
     const Control* parent = control.Parent();
@@ -149,7 +151,9 @@ std::string NameFromSurroundings(const Control& control) {
     const int bottom = top + control.Height(), right = left + control.Width();
     const Control* before = nullptr;
     const Control* above = nullptr;
-    int beforeGap = 41, aboveGap = 25;
+    const Control* after = nullptr;
+    int beforeGap = 41, aboveGap = 25, afterGap = 41;
+    const bool pictureButton = qobject_cast<QAbstractButton*>(control.NativeWidget()) != nullptr;
     for (const ControlPtr& sibling : parent->Controls()) {
         if (!sibling || sibling.get() == &control || !sibling->Visible() ||
             captionOf(*sibling).empty())
@@ -162,13 +166,19 @@ std::string NameFromSurroundings(const Control& control) {
             before = sibling.get();
             beforeGap = left - sr;
         }
+        if (pictureButton && overlapY * 2 >= std::min(control.Height(), sibling->Height()) &&
+            sl >= right - 2 && sl - right < afterGap) {
+            after = sibling.get();
+            afterGap = sl - right;
+        }
         const int overlapX = std::min(right, sr) - std::max(left, sl);
         if (overlapX > 0 && sb <= top + 2 && top - sb < aboveGap) {
             above = sibling.get();
             aboveGap = top - sb;
         }
     }
-    std::string name = before ? captionOf(*before) : above ? captionOf(*above) : std::string();
+    const Control* labelling = before ? before : above ? above : after;
+    std::string name = labelling ? captionOf(*labelling) : std::string();
     // A caption's trailing colon or space is no part of the name.
     while (!name.empty() && (name.back() == ':' || name.back() == ' '))
         name.pop_back();
