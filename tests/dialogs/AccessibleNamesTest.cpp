@@ -16,22 +16,21 @@ class AccessibleDialogNames : public DialogTest {};
 
 TEST_F(AccessibleDialogNames, EveryControlThatTakesKeysHasAName) {
     OpenDatabase({"CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT)"});
-    std::vector<std::shared_ptr<Window>> windows;
-    auto designer = Window::New<TableDesignerWindow>(mController);
-    designer->SetTable(Object("items"));
-    windows.push_back(Shown(designer));
-    auto preferences = Shown(Window::New<PreferencesWindow>());
-    preferences->ShowPreferences();
-    windows.push_back(preferences);
-    windows.push_back(Shown(Window::New<RenameTableWindow>()));
-    windows.push_back(Shown(Window::New<ExportDataWindow>(ExportDataWindow::Kind::TablesAsCSV,
-                                                          std::vector<std::string>{"items"},
-                                                          std::vector<std::string>{})));
-    for (const auto& w : windows) {
+    auto check = [](const std::shared_ptr<Window>& w) {
         EXPECT_EQ(AccessibleTree::UnnamedControls(*w), std::vector<std::string>{})
             << w->ClassName();
         w->CloseWindow(true);
-    }
+    };
+    auto designer = Window::New<TableDesignerWindow>(mController);
+    designer->SetTable(Object("items"));
+    check(Shown(designer));
+    auto preferences = Shown(Window::New<PreferencesWindow>());
+    preferences->ShowPreferences();
+    check(preferences);
+    check(Shown(Window::New<RenameTableWindow>()));
+    check(Shown(Window::New<ExportDataWindow>(ExportDataWindow::Kind::TablesAsCSV,
+                                              std::vector<std::string>{"items"},
+                                              std::vector<std::string>{})));
 }
 
 } // namespace

@@ -191,6 +191,26 @@ std::string NameFromSurroundings(const Control& control) {
     return {};
 }
 
+// A control that takes keys and has no name, or one named so before, gets
+// the name of what labels it now. The name is marked as found so, and found
+// again when its window shows, laid out (a control may be asked about while
+// it is made).
+const char* const kFoundNameProperty = "orvaneFoundName";
+
+void NameFromLabel(Control& control) {
+    QWidget* w = control.NativeWidget();
+    if (!w || w->focusPolicy() == Qt::NoFocus || dynamic_cast<Canvas*>(&control))
+        return;
+    if (!w->accessibleName().isEmpty() && !w->property(kFoundNameProperty).toBool())
+        return;
+    std::string name;
+    Guard::RunGuarded([&] { name = NameFromSurroundings(control); });
+    if (name.empty())
+        return;
+    w->setAccessibleName(QtSupport::ToQ(name));
+    w->setProperty(kFoundNameProperty, true);
+}
+
 // The child of iface at a screen point: the one whose own place holds it,
 // else the one a part of whose subtree does (a tree's rows lie outside the
 // band of the row that holds them).
@@ -625,17 +645,11 @@ QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
     auto* w = static_cast<QWidget*>(object);
     if (CanvasOf(w))
         return new CanvasAccessible(w);
-    // Another control that takes keys and was given no name: named here,
-    // when assistive technology first asks, by what labels it; the engine's
-    // own object then says that name.
+    // Another control: one that takes keys and was given no name is named
+    // by what labels it; the engine's own object then says that name.
     Control* c = Control::FromNativeWidget(w);
-    if (c && c->NativeWidget() == w && w->focusPolicy() != Qt::NoFocus &&
-        w->accessibleName().isEmpty()) {
-        std::string name;
-        Guard::RunGuarded([&] { name = NameFromSurroundings(*c); });
-        if (!name.empty())
-            w->setAccessibleName(QtSupport::ToQ(name));
-    }
+    if (c && c->NativeWidget() == w)
+        AccessibleBridge::NameFromLabel(*c);
     return nullptr;
 }
 
@@ -644,6 +658,13 @@ QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
 
 using AccessibleBridge::CanvasAccessible;
 using AccessibleBridge::PartInterface;
+
+void NameUnlabelledControls(Control& root) {
+    for (const ControlPtr& child : root.Controls()) {
+        AccessibleBridge::NameFromLabel(*child);
+        NameUnlabelledControls(*child);
+    }
+}
 
 void InstallAccessibleFactory() {
     static bool installed = false;

@@ -25,7 +25,10 @@ struct Control::Impl {
 
 namespace {
 const char* const kOwnerProperty = "orvaneControl";
-}
+// Set on a widget whose accessible name was found from its label
+// (CanvasAccessible.cpp); a name given is no longer one found.
+const char* const kFoundNameProperty = "orvaneFoundName";
+} // namespace
 
 // CanvasAccessible.cpp: what assistive technology is told of controls.
 void InstallAccessibleFactory();
@@ -184,8 +187,10 @@ void Control::SetHelpTag(const std::string& text) {
     const bool captioned = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
                            qobject_cast<QGroupBox*>(w) || w->isWindow() ||
                            dynamic_cast<Canvas*>(this);
-    if (!captioned && !mImpl->namedExplicitly)
+    if (!captioned && !mImpl->namedExplicitly) {
         w->setAccessibleName(QtSupport::ToQ(text));
+        w->setProperty(kFoundNameProperty, QVariant());
+    }
 }
 
 std::string Control::AccessibleName() const {
@@ -194,8 +199,10 @@ std::string Control::AccessibleName() const {
 
 void Control::SetAccessibleName(const std::string& name) {
     mImpl->namedExplicitly = !name.empty();
-    if (QWidget* w = NativeWidget())
+    if (QWidget* w = NativeWidget()) {
         w->setAccessibleName(QtSupport::ToQ(name));
+        w->setProperty(kFoundNameProperty, QVariant());
+    }
 }
 
 void Control::SetMouseCursor(MouseCursor c) {
