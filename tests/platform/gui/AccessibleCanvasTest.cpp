@@ -23,7 +23,7 @@ namespace {
 struct TreeRow {
     std::string name;
     bool selected = false;
-    std::vector<std::shared_ptr<TreeRow>> rows;
+    std::vector<std::shared_ptr<TreeRow>> rows{};
 };
 using TreeRowPtr = std::shared_ptr<TreeRow>;
 
