@@ -79,7 +79,9 @@ TableDataPanel::TableDataPanel(TableDetailsScreen& page, TabPanel& tabs, int pan
     };
     mTableDataList->FilterAction = [this](int) {
         const auto keepAlive = mPage.KeepAlive();
-        LoadData();
+        // What was typed is kept before the rows load again, as for a sort.
+        if (mPage.FinishTypedInput())
+            LoadData();
     };
     mTableDataList->DeleteKey = [this] { DeleteSelected(); };
     // Ctrl+V on the cell cursor, and Edit > Paste while the grid has the focus.
