@@ -65,6 +65,9 @@ namespace TableRebuild {
 struct Plan;
 struct Outcome;
 } // namespace TableRebuild
+namespace DatabaseCompare {
+struct Comparison;
+}
 
 class DatabaseController {
 public:
@@ -223,6 +226,20 @@ public:
     // Refused (with BusyMessage) while the connection is held.
     TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
 
+    // ---- comparing this file with another one (DatabaseCompare; the
+    // comparison has a connection of its own and never uses this one)
+    DatabaseCompare::Comparison CompareWith(const FolderItem& other,
+                                            const std::function<bool(int64_t, int64_t)>& progress);
+    // Runs a script's statements (DatabaseCompare::Script) on this file as
+    // one unit: foreign key enforcement is switched off around it, as the
+    // rebuild does, so with enforcement on it needs no pending changes and
+    // commits, after PRAGMA foreign_key_check finds nothing new; otherwise
+    // it leaves the commit to the caller. Refused while the connection is
+    // held by someone else than holder. False, with error, when a
+    // statement fails: then nothing of it stays.
+    bool ApplyStatements(const std::vector<std::string>& statements, std::string& error,
+                         const HoldingPtr& holder = nullptr);
+
     // ---- foreign keys and the settings users change (none, or a Result
     // with its message, without an open connection)
     // PRAGMA foreign_key_check over the whole file; none when it fails.
@@ -301,6 +318,10 @@ public:
     // connection (the "Enforce foreign keys" preference; SQLite's own
     // default is off).
     bool EnforceForeignKeys = true;
+    // Sets EnforceForeignKeys and the connection's foreign_keys to it. SQLite
+    // changes it only outside a transaction: with changes pending it takes
+    // effect once they are committed or rolled back.
+    void SetEnforceForeignKeys(bool on);
     // How much of the schema ConnectToSQLite reads before it returns (the
     // connection's ConnectSchemaSteps; 0: all of it). A bigger schema is
     // left for ReadSchema.
@@ -344,6 +365,10 @@ public:
     virtual RecordSetPtr SQLSelect(const std::string& sql);
 
 private:
+    // foreign_keys = EnforceForeignKeys after SetEnforceForeignKeys changed
+    // it, once no transaction is open.
+    void ApplyForeignKeys();
+    bool mForeignKeysToApply = false;
     // A new connection to the file (read-only or not), with the foreign keys
     // enforced as asked.
     bool Connect(const FolderItem& file, bool readOnly);

@@ -128,6 +128,9 @@ public:
     virtual bool _DatabaseAnalyze_Action();
     virtual bool _DatabaseIntegrityCheck_Action();
     virtual bool _DatabaseForeignKeyCheck_Action();
+    virtual bool _ToolsCompareWithDatabase_Action();
+    // Opens a comparison tab that compares the database with the file.
+    void CompareWithDatabase(const FolderItem& other);
     virtual bool _DatabaseRefresh_Action();
     virtual bool _DatabaseVacuumDatabase_Action();
     virtual bool _FileCloseTab_Action();
@@ -173,6 +176,8 @@ public:
     bool OpenDatabase(const FolderItem& file, const OpenRequest& request) override;
     void CreateSampleDatabase() override;
     bool Blank() const override { return mDBController == nullptr && !mOpening; }
+    // "Enforce foreign keys" reaches the window's connection.
+    void PreferencesChanged() override;
     // True while a big schema is read for the open, and until the saved tabs
     // have come back after it.
     bool IsOpening() const { return mOpening != nullptr || mTabsToRestore; }

@@ -5,6 +5,8 @@
 #include "app/AppShell.h"
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
+#include "app/Resources.h"
+#include "pages/DatabaseComparePage.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "widgets/SourceListFolder.h"
@@ -15,6 +17,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseAnalyze);
     ORV_BIND(DatabaseIntegrityCheck);
     ORV_BIND(DatabaseForeignKeyCheck);
+    ORV_BIND(ToolsCompareWithDatabase);
     ORV_BIND(DatabaseRefresh);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
@@ -344,6 +347,37 @@ bool MainWindow::_DatabaseIntegrityCheck_Action() {
 bool MainWindow::_DatabaseForeignKeyCheck_Action() {
     ForeignKeyCheck();
     return true;
+}
+
+bool MainWindow::_ToolsCompareWithDatabase_Action() {
+    if (!mDBController || !mDBController->IsConnected())
+        return true;
+    OpenDialog dialog;
+    dialog.Title = "Compare with Database";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
+    FolderItem file = dialog.ShowModalWithin(this);
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
+    if (file.IsValid())
+        CompareWithDatabase(file);
+    return true;
+}
+
+void MainWindow::CompareWithDatabase(const FolderItem& other) {
+    auto tabs = Tabs();
+    tabs->appendTab("Compare: " + other.Name(), Resources::database(), true, "Compare");
+    auto page = std::dynamic_pointer_cast<DatabaseComparePage>(tabs->Screen(tabs->value()));
+    if (!page)
+        return;
+    std::weak_ptr<Object> self = weak_from_this();
+    page->OpenScript = [this, self](const std::string& sql) {
+        if (self.lock())
+            OpenSQLInNewEditor(sql);
+    };
+    page->Applied = [this, self] {
+        if (self.lock())
+            Reload();
+    };
+    page->Start(other);
 }
 
 // ---- the designers

@@ -53,6 +53,8 @@ const Expected kItems[] = {
     {"EditMenu", "EditFindNext", "Find &Next", "F3", true, "MenuItem"},
     {"EditMenu", "EditFindPrevious", "Find Pre&vious", "Shift+F3", true, "MenuItem"},
     {"EditMenu", "EditReplace", "&Replace...", "Ctrl+H", true, "MenuItem"},
+    {"EditMenu", "UntitledMenu3", "-", "", true, "MenuItem"},
+    {"EditMenu", "EditPreferences", "Pr&eferences...", "Ctrl+,", true, "MenuItem"},
     {"", "DatabaseMenu", "&Database", "", true, "MenuItem"},
     {"DatabaseMenu", "TablesOpenTableDetails", "&Show Details", "Ctrl+Shift+O", false, "MenuItem"},
     {"DatabaseMenu", "TablesAddTable", "&Add Table...", "", true, "MenuItem"},
@@ -85,6 +87,7 @@ const Expected kItems[] = {
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
+    {"ToolsMenu", "ToolsCompareWithDatabase", "Compare with Database...", "", true, "MenuItem"},
     {"", "WindowMenu", "&Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
     {"WindowMenu", "WindowZoom", "Maximize", "", true, "MenuItem"},
@@ -170,8 +173,8 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 65u);
-    EXPECT_EQ(separators, 13u);
+    EXPECT_EQ(entries, 68u);
+    EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
         MenuItemPtr menu = bar->FindItem(parent);
