@@ -59,7 +59,7 @@ struct SchemaDifference {
     // The part of the two texts that differs: both share Prefix bytes at the
     // start and Suffix bytes at the end.
     size_t Prefix = 0, Suffix = 0;
-    std::vector<std::string> ColumnsAdded, ColumnsDropped, ColumnsRetyped;
+    std::vector<std::string> ColumnsAdded{}, ColumnsDropped{}, ColumnsRetyped{};
 };
 
 struct RowDifference {
