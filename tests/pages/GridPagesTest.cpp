@@ -212,6 +212,47 @@ TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
     EXPECT_EQ(p.Grid().RowCount(), 8);
 }
 
+// A sort or a filter loads the rows again only once what was typed is in
+// the table: a typed row whose insertion failed is tried again first, and
+// while it still fails it stays in the grid and the rows stay as they are.
+TEST(GridPages, ASortOrFilterKeepsATypedRowThatIsNotInTheTableYet) {
+    for (const bool sort : {true, false}) {
+        SCOPED_TRACE(sort ? "sort" : "filter");
+        ShownTableDetailsScreen p("CREATE TABLE u(id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
+                                  "INSERT INTO u(name) VALUES ('Ann'), ('Bob');");
+        p.Open("u");
+        p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+        ListboxTest::TypeText(p.Grid(), "Ann");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        p.Grid().SetListIndex(0);
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u); // the UNIQUE failure
+        if (sort) {
+            ListboxTest::ClickHeading(p.Grid(), 1);
+        } else {
+            p.page->FilterCheck()->SetValue(true);
+            p.page->DataPanel().FilterCheck_Action(*p.page->FilterCheck());
+            ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, "o"));
+        }
+        p.WaitForLoad();
+        EXPECT_EQ(MessageBox::ShownMessages().size(), 2u); // tried again, failed again
+        EXPECT_EQ(p.Column(1), (std::vector<std::string>{"Ann", "Bob", "Ann"}));
+        // Typed over, it goes in, and the rows load as asked.
+        p.Grid().EditCell(2, 1);
+        ListboxTest::TypeText(p.Grid(), "Cy");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        if (sort)
+            ListboxTest::ClickHeading(p.Grid(), 1);
+        else
+            ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, "y"));
+        p.WaitForLoad();
+        EXPECT_EQ(Answer(p.db, "SELECT group_concat(name) FROM u"),
+                  std::vector<std::string>{"Ann,Bob,Cy"});
+        EXPECT_EQ(p.Column(1), sort ? (std::vector<std::string>{"Ann", "Bob", "Cy"})
+                                    : std::vector<std::string>{"Cy"});
+    }
+}
+
 TEST(GridPages, NullBlobAndRealCellsShowCopyAndExportForWhatTheyAre) {
     ShownTableDetailsScreen p("CREATE TABLE v(id INTEGER PRIMARY KEY, a, b);"
                               "INSERT INTO v(a, b) VALUES (NULL, 'NULL'), (x'00FF10', 0.1 + 0.2),"

@@ -1105,7 +1105,11 @@ void Listbox::SetRowIntegerTag(int64_t row, int64_t tag) {
 }
 
 bool Listbox::HasRowTag(int64_t row) const {
-    return row >= 0 && row < RowCount() && Store().Kind(size_t(row)) != RowStore::NoTag;
+    // A mark (a pending row's key, GridModel) is no tag: RowTag gives none.
+    if (row < 0 || row >= RowCount())
+        return false;
+    const RowStore::TagKind kind = Store().Kind(size_t(row));
+    return kind != RowStore::NoTag && kind != RowStore::MarkTag;
 }
 
 Variant Listbox::CellTag(int64_t row, int column) {
