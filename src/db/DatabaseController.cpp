@@ -1,8 +1,10 @@
 #include "db/DatabaseController.h"
 
+#include "db/ChangeHistory.h"
 #include "db/CsvImporter.h"
 #include "db/DBIndex.h"
 #include "db/DataExport.h"
+#include "db/DatabaseCompare.h"
 #include "db/GlobalHelpers.h"
 #include "db/PragmaSettings.h"
 #include "db/SQLRun.h"
@@ -140,6 +142,7 @@ SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
 }
 
 void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
+    mHistory.reset();
     DB = std::move(db);
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
@@ -147,6 +150,7 @@ void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
 
 void DatabaseController::Close() {
     StopHolder();
+    mHistory.reset();
     if (DB)
         DB->Close();
     mSchemaObjects.reset();
@@ -156,6 +160,8 @@ void DatabaseController::Close() {
 void DatabaseController::Commit() {
     if (DB && !mHeld) {
         DB->Commit();
+        if (mHistory && !DB->Error())
+            mHistory->Committed();
         ApplyForeignKeys();
     }
 }
@@ -185,6 +191,7 @@ bool DatabaseController::ConnectReadOnly(const FolderItem& file) {
 
 bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
     auto db = std::make_shared<SQLiteDatabase>();
+    mHistory.reset();
     DB = db;
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
@@ -194,7 +201,21 @@ bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
         return false;
     if (EnforceForeignKeys)
         db->SQLExecuteOne("PRAGMA foreign_keys = ON");
+    if (!db->IsReadOnly())
+        mHistory = std::make_shared<ChangeHistory>(db);
     return true;
+}
+
+DatabaseController::Change::Change(DatabaseController& controller, ChangeKind kind,
+                                   std::string what)
+    : mHistory(controller.mHistory.get()) {
+    if (mHistory)
+        mHistory->Begin(kind, std::move(what));
+}
+
+DatabaseController::Change::~Change() {
+    if (mHistory)
+        mHistory->End();
 }
 
 bool DatabaseController::IsReadOnly() const {
@@ -324,6 +345,7 @@ TextEncoding DatabaseController::DBEncoding() {
 }
 
 void DatabaseController::Rollback() {
+    // The history hears the engine's rollback itself.
     if (DB && !mHeld) {
         DB->Rollback();
         ApplyForeignKeys();
@@ -605,6 +627,89 @@ TableRebuild::Outcome DatabaseController::ChangeTable(const TableDefinition& bef
     return TableRebuild::Apply(db, before, after);
 }
 
+DatabaseCompare::Comparison
+DatabaseController::CompareWith(const FolderItem& other,
+                                const std::function<bool(int64_t, int64_t)>& progress) {
+    DatabaseCompare::Comparison none;
+    if (!SQLiteDB() || !IsConnected()) {
+        none.Error = "The database is not open";
+        return none;
+    }
+    return DatabaseCompare::Compare(DatabaseFile(), other, progress);
+}
+
+namespace {
+int64_t ForeignKeyProblems(SQLiteDatabase& db) {
+    auto rows = db.SQLSelectOne("SELECT count(*) FROM pragma_foreign_key_check");
+    int64_t n = rows && !rows->IsEOF() ? rows->RowInt64(1) : -1;
+    if (rows)
+        rows->Close();
+    return n;
+}
+} // namespace
+
+bool DatabaseController::ApplyStatements(const std::vector<std::string>& statements,
+                                         std::string& error, const HoldingPtr& holder) {
+    SQLiteDatabase& db = Require(SQLiteDB());
+    if (mHeld && !holder) {
+        error = BusyMessage();
+        return false;
+    }
+    const bool enforced = PragmaValue("foreign_keys").value_or(Variant(0)).Int64Value() == 1;
+    if (enforced && db.InTransaction()) {
+        error = "Commit or roll back the pending changes first: the changes run with foreign "
+                "keys switched off, which needs no open transaction";
+        return false;
+    }
+    const int64_t problemsBefore = enforced ? ForeignKeyProblems(db) : 0;
+    if (enforced)
+        db.SQLExecuteOne("PRAGMA foreign_keys = OFF");
+    bool ok = true;
+    {
+        Unit unit(*this);
+        if (!unit.IsActive()) {
+            error = "The changes cannot begin: " + ErrorReason();
+            ok = false;
+        }
+        try {
+            for (size_t i = 0; ok && i < statements.size(); ++i) {
+                if (!db.SQLExecuteOne(statements[i])) {
+                    error = "Statement " + std::to_string(i + 1) + " failed: " + ErrorReason() +
+                            "\n" + statements[i].substr(0, 300);
+                    ok = false;
+                }
+                Cooperative::YieldPoint();
+            }
+        } catch (...) {
+            // A stopped thread leaves nothing of the work behind.
+            unit.Undo();
+            if (enforced)
+                db.SQLExecuteOne("PRAGMA foreign_keys = ON");
+            throw;
+        }
+        if (ok && enforced && ForeignKeyProblems(db) > problemsBefore) {
+            error = "The changes break foreign keys (PRAGMA foreign_key_check lists them): "
+                    "nothing was changed";
+            ok = false;
+        }
+        if (ok)
+            unit.Keep();
+        else
+            unit.Undo();
+    }
+    if (enforced) {
+        if (ok) {
+            db.Commit();
+            if (db.Error()) {
+                error = CommitFailureMessage();
+                ok = false;
+            }
+        }
+        db.SQLExecuteOne("PRAGMA foreign_keys = ON");
+    }
+    return ok;
+}
+
 DatabaseController::Unit::Unit(DatabaseController& controller)
     : mSavepoint(std::make_unique<SQLiteSavepoint>(Require(controller.SQLiteDB()))) {}
 
@@ -630,55 +735,68 @@ namespace {
 constexpr const char* kNotOpen = "The database is not open";
 } // namespace
 
-CsvImportResult DatabaseController::ImportCsv(const FolderItem& file,
+std::string DatabaseController::TransferRefusal(const HoldingPtr& holder) const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return kNotOpen;
+    if (holder && holder->mController == this && mHeld)
+        return "";
+    return mHeld ? BusyMessage() : kNotHeld;
+}
+
+CsvImportResult DatabaseController::ImportCsv(const HoldingPtr& holder, const FolderItem& file,
                                               const CsvImportOptions& options,
                                               const ImportProgress& progress) {
-    SQLiteDatabasePtr db = SQLiteDB();
-    if (!db || !db->IsConnected()) {
+    std::string refusal = TransferRefusal(holder);
+    if (!refusal.empty()) {
         CsvImportResult r;
-        r.Error = kNotOpen;
+        r.Error = std::move(refusal);
         return r;
     }
-    return CsvImporter::Run(*db, file, options, progress);
+    Change change(*this, ChangeKind::Import, "Import " + file.Name());
+    return CsvImporter::Run(*SQLiteDB(), file, options, progress);
 }
 
-template <class F> ExportResult DatabaseController::OnExport(F run) {
-    SQLiteDatabasePtr db = SQLiteDB();
-    if (!db || !db->IsConnected()) {
+template <class F> ExportResult DatabaseController::OnExport(const HoldingPtr& holder, F run) {
+    std::string refusal = TransferRefusal(holder);
+    if (!refusal.empty()) {
         ExportResult r;
-        r.Error = kNotOpen;
+        r.Error = std::move(refusal);
         return r;
     }
-    return run(*db);
+    return run(*SQLiteDB());
 }
 
-ExportResult DatabaseController::QueryAsCsv(const std::string& sql, const FolderItem& file,
-                                            const CsvExportOptions& options,
+ExportResult DatabaseController::QueryAsCsv(const HoldingPtr& holder, const std::string& sql,
+                                            const FolderItem& file, const CsvExportOptions& options,
                                             const ExportProgress& progress) {
-    return OnExport([&](SQLiteDatabase& db) {
+    return OnExport(holder, [&](SQLiteDatabase& db) {
         return DataExport::QueryAsCsv(db, sql, file, options, progress);
     });
 }
 
-ExportResult DatabaseController::TableAsCsv(const std::string& table, const FolderItem& file,
-                                            const CsvExportOptions& options,
+ExportResult DatabaseController::TableAsCsv(const HoldingPtr& holder, const std::string& table,
+                                            const FolderItem& file, const CsvExportOptions& options,
                                             const ExportProgress& progress) {
-    return OnExport([&](SQLiteDatabase& db) {
+    return OnExport(holder, [&](SQLiteDatabase& db) {
         return DataExport::TableAsCsv(db, table, file, options, progress);
     });
 }
 
-ExportResult DatabaseController::TablesAsJson(const std::vector<std::string>& tables,
+ExportResult DatabaseController::TablesAsJson(const HoldingPtr& holder,
+                                              const std::vector<std::string>& tables,
                                               const FolderItem& file,
                                               const ExportProgress& progress) {
-    return OnExport(
-        [&](SQLiteDatabase& db) { return DataExport::TablesAsJson(db, tables, file, progress); });
+    return OnExport(holder, [&](SQLiteDatabase& db) {
+        return DataExport::TablesAsJson(db, tables, file, progress);
+    });
 }
 
-ExportResult DatabaseController::SqlDump(const DumpOptions& options, const FolderItem& file,
-                                         const ExportProgress& progress) {
-    return OnExport(
-        [&](SQLiteDatabase& db) { return DataExport::SqlDump(db, options, file, progress); });
+ExportResult DatabaseController::SqlDump(const HoldingPtr& holder, const DumpOptions& options,
+                                         const FolderItem& file, const ExportProgress& progress) {
+    return OnExport(holder, [&](SQLiteDatabase& db) {
+        return DataExport::SqlDump(db, options, file, progress);
+    });
 }
 
 std::unique_ptr<SQLRun> DatabaseController::BeginRun(const std::string& what,

@@ -47,6 +47,8 @@ class SQLiteDatabase;
 class SQLiteSavepoint;
 class SQLRun;
 class StatementCheck;
+class ChangeHistory;
+enum class ChangeKind : int;
 class StatusTextSink;
 class TableDefinition;
 class DBIndex;
@@ -66,6 +68,9 @@ namespace TableRebuild {
 struct Plan;
 struct Outcome;
 } // namespace TableRebuild
+namespace DatabaseCompare {
+struct Comparison;
+}
 
 class DatabaseController {
 public:
@@ -224,6 +229,20 @@ public:
     // Refused (with BusyMessage) while the connection is held.
     TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
 
+    // ---- comparing this file with another one (DatabaseCompare; the
+    // comparison has a connection of its own and never uses this one)
+    DatabaseCompare::Comparison CompareWith(const FolderItem& other,
+                                            const std::function<bool(int64_t, int64_t)>& progress);
+    // Runs a script's statements (DatabaseCompare::Script) on this file as
+    // one unit: foreign key enforcement is switched off around it, as the
+    // rebuild does, so with enforcement on it needs no pending changes and
+    // commits, after PRAGMA foreign_key_check finds nothing new; otherwise
+    // it leaves the commit to the caller. Refused while the connection is
+    // held by someone else than holder. False, with error, when a
+    // statement fails: then nothing of it stays.
+    bool ApplyStatements(const std::vector<std::string>& statements, std::string& error,
+                         const HoldingPtr& holder = nullptr);
+
     // ---- foreign keys and the settings users change (none, or a Result
     // with its message, without an open connection)
     // PRAGMA foreign_key_check over the whole file; none when it fails.
@@ -264,22 +283,43 @@ public:
 
     // ---- the import and the exports (CsvImporter and DataExport over this
     // connection). The caller holds the connection (Hold) for the whole run,
-    // which yields at every row; each fails with "The database is not open"
-    // without an open SQLite connection.
+    // which yields at every row, and hands its hold in: each fails with
+    // "The database is not open" without an open SQLite connection, with
+    // BusyMessage while another holds it, and with kNotHeld when nobody
+    // does (work that yields unheld would let other work join its unit).
+    static constexpr const char* kNotHeld = "The database is not held for the work";
     using ImportProgress = std::function<bool(int64_t done, int64_t total)>;
     using ExportProgress = std::function<bool(int64_t rows)>;
-    CsvImportResult ImportCsv(const FolderItem& file, const CsvImportOptions& options,
+    CsvImportResult ImportCsv(const HoldingPtr& holder, const FolderItem& file,
+                              const CsvImportOptions& options,
                               const ImportProgress& progress = nullptr);
-    ExportResult QueryAsCsv(const std::string& sql, const FolderItem& file,
-                            const CsvExportOptions& options,
+    ExportResult QueryAsCsv(const HoldingPtr& holder, const std::string& sql,
+                            const FolderItem& file, const CsvExportOptions& options,
                             const ExportProgress& progress = nullptr);
-    ExportResult TableAsCsv(const std::string& table, const FolderItem& file,
-                            const CsvExportOptions& options,
+    ExportResult TableAsCsv(const HoldingPtr& holder, const std::string& table,
+                            const FolderItem& file, const CsvExportOptions& options,
                             const ExportProgress& progress = nullptr);
-    ExportResult TablesAsJson(const std::vector<std::string>& tables, const FolderItem& file,
-                              const ExportProgress& progress = nullptr);
-    ExportResult SqlDump(const DumpOptions& options, const FolderItem& file,
-                         const ExportProgress& progress = nullptr);
+    ExportResult TablesAsJson(const HoldingPtr& holder, const std::vector<std::string>& tables,
+                              const FolderItem& file, const ExportProgress& progress = nullptr);
+    ExportResult SqlDump(const HoldingPtr& holder, const DumpOptions& options,
+                         const FolderItem& file, const ExportProgress& progress = nullptr);
+
+    // ---- the change history (ChangeHistory.h): every change of the rows
+    // made through this connection, to be undone and redone; none without a
+    // writable SQLite connection.
+    ChangeHistory* History() const { return mHistory.get(); }
+    // The changes made while it lives are one entry of the history (nested
+    // ones join the outermost), described by kind and what.
+    class Change {
+    public:
+        Change(DatabaseController& controller, ChangeKind kind, std::string what);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        ChangeHistory* mHistory;
+    };
 
     // Holds the connection for a SQL run (as Hold does, with what and stop)
     // and hands out the run that walks the statements; none when the
@@ -374,12 +414,17 @@ private:
         std::function<void()> action;
     };
     void RequireConnection() const;
-    // run(connection) for an export; its failure without an open one.
-    template <class F> ExportResult OnExport(F run);
+    // Why a transfer given the holder may not run now (empty when it may).
+    std::string TransferRefusal(const HoldingPtr& holder) const;
+    // run(connection) for an export; its failure without an open one or
+    // without the holder's hold.
+    template <class F> ExportResult OnExport(const HoldingPtr& holder, F run);
     void Release();
     void RunWaiting();
 
     std::shared_ptr<Database> DB;
+    // Declared after DB: it lets the connection's hooks go before it goes.
+    std::shared_ptr<ChangeHistory> mHistory;
     std::optional<TextEncoding> mDBEncoding;
     // The last list by name that SchemaObjects read, and the schema version
     // it was read at.

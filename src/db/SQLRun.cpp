@@ -1,5 +1,7 @@
 #include "db/SQLRun.h"
 
+#include "db/ChangeHistory.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "sql/SqlScript.h"
 
@@ -17,7 +19,7 @@ bool RunsWithoutSavepoint(const std::string& keyword) {
 } // namespace
 
 SQLRun::SQLRun(DatabaseController& controller, DatabaseController::HoldingPtr holding)
-    : mHolding(std::move(holding)), mDB(controller.SQLiteDB()) {}
+    : mHolding(std::move(holding)), mController(controller), mDB(controller.SQLiteDB()) {}
 
 SQLRun::~SQLRun() {
     // A run that stops leaves nothing of its units behind; what was pending
@@ -35,6 +37,9 @@ SQLRun::~SQLRun() {
 void SQLRun::Start(std::string sql, bool explain, std::function<bool()> autoCommit) {
     mSQL = std::move(sql);
     mExplain = explain;
+    if (!explain)
+        mChange =
+            std::make_unique<DatabaseController::Change>(mController, ChangeKind::SqlRun, mSQL);
     mAutoCommit = std::move(autoCommit);
     mAt = 0;
     mOver = !mDB;
@@ -89,11 +94,11 @@ RecordSetPtr SQLRun::Next() {
         }
         mUserTransaction = mUserTransaction || outside == "BEGIN";
     } else if (autoCommit && !mExplain && !mUnit && !mUserTransaction) {
-        mUnit.emplace(*mDB);
+        mUnit = std::make_unique<SQLiteSavepoint>(*mDB);
     }
     if (!mUnit && !mExplain && outside.empty() &&
         !RunsWithoutSavepoint(SqlScript::LeadingKeyword(mSQL, mAt)))
-        mStatement.emplace(*mDB);
+        mStatement = std::make_unique<SQLiteSavepoint>(*mDB);
     mStatementAt = start;
     mChangesBefore = mDB->TotalChanges();
     RecordSetPtr rs = mDB->SQLSelectNext(mSQL, mAt);

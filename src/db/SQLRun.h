@@ -28,13 +28,15 @@
 // the unit, and Commit. A run that goes (its thread killed, the page gone)
 // before it was kept undoes what it did; what was pending before it stays.
 #include "db/DatabaseController.h"
-#include "platform/SQLiteDatabase.h"
+#include "platform/RecordSet.h"
 #include "sql/SqlScript.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+
+class SQLiteDatabase;
+class SQLiteSavepoint;
 
 class SQLRun {
 public:
@@ -84,7 +86,10 @@ private:
     // Declared first: the connection is let go only after the units below
     // have been undone or kept.
     DatabaseController::HoldingPtr mHolding;
-    SQLiteDatabasePtr mDB;
+    DatabaseController& mController;
+    // The run's one entry of the change history, ended after its units.
+    std::unique_ptr<DatabaseController::Change> mChange;
+    std::shared_ptr<SQLiteDatabase> mDB;
     std::string mSQL;
     bool mExplain = false;
     std::function<bool()> mAutoCommit;
@@ -99,8 +104,8 @@ private:
     std::string mRefusal;
     // The record set Next gave last, ended by the next call.
     RecordSetPtr mLast;
-    std::optional<SQLiteSavepoint> mUnit;
+    std::unique_ptr<SQLiteSavepoint> mUnit;
     // Outside a unit, the statement's own unit.
-    std::optional<SQLiteSavepoint> mStatement;
+    std::unique_ptr<SQLiteSavepoint> mStatement;
 };
 using SQLRunPtr = std::unique_ptr<SQLRun>;

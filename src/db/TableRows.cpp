@@ -1,7 +1,10 @@
 #include "db/TableRows.h"
+#include "db/ChangeHistory.h"
 
 #include "db/ColumnFilter.h"
 #include "db/GlobalHelpers.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/SQLiteValueReader.h"
 #include "platform/Text.h"
 
 #include <sqlite3.h>
@@ -439,6 +442,9 @@ bool TableRows::ReadValuePieces(int64_t rowid, const std::string& column, size_t
     return true;
 }
 
+TableRows::Rows::Rows() = default;
+TableRows::Rows::~Rows() = default;
+
 int64_t TableRows::Rows::RowID() {
     if (!mHaveRowID && !IsEOF()) {
         mRowID = mRS->RowInt64(1);
@@ -629,6 +635,8 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::CellEdit,
+                                      "Edit cell " + mName + "." + column);
     std::string sql = "UPDATE " + BracketIdentifier(mName) + " SET " + BracketIdentifier(column) +
                       " = ? WHERE " + mRowIDAlias + " = ?";
     std::vector<Variant> params = {value, Variant(static_cast<long long>(rowid))};
@@ -686,6 +694,7 @@ bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
     rowid = 0;
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::NewRow, "New row in " + mName);
     SQLiteSavepoint unit(*mDB);
     if (!mDB->InsertRecord(mName, record)) {
         unit.Undo();
@@ -700,6 +709,8 @@ bool TableRows::DeleteRow(int64_t rowid) {
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::DeleteRows,
+                                      "Delete Rows from " + mName);
     return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
                                     mRowIDAlias + " = ?",
                                 {Variant(static_cast<long long>(rowid))});
@@ -709,6 +720,8 @@ bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::DeleteRows,
+                                      "Delete Rows from " + mName);
     SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
     bool readsFirst = false;
     if (shown)

@@ -18,6 +18,7 @@
 //                          the sample database
 //   MainWindowTransactions.cpp  commit, rollback, a transaction the engine
 //                          ended, the commit when the window closes
+//   WindowSchemaDiagram.cpp  the schema diagram's tab and its export
 //
 // mDisableAutoTabSelect is a one-shot flag: the window sets it just before
 // it changes the source list's selection itself, so that the ItemSelected
@@ -34,10 +35,12 @@
 #include "app/WindowBase.h"
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
+#include "mainwindow/ChangesWindow.h"
 #include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/SqlHistoryWindow.h"
 #include "mainwindow/WindowPages.h"
 #include "pages/DatabaseInfoScreen.h"
+#include "pages/DiagramScreen.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/PagePanel.h"
@@ -128,6 +131,9 @@ public:
     virtual bool _DatabaseAnalyze_Action();
     virtual bool _DatabaseIntegrityCheck_Action();
     virtual bool _DatabaseForeignKeyCheck_Action();
+    virtual bool _ToolsCompareWithDatabase_Action();
+    // Opens a comparison tab that compares the database with the file.
+    void CompareWithDatabase(const FolderItem& other);
     virtual bool _DatabaseRefresh_Action();
     virtual bool _DatabaseVacuumDatabase_Action();
     virtual bool _FileCloseTab_Action();
@@ -159,6 +165,18 @@ public:
     virtual bool _TablesLoadData_Action();
     virtual bool _TablesOpenTableDetails_Action();
     virtual bool _TablesRenameTable_Action();
+    // Edit > Undo and Redo where no text field or editor has the focus: the
+    // newest change of the file's rows taken back or made again
+    // (MainWindowTransactions.cpp). A row changed since is not overwritten
+    // without asking: the user chooses to skip such rows or to cancel.
+    virtual bool _EditUndo_Action();
+    virtual bool _EditRedo_Action();
+    // Database > Changes...: the change history's window.
+    virtual bool _DatabaseChanges_Action();
+    enum class ChangeStep { Undo, Redo, Revert };
+    // Undo, Redo, or the Changes window's Revert of the entry id.
+    void ApplyChange(ChangeStep step, int64_t id = 0);
+    std::shared_ptr<ChangesWindow> ChangesWin() const { return mChangesWindow; }
 
     // ---- the database window's service to the shell (MainWindowOpening.cpp)
     // Opens the file in this blank window. A file that cannot be opened
@@ -293,7 +311,28 @@ public:
     // The object menu of the sidebar for the current object: its captions.
     std::vector<std::string> ObjectMenuCaptions() const;
 
+    // ---- the schema diagram (WindowSchemaDiagram.cpp)
+    // Database > Schema Diagram: the diagram's tab, made the first time.
+    virtual bool _DatabaseSchemaDiagram_Action();
+    // File > Export > Diagram...: the current diagram as PNG or SVG.
+    virtual bool _FileExportDiagram_Action();
+    // Database > Zoom In, Zoom Out, Zoom to Fit on the diagram.
+    virtual bool _DiagramZoomIn_Action();
+    virtual bool _DiagramZoomOut_Action();
+    virtual bool _DiagramZoomToFit_Action();
+    void ShowSchemaDiagram();
+    // The diagram's page while its tab is open, and while it is current.
+    DiagramScreen* DiagramPage() const;
+    DiagramScreen* SelectedDiagram() const;
+    // Loads the diagram again: always, or (when current) only when the
+    // schema was read again since its load.
+    void ReloadDiagram(bool always);
+
 private:
+    void MakeDiagramPage(CustomTabPanelTabs& tabs, const std::shared_ptr<PagePanel>& panel,
+                         int64_t index);
+    // The schema objects the diagram was last loaded from.
+    DatabaseController::SharedSchemaObjectsPtr mDiagramObjects;
     // The open's parts (MainWindowOpening.cpp).
     void ShowOpenFailure(const FolderItem& file, const std::string& message);
     // After a connect that failed: a file that can be read but not opened
@@ -382,6 +421,7 @@ private:
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
     std::shared_ptr<SqlHistoryWindow> mHistoryWindow;
+    std::shared_ptr<ChangesWindow> mChangesWindow;
     DatabaseControllerPtr mDBController;
     const std::shared_ptr<WindowPages> mPages;
     const std::shared_ptr<MainWindowDialogs> mDialogs;
@@ -392,7 +432,9 @@ private:
     ThreadPtr mTransferThread;
     bool mTransferCancelled = false;
     std::shared_ptr<PushButton> mTransferCancelButton;
-    void RunTransfer(const std::string& what, std::function<std::function<void()>()> work);
+    void
+    RunTransfer(const std::string& what,
+                std::function<std::function<void()>(const DatabaseController::HoldingPtr&)> work);
     void ShowTransferCancel(bool shown);
     // Asks what to export and where, then runs the export.
     bool RunExportCommand(ExportDataWindow::Kind kind, const std::vector<std::string>& tables,

@@ -5,6 +5,9 @@
 #include "app/AppShell.h"
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
+#include "app/Resources.h"
+#include "db/ChangeHistory.h"
+#include "pages/DatabaseComparePage.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "widgets/SourceListFolder.h"
@@ -15,7 +18,12 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseAnalyze);
     ORV_BIND(DatabaseIntegrityCheck);
     ORV_BIND(DatabaseForeignKeyCheck);
+    ORV_BIND(ToolsCompareWithDatabase);
     ORV_BIND(DatabaseRefresh);
+    ORV_BIND(DatabaseSchemaDiagram);
+    ORV_BIND(DiagramZoomIn);
+    ORV_BIND(DiagramZoomOut);
+    ORV_BIND(DiagramZoomToFit);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
     ORV_BIND(FileCloseWindow);
@@ -26,6 +34,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(FileExportQueryAsCSV);
     ORV_BIND(FileExportAsJSON);
     ORV_BIND(FileExportSQLDump);
+    ORV_BIND(FileExportDiagram);
     ORV_BIND(FileOpen);
     ORV_BIND(FileOpenSQL);
     ORV_BIND(FileSave);
@@ -46,6 +55,9 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(TablesLoadData);
     ORV_BIND(TablesOpenTableDetails);
     ORV_BIND(TablesRenameTable);
+    ORV_BIND(EditUndo);
+    ORV_BIND(EditRedo);
+    ORV_BIND(DatabaseChanges);
 #undef ORV_BIND
     BindWindowMenuHandlers();
 }
@@ -71,6 +83,13 @@ void MainWindow::Event_WindowEnableMenuItems() {
     for (const MenuItemPtr& item : {MenuItemPtr(SQLCommit()), MenuItemPtr(SQLRollback())})
         if (item)
             item->Enabled = pending;
+    if (ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+        history && !mDBController->IsHeld()) {
+        if (MenuItemPtr undo = EditUndo())
+            undo->Enabled = history->CanUndo();
+        if (MenuItemPtr redo = EditRedo())
+            redo->Enabled = history->CanRedo();
+    }
     SQLEditorPage* page = SelectedSQLEditor();
     // Run SQL says when it runs only the selection.
     if (MenuItemPtr run = SQLRunSQL())
@@ -87,6 +106,22 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(FileSave());
         enable(FileExportQueryAsCSV());
     }
+    // On the diagram Ctrl++ and Ctrl+- zoom (Commit and Rollback keep their
+    // entries, without the keys), so a zoom never rolls back.
+    const bool diagram = SelectedDiagram() != nullptr;
+    const std::pair<MenuItemPtr, MenuItemPtr> sharedKeys[] = {{SQLCommit(), DiagramZoomIn()},
+                                                              {SQLRollback(), DiagramZoomOut()}};
+    for (const auto& [transaction, zoom] : sharedKeys)
+        if (transaction && zoom) {
+            const std::string key = transaction == SQLCommit() ? "Ctrl++" : "Ctrl+-";
+            transaction->KeyboardShortcut = diagram ? "" : key;
+            zoom->KeyboardShortcut = diagram ? key : "";
+        }
+    if (diagram)
+        for (const MenuItemPtr& item :
+             {MenuItemPtr(FileExportDiagram()), MenuItemPtr(DiagramZoomIn()),
+              MenuItemPtr(DiagramZoomOut()), MenuItemPtr(DiagramZoomToFit())})
+            enable(item);
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());
         if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table")) {
@@ -228,6 +263,7 @@ void MainWindow::Refresh() {
     }
     Reload();
     CloseTabsOfMissingObjects();
+    ReloadDiagram(true);
     auto tabs = Tabs();
     auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(tabs->value()).get());
     if (!page)
@@ -351,6 +387,37 @@ bool MainWindow::_DatabaseIntegrityCheck_Action() {
 bool MainWindow::_DatabaseForeignKeyCheck_Action() {
     ForeignKeyCheck();
     return true;
+}
+
+bool MainWindow::_ToolsCompareWithDatabase_Action() {
+    if (!mDBController || !mDBController->IsConnected())
+        return true;
+    OpenDialog dialog;
+    dialog.Title = "Compare with Database";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
+    FolderItem file = dialog.ShowModalWithin(this);
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
+    if (file.IsValid())
+        CompareWithDatabase(file);
+    return true;
+}
+
+void MainWindow::CompareWithDatabase(const FolderItem& other) {
+    auto tabs = Tabs();
+    tabs->appendTab("Compare: " + other.Name(), Resources::database(), true, "Compare");
+    auto page = std::dynamic_pointer_cast<DatabaseComparePage>(tabs->Screen(tabs->value()));
+    if (!page)
+        return;
+    std::weak_ptr<Object> self = weak_from_this();
+    page->OpenScript = [this, self](const std::string& sql) {
+        if (self.lock())
+            OpenSQLInNewEditor(sql);
+    };
+    page->Applied = [this, self] {
+        if (self.lock())
+            Reload();
+    };
+    page->Start(other);
 }
 
 // ---- the designers

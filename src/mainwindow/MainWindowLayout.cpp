@@ -5,6 +5,7 @@
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
+#include "pages/DatabaseComparePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
@@ -114,6 +115,7 @@ void MainWindow::_CreateControls0() {
     // all seven exist, in the order of creation).
     auto list = std::make_shared<SourceList>();
     list->Name = "DBSourceList";
+    list->SetAccessibleName("Tables and Views");
     AddControl(list);
     Layout::Apply(*DBSourceList(), Placed("DBSourceList", kSourceListBounds, "LTB", 4) +
                                        Block{{"RowHeight", Int(20)},
@@ -228,6 +230,8 @@ void MainWindow::DBSourceList_ItemSelected(SourceList&, const SourceListItemPtr&
     // forward nor uses up the window's one-shot flag.
     if (!item->selected())
         return;
+    if (DiagramScreen* diagram = SelectedDiagram(); diagram && mCurrentObject)
+        diagram->SelectBox(mCurrentObject->Name);
     bool suppressed = mDisableAutoTabSelect;
     mDisableAutoTabSelect = false;
     if (suppressed)
@@ -352,6 +356,16 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         LoadProperties();
         return;
     }
+    if (Text::EqualsIgnoreCase(tabs.type(index), "Compare")) {
+        ControlPtr page = std::make_shared<DatabaseComparePage>(mDBController);
+        place(page);
+        tabs.SetScreen(index, page);
+        return;
+    }
+    if (Text::EqualsIgnoreCase(tabs.type(index), "Diagram")) {
+        MakeDiagramPage(tabs, panel, index);
+        return;
+    }
     if (Text::EqualsIgnoreCase(tabs.type(index), "SQLEditor")) {
         ControlPtr page = mPages->MakeSQLEditorScreen(mDBController);
         place(page);
@@ -382,6 +396,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
 
 void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
     EnableButtons();
+    ReloadDiagram(false);
 }
 
 void MainWindow::Tabs_TabRemoved(CustomTabPanelTabs&, int64_t) {

@@ -1,8 +1,9 @@
 #pragma once
 // PendingRows: the rows typed into the table page's grid that are not in
-// the table yet, without the grid. The page forwards the grid's events to
-// it and answers its questions through a Host (the grid's row count,
-// whether a row is in the table, the insertion itself).
+// the table yet, without the grid; part of the page's TableEditSession. The
+// page forwards the grid's events to it and answers its questions through a
+// Host (the grid's row count, whether a row is in the table: it has a rowid
+// key, the insertion itself).
 //
 // A row the user adds to the grid is in no table: it has no rowid. Each
 // cell of such a row whose edit ends changed is a typed column of the row,

@@ -71,6 +71,7 @@ void SQLEditorScreen::CreateControls() {
     mResultList =
         PlaceIn(*this, std::make_shared<ListboxBase>(), "ResultList", kResultListBounds, "LTRB", 0);
     ListboxBase& grid = *mResultList;
+    grid.SetAccessibleName("Results");
     SqlResultGrid::SetUp(grid);
     grid.HeadingClick = [this](int column) { ResultList_HeadingClick(*mResultList, column); };
     grid.ConstructContextualMenu = [this](const MenuItemPtr& base, int x, int y) {

@@ -145,6 +145,7 @@ ListboxBase* SqlResultTabs::AddRowsTab(std::string_view statement) {
     tab->grid = std::make_shared<ListboxBase>();
     tab->grid->Name = "StatementResult" + std::to_string(mStatements);
     SqlResultGrid::SetUp(*tab->grid);
+    tab->grid->SetAccessibleName(tab->caption);
     tab->grid->LockLeft = tab->grid->LockTop = tab->grid->LockRight = tab->grid->LockBottom = true;
     mPanel->Page(index)->AddControl(tab->grid);
     tab->grid->SetBounds(0, TopOfPages(), mPanel->Width(), mPanel->Height() - TopOfPages());

@@ -1,5 +1,6 @@
 #include "pages/TableDataPanel.h"
 
+#include "db/ChangeHistory.h"
 #include "db/CsvFieldValue.h"
 #include "db/GlobalHelpers.h"
 #include "db/ValueText.h"
@@ -8,7 +9,7 @@
 #include "pages/TableDetailsScreen.h"
 #include "pages/TablePanelSupport.h"
 #include "platform/FolderItem.h"
-#include "platform/Hex.h"
+#include "platform/GridModel.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -27,33 +28,6 @@ namespace {
 
 // The most data fields a load shows: the rowid and 62 columns.
 constexpr int kMaxFields = 63;
-
-// A value as a stored value of its storage class, whole.
-TableRows::StoredValue StoredValueOf(const Variant& value) {
-    using Kind = TableRows::StoredValue::Kind;
-    TableRows::StoredValue stored;
-    stored.value = value;
-    switch (ValueText::KindOf(value)) {
-    case ValueText::Kind::Null:
-        stored.kind = Kind::Null;
-        break;
-    case ValueText::Kind::Integer:
-        stored.kind = Kind::Integer;
-        break;
-    case ValueText::Kind::Real:
-        stored.kind = Kind::Real;
-        break;
-    case ValueText::Kind::Text:
-        stored.kind = Kind::Text;
-        stored.size = int64_t(value.StringValue().size());
-        break;
-    case ValueText::Kind::Blob:
-        stored.kind = Kind::Blob;
-        stored.size = int64_t(value.DataValue().size());
-        break;
-    }
-    return stored;
-}
 
 // What the status says of a write another program's lock keeps pending.
 const char* const kBlockedNote =
@@ -107,7 +81,9 @@ TableDataPanel::TableDataPanel(TableDetailsScreen& page, TabPanel& tabs, int pan
     };
     mTableDataList->FilterAction = [this](int) {
         const auto keepAlive = mPage.KeepAlive();
-        LoadData();
+        // What was typed is kept before the rows load again, as for a sort.
+        if (mPage.FinishTypedInput())
+            LoadData();
     };
     mTableDataList->DeleteKey = [this] { DeleteSelected(); };
     // Ctrl+V on the cell cursor, and Edit > Paste while the grid has the focus.
@@ -229,11 +205,18 @@ void TableDataPanel::PresetColumns(const std::vector<DBColumnPtr>& columns) {
         return;
     int n = std::min(int(columns.size()) - 1, kMaxPresetColumns);
     mTableDataList->SetColumnCount(n + 1);
+    // The headings come with the columns' identities, as a load gives them:
+    // a row typed into the empty grid is inserted by these names.
+    std::vector<GridColumn> identities;
     for (int i = 0; i <= n; ++i) {
-        mTableDataList->SetHeading(i, columns[size_t(i)]->Name);
+        const DBColumn& column = *columns[size_t(i)];
+        mTableDataList->SetHeading(i, column.Name);
         mTableDataList->SetColumnWidth(i, "100");
+        identities.push_back({column.Name, i, column.Type});
         Cooperative::YieldPoint();
     }
+    mTableDataList->Model().SetColumns(std::move(identities));
+    mTableDataList->Model().SetKeyedByRowID(!mReadOnly);
 }
 
 TableDataPanel::GridPlace TableDataPanel::ShownPlace() const {
@@ -242,8 +225,9 @@ TableDataPanel::GridPlace TableDataPanel::ShownPlace() const {
     place.scroll = grid.ScrollPosition();
     place.row = grid.ListIndex();
     place.column = grid.CursorColumn();
-    if (place.row >= 0 && place.row < grid.RowCount() && !mReadOnly && grid.HasRowTag(place.row))
-        place.rowid = grid.RowTag(place.row).Int64Value();
+    const RowKey key = grid.Model().Key(place.row);
+    if (!mReadOnly && key.HasRowID())
+        place.rowid = key.rowid;
     return place;
 }
 
@@ -252,7 +236,7 @@ void TableDataPanel::RestorePlace(const GridPlace& place) {
     int64_t row = -1;
     if (place.rowid) {
         for (int64_t r = 0; r < grid.RowCount() && row < 0; ++r) {
-            if (grid.HasRowTag(r) && grid.RowTag(r).Int64Value() == *place.rowid)
+            if (grid.Model().Key(r) == RowKey::Of(*place.rowid))
                 row = r;
             Cooperative::YieldPoint();
         }
@@ -291,7 +275,7 @@ TableRows::Selection TableDataPanel::DataSelection() const {
         for (int i = 0; grid.HasFilterRow() && i < grid.ColumnCount(); ++i) {
             std::string typed = grid.FilterText(i);
             if (!Text::Trim(typed).empty())
-                selection.columnFilters.emplace_back(grid.Heading(i), typed);
+                selection.columnFilters.emplace_back(grid.Model().ColumnName(i), typed);
         }
     }
     if (!mSortColumn.empty() && mSortDirection != 0) {
@@ -325,7 +309,7 @@ void TableDataPanel::LoadData(bool noteReadOnly) {
     ListboxBase& grid = *mTableDataList;
     grid.EndEditing(true);
     grid.SetListIndex(-1);
-    mPendingRows.Clear();
+    mSession.Pending().Clear();
     mDataStatus.clear();
     grid.DeleteAllRows();
     if (!mPage.Controller() || !mPage.Controller()->IsASQLiteDatabase() || !mPage.Table() || !mRows)
@@ -361,10 +345,7 @@ void TableDataPanel::LoadRows(bool noteReadOnly) {
     settings.yieldEachCell = true;
     GridLoader::Load(grid, *rows, settings);
     // The heading of the column the rows sort by shows the sort's mark.
-    int sortShown = -1;
-    for (int i = 0; i < grid.ColumnCount(); ++i)
-        if (!mSortColumn.empty() && grid.Heading(i) == mSortColumn)
-            sortShown = i;
+    const int sortShown = mSortColumn.empty() ? -1 : grid.Model().ColumnNamed(mSortColumn);
     grid.SetSortMark(sortShown, sortShown >= 0 ? mSortDirection : 0);
     if (mRows->Error()) {
         // A step failed part-way: say so rather than show a short list as whole.
@@ -409,7 +390,7 @@ void TableDataPanel::TableDataList_HeadingClick(ListboxBase& grid, int column) {
     // be saved the rows stay as they are.
     if (!mPage.FinishTypedInput())
         return;
-    const std::string name = grid.Heading(column);
+    const std::string name = grid.Model().ColumnName(column);
     // Ascending, descending, then the table's own order.
     if (name != mSortColumn || mSortDirection == 0) {
         mSortColumn = name;
@@ -469,11 +450,9 @@ void TableDataPanel::OpenCell(int64_t row, int column) {
         return;
     // End the open edit first: its comparison needs its own original text.
     grid.EndEditing(true);
-    mEditingHex = false;
-    mOriginalRow = row;
-    mOriginalColumn = column;
-    mOriginalKind = TableRows::StoredValue::Kind::Text;
-    mOriginalStoredKnown = false;
+    const GridModel& model = grid.Model();
+    const RowKey key = model.Key(row);
+    const std::string name = model.ColumnName(column);
     // A stored value opens as the file holds it: a BLOB or bytes that are
     // not text as hexadecimal digits, a long value on its first part, both
     // read-only; a new row's cells hold what was typed.
@@ -482,28 +461,16 @@ void TableDataPanel::OpenCell(int64_t row, int column) {
     // value that waits; its write still compares what the cell showed
     // before.
     const PendingRows::BlockedWrite* blocked =
-        grid.HasRowTag(row) && mRows
-            ? mPendingRows.Blocked(mRows->Name(), grid.RowTag(row).Int64Value(),
-                                   grid.Heading(column))
-            : nullptr;
+        key.HasRowID() && mRows ? mSession.Pending().Blocked(mRows->Name(), key.rowid, name)
+                                : nullptr;
     if (blocked) {
-        TableRows::StoredValue pending = StoredValueOf(blocked->value);
-        CellEditing::EditorPlan plan = CellEditing::PlanFor(pending);
-        mOriginalKind = blocked->shownKnown ? blocked->shown.kind : pending.kind;
-        mOriginalStored = blocked->shown;
-        mOriginalStoredKnown = blocked->shownKnown;
-        mOriginalColumnValue = plan.text;
+        const CellEditing::EditorPlan plan = mSession.OpenBlocked(row, column, *blocked);
         grid.EditCellShowing(row, column, plan.text, plan.readOnly, plan.placeholder);
         return;
     }
-    if (grid.HasRowTag(row) && mRows &&
-        mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
-                               CellEditing::EditableBytes, stored)) {
-        CellEditing::EditorPlan plan = CellEditing::PlanFor(stored);
-        mOriginalKind = stored.kind;
-        mOriginalStored = stored;
-        mOriginalStoredKnown = true;
-        mOriginalColumnValue = plan.text;
+    if (key.HasRowID() && mRows &&
+        mRows->ReadStoredValue(key.rowid, name, CellEditing::EditableBytes, stored)) {
+        const CellEditing::EditorPlan plan = mSession.OpenStored(row, column, stored);
         grid.EditCellShowing(row, column, plan.text, plan.readOnly, plan.placeholder);
         if (plan.readOnly)
             mPage.SetStatus(plan.note);
@@ -511,13 +478,10 @@ void TableDataPanel::OpenCell(int64_t row, int column) {
     }
     // A stored value that cannot be read now (another program's exclusive
     // lock) is compared, when written, as the grid shows it.
-    mOriginalStoredKnown = ShownValue(row, column, mOriginalStored);
-    if (mOriginalStoredKnown)
-        mOriginalKind = mOriginalStored.kind;
-    // A cell shown as NULL opens empty (its text is no value's text).
-    if (grid.CellStyle(row, column) == Listbox::StyleNull)
-        mOriginalKind = TableRows::StoredValue::Kind::Null;
-    mOriginalColumnValue = grid.EditText(row, column);
+    TableRows::StoredValue shown;
+    const bool shownKnown = ShownValue(row, column, shown);
+    mSession.OpenShown(row, column, grid.EditText(row, column), shownKnown ? &shown : nullptr,
+                       grid.CellStyle(row, column) == Listbox::StyleNull);
     grid.EditCell(row, column);
 }
 
@@ -545,11 +509,10 @@ void TableDataPanel::TableDataList_CellAction(ListboxBase& grid, int64_t row, in
     // Only what the user typed is written: an editor left as it opened
     // changed nothing, whatever its text (a BLOB's digits, a long value's
     // first part).
-    bool known = row == mOriginalRow && column == mOriginalColumn;
-    bool changed =
-        grid.EditChangedCell() && (!known || grid.FullCell(row, column) != mOriginalColumnValue);
-    if (!grid.HasRowTag(row)) {
-        mPendingRows.CellEdited(row, column, changed);
+    const bool changed =
+        mSession.Changed(row, column, grid.EditChangedCell(), grid.FullCell(row, column));
+    if (!grid.Model().Key(row).HasRowID()) {
+        mSession.Pending().CellEdited(row, column, changed);
         return;
     }
     if (changed)
@@ -571,7 +534,7 @@ bool TableDataPanel::ShownValue(int64_t row, int column, TableRows::StoredValue&
     const ListboxBase& grid = *mTableDataList;
     shown = TableRows::StoredValue();
     if (row < 0 || row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount() ||
-        !grid.HasRowTag(row))
+        !grid.Model().Key(row).HasRowID())
         return false;
     const std::string_view exact = grid.CellExactView(row, column);
     const bool cut = grid.IsCut(row, column);
@@ -651,7 +614,7 @@ TableRows::ShownRow TableDataPanel::ShownRowOf(int64_t row) const {
     const ListboxBase& grid = *mTableDataList;
     TableRows::ShownRow shown;
     for (int c = 0; c < grid.ColumnCount(); ++c) {
-        TableRows::ShownCell cell{grid.Heading(c), {}};
+        TableRows::ShownCell cell{grid.Model().ColumnName(c), {}};
         if (ShownValue(row, c, cell.value))
             shown.push_back(std::move(cell));
     }
@@ -659,8 +622,8 @@ TableRows::ShownRow TableDataPanel::ShownRowOf(int64_t row) const {
 }
 
 bool TableDataPanel::OpenedValue(int64_t row, int column, TableRows::StoredValue& shown) const {
-    if (mOriginalStoredKnown && row == mOriginalRow && column == mOriginalColumn) {
-        shown = mOriginalStored;
+    if (const TableRows::StoredValue* opened = mSession.OpenedStored(row, column)) {
+        shown = *opened;
         return true;
     }
     return ShownValue(row, column, shown);
@@ -680,60 +643,59 @@ bool TableDataPanel::ShowStoredRow(int64_t row, int64_t rowid) {
         mRows->SelectRow(rowid, ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
     if (!rows || rows->IsEOF())
         return false;
-    const int m = std::min(rows->ColumnCount(), grid.ColumnCount());
-    for (int j = 0; j < m; ++j)
-        grid.SetValueCell(row, j, {rows->Value(j), rows->IsCut(j), rows->CutSize(j)});
+    // Each column of the file fills the grid column of its name: a column
+    // another program dropped or moved since the load moves no value into
+    // another column's cell.
+    const GridModel& model = grid.Model();
+    for (int j = 0; j < rows->ColumnCount(); ++j) {
+        const int c = model.ColumnNamed(rows->ColumnName(j));
+        if (c >= 0 && c < grid.ColumnCount())
+            grid.SetValueCell(row, c, {rows->Value(j), rows->IsCut(j), rows->CutSize(j)});
+    }
     return true;
 }
 
 void TableDataPanel::ShowOriginalCell(int64_t row, int column) {
-    if (mOriginalKind == TableRows::StoredValue::Kind::Null)
+    if (mSession.OpenedOnNull())
         mTableDataList->SetValueCell(row, column, {Variant()});
     else
-        mTableDataList->Cell(row, column, 1, mOriginalColumnValue);
+        mTableDataList->Cell(row, column, 1, mSession.OpenedText());
 }
 
 bool TableDataPanel::TableDataList_CellFullText(ListboxBase& grid, int64_t row, int column,
                                                 std::string& text) {
-    return grid.HasRowTag(row) &&
-           ReadStoredText(grid.RowTag(row).Int64Value(), grid.Heading(column), text);
+    const RowKey key = grid.Model().Key(row);
+    return key.HasRowID() && ReadStoredText(key.rowid, grid.Model().ColumnName(column), text);
 }
 
 void TableDataPanel::WriteCell(int64_t row, int column) {
     ListboxBase& grid = *mTableDataList;
     if (!mRows || mRows->IsReadOnly())
         return;
-    std::string name = grid.Heading(column);
-    const int64_t rowid = grid.RowTag(row).Int64Value();
+    const std::string name = grid.Model().ColumnName(column);
+    const int64_t rowid = grid.Model().Key(row).rowid;
     // While a run holds the connection the edit would join its unit (and
     // the commit after it commit the run's half-done work): it is refused,
     // and the cell shows its text from before the edit.
     if (mPage.Controller() && mPage.Controller()->IsHeld()) {
-        if (row == mOriginalRow && column == mOriginalColumn)
+        if (mSession.IsOpened(row, column))
             ShowOriginalCell(row, column);
         mPage.RefusedWhileHeld();
         return;
     }
     int64_t newRowID = rowid;
-    const bool known = row == mOriginalRow && column == mOriginalColumn;
     // The write finds the value the editor opened on, or writes nothing.
     TableRows::StoredValue opened;
-    const bool haveOpened = known && mOriginalStoredKnown;
+    const bool haveOpened = mSession.OpenedStored(row, column) != nullptr;
     if (haveOpened)
-        opened = mOriginalStored;
-    Variant value = CellEditing::ValueFor(
-        grid.FullCell(row, column), known ? mOriginalKind : TableRows::StoredValue::Kind::Text);
-    if (known && mEditingHex) {
-        mEditingHex = false;
-        std::string bytes;
-        if (!Hex::Decode(grid.FullCell(row, column), bytes)) {
-            mPage.SetStatus("Error updating row: the text is not pairs of hexadecimal digits");
-            ShowStoredRow(row, rowid);
-            return;
-        }
-        value = Variant::FromData(std::move(bytes));
+        opened = *mSession.OpenedStored(row, column);
+    Variant value;
+    if (!mSession.ValueFor(row, column, grid.FullCell(row, column), value)) {
+        mPage.SetStatus("Error updating row: the text is not pairs of hexadecimal digits");
+        ShowStoredRow(row, rowid);
+        return;
     }
-    const bool wasBlocked = mPendingRows.Blocked(mRows->Name(), rowid, name) != nullptr;
+    const bool wasBlocked = mSession.Pending().Blocked(mRows->Name(), rowid, name) != nullptr;
     if (!mRows->UpdateCell(rowid, name, value, newRowID, haveOpened ? &opened : nullptr)) {
         // Another program's lock: the value waits, shown in its cell.
         if (mRows->Locked()) {
@@ -742,7 +704,7 @@ void TableDataPanel::WriteCell(int64_t row, int column) {
         }
         // Refused for good: what waited for the lock is given up with it.
         if (wasBlocked) {
-            mPendingRows.Unblock(mRows->Name(), rowid, name);
+            mSession.Pending().Unblock(mRows->Name(), rowid, name);
             mPage.NotePendingChanged();
         }
         if (mRows->RowGone()) {
@@ -760,17 +722,17 @@ void TableDataPanel::WriteCell(int64_t row, int column) {
         mPage.SetStatus("Error updating row: " + mRows->ErrorMessage());
         // The row shows what the table holds (each value of its kind, a
         // NULL no text "NULL"), not the rejected text.
-        if (!ShowStoredRow(row, rowid) && row == mOriginalRow && column == mOriginalColumn)
+        if (!ShowStoredRow(row, rowid) && mSession.IsOpened(row, column))
             ShowOriginalCell(row, column);
         return;
     }
     if (wasBlocked) {
-        mPendingRows.Unblock(mRows->Name(), rowid, name);
+        mSession.Pending().Unblock(mRows->Name(), rowid, name);
         mPage.NotePendingChanged();
     }
-    mPendingRows.RowIDChanged(mRows->Name(), rowid, newRowID);
-    // The tag follows the row, should the edit have changed its rowid.
-    grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+    mSession.Pending().RowIDChanged(mRows->Name(), rowid, newRowID);
+    // The key follows the row, should the edit have changed its rowid.
+    grid.Model().SetKey(row, RowKey::Of(newRowID));
     // The row shows what the file holds now: the value as the column's
     // affinity stored it (a BLOB written from its digits as a BLOB), and
     // what another program changed in its other columns.
@@ -781,7 +743,7 @@ void TableDataPanel::WriteCell(int64_t row, int column) {
 void TableDataPanel::TableDataList_Change(ListboxBase& grid) {
     const auto keepAlive = mPage.KeepAlive();
     // The pending row is inserted when the user moves on to another row.
-    mPendingRows.SelectionChanged(grid.ListIndex());
+    mSession.Pending().SelectionChanged(grid.ListIndex());
 }
 
 int64_t TableDataPanel::PendingRowsHost::RowCount() const {
@@ -789,7 +751,7 @@ int64_t TableDataPanel::PendingRowsHost::RowCount() const {
 }
 
 bool TableDataPanel::PendingRowsHost::InTable(int64_t row) const {
-    return mPanel.mTableDataList->HasRowTag(row);
+    return mPanel.mTableDataList->Model().Key(row).HasRowID();
 }
 
 PendingRows::Outcome TableDataPanel::PendingRowsHost::Insert(int64_t row,
@@ -813,7 +775,7 @@ PendingRows::Outcome TableDataPanel::InsertTypedRow(int64_t row, const std::set<
     // A typed key goes in as typed; an untyped one is the database's to give.
     for (int i = 0; i <= grid.ColumnCount() - 1; ++i) {
         if (typed.count(i))
-            record.Column(grid.Heading(i), Variant(grid.FullCell(row, i)));
+            record.Column(grid.Model().ColumnName(i), Variant(grid.FullCell(row, i)));
         Cooperative::YieldPoint();
     }
     int64_t rowid = 0;
@@ -823,7 +785,7 @@ PendingRows::Outcome TableDataPanel::InsertTypedRow(int64_t row, const std::set<
                                   " DB Error: " + mRows->ErrorMessage());
         return PendingRows::Outcome::Failed;
     }
-    grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
+    grid.Model().SetKey(row, RowKey::Of(rowid));
     // The row shows what the file holds: the key given, the defaults.
     ShowStoredRow(row, rowid);
     return PendingRows::Outcome::Inserted;
@@ -918,7 +880,7 @@ void TableDataPanel::RunCellCommand(const MenuItemPtr& item) {
 bool TableDataPanel::StoredCell(int64_t row, int column) const {
     const ListboxBase& grid = *mTableDataList;
     return mRows && !mReadOnly && !IsLoading() && row >= 0 && row < grid.RowCount() &&
-           column >= 0 && column < grid.ColumnCount() && grid.HasRowTag(row);
+           column >= 0 && column < grid.ColumnCount() && grid.Model().Key(row).HasRowID();
 }
 
 bool TableDataPanel::TableDataList_ConstructContextualMenu(ListboxBase&, const MenuItemPtr& base,
@@ -967,13 +929,16 @@ void TableDataPanel::PasteCells() {
         return;
     }
     for (int64_t r = top; r < top + int64_t(block.size()); ++r)
-        if (!grid.HasRowTag(r)) {
+        if (!grid.Model().Key(r).HasRowID()) {
             mPage.SetStatus("Nothing pasted: row " + std::to_string(r + 1) +
                             " is not in the table yet");
             return;
         }
     // One unit: each changed cell is written as an edit writes it, and a
-    // failure takes back every cell written before it.
+    // failure takes back every cell written before it. One entry of the
+    // change history.
+    DatabaseController::Change change(*mPage.Controller(), ChangeKind::Paste,
+                                      "Paste into " + mRows->Name());
     DatabaseController::Unit unit(*mPage.Controller());
     if (!unit.IsActive()) {
         mPage.SetStatus("Nothing pasted: " + mPage.Controller()->ErrorMessage());
@@ -983,9 +948,9 @@ void TableDataPanel::PasteCells() {
     int64_t changed = 0;
     for (size_t i = 0; i < block.size(); ++i) {
         const int64_t row = top + int64_t(i);
-        int64_t rowid = grid.RowTag(row).Int64Value();
+        int64_t rowid = grid.Model().Key(row).rowid;
         for (size_t j = 0; j < block[i].size(); ++j) {
-            const std::string name = grid.Heading(left + int(j));
+            const std::string name = grid.Model().ColumnName(left + int(j));
             // Typed as the CSV import types a field for an existing table.
             const Variant value =
                 CsvFieldValue::ValueOf(block[i][j].text, block[i][j].quoted, true);
@@ -1025,7 +990,7 @@ void TableDataPanel::PasteCells() {
     unit.Keep();
     // The rows show what the file now holds.
     for (const auto& [row, rowid] : rowids) {
-        grid.SetRowTag(row, Variant(static_cast<long long>(rowid)));
+        grid.Model().SetKey(row, RowKey::Of(rowid));
         ShowStoredRow(row, rowid);
     }
     mPage.CommitIfAuto();
@@ -1047,17 +1012,17 @@ bool TableDataPanel::WriteStoredValue(int64_t row, int column, const Variant& va
         editing ? OpenedValue(row, column, shown) : ShownValue(row, column, shown);
     // The value replaces what the open editor holds.
     grid.EndEditing(false);
-    const int64_t rowid = grid.RowTag(row).Int64Value();
+    const int64_t rowid = grid.Model().Key(row).rowid;
     int64_t newRowID = rowid;
-    const std::string name = grid.Heading(column);
-    const bool wasBlocked = mPendingRows.Blocked(mRows->Name(), rowid, name) != nullptr;
+    const std::string name = grid.Model().ColumnName(column);
+    const bool wasBlocked = mSession.Pending().Blocked(mRows->Name(), rowid, name) != nullptr;
     if (!mRows->UpdateCell(rowid, name, value, newRowID, haveShown ? &shown : nullptr)) {
         if (mRows->Locked()) {
             KeepBlockedWrite(row, column, value, haveShown ? &shown : nullptr);
             return false;
         }
         if (wasBlocked) {
-            mPendingRows.Unblock(mRows->Name(), rowid, name);
+            mSession.Pending().Unblock(mRows->Name(), rowid, name);
             mPage.NotePendingChanged();
         }
         if (mRows->RowChanged()) {
@@ -1072,11 +1037,11 @@ bool TableDataPanel::WriteStoredValue(int64_t row, int column, const Variant& va
         return false;
     }
     if (wasBlocked) {
-        mPendingRows.Unblock(mRows->Name(), rowid, name);
+        mSession.Pending().Unblock(mRows->Name(), rowid, name);
         mPage.NotePendingChanged();
     }
-    mPendingRows.RowIDChanged(mRows->Name(), rowid, newRowID);
-    grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+    mSession.Pending().RowIDChanged(mRows->Name(), rowid, newRowID);
+    grid.Model().SetKey(row, RowKey::Of(newRowID));
     // The row shows what the file now holds.
     ShowStoredRow(row, newRowID);
     mPage.CommitIfAuto();
@@ -1103,9 +1068,10 @@ void TableDataPanel::LoadCellFromFile(int64_t row, int column) {
     // A text cell takes a file of text as text; anything else goes in as a
     // BLOB, byte for byte.
     TableRows::StoredValue stored;
-    const bool text = mRows->ReadStoredValue(mTableDataList->RowTag(row).Int64Value(),
-                                             mTableDataList->Heading(column), 0, stored) &&
-                      stored.kind == TableRows::StoredValue::Kind::Text && Text::IsValidUtf8(bytes);
+    const GridModel& model = mTableDataList->Model();
+    const bool text =
+        mRows->ReadStoredValue(model.Key(row).rowid, model.ColumnName(column), 0, stored) &&
+        stored.kind == TableRows::StoredValue::Kind::Text && Text::IsValidUtf8(bytes);
     const size_t size = bytes.size();
     if (WriteStoredValue(row, column,
                          text ? Variant(std::move(bytes)) : Variant::FromData(std::move(bytes))))
@@ -1117,7 +1083,7 @@ void TableDataPanel::EditCellAsHex(int64_t row, int column) {
     if (!StoredCell(row, column) || mPage.RefusedWhileHeld())
         return;
     TableRows::StoredValue stored;
-    if (!mRows->ReadStoredValue(grid.RowTag(row).Int64Value(), grid.Heading(column),
+    if (!mRows->ReadStoredValue(grid.Model().Key(row).rowid, grid.Model().ColumnName(column),
                                 CellEditing::EditableBytes / 2, stored) ||
         stored.kind != TableRows::StoredValue::Kind::Blob)
         return;
@@ -1128,14 +1094,7 @@ void TableDataPanel::EditCellAsHex(int64_t row, int column) {
     }
     grid.EndEditing(false);
     grid.SetFocus();
-    mOriginalRow = row;
-    mOriginalColumn = column;
-    mOriginalKind = stored.kind;
-    mOriginalStored = stored;
-    mOriginalStoredKnown = true;
-    mOriginalColumnValue = Hex::Of(stored.value.DataValue());
-    mEditingHex = true;
-    grid.EditCellShowing(row, column, mOriginalColumnValue, false);
+    grid.EditCellShowing(row, column, mSession.OpenHex(row, column, stored), false);
     mPage.SetStatus("Editing the BLOB as hexadecimal digits");
 }
 
@@ -1144,10 +1103,10 @@ void TableDataPanel::SaveCellToFile(int64_t row, int column) {
     ListboxBase& grid = *mTableDataList;
     if (!mRows || mReadOnly || IsLoading() || IsSavingValue() || row < 0 ||
         row >= grid.RowCount() || column < 0 || column >= grid.ColumnCount() ||
-        !grid.HasRowTag(row))
+        !grid.Model().Key(row).HasRowID())
         return;
-    const int64_t rowid = grid.RowTag(row).Int64Value();
-    const std::string name = grid.Heading(column);
+    const int64_t rowid = grid.Model().Key(row).rowid;
+    const std::string name = grid.Model().ColumnName(column);
     TableRows::StoredValue stored;
     if (!mRows->ReadStoredValue(rowid, name, 0, stored)) {
         mPage.SetStatus("The value could not be read: " + mRows->ErrorMessage());
@@ -1192,7 +1151,7 @@ void TableDataPanel::SaveValue(int64_t rowid, std::string column, FolderItem fil
 }
 
 bool TableDataPanel::HasTypedInput() const {
-    return mTableDataList->IsEditing() || mPendingRows.HasTyped();
+    return mTableDataList->IsEditing() || mSession.Pending().HasTyped();
 }
 
 bool TableDataPanel::FinishTypedInput(bool report) {
@@ -1205,7 +1164,7 @@ bool TableDataPanel::FinishTypedInput(bool report) {
         return true;
     // Every row typed into that is not in the table yet (also one whose
     // insertion failed before) is inserted as leaving it would insert it.
-    const bool inserted = mPendingRows.FinishAll();
+    const bool inserted = mSession.Pending().FinishAll();
     // Closing unasked, writes that waited for a lock get their last try
     // (asked, the window asks about them itself).
     if (!report)
@@ -1218,6 +1177,8 @@ void TableDataPanel::DataActionBar_AddButtonPressed(ActionBar&) {
         return;
     ListboxBase& grid = *mTableDataList;
     grid.AddRow(std::string());
+    // In no table until it is inserted.
+    grid.Model().SetKey(grid.LastIndex(), RowKey::NewPending());
     OpenCell(grid.LastIndex(), 0);
 }
 
@@ -1236,14 +1197,15 @@ void TableDataPanel::DeleteSelected() {
         DeleteSelectedRows(selected);
         return;
     }
-    if (!grid.HasRowTag(row)) {
+    const RowKey key = grid.Model().Key(row);
+    if (!key.HasRowID()) {
         // Never saved: it leaves the grid only.
         grid.EndEditing(false);
-        mPendingRows.RowRemoved(row);
+        mSession.Pending().RowRemoved(row);
         grid.RemoveRow(row);
         return;
     }
-    int64_t rowid = grid.RowTag(row).Int64Value();
+    const int64_t rowid = key.rowid;
     if (mPage.RefusedWhileHeld())
         return;
     if (MessageBox::AskAction("Are you sure you want to delete the selected row?", "Delete") !=
@@ -1262,19 +1224,12 @@ void TableDataPanel::DeleteSelected() {
 }
 
 int64_t TableDataPanel::GridRowOf(int64_t rowid) const {
-    const ListboxBase& grid = *mTableDataList;
-    for (int64_t r = 0; r < grid.RowCount(); ++r)
-        if (grid.HasRowTag(r) && grid.RowTag(r).Int64Value() == rowid)
-            return r;
-    return -1;
+    return mTableDataList->Model().RowOf(rowid);
 }
 
 int TableDataPanel::GridColumnOf(const std::string& column) const {
-    const ListboxBase& grid = *mTableDataList;
-    for (int c = 0; c < grid.ColumnCount(); ++c)
-        if (grid.Heading(c) == column)
-            return c;
-    return -1;
+    const int c = mTableDataList->Model().ColumnNamed(column);
+    return c < mTableDataList->ColumnCount() ? c : -1;
 }
 
 TableRowsPtr TableDataPanel::RowsOf(const std::string& table) {
@@ -1289,13 +1244,13 @@ void TableDataPanel::KeepBlockedWrite(int64_t row, int column, const Variant& va
     ListboxBase& grid = *mTableDataList;
     PendingRows::BlockedWrite write;
     write.table = mRows->Name();
-    write.rowid = grid.RowTag(row).Int64Value();
-    write.column = grid.Heading(column);
+    write.rowid = grid.Model().Key(row).rowid;
+    write.column = grid.Model().ColumnName(column);
     write.value = value;
     write.shownKnown = shown != nullptr;
     if (shown)
         write.shown = *shown;
-    mPendingRows.Block(std::move(write));
+    mSession.Pending().Block(std::move(write));
     // The cell shows the value that waits, not the stored one.
     grid.SetValueCell(row, column, {value, false, -1});
     mPage.SetStatus(std::string(DatabaseController::LockedMessage) + kBlockedNote);
@@ -1318,7 +1273,7 @@ void TableDataPanel::KeepBlockedWrite(int64_t row, int column, const Variant& va
 void TableDataPanel::ShowBlockedWrites() {
     if (!mRows)
         return;
-    for (const PendingRows::BlockedWrite& w : mPendingRows.BlockedWrites()) {
+    for (const PendingRows::BlockedWrite& w : mSession.Pending().BlockedWrites()) {
         if (w.table != mRows->Name())
             continue;
         const int64_t row = GridRowOf(w.rowid);
@@ -1330,7 +1285,7 @@ void TableDataPanel::ShowBlockedWrites() {
 
 bool TableDataPanel::WriteBlockedWrites(bool wait) {
     const auto keepAlive = mPage.KeepAlive();
-    if (mPendingRows.BlockedWrites().empty())
+    if (mSession.Pending().BlockedWrites().empty())
         return true;
     if (mPage.Controller() && mPage.Controller()->IsHeld())
         return false;
@@ -1338,7 +1293,7 @@ bool TableDataPanel::WriteBlockedWrites(bool wait) {
     bool written = false;
     bool ended = false;
     // A copy: reports may run the event loop.
-    const std::vector<PendingRows::BlockedWrite> writes = mPendingRows.BlockedWrites();
+    const std::vector<PendingRows::BlockedWrite> writes = mSession.Pending().BlockedWrites();
     for (const PendingRows::BlockedWrite& w : writes) {
         TableRowsPtr rows = RowsOf(w.table);
         if (!rows)
@@ -1351,15 +1306,15 @@ bool TableDataPanel::WriteBlockedWrites(bool wait) {
         // Still locked: this one and the rest wait on.
         if (!ok && rows->Locked())
             break;
-        mPendingRows.Unblock(w.table, w.rowid, w.column);
+        mSession.Pending().Unblock(w.table, w.rowid, w.column);
         ended = true;
         const bool here = rows == mRows;
         const int64_t row = here ? GridRowOf(w.rowid) : -1;
         if (ok) {
             written = true;
-            mPendingRows.RowIDChanged(w.table, w.rowid, newRowID);
+            mSession.Pending().RowIDChanged(w.table, w.rowid, newRowID);
             if (row >= 0) {
-                grid.SetRowTag(row, Variant(static_cast<long long>(newRowID)));
+                grid.Model().SetKey(row, RowKey::Of(newRowID));
                 ShowStoredRow(row, newRowID);
             }
             continue;
@@ -1381,24 +1336,24 @@ bool TableDataPanel::WriteBlockedWrites(bool wait) {
                 ShowStoredRow(row, w.rowid);
         }
     }
-    if (mPendingRows.BlockedWrites().empty() && mRetryTimer)
+    if (mSession.Pending().BlockedWrites().empty() && mRetryTimer)
         mRetryTimer->SetMode(Timer::kModeOff);
     if (written) {
-        mPage.SetStatus(mPendingRows.BlockedWrites().empty()
+        mPage.SetStatus(mSession.Pending().BlockedWrites().empty()
                             ? "The pending change was written"
                             : std::string(DatabaseController::LockedMessage) + kBlockedNote);
         mPage.CommitIfAuto();
     }
     if (ended)
         mPage.NotePendingChanged();
-    return mPendingRows.BlockedWrites().empty();
+    return mSession.Pending().BlockedWrites().empty();
 }
 
 void TableDataPanel::DiscardBlockedWrites() {
-    const std::vector<PendingRows::BlockedWrite> writes = mPendingRows.BlockedWrites();
+    const std::vector<PendingRows::BlockedWrite> writes = mSession.Pending().BlockedWrites();
     if (writes.empty())
         return;
-    mPendingRows.ForgetBlocked();
+    mSession.Pending().ForgetBlocked();
     if (mRetryTimer)
         mRetryTimer->SetMode(Timer::kModeOff);
     for (const PendingRows::BlockedWrite& w : writes) {
@@ -1421,8 +1376,8 @@ void TableDataPanel::DeleteSelectedRows(const std::vector<int64_t>& rows) {
     std::vector<int64_t> rowids;
     std::vector<TableRows::ShownRow> shown;
     for (int64_t r : rows)
-        if (r >= 0 && r < grid.RowCount() && grid.HasRowTag(r)) {
-            rowids.push_back(grid.RowTag(r).Int64Value());
+        if (const RowKey key = grid.Model().Key(r); key.HasRowID()) {
+            rowids.push_back(key.rowid);
             shown.push_back(ShownRowOf(r));
         }
     if (mPage.RefusedWhileHeld())

@@ -4,9 +4,11 @@
 // commands on its cells.
 //
 // Rows and keys: each loaded row carries its table row's rowid in its row
-// tag, read through a rowid alias that no column of the table shadows
-// ("rowid", "oid" or "_rowid_"). A row appended in the grid has no tag until
-// it is inserted. Views, WITHOUT ROWID tables and tables whose columns
+// key (the grid model's RowKey), read through a rowid alias that no column
+// of the table shadows ("rowid", "oid" or "_rowid_"). A row appended in the
+// grid is keyed pending until it is inserted. A cell's column is found by
+// the column's stored name (the model's column identity), never by the
+// text its heading shows. Views, WITHOUT ROWID tables and tables whose columns
 // shadow all three aliases are shown read-only (with a note in the status
 // bar): their rows load, and nothing edits, inserts or deletes them.
 //
@@ -56,19 +58,21 @@
 // affinity decides the stored type, and an edited number that still reads
 // as one keeps its storage class. A cell is written only when the user
 // changed its editor's text and the text differs exactly from the text it
-// had when its editing began; the update
-// names its column by the grid's heading and its row by the alias, so it
-// changes that one row or none; the row's tag then follows the row, should
-// the edit have changed its rowid. An insertion names only the columns the
-// user typed into (a typed key too), so the others get their defaults; the
-// row then shows what the file holds. Each write and insertion is a unit of
-// its own: when it fails, nothing of it stays in the file and the cell shows
-// the stored value again.
+// had when its editing began (TableEditSession); the update names its
+// column by its stored name and its row by the alias, so it changes that
+// one row or none; the row's key then follows the row, should the edit have
+// changed its rowid. A row read again from the file fills each grid column
+// from the file's column of the same name, so a column another program
+// dropped or moved since the load shifts no value into another's place. An insertion names only the
+// columns the user typed into (a typed key too), so the others get their defaults; the row then
+// shows what the file holds. Each write and insertion is a unit of its own: when it fails, nothing
+// of it stays in the file and the cell shows the stored value again.
 #include "db/DBColumn.h"
 #include "db/DBObject.h"
 #include "db/TableRows.h"
 #include "pages/ListboxBase.h"
 #include "pages/PendingRows.h"
+#include "pages/TableEditSession.h"
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
@@ -148,7 +152,7 @@ public:
     bool IsSavingValue() const {
         return mSaveValueThread && mSaveValueThread->State() != Thread::ThreadStates::NotRunning;
     }
-    int64_t BlockedWriteCount() const { return int64_t(mPendingRows.BlockedWrites().size()); }
+    int64_t BlockedWriteCount() const { return int64_t(mSession.Pending().BlockedWrites().size()); }
     bool WriteBlockedWrites(bool wait = true);
     void DiscardBlockedWrites();
     bool IsLoading() const {
@@ -281,21 +285,9 @@ private:
     TableDetailsScreen& mPage;
     // The shown object's rows; made anew by each SetObject.
     TableRowsPtr mRows;
+    // The cell the commands act on (the one the user chose last).
     int64_t mRow = 0;
     int64_t mColumn = 0;
-    std::string mOriginalColumnValue;
-    // The cell whose text mOriginalColumnValue is.
-    int64_t mOriginalRow = -1;
-    int64_t mOriginalColumn = -1;
-    // The storage class of the value the open cell showed.
-    TableRows::StoredValue::Kind mOriginalKind = TableRows::StoredValue::Kind::Text;
-    // The stored value the open cell showed (its editor opened on it), when
-    // mOriginalStoredKnown: its write finds it unchanged in the file or
-    // writes nothing.
-    TableRows::StoredValue mOriginalStored;
-    bool mOriginalStoredKnown = false;
-    // The open cell edits a BLOB's hexadecimal digits.
-    bool mEditingHex = false;
     ThreadPtr mSaveValueThread;
     bool mReadOnly = false;
     bool mViewSeen = false;
@@ -323,8 +315,9 @@ private:
         TableDataPanel& mPanel;
     };
     PendingRowsHost mPendingRowsHost{*this};
-    // The rows typed into the grid that are not in the table yet.
-    PendingRows mPendingRows{mPendingRowsHost};
+    // The open cell's editing, the rows typed into the grid that are not
+    // in the table yet, and the writes a lock keeps pending.
+    TableEditSession mSession{mPendingRowsHost};
 
     ListboxBasePtr mTableDataList;
     std::shared_ptr<CheckBox> mLimitRowsCheck;

@@ -35,6 +35,7 @@
 // (SQLITE_OPEN_NOMUTEX), as the program's threads are fibers on one OS
 // thread. A connection, its record sets and its value readers must be used
 // on the OS thread that made them.
+#include "platform/DatabaseRecord.h"
 #include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
@@ -86,6 +87,12 @@ struct DatabaseCore {
     // The engine's count of changed rows when the open transaction began
     // (noted whenever a statement starts outside a transaction).
     int64_t changesAtBegin = 0;
+    // How often a statement failed or a unit was undone: the engine may
+    // then have taken back changes the pre-update hook heard.
+    int64_t failures = 0;
+    // Told before a statement or unit that may begin a transaction, while
+    // none is open (nothing is pending then).
+    std::function<void()> outsideTransaction;
     void NoteChangesOutsideTransaction();
     bool Busy();
     // After a statement failed: a transaction that only its own implicit
@@ -135,16 +142,6 @@ protected:
     friend class SQLiteSavepoint;
 };
 using DatabasePtr = std::shared_ptr<Database>;
-
-// Column values for InsertRecord, in the order they were set.
-class DatabaseRecord {
-public:
-    void Column(const std::string& name, const Variant& value);
-    const std::vector<std::pair<std::string, Variant>>& Columns() const { return mColumns; }
-
-private:
-    std::vector<std::pair<std::string, Variant>> mColumns;
-};
 
 // Field type codes of the field schema, from a column's declared type.
 enum class FieldType : int {
@@ -256,6 +253,13 @@ public:
     // Whether a statement of a cooperative thread is in the middle of its
     // step; every other use of the connection fails with SQLITE_BUSY then.
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
+    // How often a statement failed or a unit was undone so far.
+    int64_t FailureCount() const { return mCore->failures; }
+    // Called before a statement or unit that may begin a transaction runs
+    // while none is open.
+    void SetOutsideTransactionHandler(std::function<void()> handler) {
+        mCore->outsideTransaction = std::move(handler);
+    }
 
     int64_t LastRowID() const;
     // The byte offset, in the text handed to the last select or execute,

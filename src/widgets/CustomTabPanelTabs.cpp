@@ -223,6 +223,7 @@ void CustomTabPanelTabs::moveTabToFront(int64_t index) {
 void CustomTabPanelTabs::doTabChange(int64_t index) {
     if (panel)
         panel->SetValue(int(index));
+    AnnounceSelectedTab();
     TabChanged.Raise(index);
 }
 
@@ -232,6 +233,8 @@ void CustomTabPanelTabs::doTabRemove(int64_t index) {
     sizeChanged();
     if (panel)
         panel->SetValue(int(value()));
+    NotifyAccessible(AccessibleChange::Children);
+    AnnounceSelectedTab();
     TabRemoved.Raise(index);
 }
 
@@ -245,6 +248,7 @@ void CustomTabPanelTabs::Event_Open() {
     scrollRightIcn = std::make_unique<LittleMiscButton>(
         TabSkins::moreTabsData(), TabSkins::moreTabsMask(), TabSkins::moreTabsMaskOver(),
         TabSkins::moreTabsMaskClicked());
+    scrollRightIcn->helpText = "More Tabs";
     lastWidth = Width();
     lastHeight = Height();
     Open.Raise();
@@ -559,4 +563,17 @@ void CustomTabPanelTabs::animateTabs(int64_t start, int64_t target) {
         lastTick = Ticks::Now();
         Repaint();
     }
+}
+
+bool CustomTabPanelTabs::PartBounds(const std::string& part, Rect& bounds) {
+    if (part.rfind("tab ", 0) != 0)
+        return false;
+    const std::string caption = part.substr(4);
+    for (const CustomTabPtr& tab : tabs)
+        if (tab && tab->visible && tab->caption() == caption) {
+            bounds = Rect{double(tab->x()), double(tab->y()), double(tab->width()),
+                          double(tab->height())};
+            return true;
+        }
+    return false;
 }

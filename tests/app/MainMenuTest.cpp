@@ -41,6 +41,7 @@ const Expected kItems[] = {
     {"FileMenu", "FileQuit", "E&xit", "", true, "QuitMenuItem"},
     {"", "EditMenu", "&Edit", "", true, "MenuItem"},
     {"EditMenu", "EditUndo", "&Undo", "Ctrl+Z", true, "MenuItem"},
+    {"EditMenu", "EditRedo", "&Redo", "Ctrl+Shift+Z", true, "MenuItem"},
     {"EditMenu", "UntitledMenu1", "-", "", true, "MenuItem"},
     {"EditMenu", "EditCut", "Cu&t", "Ctrl+X", true, "MenuItem"},
     {"EditMenu", "EditCopy", "&Copy", "Ctrl+C", true, "MenuItem"},
@@ -65,6 +66,11 @@ const Expected kItems[] = {
     {"DatabaseMenu", "TablesDropTable", "&Drop...", "", false, "MenuItem"},
     {"DatabaseMenu", "TablesSeparator2", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseRefresh", "Re&fresh", "Ctrl+R", true, "MenuItem"},
+    {"DatabaseMenu", "DatabaseSchemaDiagram", "Schema Dia&gram", "", true, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomIn", "Zoom In", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomOut", "Zoom Out", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomToFit", "Zoom to Fit", "Ctrl+0", false, "MenuItem"},
+    {"DatabaseMenu", "DatabaseChanges", "Changes...", "", true, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -88,6 +94,7 @@ const Expected kItems[] = {
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
+    {"ToolsMenu", "ToolsCompareWithDatabase", "Compare with Database...", "", true, "MenuItem"},
     {"", "WindowMenu", "&Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
     {"WindowMenu", "WindowZoom", "Maximize", "", true, "MenuItem"},
@@ -107,6 +114,7 @@ const Expected kSubmenuItems[] = {
     {"FileExport", "FileExportQueryAsCSV", "&Query result as CSV...", "", false, "MenuItem"},
     {"FileExport", "FileExportAsJSON", "As &JSON...", "", true, "MenuItem"},
     {"FileExport", "FileExportSQLDump", "Database as SQL &dump...", "", true, "MenuItem"},
+    {"FileExport", "FileExportDiagram", "D&iagram...", "", false, "MenuItem"},
 };
 
 // The items that only a handler of the front window enables.
@@ -124,7 +132,11 @@ const char* kNotAutoEnabled[] = {"FileOpenSQL",
                                  "FileExportQueryAsCSV",
                                  "SQLRunCurrentStatement",
                                  "SQLToggleComment",
-                                 "SQLFormatSQL"};
+                                 "SQLFormatSQL",
+                                 "FileExportDiagram",
+                                 "DiagramZoomIn",
+                                 "DiagramZoomOut",
+                                 "DiagramZoomToFit"};
 
 } // namespace
 
@@ -174,7 +186,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 68u);
+    EXPECT_EQ(entries, 75u);
     EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {

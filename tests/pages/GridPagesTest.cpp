@@ -6,6 +6,7 @@
 // block pasted as one unit, Delete Rows as one unit (also by the Delete
 // key), and the cell cursor's keys (Tab leaving the grid).
 #include "PagesTestSupport.h"
+#include "db/ChangeHistory.h"
 #include "db/ValueText.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
@@ -209,6 +210,47 @@ TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
     p.page->ProcessCommand("Load");
     p.WaitForLoad();
     EXPECT_EQ(p.Grid().RowCount(), 8);
+}
+
+// A sort or a filter loads the rows again only once what was typed is in
+// the table: a typed row whose insertion failed is tried again first, and
+// while it still fails it stays in the grid and the rows stay as they are.
+TEST(GridPages, ASortOrFilterKeepsATypedRowThatIsNotInTheTableYet) {
+    for (const bool sort : {true, false}) {
+        SCOPED_TRACE(sort ? "sort" : "filter");
+        ShownTableDetailsScreen p("CREATE TABLE u(id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
+                                  "INSERT INTO u(name) VALUES ('Ann'), ('Bob');");
+        p.Open("u");
+        p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
+        ListboxTest::TypeText(p.Grid(), "Ann");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        p.Grid().SetListIndex(0);
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u); // the UNIQUE failure
+        if (sort) {
+            ListboxTest::ClickHeading(p.Grid(), 1);
+        } else {
+            p.page->FilterCheck()->SetValue(true);
+            p.page->DataPanel().FilterCheck_Action(*p.page->FilterCheck());
+            ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, "o"));
+        }
+        p.WaitForLoad();
+        EXPECT_EQ(MessageBox::ShownMessages().size(), 2u); // tried again, failed again
+        EXPECT_EQ(p.Column(1), (std::vector<std::string>{"Ann", "Bob", "Ann"}));
+        // Typed over, it goes in, and the rows load as asked.
+        p.Grid().EditCell(2, 1);
+        ListboxTest::TypeText(p.Grid(), "Cy");
+        ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+        if (sort)
+            ListboxTest::ClickHeading(p.Grid(), 1);
+        else
+            ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, "y"));
+        p.WaitForLoad();
+        EXPECT_EQ(Answer(p.db, "SELECT group_concat(name) FROM u"),
+                  std::vector<std::string>{"Ann,Bob,Cy"});
+        EXPECT_EQ(p.Column(1), sort ? (std::vector<std::string>{"Ann", "Bob", "Cy"})
+                                    : std::vector<std::string>{"Cy"});
+    }
 }
 
 TEST(GridPages, NullBlobAndRealCellsShowCopyAndExportForWhatTheyAre) {
@@ -417,6 +459,33 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
         MenuItem::SetPopUpChooserForTesting(nullptr);
         EXPECT_EQ(Clipboard::Text(), copied);
     }
+}
+
+// A paste is one entry of the change history, its cells and what their
+// triggers wrote together, and one undo takes all of it back.
+TEST(GridPages, APasteIsOneChangeUndoneWhole) {
+    AutoCommitSetting autoCommit(true);
+    ShownTableDetailsScreen p("CREATE TABLE p(n, t); INSERT INTO p VALUES (1, 'a'), (2, 'b');"
+                              "CREATE TABLE writes(id); CREATE TRIGGER w AFTER UPDATE ON p"
+                              " BEGIN INSERT INTO writes VALUES (new.rowid); END;");
+    p.Open("p");
+    ListboxBase& g = p.Grid();
+    const auto stored = [&] {
+        return FromFile(p.db, "SELECT (SELECT group_concat(quote(n) || quote(t)) FROM p) || '/' ||"
+                              " (SELECT count(*) FROM writes)");
+    };
+    Clipboard::SetText("7\tx\n8\ty\n");
+    ListboxTest::ClickCell(g, 0, 0);
+    g.SetFocus();
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+V"));
+    ASSERT_EQ(stored(), "'7''x','8''y'/4");
+    ChangeHistory& history = *p.controller->History();
+    ASSERT_EQ(history.UndoEntries().size(), 1u);
+    EXPECT_EQ(history.UndoEntries()[0]->kind, ChangeKind::Paste);
+    EXPECT_EQ(history.UndoEntries()[0]->TablesText(), "p (2 updated), writes (4 inserted)");
+    ASSERT_TRUE(history.Undo().applied);
+    p.controller->Commit();
+    EXPECT_EQ(stored(), "1'a',2'b'/0");
 }
 
 TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) {

@@ -1231,6 +1231,35 @@ TEST(TableDetailsScreen, AnEditNeverOverwritesAChangeAnotherProgramMade) {
     other->Close();
 }
 
+// A row read again after a write fills each grid column from the file's
+// column of its name: a column another program dropped or moved since the
+// load shifts no value into another column's cell.
+TEST(TableDetailsScreen, ARowShownAgainFindsItsColumnsByNameAfterAnotherProgramsSchemaChange) {
+    const std::vector<std::vector<std::string>> changes = {
+        {"ALTER TABLE t DROP COLUMN a"},
+        {"CREATE TABLE t2(id INTEGER PRIMARY KEY, c TEXT, b TEXT, a TEXT)",
+         "INSERT INTO t2 SELECT id, c, b, a FROM t", "DROP TABLE t", "ALTER TABLE t2 RENAME TO t"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.front());
+        Page p("CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c TEXT);"
+               "INSERT INTO t VALUES (1, 'a1', 'b1', 'c1');");
+        p.Open("t");
+        SQLiteDatabasePtr other = OtherProgram(p.db);
+        for (const std::string& sql : change) {
+            other->SQLExecute(sql);
+            ASSERT_FALSE(other->Error()) << sql << ": " << other->ErrorMessage();
+        }
+        other->Commit();
+        p.Edit(0, 2, "B");
+        EXPECT_EQ(FileScalar(p.db, "SELECT b FROM t WHERE id = 1"), "B");
+        EXPECT_EQ(p.Grid().Cell(0, 1), "a1");
+        EXPECT_EQ(p.Grid().Cell(0, 2), "B");
+        EXPECT_EQ(p.Grid().Cell(0, 3), "c1");
+        other->Close();
+    }
+}
+
 // Delete Rows deletes no row that another program changed since the grid
 // showed it (in any column, NULL to a value too): it says so, deletes none
 // and shows the rows as stored; a row the other program deleted is no

@@ -1,12 +1,16 @@
 #include "platform/gui/Control.h"
 
 #include "platform/Text.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/ContentWidget.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QToolBar>
@@ -14,13 +18,23 @@
 
 struct Control::Impl {
     QPointer<QWidget> widget;
+    // The accessible name was set by SetAccessibleName, not taken from the
+    // help tag.
+    bool namedExplicitly = false;
 };
 
 namespace {
 const char* const kOwnerProperty = "orvaneControl";
-}
+// Set on a widget whose accessible name was found from its label
+// (CanvasAccessible.cpp); a name given is no longer one found.
+const char* const kFoundNameProperty = "orvaneFoundName";
+} // namespace
+
+// CanvasAccessible.cpp: what assistive technology is told of controls.
+void InstallAccessibleFactory();
 
 Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) {
+    InstallAccessibleFactory();
     mImpl->widget = widget;
     if (widget) {
         widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
@@ -60,9 +74,11 @@ void Control::SetTabStop(bool v) {
 
 bool Control::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
-    if (is("Name"))
+    if (is("Name")) {
         Name = Layout::AsString(value);
-    else if (is("Left"))
+        if (QWidget* w = NativeWidget())
+            w->setObjectName(QtSupport::ToQ(Name));
+    } else if (is("Left"))
         SetLeft(int(Layout::AsInt(value)));
     else if (is("Top"))
         SetTop(int(Layout::AsInt(value)));
@@ -97,6 +113,10 @@ bool Control::ApplySetting(const std::string& name, const Layout::Value& value) 
     else
         return false;
     return true;
+}
+
+bool Control::PartBounds(const std::string&, Rect&) {
+    return false;
 }
 
 QWidget* Control::NativeWidget() const {
@@ -162,8 +182,33 @@ std::string Control::HelpTag() const {
     return NativeWidget() ? QtSupport::FromQ(NativeWidget()->toolTip()) : std::string();
 }
 void Control::SetHelpTag(const std::string& text) {
-    if (QWidget* w = NativeWidget())
-        w->setToolTip(QtSupport::ToQ(text));
+    QWidget* w = NativeWidget();
+    if (!w)
+        return;
+    w->setToolTip(QtSupport::ToQ(text));
+    // A control with no caption of its own (a field, a list, a menu) is
+    // named for assistive technology by its help tag; a button, a label, a
+    // group and a window by their captions, and a canvas by what it
+    // describes itself as (the help tag when it says nothing).
+    const bool captioned = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                           qobject_cast<QGroupBox*>(w) || w->isWindow() ||
+                           dynamic_cast<Canvas*>(this);
+    if (!captioned && !mImpl->namedExplicitly) {
+        w->setAccessibleName(QtSupport::ToQ(text));
+        w->setProperty(kFoundNameProperty, QVariant());
+    }
+}
+
+std::string Control::AccessibleName() const {
+    return NativeWidget() ? QtSupport::FromQ(NativeWidget()->accessibleName()) : std::string();
+}
+
+void Control::SetAccessibleName(const std::string& name) {
+    mImpl->namedExplicitly = !name.empty();
+    if (QWidget* w = NativeWidget()) {
+        w->setAccessibleName(QtSupport::ToQ(name));
+        w->setProperty(kFoundNameProperty, QVariant());
+    }
 }
 
 void Control::SetMouseCursor(MouseCursor c) {
@@ -234,6 +279,10 @@ void Control::AddControl(const ControlPtr& child) {
     QWidget* w = child->NativeWidget();
     if (!w)
         return;
+    // The engine's name of the widget is the control's name in its layout,
+    // so that tools that walk the widgets (accessibility) find it by it.
+    if (!child->Name.empty())
+        w->setObjectName(QtSupport::ToQ(child->Name));
     // A toolbar sits in the window's frame, above the content area.
     auto* frame = qobject_cast<QMainWindow*>(NativeWidget());
     if (auto* bar = qobject_cast<QToolBar*>(w); bar && frame) {

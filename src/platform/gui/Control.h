@@ -20,6 +20,7 @@
 
 class QWidget;
 class Window;
+struct Rect;
 class Control;
 using ControlPtr = std::shared_ptr<Control>;
 
@@ -76,9 +77,19 @@ public:
     // the name. A subclass handles its own names and passes the rest on.
     virtual bool ApplySetting(const std::string& name, const Layout::Value& value);
 
+    // Where a part that the control draws itself shows (an item of a list,
+    // a button of a bar), in the control's own pixels; false when it has no
+    // part of that name. ControlLocator answers with it.
+    virtual bool PartBounds(const std::string& part, Rect& bounds);
+
     // Tooltip text.
     std::string HelpTag() const;
     void SetHelpTag(const std::string& text);
+    // The name assistive technology (a screen reader) says for the control.
+    // Unset, a control that shows no caption of its own is named by its help
+    // tag; the others by their caption.
+    std::string AccessibleName() const;
+    void SetAccessibleName(const std::string& name);
     // The cursor shown while the mouse is over the control.
     void SetMouseCursor(MouseCursor c);
 

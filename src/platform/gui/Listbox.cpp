@@ -184,6 +184,13 @@ public:
                 std::string());
             return tip.empty() ? QVariant() : QVariant(QtSupport::ToQ(tip));
         }
+        if (index.isValid() && role == Qt::AccessibleTextRole) {
+            // A screen reader says a missing value as "NULL", whatever text
+            // the cell shows for it.
+            if (mNative->owner->CellStyle(index.row(), index.column()) == Listbox::StyleNull)
+                return QStringLiteral("NULL");
+            return QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column()));
+        }
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
         return QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column()));
@@ -1098,7 +1105,11 @@ void Listbox::SetRowIntegerTag(int64_t row, int64_t tag) {
 }
 
 bool Listbox::HasRowTag(int64_t row) const {
-    return row >= 0 && row < RowCount() && Store().Kind(size_t(row)) != RowStore::NoTag;
+    // A mark (a pending row's key, GridModel) is no tag: RowTag gives none.
+    if (row < 0 || row >= RowCount())
+        return false;
+    const RowStore::TagKind kind = Store().Kind(size_t(row));
+    return kind != RowStore::NoTag && kind != RowStore::MarkTag;
 }
 
 Variant Listbox::CellTag(int64_t row, int column) {

@@ -380,9 +380,15 @@ void Window::Forget() {
         }
 }
 
+// CanvasAccessible.cpp: names the controls under root that take keys and
+// were given none.
+void NameUnlabelledControls(Control& root);
+
 void Window::Show() {
     QWidget* w = NativeWidget();
     const bool opening = !w->isVisible();
+    // The engine's name of a window: its name in the layout, else its class.
+    w->setObjectName(QtSupport::ToQ(Name.empty() ? std::string(ClassName()) : Name));
     const Window* parent = nullptr;
     if (QWidget* owner = w->parentWidget())
         if (Control* c = Control::FromNativeWidget(owner->window()))
@@ -393,6 +399,9 @@ void Window::Show() {
         if (!parent && other != this)
             parent = other;
     OpenOnce();
+    // Laid out now: the controls that have no name of their own are named
+    // by what labels them.
+    NameUnlabelledControls(*this);
     mOpen = true;
     mClosed = false;
     BringToFront();
