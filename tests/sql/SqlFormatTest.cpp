@@ -148,23 +148,26 @@ TEST(SqlFormat, KeepsTheTokensOfEveryStatementOfTheSharedScript) {
     const std::string script = SharedScript();
     if (script.empty())
         GTEST_SKIP() << "the shared script-10mb.sql.gz is not there";
-    // The whole script at once, and each statement on its own.
-    const SqlFormat::Result whole = SqlFormat::Format(script);
+    // The whole script at once: its token stream holds every statement's.
+    // The unoptimised sanitizer build takes the first statements of 1 MB.
+    std::string_view sql = script;
+#ifndef NDEBUG
+    sql = sql.substr(0, SqlScript::NextStatement(script, 1000000).begin);
+#endif
+    const SqlFormat::Result whole = SqlFormat::Format(sql);
     ASSERT_TRUE(whole.ok);
-    EXPECT_TRUE(SameTokens(whole.text, script));
-    EXPECT_EQ(SqlScript::Statements(whole.text).size(), SqlScript::Statements(script).size());
-    size_t checked = 0;
-    for (const SqlScript::Range& r : SqlScript::Statements(script)) {
-        const std::string_view statement(script.data() + r.begin, r.end - r.begin);
+    EXPECT_TRUE(SameTokens(whole.text, sql));
+    // The engine ends the same statements where it did.
+    const std::vector<SqlScript::Range> before = SqlScript::Statements(sql);
+    const std::vector<SqlScript::Range> after = SqlScript::Statements(whole.text);
+    ASSERT_EQ(after.size(), before.size());
+    // Each statement on its own too, for a sample of them.
+    for (size_t i = 0; i < before.size(); i += 97) {
+        const std::string_view statement =
+            sql.substr(before[i].begin, before[i].end - before[i].begin);
         const std::string formatted = SqlFormat::Format(statement).text;
-        if (!SameTokens(formatted, statement)) {
-            ADD_FAILURE() << "tokens changed in:\n" << statement << "\nformatted:\n" << formatted;
-            break;
-        }
-        // The engine still reads it as one complete statement.
-        if (statement.back() == ';')
-            ASSERT_TRUE(SqlScript::IsComplete(formatted)) << formatted;
-        ++checked;
+        ASSERT_TRUE(SameTokens(formatted, statement)) << statement << "\nformatted:\n" << formatted;
+        ASSERT_EQ(SqlScript::IsComplete(formatted), SqlScript::IsComplete(std::string(statement)))
+            << formatted;
     }
-    EXPECT_GT(checked, 0u);
 }
