@@ -1,5 +1,7 @@
 #include "pages/SQLEditorScreen.h"
 
+#include "pages/QueryPlanWindow.h"
+
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
@@ -328,6 +330,12 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
         Rollback();
     } else if (is("ExplainSQL")) {
         RunSQL(true, RunScope::SelectionOrText);
+    } else if (is("ExplainQueryPlan")) {
+        // The plan and index advice of the selection or the caret's statement.
+        mQueryPlanWindow = QueryPlanWindow::Open(
+            mQueryPlanWindow, mDBController,
+            QueryPlanWindow::StatementToExplain(SQLCommand(), mSQLField->SelStart(),
+                                                mSQLField->SelLength(), mSQLField->CaretPos()));
     } else if (is("SaveSQL")) {
         SaveSQL();
     } else if (is("OpenSQL")) {

@@ -83,6 +83,8 @@
 #include <string>
 #include <vector>
 
+class QueryPlanWindow;
+
 class SQLEditorScreen : public ContainerControl {
 public:
     // Makes the page's controls and raises their Open events.
@@ -93,6 +95,7 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
+    // "ExplainQueryPlan" (QueryPlanWindow),
     // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment"
     // (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
@@ -315,6 +318,8 @@ private:
     std::shared_ptr<Timer> mRunMarkTimer;
     static int sRunsInProgress;
 
+    // The window of Explain Query Plan, once it was asked for.
+    std::shared_ptr<QueryPlanWindow> mQueryPlanWindow;
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
     FindBarPtr mFindBar;
