@@ -269,6 +269,14 @@ Result Recover(const FolderItem& damaged, const FolderItem& output, const std::s
         result.message = "\"" + output.Name() + "\" exists already.";
         return result;
     }
+    // Absolute paths: an argument that begins with "-" would be read as an
+    // option, and one that begins with "file:" as a URI.
+    std::error_code ec;
+    const std::string outputPath = std::filesystem::absolute(output.NativePath(), ec).string();
+    if (ec || outputPath.empty() || outputPath[0] != '/') {
+        result.message = "\"" + output.Name() + "\" has no full path.";
+        return result;
+    }
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
         result.message = "No folder for the recovery could be made.";
@@ -288,8 +296,7 @@ Result Recover(const FolderItem& damaged, const FolderItem& output, const std::s
     MendHeader(copy);
 
     std::string recoverError;
-    if (RunShell(shellPath, copy.string(), ".recover", output.NativePath(), done, progress,
-                 recoverError)) {
+    if (RunShell(shellPath, copy.string(), ".recover", outputPath, done, progress, recoverError)) {
         result.message = "Recovered with the sqlite3 shell's .recover.";
     } else {
         RemoveDatabase(output.NativePath());
@@ -298,8 +305,7 @@ Result Recover(const FolderItem& damaged, const FolderItem& output, const std::s
             return result;
         }
         std::string dumpError;
-        if (!RunShell(shellPath, copy.string(), ".dump", output.NativePath(), done, progress,
-                      dumpError) &&
+        if (!RunShell(shellPath, copy.string(), ".dump", outputPath, done, progress, dumpError) &&
             (dumpError == "Stopped" || !output.Exists())) {
             RemoveDatabase(output.NativePath());
             result.message = dumpError == "Stopped"
@@ -316,7 +322,6 @@ Result Recover(const FolderItem& damaged, const FolderItem& output, const std::s
     }
     if (result.tables.empty()) {
         RemoveDatabase(output.NativePath());
-        result.tables.clear();
         result.message = "Nothing could be read from the file.";
         return result;
     }

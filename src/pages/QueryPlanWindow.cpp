@@ -208,6 +208,11 @@ void QueryPlanWindow::CreateProposedIndex(int64_t row) {
     const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
     if (!mDB || mThread || row < 0 || row >= int64_t(mAdvice.indexes.size()))
         return;
+    // Its database window may have closed meanwhile.
+    if (!mDB->IsConnected()) {
+        mStatus->SetText("The database is closed.");
+        return;
+    }
     if (mDB->IsHeld()) {
         mStatus->SetText(mDB->BusyMessage());
         return;
