@@ -8,6 +8,11 @@
 namespace AppSettings {
 
 inline const std::string ProductName = "Orvane";
+// The version the About window and --version show.
+inline constexpr int MajorVersion = 4;
+inline constexpr int MinorVersion = 4;
+inline constexpr int BugVersion = 1;
+inline const std::string Version = "4.4.1";
 // The update checker asks this folder for its description file.
 inline const std::string UpdateServerAddress = "https://www.example.org/orvane/Download";
 inline const std::string MakerWebSite = "https://www.example.org/orvane/";

@@ -265,6 +265,10 @@ PragmaSettings::Result DatabaseController::ApplySetting(const std::string& name,
         result.Message = BusyMessage();
         return result;
     }
+    if (db->IsReadOnly()) {
+        result.Message = "The database is open read-only: its settings cannot be changed.";
+        return result;
+    }
     return PragmaSettings::Apply(*db, name, value);
 }
 

@@ -167,8 +167,12 @@ public:
     // nothing recorded; the answer is then False. A big schema is read on
     // a cooperative thread, the window answering meanwhile (IsOpening): the
     // open finishes on the main thread, or fails then as above, and the saved
-    // tabs come back a turn after the list.
-    bool OpenDatabase(const FolderItem& file) override;
+    // tabs come back a turn after the list. A folder is refused with its
+    // own message. With the request's ReadOnly the file is opened read-only
+    // (the title says so); its table page, script and CSV import follow a
+    // turn after the window has its tabs (CarryOutRequest).
+    using DatabaseWindow::OpenDatabase;
+    bool OpenDatabase(const FolderItem& file, const OpenRequest& request) override;
     void CreateSampleDatabase() override;
     bool Blank() const override { return mDBController == nullptr && !mOpening; }
     // True while a big schema is read for the open, and until the saved tabs
@@ -326,6 +330,11 @@ private:
     // them as they were saved.
     bool mTabsToRestore = false;
     TimerPtr mRestoreTabsTimer;
+    // What the open was asked to do once the window has its tabs.
+    std::optional<OpenRequest> mOpenRequest;
+    TimerPtr mOpenRequestTimer;
+    void CarryOutRequestLater();
+    void CarryOutRequest(const OpenRequest& request);
     void ReadSchemaThenOpen(const DatabaseControllerPtr& controller, const FolderItem& file);
     // Stops an open that reads the schema and lets its file go.
     void StopOpening();
@@ -340,6 +349,12 @@ private:
 
     // True, after saying so, when a run, script or tool holds the
     // connection; done says what was not done ("committed").
+    // True when the window's file is open read-only; then the commands that
+    // would change it are disabled, and refused with ReadOnlyReason when
+    // they come anyway (RefusedWhileReadOnly shows it and answers True).
+    bool IsReadOnlyDatabase() const;
+    bool RefusedWhileReadOnly();
+    std::string ReadOnlyReason() const;
     bool RefusedWhileHeld(const std::string& done);
     // Runs the work on a cooperative thread of the window that holds the
     // connection (status says what goes on meanwhile); report then runs on

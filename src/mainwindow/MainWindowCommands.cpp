@@ -99,6 +99,16 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(TablesDropTable());
         enable(TablesLoadData());
     }
+    // A file opened read-only offers no command that would change it.
+    if (IsReadOnlyDatabase())
+        for (const MenuItemPtr& item :
+             {MenuItemPtr(TablesAddTable()), MenuItemPtr(DatabaseAddView()),
+              MenuItemPtr(TablesAlterTable()), MenuItemPtr(TablesDropTable()),
+              MenuItemPtr(TablesRenameTable()), MenuItemPtr(TablesEditData()),
+              MenuItemPtr(FileImportTableFromCSV()), MenuItemPtr(DatabaseVacuumDatabase()),
+              MenuItemPtr(DatabaseAnalyze())})
+            if (item)
+                item->Enabled = false;
 }
 
 // ---- File
@@ -163,22 +173,28 @@ bool MainWindow::_TablesOpenTableDetails_Action() {
 }
 
 bool MainWindow::_TablesAddTable_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     ShowTableDesigner(nullptr);
     return true;
 }
 
 bool MainWindow::_DatabaseAddView_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     ShowViewDesigner(nullptr, "");
     return true;
 }
 
 bool MainWindow::_TablesRenameTable_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     RenameTable();
     return true;
 }
 
 bool MainWindow::_TablesAlterTable_Action() {
-    if (!mCurrentObject)
+    if (!mCurrentObject || RefusedWhileReadOnly())
         return true;
     if (Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
         ShowTableDesigner(mCurrentObject);
@@ -188,6 +204,8 @@ bool MainWindow::_TablesAlterTable_Action() {
 }
 
 bool MainWindow::_TablesDropTable_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     DropTable();
     return true;
 }
@@ -246,6 +264,8 @@ bool MainWindow::_TablesLoadData_Action() {
 }
 
 bool MainWindow::_TablesEditData_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     if (TableDetailsPage* page = SelectedTableEditor())
         page->ProcessCommand("Edit");
     return true;
@@ -319,6 +339,8 @@ bool MainWindow::_SQLCreateViewfromSQL_Action() {
 // ---- Tools
 
 bool MainWindow::_DatabaseAnalyze_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     AnalyzeDatabase();
     return true;
 }

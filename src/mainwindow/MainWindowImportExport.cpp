@@ -212,7 +212,7 @@ void MainWindow::ExportData(ExportDataWindow::Kind kind,
 }
 
 bool MainWindow::_FileImportTableFromCSV_Action() {
-    if (!mDBController || RefusedWhileHeld("imported"))
+    if (!mDBController || RefusedWhileReadOnly() || RefusedWhileHeld("imported"))
         return true;
     OpenDialog dialog;
     dialog.Title = "Import Table from CSV File";

@@ -58,17 +58,36 @@ constexpr int kOpeningStartWaitMs = 2;
 constexpr int kOpeningStartTries = 50;
 } // namespace
 
-bool MainWindow::OpenDatabase(const FolderItem& file) {
+bool MainWindow::OpenDatabase(const FolderItem& file, const OpenRequest& request) {
     if (!file.IsValid() || IsOpening())
         return false;
+    if (file.IsDirectory()) {
+        MessageBox::ShowError("\"" + VisibleText::Of(file.Name()) +
+                              "\" is a folder, not a database file.");
+        return false;
+    }
     auto controller = std::make_shared<DatabaseController>();
     controller->EnforceForeignKeys = PreferencesModule::EnforceForeignKeys();
     controller->ConnectSchemaSteps = kSchemaStepsAtOnce;
-    if (!controller->ConnectToSQLite(file) && !OpenReadOnlyInstead(*controller, file)) {
+    if (request.ReadOnly) {
+        if (!controller->ConnectReadOnly(file)) {
+            const std::string message = controller->ErrorMessage();
+            controller->Close();
+            ShowOpenFailure(file, message);
+            return false;
+        }
+    } else if (controller->ConnectToSQLite(file)) {
+        if (controller->IsReadOnly())
+            MessageBox::Show("The database \"" + VisibleText::Of(file.Name()) +
+                             "\" cannot be written, so it is open read-only: it can be read but "
+                             "not changed.");
+    } else if (!OpenReadOnlyInstead(*controller, file)) {
         // Nothing is recorded for a file that cannot be opened, and the
         // window stays blank.
         return false;
     }
+    if (!request.Table.empty() || request.Script.IsValid() || request.ImportCsv.IsValid())
+        mOpenRequest = request;
     if (controller->SchemaPending()) {
         ReadSchemaThenOpen(controller, file);
         return true;
@@ -141,6 +160,8 @@ void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const Fo
         OpenTabs();
         EnableButtons();
     }
+    if (mOpenRequest)
+        CarryOutRequestLater();
     if (AppShell* shell = AppShell::Current())
         shell->AddRecentItem(file);
 }
@@ -161,6 +182,63 @@ void MainWindow::RestoreTabsLater() {
         };
     }
     mRestoreTabsTimer->SetMode(Timer::kModeSingle);
+}
+
+// The request waits until the window shows with its tabs (the saved tabs
+// of a big schema come back a turn after the list), so that the pages and
+// windows it opens come on top.
+void MainWindow::CarryOutRequestLater() {
+    if (!mOpenRequestTimer) {
+        mOpenRequestTimer = std::make_shared<Timer>();
+        mOpenRequestTimer->SetPeriod(0);
+        mOpenRequestTimer->Action = [this] {
+            if (!mOpenRequest || !mDBController)
+                return;
+            if (mTabsToRestore) {
+                mOpenRequestTimer->SetMode(Timer::kModeSingle);
+                return;
+            }
+            const OpenRequest request = *mOpenRequest;
+            mOpenRequest.reset();
+            CarryOutRequest(request);
+        };
+    }
+    mOpenRequestTimer->SetMode(Timer::kModeSingle);
+}
+
+void MainWindow::CarryOutRequest(const OpenRequest& request) {
+    const std::string database = VisibleText::Of(mDBController->DatabaseFile().Name());
+    if (!request.Table.empty()) {
+        std::vector<SourceListItemPtr> rows = RowsNamed(request.Table, false);
+        if (rows.empty())
+            rows = RowsNamed(request.Table, true);
+        if (rows.empty()) {
+            MessageBox::ShowError("There is no table or view named \"" +
+                                  VisibleText::Of(request.Table) + "\" in \"" + database + "\".");
+        } else {
+            mCurrentObject = TagObject(SourceListElementPtr(rows.front()));
+            ShowTableDetails(false);
+        }
+    }
+    if (request.Script.IsValid()) {
+        AddSQLEditorTab();
+        if (SQLEditorPage* page = SelectedSQLEditor()) {
+            page->ReopenScript(request.Script.NativePath(), true);
+            page->SetSQLFieldFocus();
+        }
+    }
+    if (request.ImportCsv.IsValid()) {
+        if (!request.ImportCsv.Exists() || request.ImportCsv.IsDirectory()) {
+            MessageBox::ShowError("The CSV file \"" + VisibleText::Of(request.ImportCsv.Name()) +
+                                  "\" could not be found.");
+        } else if (!RefusedWhileHeld("imported")) {
+            std::optional<CsvImportOptions> options =
+                mDialogs->ImportCSV(*this, request.ImportCsv, TableNames());
+            if (options)
+                ImportCSV(request.ImportCsv, *options);
+        }
+    }
+    EnableButtons();
 }
 
 // The engine reads a big schema on the window's opening thread, yielding
@@ -377,6 +455,7 @@ void MainWindow::SetWindowTitle() {
     // The mark of pending changes stays (ShowPendingChanges).
     if (mDBController && mDBController->IsASQLiteDatabase())
         SetTitle(VisibleText::Of(mDBController->DatabaseFile().Name()) +
+                 (mDBController->IsReadOnly() ? " (read-only)" : "") +
                  (mShownPending > 0 ? " *" : ""));
     Restore();
 }

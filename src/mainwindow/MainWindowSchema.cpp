@@ -69,6 +69,8 @@ void MainWindow::RunTool(const std::string& what, const std::string& status,
 }
 
 bool MainWindow::_DatabaseVacuumDatabase_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     RunTool("a vacuum", "Vacuuming the database\u2026", [this]() -> std::function<void()> {
         mDBController->Vacuum();
         std::string outcome = mDBController->OutcomeText();

@@ -5,6 +5,7 @@
 #include "app/Resources.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
 #include "widgets/SourceListTitle.h"
 
@@ -158,6 +159,12 @@ void MainWindow::EnableButtons() {
         for (const ToolButtonPtr& b : {toolbar->RefreshButton, toolbar->AddTableButton,
                                        toolbar->ShowTableButton, toolbar->SQLEditorButton})
             b->SetEnabled(true);
+        // A file opened read-only cannot take a new table: the button says
+        // why in its help text.
+        if (IsReadOnlyDatabase()) {
+            toolbar->AddTableButton->SetEnabled(false);
+            toolbar->AddTableButton->SetHelpTag(ReadOnlyReason());
+        }
         // Commit and Rollback only while changes are pending.
         const bool pending = PendingChangeCount() > 0;
         toolbar->CommitButton->SetEnabled(pending);
@@ -199,6 +206,22 @@ TableDetailsPage* MainWindow::SelectedTableEditor() const {
 void MainWindow::ProcessSQLEditorCommand(const std::string& command) {
     if (SQLEditorPage* page = SelectedSQLEditor())
         page->ProcessCommand(command);
+}
+
+bool MainWindow::IsReadOnlyDatabase() const {
+    return mDBController && mDBController->IsReadOnly();
+}
+
+bool MainWindow::RefusedWhileReadOnly() {
+    if (!IsReadOnlyDatabase())
+        return false;
+    MessageBox::Show(ReadOnlyReason());
+    return true;
+}
+
+std::string MainWindow::ReadOnlyReason() const {
+    return "\"" + VisibleText::Of(mDBController->DatabaseFile().Name()) +
+           "\" is open read-only: it can be read but not changed.";
 }
 
 bool MainWindow::RefusedWhileHeld(const std::string& done) {

@@ -1,6 +1,7 @@
 #include "pages/GridLoader.h"
 
 #include "db/ValueText.h"
+#include "platform/GridModel.h"
 #include "platform/Yield.h"
 
 #include <vector>
@@ -57,8 +58,16 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
     const int m = rows.ColumnCount();
     grid.SetColumnCount(m);
     std::string widths;
+    // The columns by identity: the page finds an edited cell's column by
+    // its stored name, never by the heading's text.
+    std::vector<GridColumn> identities(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) {
-        grid.SetHeading(i, rows.ColumnName(i));
+        GridColumn& column = identities[size_t(i)];
+        column.name = rows.ColumnName(i);
+        column.index = i;
+        if (settings.DeclaredType)
+            column.declaredType = settings.DeclaredType(column.name);
+        grid.SetHeading(i, column.name);
         if (settings.resetColumnWidths) {
             widths += i > 0 ? ",100" : "100";
         } else {
@@ -70,6 +79,9 @@ bool LoadRows(ListboxBase& grid, Rows& rows, const GridLoader::Settings& setting
     }
     if (settings.resetColumnWidths)
         grid.SetColumnWidths(widths);
+    grid.Model().SetColumns(std::move(identities));
+    // A row tag is the row's key only where it is a rowid.
+    grid.Model().SetKeyedByRowID(settings.tagRows);
 
     std::vector<ListboxBase::ViewedValue> values(static_cast<size_t>(m));
     int64_t count = 0;

@@ -19,7 +19,10 @@
 //
 // The order of a load:
 //   1. with Settings::replaceRows, the grid's rows go;
-//   2. the grid gets one column per column of the rows, headed by its name;
+//   2. the grid gets one column per column of the rows, headed by its name,
+//      and the grid's model gets the columns' identities (the stored name,
+//      the place, the declared type when DeclaredType tells it) and, with
+//      tagRows, is keyed by rowid;
 //      a column keeps a width it was given and an unset one ("" or "1*")
 //      gets 100 pixels, or with resetColumnWidths every column gets 100;
 //   3. row by row: the values (each cell shows its display text in its
@@ -72,6 +75,8 @@ public:
         std::function<bool(int64_t rows)> Stop;
         // Told the count after every 1024th row.
         std::function<void(int64_t rows)> Progress;
+        // The declared type of a column by its stored name, when known.
+        std::function<std::string(const std::string& name)> DeclaredType;
     };
 
     // Loads the rows into the grid; False when Stop ended the load.

@@ -404,6 +404,11 @@ bool SQLiteDatabase::Open(int flags, bool immutable) {
     mSchemaPending = rc != SQLITE_OK;
     mCore->db = db;
     mImmutable = immutable;
+    // A file that cannot be written opens read-only even when asked for
+    // reading and writing: the connection says so from the start, not at
+    // the first write.
+    if (!mReadOnly && sqlite3_db_readonly(db, "main") == 1)
+        mReadOnly = true;
     return true;
 }
 

@@ -22,14 +22,25 @@
 #include "settingsdb/SettingsFile.h"
 #include "settingsdb/SettingsRecords.h"
 #include "settingsdb/Updater.h"
+#include "shell/CommandLine.h"
 #include "shell/RecentFileMenu.h"
 #include "shell/StartupWindow.h"
 #include "update/UpdaterWindow.h"
 #include "update/VersionChecker.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <iostream>
 
 namespace {
+
+// An argument's file as the engine's start makes it: absolute when it can
+// be.
+std::filesystem::path AbsolutePath(const std::string& arg) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(arg, ec);
+    return ec ? std::filesystem::path(arg) : p;
+}
 
 std::function<WindowPtr()>& MainWindowMaker() {
     static std::function<WindowPtr()> maker;
@@ -74,13 +85,14 @@ App& App::Instance() {
 std::shared_ptr<App> App::Create() {
     auto app = std::make_shared<App>();
     app->Name = AppSettings::ProductName;
-    app->MajorVersion = 4;
-    app->MinorVersion = 4;
-    app->BugVersion = 1;
+    app->MajorVersion = AppSettings::MajorVersion;
+    app->MinorVersion = AppSettings::MinorVersion;
+    app->BugVersion = AppSettings::BugVersion;
     app->NonReleaseVersion = 71;
     app->StageCode = 3;
-    app->ShortVersion = "4.4.1";
-    app->LongVersion = "Orvane 4.4.1 \xC2\xA9 Caldermont Software. All rights reserved.";
+    app->ShortVersion = AppSettings::Version;
+    app->LongVersion = AppSettings::ProductName + " " + AppSettings::Version +
+                       " \xC2\xA9 Caldermont Software. All rights reserved.";
     app->PackageInfo = app->LongVersion;
     app->SetMenuBar(MainMenu::SharedInstance());
     app->Register();
@@ -101,9 +113,49 @@ std::shared_ptr<App> App::Create() {
 }
 
 int App::Main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc && argv && argv[i]; ++i)
+        args.emplace_back(argv[i]);
+    const CommandLine line = CommandLine::Parse(args);
+    switch (line.What) {
+    case CommandLine::Action::Help:
+        std::cout << CommandLine::Usage() << std::flush;
+        return 0;
+    case CommandLine::Action::Version:
+        std::cout << CommandLine::VersionText() << std::endl;
+        return 0;
+    case CommandLine::Action::Error:
+        std::cerr << "orvane: " << line.Error << "\n\n" << CommandLine::Usage() << std::flush;
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    OpenRequest request;
+    request.ReadOnly = line.ReadOnly;
+    request.Table = line.Table;
+    if (!line.SqlFile.empty())
+        request.Script = FolderItem(AbsolutePath(line.SqlFile));
+    if (!line.ImportCsv.empty())
+        request.ImportCsv = FolderItem(AbsolutePath(line.ImportCsv));
     FileTypes::Declare();
     std::shared_ptr<App> app = Create();
-    return app->Run(argc, argv);
+    app->TakeCommandLine(line.Files, request);
+    // The engine's start opens every argument after the program's name as a
+    // document: it is handed the files only.
+    std::vector<std::string> storage{argc > 0 && argv && argv[0] ? argv[0] : "orvane"};
+    storage.insert(storage.end(), line.Files.begin(), line.Files.end());
+    std::vector<char*> args2;
+    for (std::string& arg : storage)
+        args2.push_back(arg.data());
+    args2.push_back(nullptr);
+    return app->Run(int(storage.size()), args2.data());
+}
+
+void App::TakeCommandLine(const std::vector<std::string>& files, const OpenRequest& request) {
+    mCommandLineRequest = request;
+    mCommandLineFiles.clear();
+    for (const std::string& file : files)
+        mCommandLineFiles.push_back(FolderItem(AbsolutePath(file)).NativePath());
 }
 
 // ---- application events ----
@@ -128,12 +180,19 @@ void App::Event_NewDocument() {
 void App::Event_OpenDocument(const FolderItem& file) {
     if (!file.IsValid())
         return;
+    // A file the command line named opens with its request, once.
+    OpenRequest request;
+    auto named = std::find(mCommandLineFiles.begin(), mCommandLineFiles.end(), file.NativePath());
+    if (named != mCommandLineFiles.end()) {
+        mCommandLineFiles.erase(named);
+        request = mCommandLineRequest;
+    }
     WindowPtr w = NewMainWindow();
     if (!w)
         return;
     // A file that cannot be opened leaves no window behind; closing the one
     // made for it brings the start-up window back when no other is open.
-    if (!AsDatabaseWindow(w)->OpenDatabase(file)) {
+    if (!AsDatabaseWindow(w)->OpenDatabase(file, request)) {
         w->CloseWindow();
         return;
     }

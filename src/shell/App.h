@@ -13,6 +13,7 @@
 // window. It makes the main windows, and serves the windows' calls to the
 // shell (AppShell).
 #include "app/AppShell.h"
+#include "app/DatabaseWindow.h"
 #include "platform/FolderItem.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Window.h"
@@ -34,9 +35,15 @@ public:
     // Makes the application object: version record, the shared menu bar,
     // registration, and its menu handlers bound by item name.
     static std::shared_ptr<App> Create();
-    // The process: declares the document types, makes the application
-    // object and runs it. Returns the exit code.
+    // The process: reads the command line (CommandLine: --help and
+    // --version print and return 0, a wrong line prints why and the usage
+    // on standard error and returns 2), declares the document types, makes
+    // the application object and runs it with the files named. Returns the
+    // exit code.
     static int Main(int argc, char** argv);
+    // The files that the start (Run, Start) is handed open with this
+    // request; other files opened later, without.
+    void TakeCommandLine(const std::vector<std::string>& files, const OpenRequest& request);
 
     // A new main window, fully constructed (controls built, Open raised,
     // geometry restored) and not yet shown.
@@ -52,6 +59,10 @@ public:
     // ignored).
     std::vector<FolderItem> mRecentItems;
     std::shared_ptr<StartupWindow> mStartupWindow;
+    // The command line's request, for the files it named that have not
+    // opened yet (their absolute paths).
+    OpenRequest mCommandLineRequest;
+    std::vector<std::string> mCommandLineFiles;
 
     void Event_Close() override;
     void Event_NewDocument() override;

@@ -72,6 +72,9 @@ public:
     void ProcessCommand(const std::string& command) override { Commands.push_back(command); }
     void SetStatusText(const std::shared_ptr<StatusTextSink>&) override {}
     void SetSQLFieldFocus() override { Commands.push_back("focus"); }
+    void ReopenScript(const std::string& path, bool readText) override {
+        Commands.push_back("reopen " + FolderItem(path).Name() + (readText ? " read" : ""));
+    }
     std::string SQLCommand() const override { return Text; }
     bool IsRunning() const override { return Running; }
 };

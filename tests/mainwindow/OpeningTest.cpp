@@ -731,3 +731,140 @@ TEST_F(MainWindowTest, AWalDatabaseInAFolderThatCannotBeWrittenIsOfferedReadOnly
         EXPECT_EQ(std::filesystem::exists(file.NativePath() + "-shm"), false);
     }
 }
+
+TEST_F(MainWindowTest, AFolderIsRefusedWithItsOwnMessage) {
+    const FolderItem folder = mData.Child("archive.db");
+    std::filesystem::create_directory(folder.NativePath());
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    EXPECT_FALSE(w->OpenDatabase(folder));
+    EXPECT_TRUE(w->Blank());
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"\"archive.db\" is a folder, not a database file."});
+    EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"), std::vector<std::string>{"0"});
+}
+
+TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
+    const FolderItem file = MusicDatabase();
+    OpenRequest request;
+    request.ReadOnly = true;
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenDatabase(file, request));
+    w->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(w->Title(), "music.db (read-only)");
+    ASSERT_TRUE(w->DBController()->IsReadOnly());
+    w->DBController()->SQLExecute("INSERT INTO Albums (Title) VALUES ('Two')");
+    EXPECT_TRUE(w->DBController()->Error());
+    // Another program writes while the window has the file open.
+    SQLiteDatabase other;
+    other.DatabaseFile = file;
+    ASSERT_TRUE(other.Connect());
+    other.SQLExecute("INSERT INTO Albums (Title) VALUES ('Elsewhere')");
+    other.Commit();
+    EXPECT_FALSE(other.Error()) << other.ErrorMessage();
+    std::optional<Variant> count = w->DBController()->FirstValue("SELECT count(*) FROM Albums");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->Int64Value(), 2);
+
+    // No command that would change the file is offered, with a table
+    // selected too; one that comes anyway is refused with the reason.
+    ASSERT_TRUE(ItemNamed(*w, "Albums"));
+    ItemNamed(*w, "Albums")->SetSelected(true);
+    MenuBar::EnableMenuItems(*w->MenuBar(), w.get());
+    for (const char* name : {"TablesAddTable", "DatabaseAddView", "TablesAlterTable",
+                             "TablesDropTable", "TablesRenameTable", "TablesEditData",
+                             "FileImportTableFromCSV", "DatabaseVacuumDatabase", "DatabaseAnalyze"})
+        EXPECT_FALSE(w->MenuBar()->FindItem(name)->Enabled) << name;
+    for (const char* name : {"TablesOpenTableDetails", "SQLAddSQLEditor", "FileExportSchemaasSQL"})
+        EXPECT_TRUE(w->MenuBar()->FindItem(name)->Enabled) << name;
+    EXPECT_FALSE(w->WinToolbar()->AddTableButton->Enabled());
+    const std::string reason = "\"music.db\" is open read-only: it can be read but not changed.";
+    EXPECT_EQ(w->WinToolbar()->AddTableButton->HelpTag(), reason);
+    MessageBox::BeginScript();
+    w->_TablesDropTable_Action();
+    w->_DatabaseVacuumDatabase_Action();
+    w->_FileImportTableFromCSV_Action();
+    EXPECT_EQ(Messages(), std::vector<std::string>(3, reason));
+    EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
+}
+
+TEST_F(MainWindowTest, TheOpenRequestsTablePageAndScriptFollowTheOpen) {
+    const FolderItem script = mData.Child("report.sql");
+    ASSERT_TRUE(Files::WriteAtomically(script, "SELECT * FROM Albums;\n"));
+    struct Case {
+        const char* label;
+        std::string table;
+        bool withScript;
+        std::vector<std::string> captions;
+        std::vector<std::string> messages;
+        const char* csv = nullptr;
+    };
+    const Case cases[] = {
+        {"a table in another case", "albums", false, {"Database", "Albums"}, {}},
+        {"a view", "Totals", false, {"Database", "Totals"}, {}},
+        {"a script", "", true, {"Database", "SQL Editor 1"}, {}},
+        {"no such table",
+         "Nothing",
+         false,
+         {"Database"},
+         {"There is no table or view named \"Nothing\" in \"music4.db\"."}},
+        {"a CSV file that is not there",
+         "",
+         false,
+         {"Database"},
+         {"The CSV file \"gone.csv\" could not be found."},
+         "gone.csv"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A file of its own: a file's open tabs come back when it opens again.
+        const FolderItem file = MusicDatabase("music" + std::to_string(++n) + ".db");
+        MessageBox::BeginScript();
+        OpenRequest request;
+        request.Table = c.table;
+        if (c.withScript)
+            request.Script = script;
+        if (c.csv)
+            request.ImportCsv = mData.Child(c.csv);
+        auto w = NewWindow();
+        ASSERT_TRUE(w->OpenDatabase(file, request));
+        w->Show();
+        EXPECT_TRUE(GuiTest::WaitUntil(
+            [&] { return Captions(*w).size() == c.captions.size() && !w->IsOpening(); }));
+        GuiTest::WaitUntil([&] { return Messages().size() == c.messages.size(); });
+        EXPECT_EQ(Captions(*w), c.captions);
+        EXPECT_EQ(Messages(), c.messages);
+        if (c.withScript) {
+            EXPECT_NE(std::find(RecordingSQLEditorPage::Commands.begin(),
+                                RecordingSQLEditorPage::Commands.end(), "reopen report.sql read"),
+                      RecordingSQLEditorPage::Commands.end());
+        }
+        w->CloseWindow(true);
+        RecordingSQLEditorPage::Commands.clear();
+    }
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeWrittenOpensReadOnlyWithANote) {
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
+    const FolderItem file = MusicDatabase("locked.db");
+    ASSERT_EQ(chmod(file.Path().c_str(), 0444), 0);
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenDatabase(file));
+    w->Show();
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The database \"locked.db\" cannot be written, "
+                                                   "so it is open read-only: it can be read but "
+                                                   "not changed."});
+    EXPECT_EQ(w->Title(), "locked.db (read-only)");
+    EXPECT_TRUE(w->DBController()->IsReadOnly());
+    // The database page's settings say why they cannot change.
+    const PragmaSettings::Result result =
+        w->DBController()->ApplySetting("user_version", "7", nullptr);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, "The database is open read-only: its settings cannot be changed.");
+    w->CloseWindow(true);
+    chmod(file.Path().c_str(), 0644);
+}

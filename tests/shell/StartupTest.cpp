@@ -154,8 +154,25 @@ TEST_F(AppTest, AFileNamedAtStartOpensInAMainWindowInsteadOfTheChooser) {
     EXPECT_EQ(main->mFile.Name(), "notes.txt");
 }
 
+TEST_F(AppTest, TheCommandLinesRequestGoesWithTheFilesItNamedOnly) {
+    UseFakeMainWindows();
+    FolderItem folder = TestSupport::NewTempFolder("docs");
+    OpenRequest request;
+    request.ReadOnly = true;
+    request.Table = "t";
+    request.Script = folder.Child("s.sql");
+    mApp->TakeCommandLine({folder.Child("a.db").NativePath()}, request);
+    EXPECT_TRUE(Start(folder.Child("a.db").NativePath()));
+    // A file opened later (File > Open, Open Recent) opens as usual.
+    mApp->RequestOpenDocument(folder.Child("a.db"));
+    EXPECT_EQ(FakeMainWindow::Calls,
+              (std::vector<std::string>{"OpenDatabase a.db read-only table t script s.sql", "Show",
+                                        "OpenDatabase a.db", "Show"}));
+}
+
 TEST_F(AppTest, AnArgumentThatLooksLikeAnOptionIsADocument) {
-    // The program has no options: "-reverse" is the name of a file.
+    // Only the long "--name" forms are options: "-reverse" is the name of a
+    // file.
     UseFakeMainWindows();
     EXPECT_TRUE(Start("-reverse"));
     EXPECT_FALSE(mApp->mStartupWindow);

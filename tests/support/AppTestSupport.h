@@ -54,9 +54,18 @@ public:
             return false;
         };
     }
-    bool OpenDatabase(const FolderItem& file) override {
+    bool OpenDatabase(const FolderItem& file, const OpenRequest& request) override {
         mFile = file;
-        Calls.push_back("OpenDatabase " + file.Name());
+        std::string call = "OpenDatabase " + file.Name();
+        if (request.ReadOnly)
+            call += " read-only";
+        if (!request.Table.empty())
+            call += " table " + request.Table;
+        if (request.Script.IsValid())
+            call += " script " + request.Script.Name();
+        if (request.ImportCsv.IsValid())
+            call += " csv " + request.ImportCsv.Name();
+        Calls.push_back(call);
         return true;
     }
     void CreateSampleDatabase() override { Calls.push_back("CreateSampleDatabase"); }

@@ -157,9 +157,10 @@ int Application::Run(int argc, char** argv) {
     // The engine's application object lives until the process ends: windows
     // that program objects still hold are destroyed after Run returns, and
     // their widgets need it then.
-    // The engine sees only the program's name: every argument is a document
-    // (the program has no options of its own), so the engine must not take
-    // "-reverse", "-style" or any other argument as one of its own options.
+    // The engine sees only the program's name: the program reads its own
+    // options before it runs, and every other argument is a document, so
+    // the engine must not take "-reverse", "-style" or any other argument as
+    // one of its own options.
     static std::string sName;
     static char* sArgv[2] = {nullptr, nullptr};
     static int sArgc = 1;

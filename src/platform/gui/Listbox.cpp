@@ -1,7 +1,8 @@
 #include "platform/gui/Listbox.h"
 
+#include "platform/GridModel.h"
 #include "platform/Invariant.h"
-#include "platform/LargeAllocator.h"
+#include "platform/RowStore.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
@@ -31,707 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <new>
-#include <type_traits>
-#include <unordered_map>
-
-#include <sys/mman.h>
-
-// ------------------------------------------------------------------ storage
-//
-// A row's texts are written side by side into fixed-size chunks of one
-// character store: its integer tag when it has one, a count of cells, then
-// for each cell its length and its bytes, the numbers as variable-length
-// integers. A row record names the chunk and the offset where its copy
-// starts. Rewriting a row (or giving it an integer tag of another length)
-// appends a new copy and leaves the old one dead; the store is compacted
-// when more than half of it is dead.
-//
-// For a million rows most of the cost of storing them is the kernel
-// supplying fresh memory, one fault per 4 KB page as it is first written.
-// So the row records sit in blocks that never move (a growing array would
-// copy them all, into fresh memory, each time it doubled), and every block
-// after a list's first, of the records and of the texts, is offered to the
-// kernel for huge pages: one fault per 2 MB. A short list touches only the
-// first pages of its first blocks.
-
-// The blocks are named outside an anonymous namespace: the store, a member
-// of the list, holds them.
-namespace ListboxStorage {
-constexpr size_t kChunkSize = size_t(1) << 20;
-constexpr size_t kHugePage = size_t(2) << 20;
-// The chunks after the first.
-constexpr size_t kBigChunkSize = 2 * kHugePage;
-
-// Blocks of whole huge pages that lists let go wait here for the next list,
-// up to kPoolBytes: a grid loaded again (or another grid) then writes into
-// memory the kernel has supplied already, instead of having fresh pages
-// faulted in and zeroed, which is a large part of a big load's time. Lists
-// live on the main thread only; the pool is never destroyed, so blocks of
-// lists destroyed late at exit still have somewhere to go.
-constexpr size_t kPoolBytes = size_t(128) << 20;
-struct Pool {
-    std::vector<std::pair<size_t, char*>> blocks;
-    size_t bytes = 0;
-};
-Pool& ThePool() {
-    static Pool& pool = *new Pool;
-    return pool;
-}
-
-struct FreeBlock {
-    size_t size = 0;
-    void operator()(char* p) const {
-        Pool& pool = ThePool();
-        if (size % kHugePage == 0 && pool.bytes + size <= kPoolBytes) {
-            pool.blocks.emplace_back(size, p);
-            pool.bytes += size;
-            return;
-        }
-        std::free(p);
-    }
-};
-using Block = std::unique_ptr<char[], FreeBlock>;
-
-// `size` bytes, uninitialised; a size of whole huge pages may be backed by
-// them (and comes from the pool when it holds a block of that size).
-Block NewBlock(size_t size) {
-    void* p = nullptr;
-    if (size % kHugePage == 0) {
-        Pool& pool = ThePool();
-        for (size_t i = pool.blocks.size(); i-- > 0;)
-            if (pool.blocks[i].first == size) {
-                char* reused = pool.blocks[i].second;
-                pool.blocks.erase(pool.blocks.begin() + long(i));
-                pool.bytes -= size;
-                return Block(reused, FreeBlock{size});
-            }
-        p = std::aligned_alloc(kHugePage, size);
-#ifdef MADV_HUGEPAGE
-        if (p)
-            madvise(p, size, MADV_HUGEPAGE);
-#endif
-    } else {
-        p = std::malloc(size);
-    }
-    if (!p)
-        throw std::bad_alloc();
-    return Block(static_cast<char*>(p), FreeBlock{size});
-}
-
-// An array of trivially copyable records in blocks that never move: the
-// first of 64 KB, the others of 2 MB.
-template <class T> class BlockArray {
-    static_assert(std::is_trivially_copyable_v<T>);
-    static constexpr size_t kFirst = (size_t(64) << 10) / sizeof(T);
-    static constexpr size_t kPerBlock = kHugePage / sizeof(T);
-
-public:
-    size_t size() const { return mSize; }
-    size_t capacity() const { return mCapacity; }
-    T& operator[](size_t i) {
-        return i < kFirst ? First()[i]
-                          : Of(mBlocks[1 + (i - kFirst) / kPerBlock])[(i - kFirst) % kPerBlock];
-    }
-    const T& operator[](size_t i) const { return const_cast<BlockArray&>(*this)[i]; }
-    void push_back(const T& v) {
-        if (mSize == mCapacity) [[unlikely]]
-            Grow();
-        (*this)[mSize++] = v;
-    }
-    void erase(size_t i) {
-        ORV_ASSERT(i < mSize, "an erased record is one of the array's");
-        for (; i + 1 < mSize; ++i)
-            (*this)[i] = (*this)[i + 1];
-        --mSize;
-    }
-    void release() {
-        std::vector<Block>().swap(mBlocks);
-        mSize = mCapacity = 0;
-    }
-
-private:
-    void Grow() {
-        mBlocks.push_back(NewBlock(mBlocks.empty() ? kFirst * sizeof(T) : kHugePage));
-        mCapacity += mBlocks.size() == 1 ? kFirst : kPerBlock;
-    }
-    static T* Of(const Block& b) { return reinterpret_cast<T*>(b.get()); }
-    T* First() { return Of(mBlocks[0]); }
-    std::vector<Block> mBlocks;
-    size_t mSize = 0;
-    size_t mCapacity = 0;
-};
-
-// Copies a cell's bytes; the short texts of most cells without a call.
-inline void CopyBytes(char* to, const char* from, size_t n) {
-    if (n > 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else if (n > 0) {
-        to[0] = from[0];
-        to[n / 2] = from[n / 2];
-        to[n - 1] = from[n - 1];
-    }
-}
-} // namespace ListboxStorage
-
-namespace {
-enum TagKind : uint8_t { kNoTag = 0, kIntTag = 1, kObjectTag = 2 };
-
-void PutVarint(char*& p, size_t v) {
-    while (v >= 0x80) {
-        *p++ = char(uint8_t(v) | 0x80);
-        v >>= 7;
-    }
-    *p++ = char(v);
-}
-
-size_t GetVarint(const char*& p) {
-    size_t v = 0;
-    int shift = 0;
-    for (;;) {
-        uint8_t b = uint8_t(*p++);
-        v |= size_t(b & 0x7f) << shift;
-        if (!(b & 0x80))
-            return v;
-        shift += 7;
-    }
-}
-
-// Signed tags as unsigned varints: 0, -1, 1, -2, ... take 0, 1, 2, 3, ...
-uint64_t ZigZag(int64_t v) {
-    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
-}
-int64_t UnZigZag(uint64_t v) {
-    return int64_t(v >> 1) ^ -int64_t(v & 1);
-}
-
-size_t VarintSize(size_t v) {
-    size_t n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
-}
-} // namespace
-
-struct Listbox::Store {
-    // A row's record: where its copy starts, its tag's kind and its cells'
-    // styles (in the spare bits of the chunk's number), eight bytes in all.
-    // A row with an integer tag starts with the tag (a varint, most of a
-    // million rowids in three bytes), then come its texts. A styled row's
-    // styles are a style byte per cell, kHasExact set where the cell has an
-    // exact text of its own: rows share them as a pattern (a load's rows
-    // mostly have the same few), and then only the exact texts follow the
-    // texts; a row of styles that no pattern holds (kOwnStyles) has them
-    // after its texts, each style byte followed by its cell's exact text.
-    struct Row {
-        uint32_t chunk : 22 = 0;
-        uint32_t tagKind : 2 = 0;
-        // 0: plain; a pattern's number; or kOwnStyles.
-        uint32_t styles : 8 = 0;
-        uint32_t offset = 0;
-    };
-    static_assert(sizeof(Row) == 8);
-    ListboxStorage::BlockArray<Row> rows;
-    static constexpr uint8_t kHasExact = 0x80;
-    static constexpr uint8_t kOwnStyles = 255;
-    // The patterns, numbered from 1 (the first is none), and by their bytes.
-    std::vector<std::string> patterns{std::string()};
-    std::unordered_map<std::string, uint8_t> patternNumbers;
-    uint8_t lastPattern = 0;
-    std::string patternKey;
-
-    // The pattern of the style bytes, made when it is new; kOwnStyles when
-    // no more patterns fit.
-    uint8_t PatternOf(const uint8_t* bytes, size_t n) {
-        // Most rows have the last row's: told apart in the loop, the few
-        // bytes of a row need no call.
-        const std::string& last = patterns[lastPattern];
-        if (lastPattern && last.size() == n) {
-            size_t i = 0;
-            while (i < n && uint8_t(last[i]) == bytes[i])
-                ++i;
-            if (i == n)
-                return lastPattern;
-        }
-        patternKey.assign(reinterpret_cast<const char*>(bytes), n);
-        auto it = patternNumbers.find(patternKey);
-        if (it != patternNumbers.end())
-            return lastPattern = it->second;
-        if (patterns.size() >= kOwnStyles)
-            return kOwnStyles;
-        const auto number = uint8_t(patterns.size());
-        patterns.push_back(patternKey);
-        patternNumbers.emplace(patternKey, number);
-        return lastPattern = number;
-    }
-    std::vector<ListboxStorage::Block> chunks;
-    std::vector<size_t> chunkSizes;
-    size_t fill = 0; // used bytes of the last chunk
-    size_t liveBytes = 0;
-    size_t deadBytes = 0;
-    std::unordered_map<int64_t, Variant> objectTags;
-    // Cell tags by row, then column.
-    std::unordered_map<int64_t, std::unordered_map<int, Variant>> cellTags;
-    // Counts every change of the rows (texts, tags, order, removal), so
-    // work that yields can tell whether the list changed meanwhile.
-    uint64_t changes = 0;
-    // While texts are kept (TextsKept), chunks that a compaction or Clear
-    // lets go wait here, so views into them stay readable.
-    int keepers = 0;
-    std::vector<ListboxStorage::Block> retired;
-    // The style bytes of the row being added (AddCells).
-    std::vector<uint8_t> styleBytes;
-
-    static size_t Encoded(const std::string_view* texts, size_t n) {
-        size_t size = VarintSize(n);
-        for (size_t i = 0; i < n; ++i)
-            size += VarintSize(texts[i].size()) + texts[i].size();
-        return size;
-    }
-
-    // A row's old copy of bytes, now dead.
-    void Retire(size_t bytes) {
-        ORV_ASSERT(bytes <= liveBytes, "a row's old copy was counted live");
-        liveBytes -= bytes;
-        deadBytes += bytes;
-    }
-
-    // Room for a row's copy of size bytes, named by row.
-    char* Reserve(size_t size, Row& row) {
-        ++changes;
-        if (chunks.empty() || fill + size > chunkSizes.back()) {
-            size_t cap = std::max(
-                chunks.empty() ? ListboxStorage::kChunkSize : ListboxStorage::kBigChunkSize, size);
-            chunks.push_back(ListboxStorage::NewBlock(cap));
-            chunkSizes.push_back(cap);
-            fill = 0;
-        }
-        // A row record names its chunk in 22 bits and its offset in 32.
-        ORV_ASSERT(chunks.size() - 1 <= 0x3FFFFF, "the chunk's number fits its row record");
-        ORV_ASSERT(fill <= std::numeric_limits<uint32_t>::max(), "the offset fits its row record");
-        row.chunk = uint32_t(chunks.size() - 1) & 0x3FFFFF;
-        row.offset = uint32_t(fill);
-        fill += size;
-        liveBytes += size;
-        return chunks.back().get() + row.offset;
-    }
-
-    // Writes the row's texts anew, with the tag it has.
-    void Write(Row& row, const std::string_view* texts, size_t n) {
-        const bool tagged = row.tagKind == kIntTag;
-        const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
-        const size_t size = (tagged ? VarintSize(tag) : 0) + Encoded(texts, n);
-        char* p = Reserve(size, row);
-        [[maybe_unused]] const char* const begin = p;
-        if (tagged)
-            PutVarint(p, tag);
-        PutVarint(p, n);
-        for (size_t i = 0; i < n; ++i) {
-            PutVarint(p, texts[i].size());
-            if (!texts[i].empty())
-                std::memcpy(p, texts[i].data(), texts[i].size());
-            p += texts[i].size();
-        }
-        ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
-    }
-
-    // Where the row's copy starts, its tag first; where its texts start.
-    const char* RawStart(const Row& row) const { return chunks[row.chunk].get() + row.offset; }
-    const char* Start(const Row& row) const {
-        const char* p = RawStart(row);
-        if (row.tagKind == kIntTag)
-            while (uint8_t(*p++) & 0x80) {
-            }
-        return p;
-    }
-    int64_t IntTag(const Row& row) const {
-        const char* p = RawStart(row);
-        return UnZigZag(GetVarint(p));
-    }
-
-    // The texts of a row (views into the store, valid until it changes).
-    void Read(const Row& row, std::vector<std::string_view>& out) const {
-        out.clear();
-        const char* p = Start(row);
-        size_t n = GetVarint(p);
-        for (size_t i = 0; i < n; ++i) {
-            size_t len = GetVarint(p);
-            out.emplace_back(p, len);
-            p += len;
-        }
-    }
-
-    std::string_view CellText(const Row& row, int column) const {
-        const char* p = Start(row);
-        size_t n = GetVarint(p);
-        if (column < 0 || size_t(column) >= n)
-            return {};
-        for (int i = 0;; ++i) {
-            size_t len = GetVarint(p);
-            if (i == column)
-                return std::string_view(p, len);
-            p += len;
-        }
-    }
-
-    // The size of a row's copy in the store from its texts on, with the
-    // styles (and exact texts) it has.
-    size_t EncodedSize(const char* start, uint8_t styles) const {
-        const char* p = start;
-        size_t n = GetVarint(p);
-        for (size_t i = 0; i < n; ++i)
-            p += GetVarint(p);
-        if (styles == kOwnStyles) {
-            for (size_t i = 0; i < n; ++i)
-                if (uint8_t(*p++) & kHasExact)
-                    p += GetVarint(p);
-        } else if (styles) {
-            const std::string& pattern = patterns[styles];
-            for (size_t i = 0; i < n && i < pattern.size(); ++i)
-                if (uint8_t(pattern[i]) & kHasExact)
-                    p += GetVarint(p);
-        }
-        return size_t(p - start);
-    }
-    // The size of a row's whole copy, its tag too.
-    size_t RowSize(const Row& row) const {
-        const char* start = Start(row);
-        return size_t(start - RawStart(row)) + EncodedSize(start, row.styles);
-    }
-    size_t RowSizeAt(size_t r) const { return RowSize(rows[r]); }
-    // Copies the row anew with the tag of the kind (with integer, its value),
-    // the old copy dead.
-    void Retag(size_t r, uint8_t kind, int64_t integer) {
-        ORV_ASSERT(r < rows.size(), "a retagged row is one of the store's");
-        Row& row = rows[r];
-        const size_t old = RowSize(row);
-        const char* start = Start(row);
-        const size_t body = EncodedSize(start, row.styles);
-        const uint64_t tag = ZigZag(integer);
-        const size_t tagSize = kind == kIntTag ? VarintSize(tag) : 0;
-        if (row.tagKind == kIntTag && kind == kIntTag && size_t(start - RawStart(row)) == tagSize) {
-            // The same length: written over in place, the texts untouched.
-            char* p = chunks[row.chunk].get() + row.offset;
-            PutVarint(p, tag);
-            ++changes;
-            return;
-        }
-        if (row.tagKind != kIntTag && kind != kIntTag) {
-            row.tagKind = kind & 3;
-            ++changes;
-            return;
-        }
-        // The old copy stays where it is (chunks never move) until the
-        // next compaction, so it can be read while the new one is written.
-        Row moved = row;
-        char* p = Reserve(tagSize + body, moved);
-        if (kind == kIntTag)
-            PutVarint(p, tag);
-        std::memcpy(p, start, body);
-        moved.tagKind = kind & 3;
-        rows[r] = moved;
-        Retire(old);
-        if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
-            Compact();
-    }
-
-    // A row taken apart, for rewriting a styled row.
-    struct Decoded {
-        std::vector<std::string> texts;
-        std::vector<uint8_t> styles;
-        std::vector<std::string> exact;
-        std::vector<bool> hasExact;
-    };
-    void Decode(size_t r, Decoded& d) const {
-        ORV_ASSERT(r < rows.size(), "a decoded row is one of the store's");
-        const char* p = Start(rows[r]);
-        size_t n = GetVarint(p);
-        d.texts.assign(n, std::string());
-        d.styles.assign(n, 0);
-        d.exact.assign(n, std::string());
-        d.hasExact.assign(n, false);
-        for (size_t i = 0; i < n; ++i) {
-            size_t len = GetVarint(p);
-            d.texts[i].assign(p, len);
-            p += len;
-        }
-        const uint8_t styles = rows[r].styles;
-        if (!styles)
-            return;
-        // A pattern holds a style byte for each of its rows' cells.
-        ORV_ASSERT(styles == kOwnStyles ||
-                       (styles < patterns.size() && patterns[styles].size() == n),
-                   "a styled row's pattern has a byte per cell");
-        for (size_t i = 0; i < n; ++i) {
-            uint8_t b = styles == kOwnStyles ? uint8_t(*p++) : uint8_t(patterns[styles][i]);
-            d.styles[i] = b & uint8_t(~kHasExact);
-            if (b & kHasExact) {
-                size_t len = GetVarint(p);
-                d.exact[i].assign(p, len);
-                d.hasExact[i] = true;
-                p += len;
-            }
-        }
-    }
-    // Writes the row anew (old copy dead, or none when fresh).
-    void Encode(size_t r, const Decoded& d, bool fresh) {
-        const size_t n = d.texts.size();
-        bool anyStyle = false;
-        std::vector<uint8_t> bytes(n);
-        for (size_t i = 0; i < n; ++i) {
-            bytes[i] = uint8_t(d.styles[i] | (d.hasExact[i] ? kHasExact : 0));
-            anyStyle = anyStyle || bytes[i] != 0;
-        }
-        const uint8_t styles = anyStyle ? PatternOf(bytes.data(), n) : 0;
-        size_t size = VarintSize(n);
-        for (const std::string& t : d.texts)
-            size += VarintSize(t.size()) + t.size();
-        if (styles == kOwnStyles)
-            size += n;
-        for (size_t i = 0; i < n; ++i)
-            if (d.hasExact[i])
-                size += VarintSize(d.exact[i].size()) + d.exact[i].size();
-        const size_t old = fresh ? 0 : RowSizeAt(r);
-        Row& row = rows[r];
-        const bool tagged = row.tagKind == kIntTag;
-        const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
-        const size_t whole = (tagged ? VarintSize(tag) : 0) + size;
-        char* p = Reserve(whole, row);
-        [[maybe_unused]] const char* const begin = p;
-        if (tagged)
-            PutVarint(p, tag);
-        PutVarint(p, n);
-        for (const std::string& t : d.texts) {
-            PutVarint(p, t.size());
-            if (!t.empty())
-                std::memcpy(p, t.data(), t.size());
-            p += t.size();
-        }
-        for (size_t i = 0; styles && i < n; ++i) {
-            if (styles == kOwnStyles)
-                *p++ = char(bytes[i]);
-            if (d.hasExact[i]) {
-                PutVarint(p, d.exact[i].size());
-                if (!d.exact[i].empty())
-                    std::memcpy(p, d.exact[i].data(), d.exact[i].size());
-                p += d.exact[i].size();
-            }
-        }
-        ORV_ASSERT(size_t(p - begin) == whole, "a row's copy fills the room reserved for it");
-        row.styles = styles;
-        if (!fresh)
-            Retire(old);
-    }
-
-    // The style byte and exact text of a styled row's cell (none: 0 and
-    // no text).
-    uint8_t CellStyleOf(size_t r, int column, std::string_view* exact) const {
-        const uint8_t styles = rows[r].styles;
-        if (!styles || column < 0)
-            return 0;
-        if (styles != kOwnStyles) {
-            // The style is the pattern's; only an exact text is in the row.
-            const std::string& pattern = patterns[styles];
-            if (size_t(column) >= pattern.size())
-                return 0;
-            const auto b = uint8_t(pattern[size_t(column)]);
-            if ((b & kHasExact) && exact) {
-                const char* p = Start(rows[r]);
-                size_t n = GetVarint(p);
-                for (size_t i = 0; i < n; ++i)
-                    p += GetVarint(p);
-                for (size_t i = 0; i < size_t(column); ++i)
-                    if (uint8_t(pattern[i]) & kHasExact)
-                        p += GetVarint(p);
-                size_t len = GetVarint(p);
-                *exact = std::string_view(p, len);
-            }
-            return b & uint8_t(~kHasExact);
-        }
-        const char* p = Start(rows[r]);
-        size_t n = GetVarint(p);
-        if (size_t(column) >= n)
-            return 0;
-        for (size_t i = 0; i < n; ++i)
-            p += GetVarint(p);
-        for (size_t i = 0;; ++i) {
-            uint8_t b = uint8_t(*p++);
-            if (i == size_t(column)) {
-                if ((b & kHasExact) && exact) {
-                    size_t len = GetVarint(p);
-                    *exact = std::string_view(p, len);
-                }
-                return b & uint8_t(~kHasExact);
-            }
-            if (b & kHasExact)
-                p += GetVarint(p);
-        }
-    }
-
-    void Append(const std::vector<std::string>& texts, size_t columns) {
-        const size_t n = std::min(texts.size(), columns);
-        size_t size = VarintSize(n);
-        for (size_t i = 0; i < n; ++i)
-            size += VarintSize(texts[i].size()) + texts[i].size();
-        Row row;
-        char* p = Reserve(size, row);
-        [[maybe_unused]] const char* const begin = p;
-        PutVarint(p, n);
-        for (size_t i = 0; i < n; ++i) {
-            const std::string& t = texts[i];
-            PutVarint(p, t.size());
-            std::memcpy(p, t.data(), t.size());
-            p += t.size();
-        }
-        ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
-        rows.push_back(row);
-    }
-
-    // Sets a cell's text and style; the exact text only when given.
-    void SetStyledCell(int64_t r, int column, std::string_view text, uint8_t style,
-                       const std::string* exact) {
-        Decoded d;
-        Decode(size_t(r), d);
-        if (size_t(column) >= d.texts.size()) {
-            d.texts.resize(size_t(column) + 1);
-            d.styles.resize(size_t(column) + 1, 0);
-            d.exact.resize(size_t(column) + 1);
-            d.hasExact.resize(size_t(column) + 1, false);
-        }
-        d.texts[size_t(column)] = std::string(text);
-        d.styles[size_t(column)] = style;
-        d.hasExact[size_t(column)] = exact != nullptr;
-        d.exact[size_t(column)] = exact ? *exact : std::string();
-        Encode(size_t(r), d, false);
-        if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
-            Compact();
-    }
-
-    void SetCell(int64_t r, int column, std::string_view text) {
-        ORV_ASSERT(r >= 0 && size_t(r) < rows.size(), "a written row is one of the store's");
-        if (rows[size_t(r)].styles) {
-            SetStyledCell(r, column, text, 0, nullptr);
-            return;
-        }
-        Row& row = rows[size_t(r)];
-        std::vector<std::string_view> texts;
-        Read(row, texts);
-        size_t old = RowSize(row);
-        if (size_t(column) >= texts.size())
-            texts.resize(size_t(column) + 1);
-        // The new text may lie in the store itself; copy it out first.
-        std::string keep(text);
-        texts[size_t(column)] = keep;
-        std::vector<std::string> copies(texts.begin(), texts.end());
-        std::vector<std::string_view> views(copies.begin(), copies.end());
-        Write(row, views.data(), views.size());
-        Retire(old);
-        if (deadBytes > liveBytes && deadBytes > ListboxStorage::kChunkSize)
-            Compact();
-    }
-
-    void Truncate(size_t columns) {
-        for (size_t r = 0; r < rows.size(); ++r) {
-            Row& row = rows[r];
-            std::vector<std::string_view> texts;
-            Read(row, texts);
-            if (texts.size() <= columns)
-                continue;
-            if (row.styles) {
-                Decoded d;
-                Decode(r, d);
-                d.texts.resize(columns);
-                d.styles.resize(columns);
-                d.exact.resize(columns);
-                d.hasExact.resize(columns);
-                Encode(r, d, false);
-                continue;
-            }
-            size_t old = RowSize(row);
-            std::vector<std::string> copies(texts.begin(), texts.begin() + long(columns));
-            std::vector<std::string_view> views(copies.begin(), copies.end());
-            Write(row, views.data(), views.size());
-            Retire(old);
-        }
-        for (auto& [r, cells] : cellTags)
-            for (auto it = cells.begin(); it != cells.end();)
-                it = size_t(it->first) >= columns ? cells.erase(it) : std::next(it);
-        if (deadBytes > liveBytes)
-            Compact();
-    }
-
-    void Compact() {
-        std::vector<ListboxStorage::Block> oldChunks;
-        oldChunks.swap(chunks);
-        std::vector<size_t> oldSizes;
-        oldSizes.swap(chunkSizes);
-        fill = 0;
-        liveBytes = deadBytes = 0;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            Row& row = rows[r];
-            const char* raw = oldChunks[row.chunk].get() + row.offset;
-            const char* start = raw;
-            if (row.tagKind == kIntTag)
-                while (uint8_t(*start++) & 0x80) {
-                }
-            const size_t size = size_t(start - raw) + EncodedSize(start, row.styles);
-            ORV_ASSERT(row.chunk < oldChunks.size() && row.offset + size <= oldSizes[row.chunk],
-                       "a row's copy lies in its chunk");
-            char* dest = Reserve(size, row);
-            std::memcpy(dest, raw, size);
-        }
-        if (keepers > 0)
-            for (ListboxStorage::Block& b : oldChunks)
-                retired.push_back(std::move(b));
-    }
-
-    void Clear() {
-        ++changes;
-        if (keepers > 0)
-            for (ListboxStorage::Block& b : chunks)
-                retired.push_back(std::move(b));
-        rows.release();
-        std::vector<ListboxStorage::Block>().swap(chunks);
-        std::vector<size_t>().swap(chunkSizes);
-        fill = liveBytes = deadBytes = 0;
-        objectTags.clear();
-        cellTags.clear();
-        patterns.resize(1);
-        patternNumbers.clear();
-        lastPattern = 0;
-    }
-
-    void Remove(int64_t r) {
-        ORV_ASSERT(r >= 0 && size_t(r) < rows.size(), "a removed row is one of the store's");
-        ++changes;
-        Retire(RowSizeAt(size_t(r)));
-        rows.erase(size_t(r));
-        std::unordered_map<int64_t, Variant> tags;
-        for (auto& [k, v] : objectTags)
-            if (k != r)
-                tags.emplace(k > r ? k - 1 : k, std::move(v));
-        objectTags.swap(tags);
-        std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
-        for (auto& [k, v] : cellTags)
-            if (k != r)
-                cells.emplace(k > r ? k - 1 : k, std::move(v));
-        cellTags.swap(cells);
-    }
-};
 
 // ------------------------------------------------------------------ engine
 
@@ -862,7 +162,7 @@ struct Listbox::Native {
     // The rows up to the bottom of the view at its scroll position.
     int64_t RowsToFill() const;
     std::string_view CellView(int64_t row, int column) const {
-        return owner->mStore->CellText(owner->mStore->rows[size_t(row)], column);
+        return owner->Store().Text(size_t(row), column);
     }
     void ApplyWidths();
     void SelectionFromView();
@@ -1395,7 +695,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
 }
 
 void Listbox::Native::Flush() {
-    int64_t total = int64_t(owner->mStore->rows.size());
+    int64_t total = int64_t(owner->Store().Size());
     if (total > announced) {
         model->BeginInsert(int(announced), int(total - 1));
         announced = total;
@@ -1521,7 +821,7 @@ void Listbox::Native::SelectionFromView() {
 // ------------------------------------------------------------------ Listbox
 
 Listbox::Listbox()
-    : Control(new ListView(nullptr)), mStore(std::make_unique<Store>()),
+    : Control(new ListView(nullptr)), mModel(std::make_unique<GridModel>()),
       mNative(std::make_unique<Native>()) {
     mNative->owner = this;
     auto* view = static_cast<ListView*>(NativeWidget());
@@ -1609,7 +909,8 @@ void Listbox::SetColumnCount(int count) {
         mNative->headings.resize(size_t(count));
         mNative->widths.resize(size_t(count));
         mNative->alignments.resize(size_t(count));
-        mStore->Truncate(size_t(count));
+        Store().Truncate(size_t(count));
+        mModel->TruncateColumns(size_t(count));
         mNative->model->EndRemoveCols();
     }
     mNative->ApplyWidths();
@@ -1688,12 +989,12 @@ void Listbox::SetColumnsResizable(bool v) {
 }
 
 int64_t Listbox::RowCount() const {
-    return int64_t(mStore->rows.size());
+    return int64_t(Store().Size());
 }
 
 void Listbox::AddRow(const std::vector<std::string>& texts) {
-    mStore->Append(texts, size_t(mNative->columns));
-    mLastIndex = int64_t(mStore->rows.size()) - 1;
+    Store().Append(texts, size_t(mNative->columns));
+    mLastIndex = int64_t(Store().Size()) - 1;
     mNative->QueueFlush();
 }
 
@@ -1705,7 +1006,7 @@ void Listbox::RemoveRow(int64_t row) {
     bool dropped = row == mSelected;
     mNative->syncingSelection = true;
     mNative->model->BeginRemove(int(row), int(row));
-    mStore->Remove(row);
+    Store().Remove(size_t(row));
     mNative->announced = RowCount();
     mNative->model->EndRemove();
     mNative->syncingSelection = false;
@@ -1724,7 +1025,7 @@ void Listbox::DeleteAllRows() {
     EndEditing(false);
     mNative->syncingSelection = true;
     mNative->model->BeginReset();
-    mStore->Clear();
+    Store().Clear();
     mNative->announced = 0;
     mNative->model->EndReset();
     mNative->syncingSelection = false;
@@ -1738,19 +1039,19 @@ void Listbox::DeleteAllRows() {
 std::string Listbox::Cell(int64_t row, int column) const {
     if (row < 0 || row >= RowCount())
         return {};
-    return std::string(mStore->CellText(mStore->rows[size_t(row)], column));
+    return std::string(Store().Text(size_t(row), column));
 }
 
 std::string_view Listbox::CellView(int64_t row, int column) const {
     if (row < 0 || row >= RowCount())
         return {};
-    return mStore->CellText(mStore->rows[size_t(row)], column);
+    return Store().Text(size_t(row), column);
 }
 
 void Listbox::SetCell(int64_t row, int column, const std::string& text) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
         return;
-    mStore->SetCell(row, column, text);
+    Store().SetText(size_t(row), column, text);
     if (row < mNative->announced)
         mNative->model->CellChanged(int(row), column);
 }
@@ -1765,12 +1066,12 @@ std::vector<std::string> Listbox::RowTexts(int64_t row) const {
 Variant Listbox::RowTag(int64_t row) const {
     if (row < 0 || row >= RowCount())
         return {};
-    switch (mStore->rows[size_t(row)].tagKind) {
-    case kIntTag:
-        return Variant(static_cast<long long>(mStore->IntTag(mStore->rows[size_t(row)])));
-    case kObjectTag: {
-        auto it = mStore->objectTags.find(row);
-        return it == mStore->objectTags.end() ? Variant() : it->second;
+    switch (Store().Kind(size_t(row))) {
+    case RowStore::IntegerTag:
+        return Variant(static_cast<long long>(Store().IntegerValue(size_t(row))));
+    case RowStore::ObjectTag: {
+        const Variant* tag = Store().ObjectValue(size_t(row));
+        return tag ? *tag : Variant();
     }
     default:
         return {};
@@ -1784,52 +1085,32 @@ void Listbox::SetRowTag(int64_t row, const Variant& tag) {
     }
     if (row < 0 || row >= RowCount())
         return;
-    ++mStore->changes;
-    if (mStore->rows[size_t(row)].tagKind == kObjectTag)
-        mStore->objectTags.erase(row);
-    if (tag.IsNil()) {
-        mStore->Retag(size_t(row), kNoTag, 0);
-    } else {
-        mStore->Retag(size_t(row), kObjectTag, 0);
-        mStore->objectTags[row] = tag;
-    }
+    if (tag.IsNil())
+        Store().SetTag(size_t(row), RowStore::NoTag);
+    else
+        Store().SetObject(size_t(row), tag);
 }
 
 void Listbox::SetRowIntegerTag(int64_t row, int64_t tag) {
     if (row < 0 || row >= RowCount())
         return;
-    ++mStore->changes;
-    if (mStore->rows[size_t(row)].tagKind == kObjectTag)
-        mStore->objectTags.erase(row);
-    mStore->Retag(size_t(row), kIntTag, tag);
+    Store().SetTag(size_t(row), RowStore::IntegerTag, tag);
 }
 
 bool Listbox::HasRowTag(int64_t row) const {
-    return row >= 0 && row < RowCount() && mStore->rows[size_t(row)].tagKind != kNoTag;
+    return row >= 0 && row < RowCount() && Store().Kind(size_t(row)) != RowStore::NoTag;
 }
 
 Variant Listbox::CellTag(int64_t row, int column) {
-    auto it = mStore->cellTags.find(row);
-    if (it == mStore->cellTags.end())
+    if (row < 0 || row >= RowCount())
         return {};
-    auto c = it->second.find(column);
-    return c == it->second.end() ? Variant() : c->second;
+    return Store().CellTag(size_t(row), column);
 }
 
 void Listbox::SetCellTag(int64_t row, int column, const Variant& tag) {
     if (row < 0 || row >= RowCount() || column < 0 || column >= mNative->columns)
         return;
-    ++mStore->changes;
-    if (tag.IsNil()) {
-        auto it = mStore->cellTags.find(row);
-        if (it != mStore->cellTags.end()) {
-            it->second.erase(column);
-            if (it->second.empty())
-                mStore->cellTags.erase(it);
-        }
-        return;
-    }
-    mStore->cellTags[row][column] = tag;
+    Store().SetCellTag(size_t(row), column, tag);
 }
 
 void Listbox::SetListIndex(int64_t row) {
@@ -1955,13 +1236,11 @@ void Listbox::CellBounds(int64_t row, int column, int& x, int& y, int& width, in
 }
 
 size_t Listbox::MemoryUsed() const {
-    size_t bytes = mStore->rows.capacity() * sizeof(Store::Row);
-    for (size_t s : mStore->chunkSizes)
-        bytes += s;
-    bytes += mStore->objectTags.size() * (sizeof(Variant) + 32);
-    for (auto& [r, cells] : mStore->cellTags)
-        bytes += 64 + cells.size() * (sizeof(Variant) + 32);
-    return bytes;
+    return Store().MemoryUsed();
+}
+
+RowStore& Listbox::Store() const {
+    return mModel->Rows();
 }
 
 void Listbox::AddStyledRow(const std::vector<std::string>& texts,
@@ -1979,81 +1258,30 @@ void Listbox::AddStyledRow(const std::vector<std::string>& texts,
 }
 
 void Listbox::AddStyledCells(const StyledCell* cells, size_t count) {
-    AddCells(cells, count, kNoTag, 0);
+    AddCells(cells, count, RowStore::NoTag, 0);
 }
 
 void Listbox::AddStyledCells(const StyledCell* cells, size_t count, int64_t tag) {
-    AddCells(cells, count, kIntTag, tag);
+    AddCells(cells, count, RowStore::IntegerTag, tag);
 }
 
-void Listbox::AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, int64_t tag) {
-    const size_t n = std::min(count, size_t(mNative->columns));
-    // Each cell's style byte, with kHasExact where the cell keeps an exact
-    // text of its own. An exact text that is the cell's text itself (a real
-    // shown with every digit) is told apart without comparing the bytes.
-    std::vector<uint8_t>& bytes = mStore->styleBytes;
-    if (bytes.size() < n)
-        bytes.resize(n);
-    bool any = false;
-    const uint64_t zigzag = ZigZag(tag);
-    size_t size = (tagKind == kIntTag ? VarintSize(zigzag) : 0) + VarintSize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const StyledCell& c = cells[i];
-        const bool keep =
-            c.hasExact && (c.style == StyleBlob ||
-                           (!(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
-                            c.exact != c.text));
-        bytes[i] = uint8_t(c.style | (keep ? Store::kHasExact : 0));
-        size += VarintSize(c.text.size()) + c.text.size();
-        if (keep)
-            size += VarintSize(c.exact.size()) + c.exact.size();
-        any = any || bytes[i] != 0;
-    }
-    const uint8_t styles = any ? mStore->PatternOf(bytes.data(), n) : 0;
-    if (styles == Store::kOwnStyles)
-        size += n;
-    // Written in place: a load of a million rows copies each text once.
-    Store::Row row;
-    char* p = mStore->Reserve(size, row);
-    [[maybe_unused]] const char* const begin = p;
-    if (tagKind == kIntTag)
-        PutVarint(p, zigzag);
-    PutVarint(p, n);
-    for (size_t i = 0; i < n; ++i) {
-        const std::string_view t = cells[i].text;
-        PutVarint(p, t.size());
-        ListboxStorage::CopyBytes(p, t.data(), t.size());
-        p += t.size();
-    }
-    for (size_t i = 0; styles && i < n; ++i) {
-        if (styles == Store::kOwnStyles)
-            *p++ = char(bytes[i]);
-        if (bytes[i] & Store::kHasExact) {
-            const std::string_view e = cells[i].exact;
-            PutVarint(p, e.size());
-            ListboxStorage::CopyBytes(p, e.data(), e.size());
-            p += e.size();
-        }
-    }
-    ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
-    row.tagKind = tagKind & 3;
-    row.styles = styles;
-    mStore->rows.push_back(row);
-    mLastIndex = int64_t(mStore->rows.size()) - 1;
+void Listbox::AddCells(const StyledCell* cells, size_t count, int tagKind, int64_t tag) {
+    Store().AppendCells(cells, count, size_t(mNative->columns), RowStore::TagKind(tagKind), tag);
+    mLastIndex = int64_t(Store().Size()) - 1;
     mNative->QueueFlush();
 }
 
 uint8_t Listbox::CellStyle(int64_t row, int column) const {
     if (row < 0 || row >= RowCount())
         return StylePlain;
-    return mStore->CellStyleOf(size_t(row), column, nullptr);
+    return Store().Style(size_t(row), column, nullptr);
 }
 
 std::string_view Listbox::CellExactView(int64_t row, int column) const {
     if (row < 0 || row >= RowCount())
         return {};
     std::string_view exact;
-    mStore->CellStyleOf(size_t(row), column, &exact);
+    Store().Style(size_t(row), column, &exact);
     if (exact.data())
         return exact;
     return CellView(row, column);
@@ -2065,58 +1293,12 @@ void Listbox::SetStyledCell(int64_t row, int column, const std::string& text, ui
         return;
     style &= 0x7F;
     const bool keep = exact != text || style == StyleBlob;
-    mStore->SetStyledCell(row, column, text, style, keep ? &exact : nullptr);
+    Store().SetStyled(size_t(row), column, text, style, keep ? &exact : nullptr);
     if (row < mNative->announced)
         mNative->model->CellChanged(int(row), column);
 }
 
-// A new order of the rows' records, made apart from the list and taken in
-// by Swap.
-struct Listbox::Reordered {
-    ListboxStorage::BlockArray<Store::Row> rows;
-
-    // False when order is no permutation of the store's rows.
-    bool Make(const Store& store, const std::vector<int64_t>& order, bool yield) {
-        const size_t n = store.rows.size();
-        if (order.size() != n)
-            return false;
-        LargeVector<uint8_t> seen(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            const int64_t from = order[i];
-            if (from < 0 || size_t(from) >= n || seen[size_t(from)])
-                return false;
-            seen[size_t(from)] = 1;
-            rows.push_back(store.rows[size_t(from)]);
-            if (yield)
-                Cooperative::YieldPoint();
-        }
-        return true;
-    }
-};
-
-void Listbox::PutInOrder(Reordered& r, const std::vector<int64_t>& order) {
-    ORV_ASSERT(r.rows.size() == mStore->rows.size() && order.size() == r.rows.size(),
-               "a new order holds every row once");
-    std::swap(mStore->rows, r.rows);
-    ++mStore->changes;
-    // The sparse tables follow their rows.
-    if (!mStore->objectTags.empty() || !mStore->cellTags.empty()) {
-        LargeVector<int64_t> placeOf(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            placeOf[size_t(order[i])] = int64_t(i);
-        std::unordered_map<int64_t, Variant> tags;
-        for (auto& [k, v] : mStore->objectTags) {
-            ORV_ASSERT(k >= 0 && size_t(k) < order.size(), "a row's tag is kept by its row");
-            tags.emplace(placeOf[size_t(k)], std::move(v));
-        }
-        mStore->objectTags.swap(tags);
-        std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
-        for (auto& [k, v] : mStore->cellTags) {
-            ORV_ASSERT(k >= 0 && size_t(k) < order.size(), "a cell's tag is kept by its row");
-            cells.emplace(placeOf[size_t(k)], std::move(v));
-        }
-        mStore->cellTags.swap(cells);
-    }
+void Listbox::AfterReorder() {
     mNative->syncingSelection = true;
     mNative->view->selectionModel()->clear();
     mNative->syncingSelection = false;
@@ -2131,42 +1313,43 @@ void Listbox::PutInOrder(Reordered& r, const std::vector<int64_t>& order) {
 }
 
 void Listbox::ReorderRows(const std::vector<int64_t>& order) {
-    Reordered r;
-    if (!r.Make(*mStore, order, false))
+    RowStore::Order made;
+    if (!Store().MakeOrder(order, false, made))
         return;
     EndEditing(true);
     mNative->Flush();
-    PutInOrder(r, order);
+    Store().TakeOrder(made, order);
+    AfterReorder();
 }
 
 bool Listbox::ReorderRowsYielding(const std::vector<int64_t>& order) {
     for (;;) {
-        const uint64_t changes = mStore->changes;
-        Reordered r;
-        if (!r.Make(*mStore, order, true))
+        const uint64_t changes = Store().Changes();
+        RowStore::Order made;
+        if (!Store().MakeOrder(order, true, made))
             return false;
-        if (changes != mStore->changes)
+        if (changes != Store().Changes())
             continue; // the rows changed at a yield: made again from them
         EndEditing(true);
-        if (changes != mStore->changes)
+        if (changes != Store().Changes())
             continue; // the edit that ended changed a row
         mNative->Flush();
-        PutInOrder(r, order);
+        Store().TakeOrder(made, order);
+        AfterReorder();
         return true;
     }
 }
 
-Listbox::TextsKept::TextsKept(Listbox& list) : mStore(list.mStore.get()) {
-    ++mStore->keepers;
+Listbox::TextsKept::TextsKept(Listbox& list) : mStore(&list.Store()) {
+    mStore->Keep();
 }
 
 Listbox::TextsKept::~TextsKept() {
-    if (--mStore->keepers == 0)
-        std::vector<ListboxStorage::Block>().swap(mStore->retired);
+    mStore->Release();
 }
 
 uint64_t Listbox::ChangeCount() const {
-    return mStore->changes;
+    return Store().Changes();
 }
 
 bool Listbox::CellSelection() const {

@@ -5,12 +5,11 @@
 // let an owner or subclass draw cells itself.
 //
 // Storage: a million rows must stay cheap, so no widget or item object is
-// made per row or cell. Each row is one record of eight bytes (where its
-// texts lie in a shared character store); the texts of a row sit side by
-// side in the store, after its integer tag when it has one. Tags that are not integers, and
-// cell tags, live in sparse tables keyed by row. Rewriting a cell writes the
-// row anew at the end of the store; the space of the old copy is reclaimed
-// when the store is compacted (when more than half of it is dead).
+// made per row or cell. The rows, their tags and styles live in the list's
+// GridModel (its RowStore), which also holds the columns' identities and
+// the rows' keys of a data grid; the list is the widget over it (the view,
+// its Qt model, the delegate that paints and edits cells, the header with
+// its filter fields).
 //
 // Rows added in a burst are announced to the view in batches (at the next
 // event-loop turn, or when anything asks the view about them), so adding a
@@ -77,6 +76,7 @@
 // Column widths by the user (ColumnsResizable): a double click on a
 // heading's right edge sizes the column to its widest value in view (and
 // its heading), drawn whole.
+#include "platform/StyledCell.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/MenuItem.h"
@@ -88,9 +88,10 @@
 #include <string_view>
 #include <vector>
 
-class Listbox : public Control {
-    struct Store;
+class GridModel;
+class RowStore;
 
+class Listbox : public Control {
 public:
     Listbox();
     ~Listbox() override;
@@ -145,12 +146,7 @@ public:
     // nowhere else: each cell's text, style and exact text (hasExact: the
     // cell has one; it is kept where it differs from the text, and always
     // for a BLOB). Cells past the columns are dropped.
-    struct StyledCell {
-        std::string_view text;
-        std::string_view exact;
-        uint8_t style = StylePlain;
-        bool hasExact = false;
-    };
+    using StyledCell = ::StyledCell;
     void AddStyledCells(const StyledCell* cells, size_t count);
     // The same with the row's integer tag (SetRowIntegerTag), which the row
     // then carries from the moment it is there.
@@ -183,7 +179,7 @@ public:
         TextsKept& operator=(const TextsKept&) = delete;
 
     private:
-        Store* mStore;
+        RowStore* mStore;
     };
 
     // Cells; a cell outside the rows or columns reads as empty text and
@@ -342,14 +338,20 @@ public:
     // Bytes held for the rows (texts, records, tags), for measurements.
     size_t MemoryUsed() const;
 
+    // What the list holds, without its widgets: its rows, and a data grid's
+    // column identities and row keys.
+    GridModel& Model() { return *mModel; }
+    const GridModel& Model() const { return *mModel; }
+
     struct Native;
 
 private:
     friend struct Native;
-    struct Reordered;
-    void PutInOrder(Reordered& r, const std::vector<int64_t>& order);
-    void AddCells(const StyledCell* cells, size_t count, uint8_t tagKind, int64_t tag);
-    std::unique_ptr<Store> mStore;
+    RowStore& Store() const;
+    // The view after the store took a new order of the rows.
+    void AfterReorder();
+    void AddCells(const StyledCell* cells, size_t count, int tagKind, int64_t tag);
+    std::unique_ptr<GridModel> mModel;
     std::unique_ptr<Native> mNative;
     int64_t mLastIndex = -1;
     int64_t mSelected = -1;

@@ -1,0 +1,692 @@
+#include "platform/RowStore.h"
+
+#include "platform/Invariant.h"
+#include "platform/LargeAllocator.h"
+#include "platform/Yield.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+namespace RowStoreDetail {
+void FreeBlock::operator()(char* p) const {
+    LargeMemory::Free(p, size);
+}
+
+Block NewBlock(size_t size) {
+    return Block(static_cast<char*>(LargeMemory::Allocate(size)), FreeBlock{size});
+}
+
+template <class T> void BlockArray<T>::erase(size_t i) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    ORV_ASSERT(i < mSize, "an erased record is one of the array's");
+    for (; i + 1 < mSize; ++i)
+        (*this)[i] = (*this)[i + 1];
+    --mSize;
+}
+template class BlockArray<Row>;
+} // namespace RowStoreDetail
+
+namespace {
+// The chunks of texts: the first of 1 MB, the others of two huge pages.
+constexpr size_t kChunkSize = size_t(1) << 20;
+constexpr size_t kBigChunkSize = 2 * LargeMemory::kHugePage;
+
+void PutVarint(char*& p, size_t v) {
+    while (v >= 0x80) {
+        *p++ = char(uint8_t(v) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+}
+
+size_t GetVarint(const char*& p) {
+    size_t v = 0;
+    int shift = 0;
+    for (;;) {
+        uint8_t b = uint8_t(*p++);
+        v |= size_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return v;
+        shift += 7;
+    }
+}
+
+// Signed tags as unsigned varints: 0, -1, 1, -2, ... take 0, 1, 2, 3, ...
+uint64_t ZigZag(int64_t v) {
+    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+}
+int64_t UnZigZag(uint64_t v) {
+    return int64_t(v >> 1) ^ -int64_t(v & 1);
+}
+
+size_t VarintSize(size_t v) {
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+// Copies a cell's bytes; the short texts of most cells without a call.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+} // namespace
+
+// A row taken apart, for rewriting a styled row.
+struct RowStore::Decoded {
+    std::vector<std::string> texts;
+    std::vector<uint8_t> styles;
+    std::vector<std::string> exact;
+    std::vector<bool> hasExact;
+    void Resize(size_t n) {
+        texts.resize(n);
+        styles.resize(n, 0);
+        exact.resize(n);
+        hasExact.resize(n, false);
+    }
+};
+
+RowStore::RowStore() = default;
+RowStore::~RowStore() = default;
+
+uint8_t RowStore::PatternOf(const uint8_t* bytes, size_t n) {
+    // Most rows have the last row's: told apart in the loop, the few bytes
+    // of a row need no call.
+    const std::string& last = mPatterns[mLastPattern];
+    if (mLastPattern && last.size() == n) {
+        size_t i = 0;
+        while (i < n && uint8_t(last[i]) == bytes[i])
+            ++i;
+        if (i == n)
+            return mLastPattern;
+    }
+    mPatternKey.assign(reinterpret_cast<const char*>(bytes), n);
+    auto it = mPatternNumbers.find(mPatternKey);
+    if (it != mPatternNumbers.end())
+        return mLastPattern = it->second;
+    if (mPatterns.size() >= kOwnStyles)
+        return kOwnStyles;
+    const auto number = uint8_t(mPatterns.size());
+    mPatterns.push_back(mPatternKey);
+    mPatternNumbers.emplace(mPatternKey, number);
+    return mLastPattern = number;
+}
+
+void RowStore::Retire(size_t bytes) {
+    ORV_ASSERT(bytes <= mLiveBytes, "a row's old copy was counted live");
+    mLiveBytes -= bytes;
+    mDeadBytes += bytes;
+}
+
+char* RowStore::Reserve(size_t size, Row& row) {
+    ++mChanges;
+    if (mChunks.empty() || mFill + size > mChunkSizes.back()) {
+        const size_t cap = std::max(mChunks.empty() ? kChunkSize : kBigChunkSize, size);
+        mChunks.push_back(RowStoreDetail::NewBlock(cap));
+        mChunkSizes.push_back(cap);
+        mFill = 0;
+    }
+    // A row record names its chunk in 22 bits and its offset in 32.
+    ORV_ASSERT(mChunks.size() - 1 <= 0x3FFFFF, "the chunk's number fits its row record");
+    ORV_ASSERT(mFill <= std::numeric_limits<uint32_t>::max(), "the offset fits its row record");
+    row.chunk = uint32_t(mChunks.size() - 1) & 0x3FFFFF;
+    row.offset = uint32_t(mFill);
+    mFill += size;
+    mLiveBytes += size;
+    return mChunks.back().get() + row.offset;
+}
+
+void RowStore::Write(Row& row, const std::string_view* texts, size_t n) {
+    const bool tagged = row.tagKind == IntegerTag;
+    const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
+    size_t size = (tagged ? VarintSize(tag) : 0) + VarintSize(n);
+    for (size_t i = 0; i < n; ++i)
+        size += VarintSize(texts[i].size()) + texts[i].size();
+    char* p = Reserve(size, row);
+    [[maybe_unused]] const char* const begin = p;
+    if (tagged)
+        PutVarint(p, tag);
+    PutVarint(p, n);
+    for (size_t i = 0; i < n; ++i) {
+        PutVarint(p, texts[i].size());
+        if (!texts[i].empty())
+            std::memcpy(p, texts[i].data(), texts[i].size());
+        p += texts[i].size();
+    }
+    ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
+}
+
+const char* RowStore::RawStart(const Row& row) const {
+    return mChunks[row.chunk].get() + row.offset;
+}
+
+const char* RowStore::Start(const Row& row) const {
+    const char* p = RawStart(row);
+    if (row.tagKind == IntegerTag)
+        while (uint8_t(*p++) & 0x80) {
+        }
+    return p;
+}
+
+int64_t RowStore::IntTag(const Row& row) const {
+    const char* p = RawStart(row);
+    return UnZigZag(GetVarint(p));
+}
+
+size_t RowStore::EncodedSize(const char* start, uint8_t styles) const {
+    const char* p = start;
+    size_t n = GetVarint(p);
+    for (size_t i = 0; i < n; ++i)
+        p += GetVarint(p);
+    if (styles == kOwnStyles) {
+        for (size_t i = 0; i < n; ++i)
+            if (uint8_t(*p++) & kHasExact)
+                p += GetVarint(p);
+    } else if (styles) {
+        const std::string& pattern = mPatterns[styles];
+        for (size_t i = 0; i < n && i < pattern.size(); ++i)
+            if (uint8_t(pattern[i]) & kHasExact)
+                p += GetVarint(p);
+    }
+    return size_t(p - start);
+}
+
+size_t RowStore::RowSize(const Row& row) const {
+    const char* start = Start(row);
+    return size_t(start - RawStart(row)) + EncodedSize(start, row.styles);
+}
+
+void RowStore::CompactIfMostlyDead() {
+    if (mDeadBytes > mLiveBytes && mDeadBytes > kChunkSize)
+        Compact();
+}
+
+void RowStore::Retag(size_t r, uint8_t kind, int64_t integer) {
+    ORV_ASSERT(r < mRows.size(), "a retagged row is one of the store's");
+    Row& row = mRows[r];
+    const size_t old = RowSize(row);
+    const char* start = Start(row);
+    const size_t body = EncodedSize(start, row.styles);
+    const uint64_t tag = ZigZag(integer);
+    const size_t tagSize = kind == IntegerTag ? VarintSize(tag) : 0;
+    if (row.tagKind == IntegerTag && kind == IntegerTag &&
+        size_t(start - RawStart(row)) == tagSize) {
+        // The same length: written over in place, the texts untouched.
+        char* p = mChunks[row.chunk].get() + row.offset;
+        PutVarint(p, tag);
+        ++mChanges;
+        return;
+    }
+    if (row.tagKind != IntegerTag && kind != IntegerTag) {
+        row.tagKind = kind & 3;
+        ++mChanges;
+        return;
+    }
+    // The old copy stays where it is (chunks never move) until the next
+    // compaction, so it can be read while the new one is written.
+    Row moved = row;
+    char* p = Reserve(tagSize + body, moved);
+    if (kind == IntegerTag)
+        PutVarint(p, tag);
+    std::memcpy(p, start, body);
+    moved.tagKind = kind & 3;
+    mRows[r] = moved;
+    Retire(old);
+    CompactIfMostlyDead();
+}
+
+void RowStore::Decode(size_t r, Decoded& d) const {
+    ORV_ASSERT(r < mRows.size(), "a decoded row is one of the store's");
+    const char* p = Start(mRows[r]);
+    size_t n = GetVarint(p);
+    d.texts.assign(n, std::string());
+    d.styles.assign(n, 0);
+    d.exact.assign(n, std::string());
+    d.hasExact.assign(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        size_t len = GetVarint(p);
+        d.texts[i].assign(p, len);
+        p += len;
+    }
+    const uint8_t styles = mRows[r].styles;
+    if (!styles)
+        return;
+    // A pattern holds a style byte for each of its rows' cells.
+    ORV_ASSERT(styles == kOwnStyles || (styles < mPatterns.size() && mPatterns[styles].size() == n),
+               "a styled row's pattern has a byte per cell");
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = styles == kOwnStyles ? uint8_t(*p++) : uint8_t(mPatterns[styles][i]);
+        d.styles[i] = b & uint8_t(~kHasExact);
+        if (b & kHasExact) {
+            size_t len = GetVarint(p);
+            d.exact[i].assign(p, len);
+            d.hasExact[i] = true;
+            p += len;
+        }
+    }
+}
+
+void RowStore::Encode(size_t r, const Decoded& d, bool fresh) {
+    const size_t n = d.texts.size();
+    bool anyStyle = false;
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) {
+        bytes[i] = uint8_t(d.styles[i] | (d.hasExact[i] ? kHasExact : 0));
+        anyStyle = anyStyle || bytes[i] != 0;
+    }
+    const uint8_t styles = anyStyle ? PatternOf(bytes.data(), n) : 0;
+    size_t size = VarintSize(n);
+    for (const std::string& t : d.texts)
+        size += VarintSize(t.size()) + t.size();
+    if (styles == kOwnStyles)
+        size += n;
+    for (size_t i = 0; i < n; ++i)
+        if (d.hasExact[i])
+            size += VarintSize(d.exact[i].size()) + d.exact[i].size();
+    const size_t old = fresh ? 0 : RowSize(mRows[r]);
+    Row& row = mRows[r];
+    const bool tagged = row.tagKind == IntegerTag;
+    const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
+    const size_t whole = (tagged ? VarintSize(tag) : 0) + size;
+    char* p = Reserve(whole, row);
+    [[maybe_unused]] const char* const begin = p;
+    if (tagged)
+        PutVarint(p, tag);
+    PutVarint(p, n);
+    for (const std::string& t : d.texts) {
+        PutVarint(p, t.size());
+        if (!t.empty())
+            std::memcpy(p, t.data(), t.size());
+        p += t.size();
+    }
+    for (size_t i = 0; styles && i < n; ++i) {
+        if (styles == kOwnStyles)
+            *p++ = char(bytes[i]);
+        if (d.hasExact[i]) {
+            PutVarint(p, d.exact[i].size());
+            if (!d.exact[i].empty())
+                std::memcpy(p, d.exact[i].data(), d.exact[i].size());
+            p += d.exact[i].size();
+        }
+    }
+    ORV_ASSERT(size_t(p - begin) == whole, "a row's copy fills the room reserved for it");
+    row.styles = styles;
+    if (!fresh)
+        Retire(old);
+}
+
+void RowStore::Append(const std::vector<std::string>& texts, size_t columns) {
+    const size_t n = std::min(texts.size(), columns);
+    std::vector<std::string_view> views(texts.begin(), texts.begin() + long(n));
+    Row row;
+    Write(row, views.data(), n);
+    mRows.push_back(row);
+}
+
+void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagKind kind,
+                           int64_t tag) {
+    ORV_ASSERT(kind != ObjectTag, "an object tag is given by SetObject");
+    const size_t n = std::min(count, columns);
+    // Each cell's style byte, with kHasExact where the cell keeps an exact
+    // text of its own. An exact text that is the cell's text itself (a real
+    // shown with every digit) is told apart without comparing the bytes.
+    std::vector<uint8_t>& bytes = mStyleBytes;
+    if (bytes.size() < n)
+        bytes.resize(n);
+    bool any = false;
+    const uint64_t zigzag = ZigZag(tag);
+    size_t size = (kind == IntegerTag ? VarintSize(zigzag) : 0) + VarintSize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Cell& c = cells[i];
+        const bool keep =
+            c.hasExact && (c.style == kBlobStyle ||
+                           (!(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
+                            c.exact != c.text));
+        bytes[i] = uint8_t(c.style | (keep ? kHasExact : 0));
+        size += VarintSize(c.text.size()) + c.text.size();
+        if (keep)
+            size += VarintSize(c.exact.size()) + c.exact.size();
+        any = any || bytes[i] != 0;
+    }
+    const uint8_t styles = any ? PatternOf(bytes.data(), n) : 0;
+    if (styles == kOwnStyles)
+        size += n;
+    // Written in place: a load of a million rows copies each text once.
+    Row row;
+    char* p = Reserve(size, row);
+    [[maybe_unused]] const char* const begin = p;
+    if (kind == IntegerTag)
+        PutVarint(p, zigzag);
+    PutVarint(p, n);
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view t = cells[i].text;
+        PutVarint(p, t.size());
+        CopyBytes(p, t.data(), t.size());
+        p += t.size();
+    }
+    for (size_t i = 0; styles && i < n; ++i) {
+        if (styles == kOwnStyles)
+            *p++ = char(bytes[i]);
+        if (bytes[i] & kHasExact) {
+            const std::string_view e = cells[i].exact;
+            PutVarint(p, e.size());
+            CopyBytes(p, e.data(), e.size());
+            p += e.size();
+        }
+    }
+    ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
+    row.tagKind = kind & 3;
+    row.styles = styles;
+    mRows.push_back(row);
+}
+
+std::string_view RowStore::Text(size_t r, int column) const {
+    const char* p = Start(mRows[r]);
+    size_t n = GetVarint(p);
+    if (column < 0 || size_t(column) >= n)
+        return {};
+    for (int i = 0;; ++i) {
+        size_t len = GetVarint(p);
+        if (i == column)
+            return std::string_view(p, len);
+        p += len;
+    }
+}
+
+uint8_t RowStore::Style(size_t r, int column, std::string_view* exact) const {
+    const uint8_t styles = mRows[r].styles;
+    if (!styles || column < 0)
+        return 0;
+    if (styles != kOwnStyles) {
+        // The style is the pattern's; only an exact text is in the row.
+        const std::string& pattern = mPatterns[styles];
+        if (size_t(column) >= pattern.size())
+            return 0;
+        const auto b = uint8_t(pattern[size_t(column)]);
+        if ((b & kHasExact) && exact) {
+            const char* p = Start(mRows[r]);
+            size_t n = GetVarint(p);
+            for (size_t i = 0; i < n; ++i)
+                p += GetVarint(p);
+            for (size_t i = 0; i < size_t(column); ++i)
+                if (uint8_t(pattern[i]) & kHasExact)
+                    p += GetVarint(p);
+            size_t len = GetVarint(p);
+            *exact = std::string_view(p, len);
+        }
+        return b & uint8_t(~kHasExact);
+    }
+    const char* p = Start(mRows[r]);
+    size_t n = GetVarint(p);
+    if (size_t(column) >= n)
+        return 0;
+    for (size_t i = 0; i < n; ++i)
+        p += GetVarint(p);
+    for (size_t i = 0;; ++i) {
+        uint8_t b = uint8_t(*p++);
+        if (i == size_t(column)) {
+            if ((b & kHasExact) && exact) {
+                size_t len = GetVarint(p);
+                *exact = std::string_view(p, len);
+            }
+            return b & uint8_t(~kHasExact);
+        }
+        if (b & kHasExact)
+            p += GetVarint(p);
+    }
+}
+
+void RowStore::SetStyled(size_t r, int column, std::string_view text, uint8_t style,
+                         const std::string* exact) {
+    ORV_ASSERT(r < mRows.size() && column >= 0, "a written cell is one of the store's");
+    Decoded d;
+    Decode(r, d);
+    if (size_t(column) >= d.texts.size())
+        d.Resize(size_t(column) + 1);
+    d.texts[size_t(column)] = std::string(text);
+    d.styles[size_t(column)] = style;
+    d.hasExact[size_t(column)] = exact != nullptr;
+    d.exact[size_t(column)] = exact ? *exact : std::string();
+    Encode(r, d, false);
+    CompactIfMostlyDead();
+}
+
+void RowStore::SetText(size_t r, int column, std::string_view text) {
+    ORV_ASSERT(r < mRows.size() && column >= 0, "a written cell is one of the store's");
+    if (mRows[r].styles) {
+        SetStyled(r, column, text, 0, nullptr);
+        return;
+    }
+    Row& row = mRows[r];
+    const size_t old = RowSize(row);
+    // The texts, the new one too, may lie in the store itself: copied out
+    // first, as a new chunk may be made for the new copy.
+    std::vector<std::string> copies;
+    {
+        const char* p = Start(row);
+        size_t n = GetVarint(p);
+        for (size_t i = 0; i < n; ++i) {
+            size_t len = GetVarint(p);
+            copies.emplace_back(p, len);
+            p += len;
+        }
+    }
+    if (size_t(column) >= copies.size())
+        copies.resize(size_t(column) + 1);
+    copies[size_t(column)] = std::string(text);
+    std::vector<std::string_view> views(copies.begin(), copies.end());
+    Write(row, views.data(), views.size());
+    Retire(old);
+    CompactIfMostlyDead();
+}
+
+void RowStore::Truncate(size_t columns) {
+    for (size_t r = 0; r < mRows.size(); ++r) {
+        Row& row = mRows[r];
+        const char* p = Start(row);
+        if (GetVarint(p) <= columns)
+            continue;
+        Decoded d;
+        Decode(r, d);
+        if (row.styles) {
+            d.Resize(columns);
+            Encode(r, d, false);
+            continue;
+        }
+        const size_t old = RowSize(row);
+        std::vector<std::string_view> views(d.texts.begin(), d.texts.begin() + long(columns));
+        Write(row, views.data(), views.size());
+        Retire(old);
+    }
+    for (auto& [r, cells] : mCellTags)
+        for (auto it = cells.begin(); it != cells.end();)
+            it = size_t(it->first) >= columns ? cells.erase(it) : std::next(it);
+    if (mDeadBytes > mLiveBytes)
+        Compact();
+}
+
+void RowStore::Compact() {
+    std::vector<RowStoreDetail::Block> oldChunks;
+    oldChunks.swap(mChunks);
+    std::vector<size_t> oldSizes;
+    oldSizes.swap(mChunkSizes);
+    mFill = 0;
+    mLiveBytes = mDeadBytes = 0;
+    for (size_t r = 0; r < mRows.size(); ++r) {
+        Row& row = mRows[r];
+        const char* raw = oldChunks[row.chunk].get() + row.offset;
+        const char* start = raw;
+        if (row.tagKind == IntegerTag)
+            while (uint8_t(*start++) & 0x80) {
+            }
+        const size_t size = size_t(start - raw) + EncodedSize(start, row.styles);
+        ORV_ASSERT(row.chunk < oldChunks.size() && row.offset + size <= oldSizes[row.chunk],
+                   "a row's copy lies in its chunk");
+        char* dest = Reserve(size, row);
+        std::memcpy(dest, raw, size);
+    }
+    if (mKeepers > 0)
+        for (RowStoreDetail::Block& b : oldChunks)
+            mRetired.push_back(std::move(b));
+}
+
+void RowStore::Clear() {
+    ++mChanges;
+    if (mKeepers > 0)
+        for (RowStoreDetail::Block& b : mChunks)
+            mRetired.push_back(std::move(b));
+    mRows.release();
+    std::vector<RowStoreDetail::Block>().swap(mChunks);
+    std::vector<size_t>().swap(mChunkSizes);
+    mFill = mLiveBytes = mDeadBytes = 0;
+    mObjectTags.clear();
+    mCellTags.clear();
+    mPatterns.resize(1);
+    mPatternNumbers.clear();
+    mLastPattern = 0;
+}
+
+void RowStore::Remove(size_t r) {
+    ORV_ASSERT(r < mRows.size(), "a removed row is one of the store's");
+    ++mChanges;
+    Retire(RowSize(mRows[r]));
+    mRows.erase(r);
+    const auto row = int64_t(r);
+    std::unordered_map<int64_t, Variant> tags;
+    for (auto& [k, v] : mObjectTags)
+        if (k != row)
+            tags.emplace(k > row ? k - 1 : k, std::move(v));
+    mObjectTags.swap(tags);
+    std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
+    for (auto& [k, v] : mCellTags)
+        if (k != row)
+            cells.emplace(k > row ? k - 1 : k, std::move(v));
+    mCellTags.swap(cells);
+}
+
+int64_t RowStore::IntegerValue(size_t r) const {
+    ORV_ASSERT(mRows[r].tagKind == IntegerTag, "an integer tag is read of a row that has one");
+    return IntTag(mRows[r]);
+}
+
+const Variant* RowStore::ObjectValue(size_t r) const {
+    auto it = mObjectTags.find(int64_t(r));
+    return it == mObjectTags.end() ? nullptr : &it->second;
+}
+
+void RowStore::SetTag(size_t r, TagKind kind, int64_t value) {
+    ORV_ASSERT(r < mRows.size() && kind != ObjectTag, "a tagged row is one of the store's");
+    ++mChanges;
+    if (mRows[r].tagKind == ObjectTag)
+        mObjectTags.erase(int64_t(r));
+    Retag(r, kind, value);
+}
+
+void RowStore::SetObject(size_t r, const Variant& tag) {
+    ORV_ASSERT(r < mRows.size(), "a tagged row is one of the store's");
+    ++mChanges;
+    Retag(r, ObjectTag, 0);
+    mObjectTags[int64_t(r)] = tag;
+}
+
+Variant RowStore::CellTag(size_t r, int column) const {
+    auto it = mCellTags.find(int64_t(r));
+    if (it == mCellTags.end())
+        return {};
+    auto c = it->second.find(column);
+    return c == it->second.end() ? Variant() : c->second;
+}
+
+void RowStore::SetCellTag(size_t r, int column, const Variant& tag) {
+    ++mChanges;
+    if (tag.IsNil()) {
+        auto it = mCellTags.find(int64_t(r));
+        if (it != mCellTags.end()) {
+            it->second.erase(column);
+            if (it->second.empty())
+                mCellTags.erase(it);
+        }
+        return;
+    }
+    mCellTags[int64_t(r)][column] = tag;
+}
+
+bool RowStore::MakeOrder(const std::vector<int64_t>& order, bool yield, Order& out) const {
+    const size_t n = mRows.size();
+    if (order.size() != n)
+        return false;
+    LargeVector<uint8_t> seen(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t from = order[i];
+        if (from < 0 || size_t(from) >= n || seen[size_t(from)])
+            return false;
+        seen[size_t(from)] = 1;
+        out.mRows.push_back(mRows[size_t(from)]);
+        if (yield)
+            Cooperative::YieldPoint();
+    }
+    return true;
+}
+
+void RowStore::TakeOrder(Order& made, const std::vector<int64_t>& order) {
+    ORV_ASSERT(made.mRows.size() == mRows.size() && order.size() == mRows.size(),
+               "a new order holds every row once");
+    std::swap(mRows, made.mRows);
+    ++mChanges;
+    // The sparse tables follow their rows.
+    if (mObjectTags.empty() && mCellTags.empty())
+        return;
+    LargeVector<int64_t> placeOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[size_t(order[i])] = int64_t(i);
+    std::unordered_map<int64_t, Variant> tags;
+    for (auto& [k, v] : mObjectTags) {
+        ORV_ASSERT(k >= 0 && size_t(k) < order.size(), "a row's tag is kept by its row");
+        tags.emplace(placeOf[size_t(k)], std::move(v));
+    }
+    mObjectTags.swap(tags);
+    std::unordered_map<int64_t, std::unordered_map<int, Variant>> cells;
+    for (auto& [k, v] : mCellTags) {
+        ORV_ASSERT(k >= 0 && size_t(k) < order.size(), "a cell's tag is kept by its row");
+        cells.emplace(placeOf[size_t(k)], std::move(v));
+    }
+    mCellTags.swap(cells);
+}
+
+void RowStore::Release() {
+    ORV_ASSERT(mKeepers > 0, "a keeper is released once");
+    if (--mKeepers == 0)
+        std::vector<RowStoreDetail::Block>().swap(mRetired);
+}
+
+size_t RowStore::MemoryUsed() const {
+    size_t bytes = mRows.capacity() * sizeof(Row);
+    for (size_t s : mChunkSizes)
+        bytes += s;
+    bytes += mObjectTags.size() * (sizeof(Variant) + 32);
+    for (auto& [r, cells] : mCellTags)
+        bytes += 64 + cells.size() * (sizeof(Variant) + 32);
+    return bytes;
+}
