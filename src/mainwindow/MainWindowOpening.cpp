@@ -72,8 +72,9 @@ bool MainWindow::OpenDatabase(const FolderItem& file, const OpenRequest& request
     if (request.ReadOnly) {
         if (!controller->ConnectReadOnly(file)) {
             const std::string message = controller->ErrorMessage();
+            const int code = controller->ErrorCode();
             controller->Close();
-            ShowOpenFailure(file, message);
+            ShowOpenFailure(file, message, code);
             return false;
         }
     } else if (controller->ConnectToSQLite(file)) {
