@@ -55,10 +55,11 @@ void QueryPlanWindow::CreateControls() {
     mStatementLabel->Name = "StatementLabel";
 
     mPlanList = AddList(*this, "PlanList", 36, 200);
-    mPlanList->SetColumnCount(2);
+    mPlanList->SetColumnCount(3);
     mPlanList->SetHeading(0, "Plan");
-    mPlanList->SetHeading(1, "Likely cost");
-    mPlanList->SetColumnWidths("*,220");
+    mPlanList->SetHeading(1, "Table and index");
+    mPlanList->SetHeading(2, "Likely cost");
+    mPlanList->SetColumnWidths("*,180,200");
     mPlanList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int) {
         if (row < 0 || row >= int64_t(mPlan.nodes.size()) || !mPlan.nodes[size_t(row)].Costly())
             return false;
@@ -171,8 +172,11 @@ void QueryPlanWindow::FillPlan(Listbox& list, const QueryInsight::Plan& plan) {
     list.DeleteAllRows();
     for (const QueryInsight::PlanNode& node : plan.nodes) {
         std::vector<std::string> cells{std::string(size_t(node.depth) * 4, ' ') + node.detail};
-        if (list.ColumnCount() > 1)
+        if (list.ColumnCount() > 1) {
+            cells.push_back(VisibleText::Of(node.table) +
+                            (node.index.empty() ? "" : " / " + VisibleText::Of(node.index)));
             cells.push_back(QueryInsight::CostText(node));
+        }
         list.AddRow(cells);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // QueryPlanWindow: SQL > Explain Query Plan. The plan of one statement as
-// an indented tree (PlanList: each step, and what a full scan or a
-// temporary B-tree costs, those rows marked), the indexes that would change
+// an indented tree (PlanList: each step, the table it reads, an alias
+// resolved, and its index, and what a full scan or a temporary B-tree
+// costs, those rows marked), the indexes that would change
 // it (AdviceList, each as its CREATE INDEX statement) and the plan with them
 // (AfterList). Create Index... opens the index window with the selected
 // proposal filled in; the index it then makes is built on the window's

@@ -60,7 +60,8 @@ TEST(QueryPlanWindow, ShowsTheTreeItsCostsAndTheIndexThatWouldChangeIt) {
     GuiTest::WaitUntil([&] { return !db.controller->IsHeld(); });
     EXPECT_EQ(Column(*w->PlanList(), 0),
               (std::vector<std::string>{"SCAN o", "SEARCH c USING INTEGER PRIMARY KEY (rowid=?)"}));
-    EXPECT_EQ(Column(*w->PlanList(), 1), (std::vector<std::string>{"Full scan of 2 rows", ""}));
+    EXPECT_EQ(Column(*w->PlanList(), 1), (std::vector<std::string>{"orders", "customers"}));
+    EXPECT_EQ(Column(*w->PlanList(), 2), (std::vector<std::string>{"Full scan of 2 rows", ""}));
     EXPECT_EQ(Column(*w->AdviceList(), 0),
               (std::vector<std::string>{
                   "CREATE INDEX main.\"orders_customer_id_idx\" ON \"orders\" (\"customer_id\")",
@@ -106,6 +107,8 @@ TEST(QueryPlanWindow, ShowsTheTreeItsCostsAndTheIndexThatWouldChangeIt) {
     EXPECT_EQ(Column(*w->PlanList(), 0),
               (std::vector<std::string>{
                   "SCAN c", "SEARCH o USING INDEX orders_customer_id_idx (customer_id=?)"}));
+    EXPECT_EQ(Column(*w->PlanList(), 1),
+              (std::vector<std::string>{"customers", "orders / orders_customer_id_idx"}));
     EXPECT_EQ(Column(*w->AdviceList(), 0),
               std::vector<std::string>{
                   "CREATE INDEX main.\"customers_city_idx\" ON \"customers\" (\"city\")"});
