@@ -206,7 +206,7 @@ public:
     // and they stay pending.
     void Commit();
     // The pending changes: the rows the open transaction changed and the
-    // table pages' writes that wait for another program's lock.
+    // TableDetailsScreens' writes that wait for another program's lock.
     int64_t PendingChangeCount() const;
     // Shows them: their number at the right of the status bar and a mark
     // after the title ("name *") while any are pending, and Commit and
@@ -246,10 +246,10 @@ public:
     // unsaved text is shown and the user asked Save / Don't Save / Cancel;
     // Save closes it only once the text was saved.
     bool MayCloseSQLEditor(int64_t index);
-    // Saves what was typed into a table page's grid, as leaving the row
+    // Saves what was typed into a TableDetailsScreen's grid, as leaving the row
     // would; asks when that fails. False: keep the tab.
-    bool MayCloseTablePage(int64_t index);
-    TableDetailsPage* SelectedTableEditor() const;
+    bool MayCloseTableDetailsScreen(int64_t index);
+    TableTabCalls* SelectedTableDetailsScreen() const;
     void SelectTableOrView(const std::string& name, bool isView);
     void SetWindowTitle();
     void ShowTableDesigner(const DBObjectPtr& table);

@@ -155,7 +155,7 @@ bool MainWindow::_FileCloseWindow_Action() {
 bool MainWindow::_FileExportData_Action() {
     if (SQLEditorPage* editor = SelectedSQLEditor())
         editor->ProcessCommand("ExportData");
-    else if (TableDetailsPage* table = SelectedTableEditor())
+    else if (TableTabCalls* table = SelectedTableDetailsScreen())
         table->ProcessCommand("ExportData");
     return true;
 }
@@ -231,7 +231,7 @@ void MainWindow::Refresh() {
     Reload();
     CloseTabsOfMissingObjects();
     auto tabs = Tabs();
-    auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
+    auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(tabs->value()).get());
     if (!page)
         return;
     // Held here: the list stays whole while the page loads.
@@ -258,7 +258,7 @@ bool MainWindow::_SQLRollback_Action() {
 // ---- Data
 
 bool MainWindow::_TablesLoadData_Action() {
-    if (TableDetailsPage* page = SelectedTableEditor())
+    if (TableTabCalls* page = SelectedTableDetailsScreen())
         page->ProcessCommand("Load");
     return true;
 }
@@ -266,7 +266,7 @@ bool MainWindow::_TablesLoadData_Action() {
 bool MainWindow::_TablesEditData_Action() {
     if (RefusedWhileReadOnly())
         return true;
-    if (TableDetailsPage* page = SelectedTableEditor())
+    if (TableTabCalls* page = SelectedTableDetailsScreen())
         page->ProcessCommand("Edit");
     return true;
 }

@@ -370,7 +370,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
     }
     ControlPtr page = mPages->MakeTableDetailsScreen(mDBController);
     place(page);
-    if (auto* details = dynamic_cast<TableDetailsPage*>(page.get())) {
+    if (auto* details = dynamic_cast<TableTabCalls*>(page.get())) {
         details->SetStatusText(MainStatus());
         details->SchemaChanged = [this] { Reload(); };
         details->PendingChanged = [this] { ShowPendingChanges(); };
@@ -389,5 +389,5 @@ void MainWindow::Tabs_TabRemoved(CustomTabPanelTabs&, int64_t) {
 }
 
 bool MainWindow::Tabs_CancelRemoveTab(CustomTabPanelTabs&, int64_t index) {
-    return !MayCloseSQLEditor(index) || !MayCloseTablePage(index);
+    return !MayCloseSQLEditor(index) || !MayCloseTableDetailsScreen(index);
 }

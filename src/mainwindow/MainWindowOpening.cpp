@@ -542,7 +542,7 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
         // What was typed into a grid goes in as File > Exit puts it in, and
         // the close commits it; nothing is shown or asked.
         for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
-            if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(i).get()))
+            if (auto* page = dynamic_cast<TableTabCalls*>(Tabs()->Screen(i).get()))
                 page->FinishTypedInput(false);
         return false;
     }
@@ -554,7 +554,7 @@ bool MainWindow::Event_WindowCancelClose(bool appQuitting) {
     // What was typed into a grid and not yet saved goes in as leaving its
     // row would put it in, before the window commits.
     for (int64_t i = 1; i < Tabs()->tabCount(); ++i)
-        if (!MayCloseTablePage(i))
+        if (!MayCloseTableDetailsScreen(i))
             return true;
     if (!CommitBeforeClose())
         return true;

@@ -249,7 +249,7 @@ void MainWindow::RenameTable() {
     const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
     for (const DBObjectPtr& o : *objects)
         if (Text::EqualsIgnoreCase(o->Type, "table") && o->Name == *newName)
-            if (auto* page = dynamic_cast<TableDetailsPage*>(Tabs()->Screen(tab).get()))
+            if (auto* page = dynamic_cast<TableTabCalls*>(Tabs()->Screen(tab).get()))
                 page->Load(o, *objects);
 }
 

@@ -59,9 +59,9 @@ bool MainWindow::MayCloseSQLEditor(int64_t index) {
     return false;
 }
 
-bool MainWindow::MayCloseTablePage(int64_t index) {
+bool MainWindow::MayCloseTableDetailsScreen(int64_t index) {
     auto tabs = Tabs();
-    auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(index).get());
+    auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(index).get());
     if (!page)
         return true;
     if (!page->FinishTypedInput()) {
@@ -101,7 +101,7 @@ void MainWindow::ShowTableDetails(bool onlyIfOpen) {
         // Keep the object: making the tab current may change the current one.
         DBObjectPtr object = mCurrentObject;
         tabs->SetValue(i);
-        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get())) {
+        if (auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(i).get())) {
             const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
             page->Load(object, *objects);
         }
@@ -198,9 +198,9 @@ SQLEditorPage* MainWindow::SelectedSQLEditor() const {
     return dynamic_cast<SQLEditorPage*>(tabs->Screen(tabs->value()).get());
 }
 
-TableDetailsPage* MainWindow::SelectedTableEditor() const {
+TableTabCalls* MainWindow::SelectedTableDetailsScreen() const {
     auto tabs = Tabs();
-    return dynamic_cast<TableDetailsPage*>(tabs->Screen(tabs->value()).get());
+    return dynamic_cast<TableTabCalls*>(tabs->Screen(tabs->value()).get());
 }
 
 void MainWindow::ProcessSQLEditorCommand(const std::string& command) {

@@ -12,11 +12,11 @@
 #include "platform/gui/MessageBox.h"
 
 namespace {
-// The table pages of the window's tabs.
-std::vector<TableDetailsPage*> TablePages(CustomTabPanelTabs& tabs) {
-    std::vector<TableDetailsPage*> pages;
+// The TableDetailsScreens of the window's tabs.
+std::vector<TableTabCalls*> TableDetailsScreens(CustomTabPanelTabs& tabs) {
+    std::vector<TableTabCalls*> pages;
     for (int64_t i = 1; i < tabs.tabCount(); ++i)
-        if (auto* page = dynamic_cast<TableDetailsPage*>(tabs.Screen(i).get()))
+        if (auto* page = dynamic_cast<TableTabCalls*>(tabs.Screen(i).get()))
             pages.push_back(page);
     return pages;
 }
@@ -27,7 +27,7 @@ void MainWindow::Commit() {
         return;
     // What another program's lock kept out of the file goes in first.
     bool blocked = false;
-    for (TableDetailsPage* page : TablePages(*Tabs()))
+    for (TableTabCalls* page : TableDetailsScreens(*Tabs()))
         blocked = !page->WriteBlockedWrites() || blocked;
     mDBController->Commit();
     if (mDBController->Error())
@@ -45,7 +45,7 @@ void MainWindow::Commit() {
 int64_t MainWindow::PendingChangeCount() const {
     int64_t n = mDBController ? mDBController->PendingChangeCount() : 0;
     if (auto tabs = Tabs())
-        for (TableDetailsPage* page : TablePages(*tabs))
+        for (TableTabCalls* page : TableDetailsScreens(*tabs))
             n += page->BlockedWriteCount();
     return n;
 }
@@ -72,7 +72,7 @@ void MainWindow::Rollback() {
         return;
     bool pending = mDBController->HasPendingChanges();
     // Rollback is the user's choice to drop what waits for a lock too.
-    for (TableDetailsPage* page : TablePages(*Tabs())) {
+    for (TableTabCalls* page : TableDetailsScreens(*Tabs())) {
         pending = pending || page->BlockedWriteCount() > 0;
         page->DiscardBlockedWrites();
     }
@@ -98,13 +98,13 @@ bool MainWindow::CommitBeforeClose() {
                 return true;
     auto blocked = [this] {
         int64_t n = 0;
-        for (TableDetailsPage* page : TablePages(*Tabs()))
+        for (TableTabCalls* page : TableDetailsScreens(*Tabs()))
             n += page->BlockedWriteCount();
         return n > 0;
     };
     while (mDBController && (mDBController->HasPendingChanges() || blocked())) {
         bool written = true;
-        for (TableDetailsPage* page : TablePages(*Tabs()))
+        for (TableTabCalls* page : TableDetailsScreens(*Tabs()))
             written = page->WriteBlockedWrites() && written;
         mDBController->Commit();
         if (!mDBController->Error() && written)
@@ -118,7 +118,7 @@ bool MainWindow::CommitBeforeClose() {
             {MessageBox::Button::Retry, MessageBox::Button::Discard, MessageBox::Button::Cancel},
             MessageBox::Kind::Caution);
         if (answer == MessageBox::Button::Discard) {
-            for (TableDetailsPage* page : TablePages(*Tabs()))
+            for (TableTabCalls* page : TableDetailsScreens(*Tabs()))
                 page->DiscardBlockedWrites();
             mDBController->Rollback();
             return true;
@@ -136,7 +136,7 @@ void MainWindow::ShowFileAgain() {
     // Held here: the list stays whole while the pages load.
     const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
     for (int64_t i = 1; i < tabs->tabCount(); ++i) {
-        auto* page = dynamic_cast<TableDetailsPage*>(tabs->Screen(i).get());
+        auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(i).get());
         if (!page)
             continue;
         for (const DBObjectPtr& o : *objects)

@@ -5,41 +5,8 @@
 
 namespace {
 
-// The page library's table and SQL editor pages, seen through the window's
-// interfaces.
-class TablePage : public TableDetailsScreen, public TableDetailsPage {
-public:
-    TablePage() {
-        TableDetailsScreen::SchemaChanged = [this] {
-            if (TableDetailsPage::SchemaChanged)
-                TableDetailsPage::SchemaChanged();
-        };
-        TableDetailsScreen::PendingChanged = [this] {
-            if (TableDetailsPage::PendingChanged)
-                TableDetailsPage::PendingChanged();
-        };
-    }
-    void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
-        TableDetailsScreen::Load(table, objects);
-    }
-    void ProcessCommand(const std::string& command) override {
-        TableDetailsScreen::ProcessCommand(command);
-    }
-    void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) override {
-        TableDetailsScreen::Refresh(table, objects);
-    }
-    void SetStatusText(const std::shared_ptr<StatusTextSink>& status) override {
-        StatusText = status;
-    }
-    DBObjectPtr Table() const override { return TableDetailsScreen::Table(); }
-    bool FinishTypedInput(bool report) override {
-        return TableDetailsScreen::FinishTypedInput(report);
-    }
-    int64_t BlockedWriteCount() const override { return TableDetailsScreen::BlockedWriteCount(); }
-    bool WriteBlockedWrites() override { return TableDetailsScreen::WriteBlockedWrites(); }
-    void DiscardBlockedWrites() override { TableDetailsScreen::DiscardBlockedWrites(); }
-};
-
+// The page library's SQL editor page, seen through the window's interface;
+// its TableDetailsScreen implements TableTabCalls itself.
 class EditorPage : public SQLEditorScreen, public SQLEditorPage {
 public:
     EditorPage() {
@@ -78,7 +45,7 @@ public:
 class LibraryPages : public WindowPages {
 public:
     ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) override {
-        auto page = std::make_shared<TablePage>();
+        auto page = std::make_shared<TableDetailsScreen>();
         page->Constructor(controller);
         return page;
     }

@@ -1,11 +1,12 @@
 #pragma once
 // What the main window asks of the pages in its tabs, and where it gets
 // them. The database page is the page library's DatabaseInfoScreen, which
-// the window drives directly. A table page and a SQL editor page the window
-// talks to only through the operations below (it hands a table page the
-// object to show and its commands, and a SQL editor page its commands), so
-// that a test can stand in a page that records what it is asked: such a
-// page is a container control that also implements one of the interfaces.
+// the window drives directly. A TableDetailsScreen and a SQL editor page the
+// window talks to only through their interfaces (TableTabCalls, in the page
+// library: it hands the page the object to show and its commands; and
+// SQLEditorPage below: its commands), so that a test can stand in a page
+// that records what it is asked: such a page is a container control that
+// also implements one of the interfaces.
 //
 // The window gets its pages from a WindowPages factory it is given; the
 // default, WindowPages::Library(), makes the page library's. A test hands
@@ -14,53 +15,13 @@
 #include "db/DatabaseController.h"
 #include "db/SqlHistoryEntry.h"
 #include "db/StatusTextSink.h"
+#include "pages/TableTabCalls.h"
 #include "platform/gui/Control.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-// The page of one table or view.
-class TableDetailsPage {
-public:
-    virtual ~TableDetailsPage() = default;
-    // Keeps the object and a copy of the list, and fills the page from the
-    // object.
-    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) = 0;
-    // "Load", "Edit", "ExportData"; other strings are ignored.
-    virtual void ProcessCommand(const std::string& command) = 0;
-    // Loads the object and its rows again (Refresh), the rows shown where
-    // they were: their sort, filters, scroll position and selected row kept.
-    virtual void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
-        Load(table, objects);
-    }
-    // Where the page writes its messages.
-    virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
-    // The object the page shows (none before the first Load).
-    virtual DBObjectPtr Table() const = 0;
-    // Before its tab or window closes: ends an open cell edit and inserts a
-    // typed new row, as leaving the row would; False when what was typed
-    // could not be saved. Without report nothing is shown or committed.
-    virtual bool FinishTypedInput(bool report = true) {
-        (void)report;
-        return true;
-    }
-    // Cell writes another program's lock kept out of the file, which the
-    // page keeps pending (shown in their cells) until they go in.
-    virtual int64_t BlockedWriteCount() const { return 0; }
-    // Writes them now, waiting for the lock as a write waits; True when
-    // none is left.
-    virtual bool WriteBlockedWrites() { return true; }
-    // Drops them: their cells show what the file holds.
-    virtual void DiscardBlockedWrites() {}
-    // Called when the page changed the schema itself (it created or dropped
-    // an index or dropped a trigger).
-    std::function<void()> SchemaChanged;
-    // Called when a write of the page was kept pending or a pending one
-    // ended.
-    std::function<void()> PendingChanged;
-};
 
 // The page of a SQL editor tab.
 class SQLEditorPage {

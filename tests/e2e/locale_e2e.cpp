@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         // The real pages.
-        mPages->RealTablePages = true;
+        mPages->RealTableDetailsScreens = true;
         mPages->RealSQLEditorPages = true;
     }
 

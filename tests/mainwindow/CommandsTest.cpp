@@ -108,13 +108,13 @@ TEST_F(MainWindowTest, PageCommandsGoToThePageOfTheCurrentTabOnly) {
     // Nothing to send them to: every command is taken and dropped.
     for (const char* item : {"TablesLoadData", "TablesEditData", "FileExportData"})
         EXPECT_TRUE(w->HandleMenuAction(item)) << item;
-    EXPECT_TRUE(RecordingTablePage::Commands.empty());
+    EXPECT_TRUE(RecordingTableDetailsScreen::Commands.empty());
 
     w->SelectTableOrView("Albums", false);
     w->ShowTableDetails(false);
     for (const char* item : {"TablesLoadData", "TablesEditData", "FileExportData", "SQLRunSQL"})
         EXPECT_TRUE(w->HandleMenuAction(item));
-    EXPECT_EQ(RecordingTablePage::Commands,
+    EXPECT_EQ(RecordingTableDetailsScreen::Commands,
               (std::vector<std::string>{"Load", "Edit", "ExportData"}));
 
     w->AddSQLEditorTab();
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, PageCommandsGoToThePageOfTheCurrentTabOnly) {
     EXPECT_EQ(RecordingSQLEditorPage::Commands,
               (std::vector<std::string>{"RunSQL", "ExplainSQL", "ExplainQueryPlan", "OpenSQL",
                                         "SaveSQL", "ExportData"}));
-    EXPECT_EQ(RecordingTablePage::Commands.size(), 3u);
+    EXPECT_EQ(RecordingTableDetailsScreen::Commands.size(), 3u);
 }
 
 TEST_F(MainWindowTest, CommitAndRollbackActOnTheWindowsConnection) {
@@ -602,7 +602,7 @@ TEST_F(MainWindowTest, EachKeyOfTheMenuBarReachesOneCommandInEachContext) {
     EXPECT_TRUE(listed("Zebra")) << "Ctrl+R refreshes the database";
 
     w->ShowTableDetails(false);
-    walk("a table page");
+    walk("a TableDetailsScreen");
 
     w->AddSQLEditorTab();
     keys = walk("a SQL page");

@@ -43,13 +43,13 @@ inline SQLiteDatabasePtr Connection(const MainWindow& w) {
     return w.DBController() ? w.DBController()->ConnectionForTesting() : nullptr;
 }
 
-// A table page that records what it is asked.
-class RecordingTablePage : public ContainerControl, public TableDetailsPage {
+// A TableDetailsScreen that records what it is asked.
+class RecordingTableDetailsScreen : public ContainerControl, public TableTabCalls {
 public:
     static inline int Loads = 0;
     static inline std::vector<std::string> Commands;
 
-    const char* ClassName() const override { return "RecordingTablePage"; }
+    const char* ClassName() const override { return "RecordingTableDetailsScreen"; }
     void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>&) override {
         mTable = table;
         ++Loads;
@@ -83,13 +83,13 @@ public:
 // library's for a kind a test asks for.
 class StandInPages : public WindowPages {
 public:
-    bool RealTablePages = false;
+    bool RealTableDetailsScreens = false;
     bool RealSQLEditorPages = false;
 
     ControlPtr MakeTableDetailsScreen(const DatabaseControllerPtr& controller) override {
-        if (RealTablePages)
+        if (RealTableDetailsScreens)
             return WindowPages::Library()->MakeTableDetailsScreen(controller);
-        return std::make_shared<RecordingTablePage>();
+        return std::make_shared<RecordingTableDetailsScreen>();
     }
     ControlPtr MakeSQLEditorScreen(const DatabaseControllerPtr& controller) override {
         if (RealSQLEditorPages)
@@ -177,8 +177,8 @@ protected:
         });
         Ticks::SetClockForTesting([this] { return mClock; });
         Ticks::SetWaitHookForTesting([this] { ++mClock; });
-        RecordingTablePage::Loads = 0;
-        RecordingTablePage::Commands.clear();
+        RecordingTableDetailsScreen::Loads = 0;
+        RecordingTableDetailsScreen::Commands.clear();
         RecordingSQLEditorPage::Commands.clear();
         RecordingSQLEditorPage::Text.clear();
         RecordingSQLEditorPage::Running = false;

@@ -592,7 +592,7 @@ TEST_F(MainWindowTest, NamesAreFoundInAnyCaseAndTheExactOneFirst) {
     EXPECT_TRUE(ItemNamed(*again, lower)->selected());
     EXPECT_EQ(again->CurrentObject()->Name, lower);
     for (int64_t i = 1; i < 3; ++i) {
-        auto* page = dynamic_cast<TableDetailsPage*>(again->Tabs()->Screen(i).get());
+        auto* page = dynamic_cast<TableTabCalls*>(again->Tabs()->Screen(i).get());
         ASSERT_TRUE(page && page->Table());
         EXPECT_EQ(page->Table()->Name, saved[size_t(i)]);
     }

@@ -1,5 +1,5 @@
 // Database > Refresh and the toolbar's Refresh on a real file with the real
-// table page: what another program changed shows, and the rows stay where
+// TableDetailsScreen: what another program changed shows, and the rows stay where
 // they were (sort, filters, the first row shown, the cell cursor's row).
 #include "mainwindow/MainWindowFixture.h"
 #include "pages/TableDetailsScreen.h"
@@ -11,7 +11,7 @@ class RefreshTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        mPages->RealTablePages = true;
+        mPages->RealTableDetailsScreens = true;
     }
 
     static TableDetailsScreen* Page(MainWindow& w) {
@@ -52,7 +52,7 @@ TEST_F(RefreshTest, RefreshShowsWhatAnotherProgramChangedAndKeepsTheRowsWhereThe
     page->DetailsTab()->SetValue(1);
     ListboxBase& grid = *page->TableDataList();
     page->LimitRowsCheck()->SetValue(false);
-    page->LimitRowsCheck_Action(*page->LimitRowsCheck());
+    page->DataPanel().LimitRowsCheck_Action(*page->LimitRowsCheck());
 
     // Sorted by id, descending; only the German customers; scrolled down,
     // the cursor on a row further on.
@@ -61,7 +61,7 @@ TEST_F(RefreshTest, RefreshShowsWhatAnotherProgramChangedAndKeepsTheRowsWhereThe
     ListboxTest::ClickHeading(grid, 0);
     WaitForRows(*w);
     page->FilterCheck()->SetValue(true);
-    page->FilterCheck_Action(*page->FilterCheck());
+    page->DataPanel().FilterCheck_Action(*page->FilterCheck());
     ASSERT_TRUE(ListboxTest::TypeFilter(grid, 2, "DE"));
     WaitForRows(*w);
     ASSERT_EQ(grid.RowCount(), 150);

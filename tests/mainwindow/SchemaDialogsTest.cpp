@@ -179,7 +179,7 @@ class RealPagesSchemaTest : public SchemaDialogsTest {
 protected:
     void SetUp() override {
         SchemaDialogsTest::SetUp();
-        mPages->RealTablePages = true;
+        mPages->RealTableDetailsScreens = true;
     }
 };
 
@@ -208,7 +208,7 @@ TEST_F(RealPagesSchemaTest, RenameAndDropFollowTheTablesTab) {
     EXPECT_EQ(Value(*w, "SELECT group_concat(name) FROM sqlite_master"), "Goods");
     // The tab shows the table under its new name, read afresh.
     EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Goods"}));
-    auto* page = dynamic_cast<TableDetailsPage*>(w->Tabs()->Screen(1).get());
+    auto* page = dynamic_cast<TableTabCalls*>(w->Tabs()->Screen(1).get());
     ASSERT_TRUE(page && page->Table());
     EXPECT_EQ(page->Table()->Name, "Goods");
 

@@ -22,7 +22,7 @@ TEST_F(MainWindowTest, ClicksAndDoubleClicksOpenAndBringForwardTabsLoadingThePag
     ClickRow(*w, albums);
     EXPECT_EQ(w->CurrentObject()->Name, "Albums");
     EXPECT_EQ(w->Tabs()->tabCount(), 1);
-    EXPECT_EQ(RecordingTablePage::Loads, 0);
+    EXPECT_EQ(RecordingTableDetailsScreen::Loads, 0);
 
     // A double click opens its tab, which becomes current with its page
     // loaded once.
@@ -31,12 +31,12 @@ TEST_F(MainWindowTest, ClicksAndDoubleClicksOpenAndBringForwardTabsLoadingThePag
     EXPECT_EQ(w->Tabs()->type(1), "Table");
     EXPECT_TRUE(w->Tabs()->closeBox(1));
     EXPECT_EQ(CurrentCaption(*w), "Albums");
-    EXPECT_EQ(RecordingTablePage::Loads, 1);
+    EXPECT_EQ(RecordingTableDetailsScreen::Loads, 1);
     EXPECT_TRUE(albums->selected());
     // A double click with the tab open reloads it once.
     ClickRow(*w, albums, true);
     EXPECT_EQ(w->Tabs()->tabCount(), 2);
-    EXPECT_EQ(RecordingTablePage::Loads, 3) << "the first click and the double click";
+    EXPECT_EQ(RecordingTableDetailsScreen::Loads, 3) << "the first click and the double click";
 
     // Another object's tab, then back to Albums with one click: its tab
     // comes forward and its page is loaded exactly once more.
@@ -44,11 +44,11 @@ TEST_F(MainWindowTest, ClicksAndDoubleClicksOpenAndBringForwardTabsLoadingThePag
     ClickRow(*w, totals, true);
     EXPECT_EQ(CurrentCaption(*w), "Totals");
     EXPECT_EQ(w->Tabs()->type(2), "View");
-    int loads = RecordingTablePage::Loads;
+    int loads = RecordingTableDetailsScreen::Loads;
     ClickRow(*w, albums);
     EXPECT_EQ(CurrentCaption(*w), "Albums");
-    EXPECT_EQ(RecordingTablePage::Loads, loads + 1);
-    auto* page = dynamic_cast<RecordingTablePage*>(w->Tabs()->Screen(1).get());
+    EXPECT_EQ(RecordingTableDetailsScreen::Loads, loads + 1);
+    auto* page = dynamic_cast<RecordingTableDetailsScreen*>(w->Tabs()->Screen(1).get());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->mTable->Name, "Albums");
     EXPECT_EQ(page->mStatus, w->MainStatus());
@@ -60,19 +60,19 @@ TEST_F(MainWindowTest, ClicksAndDoubleClicksOpenAndBringForwardTabsLoadingThePag
     EXPECT_FALSE(albums->selected());
     EXPECT_EQ(w->CurrentObject()->Name, "Totals");
     EXPECT_FALSE(w->DisableAutoTabSelect());
-    loads = RecordingTablePage::Loads;
+    loads = RecordingTableDetailsScreen::Loads;
     ClickRow(*w, totals);
-    EXPECT_EQ(RecordingTablePage::Loads, loads + 1);
+    EXPECT_EQ(RecordingTableDetailsScreen::Loads, loads + 1);
 
     // The database tab clears the selection and keeps the current object.
     w->Tabs()->SetValue(0);
     EXPECT_FALSE(totals->selected());
     EXPECT_EQ(w->CurrentObject()->Name, "Totals");
     EXPECT_FALSE(w->DisableAutoTabSelect());
-    loads = RecordingTablePage::Loads;
+    loads = RecordingTableDetailsScreen::Loads;
     ClickRow(*w, albums);
     EXPECT_EQ(CurrentCaption(*w), "Albums");
-    EXPECT_EQ(RecordingTablePage::Loads, loads + 1);
+    EXPECT_EQ(RecordingTableDetailsScreen::Loads, loads + 1);
 }
 
 TEST_F(MainWindowTest, SQLEditorTabsAreNumberedAfterTheLargestTwoCharacterSuffix) {
@@ -483,7 +483,7 @@ TEST_F(MainWindowTest, ASavedEditorComesBackWithItsFilesTextAndNameInANewWindow)
 }
 
 TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
-    mPages->RealTablePages = true;
+    mPages->RealTableDetailsScreens = true;
     auto w = Opened(MusicDatabase());
     w->SelectTableOrView("Albums", false);
     w->ShowTableDetails(false);
@@ -524,7 +524,7 @@ TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
 // the one before, round the ends, wherever the focus is: the grid, an open
 // cell's editor and the SQL editor let them through to the window.
 TEST_F(MainWindowTest, CtrlTabAndCtrlPageKeysSwitchTabsWhereverTheFocusIs) {
-    mPages->RealTablePages = true;
+    mPages->RealTableDetailsScreens = true;
     mPages->RealSQLEditorPages = true;
     auto w = Opened(MusicDatabase());
     w->SelectTableOrView("Albums", false);

@@ -16,7 +16,7 @@ class TransactionsTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        mPages->RealTablePages = true;
+        mPages->RealTableDetailsScreens = true;
     }
     void TearDown() override {
         if (mLocker)

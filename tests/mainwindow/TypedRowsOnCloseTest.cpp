@@ -1,8 +1,8 @@
-// What was typed into a table page's grid and not yet saved when its tab or
+// What was typed into a TableDetailsScreen's grid and not yet saved when its tab or
 // window closes, or the program quits: a new row typed (+, keys, Return,
 // staying on the row) and an open cell editor go in as leaving the row puts
 // them in; a row that cannot go in is given up only when the user says so.
-// The real table page, driven through the grid's key dispatch; the file is
+// The real TableDetailsScreen, driven through the grid's key dispatch; the file is
 // read back with SQLite's C API.
 #include "MainWindowFixture.h"
 
@@ -21,7 +21,7 @@ class TypedRowsOnCloseTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        mPages->RealTablePages = true;
+        mPages->RealTableDetailsScreens = true;
     }
 
     // The rows of the table in the file, "id:name" joined by spaces.
@@ -44,7 +44,7 @@ protected:
         return out;
     }
 
-    static std::shared_ptr<TableDetailsScreen> TablePage(MainWindow& w) {
+    static std::shared_ptr<TableDetailsScreen> TableDetailsScreenOf(MainWindow& w) {
         auto tabs = w.Tabs();
         return std::dynamic_pointer_cast<TableDetailsScreen>(tabs->Screen(tabs->value()));
     }
@@ -53,7 +53,7 @@ protected:
     std::shared_ptr<TableDetailsScreen> OpenTable(MainWindow& w) {
         w.SelectTableOrView("t", false);
         w.ShowTableDetails(false);
-        auto page = TablePage(w);
+        auto page = TableDetailsScreenOf(w);
         EXPECT_TRUE(page);
         for (int i = 0; page && i < 2000000 && page->IsLoading(); ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -68,7 +68,7 @@ protected:
     // selected and stays pending.
     static void TypeNewRow(TableDetailsScreen& page, const std::string& name) {
         ListboxBase& grid = *page.TableDataList();
-        page.DataActionBar_AddButtonPressed(*page.DataActionBar());
+        page.DataPanel().DataActionBar_AddButtonPressed(*page.DataActionBar());
         ASSERT_TRUE(grid.IsEditing());
         Key(grid, Keys::Tab);
         ListboxTest::TypeText(grid, name);

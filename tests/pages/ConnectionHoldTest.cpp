@@ -1,4 +1,4 @@
-// A SQL run holds its connection: on real database files, with a table page
+// A SQL run holds its connection: on real database files, with a TableDetailsScreen
 // and other SQL editors on the same controller, what they try while the run
 // goes on (a cell edit, Commit, a page load, completion) neither joins nor
 // disturbs the run, and what had to wait happens once the run has ended.

@@ -1,5 +1,5 @@
 // The two pages' grids on real files, through the real mouse and key
-// dispatch: a heading click sorts (the table page in SQL, the SQL page the
+// dispatch: a heading click sorts (TableDetailsScreen in SQL, the SQL page the
 // rows it holds), the filter fields under the headings, NULL and BLOB cells
 // and what copies and exports make of them, the cell commands (Set to NULL,
 // Load from File..., Edit as Hexadecimal) and the menus that offer them, a
@@ -23,12 +23,12 @@ using namespace PagesTest;
 
 namespace {
 
-struct GridTablePage : ShownPage<TableDetailsScreen> {
+struct ShownTableDetailsScreen : ShownPage<TableDetailsScreen> {
     DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
     SQLiteDatabasePtr db;
     std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
 
-    explicit GridTablePage(const std::string& script) : ShownPage(700, 450) {
+    explicit ShownTableDetailsScreen(const std::string& script) : ShownPage(700, 450) {
         SQLiteDatabasePtr seed = NewDatabase(script);
         seed->Close();
         EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
@@ -38,7 +38,7 @@ struct GridTablePage : ShownPage<TableDetailsScreen> {
         page->DetailsTab()->SetValue(1);
         MessageBox::BeginScript();
     }
-    ~GridTablePage() { MessageBox::EndScript(); }
+    ~ShownTableDetailsScreen() { MessageBox::EndScript(); }
     void Open(const std::string& name) {
         auto objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8)
                            .value_or(std::vector<DBObjectPtr>());
@@ -147,7 +147,7 @@ const char* const kMixed =
     " (-1, 'a'), (x'01', 'z'), (2, 'b');";
 
 TEST(GridPages, TableHeadingClicksSortInSQLThenByRowidWithTheLimit) {
-    GridTablePage p(kMixed);
+    ShownTableDetailsScreen p(kMixed);
     p.page->RowLimitField()->SetText("4");
     p.Open("m");
     ASSERT_EQ(p.Grid().RowCount(), 4);
@@ -180,11 +180,11 @@ TEST(GridPages, TableHeadingClicksSortInSQLThenByRowidWithTheLimit) {
 }
 
 TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
-    GridTablePage p(kMixed);
+    ShownTableDetailsScreen p(kMixed);
     p.Open("m");
     EXPECT_FALSE(p.Grid().HasFilterRow());
     p.page->FilterCheck()->SetValue(true);
-    p.page->FilterCheck_Action(*p.page->FilterCheck());
+    p.page->DataPanel().FilterCheck_Action(*p.page->FilterCheck());
     ASSERT_TRUE(p.Grid().HasFilterRow());
     // The single filter stays: on "id" containing nothing it keeps them all.
     ASSERT_TRUE(ListboxTest::TypeFilter(p.Grid(), 1, ">1"));
@@ -204,7 +204,7 @@ TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
     EXPECT_EQ(p.Grid().RowCount(), 0);
     EXPECT_EQ(Answer(p.db, "SELECT count(*) FROM m"), std::vector<std::string>{"8"});
     p.page->FilterCheck()->SetValue(false);
-    p.page->FilterCheck_Action(*p.page->FilterCheck());
+    p.page->DataPanel().FilterCheck_Action(*p.page->FilterCheck());
     EXPECT_FALSE(p.Grid().HasFilterRow());
     p.page->ProcessCommand("Load");
     p.WaitForLoad();
@@ -212,10 +212,10 @@ TEST(GridPages, FilterFieldsUnderTheHeadingsCombineAndMatchSQLite) {
 }
 
 TEST(GridPages, NullBlobAndRealCellsShowCopyAndExportForWhatTheyAre) {
-    GridTablePage p("CREATE TABLE v(id INTEGER PRIMARY KEY, a, b);"
-                    "INSERT INTO v(a, b) VALUES (NULL, 'NULL'), (x'00FF10', 0.1 + 0.2),"
-                    " (x'89504E470D0A1A0A" +
-                    std::string(200, '0') + "', 'a\tb');");
+    ShownTableDetailsScreen p("CREATE TABLE v(id INTEGER PRIMARY KEY, a, b);"
+                              "INSERT INTO v(a, b) VALUES (NULL, 'NULL'), (x'00FF10', 0.1 + 0.2),"
+                              " (x'89504E470D0A1A0A" +
+                              std::string(200, '0') + "', 'a\tb');");
     p.Open("v");
     ListboxBase& g = p.Grid();
     ASSERT_EQ(g.RowCount(), 3);
@@ -254,8 +254,8 @@ TEST(GridPages, NullBlobAndRealCellsShowCopyAndExportForWhatTheyAre) {
 }
 
 TEST(GridPages, CellCommandsSetNullLoadAFileAndEditABlobAsHex) {
-    GridTablePage p("CREATE TABLE c(id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
-                    "INSERT INTO c(t, b) VALUES ('x', x'0102');");
+    ShownTableDetailsScreen p("CREATE TABLE c(id INTEGER PRIMARY KEY, t TEXT, b BLOB);"
+                              "INSERT INTO c(t, b) VALUES ('x', x'0102');");
     p.Open("c");
     ListboxBase& g = p.Grid();
     p.Command(0, 1, "Set to NULL");
@@ -292,17 +292,17 @@ TEST(GridPages, CellCommandsSetNullLoadAFileAndEditABlobAsHex) {
 }
 
 TEST(GridPages, DeleteRowsRemovesTheSelectedRowsInOneUnitAfterOneQuestion) {
-    GridTablePage p("CREATE TABLE d(id INTEGER PRIMARY KEY, v);"
-                    "INSERT INTO d(v) VALUES (1), (2), (3), (4), (5);"
-                    "CREATE TRIGGER keep BEFORE DELETE ON d WHEN old.v = 5"
-                    " BEGIN SELECT RAISE(ABORT, 'five stays'); END;");
+    ShownTableDetailsScreen p("CREATE TABLE d(id INTEGER PRIMARY KEY, v);"
+                              "INSERT INTO d(v) VALUES (1), (2), (3), (4), (5);"
+                              "CREATE TRIGGER keep BEFORE DELETE ON d WHEN old.v = 5"
+                              " BEGIN SELECT RAISE(ABORT, 'five stays'); END;");
     p.Open("d");
     ListboxBase& g = p.Grid();
     ListboxTest::ClickCell(g, 1, 0);
     ListboxTest::ClickCellWith(g, 2, 1, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{"1,4,5"});
@@ -311,15 +311,15 @@ TEST(GridPages, DeleteRowsRemovesTheSelectedRowsInOneUnitAfterOneQuestion) {
     ListboxTest::ClickCellWith(g, 2, 0, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(Answer(p.db, "SELECT group_concat(v) FROM d"), std::vector<std::string>{"1,4,5"});
     EXPECT_NE(p.status->Last().find("five stays"), std::string::npos) << p.status->Last();
 }
 
 TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
-    GridTablePage p("CREATE TABLE t(id INTEGER PRIMARY KEY, a, b BLOB);"
-                    "INSERT INTO t VALUES (1, 'x', x'01'), (2, NULL, NULL);"
-                    "CREATE VIEW v AS SELECT * FROM t;");
+    ShownTableDetailsScreen p("CREATE TABLE t(id INTEGER PRIMARY KEY, a, b BLOB);"
+                              "INSERT INTO t VALUES (1, 'x', x'01'), (2, NULL, NULL);"
+                              "CREATE VIEW v AS SELECT * FROM t;");
     p.Open("t");
     ListboxBase& g = p.Grid();
     const char* const load = "Load from File\xE2\x80\xA6";
@@ -375,7 +375,7 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
     });
     ListboxTest::ClickCell(g, 0, 1);
     ASSERT_FALSE(g.IsEditing());
-    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_ActionButtonAction(*p.page->DataActionBar());
     MenuItem::SetPopUpChooserForTesting(nullptr);
     std::vector<std::string> textCell = cases[0].enabled;
     textCell.push_back("Paste"); // "q" is on the clipboard
@@ -421,12 +421,12 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
 
 TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) {
     AutoCommitSetting autoCommit(true);
-    GridTablePage p("CREATE TABLE p(id INTEGER PRIMARY KEY, n INTEGER CHECK (n < 100),"
-                    " t TEXT COLLATE NOCASE, r REAL);"
-                    "INSERT INTO p VALUES (1, 10, 'abc', 1.5), (2, 20, 'def', 2.0),"
-                    " (3, 30, 'ghi', 3.0);"
-                    "CREATE TABLE writes(id); CREATE TRIGGER w AFTER UPDATE ON p"
-                    " BEGIN INSERT INTO writes VALUES (new.id); END;");
+    ShownTableDetailsScreen p("CREATE TABLE p(id INTEGER PRIMARY KEY, n INTEGER CHECK (n < 100),"
+                              " t TEXT COLLATE NOCASE, r REAL);"
+                              "INSERT INTO p VALUES (1, 10, 'abc', 1.5), (2, 20, 'def', 2.0),"
+                              " (3, 30, 'ghi', 3.0);"
+                              "CREATE TABLE writes(id); CREATE TRIGGER w AFTER UPDATE ON p"
+                              " BEGIN INSERT INTO writes VALUES (new.id); END;");
     p.Open("p");
     ListboxBase& g = p.Grid();
     const auto stored = [&] {
@@ -496,8 +496,8 @@ TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) 
 }
 
 TEST(GridPages, TheDeleteKeysAndDeleteRowsAskOnceThenDeleteTheSelectedRows) {
-    GridTablePage p("CREATE TABLE d(id INTEGER PRIMARY KEY, v);"
-                    "INSERT INTO d(v) VALUES (1), (2), (3), (4), (5), (6), (7);");
+    ShownTableDetailsScreen p("CREATE TABLE d(id INTEGER PRIMARY KEY, v);"
+                              "INSERT INTO d(v) VALUES (1), (2), (3), (4), (5), (6), (7);");
     p.Open("d");
     ListboxBase& g = p.Grid();
     struct Case {
@@ -543,7 +543,7 @@ TEST(GridPages, TheDeleteKeysAndDeleteRowsAskOnceThenDeleteTheSelectedRows) {
 }
 
 TEST(GridPages, TabWalksTheRowAndLeavesTheGridForTheControlsOfItsPanel) {
-    GridTablePage p(kMixed);
+    ShownTableDetailsScreen p(kMixed);
     p.Open("m");
     ListboxBase& g = p.Grid();
     g.SetFocus();
@@ -565,7 +565,7 @@ TEST(GridPages, TabWalksTheRowAndLeavesTheGridForTheControlsOfItsPanel) {
 }
 
 TEST(GridPages, TheCellCursorMovesByKeysAndReturnEditsEscapeCancels) {
-    GridTablePage p(kMixed);
+    ShownTableDetailsScreen p(kMixed);
     p.Open("m");
     ListboxBase& g = p.Grid();
     g.SetFocus();
@@ -606,14 +606,14 @@ TEST(GridPages, BothGridsCopyNullEmptyBlobsAsHexAndRealsWhole) {
                              cutBlob +
                              "</td><td>1e-300</td></tr>"
                              "<tr><td>C3</td><td>&lt;b&gt;&amp;</td></tr></table>";
-    GridTablePage table(script);
+    ShownTableDetailsScreen table(script);
     table.Open("v");
     GridSQLPage sql(script);
     sql.shown.page->SetSQLCommand("SELECT id, a, b FROM v ORDER BY id");
     sql.shown.page->ProcessCommand("RunSQL");
     LoopWhile([&] { return sql.shown.page->IsRunning(); });
     for (ListboxBase* g : {&table.Grid(), &sql.Grid()}) {
-        SCOPED_TRACE(g == &sql.Grid() ? "SQL page" : "table page");
+        SCOPED_TRACE(g == &sql.Grid() ? "SQL page" : "TableDetailsScreen");
         ASSERT_EQ(g->RowCount(), 4);
         EXPECT_TRUE(g->IsCut(2, 1));
         g->SetFocus();
@@ -702,7 +702,7 @@ TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore
     for (const std::string& before : values)
         for (const std::string& value : values)
             script += "INSERT INTO e(v) VALUES (" + before + "), (" + value + ");";
-    GridTablePage table(script);
+    ShownTableDetailsScreen table(script);
     table.page->LimitRowsCheck()->SetValue(false);
     table.Open("e");
     GridSQLPage sql(script);
@@ -728,7 +728,7 @@ TEST(GridPages, BothPagesShowEdgeValuesAsTheDisplayFunctionsDoWhateverCameBefore
         const char* page;
         ListboxBase& grid;
         int column;
-    } grids[] = {{"table page", table.Grid(), 1}, {"SQL page", sql.Grid(), 0}};
+    } grids[] = {{"TableDetailsScreen", table.Grid(), 1}, {"SQL page", sql.Grid(), 0}};
     for (const Grid& g : grids) {
         SCOPED_TRACE(g.page);
         ASSERT_EQ(g.grid.RowCount(), int64_t(expected.size()));

@@ -367,7 +367,7 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
            " city TEXT DEFAULT 'Paris', n INTEGER);"
            "INSERT INTO people(name) VALUES ('Ann');");
     p.Open("people");
-    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(p.Grid().RowCount(), 2);
     EXPECT_EQ(p.Grid().EditingRow(), 1);
     EXPECT_EQ(p.Grid().EditingColumn(), 0);
@@ -385,7 +385,7 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
     p.Edit(1, 3, "5"); // now an existing row: the edit updates it
     EXPECT_EQ(Scalar(p.db, "SELECT n FROM people WHERE id = 2"), "5");
     // A constraint failure shows the message; the row waits untagged.
-    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
     ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
     ListboxTest::TypeText(p.Grid(), "Ann");
     ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Escape));
@@ -399,7 +399,7 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
     EXPECT_FALSE(p.Grid().HasRowTag(2));
     // Removing a row that was never saved drops it from the grid only.
     p.Grid().SetListIndex(2);
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(p.Grid().RowCount(), 2);
     EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM people"), "2");
@@ -413,7 +413,7 @@ TEST(TableDetailsScreen, ATypedIntegerPrimaryKeyIsInsertedAsTyped) {
     p.page->LimitRowsCheck()->SetValue(false);
     p.Open("Invoice");
     ASSERT_EQ(p.Grid().RowCount(), 420);
-    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
     ListboxTest::TypeText(p.Grid(), "9999");
     ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
     ListboxTest::TypeText(p.Grid(), "12.5");
@@ -426,7 +426,7 @@ TEST(TableDetailsScreen, ATypedIntegerPrimaryKeyIsInsertedAsTyped) {
     EXPECT_EQ(p.Grid().RowTag(420).Int64Value(), 9999);
     EXPECT_EQ(p.Grid().RowTexts(420), (std::vector<std::string>{"9999", "12.5", "none"}));
     // A key that is already taken is refused, and nothing is inserted.
-    p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
     ListboxTest::TypeText(p.Grid(), "7");
     ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
     p.Grid().SetListIndex(0);
@@ -451,7 +451,7 @@ TEST(TableDetailsScreen, AKeyEditMovesTheRowsTagWithTheRow) {
     // Remove deletes the row the grid shows.
     MessageBox::BeginScript({MessageBox::Button::OK});
     p.Grid().SetListIndex(1);
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(Scalar(p.db, rows), "2a");
     // A table whose columns take the name rowid is written by another alias.
     Page q("CREATE TABLE r(rowid TEXT, n INTEGER PRIMARY KEY, w TEXT);"
@@ -489,7 +489,7 @@ TEST(TableDetailsScreen, AFailedWriteLeavesTheFileAsItWasAndShowsTheStoredValue)
         EXPECT_EQ(Scalar(p.db, state), on ? "Rock,Jazz 0" : "Rock,Blues 0");
         EXPECT_EQ(p.db->InTransaction(), !on);
         // A failed insertion leaves nothing either.
-        p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+        p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
         ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
         ListboxTest::TypeText(p.Grid(), "PopX");
         ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
@@ -541,7 +541,7 @@ TEST(TableDetailsScreen, ACommitThatAReaderBlocksIsReportedAndTheEditStaysPendin
         RecordSetPtr reading = reader->SQLSelect("SELECT name FROM t");
         ASSERT_TRUE(reading);
         if (insert) {
-            p.page->DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+            p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
             ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Tab));
             ListboxTest::TypeText(p.Grid(), "b");
             ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
@@ -657,12 +657,13 @@ TEST(TableDetailsScreen, DeletionAsksAndNeverCommits) {
     Page p("CREATE TABLE d(x); INSERT INTO d VALUES (1), (2), (3);");
     p.Open("d");
     MessageBox::BeginScript({MessageBox::Button::Cancel, MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar()); // nothing selected
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(
+        *p.page->DataActionBar()); // nothing selected
     EXPECT_TRUE(MessageBox::ShownMessages().empty());
     p.Grid().SetListIndex(1);
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM d"), "3");
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
     EXPECT_EQ(MessageBox::ShownMessages()[1].message,
@@ -1160,7 +1161,7 @@ TEST(TableDetailsScreen, ALongValueOpensReadOnlyOnItsFirstPartAndSavesWhole) {
     ListboxTest::ClickCell(p.Grid(), 1, 1, 3, 3, true);
     LoopWhile([&] { return p.page->IsSavingValue(); });
     ListboxTest::ClickCell(p.Grid(), 1, 2);
-    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_ActionButtonAction(*p.page->DataActionBar());
     LoopWhile([&] { return p.page->IsSavingValue(); });
     FileDialogs::EndScript();
     MenuItem::SetPopUpChooserForTesting(nullptr);
@@ -1222,7 +1223,7 @@ TEST(TableDetailsScreen, AnEditNeverOverwritesAChangeAnotherProgramMade) {
     p.page->ProcessCommand("Edit");
     other->SQLExecute("UPDATE customers SET name = 'Later still' WHERE id = 10");
     other->Commit();
-    p.page->DataActionBar_ActionButtonAction(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_ActionButtonAction(*p.page->DataActionBar());
     MenuItem::SetPopUpChooserForTesting(nullptr);
     EXPECT_EQ(FileScalar(p.db, "SELECT quote(name) FROM customers WHERE id = 10"), "'Later still'");
     EXPECT_EQ(MessageBox::ShownMessages().size(), 2u);
@@ -1248,7 +1249,7 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     ListboxTest::ClickCellWith(p.Grid(), 2, 0, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3,4,5");
     ASSERT_EQ(MessageBox::ShownMessages().size(), 2u);
@@ -1264,7 +1265,7 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     p.Grid().SetListIndex(0);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     EXPECT_EQ(FileScalar(p.db, "SELECT group_concat(id) FROM d"), "1,2,3,4,5");
     EXPECT_EQ(p.Grid().Cell(0, 1), "A");
@@ -1274,7 +1275,7 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     p.Grid().SetListIndex(3);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "5");
     EXPECT_EQ(MessageBox::ShownMessages().size(), 2u);
@@ -1284,7 +1285,7 @@ TEST(TableDetailsScreen, DeleteRowsDeletesNoRowAnotherProgramChanged) {
     ListboxTest::ClickCellWith(p.Grid(), 4, 0, true, false);
     MessageBox::EndScript();
     MessageBox::BeginScript({MessageBox::Button::OK});
-    p.page->DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
+    p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar());
     p.WaitForLoad();
     p.controller->Commit();
     EXPECT_EQ(FileScalar(p.db, "SELECT count(*) FROM d"), "0");

@@ -1,4 +1,4 @@
-// The table page's Indexing and Triggers tabs on real files, through the
+// TableDetailsScreen's Indexing and Triggers tabs on real files, through the
 // real dispatch: Create Index... with its window (columns, order, UNIQUE, a
 // partial index's WHERE), Drop Index and Drop Trigger after their question,
 // each read back from the file through a connection of its own; and what

@@ -1,0 +1,57 @@
+#pragma once
+// TableTabCalls: what a main window asks of the page in one of its table
+// tabs. TableDetailsScreen answers these; a test stands in a page of its own
+// that records what it is asked (a container control that also implements
+// this interface).
+#include "db/DBObject.h"
+#include "platform/StatusTextSink.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TableTabCalls {
+public:
+    virtual ~TableTabCalls() = default;
+    // Keeps the object and a copy of the list, and fills the page from the
+    // object.
+    virtual void Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) = 0;
+    // "Load", "Edit", "ExportData" (without regard to case); other strings
+    // are ignored.
+    virtual void ProcessCommand(const std::string& command) = 0;
+    // Loads the object and its rows again (Refresh), the rows shown where
+    // they were: their sort, filters, scroll position and selected row kept.
+    virtual void Refresh(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
+        Load(table, objects);
+    }
+    // Where the page writes its messages.
+    virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
+    // The object the page shows (none before the first Load).
+    virtual DBObjectPtr Table() const = 0;
+    // Before its tab or window closes: ends an open cell edit and inserts a
+    // typed new row, as leaving the row would; False when what was typed
+    // could not be saved. Without report nothing is shown or committed.
+    virtual bool FinishTypedInput(bool report = true) {
+        (void)report;
+        return true;
+    }
+    // Cell writes another program's lock kept out of the file, which the
+    // page keeps pending (shown in their cells) until they go in.
+    virtual int64_t BlockedWriteCount() const { return 0; }
+    // Writes them now, waiting for the lock as a write waits (wait) or not
+    // at all; True when none is left.
+    virtual bool WriteBlockedWrites(bool wait = true) {
+        (void)wait;
+        return true;
+    }
+    // Drops them: their cells show what the file holds.
+    virtual void DiscardBlockedWrites() {}
+    // Called when the page changed the schema itself (it created or dropped
+    // an index or dropped a trigger), once its tabs show it.
+    std::function<void()> SchemaChanged;
+    // Called when a write of the page was kept pending or a pending one
+    // ended.
+    std::function<void()> PendingChanged;
+};
