@@ -108,6 +108,10 @@ void BM_SpaceOfABigFileOnThePagesThread(benchmark::State& state) {
     page->DBController = std::make_shared<DatabaseController>();
     page->DBController->ConnectToSQLite(file);
     page->LoadProperties();
+    // The window's first paint is not the read's.
+    for (int i = 0; i < 20000000 && !window->HasPainted(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     HoldMeter holds;
     double cpuMs = 0;
     for (auto _ : state) {
