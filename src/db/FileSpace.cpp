@@ -4,7 +4,6 @@
 #include "platform/NumberText.h"
 #include "platform/RecordSet.h"
 #include "platform/Variant.h"
-#include "platform/Yield.h"
 #include "sql/SqlTokens.h"
 
 #include <algorithm>
@@ -87,7 +86,6 @@ Report Read(DatabaseController& db, const Progress& progress) {
         stat.reset();
         done += o.pages;
         used += o.pages;
-        Cooperative::YieldPoint();
     }
     if (progress)
         progress(report.pageCount, report.pageCount);

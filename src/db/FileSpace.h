@@ -2,8 +2,10 @@
 // How a database file uses its space: each table and index with its pages
 // and bytes, its share of the file and its rows (entries, for an index), and
 // the file's free pages, read from the engine's dbstat table one b-tree at a
-// time, so that a thread reports its progress and yields between (and, on a
-// cooperative thread, inside) the reads. The objects come sorted by size,
+// time, so that a thread reports its progress between the reads; on a
+// cooperative thread each read yields from inside its step. Read on the main
+// thread it never yields (it turns no event loop), for a small file read
+// as a page loads. The objects come sorted by size,
 // biggest first. The pages that belong to no b-tree and are not free (the
 // pointer-map pages of an auto-vacuum file, the lock-byte page of a file
 // over 1 GiB) are counted as OtherPages, so that the objects, the free pages
