@@ -19,6 +19,7 @@
 #include "db/DatabaseController.h"
 #include "db/GlobalHelpers.h"
 #include "pages/SQLEditorScreen.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Timer.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"

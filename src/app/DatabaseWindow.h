@@ -31,4 +31,7 @@ public:
     virtual void CreateSampleDatabase() = 0;
     // True while no database has been opened in the window.
     virtual bool Blank() const = 0;
+    // The preferences changed (the Preferences window): the window takes
+    // those it keeps for its database.
+    virtual void PreferencesChanged() {}
 };

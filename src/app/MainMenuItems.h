@@ -44,6 +44,8 @@ ORV_ENTRY(EditMenu, MenuItem, EditFind, "&Find...", "Ctrl+F", true)
 ORV_ENTRY(EditMenu, MenuItem, EditFindNext, "Find &Next", "F3", true)
 ORV_ENTRY(EditMenu, MenuItem, EditFindPrevious, "Find Pre&vious", "Shift+F3", true)
 ORV_ENTRY(EditMenu, MenuItem, EditReplace, "&Replace...", "Ctrl+H", true)
+ORV_ENTRY(EditMenu, MenuItem, UntitledMenu3, "-", "", true)
+ORV_ENTRY(EditMenu, MenuItem, EditPreferences, "Pr&eferences...", "Ctrl+,", true)
 
 ORV_MENU(DatabaseMenu, "&Database")
 ORV_ENTRY(DatabaseMenu, MenuItem, TablesOpenTableDetails, "&Show Details", "Ctrl+Shift+O", false)

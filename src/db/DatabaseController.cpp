@@ -153,8 +153,25 @@ void DatabaseController::Close() {
 }
 
 void DatabaseController::Commit() {
-    if (DB && !mHeld)
+    if (DB && !mHeld) {
         DB->Commit();
+        ApplyForeignKeys();
+    }
+}
+
+void DatabaseController::SetEnforceForeignKeys(bool on) {
+    mForeignKeysToApply = mForeignKeysToApply || on != EnforceForeignKeys;
+    EnforceForeignKeys = on;
+    ApplyForeignKeys();
+}
+
+void DatabaseController::ApplyForeignKeys() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!mForeignKeysToApply || !db || !db->IsConnected() || mHeld || db->InTransaction())
+        return;
+    mForeignKeysToApply = false;
+    db->SQLExecuteOne(EnforceForeignKeys ? "PRAGMA foreign_keys = ON"
+                                         : "PRAGMA foreign_keys = OFF");
 }
 
 bool DatabaseController::ConnectToSQLite(const FolderItem& file) {
@@ -306,8 +323,10 @@ TextEncoding DatabaseController::DBEncoding() {
 }
 
 void DatabaseController::Rollback() {
-    if (DB && !mHeld)
+    if (DB && !mHeld) {
         DB->Rollback();
+        ApplyForeignKeys();
+    }
 }
 
 void DatabaseController::RequireConnection() const {

@@ -301,6 +301,10 @@ public:
     // connection (the "Enforce foreign keys" preference; SQLite's own
     // default is off).
     bool EnforceForeignKeys = true;
+    // Sets EnforceForeignKeys and the connection's foreign_keys to it. SQLite
+    // changes it only outside a transaction: with changes pending it takes
+    // effect once they are committed or rolled back.
+    void SetEnforceForeignKeys(bool on);
     // How much of the schema ConnectToSQLite reads before it returns (the
     // connection's ConnectSchemaSteps; 0: all of it). A bigger schema is
     // left for ReadSchema.
@@ -344,6 +348,10 @@ public:
     virtual RecordSetPtr SQLSelect(const std::string& sql);
 
 private:
+    // foreign_keys = EnforceForeignKeys after SetEnforceForeignKeys changed
+    // it, once no transaction is open.
+    void ApplyForeignKeys();
+    bool mForeignKeysToApply = false;
     // A new connection to the file (read-only or not), with the foreign keys
     // enforced as asked.
     bool Connect(const FolderItem& file, bool readOnly);

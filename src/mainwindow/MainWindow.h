@@ -175,6 +175,8 @@ public:
     bool OpenDatabase(const FolderItem& file, const OpenRequest& request) override;
     void CreateSampleDatabase() override;
     bool Blank() const override { return mDBController == nullptr && !mOpening; }
+    // "Enforce foreign keys" reaches the window's connection.
+    void PreferencesChanged() override;
     // True while a big schema is read for the open, and until the saved tabs
     // have come back after it.
     bool IsOpening() const { return mOpening != nullptr || mTabsToRestore; }

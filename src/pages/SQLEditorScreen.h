@@ -1,11 +1,24 @@
 #pragma once
 // SQLEditorScreen: the page of a "SQLEditor" tab. A SQL editor (SQLField,
-// with its two scroll bars) above a result grid (ResultList); the outcome of
-// each run goes to the main window's status bar (StatusText).
+// with its two scroll bars and the find bar above it) over a result grid
+// (ResultList); the outcome of each run goes to the main window's status
+// bar (StatusText).
 //
 // The main window makes the page, calls Constructor with its database
 // controller, embeds it, sets StatusText and gives it its bounds; then it
 // sends page commands through ProcessCommand and calls SetSQLFieldFocus.
+//
+// The page keeps its layout, its controls' events and its commands; the
+// work is done by units of its own, each in its file:
+//   SqlRunner           the runs: what runs, the thread, the run's units
+//                       and statements that must run outside them, the
+//                       outcome in the status bar (see SqlRunner.h)
+//   SqlResultGrid       the results: loading rows, "n/a", sorting by a
+//                       heading, the grid's context menu
+//   SqlErrorMark        the underline under an error's token, Go to Error
+//   SqlRunHistory       what each run tells the history (RunRecorded)
+//   SqlCompletionWords  the completion words and candidates
+//   SqlScriptFile       Open SQL, Save SQL and a script brought back
 //
 // Running: the editor text (UTF-8, unchanged) runs statement by statement on
 // the controller's connection. The grid shows the rows of the last statement
@@ -23,67 +36,42 @@
 // a message naming them when something is (the run's own earlier changes
 // too).
 //
-// A run goes on on a cooperative thread of its own (RunThread): RunSQL
-// starts it and returns, so the handler that asked for it (a key, a menu or
-// toolbar command) ends at once and the window keeps answering. Rows go into
-// the grid's compact store as whole rows; the load shows "Loading… N rows".
-// A single long statement yields from inside its step (the connection's
-// progress handler). The statements and their units are the controller's
-// run (SQLRun), which holds the controller's connection for its life
-// (DatabaseController::BeginRun): while it goes on, no other run starts (in
-// this page or any other), Commit and Rollback say that a run is in
-// progress and do nothing, Export Data of the page does nothing, and
-// IsRunning is true; RunningChanged is raised when a run starts and ends. A window closed during
-// the run stops it at the next row; a page released during its run (its tab or window closed, or
-// the program quitting) kills the thread, which interrupts a statement in its step (what it changed
-// is undone) and touches nothing of the page.
+// While a run goes on (in this page or any other), Commit and Rollback say
+// that a run is in progress and do nothing, Export Data of the page does
+// nothing, and IsRunning is true; RunningChanged is raised when a run
+// starts and ends.
 //
 // What runs: Ctrl+Return runs the whole text; Run SQL (and Explain SQL)
 // the selection when there is one, else the whole text; Run Current
-// Statement (Ctrl+Shift+Return) the statement at the caret, its bounds found
-// by the engine's own rule (SqlScript). The part that ran is marked in the
-// editor for a moment. When a statement fails where the engine names the
-// token, the status bar says "line L, column C: message", counted in the
-// editor's whole text, and the token is underlined in red until the next
-// edit; GoToError puts the caret there. An error without a place is
-// reported as "code: message". Every run is told to RunRecorded (its text
-// and outcome, for the history).
-//
-// Completion words: the SQL keywords and the database's table, column
-// ("table.column" too), view and trigger names, kept in a set ordered
-// without regard to case (words that differ only in case are separate
-// entries), so a prefix is found by a binary search. The names are read
-// when the page is made and again whenever completion is asked for after
-// the schema changed (its schema version tells); while the connection is
-// held by a run they cannot be read, and the words read last serve.
-// The editor's completion asks for the word at the caret: its candidates
-// come from SqlCompletion over those names and the statement around the
-// caret (columns after "table." or "alias.", tables after FROM, ranked
-// words elsewhere). A prefix that is not the word at the caret gets the
-// words of the list that begin with it (GetWords).
+// Statement (Ctrl+Shift+Return) the statement at the caret. When a
+// statement fails where the engine names the token, the status bar says
+// "line L, column C: message", counted in the editor's whole text, and the
+// token is underlined in red until the next edit; GoToError puts the caret
+// there. An error without a place is reported as "code: message". Every
+// run is told to RunRecorded (its text and outcome, for the history).
 #include "db/DatabaseController.h"
-#include "db/SQLRun.h"
 #include "db/SqlHistoryEntry.h"
 #include "db/StatusTextSink.h"
 #include "editor/control/CodeEditField.h"
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
 #include "pages/ListboxBase.h"
-#include "pages/PageLife.h"
+#include "pages/SqlErrorMark.h"
+#include "pages/SqlRunner.h"
+#include "pages/SqlScriptFile.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/ScrollBar.h"
-#include "sql/SqlScript.h"
 
-#include <chrono>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 class QueryPlanWindow;
+class SqlCompletionWords;
+class SqlResultGrid;
 
 class SQLEditorScreen : public ContainerControl {
 public:
@@ -142,14 +130,12 @@ public:
     virtual bool ResultList_ConstructContextualMenu(ListboxBase& grid, const MenuItemPtr& base,
                                                     int x, int y);
     virtual bool ResultList_ContextualMenuAction(ListboxBase& grid, const MenuItemPtr& item);
-    bool IsSorting() const {
-        return mSortThread && mSortThread->State() != Thread::ThreadStates::NotRunning;
-    }
+    bool IsSorting() const;
     void Event_EnableMenuItems() override;
     void Event_Open() override;
 
     // What a run covers.
-    enum class RunScope { WholeText, SelectionOrText, CurrentStatement };
+    using RunScope = SqlRunScope;
     // Runs the editor text, or the part of it the scope names (explain: its
     // first statement behind "EXPLAIN ").
     void RunSQL(bool explain, RunScope scope = RunScope::WholeText);
@@ -158,12 +144,9 @@ public:
     // The editor's character range the last run covered, and that of the
     // token its error was placed at (length 0: none, or gone after an
     // edit).
-    struct CharRange {
-        int64_t offset = 0;
-        int64_t length = 0;
-    };
-    CharRange LastRunRange() const { return mRunChars; }
-    CharRange ErrorMark() const { return mErrorChars; }
+    using CharRange = SqlCharRange;
+    CharRange LastRunRange() const { return mRunner->LastRunRange(); }
+    CharRange ErrorMark() const { return mErrorMark->Range(); }
     // Selects the error's token and scrolls to it; false when there is none.
     bool GoToError();
     // Ctrl+/: comments the selected lines (the caret's line without a
@@ -171,7 +154,8 @@ public:
     // is not blank is a "--" comment already, takes the comment marks away.
     // Tab with a selection over more than one line, and Shift+Tab, indent
     // and outdent the selected lines by one level. Each is one undo step;
-    // the lines stay selected.
+    // the lines stay selected. Both are the editor's commands
+    // (CodeEditField::ToggleLineComments, ShiftSelectedLines).
     void ToggleComment();
     void IndentSelectedLines(bool indent);
     // Told at the end of every run.
@@ -184,22 +168,22 @@ public:
     // of at most kMaxSQLFileBytes is read; anything else is refused with a
     // message that says why.
     void OpenSQL();
-    static constexpr int64_t kMaxSQLFileBytes = int64_t(200) * 1024 * 1024;
+    static constexpr int64_t kMaxSQLFileBytes = SqlScriptFile::kMaxBytes;
     // True while a script file is being read.
-    bool IsOpeningFile() const {
-        return mOpenThread && mOpenThread->State() != Thread::ThreadStates::NotRunning;
-    }
-    ThreadPtr OpenThread() const { return mOpenThread; }
+    bool IsOpeningFile() const { return mScript->IsOpening(); }
+    ThreadPtr OpenThread() const { return mScript->ReadThread(); }
     // The message for a file that could not be read (with the errno value of
     // a failed read).
     static std::string ReadFailureMessage(const FolderItem& file, Files::ReadStatus status,
-                                          int error);
+                                          int error) {
+        return SqlScriptFile::ReadFailureMessage(file, status, error);
+    }
     // True when the text was written to the file chosen (the dialog
     // suggests the name of the page's script file, when it has one). While
     // a script is read nothing is saved (the status bar says so).
     bool SaveSQL();
     // The file the text was last opened from or saved to (none: invalid).
-    FolderItem ScriptFile() const { return mScriptFile; }
+    FolderItem ScriptFile() const { return mScript->File(); }
     // Makes the file the page's script again, as at a start that brings
     // its tab back: with readText its text is read into the editor as Open
     // SQL reads it, at once up to kReadAtOnceBytes, else on the page's
@@ -207,21 +191,21 @@ public:
     // the status bar); without, only the file is kept (the editor holds a
     // draft of it).
     void ReopenScript(const FolderItem& file, bool readText);
-    static constexpr int64_t kReadAtOnceBytes = int64_t(1) << 20;
+    static constexpr int64_t kReadAtOnceBytes = SqlScriptFile::kReadAtOnceBytes;
     // True when the field holds text other than what was last opened or
     // saved (an empty field holds none).
-    bool HasUnsavedText() const;
+    bool HasUnsavedText() const { return mScript->HasUnsavedText(); }
 
-    // Completion words: the keywords and the schema's names, read at the
-    // schema version given (none: not known). A schema of a few hundred
-    // objects is read before this returns; the rest of a bigger one a slice
-    // at a time from the event loop, completion offering the words read
-    // before until all are in (IsFillingWords).
+    // Completion words (SqlCompletionWords): the keywords and the schema's
+    // names, read at the schema version given (none: not known). A schema
+    // of a few hundred objects is read before this returns; the rest of a
+    // bigger one a slice at a time from the event loop, completion offering
+    // the words read before until all are in (IsFillingWords).
     void PopulateAutocompleteWords(std::optional<int64_t> version = std::nullopt);
     // Reads the words again when the connection is free and the schema has
     // changed since they were read (or they never were).
     void UpdateAutocompleteWords();
-    bool IsFillingWords() const { return mWordFill != nullptr; }
+    bool IsFillingWords() const;
     void AddAutocompleteWord(const std::string& word);
     // The words that begin with the prefix (compared without regard to
     // case), in the list's order.
@@ -229,94 +213,22 @@ public:
     // The whole list, in order.
     std::vector<std::string> AutocompleteWords() const;
     // The schema-aware completion over the names read last.
-    const SqlCompletion& Completion() const { return mCompletion; }
+    const SqlCompletion& Completion() const;
 
     // True while a run of this page goes on.
-    bool IsRunning() const { return mRunning; }
+    bool IsRunning() const { return mRunner->IsRunning(); }
     // The thread of the last run (none before the first).
-    ThreadPtr RunThread() const { return mRunThread; }
+    ThreadPtr RunThread() const { return mRunner->RunThread(); }
     // True while any page's run loads.
-    static bool RunInProgress() { return sRunsInProgress > 0; }
+    static bool RunInProgress() { return SqlRunner::AnyRunning(); }
     Event<void()> RunningChanged;
 
 private:
-    struct Word {
-        std::string key; // the word with its case folded
-        std::string word;
-        bool operator<(const Word& o) const { return key != o.key ? key < o.key : word < o.word; }
-    };
-    class RunGuard;
-
     void CreateControls();
-    // The run itself; false when the page was released meanwhile (nothing
-    // of the page may be touched then).
-    bool Run(SQLRun& run, bool explain);
-    // The status text of the failed statement (its place when known) and
-    // the error mark; prefix is the bytes put before the editor's text.
-    std::string FailureText(const SQLRun& run, size_t prefix);
-    void ClearErrorMark();
-    // The selected lines: the last one left out when the selection ends at
-    // its start.
-    void SelectedLines(int64_t& first, int64_t& last);
-    void SelectLines(int64_t first, int64_t last);
-    void Record(const std::string& outcome, bool failed, int64_t rows);
-    // Loads the cursor's rows into the grid (GridLoader); false when the
-    // page was released or its window closed meanwhile.
-    bool LoadRows(RecordSet& rs, const PageLife::Watch& alive);
-    // Reads the file into the editor; missing: what to do when it is not
-    // there (say nothing: a file gone between the dialog and the read).
-    enum class WhenMissing { Quiet, Report };
-    void ReadSQLFile(const FolderItem& file, WhenMissing missing = WhenMissing::Quiet);
-    void StartReading(const FolderItem& file, WhenMissing missing);
     // The controller's database file, if any.
     FolderItem DatabaseFile() const;
-    bool StopRequested(const PageLife::Watch& alive) const;
-    void ShowNoResult();
-    // Why a command that would act on the connection's unit did nothing.
-    std::string RunInProgressMessage(const std::string& done) const;
 
     DatabaseControllerPtr mDBController;
-    // The text as last opened from or saved to a file, and that file.
-    std::string mSavedText;
-    FolderItem mScriptFile;
-    // How the script last opened ends its lines (LF for a new one) and
-    // whether it began with a byte-order mark: saving keeps both.
-    std::string mScriptLineEnd = "\n";
-    bool mScriptHasBOM = false;
-    std::set<Word> mAutocompleteWords;
-    SqlCompletion mCompletion;
-    // The words being read, and the timer that reads the next slice.
-    struct WordFill;
-    std::unique_ptr<WordFill> mWordFill;
-    std::shared_ptr<Timer> mWordFillTimer;
-    // Reads the words of up to count more objects, stopping at the deadline;
-    // True when all are read (they are in use then).
-    bool FillWords(size_t count, std::chrono::steady_clock::time_point deadline);
-    // The schema version the names were read at; none before.
-    std::optional<int64_t> mWordsSchemaVersion;
-    bool mRunning = false;
-    // The window the page stood in when its run began, if any.
-    std::weak_ptr<Object> mRunWindow;
-    bool mRunHadWindow = false;
-    ThreadPtr mRunThread;
-    // The sort of the result's rows, and by what it sorts them.
-    ThreadPtr mSortThread;
-    int mSortColumn = -1;
-    int mSortDirection = 0;
-    void StopSort();
-    ThreadPtr mOpenThread;
-    // What the run covers: its LF-ended text (the editor's, lone CRs made
-    // LF, so byte offsets stay those of the editor's UTF-8 text) and the
-    // byte range of it that runs.
-    std::string mRunText;
-    SqlScript::Range mRunBytes;
-    CharRange mRunChars;
-    CharRange mErrorChars;
-    int64_t mRunStartedAt = 0;
-    std::chrono::steady_clock::time_point mRunClock;
-    // Clears the mark of the part that ran.
-    std::shared_ptr<Timer> mRunMarkTimer;
-    static int sRunsInProgress;
 
     // The window of Explain Query Plan, once it was asked for.
     std::shared_ptr<QueryPlanWindow> mQueryPlanWindow;
@@ -328,5 +240,12 @@ private:
     std::shared_ptr<ScrollBar> mVerticalScroller;
     std::shared_ptr<ScrollBar> mHorizontalScroller;
     std::shared_ptr<Timer> mSetFocusTimer;
+
+    // The page's units (made with the controls they act on).
+    std::unique_ptr<SqlResultGrid> mResults;
+    std::unique_ptr<SqlErrorMark> mErrorMark;
+    std::unique_ptr<SqlRunner> mRunner;
+    std::unique_ptr<SqlCompletionWords> mWords;
+    std::unique_ptr<SqlScriptFile> mScript;
 };
 using SQLEditorScreenPtr = std::shared_ptr<SQLEditorScreen>;

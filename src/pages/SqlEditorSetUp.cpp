@@ -5,7 +5,39 @@
 #include "platform/gui/Layout.h"
 #include "prefs/PreferencesModule.h"
 
+#include <memory>
+#include <vector>
+
 namespace SqlEditorSetUp {
+
+namespace {
+
+// What of a field's role the preferences keep as Apply set it: whether it
+// shows tabs at all (a stored statement's has none) and offers completion.
+struct Kept {
+    bool tabs = true;
+    bool completion = false;
+};
+
+// Every field Apply set up, for ReapplyPreferences; those gone are dropped
+// as the list is walked.
+std::vector<std::pair<std::weak_ptr<Object>, Kept>>& Fields() {
+    static std::vector<std::pair<std::weak_ptr<Object>, Kept>> fields;
+    return fields;
+}
+
+void ApplyPreferences(CodeEditField& field, const Kept& kept) {
+    const std::string font = PreferencesModule::EditorFontName();
+    field.SetTextFont(font.empty() ? "System" : font);
+    field.SetTextSize(PreferencesModule::EditorFontSize());
+    if (kept.tabs)
+        field.SetTabWidth(PreferencesModule::EditorTabWidth());
+    field.SetDisplayLineNumbers(PreferencesModule::EditorLineNumbers());
+    field.Options().AutocompleteAfterDot =
+        kept.completion && PreferencesModule::AutocompleteAfterDot();
+}
+
+} // namespace
 
 Role ScriptEditor() {
     Role role;
@@ -32,11 +64,12 @@ void Apply(CodeEditField& field, const Role& role) {
     // A tab four columns wide, with four columns of spaces a level of
     // indentation, as in the scripts people write elsewhere.
     field.SetTabWidth(role.tabWidth);
-    field.SetTextSize(0);
     field.SetTextHeight(0);
     field.Options().EnableAutocomplete = role.completion;
-    field.Options().AutocompleteAfterDot =
-        role.completion && PreferencesModule::AutocompleteAfterDot();
+    const Kept kept{role.tabWidth > 0, role.completion};
+    if (std::weak_ptr<Object> self = field.weak_from_this(); !self.expired())
+        Fields().emplace_back(self, kept);
+    ApplyPreferences(field, kept);
     field.Options().HighlightMatchingBracketsMode = role.bracketMode;
     field.SetBracketHighlightColor(role.bracketColor);
     if (!role.editable)
@@ -44,6 +77,16 @@ void Apply(CodeEditField& field, const Role& role) {
                               {"AllowFocusRing", Layout::Bool(false)},
                               {"AllowTabs", Layout::Bool(false)},
                               {"DoubleBuffer", Layout::Bool(false)}});
+}
+
+void ReapplyPreferences() {
+    auto& fields = Fields();
+    std::erase_if(fields, [](const std::pair<std::weak_ptr<Object>, Kept>& entry) {
+        auto field = std::dynamic_pointer_cast<CodeEditField>(entry.first.lock());
+        if (field)
+            ApplyPreferences(*field, entry.second);
+        return !field;
+    });
 }
 
 } // namespace SqlEditorSetUp

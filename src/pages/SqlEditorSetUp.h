@@ -36,4 +36,10 @@ Role StoredStatement();
 
 void Apply(CodeEditField& field, const Role& role);
 
+// Apply also sets the editor preferences (PreferencesModule: font, size,
+// tab width, line numbers, completion after a dot); ReapplyPreferences sets
+// them again on every field Apply set up that is still open, so that a
+// change in the Preferences window shows at once.
+void ReapplyPreferences();
+
 } // namespace SqlEditorSetUp

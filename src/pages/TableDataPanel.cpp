@@ -17,6 +17,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ TableDataPanel::TableDataPanel(TableDetailsScreen& page, TabPanel& tabs, int pan
     mLimitRowsCheck->Action = [this] { LimitRowsCheck_Action(*mLimitRowsCheck); };
 
     mRowLimitField = Place<TextField>(tabs, panel, "RowLimitField", {105, 39, 46, 22}, "LT");
-    mRowLimitField->SetText("50");
+    mRowLimitField->SetText(std::to_string(PreferencesModule::DefaultRowLimit()));
 
     mStaticText1 = Place<Label>(tabs, panel, "StaticText1", {163, 39, 44, 20}, "LT");
     mStaticText1->SetText("rows");

@@ -3,6 +3,8 @@
 #include "platform/Text.h"
 #include "prefs/XMLDictionary.h"
 
+#include <optional>
+
 namespace PreferencesModule {
 
 DictionaryPtr Prefs::mPreferences = Dictionary::Create();
@@ -10,34 +12,70 @@ FolderItem Prefs::mPreferencesFile;
 bool Prefs::mFileUnreadable = false;
 std::shared_ptr<Prefs> AppPrefs;
 
-bool AutoCommit() {
+namespace {
+
+// A preference's value, or none while there are no preferences or it is
+// unset.
+std::optional<Variant> Stored(const std::string& name) {
     if (!AppPrefs)
-        return true;
+        return std::nullopt;
     try {
-        return AppPrefs->Get("AutoCommit").BooleanValue();
+        return AppPrefs->Get(name);
     } catch (const PreferenceNotFoundException&) {
-        return true;
+        return std::nullopt;
     }
+}
+
+bool Flag(const std::string& name, bool unset) {
+    std::optional<Variant> value = Stored(name);
+    return value ? value->BooleanValue() : unset;
+}
+
+int64_t Number(const std::string& name, int64_t unset, int64_t low, int64_t high) {
+    std::optional<Variant> value = Stored(name);
+    if (!value)
+        return unset;
+    const int64_t n = value->Int64Value();
+    return n < low || n > high ? unset : n;
+}
+
+} // namespace
+
+bool AutoCommit() {
+    return Flag("AutoCommit", true);
 }
 
 bool EnforceForeignKeys() {
-    if (!AppPrefs)
-        return true;
-    try {
-        return AppPrefs->Get("EnforceForeignKeys").BooleanValue();
-    } catch (const PreferenceNotFoundException&) {
-        return true;
-    }
+    return Flag("EnforceForeignKeys", true);
 }
 
 bool AutocompleteAfterDot() {
-    if (!AppPrefs)
-        return true;
-    try {
-        return AppPrefs->Get("AutocompleteAfterDot").BooleanValue();
-    } catch (const PreferenceNotFoundException&) {
-        return true;
-    }
+    return Flag("AutocompleteAfterDot", true);
+}
+
+int64_t DefaultRowLimit() {
+    return Number("DefaultRowLimit", 50, 1, 1000000000);
+}
+
+std::string EditorFontName() {
+    std::optional<Variant> value = Stored("EditorFontName");
+    return value ? value->StringValue() : std::string();
+}
+
+int64_t EditorFontSize() {
+    return Number("EditorFontSize", 0, 0, 72);
+}
+
+int64_t EditorTabWidth() {
+    return Number("EditorTabWidth", 4, 1, 16);
+}
+
+bool EditorLineNumbers() {
+    return Flag("EditorLineNumbers", true);
+}
+
+bool CheckForUpdatesAtStart() {
+    return Flag("CheckForUpdatesAtStart", true);
 }
 
 PreferenceNotFoundException::PreferenceNotFoundException(const std::string& name)

@@ -101,4 +101,16 @@ bool EnforceForeignKeys();
 // is unset.
 bool AutocompleteAfterDot();
 
+// The preferences the Preferences window sets beside those above, each with
+// the default it has while unset: "DefaultRowLimit" (the table page's row
+// limit, 50), "EditorFontName" ("" is the system's font) and
+// "EditorFontSize" (0 is the system's size), "EditorTabWidth" (4, from 1 to
+// 16), "EditorLineNumbers" (on) and "CheckForUpdatesAtStart" (on).
+int64_t DefaultRowLimit();
+std::string EditorFontName();
+int64_t EditorFontSize();
+int64_t EditorTabWidth();
+bool EditorLineNumbers();
+bool CheckForUpdatesAtStart();
+
 } // namespace PreferencesModule

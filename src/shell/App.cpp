@@ -6,9 +6,11 @@
 #include "app/FileTypes.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "dialogs/PreferencesWindow.h"
 #include "help/AboutWindow.h"
 #include "help/SqliteHelpWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
@@ -100,6 +102,7 @@ std::shared_ptr<App> App::Create() {
     App* a = app.get();
     a->BindMenuHandler("FileCheckforUpdates", [a] { return a->_FileCheckforUpdates_Action(); });
     a->BindMenuHandler("FileNewDatabase", [a] { return a->_FileNewDatabase_Action(); });
+    a->BindMenuHandler("EditPreferences", [a] { return a->_EditPreferences_Action(); });
     a->BindMenuHandler("FileOpen", [a] { return a->_FileOpen_Action(); });
     a->BindMenuHandler("HelpAboutTarnwick", [a] { return a->_HelpAboutTarnwick_Action(); });
     a->BindMenuHandler("HelpSQLiteSQLReference",
@@ -170,7 +173,8 @@ void App::Event_Open() {
     // What an installer download of an earlier run left in the temporary
     // folder.
     UpdaterWindow::RemoveStaleDownloadFolders();
-    CheckForUpdates(true);
+    if (PreferencesModule::CheckForUpdatesAtStart())
+        CheckForUpdates(true);
 }
 
 void App::Event_NewDocument() {
@@ -309,6 +313,22 @@ void App::ShowSQLiteReference(const std::string&) {
     // The reference window keeps its own page; it shows the project's home
     // page when it is new.
     SqliteHelpWindow::Instance()->Show();
+}
+
+bool App::_EditPreferences_Action() {
+    Window* front = nullptr;
+    for (Window* w : Window::WindowList())
+        if (w->IsVisible() && !front)
+            front = w;
+    PreferencesWindow::Show(front, [] { PreferencesApplied(); });
+    return true;
+}
+
+void App::PreferencesApplied() {
+    SqlEditorSetUp::ReapplyPreferences();
+    for (Window* w : Window::WindowList())
+        if (auto* database = dynamic_cast<DatabaseWindow*>(w))
+            database->PreferencesChanged();
 }
 
 bool App::_FileCheckforUpdates_Action() {

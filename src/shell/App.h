@@ -70,6 +70,10 @@ public:
     void Event_OpenDocument(const FolderItem& file) override;
     bool Event_UnhandledException(std::exception_ptr error) override;
 
+    virtual bool _EditPreferences_Action();
+    // What the Preferences window's OK brings: every open editor and
+    // database window takes the preferences at once.
+    static void PreferencesApplied();
     virtual bool _FileCheckforUpdates_Action();
     virtual bool _FileNewDatabase_Action();
     virtual bool _FileOpen_Action();

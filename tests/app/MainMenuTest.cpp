@@ -53,6 +53,8 @@ const Expected kItems[] = {
     {"EditMenu", "EditFindNext", "Find &Next", "F3", true, "MenuItem"},
     {"EditMenu", "EditFindPrevious", "Find Pre&vious", "Shift+F3", true, "MenuItem"},
     {"EditMenu", "EditReplace", "&Replace...", "Ctrl+H", true, "MenuItem"},
+    {"EditMenu", "UntitledMenu3", "-", "", true, "MenuItem"},
+    {"EditMenu", "EditPreferences", "Pr&eferences...", "Ctrl+,", true, "MenuItem"},
     {"", "DatabaseMenu", "&Database", "", true, "MenuItem"},
     {"DatabaseMenu", "TablesOpenTableDetails", "&Show Details", "Ctrl+Shift+O", false, "MenuItem"},
     {"DatabaseMenu", "TablesAddTable", "&Add Table...", "", true, "MenuItem"},
@@ -166,8 +168,8 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 67u);
-    EXPECT_EQ(separators, 13u);
+    EXPECT_EQ(entries, 69u);
+    EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
         MenuItemPtr menu = bar->FindItem(parent);

@@ -499,7 +499,7 @@ TEST_F(MainWindowTest, TheEditMenuServesTheTablePagesLimitBox) {
     auto enabled = [&] {
         std::vector<std::string> names;
         for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu"))
-            if (e.enabled && !e.separator)
+            if (e.enabled && !e.separator && e.name != "EditPreferences")
                 names.push_back(e.name);
         return names;
     };

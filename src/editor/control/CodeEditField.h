@@ -386,6 +386,11 @@ public:
     void IndentLines(int64_t firstLine, int64_t lastLine, bool indent) {
         mEditing->IndentLines(firstLine, lastLine, indent);
     }
+    // The commands on the selected lines (EditorEditing.h): the lines the
+    // selection covers, line comments on or off, one level more or less.
+    EditorEditing::LineRange SelectedLineRange() { return mEditing->SelectedLineRange(); }
+    void ToggleLineComments(const std::string& mark) { mEditing->ToggleLineComments(mark); }
+    void ShiftSelectedLines(bool indent) { mEditing->ShiftSelectedLines(indent); }
     void ReindentText() { ReindentText(0, LineCount() - 1); }
     void ReindentText(int64_t firstLine, int64_t lastLine) {
         mEditing->ReindentText(firstLine, lastLine);

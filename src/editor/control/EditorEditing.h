@@ -114,6 +114,29 @@ public:
     int64_t BlockStartOf(int64_t line);
     int64_t ActualIndent(const TextLinePtr& line);
 
+    // ---- Commands on the selected lines (EditorEditingLines.cpp). The
+    // selected lines run from the selection's first line to its last, that
+    // one left out when a selection over several lines ends at its start
+    // (without a selection: the caret's line). Each command is one undo step
+    // of its own, apart from the typing around it; a read-only editor
+    // changes nothing.
+    struct LineRange {
+        int64_t first = 0;
+        int64_t last = 0;
+    };
+    LineRange SelectedLineRange();
+    // Puts mark and a space before the text of each selected line that has
+    // text, or, when every such line's text begins with mark already, takes
+    // mark (and one space after it) away; lines of blanks stay as they are.
+    // With a selection, or over more than one line, the lines are selected
+    // whole afterwards (the last one's line end with them); else the caret
+    // keeps its place in its line's text.
+    void ToggleLineComments(const std::string& mark);
+    // Indents (or outdents) the selected lines by one level (IndentLines).
+    // With a selection the lines are selected whole afterwards (as above);
+    // without, the caret keeps its place in its line's text.
+    void ShiftSelectedLines(bool indent);
+
     // ---- Brackets, folding, Find, selection by clicks, the clipboard
     // (EditorEditingBlocks.cpp).
     // The partner of the opening (closing) bracket at offset, nesting

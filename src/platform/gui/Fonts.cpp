@@ -106,4 +106,12 @@ int PixelSize(const std::string& name, double points) {
         return Text::EqualsIgnoreCase(name, "SmallSystem") ? 11 : 12;
     return std::max(1, int(std::lround(points * 96.0 / 72.0)));
 }
+std::vector<std::string> Families() {
+    std::vector<std::string> out;
+    for (const QString& family : QFontDatabase::families())
+        if (!QFontDatabase::isPrivateFamily(family))
+            out.push_back(QtSupport::FromQ(family));
+    return out;
+}
+
 } // namespace Fonts

@@ -6,6 +6,7 @@
 // the font folder (ORVANE_TEST_FONT_DIR, as the test runner does) or when
 // SetTestMode turned it on; it is settled before the first text is drawn.
 #include <string>
+#include <vector>
 
 namespace Fonts {
 // The font name that stands for the monospace face (the editor's): DejaVu
@@ -28,6 +29,9 @@ std::string MonospaceFamily();
 // The family behind a font name as the program spells it: "System",
 // "SmallSystem" and "" mean the default family, kMonospace the monospace one.
 std::string ResolveFamily(const std::string& name);
+// The font families the desktop has, sorted, for a choice of the editor's
+// font. Needs the application object.
+std::vector<std::string> Families();
 // The pixel size for a text size in points (96 dots per inch); 0 gives the
 // default size of the named font.
 int PixelSize(const std::string& name, double points);

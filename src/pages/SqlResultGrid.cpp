@@ -1,0 +1,113 @@
+#include "pages/SqlResultGrid.h"
+
+#include "pages/GridLoader.h"
+#include "pages/ListboxBase.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+// How often a long load writes its row count to the status bar.
+constexpr auto kLoadingStatusInterval = std::chrono::milliseconds(100);
+
+const char* const kResultCopy = "Copy";
+const char* const kResultCopyWithHeaders = "Copy with Headers";
+} // namespace
+
+void SqlResultGrid::Clear() {
+    StopSort();
+    mGrid.Clear();
+}
+
+bool SqlResultGrid::Load(RecordSet& rows, const std::function<bool(int64_t count)>& stop) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastStatus = Clock::now();
+    // A new result starts in its own order.
+    mSortColumn = -1;
+    mSortDirection = 0;
+    mGrid.SetSortMark(-1, 0);
+    GridLoader::Settings settings;
+    settings.replaceRows = true;
+    settings.resetColumnWidths = true;
+    // Each row's place in the result, for going back to it after a sort.
+    settings.tagRowsByPlace = true;
+    settings.Stop = stop;
+    settings.Progress = [&](int64_t count) {
+        if (!mStatus)
+            return;
+        Clock::time_point now = Clock::now();
+        if (count == 1024 || now - lastStatus >= kLoadingStatusInterval) {
+            lastStatus = now;
+            mStatus->SetText("Loading\u2026 " + std::to_string(count) + " rows");
+        }
+    };
+    return GridLoader::Load(mGrid, rows, settings);
+}
+
+void SqlResultGrid::ShowNoResult() {
+    mGrid.DeleteAllRows();
+    mGrid.SetColumnCount(1);
+    mGrid.SetHeading(0, "n/a");
+}
+
+int64_t SqlResultGrid::RowCount() const {
+    return mGrid.RowCount();
+}
+
+void SqlResultGrid::StopSort() {
+    if (mSortThread) {
+        mSortThread->Kill();
+        mSortThread.reset();
+    }
+}
+
+void SqlResultGrid::HeadingClick(int column) {
+    if (column < 0 || column >= mGrid.ColumnCount() || mGrid.RowCount() == 0)
+        return;
+    // Ascending, descending, then the order the statement gave.
+    int direction = 1;
+    if (column == mSortColumn)
+        direction = mSortDirection > 0 ? -1 : mSortDirection < 0 ? 0 : 1;
+    StopSort();
+    mSortColumn = direction != 0 ? column : -1;
+    mSortDirection = direction;
+    mGrid.SetSortMark(mSortColumn, direction);
+    if (mStatus)
+        mStatus->SetText("Sorting\u2026");
+    // The rows are sorted without running the statement again, on a thread
+    // of the page, so the window answers meanwhile; a run or the page's
+    // end stops it first.
+    mSortThread = std::make_shared<Thread>();
+    mSortThread->RunEvent = [this, column, direction] {
+        ListboxBase& list = mGrid;
+        // Both steps yield; the list takes the new order in one cheap step.
+        const std::vector<int64_t> order = list.SortOrder(column, direction);
+        list.ReorderRowsYielding(order);
+        if (mStatus) {
+            const int64_t rows = list.RowCount();
+            mStatus->SetText(std::to_string(rows) + (rows == 1 ? " row" : " rows") + " found");
+        }
+    };
+    mSortThread->Run();
+}
+
+bool SqlResultGrid::ConstructContextualMenu(const MenuItemPtr& base) {
+    const bool selection = !mGrid.SelectedRows().empty();
+    for (const char* text : {kResultCopy, kResultCopyWithHeaders}) {
+        MenuItemPtr item = MenuItem::Create(text);
+        item->Enabled = selection;
+        base->Append(item);
+    }
+    return true;
+}
+
+bool SqlResultGrid::ContextualMenuAction(const MenuItemPtr& item) {
+    if (!item || !item->Enabled)
+        return false;
+    if (item->Text == kResultCopy)
+        mGrid._EditCopy_Action();
+    else if (item->Text == kResultCopyWithHeaders)
+        mGrid.CopySelection(true);
+    return false;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// SqlResultGrid: what the SQL page's result grid does with the rows of a
+// run. A result's rows load into it whole (GridLoader, each row tagged with
+// its place), with "Loading… N rows" in the status bar; a run without
+// result shows "n/a". A heading click sorts the rows the grid holds by its
+// column (ascending, descending, then the statement's order) on a thread of
+// its own, without running the statement again; a new result or a run
+// stops the sort. A right click on the (read-only) results offers Copy and
+// Copy with Headers for the selected cells.
+//
+// The page makes and lays out the grid and binds its events; this unit acts
+// on it. Other views of a run's result (more tabs beside the grid) stand
+// beside it in the page, each with a unit of its own.
+#include "platform/StatusTextSink.h"
+#include "platform/Thread.h"
+#include "platform/gui/MenuItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ListboxBase;
+class RecordSet;
+
+class SqlResultGrid {
+public:
+    // status: the page's status sink (set after the page is made).
+    SqlResultGrid(ListboxBase& grid, const std::shared_ptr<StatusTextSink>& status)
+        : mGrid(grid), mStatus(status) {}
+    ~SqlResultGrid() { StopSort(); }
+    SqlResultGrid(const SqlResultGrid&) = delete;
+    SqlResultGrid& operator=(const SqlResultGrid&) = delete;
+
+    // A run begins: no sort goes on and no rows are shown.
+    void Clear();
+    // Loads the cursor's rows, the result in its own order; stop is asked
+    // before each row with the count loaded so far (true ends the load,
+    // which then gives false).
+    bool Load(RecordSet& rows, const std::function<bool(int64_t count)>& stop);
+    void ShowNoResult();
+    int64_t RowCount() const;
+
+    void HeadingClick(int column);
+    bool IsSorting() const {
+        return mSortThread && mSortThread->State() != Thread::ThreadStates::NotRunning;
+    }
+    void StopSort();
+
+    bool ConstructContextualMenu(const MenuItemPtr& base);
+    bool ContextualMenuAction(const MenuItemPtr& item);
+
+private:
+    ListboxBase& mGrid;
+    const std::shared_ptr<StatusTextSink>& mStatus;
+    // The sort of the result's rows, and by what it sorts them.
+    ThreadPtr mSortThread;
+    int mSortColumn = -1;
+    int mSortDirection = 0;
+};

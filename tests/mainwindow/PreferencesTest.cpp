@@ -1,0 +1,163 @@
+// The Preferences window: what it shows, what OK keeps in the preferences
+// file, and that every open window takes the change at once.
+#include "MainWindowFixture.h"
+
+#include "dialogs/PreferencesWindow.h"
+#include "editor/control/CodeEditField.h"
+#include "pages/SQLEditorScreen.h"
+
+namespace {
+
+class PreferencesTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        mPages->RealSQLEditorPages = true;
+        // The preferences file of the test's per-user folder.
+        PreferencesModule::AppPrefs->Load("Orvane");
+    }
+    void TearDown() override {
+        Window::SetModalHandlerForTesting(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // Opens Edit > Preferences... over the window and lets the test work
+    // the window while it is up.
+    void WithPreferences(Window& w, const std::function<void(PreferencesWindow&)>& act,
+                         bool byKey = false) {
+        bool shown = false;
+        Window::SetModalHandlerForTesting([&](Window& modal) {
+            auto* prefs = dynamic_cast<PreferencesWindow*>(&modal);
+            ASSERT_TRUE(prefs);
+            shown = true;
+            modal.Show();
+            act(*prefs);
+        });
+        if (byKey)
+            GuiTest::PressKeys(w, "Ctrl+,");
+        else
+            EXPECT_TRUE(GuiTest::ChooseMenuItem(w, "EditMenu", "EditPreferences"));
+        EXPECT_TRUE(shown);
+        Window::SetModalHandlerForTesting(nullptr);
+    }
+
+    static std::shared_ptr<SQLEditorScreen> Editor(MainWindow& w) {
+        return std::dynamic_pointer_cast<SQLEditorScreen>(w.Tabs()->Screen(w.Tabs()->value()));
+    }
+
+    std::string PrefsFileText() const {
+        std::string text;
+        Files::ReadAll(PreferencesModule::Prefs::PreferencesFile(), text);
+        return text;
+    }
+};
+
+TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
+    auto first = Opened(MusicDatabase("a.db"));
+    auto second = Opened(MusicDatabase("b.db"));
+    first->AddSQLEditorTab();
+    second->AddSQLEditorTab();
+    GuiTest::ProcessEvents();
+    ASSERT_TRUE(Editor(*first) && Editor(*second));
+    EXPECT_TRUE(Editor(*first)->SQLField()->DisplayLineNumbers());
+    EXPECT_EQ(Editor(*first)->SQLField()->TabWidth(), 4);
+
+    WithPreferences(*first, [&](PreferencesWindow& p) {
+        // The defaults while nothing is set.
+        EXPECT_EQ(p.Title(), "Preferences");
+        EXPECT_TRUE(p.AutoCommitCheck()->Value());
+        EXPECT_TRUE(p.ForeignKeysCheck()->Value());
+        EXPECT_EQ(p.RowLimitField()->Text(), "50");
+        EXPECT_EQ(p.FontMenu()->Text(), "(Default)");
+        EXPECT_EQ(p.FontSizeField()->Text(), "0");
+        EXPECT_EQ(p.TabWidthField()->Text(), "4");
+        EXPECT_TRUE(p.LineNumbersCheck()->Value());
+        EXPECT_TRUE(p.CompleteAfterDotCheck()->Value());
+        EXPECT_TRUE(p.UpdatesCheck()->Value());
+        for (CheckBox* check : {p.AutoCommitCheck().get(), p.ForeignKeysCheck().get(),
+                                p.LineNumbersCheck().get(), p.UpdatesCheck().get()})
+            check->SetValue(false);
+        p.RowLimitField()->SetText("200");
+        p.FontSizeField()->SetText("14");
+        p.TabWidthField()->SetText("8");
+        GuiTest::Click(*p.OKButton());
+        EXPECT_FALSE(p.IsOpen());
+    });
+    EXPECT_TRUE(Messages().empty());
+    using namespace PreferencesModule;
+    EXPECT_FALSE(AutoCommit());
+    EXPECT_FALSE(EnforceForeignKeys());
+    EXPECT_EQ(DefaultRowLimit(), 200);
+    EXPECT_EQ(EditorFontSize(), 14);
+    EXPECT_EQ(EditorTabWidth(), 8);
+    EXPECT_FALSE(EditorLineNumbers());
+    EXPECT_FALSE(CheckForUpdatesAtStart());
+    // Kept in the file at once, under the names the program reads.
+    const std::string file = PrefsFileText();
+    for (const char* key : {"AutoCommit", "EnforceForeignKeys", "DefaultRowLimit", "EditorFontSize",
+                            "EditorTabWidth", "EditorLineNumbers", "CheckForUpdatesAtStart"})
+        EXPECT_NE(file.find(key), std::string::npos) << key;
+    // Both windows' editors and connections follow.
+    for (MainWindow* w : {first.get(), second.get()}) {
+        SCOPED_TRACE(w->Title());
+        EXPECT_FALSE(Editor(*w)->SQLField()->DisplayLineNumbers());
+        EXPECT_EQ(Editor(*w)->SQLField()->TabWidth(), 8);
+        EXPECT_EQ(Editor(*w)->SQLField()->TextSize(), 14);
+        std::optional<Variant> fk = w->DBController()->FirstValue("PRAGMA foreign_keys");
+        ASSERT_TRUE(fk);
+        EXPECT_EQ(fk->Int64Value(), 0);
+    }
+}
+
+TEST_F(PreferencesTest, ANumberOutOfRangeIsRefusedAndCancelChangesNothing) {
+    auto w = Opened(MusicDatabase());
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        {"rows", "0", "The number of rows must be a whole number from 1 to 1000000000."},
+        {"rows", "12x", "The number of rows must be a whole number from 1 to 1000000000."},
+        {"size", "73", "The font size must be a whole number from 0 to 72."},
+        {"tab", "-1", "The tab width must be a whole number from 1 to 16."},
+        {"tab", "", "The tab width must be a whole number from 1 to 16."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.typed + "'");
+        MessageBox::BeginScript();
+        WithPreferences(*w, [&](PreferencesWindow& p) {
+            p.AutoCommitCheck()->SetValue(false);
+            TextField& field = std::string(c.field) == "rows"   ? *p.RowLimitField()
+                               : std::string(c.field) == "size" ? *p.FontSizeField()
+                                                                : *p.TabWidthField();
+            field.SetText(c.typed);
+            GuiTest::Click(*p.OKButton());
+            EXPECT_TRUE(p.IsOpen());
+            GuiTest::Click(*p.CancelButton());
+            EXPECT_FALSE(p.IsOpen());
+        });
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(PreferencesModule::AutoCommit());
+    }
+    EXPECT_EQ(PrefsFileText().find("DefaultRowLimit"), std::string::npos);
+}
+
+TEST_F(PreferencesTest, CtrlCommaOpensItOnEveryWindowTheStartUpWindowToo) {
+    auto w = Opened(MusicDatabase());
+    mApp->ShowStartupWindow();
+    for (Window* window :
+         {static_cast<Window*>(w.get()), static_cast<Window*>(mApp->mStartupWindow.get())}) {
+        SCOPED_TRACE(window->Title());
+        bool opened = false;
+        WithPreferences(
+            *window,
+            [&](PreferencesWindow& p) {
+                opened = true;
+                GuiTest::Click(*p.CancelButton());
+            },
+            true);
+        EXPECT_TRUE(opened);
+    }
+}
+
+} // namespace
