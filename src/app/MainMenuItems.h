@@ -84,6 +84,7 @@ ORV_ENTRY(ToolsMenu, MenuItem, DatabaseIntegrityCheck, "Integrity Check...", "",
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseForeignKeyCheck, "Foreign Key Check...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseAnalyze, "&Analyze...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, ToolsRecoverFile, "&Recover into a New File...", "", true)
+ORV_ENTRY(ToolsMenu, MenuItem, ToolsCompareWithDatabase, "Compare with Database...", "", true)
 
 ORV_MENU(WindowMenu, "&Window")
 ORV_ENTRY(WindowMenu, MenuItem, WindowMinimize, "Minimize", "", true)

@@ -3,6 +3,7 @@
 #include "db/CsvImporter.h"
 #include "db/DBIndex.h"
 #include "db/DataExport.h"
+#include "db/DatabaseCompare.h"
 #include "db/GlobalHelpers.h"
 #include "db/PragmaSettings.h"
 #include "db/SQLRun.h"
@@ -592,6 +593,89 @@ TableRebuild::Outcome DatabaseController::ChangeTable(const TableDefinition& bef
         return outcome;
     }
     return TableRebuild::Apply(db, before, after);
+}
+
+DatabaseCompare::Comparison
+DatabaseController::CompareWith(const FolderItem& other,
+                                const std::function<bool(int64_t, int64_t)>& progress) {
+    DatabaseCompare::Comparison none;
+    if (!SQLiteDB() || !IsConnected()) {
+        none.Error = "The database is not open";
+        return none;
+    }
+    return DatabaseCompare::Compare(DatabaseFile(), other, progress);
+}
+
+namespace {
+int64_t ForeignKeyProblems(SQLiteDatabase& db) {
+    auto rows = db.SQLSelectOne("SELECT count(*) FROM pragma_foreign_key_check");
+    int64_t n = rows && !rows->IsEOF() ? rows->RowInt64(1) : -1;
+    if (rows)
+        rows->Close();
+    return n;
+}
+} // namespace
+
+bool DatabaseController::ApplyStatements(const std::vector<std::string>& statements,
+                                         std::string& error, const HoldingPtr& holder) {
+    SQLiteDatabase& db = Require(SQLiteDB());
+    if (mHeld && !holder) {
+        error = BusyMessage();
+        return false;
+    }
+    const bool enforced = PragmaValue("foreign_keys").value_or(Variant(0)).Int64Value() == 1;
+    if (enforced && db.InTransaction()) {
+        error = "Commit or roll back the pending changes first: the changes run with foreign "
+                "keys switched off, which needs no open transaction";
+        return false;
+    }
+    const int64_t problemsBefore = enforced ? ForeignKeyProblems(db) : 0;
+    if (enforced)
+        db.SQLExecuteOne("PRAGMA foreign_keys = OFF");
+    bool ok = true;
+    {
+        Unit unit(*this);
+        if (!unit.IsActive()) {
+            error = "The changes cannot begin: " + ErrorReason();
+            ok = false;
+        }
+        try {
+            for (size_t i = 0; ok && i < statements.size(); ++i) {
+                if (!db.SQLExecuteOne(statements[i])) {
+                    error = "Statement " + std::to_string(i + 1) + " failed: " + ErrorReason() +
+                            "\n" + statements[i].substr(0, 300);
+                    ok = false;
+                }
+                Cooperative::YieldPoint();
+            }
+        } catch (...) {
+            // A stopped thread leaves nothing of the work behind.
+            unit.Undo();
+            if (enforced)
+                db.SQLExecuteOne("PRAGMA foreign_keys = ON");
+            throw;
+        }
+        if (ok && enforced && ForeignKeyProblems(db) > problemsBefore) {
+            error = "The changes break foreign keys (PRAGMA foreign_key_check lists them): "
+                    "nothing was changed";
+            ok = false;
+        }
+        if (ok)
+            unit.Keep();
+        else
+            unit.Undo();
+    }
+    if (enforced) {
+        if (ok) {
+            db.Commit();
+            if (db.Error()) {
+                error = CommitFailureMessage();
+                ok = false;
+            }
+        }
+        db.SQLExecuteOne("PRAGMA foreign_keys = ON");
+    }
+    return ok;
 }
 
 DatabaseController::Unit::Unit(DatabaseController& controller)

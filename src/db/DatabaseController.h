@@ -65,6 +65,9 @@ namespace TableRebuild {
 struct Plan;
 struct Outcome;
 } // namespace TableRebuild
+namespace DatabaseCompare {
+struct Comparison;
+}
 
 class DatabaseController {
 public:
@@ -222,6 +225,20 @@ public:
     TableRebuild::Plan PlanTableChange(const TableDefinition& before, const TableDefinition& after);
     // Refused (with BusyMessage) while the connection is held.
     TableRebuild::Outcome ChangeTable(const TableDefinition& before, const TableDefinition& after);
+
+    // ---- comparing this file with another one (DatabaseCompare; the
+    // comparison has a connection of its own and never uses this one)
+    DatabaseCompare::Comparison CompareWith(const FolderItem& other,
+                                            const std::function<bool(int64_t, int64_t)>& progress);
+    // Runs a script's statements (DatabaseCompare::Script) on this file as
+    // one unit: foreign key enforcement is switched off around it, as the
+    // rebuild does, so with enforcement on it needs no pending changes and
+    // commits, after PRAGMA foreign_key_check finds nothing new; otherwise
+    // it leaves the commit to the caller. Refused while the connection is
+    // held by someone else than holder. False, with error, when a
+    // statement fails: then nothing of it stays.
+    bool ApplyStatements(const std::vector<std::string>& statements, std::string& error,
+                         const HoldingPtr& holder = nullptr);
 
     // ---- foreign keys and the settings users change (none, or a Result
     // with its message, without an open connection)

@@ -37,7 +37,7 @@ std::optional<int64_t> PrefsWholeNumber(const std::string& typed, int64_t low, i
 
 } // namespace
 
-void PreferencesWindow::Show(Window* parent, const std::function<void()>& applied) {
+void PreferencesWindow::Open(Window* parent, const std::function<void()>& applied) {
     auto window = Window::New<PreferencesWindow>();
     window->Applied = applied;
     window->ShowPreferences();

@@ -27,9 +27,9 @@ public:
     PreferencesWindow() : Window(Kind::Modal) {}
     const char* ClassName() const override { return "PreferencesWindow"; }
 
-    // Shows the window modally (over the parent when there is one) and
+    // Makes the window and shows it modally (over the parent when there is one) and
     // returns once it has closed; applied tells the open windows.
-    static void Show(Window* parent, const std::function<void()>& applied);
+    static void Open(Window* parent, const std::function<void()>& applied);
 
     void Layout() override;
     void CreateControls() override;

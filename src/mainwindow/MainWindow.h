@@ -129,6 +129,9 @@ public:
     virtual bool _ToolsRecoverFile_Action();
     virtual bool _DatabaseIntegrityCheck_Action();
     virtual bool _DatabaseForeignKeyCheck_Action();
+    virtual bool _ToolsCompareWithDatabase_Action();
+    // Opens a comparison tab that compares the database with the file.
+    void CompareWithDatabase(const FolderItem& other);
     virtual bool _DatabaseRefresh_Action();
     virtual bool _DatabaseVacuumDatabase_Action();
     virtual bool _FileCloseTab_Action();

@@ -5,6 +5,8 @@
 #include "app/AppShell.h"
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
+#include "app/Resources.h"
+#include "pages/DatabaseComparePage.h"
 #include "pages/RecoverFileWindow.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
@@ -17,6 +19,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(ToolsRecoverFile);
     ORV_BIND(DatabaseIntegrityCheck);
     ORV_BIND(DatabaseForeignKeyCheck);
+    ORV_BIND(ToolsCompareWithDatabase);
     ORV_BIND(DatabaseRefresh);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
@@ -367,6 +370,37 @@ bool MainWindow::_DatabaseIntegrityCheck_Action() {
 bool MainWindow::_DatabaseForeignKeyCheck_Action() {
     ForeignKeyCheck();
     return true;
+}
+
+bool MainWindow::_ToolsCompareWithDatabase_Action() {
+    if (!mDBController || !mDBController->IsConnected())
+        return true;
+    OpenDialog dialog;
+    dialog.Title = "Compare with Database";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
+    FolderItem file = dialog.ShowModalWithin(this);
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
+    if (file.IsValid())
+        CompareWithDatabase(file);
+    return true;
+}
+
+void MainWindow::CompareWithDatabase(const FolderItem& other) {
+    auto tabs = Tabs();
+    tabs->appendTab("Compare: " + other.Name(), Resources::database(), true, "Compare");
+    auto page = std::dynamic_pointer_cast<DatabaseComparePage>(tabs->Screen(tabs->value()));
+    if (!page)
+        return;
+    std::weak_ptr<Object> self = weak_from_this();
+    page->OpenScript = [this, self](const std::string& sql) {
+        if (self.lock())
+            OpenSQLInNewEditor(sql);
+    };
+    page->Applied = [this, self] {
+        if (self.lock())
+            Reload();
+    };
+    page->Start(other);
 }
 
 // ---- the designers

@@ -5,6 +5,7 @@
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
+#include "pages/DatabaseComparePage.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
@@ -350,6 +351,12 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         mDBInfo = std::make_shared<DatabaseInfoScreen>();
         place(mDBInfo);
         LoadProperties();
+        return;
+    }
+    if (Text::EqualsIgnoreCase(tabs.type(index), "Compare")) {
+        ControlPtr page = std::make_shared<DatabaseComparePage>(mDBController);
+        place(page);
+        tabs.SetScreen(index, page);
         return;
     }
     if (Text::EqualsIgnoreCase(tabs.type(index), "SQLEditor")) {

@@ -320,7 +320,7 @@ bool App::_EditPreferences_Action() {
     for (Window* w : Window::WindowList())
         if (w->IsVisible() && !front)
             front = w;
-    PreferencesWindow::Show(front, [] { PreferencesApplied(); });
+    PreferencesWindow::Open(front, [] { PreferencesApplied(); });
     return true;
 }
 

@@ -89,6 +89,7 @@ const Expected kItems[] = {
     {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
     {"ToolsMenu", "ToolsRecoverFile", "&Recover into a New File...", "", true, "MenuItem"},
+    {"ToolsMenu", "ToolsCompareWithDatabase", "Compare with Database...", "", true, "MenuItem"},
     {"", "WindowMenu", "&Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
     {"WindowMenu", "WindowZoom", "Maximize", "", true, "MenuItem"},
@@ -168,7 +169,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 69u);
+    EXPECT_EQ(entries, 70u);
     EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {

@@ -7,9 +7,11 @@
 // inside its container, none covers another, and every caption fits.
 #include "DialogTestSupport.h"
 #include "dialogs/ColumnEditorWindow.h"
+#include "dialogs/PreferencesWindow.h"
 #include "dialogs/TableDesignerWindow.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/PushButton.h"
 
 #include <cstdlib>
@@ -169,6 +171,26 @@ TEST_F(TableDesignerLayout, ColumnEditorNothingCut) {
         if (child != w->OKCancelControl1()) {
             EXPECT_LE(InWindow(*child).bottom, cancel.top) << child->Name;
         }
+    w->CloseWindow(true);
+}
+
+class PreferencesLayout : public DialogTest {};
+
+// The Preferences window: nothing cut or covered, no label cut, at scale 1
+// and (in the second run of the suite) at scale 2.
+TEST_F(PreferencesLayout, NothingCut) {
+    auto w = Shown(Window::New<PreferencesWindow>());
+    w->ShowPreferences();
+    int captions = 0;
+    ExpectNothingCut(*w, w->Width(), w->Height(), captions);
+    EXPECT_EQ(captions, 7) << "the two buttons and five check boxes";
+    for (const ControlPtr& c : w->Controls())
+        if (auto* label = dynamic_cast<Label*>(c.get())) {
+            EXPECT_EQ(GuiTest::TextCutOff(*label), 0) << label->Name;
+        }
+    std::vector<Control*> order = GuiTest::TabOrder(*w);
+    ASSERT_GE(order.size(), 2u);
+    EXPECT_EQ(order.back(), w->OKButton().get());
     w->CloseWindow(true);
 }
 
