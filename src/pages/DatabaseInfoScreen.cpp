@@ -319,7 +319,7 @@ namespace {
 
 constexpr const char* kSpaceStatus = "Space used";
 
-std::string Grouped(int64_t n) {
+std::string SpaceGrouped(int64_t n) {
     std::string digits = std::to_string(n), out;
     for (size_t i = 0; i < digits.size(); ++i) {
         if (i > 0 && digits[i] != '-' && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-')
@@ -329,8 +329,8 @@ std::string Grouped(int64_t n) {
     return out;
 }
 
-std::string Count(int64_t n, const char* one, const char* many) {
-    return Grouped(n) + " " + (n == 1 ? one : many);
+std::string SpaceCount(int64_t n, const char* one, const char* many) {
+    return SpaceGrouped(n) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -429,19 +429,19 @@ void DatabaseInfoScreen::ShowSpace(const FileSpace::Report& report) {
     }
     mPropertyList->SetCell(status, 1,
                            FileSpace::SizeText(report.FileBytes()) + " in " +
-                               Count(report.pageCount, "page", "pages") + " of " +
+                               SpaceCount(report.pageCount, "page", "pages") + " of " +
                                FileSpace::SizeText(report.pageSize));
     for (const FileSpace::Object& o : report.objects) {
         const bool index = o.type == "index";
         AddSpaceRow(VisibleText::Of(o.name) + (index ? " (index)" : ""),
-                    FileSpace::SizeText(o.bytes) + ", " + Count(o.pages, "page", "pages") + ", " +
-                        NumberText::Format(o.share * 100.0, 1) + "%, " +
-                        Count(o.rows, index ? "entry" : "row", index ? "entries" : "rows"));
+                    FileSpace::SizeText(o.bytes) + ", " + SpaceCount(o.pages, "page", "pages") +
+                        ", " + NumberText::Format(o.share * 100.0, 1) + "%, " +
+                        SpaceCount(o.rows, index ? "entry" : "row", index ? "entries" : "rows"));
     }
-    AddSpaceRow("Free pages", Count(report.freePages, "page", "pages") + ", " +
+    AddSpaceRow("Free pages", SpaceCount(report.freePages, "page", "pages") + ", " +
                                   FileSpace::SizeText(report.VacuumEstimate()));
     if (report.otherPages > 0)
-        AddSpaceRow("Other pages", Count(report.otherPages, "page", "pages"));
+        AddSpaceRow("Other pages", SpaceCount(report.otherPages, "page", "pages"));
     AddSpaceRow("VACUUM estimate",
                 report.freePages > 0
                     ? "would give back about " + FileSpace::SizeText(report.VacuumEstimate())

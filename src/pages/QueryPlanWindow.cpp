@@ -13,23 +13,23 @@ namespace {
 
 constexpr int kPlanWidth = 760;
 constexpr int kPlanHeight = 560;
-constexpr int kMargin = 12;
-constexpr Color kCostColor = Color(255, 228, 222);
+constexpr int kPlanMargin = 12;
+constexpr Color kPlanCostColor = Color(255, 228, 222);
 
-std::shared_ptr<Label> AddLabel(Window& w, const std::string& text, int top) {
+std::shared_ptr<Label> AddPlanLabel(Window& w, const std::string& text, int top) {
     auto label = std::make_shared<Label>();
     w.AddControl(label);
-    label->SetBounds(kMargin, top, kPlanWidth - 2 * kMargin, 20);
+    label->SetBounds(kPlanMargin, top, kPlanWidth - 2 * kPlanMargin, 20);
     label->LockRight = true;
     label->SetText(text);
     return label;
 }
 
-std::shared_ptr<Listbox> AddList(Window& w, const char* name, int top, int height) {
+std::shared_ptr<Listbox> AddPlanList(Window& w, const char* name, int top, int height) {
     auto list = std::make_shared<Listbox>();
     list->Name = name;
     w.AddControl(list);
-    list->SetBounds(kMargin, top, kPlanWidth - 2 * kMargin, height);
+    list->SetBounds(kPlanMargin, top, kPlanWidth - 2 * kPlanMargin, height);
     list->LockRight = true;
     list->SetHasHeading(true);
     return list;
@@ -51,10 +51,10 @@ void QueryPlanWindow::Layout() {
 }
 
 void QueryPlanWindow::CreateControls() {
-    mStatementLabel = AddLabel(*this, "", kMargin);
+    mStatementLabel = AddPlanLabel(*this, "", kPlanMargin);
     mStatementLabel->Name = "StatementLabel";
 
-    mPlanList = AddList(*this, "PlanList", 36, 200);
+    mPlanList = AddPlanList(*this, "PlanList", 36, 200);
     mPlanList->SetColumnCount(3);
     mPlanList->SetHeading(0, "Plan");
     mPlanList->SetHeading(1, "Table and index");
@@ -63,12 +63,12 @@ void QueryPlanWindow::CreateControls() {
     mPlanList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int) {
         if (row < 0 || row >= int64_t(mPlan.nodes.size()) || !mPlan.nodes[size_t(row)].Costly())
             return false;
-        g.ForeColor = kCostColor;
+        g.ForeColor = kPlanCostColor;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
         return true;
     };
 
-    mAdviceList = AddList(*this, "AdviceList", 246, 90);
+    mAdviceList = AddPlanList(*this, "AdviceList", 246, 90);
     mAdviceList->SetColumnCount(1);
     mAdviceList->SetHeading(0, "Indexes that would change the plan");
     mAdviceList->Change = [this] { EnableButtons(); };
@@ -77,16 +77,16 @@ void QueryPlanWindow::CreateControls() {
     mCreateIndex = std::make_shared<PushButton>();
     mCreateIndex->Name = "CreateIndexButton";
     AddControl(mCreateIndex);
-    mCreateIndex->SetBounds(kMargin, 342, 140, 24);
+    mCreateIndex->SetBounds(kPlanMargin, 342, 140, 24);
     mCreateIndex->SetCaption("Create Index...");
     mCreateIndex->Action = [this] { CreateProposedIndex(mAdviceList->ListIndex()); };
 
-    mAfterList = AddList(*this, "AfterList", 374, kPlanHeight - 374 - 40);
+    mAfterList = AddPlanList(*this, "AfterList", 374, kPlanHeight - 374 - 40);
     mAfterList->LockBottom = true;
     mAfterList->SetColumnCount(1);
     mAfterList->SetHeading(0, "Plan with the proposed indexes");
 
-    mStatus = AddLabel(*this, "", kPlanHeight - 30);
+    mStatus = AddPlanLabel(*this, "", kPlanHeight - 30);
     mStatus->Name = "StatusLabel";
     mStatus->LockTop = false;
     mStatus->LockBottom = true;

@@ -20,7 +20,7 @@
 #include <set>
 #include <sstream>
 
-namespace {
+namespace query_insight_test {
 
 const char* kShop =
     "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT, city TEXT, born INTEGER);"
@@ -562,4 +562,4 @@ TEST(FileRecovery, RefusesClearlyAndLeavesNoFileBehind) {
     EXPECT_FALSE(FileRecovery::IsDamage(5));
 }
 
-} // namespace
+} // namespace query_insight_test

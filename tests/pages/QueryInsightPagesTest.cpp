@@ -17,7 +17,7 @@
 
 using namespace PagesTest;
 
-namespace {
+namespace query_insight_pages_test {
 
 const char* kShop = "CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT, city TEXT);"
                     "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer_id INTEGER, total REAL);"
@@ -305,4 +305,4 @@ TEST(RecoverFileWindow, RecoversBesideTheFileReportsAndOpensTheNewOne) {
     MessageBox::EndScript();
 }
 
-} // namespace
+} // namespace query_insight_pages_test
