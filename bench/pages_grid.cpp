@@ -15,6 +15,7 @@
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
 #include "pages/TableDetailsScreen.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"

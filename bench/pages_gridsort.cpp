@@ -11,6 +11,7 @@
 #include "db/SchemaHelpers.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"

@@ -7,6 +7,7 @@
 //   open read-only on their first part), and of a 250 KB text (whole).
 #include "db/SchemaHelpers.h"
 #include "pages/TableDetailsScreen.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Window.h"
 #include "testkit/GuiTestSupport.h"

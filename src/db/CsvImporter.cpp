@@ -3,6 +3,7 @@
 #include "db/CsvFieldValue.h"
 #include "db/DatabaseController.h"
 #include "platform/NumberText.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
 #include "sql/SqlQuote.h"

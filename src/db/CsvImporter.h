@@ -38,13 +38,15 @@
 // run on a cooperative thread with the window answering.
 #include "db/CsvReader.h"
 #include "platform/FolderItem.h"
-#include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+class SQLiteDatabase;
 
 struct CsvImportOptions {
     TextEncoding Encoding = TextEncoding::UTF8;

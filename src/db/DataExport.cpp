@@ -4,6 +4,7 @@
 #include "db/SchemaHelpers.h"
 #include "platform/Hex.h"
 #include "platform/NumberText.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"

@@ -703,55 +703,67 @@ namespace {
 constexpr const char* kNotOpen = "The database is not open";
 } // namespace
 
-CsvImportResult DatabaseController::ImportCsv(const FolderItem& file,
+std::string DatabaseController::TransferRefusal(const HoldingPtr& holder) const {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->IsConnected())
+        return kNotOpen;
+    if (holder && holder->mController == this && mHeld)
+        return "";
+    return mHeld ? BusyMessage() : kNotHeld;
+}
+
+CsvImportResult DatabaseController::ImportCsv(const HoldingPtr& holder, const FolderItem& file,
                                               const CsvImportOptions& options,
                                               const ImportProgress& progress) {
-    SQLiteDatabasePtr db = SQLiteDB();
-    if (!db || !db->IsConnected()) {
+    std::string refusal = TransferRefusal(holder);
+    if (!refusal.empty()) {
         CsvImportResult r;
-        r.Error = kNotOpen;
+        r.Error = std::move(refusal);
         return r;
     }
-    return CsvImporter::Run(*db, file, options, progress);
+    return CsvImporter::Run(*SQLiteDB(), file, options, progress);
 }
 
-template <class F> ExportResult DatabaseController::OnExport(F run) {
-    SQLiteDatabasePtr db = SQLiteDB();
-    if (!db || !db->IsConnected()) {
+template <class F> ExportResult DatabaseController::OnExport(const HoldingPtr& holder, F run) {
+    std::string refusal = TransferRefusal(holder);
+    if (!refusal.empty()) {
         ExportResult r;
-        r.Error = kNotOpen;
+        r.Error = std::move(refusal);
         return r;
     }
-    return run(*db);
+    return run(*SQLiteDB());
 }
 
-ExportResult DatabaseController::QueryAsCsv(const std::string& sql, const FolderItem& file,
-                                            const CsvExportOptions& options,
+ExportResult DatabaseController::QueryAsCsv(const HoldingPtr& holder, const std::string& sql,
+                                            const FolderItem& file, const CsvExportOptions& options,
                                             const ExportProgress& progress) {
-    return OnExport([&](SQLiteDatabase& db) {
+    return OnExport(holder, [&](SQLiteDatabase& db) {
         return DataExport::QueryAsCsv(db, sql, file, options, progress);
     });
 }
 
-ExportResult DatabaseController::TableAsCsv(const std::string& table, const FolderItem& file,
-                                            const CsvExportOptions& options,
+ExportResult DatabaseController::TableAsCsv(const HoldingPtr& holder, const std::string& table,
+                                            const FolderItem& file, const CsvExportOptions& options,
                                             const ExportProgress& progress) {
-    return OnExport([&](SQLiteDatabase& db) {
+    return OnExport(holder, [&](SQLiteDatabase& db) {
         return DataExport::TableAsCsv(db, table, file, options, progress);
     });
 }
 
-ExportResult DatabaseController::TablesAsJson(const std::vector<std::string>& tables,
+ExportResult DatabaseController::TablesAsJson(const HoldingPtr& holder,
+                                              const std::vector<std::string>& tables,
                                               const FolderItem& file,
                                               const ExportProgress& progress) {
-    return OnExport(
-        [&](SQLiteDatabase& db) { return DataExport::TablesAsJson(db, tables, file, progress); });
+    return OnExport(holder, [&](SQLiteDatabase& db) {
+        return DataExport::TablesAsJson(db, tables, file, progress);
+    });
 }
 
-ExportResult DatabaseController::SqlDump(const DumpOptions& options, const FolderItem& file,
-                                         const ExportProgress& progress) {
-    return OnExport(
-        [&](SQLiteDatabase& db) { return DataExport::SqlDump(db, options, file, progress); });
+ExportResult DatabaseController::SqlDump(const HoldingPtr& holder, const DumpOptions& options,
+                                         const FolderItem& file, const ExportProgress& progress) {
+    return OnExport(holder, [&](SQLiteDatabase& db) {
+        return DataExport::SqlDump(db, options, file, progress);
+    });
 }
 
 std::unique_ptr<SQLRun> DatabaseController::BeginRun(const std::string& what,

@@ -280,22 +280,26 @@ public:
 
     // ---- the import and the exports (CsvImporter and DataExport over this
     // connection). The caller holds the connection (Hold) for the whole run,
-    // which yields at every row; each fails with "The database is not open"
-    // without an open SQLite connection.
+    // which yields at every row, and hands its hold in: each fails with
+    // "The database is not open" without an open SQLite connection, with
+    // BusyMessage while another holds it, and with kNotHeld when nobody
+    // does (work that yields unheld would let other work join its unit).
+    static constexpr const char* kNotHeld = "The database is not held for the work";
     using ImportProgress = std::function<bool(int64_t done, int64_t total)>;
     using ExportProgress = std::function<bool(int64_t rows)>;
-    CsvImportResult ImportCsv(const FolderItem& file, const CsvImportOptions& options,
+    CsvImportResult ImportCsv(const HoldingPtr& holder, const FolderItem& file,
+                              const CsvImportOptions& options,
                               const ImportProgress& progress = nullptr);
-    ExportResult QueryAsCsv(const std::string& sql, const FolderItem& file,
-                            const CsvExportOptions& options,
+    ExportResult QueryAsCsv(const HoldingPtr& holder, const std::string& sql,
+                            const FolderItem& file, const CsvExportOptions& options,
                             const ExportProgress& progress = nullptr);
-    ExportResult TableAsCsv(const std::string& table, const FolderItem& file,
-                            const CsvExportOptions& options,
+    ExportResult TableAsCsv(const HoldingPtr& holder, const std::string& table,
+                            const FolderItem& file, const CsvExportOptions& options,
                             const ExportProgress& progress = nullptr);
-    ExportResult TablesAsJson(const std::vector<std::string>& tables, const FolderItem& file,
-                              const ExportProgress& progress = nullptr);
-    ExportResult SqlDump(const DumpOptions& options, const FolderItem& file,
-                         const ExportProgress& progress = nullptr);
+    ExportResult TablesAsJson(const HoldingPtr& holder, const std::vector<std::string>& tables,
+                              const FolderItem& file, const ExportProgress& progress = nullptr);
+    ExportResult SqlDump(const HoldingPtr& holder, const DumpOptions& options,
+                         const FolderItem& file, const ExportProgress& progress = nullptr);
 
     // Holds the connection for a SQL run (as Hold does, with what and stop)
     // and hands out the run that walks the statements; none when the
@@ -385,8 +389,11 @@ private:
         std::function<void()> action;
     };
     void RequireConnection() const;
-    // run(connection) for an export; its failure without an open one.
-    template <class F> ExportResult OnExport(F run);
+    // Why a transfer given the holder may not run now (empty when it may).
+    std::string TransferRefusal(const HoldingPtr& holder) const;
+    // run(connection) for an export; its failure without an open one or
+    // without the holder's hold.
+    template <class F> ExportResult OnExport(const HoldingPtr& holder, F run);
     void Release();
     void RunWaiting();
 

@@ -1,5 +1,6 @@
 #include "db/SQLRun.h"
 
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "sql/SqlScript.h"
 
@@ -89,11 +90,11 @@ RecordSetPtr SQLRun::Next() {
         }
         mUserTransaction = mUserTransaction || outside == "BEGIN";
     } else if (autoCommit && !mExplain && !mUnit && !mUserTransaction) {
-        mUnit.emplace(*mDB);
+        mUnit = std::make_unique<SQLiteSavepoint>(*mDB);
     }
     if (!mUnit && !mExplain && outside.empty() &&
         !RunsWithoutSavepoint(SqlScript::LeadingKeyword(mSQL, mAt)))
-        mStatement.emplace(*mDB);
+        mStatement = std::make_unique<SQLiteSavepoint>(*mDB);
     RecordSetPtr rs = mDB->SQLSelectNext(mSQL, mAt);
     // One more attempt for an operation the engine could not do at that
     // moment.

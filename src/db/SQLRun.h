@@ -28,12 +28,14 @@
 // the unit, and Commit. A run that goes (its thread killed, the page gone)
 // before it was kept undoes what it did; what was pending before it stays.
 #include "db/DatabaseController.h"
-#include "platform/SQLiteDatabase.h"
+#include "platform/RecordSet.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+
+class SQLiteDatabase;
+class SQLiteSavepoint;
 
 class SQLRun {
 public:
@@ -74,7 +76,7 @@ private:
     // Declared first: the connection is let go only after the units below
     // have been undone or kept.
     DatabaseController::HoldingPtr mHolding;
-    SQLiteDatabasePtr mDB;
+    std::shared_ptr<SQLiteDatabase> mDB;
     std::string mSQL;
     bool mExplain = false;
     std::function<bool()> mAutoCommit;
@@ -85,8 +87,8 @@ private:
     std::string mRefusal;
     // The record set Next gave last, ended by the next call.
     RecordSetPtr mLast;
-    std::optional<SQLiteSavepoint> mUnit;
+    std::unique_ptr<SQLiteSavepoint> mUnit;
     // Outside a unit, the statement's own unit.
-    std::optional<SQLiteSavepoint> mStatement;
+    std::unique_ptr<SQLiteSavepoint> mStatement;
 };
 using SQLRunPtr = std::unique_ptr<SQLRun>;

@@ -13,13 +13,16 @@
 #include "db/DBIndex.h"
 #include "db/DBIndexedColumn.h"
 #include "db/DBObject.h"
-#include "platform/SQLiteDatabase.h"
 #include "platform/StatusTextSink.h"
 #include "platform/Text.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class Database;
+using DatabasePtr = std::shared_ptr<Database>;
 
 namespace SchemaHelpers {
 

@@ -25,12 +25,13 @@
 // the last one followed by a line end. Both the new table and a column added
 // with ALTER TABLE are written that way, so the table's stored SQL is the
 // text the designer composed.
-#include "platform/SQLiteDatabase.h"
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+class SQLiteDatabase;
 
 struct ForeignKeyDef {
     std::string ConstraintName;       // CONSTRAINT name; empty when none

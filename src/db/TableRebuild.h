@@ -44,11 +44,12 @@
 // Long work (the copy) runs in the engine's steps; run from a cooperative
 // Thread, the connection's progress handler yields inside them.
 #include "db/TableDefinition.h"
-#include "platform/SQLiteDatabase.h"
 
 #include <functional>
 #include <string>
 #include <vector>
+
+class SQLiteDatabase;
 
 namespace TableRebuild {
 

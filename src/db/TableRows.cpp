@@ -2,6 +2,8 @@
 
 #include "db/ColumnFilter.h"
 #include "db/GlobalHelpers.h"
+#include "platform/SQLiteDatabase.h"
+#include "platform/SQLiteValueReader.h"
 #include "platform/Text.h"
 
 #include <sqlite3.h>
@@ -438,6 +440,9 @@ bool TableRows::ReadValuePieces(int64_t rowid, const std::string& column, size_t
     }
     return true;
 }
+
+TableRows::Rows::Rows() = default;
+TableRows::Rows::~Rows() = default;
 
 int64_t TableRows::Rows::RowID() {
     if (!mHaveRowID && !IsEOF()) {

@@ -51,8 +51,10 @@
 // the write lock is taken, so a huge value is never loaded for it: a change
 // past those bytes that keeps the size is the one change not seen.
 #include "db/DatabaseController.h"
-#include "platform/SQLiteDatabase.h"
-#include "platform/SQLiteValueReader.h"
+#include "platform/DatabaseRecord.h"
+#include "platform/FieldValueView.h"
+#include "platform/RecordSet.h"
+#include "platform/Text.h"
 #include "platform/Variant.h"
 
 #include <cstdint>
@@ -60,6 +62,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class SQLiteDatabase;
+class SQLiteValueReader;
 
 class TableRows {
 public:
@@ -98,6 +103,10 @@ public:
     // The rows of one data query, read forward.
     class Rows {
     public:
+        Rows();
+        ~Rows();
+        Rows(const Rows&) = delete;
+        Rows& operator=(const Rows&) = delete;
         // The object's columns the query shows (at most maxColumns).
         int ColumnCount() const { return int(mColumns.size()); }
         std::string ColumnName(int column) const { return mColumns[size_t(column)].name; }
@@ -297,7 +306,7 @@ private:
     static bool ByPrefix(const std::vector<ColumnPlan>& plan);
 
     DatabaseControllerPtr mController;
-    SQLiteDatabasePtr mDB;
+    std::shared_ptr<SQLiteDatabase> mDB;
     std::string mName;
     std::string mRowIDAlias;
     std::string mReadOnlyReason;

@@ -18,6 +18,7 @@
 //                          the sample database
 //   MainWindowTransactions.cpp  commit, rollback, a transaction the engine
 //                          ended, the commit when the window closes
+//   WindowSchemaDiagram.cpp  the schema diagram's tab and its export
 //
 // mDisableAutoTabSelect is a one-shot flag: the window sets it just before
 // it changes the source list's selection itself, so that the ItemSelected
@@ -38,6 +39,7 @@
 #include "mainwindow/SqlHistoryWindow.h"
 #include "mainwindow/WindowPages.h"
 #include "pages/DatabaseInfoScreen.h"
+#include "pages/DiagramScreen.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/PagePanel.h"
@@ -297,7 +299,28 @@ public:
     // The object menu of the sidebar for the current object: its captions.
     std::vector<std::string> ObjectMenuCaptions() const;
 
+    // ---- the schema diagram (WindowSchemaDiagram.cpp)
+    // Database > Schema Diagram: the diagram's tab, made the first time.
+    virtual bool _DatabaseSchemaDiagram_Action();
+    // File > Export > Diagram...: the current diagram as PNG or SVG.
+    virtual bool _FileExportDiagram_Action();
+    // Database > Zoom In, Zoom Out, Zoom to Fit on the diagram.
+    virtual bool _DiagramZoomIn_Action();
+    virtual bool _DiagramZoomOut_Action();
+    virtual bool _DiagramZoomToFit_Action();
+    void ShowSchemaDiagram();
+    // The diagram's page while its tab is open, and while it is current.
+    DiagramScreen* DiagramPage() const;
+    DiagramScreen* SelectedDiagram() const;
+    // Loads the diagram again: always, or (when current) only when the
+    // schema was read again since its load.
+    void ReloadDiagram(bool always);
+
 private:
+    void MakeDiagramPage(CustomTabPanelTabs& tabs, const std::shared_ptr<PagePanel>& panel,
+                         int64_t index);
+    // The schema objects the diagram was last loaded from.
+    DatabaseController::SharedSchemaObjectsPtr mDiagramObjects;
     // The open's parts (MainWindowOpening.cpp).
     // The engine's result code tells a damaged file, whose recovery is
     // offered.
@@ -398,7 +421,9 @@ private:
     ThreadPtr mTransferThread;
     bool mTransferCancelled = false;
     std::shared_ptr<PushButton> mTransferCancelButton;
-    void RunTransfer(const std::string& what, std::function<std::function<void()>()> work);
+    void
+    RunTransfer(const std::string& what,
+                std::function<std::function<void()>(const DatabaseController::HoldingPtr&)> work);
     void ShowTransferCancel(bool shown);
     // Asks what to export and where, then runs the export.
     bool RunExportCommand(ExportDataWindow::Kind kind, const std::vector<std::string>& tables,

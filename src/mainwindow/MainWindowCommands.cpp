@@ -21,6 +21,10 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(DatabaseForeignKeyCheck);
     ORV_BIND(ToolsCompareWithDatabase);
     ORV_BIND(DatabaseRefresh);
+    ORV_BIND(DatabaseSchemaDiagram);
+    ORV_BIND(DiagramZoomIn);
+    ORV_BIND(DiagramZoomOut);
+    ORV_BIND(DiagramZoomToFit);
     ORV_BIND(DatabaseVacuumDatabase);
     ORV_BIND(FileCloseTab);
     ORV_BIND(FileCloseWindow);
@@ -31,6 +35,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(FileExportQueryAsCSV);
     ORV_BIND(FileExportAsJSON);
     ORV_BIND(FileExportSQLDump);
+    ORV_BIND(FileExportDiagram);
     ORV_BIND(FileOpen);
     ORV_BIND(FileOpenSQL);
     ORV_BIND(FileSave);
@@ -92,6 +97,22 @@ void MainWindow::Event_WindowEnableMenuItems() {
         enable(FileSave());
         enable(FileExportQueryAsCSV());
     }
+    // On the diagram Ctrl++ and Ctrl+- zoom (Commit and Rollback keep their
+    // entries, without the keys), so a zoom never rolls back.
+    const bool diagram = SelectedDiagram() != nullptr;
+    const std::pair<MenuItemPtr, MenuItemPtr> sharedKeys[] = {{SQLCommit(), DiagramZoomIn()},
+                                                              {SQLRollback(), DiagramZoomOut()}};
+    for (const auto& [transaction, zoom] : sharedKeys)
+        if (transaction && zoom) {
+            const std::string key = transaction == SQLCommit() ? "Ctrl++" : "Ctrl+-";
+            transaction->KeyboardShortcut = diagram ? "" : key;
+            zoom->KeyboardShortcut = diagram ? key : "";
+        }
+    if (diagram)
+        for (const MenuItemPtr& item :
+             {MenuItemPtr(FileExportDiagram()), MenuItemPtr(DiagramZoomIn()),
+              MenuItemPtr(DiagramZoomOut()), MenuItemPtr(DiagramZoomToFit())})
+            enable(item);
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());
         if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table")) {
@@ -233,6 +254,7 @@ void MainWindow::Refresh() {
     }
     Reload();
     CloseTabsOfMissingObjects();
+    ReloadDiagram(true);
     auto tabs = Tabs();
     auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(tabs->value()).get());
     if (!page)

@@ -66,7 +66,9 @@ void MainWindow::ShowTransferCancel(bool shown) {
     mTransferCancelButton->SetVisible(shown);
 }
 
-void MainWindow::RunTransfer(const std::string& what, std::function<std::function<void()>()> work) {
+void MainWindow::RunTransfer(
+    const std::string& what,
+    std::function<std::function<void()>(const DatabaseController::HoldingPtr&)> work) {
     if (!mDBController || RefusedWhileHeld("done"))
         return;
     DatabaseController::HoldingPtr holding = mDBController->Hold(what, [this] {
@@ -85,7 +87,7 @@ void MainWindow::RunTransfer(const std::string& what, std::function<std::functio
     mTransferThread = std::make_shared<Thread>();
     mTransferThread->RunEvent = [this, holding, work]() mutable {
         DatabaseController::HoldingPtr held = std::move(holding);
-        std::function<void()> report = work();
+        std::function<void()> report = work(held);
         held.reset();
         if (auto self = weak_from_this().lock())
             mDBController->WhenFree(self, "TransferReport", [this, report] {
@@ -99,116 +101,124 @@ void MainWindow::RunTransfer(const std::string& what, std::function<std::functio
 
 void MainWindow::ImportCSV(const FolderItem& file, const CsvImportOptions& options) {
     const std::string name = VisibleText::Of(file.Name());
-    RunTransfer("an import", [this, file, options, name]() -> std::function<void()> {
-        UpdateStatus("Importing \"" + name + "\"\u2026");
-        CsvImportResult result =
-            mDBController->ImportCsv(file, options, [this, name](int64_t done, int64_t total) {
-                UpdateStatus("Importing \"" + name + "\"\u2026" + Percent(done, total));
-                return !mTransferCancelled;
-            });
-        return [this, result, options, name] {
-            if (result.Cancelled) {
-                UpdateStatus("The import was cancelled: the database is as it was");
-                return;
-            }
-            if (!result.Done) {
-                UpdateStatus("");
-                MessageBox::ShowError("\"" + name + "\" could not be imported: " + result.Error +
-                                      ". The database is as it was.");
-                return;
-            }
-            if (PreferencesModule::AutoCommit())
-                Commit();
-            Reload();
-            SelectTableOrView(options.Table, false);
-            UpdateStatus("Imported " + Rows(result.Rows) + " into \"" +
-                         VisibleText::Of(options.Table) + "\"");
-            if (result.SkippedRows > 0) {
-                std::string lines;
-                for (size_t i = 0; i < result.SkippedLines.size(); ++i)
-                    lines += (i ? ", " : "") + std::to_string(result.SkippedLines[i]);
-                if (result.SkippedRows > int64_t(result.SkippedLines.size()))
-                    lines += ", \u2026";
-                MessageBox::Show(Rows(result.SkippedRows) +
-                                 " with another number of fields than the first were skipped "
-                                 "(lines " +
-                                 lines + ").");
-            }
-        };
-    });
+    RunTransfer("an import",
+                [this, file, options,
+                 name](const DatabaseController::HoldingPtr& held) -> std::function<void()> {
+                    UpdateStatus("Importing \"" + name + "\"\u2026");
+                    CsvImportResult result = mDBController->ImportCsv(
+                        held, file, options, [this, name](int64_t done, int64_t total) {
+                            UpdateStatus("Importing \"" + name + "\"\u2026" + Percent(done, total));
+                            return !mTransferCancelled;
+                        });
+                    return [this, result, options, name] {
+                        if (result.Cancelled) {
+                            UpdateStatus("The import was cancelled: the database is as it was");
+                            return;
+                        }
+                        if (!result.Done) {
+                            UpdateStatus("");
+                            MessageBox::ShowError("\"" + name + "\" could not be imported: " +
+                                                  result.Error + ". The database is as it was.");
+                            return;
+                        }
+                        if (PreferencesModule::AutoCommit())
+                            Commit();
+                        Reload();
+                        SelectTableOrView(options.Table, false);
+                        UpdateStatus("Imported " + Rows(result.Rows) + " into \"" +
+                                     VisibleText::Of(options.Table) + "\"");
+                        if (result.SkippedRows > 0) {
+                            std::string lines;
+                            for (size_t i = 0; i < result.SkippedLines.size(); ++i)
+                                lines += (i ? ", " : "") + std::to_string(result.SkippedLines[i]);
+                            if (result.SkippedRows > int64_t(result.SkippedLines.size()))
+                                lines += ", \u2026";
+                            MessageBox::Show(
+                                Rows(result.SkippedRows) +
+                                " with another number of fields than the first were skipped "
+                                "(lines " +
+                                lines + ").");
+                        }
+                    };
+                });
 }
 
 void MainWindow::ExportData(ExportDataWindow::Kind kind,
                             const ImportExportDialogs::ExportChoice& choice, const FolderItem& file,
                             const std::string& query) {
-    RunTransfer("an export", [this, kind, choice, file, query]() -> std::function<void()> {
-        const std::string name = VisibleText::Of(file.Name());
-        auto progress = [this, name](int64_t rows) {
-            UpdateStatus("Exporting to \"" + name + "\"\u2026 " + Rows(rows));
-            return !mTransferCancelled;
-        };
-        UpdateStatus("Exporting to \"" + name + "\"\u2026");
-        DatabaseController& db = *mDBController;
-        std::vector<std::pair<FolderItem, ExportResult>> results;
-        switch (kind) {
-        case ExportDataWindow::Kind::QueryAsCSV:
-            results.emplace_back(file, db.QueryAsCsv(query, file, choice.Csv, progress));
-            break;
-        case ExportDataWindow::Kind::TablesAsCSV:
-            // One table goes to the file chosen; several go beside it, each
-            // to a file named after its table.
-            for (const std::string& table : choice.Tables) {
-                FolderItem target = choice.Tables.size() == 1
-                                        ? file
-                                        : file.Parent().Child(FileNameFor(table, ".csv"));
-                results.emplace_back(target, db.TableAsCsv(table, target, choice.Csv, progress));
-                if (!results.back().second.Done)
-                    break;
-            }
-            break;
-        case ExportDataWindow::Kind::JSON:
-            results.emplace_back(file, db.TablesAsJson(choice.Tables, file, progress));
-            break;
-        case ExportDataWindow::Kind::SQLDump: {
-            DumpOptions options;
-            if (choice.Tables.size() != TableNames().size())
-                options.Tables = choice.Tables;
-            options.SchemaOnly = choice.SchemaOnly;
-            results.emplace_back(file, db.SqlDump(options, file, progress));
-            break;
-        }
-        }
-        return [this, results] {
-            int64_t rows = 0;
-            std::string warnings;
-            for (const auto& [target, r] : results) {
-                if (r.Cancelled) {
-                    UpdateStatus("The export was cancelled: \"" + VisibleText::Of(target.Name()) +
-                                 "\" was not written");
-                    return;
+    RunTransfer(
+        "an export",
+        [this, kind, choice, file,
+         query](const DatabaseController::HoldingPtr& held) -> std::function<void()> {
+            const std::string name = VisibleText::Of(file.Name());
+            auto progress = [this, name](int64_t rows) {
+                UpdateStatus("Exporting to \"" + name + "\"\u2026 " + Rows(rows));
+                return !mTransferCancelled;
+            };
+            UpdateStatus("Exporting to \"" + name + "\"\u2026");
+            DatabaseController& db = *mDBController;
+            std::vector<std::pair<FolderItem, ExportResult>> results;
+            switch (kind) {
+            case ExportDataWindow::Kind::QueryAsCSV:
+                results.emplace_back(file, db.QueryAsCsv(held, query, file, choice.Csv, progress));
+                break;
+            case ExportDataWindow::Kind::TablesAsCSV:
+                // One table goes to the file chosen; several go beside it, each
+                // to a file named after its table.
+                for (const std::string& table : choice.Tables) {
+                    FolderItem target = choice.Tables.size() == 1
+                                            ? file
+                                            : file.Parent().Child(FileNameFor(table, ".csv"));
+                    results.emplace_back(target,
+                                         db.TableAsCsv(held, table, target, choice.Csv, progress));
+                    if (!results.back().second.Done)
+                        break;
                 }
-                if (!r.Done) {
-                    UpdateStatus("");
-                    MessageBox::ShowError("The export to \"" + target.NativePath() +
-                                          "\" failed: " + r.Error + ". The file was not written.");
-                    return;
-                }
-                rows += r.Rows;
-                const std::string warning = DataExport::ReplacementWarning(r);
-                if (!warning.empty())
-                    warnings += (warnings.empty() ? "" : "\n") +
-                                (results.size() > 1
-                                     ? "\"" + VisibleText::Of(target.Name()) + "\": " + warning
-                                     : warning);
+                break;
+            case ExportDataWindow::Kind::JSON:
+                results.emplace_back(file, db.TablesAsJson(held, choice.Tables, file, progress));
+                break;
+            case ExportDataWindow::Kind::SQLDump: {
+                DumpOptions options;
+                if (choice.Tables.size() != TableNames().size())
+                    options.Tables = choice.Tables;
+                options.SchemaOnly = choice.SchemaOnly;
+                results.emplace_back(file, db.SqlDump(held, options, file, progress));
+                break;
             }
-            UpdateStatus("Exported " + Rows(rows) +
-                         (results.size() == 1
-                              ? " to \"" + VisibleText::Of(results.front().first.Name()) + "\""
-                              : " to " + std::to_string(results.size()) + " files"));
-            if (!warnings.empty())
-                MessageBox::Show(warnings);
-        };
-    });
+            }
+            return [this, results] {
+                int64_t rows = 0;
+                std::string warnings;
+                for (const auto& [target, r] : results) {
+                    if (r.Cancelled) {
+                        UpdateStatus("The export was cancelled: \"" +
+                                     VisibleText::Of(target.Name()) + "\" was not written");
+                        return;
+                    }
+                    if (!r.Done) {
+                        UpdateStatus("");
+                        MessageBox::ShowError("The export to \"" + target.NativePath() +
+                                              "\" failed: " + r.Error +
+                                              ". The file was not written.");
+                        return;
+                    }
+                    rows += r.Rows;
+                    const std::string warning = DataExport::ReplacementWarning(r);
+                    if (!warning.empty())
+                        warnings += (warnings.empty() ? "" : "\n") +
+                                    (results.size() > 1
+                                         ? "\"" + VisibleText::Of(target.Name()) + "\": " + warning
+                                         : warning);
+                }
+                UpdateStatus("Exported " + Rows(rows) +
+                             (results.size() == 1
+                                  ? " to \"" + VisibleText::Of(results.front().first.Name()) + "\""
+                                  : " to " + std::to_string(results.size()) + " files"));
+                if (!warnings.empty())
+                    MessageBox::Show(warnings);
+            };
+        });
 }
 
 bool MainWindow::_FileImportTableFromCSV_Action() {

@@ -229,6 +229,8 @@ void MainWindow::DBSourceList_ItemSelected(SourceList&, const SourceListItemPtr&
     // forward nor uses up the window's one-shot flag.
     if (!item->selected())
         return;
+    if (DiagramScreen* diagram = SelectedDiagram(); diagram && mCurrentObject)
+        diagram->SelectBox(mCurrentObject->Name);
     bool suppressed = mDisableAutoTabSelect;
     mDisableAutoTabSelect = false;
     if (suppressed)
@@ -359,6 +361,10 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         tabs.SetScreen(index, page);
         return;
     }
+    if (Text::EqualsIgnoreCase(tabs.type(index), "Diagram")) {
+        MakeDiagramPage(tabs, panel, index);
+        return;
+    }
     if (Text::EqualsIgnoreCase(tabs.type(index), "SQLEditor")) {
         ControlPtr page = mPages->MakeSQLEditorScreen(mDBController);
         place(page);
@@ -389,6 +395,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
 
 void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
     EnableButtons();
+    ReloadDiagram(false);
 }
 
 void MainWindow::Tabs_TabRemoved(CustomTabPanelTabs&, int64_t) {

@@ -646,6 +646,10 @@ void MainWindow::OpenTabs() {
             ShowTableDetails(false);
             if (selected)
                 selectedTab = tabs->value();
+        } else if (Text::EqualsIgnoreCase(type, "Diagram")) {
+            ShowSchemaDiagram();
+            if (selected)
+                selectedTab = tabs->value();
         } else if (Text::EqualsIgnoreCase(type, "SQLEditor")) {
             AddSQLEditorTab();
             // The tab keeps the name it had.

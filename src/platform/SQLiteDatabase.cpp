@@ -65,15 +65,6 @@ std::string Database::ErrorMessage() const {
     return mCore->errorMessage;
 }
 
-void DatabaseRecord::Column(const std::string& name, const Variant& value) {
-    for (auto& c : mColumns)
-        if (Text::EqualsIgnoreCase(c.first, name)) {
-            c.second = value;
-            return;
-        }
-    mColumns.emplace_back(name, value);
-}
-
 // ---------------------------------------------------------------- helpers
 
 namespace {

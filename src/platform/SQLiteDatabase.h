@@ -35,6 +35,7 @@
 // (SQLITE_OPEN_NOMUTEX), as the program's threads are fibers on one OS
 // thread. A connection, its record sets and its value readers must be used
 // on the OS thread that made them.
+#include "platform/DatabaseRecord.h"
 #include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
 #include "platform/RecordSet.h"
@@ -135,16 +136,6 @@ protected:
     friend class SQLiteSavepoint;
 };
 using DatabasePtr = std::shared_ptr<Database>;
-
-// Column values for InsertRecord, in the order they were set.
-class DatabaseRecord {
-public:
-    void Column(const std::string& name, const Variant& value);
-    const std::vector<std::pair<std::string, Variant>>& Columns() const { return mColumns; }
-
-private:
-    std::vector<std::pair<std::string, Variant>> mColumns;
-};
 
 // Field type codes of the field schema, from a column's declared type.
 enum class FieldType : int {

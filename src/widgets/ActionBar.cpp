@@ -83,6 +83,28 @@ Color GearColor(char ch, bool pressed, bool arrow) {
 }
 } // namespace
 
+bool ActionBar::PartBounds(const std::string& part, Rect& bounds) {
+    int left = 0;
+    std::vector<std::pair<bool, std::string>> buttons = {
+        {hasAddButton, "add"}, {hasRemovebutton, "remove"}, {hasActionMenu, "action"}};
+    for (const ActionBarButtonPtr& b : customButtons)
+        buttons.emplace_back(true, b->identifier());
+    for (const auto& [shown, name] : buttons) {
+        if (!shown)
+            continue;
+        if (Text::EqualsIgnoreCase(name, part)) {
+            // The columns a press counts on (OnButton): past the left edge,
+            // except for the first button, and the bottom 22 rows.
+            const int top = std::max(0, Height() - 22);
+            bounds = Rect{double(left + 1), double(top), double(kButtonWidth - 2),
+                          double(Height() - top)};
+            return true;
+        }
+        left += kButtonWidth;
+    }
+    return false;
+}
+
 int ActionBar::StandardButtonCount() const {
     return int(hasAddButton) + int(hasRemovebutton) + int(hasActionMenu);
 }

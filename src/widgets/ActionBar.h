@@ -64,6 +64,9 @@ public:
     // Its own setup, then the inherited Open; its drawing (Paint is not
     // raised further).
     void Event_Open() final;
+    // "add", "remove", "action" or a custom button's identifier: where the
+    // button shows.
+    bool PartBounds(const std::string& part, Rect& bounds) override;
     void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
 
 private:

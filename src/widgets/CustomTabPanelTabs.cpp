@@ -560,3 +560,16 @@ void CustomTabPanelTabs::animateTabs(int64_t start, int64_t target) {
         Repaint();
     }
 }
+
+bool CustomTabPanelTabs::PartBounds(const std::string& part, Rect& bounds) {
+    if (part.rfind("tab ", 0) != 0)
+        return false;
+    const std::string caption = part.substr(4);
+    for (const CustomTabPtr& tab : tabs)
+        if (tab && tab->visible && tab->caption() == caption) {
+            bounds = Rect{double(tab->x()), double(tab->y()), double(tab->width()),
+                          double(tab->height())};
+            return true;
+        }
+    return false;
+}

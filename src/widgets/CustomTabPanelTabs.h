@@ -94,6 +94,8 @@ public:
     // Its own setup, then the inherited Open; its drawing.
     void Event_Open() final;
     void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
+    // "tab CAPTION": where the shown tab of that caption lies.
+    bool PartBounds(const std::string& part, Rect& bounds) override;
     bool Event_MouseDown(int x, int y) override;
     void Event_MouseDrag(int x, int y) override;
     void Event_MouseUp(int x, int y) override;

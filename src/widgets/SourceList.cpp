@@ -16,6 +16,54 @@
 #include <algorithm>
 
 namespace {
+// The first row of the kind and text among rows and the expanded rows
+// under them, in display order.
+SourceListElement* RowOfText(const SourceListRows& rows, bool title, const std::string& text) {
+    for (const SourceListElementPtr& row : rows) {
+        switch (row->RowKind()) {
+        case SourceListElement::Kind::Item:
+            if (!title && static_cast<SourceListItem&>(*row).text() == text)
+                return row.get();
+            break;
+        case SourceListElement::Kind::Folder: {
+            auto& folder = static_cast<SourceListFolder&>(*row);
+            if (!title && folder.text() == text)
+                return row.get();
+            if (folder.expanded())
+                if (SourceListElement* found = RowOfText(folder.Rows(), title, text))
+                    return found;
+            break;
+        }
+        case SourceListElement::Kind::Title: {
+            auto& heading = static_cast<SourceListTitle&>(*row);
+            if (title && heading.text() == text)
+                return row.get();
+            if (heading.expanded())
+                if (SourceListElement* found = RowOfText(heading.Rows(), title, text))
+                    return found;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+bool SourceList::PartBounds(const std::string& part, Rect& bounds) {
+    const bool title = part.rfind("title ", 0) == 0;
+    if (!title && part.rfind("item ", 0) != 0)
+        return false;
+    BringRowTopsUpToDate();
+    SourceListElement* row = RowOfText(items, title, part.substr(part.find(' ') + 1));
+    if (!row || row->rowTop < 0)
+        return false;
+    bounds = Rect{0, double(row->rowTop), double(Width()), double(mRowheight)};
+    return true;
+}
+
+namespace {
 Color OrDefault(Color stored, uint32_t rgb) {
     return stored.RGB() == 0 ? Color::FromRGB(rgb) : stored;
 }

@@ -210,6 +210,9 @@ public:
     // the owner; the list's drawing, which the owner does not see.
     void Event_Open() final;
     void Event_Paint(Graphics& g, const std::vector<Rect>& areas) final;
+    // "item TEXT" (an item or folder) and "title TEXT": the row of that
+    // text that shows under expanded rows, the first in display order.
+    bool PartBounds(const std::string& part, Rect& bounds) override;
 
 private:
     friend class SourceListScroller;

@@ -65,6 +65,10 @@ const Expected kItems[] = {
     {"DatabaseMenu", "TablesDropTable", "&Drop...", "", false, "MenuItem"},
     {"DatabaseMenu", "TablesSeparator2", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseRefresh", "Re&fresh", "Ctrl+R", true, "MenuItem"},
+    {"DatabaseMenu", "DatabaseSchemaDiagram", "Schema Dia&gram", "", true, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomIn", "Zoom In", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomOut", "Zoom Out", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomToFit", "Zoom to Fit", "Ctrl+0", false, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -109,6 +113,7 @@ const Expected kSubmenuItems[] = {
     {"FileExport", "FileExportQueryAsCSV", "&Query result as CSV...", "", false, "MenuItem"},
     {"FileExport", "FileExportAsJSON", "As &JSON...", "", true, "MenuItem"},
     {"FileExport", "FileExportSQLDump", "Database as SQL &dump...", "", true, "MenuItem"},
+    {"FileExport", "FileExportDiagram", "D&iagram...", "", false, "MenuItem"},
 };
 
 // The items that only a handler of the front window enables.
@@ -119,7 +124,9 @@ const char* kNotAutoEnabled[] = {"FileOpenSQL",          "FileSave",
                                  "TablesEditData",       "SQLRunSQL",
                                  "SQLExplainSQL",        "SQLExplainQueryPlan",
                                  "FileExportQueryAsCSV", "SQLRunCurrentStatement",
-                                 "SQLToggleComment"};
+                                 "SQLToggleComment",     "FileExportDiagram",
+                                 "DiagramZoomIn",        "DiagramZoomOut",
+                                 "DiagramZoomToFit"};
 
 } // namespace
 
@@ -169,7 +176,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 70u);
+    EXPECT_EQ(entries, 74u);
     EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {

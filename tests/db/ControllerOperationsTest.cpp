@@ -1,12 +1,15 @@
 // The controller's operations on a real file: the facts and pragmas the
 // information page reads, statements and their outcome, the schema, units
 // of work, a SQL run with its units and hold, and the creation of a file.
+#include "db/CsvImporter.h"
+#include "db/DataExport.h"
 #include "db/DatabaseController.h"
 #include "db/SQLRun.h"
 #include "db/TableDefinition.h"
 #include "db/TableRebuild.h"
 
 #include "DBTestSupport.h"
+#include "ImportExportSupport.h"
 #include "platform/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -295,6 +298,62 @@ TEST(ControllerOperations, DropWaitsForTheHolder) {
     EXPECT_TRUE(db.c.DropObject(view)) << db.c.ErrorMessage();
     EXPECT_EQ(db.c.FirstValue("SELECT count(*) FROM sqlite_master WHERE name = 'v'")->Int64Value(),
               0);
+}
+
+// The import and every export run only under their caller's hold: without
+// one, or while another holds the connection, each is refused and writes
+// nothing (neither a table nor a file).
+TEST(ControllerOperations, TransfersRunOnlyUnderTheirCallersHold) {
+    Connected db("CREATE TABLE t(a); INSERT INTO t VALUES (1)");
+    const FolderItem csv = db.file.Parent().Child("in.csv");
+    ImportExportTest::WriteBytes(csv, "b\n2\n");
+    const FolderItem out = db.file.Parent().Child("out");
+    using Holder = DatabaseController::HoldingPtr;
+    struct Transfer {
+        const char* name;
+        std::function<std::string(const Holder&)> run;
+    };
+    CsvImportOptions into;
+    into.Table = "imported";
+    const std::vector<Transfer> transfers = {
+        {"ImportCsv", [&](const Holder& h) { return db.c.ImportCsv(h, csv, into).Error; }},
+        {"QueryAsCsv",
+         [&](const Holder& h) { return db.c.QueryAsCsv(h, "SELECT a FROM t", out, {}).Error; }},
+        {"TableAsCsv", [&](const Holder& h) { return db.c.TableAsCsv(h, "t", out, {}).Error; }},
+        {"TablesAsJson", [&](const Holder& h) { return db.c.TablesAsJson(h, {"t"}, out).Error; }},
+        {"SqlDump", [&](const Holder& h) { return db.c.SqlDump(h, {}, out).Error; }},
+    };
+    auto wroteNothing = [&] {
+        return !out.Exists() &&
+               db.c.FirstValue("SELECT count(*) FROM sqlite_master WHERE name = 'imported'")
+                       ->Int64Value() == 0;
+    };
+    for (const Transfer& t : transfers) {
+        SCOPED_TRACE(t.name);
+        EXPECT_EQ(t.run(nullptr), DatabaseController::kNotHeld);
+        EXPECT_TRUE(wroteNothing());
+        {
+            Holder other = db.c.Hold("a SQL run");
+            ASSERT_TRUE(other);
+            EXPECT_EQ(t.run(nullptr), db.c.BusyMessage());
+            EXPECT_TRUE(wroteNothing());
+        }
+        {
+            // A hold of another controller is no hold of this one.
+            Connected second("CREATE TABLE t(a)");
+            Holder foreign = second.c.Hold("an export");
+            EXPECT_EQ(t.run(foreign), DatabaseController::kNotHeld);
+            EXPECT_TRUE(wroteNothing());
+        }
+        Holder mine = db.c.Hold("a transfer");
+        ASSERT_TRUE(mine);
+        EXPECT_EQ(t.run(mine), "");
+        EXPECT_FALSE(wroteNothing());
+        mine.reset();
+        if (out.Exists())
+            out.Delete();
+        db.c.SQLExecute("DROP TABLE IF EXISTS imported");
+    }
 }
 
 // Walks a run to its end as the SQL page does; the texts of the outcome.

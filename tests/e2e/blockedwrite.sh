@@ -13,10 +13,6 @@ CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT);
 INSERT INTO item VALUES (1, 'pen');"
 e2e_start "$DB"
 
-# Where the controls stand in the main window at its first size.
-TABLE_ITEM="51 114"      # "item" in the source list
-NAME_CELL="366 270"      # the first row's "name" cell
-
 stored() { sqlite3 -cmd ".timeout 5000" "$DB" "SELECT name FROM item" 2>/dev/null; }
 stored_is() { [ "$(stored)" = "$1" ]; }
 title_is() { [ "$(xdotool getwindowname "$E2E_WIN" 2>/dev/null)" = "$1" ]; }
@@ -41,11 +37,11 @@ unlock() {
     rm -f "$E2E_TMP/locker"
 }
 
-e2e_show_rows $TABLE_ITEM 219 264 40 13
+e2e_show_rows item
 title_is "shop.db" || e2e_fail "the title shows a pending mark before any change"
 
 lock "BEGIN IMMEDIATE"
-e2e_click $NAME_CELL
+e2e_click_on TableDataList "cell 0 1"
 e2e_key ctrl+e
 e2e_key ctrl+a
 e2e_type "quill"
@@ -63,7 +59,7 @@ e2e_wait_for "the pending mark to go" title_is "shop.db"
 
 # The same under an exclusive lock, which keeps readers out too.
 lock "BEGIN EXCLUSIVE"
-e2e_click $NAME_CELL
+e2e_click_on TableDataList "cell 0 1"
 e2e_key ctrl+e
 e2e_key ctrl+a
 e2e_type "ink"

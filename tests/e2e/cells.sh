@@ -13,35 +13,23 @@ CREATE TABLE t(id INTEGER PRIMARY KEY, raw BLOB, name TEXT);
 INSERT INTO t VALUES (1, X'00FF10', 'one');"
 e2e_start "$E2E_TMP/cells.db"
 
-# Where the controls stand in the main window at its first size (the +
-# under the grid keeps its distance to the window's bottom edge).
-WINDOW_HEIGHT="$(xwininfo -id "$E2E_WIN" | sed -n 's/^ *Height: *//p')"
-BIG_ITEM="51 114"        # "big" in the source list
-T_ITEM="51 134"          # "t"
-ID_CELL="266 270"        # row 1 of the grid: id, raw, name
-RAW_CELL="366 270"
-NAME_CELL="466 270"
-NAME_CELL2="466 290"     # row 2
-ADD_BUTTON="231 $((WINDOW_HEIGHT - 31))" # + under the grid
-FIRST_ROW="219 264 40 13" # inside row 1's first cell
-
 stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/cells.db" "$1"; }
-open_table() { e2e_show_rows "$@" $FIRST_ROW; }
+cell() { e2e_click_on TableDataList "cell $1 $2" "${3:-0}"; }
 
-open_table $T_ITEM
+e2e_show_rows t
 # The BLOB cell opened (double click) and left with Return; then the whole
 # row walked with Tab and left. The program shows that it handled the keys
 # (the File menu opens after them) before the file is read.
-e2e_click $RAW_CELL 1
+cell 0 1 1
 e2e_key Return
-e2e_click $ID_CELL 1
+cell 0 0 1
 e2e_key Tab Tab Tab Return
 e2e_sync
 got="$(stored "SELECT typeof(raw) || ':' || hex(raw) || ':' || name FROM t")"
 [ "$got" = "blob:00FF10:one" ] || e2e_fail "the unchanged row was rewritten: $got"
 
 # A new row: +, Tab to the name, typed, Return; then the tab closes.
-e2e_click $ADD_BUTTON
+e2e_click_on DataActionBar add
 e2e_key Tab Tab
 e2e_type "two"
 e2e_key Return
@@ -54,8 +42,8 @@ got="$(rows)"
 [ "$got" = "1:one 2:two" ] || e2e_fail "the typed row is not in the file: $got"
 
 # An open editor with typed text when the window closes.
-open_table $T_ITEM
-e2e_click $NAME_CELL2 1
+e2e_show_rows t
+cell 1 2 1
 e2e_type "deux"
 e2e_key ctrl+shift+w
 name_is_deux() { [ "$(stored "SELECT name FROM t WHERE id = 2" 2>/dev/null)" = deux ]; }
@@ -67,8 +55,8 @@ e2e_require_alive "after closing the window"
 kill "$E2E_PID" 2>/dev/null
 e2e_wait_until 10 bash -c "! kill -0 $E2E_PID 2>/dev/null" || kill -9 "$E2E_PID" 2>/dev/null
 e2e_start "$E2E_TMP/cells.db"
-open_table $BIG_ITEM
-e2e_click $ID_CELL 1
+e2e_show_rows big
+cell 0 0 1
 answer=$(e2e_best_answer_ms 3)
 e2e_log "File menu answered in $answer ms with the 200 MB cell open"
 [ "$answer" -ge 0 ] && [ "$answer" -lt 3000 ] ||

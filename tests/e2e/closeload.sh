@@ -9,19 +9,14 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000
 INSERT INTO big SELECT i, 'row ' || i FROM n;"
 e2e_start "$E2E_TMP/big.db"
 
-# Where the controls stand in the main window at its first size.
-TABLE_ITEM="51 114"      # "big" in the source list
-LIMIT_CHECK="243 165"    # "Limit to"
-LOAD_BUTTON="275 226"    # "Load"
-LOAD_ROW="230 155 150 80" # the Data panel's row of the limit and Load
-
 for round in 1 2; do
-    e2e_click $TABLE_ITEM
-    e2e_click_then_change "the table page to show" $E2E_SHOW_TABLE $E2E_TAB_BAR
-    e2e_click_then_change "the Data panel to show" $E2E_DATA_TAB $LOAD_ROW
+    e2e_click_on DBSourceList "item big"
+    e2e_click_on WinToolbar "button ShowTableButton"
+    e2e_where Tabs "tab big"
+    e2e_click_on DetailsTab "tab Data"
     # The check box starts on in a new page: off, so the whole table loads.
-    e2e_click $LIMIT_CHECK
-    e2e_click $LOAD_BUTTON
+    e2e_click_on LimitRowsCheck
+    e2e_click_on LoadDataButton
     # The tab is closed a moment into the load, at another point of it in
     # each round: these sleeps place the close, they wait for nothing.
     sleep "0.$((3 + round * 3))"

@@ -33,12 +33,9 @@ e2e_start "$DB"
 # Whether a window other than the main window (a message box) shows.
 box_shown() { [ -n "$(e2e_find_other_window .)" ]; }
 
-# Where the controls stand in the main window at its first size.
-TABLE_ITEM="51 114"      # "item" in the source list
-FIRST_CELL="260 270"     # the first row's "name" cell
 
-e2e_show_rows $TABLE_ITEM 219 264 40 13
-e2e_click $FIRST_CELL
+e2e_show_rows item
+e2e_click_on TableDataList "cell 0 0"
 e2e_key ctrl+e
 e2e_key ctrl+a
 e2e_type "quill"

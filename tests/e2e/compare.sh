@@ -13,12 +13,7 @@ e2e_make_db "$THERE" "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);
 INSERT INTO t VALUES (1, 'uno'), (3, 'tres');"
 other_sum="$(md5sum <"$THERE")"
 
-# Where the page's controls stand in the main window at its first size.
-ROW="232 172 200 14"          # the difference list's first row
-APPLY="555 812"                # the Apply button
-
 e2e_start "$HERE"
-before="$(e2e_look $ROW)"
 # The Tools menu's last item.
 e2e_open_menu "the Tools menu" alt+t
 e2e_key Up
@@ -30,10 +25,14 @@ e2e_type "$THERE"
 e2e_key Return
 e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "the open dialog stayed open"
 e2e_wait_window "Orvane|here"
-e2e_wait_for "the comparison to list the table" e2e_look_differs "$before" $ROW
-e2e_wait_for "the table's row to be drawn" e2e_look_drawn $ROW
+# The difference list's first row: the table's name drawn in it.
+table_listed() {
+    e2e_shows DifferenceList "cell 0 1" &&
+        e2e_look_drawn $((E2E_AT_X + 2)) $((E2E_AT_Y + 2)) $((E2E_AT_W - 4)) $((E2E_AT_H - 4))
+}
+e2e_wait_for "the comparison to list the table" table_listed
 
-e2e_click $APPLY
+e2e_click_on ApplyButton
 e2e_wait_dialog "the question" .
 e2e_key Return
 rows() { sqlite3 "$HERE" "SELECT group_concat(id || '=' || v, ',') FROM (SELECT * FROM t ORDER BY id)" 2>/dev/null; }

@@ -23,6 +23,14 @@
 # its pop-up menus, which have no title, as any other window of the program
 # that shows (e2e_popups).
 #
+# Controls are found by their name in the window's layout (the name the
+# program gives the control where it makes it: "TableDataList",
+# "DataActionBar"), and a part of one by what the part is ("cell 0 2",
+# "heading name", "tab Data", "item t", "add"): the program, started with
+# ORVANE_LOCATE_PIPE naming a pipe of the case's folder, answers where it
+# shows now (e2e_where), and the case clicks there (e2e_click_on) or looks
+# at it (e2e_rect_of). So a control that moves in the layout breaks no case.
+#
 # A step never waits a fixed time: it waits for what shows that the program
 # is done with the step before (e2e_wait_for): a window that shows and takes
 # the keyboard focus, a menu's window, a value in the database file, a
@@ -46,6 +54,10 @@ E2E_WAIT=15
 E2E_LOOK="${E2E_LOOK:-}"
 E2E_WIN=""
 E2E_DIALOG=""
+# The pipe the program reads where-questions from, the asker's end of it, and
+# how many questions were asked (each has the next number).
+E2E_LOCATE_FD=""
+E2E_ASKED=0
 E2E_NAME="$(basename "${0%.sh}")"
 
 e2e_log() { echo "[$E2E_NAME $(date +%H:%M:%S.%N | cut -c1-12)] $*" >&2; }
@@ -139,6 +151,15 @@ e2e_setup() {
     export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     unset WAYLAND_DISPLAY
     export QT_QPA_PLATFORM=xcb
+    # The program answers where its controls show through this pipe, in a
+    # file beside it (a folder of their own, which a case that runs the
+    # program as another user hands to that user); the case holds the pipe
+    # open for reading and writing, so a question never waits for the
+    # program to open it.
+    mkdir "$E2E_TMP/locate"
+    export ORVANE_LOCATE_PIPE="$E2E_TMP/locate/pipe"
+    mkfifo "$ORVANE_LOCATE_PIPE"
+    exec {E2E_LOCATE_FD}<>"$ORVANE_LOCATE_PIPE"
     # Xvfb writes the display number it took to the descriptor it is given.
     # Cases run in parallel, and two X servers that start at the same moment
     # can both report the same free number; the lock lets one server start
@@ -383,16 +404,6 @@ e2e_look_plain() {
     now="$(e2e_look "$@")" && [ "${now#* }" -eq 1 ]
 }
 
-# Clicks a point of the main window (x y) and waits until a rectangle of it
-# (x y width height) looks different, as the click's outcome shows there.
-e2e_click_then_change() {
-    local what="$1" x="$2" y="$3" before
-    shift 3
-    before="$(e2e_look "$@")"
-    e2e_click "$x" "$y"
-    e2e_wait_for "$what" e2e_look_differs "$before" "$@"
-}
-
 # Waits for a visible window of the program whose title matches, and gives
 # it the keyboard focus (without a window manager nothing else does).
 e2e_wait_window() {
@@ -417,22 +428,96 @@ e2e_launch() {
     e2e_wait_window "${E2E_WINDOW_PATTERN:-.}" $((E2E_WAIT + 5))
 }
 
-# Where the source list shows its first heading (TABLES) in the main
-# window, and a plain part of the heading's row beside it: x y width height.
-E2E_LIST_HEADING="8 88 60 14"
-E2E_LIST_PLAIN="120 88 70 12"
+# Asks the program once where a control (by its name), or a part of it,
+# shows, and waits for the answer: E2E_WHERE is "WINDOW X Y WIDTH HEIGHT"
+# (in pixels of its top-level window) or "none" and why. Fails when the
+# program does not answer.
+e2e_ask_where() {
+    local control="$1" part="${2:-}"
+    # The number is the shell's own too: a question asked in a subshell
+    # ($(...)) counts there only.
+    E2E_ASKED=$((E2E_ASKED + 1))
+    local id="$BASHPID.$E2E_ASKED"
+    printf '%s\t%s\t%s\n' "$id" "$control" "$part" >&"$E2E_LOCATE_FD"
+    e2e_wait_until "$E2E_WAIT" e2e_answered "$id" ||
+        e2e_fail "the program did not say where $control${part:+ ($part)} is"
+}
+
+e2e_answered() {
+    local id rest
+    read -r id rest 2>/dev/null <"$ORVANE_LOCATE_PIPE.answer" || return 1
+    [ "$id" = "$1" ] || return 1
+    E2E_WHERE="$rest"
+}
+
+# Whether a control (and part) shows now; its place in E2E_AT_WIN,
+# E2E_AT_X, E2E_AT_Y, E2E_AT_W and E2E_AT_H.
+e2e_shows() {
+    e2e_require_alive "while asking where $1${2:+ ($2)} is"
+    e2e_ask_where "$@"
+    [ "${E2E_WHERE%% *}" != "none" ] || return 1
+    read -r E2E_AT_WIN E2E_AT_X E2E_AT_Y E2E_AT_W E2E_AT_H <<<"$E2E_WHERE"
+}
+
+# Whether a control (and part) does not show now.
+e2e_hidden() { ! e2e_shows "$@"; }
+
+# Waits until a control (and part) shows, and sets its place (e2e_shows);
+# fails saying why it did not show.
+e2e_where() {
+    e2e_wait_until "$E2E_WAIT" e2e_shows "$@" ||
+        e2e_fail "$1${2:+ ($2)} did not show: ${E2E_WHERE#none }"
+}
+
+# Where a control (and part) shows, as "x y width height" in its window,
+# for e2e_look, in E2E_RECT; with inset, that many pixels in from each edge
+# (inside a cell's border).
+e2e_rect_of() {
+    local inset="${3:-0}"
+    e2e_where "$1" "${2:-}"
+    E2E_RECT="$((E2E_AT_X + inset)) $((E2E_AT_Y + inset)) $((E2E_AT_W - 2 * inset))"
+    E2E_RECT="$E2E_RECT $((E2E_AT_H - 2 * inset))"
+}
+
+# Clicks (left button) the middle of a control or a part of it, in the
+# window it shows in, once it shows; double=1 makes it a double click, and
+# button (default 1) another button.
+e2e_click_on() {
+    local control="$1" part="${2:-}" repeat=1 button="${4:-1}"
+    [ "${3:-0}" != "1" ] || repeat=2
+    e2e_where "$control" "$part"
+    xdotool mousemove --window "$E2E_AT_WIN" --sync $((E2E_AT_X + E2E_AT_W / 2)) \
+        $((E2E_AT_Y + E2E_AT_H / 2)) click --repeat "$repeat" --delay 80 "$button"
+}
+
+# Clicks a control (and part) as e2e_click_on does and waits until a
+# rectangle of the main window (x y width height) looks different.
+e2e_click_on_then_change() {
+    local what="$1" control="$2" part="$3" before
+    shift 3
+    e2e_where "$control" "$part"
+    before="$(e2e_look "$@")"
+    e2e_click_on "$control" "$part"
+    e2e_wait_for "$what" e2e_look_differs "$before" "$@"
+}
 
 # Starts the program on a database file and waits until the main window
 # opened it: the file is read on a thread of its own while the window
 # already shows, and the window's commands work once the source list shows
-# the file's tables. (The plain part tells the painted list from a window
-# not painted yet, which shows what was on the screen before.)
+# the file's tables under its TABLES heading, painted: the heading's text
+# is drawn and the row beside it plain (which tells the painted list from a
+# window not painted yet, which shows what was on the screen before).
 e2e_start() {
     e2e_launch "$@"
+    e2e_where DBSourceList "title TABLES"
     e2e_wait_for "the source list to show the file's tables" e2e_list_shown
 }
 
-e2e_list_shown() { e2e_look_drawn $E2E_LIST_HEADING && e2e_look_plain $E2E_LIST_PLAIN; }
+e2e_list_shown() {
+    e2e_shows DBSourceList "title TABLES" || return 1
+    local x=$E2E_AT_X y=$E2E_AT_Y w=$E2E_AT_W
+    e2e_look_drawn $((x + 8)) $((y + 3)) 60 14 && e2e_look_plain $((x + w - 84)) $((y + 3)) 70 12
+}
 
 e2e_alive() { kill -0 "$E2E_PID" 2>/dev/null; }
 
@@ -465,14 +550,6 @@ e2e_key() {
 # nothing about unsaved SQL.
 e2e_clear_editor() {
     e2e_key ctrl+a Delete
-}
-
-# Clicks (left button) at a point given relative to the main window's
-# top-left corner; double=1 makes it a double click.
-e2e_click() {
-    local x="$1" y="$2" repeat=1
-    [ "${3:-0}" != "1" ] || repeat=2
-    xdotool mousemove --window "$E2E_WIN" --sync "$x" "$y" click --repeat "$repeat" --delay 80 1
 }
 
 # Writes a picture of the whole screen (PNG) where ImageMagick and xwd are
@@ -565,29 +642,24 @@ e2e_best_answer_ms() {
     echo "$best"
 }
 
-# Opens a table in a tab of its own and shows its rows: a click on its item
-# in the source list (x y), Show Table, then the page's Data panel, waiting
-# each time until the window shows the outcome (the new tab in the tab bar,
-# then the rows). The rows count as shown once
-# the given rectangle of the grid (x y width height, inside a cell of its
-# first row) has something drawn in it that was not there before.
-E2E_SHOW_TABLE="191 52"  # the Show Table toolbar button
-E2E_DATA_TAB="319 128"   # the table page's Data panel
-E2E_TAB_BAR="330 88 230 20" # the tab bar, right of the Database tab
+# Opens a table (by its name) in a tab of its own and shows its rows: a
+# click on its item in the source list, Show Table, then the page's Data
+# panel, waiting each time until the window shows the outcome (the table's
+# tab in the tab strip, the panel's grid, then something drawn in the grid's
+# first cell: the first row). The cell is the column given (default 0).
 e2e_show_rows() {
-    local item_x="$1" item_y="$2" before
-    shift 2
-    e2e_click "$item_x" "$item_y"
-    e2e_click_then_change "the table page to show" $E2E_SHOW_TABLE $E2E_TAB_BAR
-    before="$(e2e_look "$@")"
-    e2e_click $E2E_DATA_TAB
-    e2e_wait_for "the grid to show the table's rows" e2e_rows_shown "$before" "$@"
+    local table="$1" column="${2:-0}"
+    e2e_click_on DBSourceList "item $table"
+    e2e_click_on WinToolbar "button ShowTableButton"
+    e2e_where Tabs "tab $table"
+    e2e_click_on DetailsTab "tab Data"
+    e2e_where TableDataList
+    e2e_wait_for "the grid to show the table's rows" e2e_rows_shown "$column"
 }
 
 e2e_rows_shown() {
-    local before="$1"
-    shift
-    e2e_look_differs "$before" "$@" && e2e_look_drawn "$@"
+    e2e_shows TableDataList "cell 0 $1" || return 1
+    e2e_look_drawn $((E2E_AT_X + 2)) $((E2E_AT_Y + 2)) $((E2E_AT_W - 4)) $((E2E_AT_H - 4))
 }
 
 # The number of runs of SQL that the program recorded in its SQL history

@@ -8,27 +8,17 @@ e2e_make_db "$E2E_TMP/buttons.db" "
 CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);
 INSERT INTO t(name) VALUES ('one'), ('two'), ('three');"
 e2e_start "$E2E_TMP/buttons.db"
-# The buttons under the grid keep their distance to the window's bottom edge.
-WINDOW_HEIGHT="$(xwininfo -id "$E2E_WIN" | sed -n 's/^ *Height: *//p')"
-
-# Where the controls stand in the main window at its first size.
-T_ITEM="51 114"            # "t" in the source list
-NAME_CELL="366 270"        # row 1 of the grid: id, name
-REMOVE_BUTTON="261 $((WINDOW_HEIGHT - 31))"    # the minus under the grid
-ACTION_BUTTON="291 $((WINDOW_HEIGHT - 31))"    # the gear
-FIRST_ROW="219 264 40 13"  # inside row 1's first cell
-
-e2e_show_rows $T_ITEM $FIRST_ROW
-e2e_click $NAME_CELL
+e2e_show_rows t
+e2e_click_on TableDataList "cell 0 1"
 
 for try in 1 2 3; do
     before="$(e2e_popup_count)"
-    e2e_click $ACTION_BUTTON
+    e2e_click_on DataActionBar action
     e2e_wait_for "the gear's menu to open (try $try)" e2e_popups_over "$before"
     e2e_key Escape
     e2e_wait_for "the gear's menu to close (try $try)" e2e_popups_are "$before"
 
-    e2e_click $REMOVE_BUTTON
+    e2e_click_on DataActionBar remove
     e2e_wait_dialog "the question of the minus (try $try)"
     e2e_key Escape
     e2e_wait_gone "$E2E_DIALOG" "the question of the minus (try $try)"

@@ -9,14 +9,16 @@ CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);
 INSERT INTO t(name) VALUES ('one'), ('two'), ('three');"
 e2e_start "$E2E_TMP/tab.db"
 
-# Where the controls stand in the main window at its first size.
-T_ITEM="51 114"              # "t" in the source list
-ID_CELL="266 270"            # row 1 of the grid: id, name
-FIRST_ROW="219 264 40 13"    # inside row 1's first cell
-ABOVE_GRID="226 150 330 85"  # the limit, filter and Load rows over the grid
-
-e2e_show_rows $T_ITEM $FIRST_ROW
-e2e_click $ID_CELL
+e2e_show_rows t
+# The limit, filter and Load rows over the grid: from the row limit's check
+# box to the filter's field, down to the grid.
+e2e_where LimitRowsCheck
+left=$E2E_AT_X top=$E2E_AT_Y
+e2e_where FilterValueField
+right=$((E2E_AT_X + E2E_AT_W))
+e2e_where TableDataList
+ABOVE_GRID="$left $top $((right - left)) $((E2E_AT_Y - top))"
+e2e_click_on TableDataList "cell 0 0"
 # The cursor walks to the name, then the focus leaves the grid.
 e2e_key Tab
 e2e_sync

@@ -12,15 +12,6 @@ CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT, city TEXT);
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10)
 INSERT INTO customers SELECT i, 'Customer ' || i, 'City ' || i FROM n;"
 e2e_start "$DB"
-# The buttons under the grid keep their distance to the window's bottom edge.
-WINDOW_HEIGHT="$(xwininfo -id "$E2E_WIN" | sed -n 's/^ *Height: *//p')"
-
-# Where the controls stand in the main window at its first size.
-TABLE_ITEM="51 114"      # "customers" in the source list
-NAME_CELL9="366 430"     # row 9's "name" cell
-NAME_LOOK9="322 425 70 11" # inside it
-ID_CELL3="266 310"       # row 3's "id" cell
-REMOVE_BUTTON="261 $((WINDOW_HEIGHT - 31))"  # - under the grid
 
 stored() { sqlite3 -cmd ".timeout 5000" "$DB" "$1"; }
 other() { sqlite3 -cmd ".timeout 5000" "$DB" "$1" || e2e_fail "the other program failed: $1"; }
@@ -36,11 +27,13 @@ close_box() {
     e2e_focus "$E2E_WIN" "the main window"
 }
 
-e2e_show_rows $TABLE_ITEM 219 264 40 13
+e2e_show_rows customers
 
 # The editor opens on "Customer 9" (the cell shows it selected); then the
 # other program changes the name.
-e2e_click $NAME_CELL9
+e2e_click_on TableDataList "cell 8 1"
+e2e_rect_of TableDataList "cell 8 1" 2
+NAME_LOOK9="$E2E_RECT" # inside row 9's name
 before="$(e2e_look $NAME_LOOK9)"
 e2e_key ctrl+e
 e2e_wait_for "the editor to open on row 9's name" e2e_look_differs "$before" $NAME_LOOK9
@@ -55,7 +48,7 @@ got="$(stored "SELECT name FROM customers WHERE id = 9")"
 # The other program changes the city: the name's edit goes through, and the
 # city stays as the other program wrote it.
 other "UPDATE customers SET city = 'Elsewhere' WHERE id = 9"
-e2e_click $NAME_CELL9
+e2e_click_on TableDataList "cell 8 1"
 e2e_key ctrl+e
 e2e_key ctrl+a
 e2e_type "Mine"
@@ -68,8 +61,8 @@ e2e_sync
 
 # Delete Rows on row 3, which the other program changed since it was shown.
 other "UPDATE customers SET city = 'Moved' WHERE id = 3"
-e2e_click $ID_CELL3
-e2e_click $REMOVE_BUTTON
+e2e_click_on TableDataList "cell 2 0"
+e2e_click_on DataActionBar remove
 # The question, answered Delete (Return), then the message.
 close_box "asking to delete the row"
 close_box "after the deletion of a changed row"

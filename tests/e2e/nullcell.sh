@@ -9,18 +9,11 @@ CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b);
 INSERT INTO t VALUES (1, NULL, NULL), (2, NULL, NULL);"
 e2e_start "$E2E_TMP/nulls.db"
 
-# Where the controls stand in the main window at its first size.
-T_ITEM="51 114"           # "t" in the source list
-A_CELL="366 270"          # row 1 of the grid: id, a, b
-B_CELL="466 270"
-A_CELL2="366 290"         # row 2
-FIRST_ROW="219 264 40 13" # inside row 1's first cell
-
 stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/nulls.db" "$1"; }
-e2e_show_rows $T_ITEM $FIRST_ROW
+e2e_show_rows t
 
 # F2 on a NULL cell, End, " X", Return: the typed text alone.
-e2e_click $A_CELL
+e2e_click_on TableDataList "cell 0 1"
 e2e_key F2 End
 e2e_type " X"
 e2e_key Return
@@ -29,9 +22,9 @@ e2e_wait_until "$E2E_WAIT" a_is_x ||
     e2e_fail "the typed text is not what the cell holds: $(stored "SELECT quote(a) FROM t WHERE id = 1")"
 
 # F2 and Return without typing; then typed and erased before Return.
-e2e_click $B_CELL
+e2e_click_on TableDataList "cell 0 2"
 e2e_key F2 Return
-e2e_click $A_CELL2
+e2e_click_on TableDataList "cell 1 1"
 e2e_key F2
 e2e_type "zz"
 e2e_key BackSpace BackSpace Return

@@ -36,7 +36,8 @@ chmod 555 "$E2E_TMP/ro"
 run_as=()
 if [ "$(id -u)" = 0 ]; then
     chmod 755 "$E2E_TMP"
-    chown -R 65534:65534 "$E2E_TMP/home" "$E2E_TMP/data" "$E2E_TMP/config" "$E2E_TMP/runtime"
+    chown -R 65534:65534 "$E2E_TMP/home" "$E2E_TMP/data" "$E2E_TMP/config" "$E2E_TMP/runtime" \
+        "$E2E_TMP/locate"
     run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 "${run_as[@]}" "$ORVANE_BIN" "$E2E_TMP/ro/shop.db" >"$E2E_TMP/program.log" 2>&1 &
@@ -50,6 +51,6 @@ e2e_key Return
 e2e_wait_until "$E2E_WAIT" e2e_dialog_gone "$box" || e2e_fail "the question stayed open"
 e2e_wait_window "shop.db" "$E2E_WAIT"
 e2e_wait_for "the source list to show the file's tables" e2e_list_shown
-e2e_show_rows 51 114 319 264 40 13
+e2e_show_rows customers 1
 e2e_require_alive "after opening the file read-only"
 e2e_done

@@ -9,19 +9,15 @@ CREATE TABLE t(id INTEGER PRIMARY KEY, v INTEGER, name TEXT);
 INSERT INTO t VALUES (1, 50, 'a'), (2, 30, 'b'), (3, 90, 'c'), (4, 10, 'd'), (5, 70, 'e');"
 e2e_start "$E2E_TMP/sort.db"
 
-# Where the controls stand in the main window at its first size.
-T_ITEM="51 114"          # "t" in the source list
-V_HEADING="366 250"      # the heading of the grid's second column, "v"
-V_CELL="366 270"         # row 1 of the grid, column "v"
-V_CELL_TEXT="319 264 40 13" # inside that cell
-
 stored() { sqlite3 -cmd ".timeout 5000" "$E2E_TMP/sort.db" "$1"; }
 
-e2e_show_rows $T_ITEM $V_CELL_TEXT
+e2e_show_rows t 1
+e2e_rect_of TableDataList "cell 0 1" 2
+V_CELL_TEXT="$E2E_RECT" # inside row 1's v
 # The sorted rows show: the first row's value changes.
-e2e_click_then_change "the sorted rows to show" $V_HEADING $V_CELL_TEXT
+e2e_click_on_then_change "the sorted rows to show" TableDataList "heading v" $V_CELL_TEXT
 e2e_require_alive "after the heading click"
-e2e_click $V_CELL
+e2e_click_on TableDataList "cell 0 1"
 e2e_key Return
 e2e_type "-7"
 e2e_key Return

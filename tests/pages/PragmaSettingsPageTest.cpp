@@ -6,6 +6,7 @@
 // connection, a value of the wrong kind), page_size with its VACUUM.
 #include "PagesTestSupport.h"
 #include "pages/DatabaseInfoScreen.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/GuiTestSupport.h"

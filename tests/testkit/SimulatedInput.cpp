@@ -114,7 +114,7 @@ bool Wheel(Control& c, int x, int y, int stepsX, int stepsY) {
         return false;
     QPointF local(x, y);
     QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(-stepsX * 120, -stepsY * 120),
-                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                  Qt::NoButton, gModifiers, Qt::NoScrollPhase, false);
     e.setAccepted(true);
     QApplication::sendEvent(w, &e);
     return e.isAccepted();

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/gui/ControlLocator.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuBridge.h"
 #include "platform/gui/Window.h"
@@ -172,6 +173,7 @@ int Application::Run(int argc, char** argv) {
     // The platform's own rule decides when the last window has gone.
     QApplication::setQuitOnLastWindowClosed(false);
     QuitOnSignals();
+    ControlLocator::StartIfAsked();
     if (Start(argc, argv)) {
         mRunning = true;
         QApplication::exec();

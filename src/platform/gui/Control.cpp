@@ -60,9 +60,11 @@ void Control::SetTabStop(bool v) {
 
 bool Control::ApplySetting(const std::string& name, const Layout::Value& value) {
     auto is = [&](const char* n) { return Text::EqualsIgnoreCase(name, n); };
-    if (is("Name"))
+    if (is("Name")) {
         Name = Layout::AsString(value);
-    else if (is("Left"))
+        if (QWidget* w = NativeWidget())
+            w->setObjectName(QtSupport::ToQ(Name));
+    } else if (is("Left"))
         SetLeft(int(Layout::AsInt(value)));
     else if (is("Top"))
         SetTop(int(Layout::AsInt(value)));
@@ -97,6 +99,10 @@ bool Control::ApplySetting(const std::string& name, const Layout::Value& value) 
     else
         return false;
     return true;
+}
+
+bool Control::PartBounds(const std::string&, Rect&) {
+    return false;
 }
 
 QWidget* Control::NativeWidget() const {
@@ -234,6 +240,10 @@ void Control::AddControl(const ControlPtr& child) {
     QWidget* w = child->NativeWidget();
     if (!w)
         return;
+    // The engine's name of the widget is the control's name in its layout,
+    // so that tools that walk the widgets (accessibility) find it by it.
+    if (!child->Name.empty())
+        w->setObjectName(QtSupport::ToQ(child->Name));
     // A toolbar sits in the window's frame, above the content area.
     auto* frame = qobject_cast<QMainWindow*>(NativeWidget());
     if (auto* bar = qobject_cast<QToolBar*>(w); bar && frame) {

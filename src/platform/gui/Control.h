@@ -20,6 +20,7 @@
 
 class QWidget;
 class Window;
+struct Rect;
 class Control;
 using ControlPtr = std::shared_ptr<Control>;
 
@@ -75,6 +76,11 @@ public:
     // Applies one stored layout setting; false when the class does not know
     // the name. A subclass handles its own names and passes the rest on.
     virtual bool ApplySetting(const std::string& name, const Layout::Value& value);
+
+    // Where a part that the control draws itself shows (an item of a list,
+    // a button of a bar), in the control's own pixels; false when it has no
+    // part of that name. ControlLocator answers with it.
+    virtual bool PartBounds(const std::string& part, Rect& bounds);
 
     // Tooltip text.
     std::string HelpTag() const;

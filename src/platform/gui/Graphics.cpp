@@ -294,6 +294,26 @@ void Graphics::DrawLine(int x1, int y1, int x2, int y2) {
     PenLine(x1, y1, x2, y2);
 }
 
+void Graphics::DrawPolyline(const std::vector<std::pair<double, double>>& points, bool dashed) {
+    if (points.size() < 2 || PenWidth <= 0)
+        return;
+    QPainter* p = Begin();
+    if (!p)
+        return;
+    QPen pen(QtSupport::ToQ(ForeColor), std::max(1, PenWidth));
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::SquareCap);
+    if (dashed)
+        pen.setDashPattern({5.0 / pen.widthF(), 4.0 / pen.widthF()});
+    p->setPen(pen);
+    QPolygonF line;
+    line.reserve(qsizetype(points.size()));
+    // Pixel centres: the line covers the pixels it passes, as DrawLine's.
+    for (const auto& [x, y] : points)
+        line.append(QPointF(x + 0.5, y + 0.5));
+    p->drawPolyline(line);
+}
+
 void Graphics::FillOval(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0)
         return;

@@ -90,6 +90,11 @@ public:
     // The same with a plain list of (x, y) points.
     void FillPolygon(const std::vector<std::pair<int, int>>& points);
     void DrawPolygon(const std::vector<std::pair<int, int>>& points);
+    // An open line through the points in ForeColor, PenWidth wide (dashed:
+    // 5 pixels drawn, 4 left out), drawn by the engine in one call and clipped
+    // there, so a long line costs what shows of it. Its pixels may differ by
+    // one at the ends from DrawLine's, which keeps the pen's rule exactly.
+    void DrawPolyline(const std::vector<std::pair<double, double>>& points, bool dashed = false);
 
     // The picture at its own size with its top-left corner at (x, y).
     void DrawPicture(const PicturePtr& picture, double x, double y);

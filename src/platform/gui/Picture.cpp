@@ -3,6 +3,7 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/GraphicsSurface.h"
 
+#include <QBuffer>
 #include <QImage>
 
 struct Picture::Impl {
@@ -30,6 +31,14 @@ Picture::Picture(int width, int height) : mImpl(std::make_unique<Impl>()) {
 Picture::~Picture() {
     if (mImpl->surface)
         mImpl->surface->Detach();
+}
+
+bool Picture::SaveAsPNG(const FolderItem& file) const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !Image().save(&buffer, "PNG"))
+        return false;
+    return Files::WriteAtomically(file, std::string(bytes.constData(), size_t(bytes.size())));
 }
 
 PicturePtr Picture::Open(const FolderItem& file) {

@@ -35,6 +35,9 @@ public:
 
     // Loads a PNG or BMP file; none when the file is missing or unreadable.
     static PicturePtr Open(const FolderItem& file);
+    // Writes the picture (without its mask) as a PNG file, replacing the
+    // file whole or not at all; False when it could not be written.
+    bool SaveAsPNG(const FolderItem& file) const;
 
     int Width() const;
     int Height() const;

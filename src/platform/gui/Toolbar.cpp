@@ -76,6 +76,7 @@ void Toolbar::Append(const ToolItemPtr& item) {
     mItems.push_back(item);
     auto* bar = static_cast<QToolBar*>(NativeWidget());
     QAction* a = item->NativeAction();
+    a->setObjectName(QtSupport::ToQ(item->Name));
     if (item->Style() == 5) {
         a->setSeparator(true);
         bar->addAction(a);
@@ -90,6 +91,8 @@ void Toolbar::Append(const ToolItemPtr& item) {
     if (PicturePtr icon = item->Icon())
         bar->setIconSize(bar->iconSize().expandedTo(QSize(icon->Width(), icon->Height())));
     bar->addAction(a);
+    if (QWidget* button = bar->widgetForAction(a))
+        button->setObjectName(QtSupport::ToQ(item->Name));
     std::weak_ptr<ToolItem> weak = item;
     QObject::connect(a, &QAction::triggered, bar, [this, weak] {
         ToolItemPtr it = weak.lock();

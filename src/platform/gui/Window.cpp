@@ -383,6 +383,8 @@ void Window::Forget() {
 void Window::Show() {
     QWidget* w = NativeWidget();
     const bool opening = !w->isVisible();
+    // The engine's name of a window: its name in the layout, else its class.
+    w->setObjectName(QtSupport::ToQ(Name.empty() ? std::string(ClassName()) : Name));
     const Window* parent = nullptr;
     if (QWidget* owner = w->parentWidget())
         if (Control* c = Control::FromNativeWidget(owner->window()))

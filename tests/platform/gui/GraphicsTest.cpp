@@ -68,6 +68,16 @@ TEST(Graphics, LinesRectanglesAndPensCoverTheDocumentedPixels) {
              g.DrawLine(1, 1, 3, 1);
          },
          {"......", ".####.", ".####.", "......"}},
+        {"polyline passes through its points, ends included",
+         [](Graphics& g) {
+             g.DrawPolyline({{1, 1}, {4, 1}, {4, 3}});
+         },
+         {"......", ".####.", "....#.", "....#."}},
+        {"polyline drawn where it shows of a long line",
+         [](Graphics& g) {
+             g.DrawPolyline({{-100000, 2}, {100000, 2}});
+         },
+         {"......", "......", "######", "......"}},
         {"fill covers x .. x+w-1",
          [](Graphics& g) { g.FillRect(1, 1, 3, 2); },
          {"......", ".###..", ".###..", "......"}},
@@ -88,6 +98,14 @@ TEST(Graphics, LinesRectanglesAndPensCoverTheDocumentedPixels) {
         c.draw(local);
         EXPECT_EQ(Rows(pic, kRed), c.rows) << c.what;
     }
+}
+
+TEST(Graphics, DashedPolylinesLeaveGaps) {
+    auto pic = std::make_shared<Picture>(20, 1);
+    Graphics g = pic->GetGraphics();
+    g.ForeColor = kRed;
+    g.DrawPolyline({{0, 0}, {19, 0}}, true);
+    EXPECT_EQ(Rows(pic, kRed)[0], "#####....#####....##");
 }
 
 TEST(Graphics, PolygonsAndOvalsStayInsideTheirPoints) {

@@ -1,0 +1,120 @@
+#include "diagram/DiagramSvg.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Diagram {
+namespace {
+
+constexpr double kMargin = 20;
+
+// A number as SVG writes it: a full stop whatever the locale, one decimal.
+std::string Num(double v) {
+    char buf[32];
+    const double rounded = std::round(v * 10) / 10;
+    auto end = std::to_chars(buf, buf + sizeof buf, rounded == 0 ? 0.0 : rounded).ptr;
+    return std::string(buf, end);
+}
+
+// Text as XML character data or an attribute value; bytes below a space
+// that XML does not allow are left out.
+std::string Esc(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            if (c >= 0x20 || c == '\t' || c == '\n')
+                out += char(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string Svg(const Scene& scene, const Metrics& metrics) {
+    const Rect around = Bounds(scene.shapes, scene.at, scene.shown);
+    const double dx = kMargin - around.x, dy = kMargin - around.y;
+    std::string s;
+    s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Num(around.width + 2 * kMargin) +
+         "\" height=\"" + Num(around.height + 2 * kMargin) + "\" viewBox=\"0 0 " +
+         Num(around.width + 2 * kMargin) + " " + Num(around.height + 2 * kMargin) +
+         "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n";
+    s += "<defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" "
+         "markerWidth=\"8\" markerHeight=\"8\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
+         "fill=\"#5a6b7d\"/></marker></defs>\n";
+    s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+    s += "<g class=\"links\" fill=\"none\" stroke=\"#5a6b7d\" stroke-width=\"1.2\">\n";
+    for (size_t l = 0; l < scene.schema.links.size(); ++l) {
+        if (!scene.ShowsLink(l))
+            continue;
+        s += "<polyline points=\"";
+        bool first = true;
+        for (const Point& p : scene.RouteOf(l, metrics)) {
+            if (!first)
+                s += ' ';
+            first = false;
+            s += Num(p.x + dx) + "," + Num(p.y + dy);
+        }
+        s += "\" marker-end=\"url(#arrow)\"";
+        if (scene.schema.links[l].viewRead)
+            s += " stroke-dasharray=\"5,4\"";
+        s += "/>\n";
+    }
+    s += "</g>\n";
+    for (size_t b = 0; b < scene.schema.boxes.size(); ++b) {
+        if (!scene.Shows(b))
+            continue;
+        const Box& box = scene.schema.boxes[b];
+        const BoxShape& shape = scene.shapes[b];
+        const double x = scene.at[b].x + dx, y = scene.at[b].y + dy;
+        const std::string right = Num(x + shape.width - metrics.padding);
+        s += std::string("<g class=\"") + (box.isView ? "view" : "table") + "\" data-name=\"" +
+             Esc(box.name) + "\">\n";
+        s += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(shape.width) +
+             "\" height=\"" + Num(shape.height) + "\" fill=\"#ffffff\" stroke=\"#7f8c9a\"/>\n";
+        s += "<rect x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" width=\"" + Num(shape.width) +
+             "\" height=\"" + Num(metrics.headerHeight) + "\" fill=\"" +
+             (box.isView ? "#7a5aa5" : "#4a6fa5") + "\"/>\n";
+        s += "<text x=\"" + Num(x + metrics.padding) + "\" y=\"" +
+             Num(y + RowMiddle(metrics, -1) + 4) + "\" fill=\"#ffffff\" font-weight=\"bold\">" +
+             Esc(box.name) + "</text>\n";
+        for (size_t r = 0; r < shape.rows.size(); ++r) {
+            const Column& c = box.columns[size_t(shape.rows[r])];
+            const std::string base = Num(y + RowMiddle(metrics, int(r)) + 4);
+            if (c.primaryKey || c.foreignKey)
+                s += "<text x=\"" + Num(x + metrics.padding) + "\" y=\"" + base +
+                     "\" font-size=\"9\" fill=\"" + (c.primaryKey ? "#b8860b" : "#2e7d32") + "\">" +
+                     (c.primaryKey ? "PK" : "FK") + "</text>\n";
+            s += "<text x=\"" + Num(x + metrics.padding + metrics.markWidth) + "\" y=\"" + base +
+                 "\">" + Esc(c.name) + "</text>\n";
+            if (!c.type.empty())
+                s += "<text x=\"" + right + "\" y=\"" + base +
+                     "\" text-anchor=\"end\" fill=\"#808080\">" + Esc(c.type) + "</text>\n";
+        }
+        if (shape.more)
+            s += "<text x=\"" + Num(x + metrics.padding + metrics.markWidth) + "\" y=\"" +
+                 Num(y + RowMiddle(metrics, int(shape.rows.size())) + 4) +
+                 "\" fill=\"#808080\" font-style=\"italic\">+ " + std::to_string(shape.more) +
+                 " more</text>\n";
+        s += "</g>\n";
+    }
+    s += "</svg>\n";
+    return s;
+}
+
+} // namespace Diagram
