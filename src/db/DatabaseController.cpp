@@ -1,5 +1,6 @@
 #include "db/DatabaseController.h"
 
+#include "db/ChangeHistory.h"
 #include "db/CsvImporter.h"
 #include "db/DBIndex.h"
 #include "db/DataExport.h"
@@ -140,6 +141,7 @@ SQLiteDatabasePtr DatabaseController::SQLiteDB() const {
 }
 
 void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
+    mHistory.reset();
     DB = std::move(db);
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
@@ -147,6 +149,7 @@ void DatabaseController::SetConnectionForTesting(std::shared_ptr<Database> db) {
 
 void DatabaseController::Close() {
     StopHolder();
+    mHistory.reset();
     if (DB)
         DB->Close();
     mSchemaObjects.reset();
@@ -156,6 +159,8 @@ void DatabaseController::Close() {
 void DatabaseController::Commit() {
     if (DB && !mHeld) {
         DB->Commit();
+        if (mHistory && !DB->Error())
+            mHistory->Committed();
         ApplyForeignKeys();
     }
 }
@@ -185,6 +190,7 @@ bool DatabaseController::ConnectReadOnly(const FolderItem& file) {
 
 bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
     auto db = std::make_shared<SQLiteDatabase>();
+    mHistory.reset();
     DB = db;
     mSchemaObjects.reset();
     mSchemaObjectsVersion.reset();
@@ -194,7 +200,21 @@ bool DatabaseController::Connect(const FolderItem& file, bool readOnly) {
         return false;
     if (EnforceForeignKeys)
         db->SQLExecuteOne("PRAGMA foreign_keys = ON");
+    if (!db->IsReadOnly())
+        mHistory = std::make_shared<ChangeHistory>(db);
     return true;
+}
+
+DatabaseController::Change::Change(DatabaseController& controller, ChangeKind kind,
+                                   std::string what)
+    : mHistory(controller.mHistory.get()) {
+    if (mHistory)
+        mHistory->Begin(kind, std::move(what));
+}
+
+DatabaseController::Change::~Change() {
+    if (mHistory)
+        mHistory->End();
 }
 
 bool DatabaseController::IsReadOnly() const {
@@ -324,6 +344,7 @@ TextEncoding DatabaseController::DBEncoding() {
 }
 
 void DatabaseController::Rollback() {
+    // The history hears the engine's rollback itself.
     if (DB && !mHeld) {
         DB->Rollback();
         ApplyForeignKeys();
@@ -721,6 +742,7 @@ CsvImportResult DatabaseController::ImportCsv(const HoldingPtr& holder, const Fo
         r.Error = std::move(refusal);
         return r;
     }
+    Change change(*this, ChangeKind::Import, "Import " + file.Name());
     return CsvImporter::Run(*SQLiteDB(), file, options, progress);
 }
 

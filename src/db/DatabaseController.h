@@ -46,6 +46,8 @@ class Database;
 class SQLiteDatabase;
 class SQLiteSavepoint;
 class SQLRun;
+class ChangeHistory;
+enum class ChangeKind : int;
 class StatusTextSink;
 class TableDefinition;
 class DBIndex;
@@ -301,6 +303,23 @@ public:
     ExportResult SqlDump(const HoldingPtr& holder, const DumpOptions& options,
                          const FolderItem& file, const ExportProgress& progress = nullptr);
 
+    // ---- the change history (ChangeHistory.h): every change of the rows
+    // made through this connection, to be undone and redone; none without a
+    // writable SQLite connection.
+    ChangeHistory* History() const { return mHistory.get(); }
+    // The changes made while it lives are one entry of the history (nested
+    // ones join the outermost), described by kind and what.
+    class Change {
+    public:
+        Change(DatabaseController& controller, ChangeKind kind, std::string what);
+        ~Change();
+        Change(const Change&) = delete;
+        Change& operator=(const Change&) = delete;
+
+    private:
+        ChangeHistory* mHistory;
+    };
+
     // Holds the connection for a SQL run (as Hold does, with what and stop)
     // and hands out the run that walks the statements; none when the
     // connection is held already. The connection stays held while the run
@@ -398,6 +417,8 @@ private:
     void RunWaiting();
 
     std::shared_ptr<Database> DB;
+    // Declared after DB: it lets the connection's hooks go before it goes.
+    std::shared_ptr<ChangeHistory> mHistory;
     std::optional<TextEncoding> mDBEncoding;
     // The last list by name that SchemaObjects read, and the schema version
     // it was read at.

@@ -1,5 +1,6 @@
 #include "db/SQLRun.h"
 
+#include "db/ChangeHistory.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "sql/SqlScript.h"
@@ -18,7 +19,7 @@ bool RunsWithoutSavepoint(const std::string& keyword) {
 } // namespace
 
 SQLRun::SQLRun(DatabaseController& controller, DatabaseController::HoldingPtr holding)
-    : mHolding(std::move(holding)), mDB(controller.SQLiteDB()) {}
+    : mHolding(std::move(holding)), mController(controller), mDB(controller.SQLiteDB()) {}
 
 SQLRun::~SQLRun() {
     // A run that stops leaves nothing of its units behind; what was pending
@@ -36,6 +37,9 @@ SQLRun::~SQLRun() {
 void SQLRun::Start(std::string sql, bool explain, std::function<bool()> autoCommit) {
     mSQL = std::move(sql);
     mExplain = explain;
+    if (!explain)
+        mChange =
+            std::make_unique<DatabaseController::Change>(mController, ChangeKind::SqlRun, mSQL);
     mAutoCommit = std::move(autoCommit);
     mAt = 0;
     mOver = !mDB;

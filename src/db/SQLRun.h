@@ -76,6 +76,9 @@ private:
     // Declared first: the connection is let go only after the units below
     // have been undone or kept.
     DatabaseController::HoldingPtr mHolding;
+    DatabaseController& mController;
+    // The run's one entry of the change history, ended after its units.
+    std::unique_ptr<DatabaseController::Change> mChange;
     std::shared_ptr<SQLiteDatabase> mDB;
     std::string mSQL;
     bool mExplain = false;

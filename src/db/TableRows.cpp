@@ -1,4 +1,5 @@
 #include "db/TableRows.h"
+#include "db/ChangeHistory.h"
 
 #include "db/ColumnFilter.h"
 #include "db/GlobalHelpers.h"
@@ -634,6 +635,8 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::CellEdit,
+                                      "Edit cell " + mName + "." + column);
     std::string sql = "UPDATE " + BracketIdentifier(mName) + " SET " + BracketIdentifier(column) +
                       " = ? WHERE " + mRowIDAlias + " = ?";
     std::vector<Variant> params = {value, Variant(static_cast<long long>(rowid))};
@@ -691,6 +694,7 @@ bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
     rowid = 0;
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::NewRow, "New row in " + mName);
     SQLiteSavepoint unit(*mDB);
     if (!mDB->InsertRecord(mName, record)) {
         unit.Undo();
@@ -705,6 +709,8 @@ bool TableRows::DeleteRow(int64_t rowid) {
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::DeleteRows,
+                                      "Delete Rows from " + mName);
     return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
                                     mRowIDAlias + " = ?",
                                 {Variant(static_cast<long long>(rowid))});
@@ -714,6 +720,8 @@ bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
+    DatabaseController::Change change(*mController, ChangeKind::DeleteRows,
+                                      "Delete Rows from " + mName);
     SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
     bool readsFirst = false;
     if (shown)

@@ -66,6 +66,7 @@ void ExportDataWindow::CreateControls() {
     if (AsksTables()) {
         mTableList = std::make_shared<CheckBoxListbox>();
         mTableList->Name = "TableList";
+        mTableList->SetAccessibleName("Tables to Export");
         AddControl(mTableList);
         mTableList->SetBounds(20, 20, AsksCsv() ? 250 : 480, 330);
         mTableList->LockRight = !AsksCsv();

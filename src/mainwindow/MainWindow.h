@@ -35,6 +35,7 @@
 #include "app/WindowBase.h"
 #include "db/DBObject.h"
 #include "db/DatabaseController.h"
+#include "mainwindow/ChangesWindow.h"
 #include "mainwindow/MainWindowDialogs.h"
 #include "mainwindow/SqlHistoryWindow.h"
 #include "mainwindow/WindowPages.h"
@@ -165,6 +166,18 @@ public:
     virtual bool _TablesLoadData_Action();
     virtual bool _TablesOpenTableDetails_Action();
     virtual bool _TablesRenameTable_Action();
+    // Edit > Undo and Redo where no text field or editor has the focus: the
+    // newest change of the file's rows taken back or made again
+    // (MainWindowTransactions.cpp). A row changed since is not overwritten
+    // without asking: the user chooses to skip such rows or to cancel.
+    virtual bool _EditUndo_Action();
+    virtual bool _EditRedo_Action();
+    // Database > Changes...: the change history's window.
+    virtual bool _DatabaseChanges_Action();
+    enum class ChangeStep { Undo, Redo, Revert };
+    // Undo, Redo, or the Changes window's Revert of the entry id.
+    void ApplyChange(ChangeStep step, int64_t id = 0);
+    std::shared_ptr<ChangesWindow> ChangesWin() const { return mChangesWindow; }
 
     // ---- the database window's service to the shell (MainWindowOpening.cpp)
     // Opens the file in this blank window. A file that cannot be opened
@@ -411,6 +424,7 @@ private:
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
     std::shared_ptr<SqlHistoryWindow> mHistoryWindow;
+    std::shared_ptr<ChangesWindow> mChangesWindow;
     DatabaseControllerPtr mDBController;
     const std::shared_ptr<WindowPages> mPages;
     const std::shared_ptr<MainWindowDialogs> mDialogs;

@@ -6,6 +6,7 @@
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "db/ChangeHistory.h"
 #include "pages/DatabaseComparePage.h"
 #include "pages/RecoverFileWindow.h"
 #include "platform/Text.h"
@@ -56,6 +57,9 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(TablesLoadData);
     ORV_BIND(TablesOpenTableDetails);
     ORV_BIND(TablesRenameTable);
+    ORV_BIND(EditUndo);
+    ORV_BIND(EditRedo);
+    ORV_BIND(DatabaseChanges);
 #undef ORV_BIND
     BindWindowMenuHandlers();
 }
@@ -81,6 +85,13 @@ void MainWindow::Event_WindowEnableMenuItems() {
     for (const MenuItemPtr& item : {MenuItemPtr(SQLCommit()), MenuItemPtr(SQLRollback())})
         if (item)
             item->Enabled = pending;
+    if (ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+        history && !mDBController->IsHeld()) {
+        if (MenuItemPtr undo = EditUndo())
+            undo->Enabled = history->CanUndo();
+        if (MenuItemPtr redo = EditRedo())
+            redo->Enabled = history->CanRedo();
+    }
     SQLEditorPage* page = SelectedSQLEditor();
     // Run SQL says when it runs only the selection.
     if (MenuItemPtr run = SQLRunSQL())

@@ -115,6 +115,7 @@ void MainWindow::_CreateControls0() {
     // all seven exist, in the order of creation).
     auto list = std::make_shared<SourceList>();
     list->Name = "DBSourceList";
+    list->SetAccessibleName("Tables and Views");
     AddControl(list);
     Layout::Apply(*DBSourceList(), Placed("DBSourceList", kSourceListBounds, "LTB", 4) +
                                        Block{{"RowHeight", Int(20)},

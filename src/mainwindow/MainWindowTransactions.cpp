@@ -7,6 +7,9 @@
 // Commit writes those first, Rollback and Discard drop them.
 #include "mainwindow/MainWindow.h"
 
+#include "db/ChangeHistory.h"
+#include "prefs/PreferencesModule.h"
+
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
@@ -51,6 +54,9 @@ int64_t MainWindow::PendingChangeCount() const {
 }
 
 void MainWindow::ShowPendingChanges() {
+    // The Changes window follows the history while it is open.
+    if (mChangesWindow && mChangesWindow->IsOpen() && mDBController && !mDBController->IsHeld())
+        mChangesWindow->ReloadIfChanged();
     const int64_t n = PendingChangeCount();
     if (n == mShownPending)
         return;
@@ -164,12 +170,101 @@ void MainWindow::WatchTransactionEnd() {
     // The statement that ended the transaction may run on a cooperative
     // thread, inside a page's handler: the report waits for the event loop.
     std::weak_ptr<Timer> timer = mTransactionEndedTimer;
+    // What the change history says (it was cleared, a change too big to be
+    // undone) goes to the status bar, also while a run goes on.
+    if (ChangeHistory* history = mDBController->History())
+        history->OnNote = [this, self = weak_from_this()](const std::string& note) {
+            if (self.lock())
+                UpdateStatus(note);
+        };
     mDBController->SetTransactionEndedHandler([this, timer](const std::string& reason) {
         if (auto t = timer.lock()) {
             mTransactionEndedReason = reason;
             t->SetMode(Timer::kModeSingle);
         }
     });
+}
+
+bool MainWindow::_EditUndo_Action() {
+    ApplyChange(ChangeStep::Undo);
+    return true;
+}
+
+bool MainWindow::_EditRedo_Action() {
+    ApplyChange(ChangeStep::Redo);
+    return true;
+}
+
+bool MainWindow::_DatabaseChanges_Action() {
+    ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+    if (!history)
+        return true;
+    if (!mChangesWindow || !mChangesWindow->IsOpen()) {
+        mChangesWindow = Window::New<ChangesWindow>();
+        std::weak_ptr<Object> self = weak_from_this();
+        mChangesWindow->Revert = [this, self](int64_t id) {
+            if (self.lock())
+                ApplyChange(ChangeStep::Revert, id);
+        };
+    }
+    mChangesWindow->SetTitle("Changes \u2014 " + mDBController->DatabaseFile().Name());
+    mChangesWindow->ShowHistory(history);
+    mChangesWindow->Show();
+    return true;
+}
+
+void MainWindow::ApplyChange(ChangeStep step, int64_t id) {
+    ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+    const bool redo = step == ChangeStep::Redo;
+    const std::string done = redo ? "redone" : step == ChangeStep::Undo ? "undone" : "reverted";
+    if (!history || RefusedWhileHeld(done))
+        return;
+    const std::vector<ChangeEntryPtr> entries =
+        redo ? history->RedoEntries() : history->UndoEntries();
+    std::string what;
+    for (const ChangeEntryPtr& e : entries)
+        if (step != ChangeStep::Revert || e->id == id)
+            what = e->what;
+    if (entries.empty() || what.empty())
+        return;
+    auto apply = [&](bool skip) {
+        return step == ChangeStep::Redo   ? history->Redo(skip)
+               : step == ChangeStep::Undo ? history->Undo(skip)
+                                          : history->Revert(id, skip);
+    };
+    ChangeHistory::Outcome outcome = apply(false);
+    if (!outcome.applied && !outcome.conflicts.empty()) {
+        std::string rows;
+        for (size_t i = 0; i < outcome.conflicts.size() && i < 10; ++i)
+            rows += outcome.conflicts[i].Text() + "\n";
+        if (outcome.conflicts.size() > 10)
+            rows += "and " + std::to_string(outcome.conflicts.size() - 10) + " more\n";
+        const std::string count = outcome.conflicts.size() == 1
+                                      ? std::string("1 row was")
+                                      : std::to_string(outcome.conflicts.size()) + " rows were";
+        const std::string verb = redo ? "Redo" : step == ChangeStep::Undo ? "Undo" : "Revert";
+        MessageBox::Button answer = MessageBox::Ask(
+            count + " changed since \"" + what + "\": nothing was " + done + ". " + verb +
+                " the other rows and leave these as they are?",
+            rows, {MessageBox::Button::Yes, MessageBox::Button::Cancel}, MessageBox::Kind::Caution);
+        if (answer != MessageBox::Button::Yes)
+            return;
+        outcome = apply(true);
+    }
+    if (!outcome.applied) {
+        MessageBox::ShowError("The change could not be " + done + ". " + outcome.error);
+        return;
+    }
+    if (PreferencesModule::AutoCommit())
+        mDBController->Commit();
+    ShowFileAgain();
+    ShowPendingChanges();
+    if (mChangesWindow && mChangesWindow->IsOpen())
+        mChangesWindow->Reload();
+    UpdateStatus(std::string(redo                       ? "Redone: "
+                             : step == ChangeStep::Undo ? "Undone: "
+                                                        : "Reverted: ") +
+                 what);
 }
 
 void MainWindow::ReportTransactionEnded() {

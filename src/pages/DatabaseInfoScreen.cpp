@@ -27,6 +27,7 @@ DatabaseInfoScreen::DatabaseInfoScreen() {
     LockLeft = LockTop = LockRight = LockBottom = true;
     mPropertyList = std::make_shared<Listbox>();
     mPropertyList->Name = "PropertyList";
+    mPropertyList->SetAccessibleName("Database Properties");
     mPropertyList->SetColumnCount(2);
     mPropertyList->SetHasHeading(false);
     mPropertyList->LockLeft = mPropertyList->LockTop = true;

@@ -63,6 +63,17 @@ public:
     void Event_MouseDrag(int x, int y) override { mPage.MouseDrag(x, y); }
     void Event_MouseUp(int x, int y) override { mPage.MouseUp(x, y); }
     void Event_DoubleClick(int x, int y) override { mPage.DoubleClick(x, y); }
+    // "box NAME": where the box's header shows, for the end-to-end cases.
+    bool PartBounds(const std::string& part, ::Rect& bounds) override {
+        if (part.rfind("box ", 0) != 0)
+            return false;
+        const std::optional<Diagram::Rect> box = mPage.BoxOnCanvas(part.substr(4));
+        if (!box)
+            return false;
+        const double header = mPage.Metrics().headerHeight * mPage.Zoom();
+        bounds = ::Rect{box->x, box->y, box->width, std::min(box->height, header)};
+        return true;
+    }
     bool Event_MouseWheel(int x, int y, int dx, int dy) override {
         return mPage.MouseWheel(x, y, dx, dy);
     }

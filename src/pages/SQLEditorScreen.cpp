@@ -66,6 +66,7 @@ void SQLEditorScreen::CreateControls() {
     mResultList =
         PlaceIn(*this, std::make_shared<ListboxBase>(), "ResultList", kResultListBounds, "LTRB", 0);
     ListboxBase& grid = *mResultList;
+    grid.SetAccessibleName("Results");
     grid.SetColumnCount(1);
     grid.SetHasHeading(true);
     grid.SetHeading(0, " ");

@@ -1,5 +1,6 @@
 #include "pages/TableDataPanel.h"
 
+#include "db/ChangeHistory.h"
 #include "db/CsvFieldValue.h"
 #include "db/GlobalHelpers.h"
 #include "db/ValueText.h"
@@ -973,7 +974,10 @@ void TableDataPanel::PasteCells() {
             return;
         }
     // One unit: each changed cell is written as an edit writes it, and a
-    // failure takes back every cell written before it.
+    // failure takes back every cell written before it. One entry of the
+    // change history.
+    DatabaseController::Change change(*mPage.Controller(), ChangeKind::Paste,
+                                      "Paste into " + mRows->Name());
     DatabaseController::Unit unit(*mPage.Controller());
     if (!unit.IsActive()) {
         mPage.SetStatus("Nothing pasted: " + mPage.Controller()->ErrorMessage());

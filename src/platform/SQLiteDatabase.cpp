@@ -28,6 +28,7 @@ void DatabaseCore::ClearError() {
 }
 
 void DatabaseCore::SetError(int code, const std::string& message) {
+    ++failures;
     error = true;
     errorCode = code;
     errorMessage = message;
@@ -502,8 +503,11 @@ sqlite3_stmt* SQLiteDatabase::Prepare(const std::string& sql, size_t from, size_
 }
 
 void DatabaseCore::NoteChangesOutsideTransaction() {
-    if (db && sqlite3_get_autocommit(db))
+    if (db && sqlite3_get_autocommit(db)) {
         changesAtBegin = sqlite3_total_changes64(db);
+        if (outsideTransaction)
+            outsideTransaction();
+    }
 }
 
 bool SQLiteDatabase::BeginIfNeeded(sqlite3_stmt* stmt, bool& began) {
@@ -883,6 +887,7 @@ bool SQLiteSavepoint::Undo() {
     if (!mActive)
         return false;
     Ended();
+    ++mDB.mCore->failures;
     if (mOpenedTransaction)
         mDB.mCore->unitTransaction = false;
     sqlite3* h = mDB.Handle();

@@ -87,6 +87,12 @@ struct DatabaseCore {
     // The engine's count of changed rows when the open transaction began
     // (noted whenever a statement starts outside a transaction).
     int64_t changesAtBegin = 0;
+    // How often a statement failed or a unit was undone: the engine may
+    // then have taken back changes the pre-update hook heard.
+    int64_t failures = 0;
+    // Told before a statement or unit that may begin a transaction, while
+    // none is open (nothing is pending then).
+    std::function<void()> outsideTransaction;
     void NoteChangesOutsideTransaction();
     bool Busy();
     // After a statement failed: a transaction that only its own implicit
@@ -242,6 +248,13 @@ public:
     // Whether a statement of a cooperative thread is in the middle of its
     // step; every other use of the connection fails with SQLITE_BUSY then.
     bool IsBusy() const { return mCore->yieldingSteps > 0; }
+    // How often a statement failed or a unit was undone so far.
+    int64_t FailureCount() const { return mCore->failures; }
+    // Called before a statement or unit that may begin a transaction runs
+    // while none is open.
+    void SetOutsideTransactionHandler(std::function<void()> handler) {
+        mCore->outsideTransaction = std::move(handler);
+    }
 
     int64_t LastRowID() const;
     // The byte offset, in the text handed to the last select or execute,

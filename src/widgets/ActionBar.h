@@ -12,6 +12,11 @@
 // bound); so the column x = L of every button but the first belongs to none.
 // The grip is the rightmost 15 columns without the top row; it wins a press.
 //
+// Assistive technology sees the bar as a tool bar (ActionBarAccessible.cpp)
+// of buttons named by their help texts (the standard ones' below, the
+// custom ones' tooltips), then its line of text; pressing one through it
+// reports the press as a click does.
+//
 // Press states: a press that began on a button counts as a click only when
 // released over it; the drag steps switch the button's pressed look on and
 // off. The bar reports presses and width changes; its owner decides what
@@ -23,7 +28,7 @@
 #include <string>
 #include <vector>
 
-class ActionBar : public BufferedCanvas {
+class ActionBar : public BufferedCanvas, public AccessibleProvider {
 public:
     ActionBar() = default;
     const char* ClassName() const override { return "ActionBar"; }
@@ -34,6 +39,10 @@ public:
     bool hasResizeThumb = false;
     int64_t maximumWidth = 0;
     int64_t minimumWidth = 0;
+    // The names assistive technology says for the standard buttons.
+    std::string AddHelpText = "Add";
+    std::string RemoveHelpText = "Remove";
+    std::string ActionHelpText = "Actions";
 
     std::string text() const { return mtext; }
     // Stores the text and repaints the whole bar, also when it is unchanged.
@@ -51,6 +60,13 @@ public:
     Event<void(const std::string& identifier)> CustomButtonPressed;
     Event<void()> RemoveButtonPressed;
     Event<void(int64_t delta)> Resized;
+
+    // Assistive technology: the standard buttons keyed by their help texts,
+    // the custom ones by their records, the text by itself.
+    AccessibleProvider* Accessibility() override { return this; }
+    void AccessibleDescribe(const void* key, AccessibleInfo& info) override;
+    void AccessibleChildren(const void* key, std::vector<AccessiblePart>& out) override;
+    bool AccessibleDo(const void* key, AccessibleAction action) override;
 
     // Layout settings: the four flags, minimumWidth, maximumWidth and text.
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;

@@ -42,15 +42,20 @@ PicturePtr Outline(PicturePtr (&cache)[3], int64_t facing, PicturePtr (*plain)()
     cache[slot]->GetGraphics().DrawPicture(outline, 0, 0);
     return cache[slot];
 }
+std::unique_ptr<LittleMiscButton> NewCloseBox() {
+    auto button = std::make_unique<LittleMiscButton>(
+        TabSkins::closeBoxData(), TabSkins::closeBoxMask(), TabSkins::closeBoxMaskOver(),
+        TabSkins::closeBoxMaskClicked());
+    button->helpText = "Close Tab";
+    return button;
+}
 } // namespace
 
 CustomTab::CustomTab(const std::string& caption, const PicturePtr& icon, bool closeBox,
                      int64_t facingValue, const std::string& typeValue) {
     captionStr = caption;
     if (closeBox)
-        closeBoxButton = std::make_unique<LittleMiscButton>(
-            TabSkins::closeBoxData(), TabSkins::closeBoxMask(), TabSkins::closeBoxMaskOver(),
-            TabSkins::closeBoxMaskClicked());
+        closeBoxButton = NewCloseBox();
     iconPic = icon;
     facing = facingValue;
     type = typeValue;
@@ -71,9 +76,7 @@ void CustomTab::SetCloseBox(bool value) {
     if (value == closeBox())
         return;
     if (value)
-        closeBoxButton = std::make_unique<LittleMiscButton>(
-            TabSkins::closeBoxData(), TabSkins::closeBoxMask(), TabSkins::closeBoxMaskOver(),
-            TabSkins::closeBoxMaskClicked());
+        closeBoxButton = NewCloseBox();
     else
         closeBoxButton.reset();
     buildTab();

@@ -223,6 +223,7 @@ void CustomTabPanelTabs::moveTabToFront(int64_t index) {
 void CustomTabPanelTabs::doTabChange(int64_t index) {
     if (panel)
         panel->SetValue(int(index));
+    AnnounceSelectedTab();
     TabChanged.Raise(index);
 }
 
@@ -232,6 +233,8 @@ void CustomTabPanelTabs::doTabRemove(int64_t index) {
     sizeChanged();
     if (panel)
         panel->SetValue(int(value()));
+    NotifyAccessible(AccessibleChange::Children);
+    AnnounceSelectedTab();
     TabRemoved.Raise(index);
 }
 
@@ -245,6 +248,7 @@ void CustomTabPanelTabs::Event_Open() {
     scrollRightIcn = std::make_unique<LittleMiscButton>(
         TabSkins::moreTabsData(), TabSkins::moreTabsMask(), TabSkins::moreTabsMaskOver(),
         TabSkins::moreTabsMaskClicked());
+    scrollRightIcn->helpText = "More Tabs";
     lastWidth = Width();
     lastHeight = Height();
     Open.Raise();

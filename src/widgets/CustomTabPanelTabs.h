@@ -23,6 +23,11 @@
 // Removal: the tabs behind a closed tab slide into place in seven frames
 // paced by the tick clock, drawn with the immediate repaint.
 //
+// Assistive technology sees the strip as a list of page tabs
+// (CustomTabPanelTabsAccessible.cpp), each named by its caption, the
+// selected one selected, a hidden one off screen, each close box a button
+// inside its tab, and the more-tabs button; a change of tab is announced.
+//
 // Events, raised synchronously from inside the operation that causes them:
 // CancelRemoveTab, Open, PanelPageAdded, TabChanged, TabRemoved.
 #include "platform/gui/Canvas.h"
@@ -35,7 +40,7 @@
 #include <string>
 #include <vector>
 
-class CustomTabPanelTabs : public Canvas {
+class CustomTabPanelTabs : public Canvas, public AccessibleProvider {
 public:
     CustomTabPanelTabs() = default;
     const char* ClassName() const override { return "CustomTabPanelTabs"; }
@@ -103,6 +108,14 @@ public:
     void Event_MouseExit() override;
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
 
+    // Assistive technology: the tabs, keyed by their records, their close
+    // boxes and the more-tabs button, keyed by their buttons.
+    AccessibleProvider* Accessibility() override { return this; }
+    void AccessibleDescribe(const void* key, AccessibleInfo& info) override;
+    void AccessibleChildren(const void* key, std::vector<AccessiblePart>& out) override;
+    AccessiblePart AccessibleParent(const void* key) override;
+    bool AccessibleDo(const void* key, AccessibleAction action) override;
+
     // Read-only views for tests and the gallery.
     const std::vector<CustomTabPtr>& Tabs() const { return tabs; }
     const std::vector<CustomTabPtr>& DrawOrder() const { return drawOrder; }
@@ -113,6 +126,10 @@ public:
 private:
     void appendTab(const CustomTabPtr& tab);
     void doTabChange(int64_t index);
+    // Announces the selected tab as selected.
+    void AnnounceSelectedTab();
+    // The tab whose record or close box is key, or none.
+    CustomTabPtr TabOfKey(const void* key, bool& closeBox) const;
     void doTabRemove(int64_t index);
     size_t drawIndex(int64_t index) const;
     void moveTabToFront(int64_t index);

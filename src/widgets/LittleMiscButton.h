@@ -10,6 +10,7 @@
 #include "platform/gui/Picture.h"
 
 #include <cstdint>
+#include <string>
 
 class LittleMiscButton {
 public:
@@ -36,6 +37,9 @@ public:
     bool isToggled() const { return toggle; }
 
     bool visible = true;
+    // What the button does, in a few words: the name assistive technology
+    // says for it.
+    std::string helpText;
     int64_t x = 0;
     int64_t y = 0;
 

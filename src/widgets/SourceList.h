@@ -32,10 +32,18 @@
 // found selected by a paint; nothing clears it, so "is a row selected" is
 // "selectedRow is a folder or item whose selected is true".
 //
+// Assistive technology sees the list as a tree (SourceListAccessible.cpp):
+// its titles, folders and items as tree items, each named by its text, with
+// its selection and, for an expandable title and a folder, whether it is
+// expanded (the rows under a collapsed one are not shown, so not listed).
+// A row that becomes selected is announced as selected and, while the list
+// has the focus, as focused; an expansion as a change of state.
+//
 // The scroll bar is a SourceListScroller that the owner places inside the
 // list; the list's opening step binds it, and every paint fits it to the
 // content, showing it (and narrowing the list by its width) only while the
 // content is taller than the list.
+#include "platform/gui/Accessible.h"
 #include "platform/gui/Graphics.h"
 #include "platform/gui/Picture.h"
 #include "widgets/BufferedCanvas.h"
@@ -57,7 +65,7 @@ using SourceListFolderPtr = std::shared_ptr<SourceListFolder>;
 using SourceListItemPtr = std::shared_ptr<SourceListItem>;
 using SourceListScrollerPtr = std::shared_ptr<SourceListScroller>;
 
-class SourceList : public BufferedCanvas {
+class SourceList : public BufferedCanvas, public AccessibleProvider {
 public:
     SourceList();
     ~SourceList() override;
@@ -203,6 +211,18 @@ public:
     void Event_MouseUp(int x, int y) override;
     bool Event_MouseWheel(int x, int y, int deltaX, int deltaY) override;
     bool Event_KeyDown(const std::string& key) override;
+    // --- Assistive technology: the rows, keyed by their elements.
+    AccessibleProvider* Accessibility() override { return this; }
+    void AccessibleDescribe(const void* key, AccessibleInfo& info) override;
+    void AccessibleChildren(const void* key, std::vector<AccessiblePart>& out) override;
+    AccessiblePart AccessibleParent(const void* key) override;
+    AccessiblePart AccessibleFocus() override;
+    bool AccessibleDo(const void* key, AccessibleAction action) override;
+    // Announces a folder's or item's new selected state, a title's or
+    // folder's expansion (the rows' setters call them).
+    void AnnounceSelected(const SourceListElementPtr& row);
+    void AnnounceExpanded(const SourceListElementPtr& row);
+
     // Taken by the list, which serves no menu item.
     void Event_EnableMenuItems() override {}
 
@@ -249,6 +269,8 @@ private:
     void SelectNextRow();
     void SelectPriorRow();
     void SelectRowAt(int64_t y);
+    // Selects a folder or item as a click does, reporting it to the owner.
+    void SelectRow(const SourceListElementPtr& target);
 
     // Painting.
     void gDrawBackground(Graphics& g);

@@ -28,8 +28,12 @@ void SourceListFolder::SetContainer(const SourceListPtr& list) {
 }
 
 void SourceListFolder::SetExpanded(bool value) {
+    const bool changed = value != mExpanded;
     mExpanded = value;
     RepaintIfVisible(visible());
+    if (changed)
+        if (SourceListPtr list = container())
+            list->AnnounceExpanded(Self());
 }
 
 PicturePtr SourceListFolder::icon() const {
@@ -53,7 +57,8 @@ void SourceListFolder::SetParent(const SourceListElementPtr& parent) {
 }
 
 void SourceListFolder::SetSelected(bool value) {
-    ChangeSelected(mSelected, value);
+    if (SourceListPtr list = ChangeSelected(mSelected, value))
+        list->AnnounceSelected(Self());
 }
 
 void SourceListFolder::SetText(const std::string& text) {

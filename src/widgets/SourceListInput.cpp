@@ -147,7 +147,10 @@ bool SourceList::Event_MouseWheel(int, int, int, int deltaY) {
 }
 
 void SourceList::SelectRowAt(int64_t y) {
-    SourceListElementPtr target = getRowFromY(items, y);
+    SelectRow(getRowFromY(items, y));
+}
+
+void SourceList::SelectRow(const SourceListElementPtr& target) {
     if (!target)
         return;
     if (target->RowKind() == SourceListElement::Kind::Folder) {

@@ -27,8 +27,10 @@ void SourceListItem::SetParent(const SourceListElementPtr& parent) {
 }
 
 void SourceListItem::SetSelected(bool value) {
-    if (SourceListPtr list = ChangeSelected(mSelected, value))
+    if (SourceListPtr list = ChangeSelected(mSelected, value)) {
+        list->AnnounceSelected(Self());
         list->CallItemSelected(std::static_pointer_cast<SourceListItem>(Self()));
+    }
 }
 
 void SourceListItem::SetText(const std::string& text) {

@@ -35,8 +35,12 @@ bool SourceListTitle::expanded() const {
 void SourceListTitle::SetExpanded(bool value) {
     if (!expandable())
         return;
+    const bool changed = value != mExpanded;
     mExpanded = value;
-    RequireContainer()->Refresh(false);
+    SourceListPtr list = RequireContainer();
+    list->Refresh(false);
+    if (changed)
+        list->AnnounceExpanded(Self());
 }
 
 void SourceListTitle::SetText(const std::string& text) {

@@ -14,6 +14,7 @@ void StatusBar::SetText(const std::string& value) {
         return;
     mText = value;
     Canvas::Refresh(true);
+    NotifyAccessible(AccessibleChange::Name);
 }
 
 void StatusBar::SetPendingText(const std::string& value) {
@@ -21,6 +22,15 @@ void StatusBar::SetPendingText(const std::string& value) {
         return;
     mPendingText = value;
     Canvas::Refresh(true);
+    NotifyAccessible(AccessibleChange::Name);
+}
+
+void StatusBar::AccessibleDescribe(const void* key, AccessibleInfo& info) {
+    if (key)
+        return;
+    info.role = AccessibleRole::StatusBar;
+    info.name = mText;
+    info.description = mPendingText;
 }
 
 bool StatusBar::ApplySetting(const std::string& name, const Layout::Value& value) {

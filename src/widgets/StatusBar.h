@@ -7,13 +7,15 @@
 // own Clicked and then the inherited Open and Paint (after drawing, with
 // the same context, so an owner can draw over it). The text is set only; setting a text that equals
 // the shown one without regard to case changes nothing and repaints nothing.
+// Assistive technology sees a status bar named by its text, the pending
+// text as its description, and hears each change of either.
 #include "platform/StatusTextSink.h"
 #include "platform/gui/Canvas.h"
 
 #include <cstdint>
 #include <string>
 
-class StatusBar : public Canvas, public StatusTextSink {
+class StatusBar : public Canvas, public StatusTextSink, public AccessibleProvider {
 public:
     StatusBar();
     const char* ClassName() const override { return "StatusBar"; }
@@ -34,6 +36,9 @@ public:
     const std::string& PendingText() const { return mPendingText; }
 
     Event<void()> Clicked;
+
+    AccessibleProvider* Accessibility() override { return this; }
+    void AccessibleDescribe(const void* key, AccessibleInfo& info) override;
 
     // Layout settings: Alignment, DefaultHeight, DefaultLeft, MatchWindowWidth.
     bool ApplySetting(const std::string& name, const Layout::Value& value) override;

@@ -12,44 +12,16 @@ $(cat "$(dirname "$0")/../../resources/ChinookSample.sql")
 COMMIT;"
 e2e_start "$E2E_TMP/sample.db"
 
-# The diagram's canvas in the main window at its first size: x y width
-# height, and a corner of its margin, which shows the background only.
-CANVAS_X=216 CANVAS_Y=118 CANVAS_W=541 CANVAS_H=434
-MARGIN="220 122 4 4"
-
-# A box's header is the canvas's one area of one colour that is not the
-# background: finds a 4 x 4 square of it, scanning the canvas's top part,
-# and prints its middle.
-BOX_AT=""
-e2e_find_header() {
-    local background x y look
-    background="$(e2e_look $MARGIN)" || return 1
-    for ((y = CANVAS_Y + 20; y < CANVAS_Y + CANVAS_H - 20; y += 6)); do
-        for ((x = CANVAS_X + 20; x < CANVAS_X + CANVAS_W - 20; x += 10)); do
-            look="$(e2e_look $x $y 4 4)" || return 1
-            if [ "${look#* }" -eq 1 ] && [ "$look" != "$background" ]; then
-                BOX_AT="$((x + 2)) $((y + 2))"
-                return 0
-            fi
-        done
-    done
-    return 1
-}
-
-page="$(e2e_look $CANVAS_X $CANVAS_Y $CANVAS_W $CANVAS_H)"
 e2e_key alt+d g
-e2e_wait_for "the diagram's tab to replace the database page" \
-    e2e_look_differs "$page" $CANVAS_X $CANVAS_Y $CANVAS_W $CANVAS_H
-e2e_wait_for "the diagram to show its boxes" e2e_find_header
-e2e_log "a box's header at $BOX_AT"
+e2e_where Tabs "tab Schema Diagram"
+# A box's header, found by the table's name wherever the layout put it.
+e2e_where DiagramCanvas "box Album"
+e2e_log "the box of Album at $E2E_AT_X,$E2E_AT_Y"
 e2e_require_alive "after opening the diagram"
-
-tabs="$(e2e_look $E2E_TAB_BAR)"
-page="$(e2e_look $CANVAS_X $CANVAS_Y $CANVAS_W $CANVAS_H)"
-e2e_click $BOX_AT 1
-e2e_wait_for "the double click to open the table's tab" e2e_look_differs "$tabs" $E2E_TAB_BAR
-e2e_wait_for "the table's page to replace the diagram" \
-    e2e_look_differs "$page" $CANVAS_X $CANVAS_Y $CANVAS_W $CANVAS_H
+e2e_hidden Tabs "tab Album" || e2e_fail "the table's tab was open before the double click"
+e2e_click_on DiagramCanvas "box Album" 1
+e2e_where Tabs "tab Album"
+e2e_wait_for "the table's page to replace the diagram" e2e_hidden DiagramCanvas
 e2e_require_alive "after the double click"
 
 # Quit: the places the layout gave are written as the page goes.

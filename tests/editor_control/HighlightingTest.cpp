@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "platform/Ticks.h"
+#include "platform/Yield.h"
 
 #include <chrono>
 

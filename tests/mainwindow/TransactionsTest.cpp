@@ -318,3 +318,91 @@ TEST_F(TransactionsTest, AWriteALockBlocksIsPendingUntilCommitRollbackOrClose) {
         EXPECT_EQ(FileValue(file, "SELECT name FROM item"), "quill");
     }
 }
+
+// Ctrl+Z and Ctrl+Shift+Z with the grid focused take the newest edit back
+// and make it again, in the file and the grid; in a cell's open editor they
+// are the editor's own; a row another program changed since is not
+// overwritten: the window names it and Cancel leaves the file alone.
+TEST_F(TransactionsTest, UndoAndRedoOfAnEditAskBeforeOverwritingAnotherProgramsChange) {
+    FolderItem file = MakeDatabase(
+        "shop.db", {"CREATE TABLE item(name)", "INSERT INTO item VALUES ('pen'), ('ink')"});
+    auto w = WithTable(file, "item");
+    ListboxBase& grid = *Page(*w)->TableDataList();
+    Edit(*w, 0, 0, "quill");
+    ASSERT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "quill");
+    MessageBox::BeginScript();
+    ASSERT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Z"));
+    WaitForRows(*w);
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "pen");
+    EXPECT_EQ(grid.Cell(0, 0), "pen");
+    ASSERT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Shift+Z"));
+    WaitForRows(*w);
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "quill");
+    EXPECT_EQ(grid.Cell(0, 0), "quill");
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+
+    // In the cell's editor the keys stay with the editor.
+    ListboxTest::ClickCell(grid, 1, 0);
+    Page(*w)->ProcessCommand("Edit");
+    ASSERT_TRUE(grid.IsEditing());
+    ListboxTest::TypeText(grid, "x");
+    GuiTest::PressKeys(*w, "Ctrl+Z");
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "quill");
+    grid.EndEditing(false);
+
+    SQLiteDatabase other;
+    other.DatabaseFile = file;
+    ASSERT_TRUE(other.Connect());
+    other.SQLExecute("UPDATE item SET name = 'nib' WHERE rowid = 1");
+    other.Commit();
+    other.Close();
+    MessageBox::BeginScript({B::Cancel});
+    ListboxTest::ClickCell(grid, 0, 0);
+    GuiTest::PressKeys(*w, "Ctrl+Z");
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "1 row was changed since \"Edit cell item.name\": nothing was undone. Undo the "
+              "other rows and leave these as they are?");
+    EXPECT_EQ(MessageBox::ShownMessages()[0].explanation,
+              "item rowid 1: name expected 'quill', found 'nib'\n");
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "nib");
+}
+
+// Database > Changes... lists the entries newest first, marks the pending
+// ones, shows an entry's rows and the statements that undo and redo it,
+// and reverts an older entry as a new one.
+TEST_F(TransactionsTest, TheChangesWindowShowsAndRevertsAnOlderEntry) {
+    PreferencesModule::AppPrefs->Set("AutoCommit", false);
+    FolderItem file = MakeDatabase(
+        "shop.db", {"CREATE TABLE item(name)", "INSERT INTO item VALUES ('pen'), ('ink')"});
+    auto w = WithTable(file, "item");
+    Edit(*w, 0, 0, "quill");
+    Edit(*w, 1, 0, "wax");
+    ASSERT_TRUE(w->HandleMenuAction("DatabaseChanges"));
+    std::shared_ptr<ChangesWindow> changes = w->ChangesWin();
+    ASSERT_TRUE(changes);
+    Listbox& list = *changes->EntryList();
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Cell(0, 1), "Cell edit");
+    EXPECT_EQ(list.Cell(0, 3), "pending");
+    EXPECT_EQ(list.Cell(0, 4), "item (1 updated)");
+    list.SetListIndex(1);
+    EXPECT_EQ(changes->Details()->Text(),
+              "Edit cell item.name\n\nUpdated item rowid 1: name 'pen' \xE2\x86\x92 'quill'\n\n"
+              "-- Undo\nUPDATE \"item\" SET \"name\" = 'pen' WHERE rowid = 1;\n\n"
+              "-- Redo\nUPDATE \"item\" SET \"name\" = 'quill' WHERE rowid = 1;\n");
+    MessageBox::BeginScript();
+    changes->RevertButton()->Event_Action();
+    WaitForRows(*w);
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 0), "pen");
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(1, 0), "wax");
+    ASSERT_EQ(list.RowCount(), 3);
+    EXPECT_EQ(list.Cell(0, 1), "Revert");
+    // Committed, the entries say so.
+    w->Commit();
+    w->ShowPendingChanges();
+    EXPECT_EQ(list.Cell(0, 3), "committed");
+    EXPECT_EQ(FileValue(file, "SELECT group_concat(name) FROM item"), "pen,wax");
+    changes->Close();
+}

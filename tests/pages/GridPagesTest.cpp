@@ -6,6 +6,7 @@
 // block pasted as one unit, Delete Rows as one unit (also by the Delete
 // key), and the cell cursor's keys (Tab leaving the grid).
 #include "PagesTestSupport.h"
+#include "db/ChangeHistory.h"
 #include "db/ValueText.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
@@ -417,6 +418,33 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
         MenuItem::SetPopUpChooserForTesting(nullptr);
         EXPECT_EQ(Clipboard::Text(), copied);
     }
+}
+
+// A paste is one entry of the change history, its cells and what their
+// triggers wrote together, and one undo takes all of it back.
+TEST(GridPages, APasteIsOneChangeUndoneWhole) {
+    AutoCommitSetting autoCommit(true);
+    ShownTableDetailsScreen p("CREATE TABLE p(n, t); INSERT INTO p VALUES (1, 'a'), (2, 'b');"
+                              "CREATE TABLE writes(id); CREATE TRIGGER w AFTER UPDATE ON p"
+                              " BEGIN INSERT INTO writes VALUES (new.rowid); END;");
+    p.Open("p");
+    ListboxBase& g = p.Grid();
+    const auto stored = [&] {
+        return FromFile(p.db, "SELECT (SELECT group_concat(quote(n) || quote(t)) FROM p) || '/' ||"
+                              " (SELECT count(*) FROM writes)");
+    };
+    Clipboard::SetText("7\tx\n8\ty\n");
+    ListboxTest::ClickCell(g, 0, 0);
+    g.SetFocus();
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+V"));
+    ASSERT_EQ(stored(), "'7''x','8''y'/4");
+    ChangeHistory& history = *p.controller->History();
+    ASSERT_EQ(history.UndoEntries().size(), 1u);
+    EXPECT_EQ(history.UndoEntries()[0]->kind, ChangeKind::Paste);
+    EXPECT_EQ(history.UndoEntries()[0]->TablesText(), "p (2 updated), writes (4 inserted)");
+    ASSERT_TRUE(history.Undo().applied);
+    p.controller->Commit();
+    EXPECT_EQ(stored(), "1'a',2'b'/0");
 }
 
 TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) {

@@ -81,6 +81,7 @@ void ResetGuiHooks() {
     Window::SetModalHandlerForTesting(nullptr);
     Screen::SetScreensForTesting({});
     Canvas::SetActiveForTesting(-1);
+    Canvas::SetAccessibleRecorderForTesting(nullptr);
     MenuItem::SetPopUpChooserForTesting(nullptr);
     SetLaunchFileHandlerForTesting(nullptr);
     DragItem::SetDragScriptForTesting(nullptr);

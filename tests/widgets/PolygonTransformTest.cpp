@@ -10,14 +10,14 @@ using namespace PolygonTest;
 
 namespace {
 
-struct Case {
+struct TransformCase {
     const char* what;
     Pts before;
     std::function<void(Polygon&)> op;
     Pts after;
 };
 
-void RunCases(const std::vector<Case>& cases) {
+void RunCases(const std::vector<TransformCase>& cases) {
     for (const auto& c : cases) {
         Polygon p = Make(c.before);
         p.Line[1][1] = 7.5; // transformations leave the working segments alone

@@ -77,10 +77,16 @@ using CodeEditFieldPtr = std::shared_ptr<CodeEditField>;
 // document (editor/text/TextDocument.h), which places the selection by its
 // rules and replays its own undo; the editor's EditorEditing watches it and
 // answers each edit and selection change on screen and with its events.
+//
+// Assistive technology reads the editor as editable text
+// (CodeEditFieldAccessible.cpp): its text, caret and selection, with each
+// edit, caret move and selection announced.
 class CodeEditField : public Canvas,
                       public LineHighlighterOwner,
                       public MessageReceiver,
-                      private EditorViewHost {
+                      private EditorViewHost,
+                      private AccessibleProvider,
+                      private AccessibleTextSource {
     // First, so that the references into it below are made after it.
     TextDocumentPtr mDocument;
     DocumentSelection& mSel;
@@ -420,6 +426,8 @@ public:
     void getFieldXY(double& x, double& y);
     // The caret's band, where an input method places its candidate window.
     Rect InputCaretRect() override;
+    // Assistive technology's view of the editor.
+    AccessibleProvider* Accessibility() override { return this; }
     int64_t FoldingOffset() { return mView.FoldingOffset(); }
     // The prefix widths of lines, kept until a line changes.
     LineGeometry& lineGeometry() { return mView.Mapping().Geometry(); }
@@ -615,6 +623,25 @@ private:
     EditorView mView{mStyle};
     bool mKeepEntireTextIndented = false;
     bool mReadOnly = false;
+
+    // AccessibleProvider and AccessibleTextSource (CodeEditFieldAccessible.cpp).
+    void AccessibleDescribe(const void* key, AccessibleInfo& info) override;
+    AccessibleTextSource* AccessibleTextOf() override { return this; }
+    int64_t AccessibleTextLength() override;
+    std::string AccessibleText(int64_t start, int64_t length) override;
+    int64_t AccessibleCaret() override;
+    void AccessibleSelection(int64_t& start, int64_t& length) override;
+    void AccessibleSelect(int64_t start, int64_t length) override;
+    Rect AccessibleCharacterBounds(int64_t offset) override;
+    int64_t AccessibleOffsetAt(int x, int y) override;
+
+public:
+    // Tells assistive technology of an edit and of the selection after a
+    // change (EditorEditing calls them).
+    void AnnounceTextChange(bool inserted, int64_t offset, const std::string& text);
+    void AnnounceSelection();
+
+private:
     // The syntax colouring and the bus messages.
     EditorHighlighting mHighlighting{*this};
     int64_t mBeepCount = 0;

@@ -76,6 +76,13 @@ bool CodeEditField::HandleEditingShortcut(const std::string& key) {
 
 void CodeEditField::BindEditMenuHandlers() {
     BindMenuHandler("EditUndo", [this] { return _EditUndo_Action(); });
+    // The editor keeps its own history: Redo never reaches the window's.
+    BindMenuHandler("EditRedo", [this] {
+        mKeys->EndRun();
+        if (!mReadOnly && CanRedo())
+            Redo();
+        return true;
+    });
     BindMenuHandler("EditClear", [this] { return _EditClear_Action(); });
     BindMenuHandler("EditCopy", [this] { return _EditCopy_Action(); });
     BindMenuHandler("EditCut", [this] { return _EditCut_Action(); });
@@ -112,6 +119,8 @@ void CodeEditField::Event_EnableMenuItems() {
         paste->Enabled = Clipboard::HasText();
     if (MenuItemPtr undo = EditMenuItem("EditUndo"))
         undo->Enabled = !mReadOnly && CanUndo();
+    if (MenuItemPtr redo = EditMenuItem("EditRedo"))
+        redo->Enabled = !mReadOnly && CanRedo();
     EnableMenuItems.Raise();
 }
 

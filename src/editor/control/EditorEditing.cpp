@@ -82,6 +82,9 @@ void EditorEditing::TextChanged() {
 
 void EditorEditing::Inserted(const EditChange& change, const EditOptions& options) {
     mEditor.Highlight();
+    if (!change.replaced.empty())
+        mEditor.AnnounceTextChange(false, change.offset, change.replaced);
+    mEditor.AnnounceTextChange(true, change.offset, change.inserted);
     if (change.replay)
         return;
     TextChanged();
@@ -101,6 +104,7 @@ void EditorEditing::Inserted(const EditChange& change, const EditOptions& option
 void EditorEditing::Removed(const EditChange& change) {
     LinesLock lock(&mEditor);
     mEditor.TextRemoved.Raise(change.offset, change.replaced);
+    mEditor.AnnounceTextChange(false, change.offset, change.replaced);
     mEditor.Highlight();
     TextChanged();
 }
@@ -118,6 +122,7 @@ void EditorEditing::SelectionChanged(const SelectionChange& change) {
         mEditor.ViewToCharPos(mSel.caretLine, mSel.caret);
     const TextLinePtr& line = change.line;
     mEditor.enableBlinker(mSel.length == 0 && mEditor.HasFocus());
+    mEditor.AnnounceSelection();
 
     if (!mEditor.IsUndoing()) {
         if (line && mEditor.SelChanged.IsHandled())

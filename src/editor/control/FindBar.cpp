@@ -18,6 +18,7 @@ constexpr int kFindBarGap = 6;
 FindBar::FindBar() {
     mFind = std::make_shared<TextField>();
     mFind->Name = "FindField";
+    mFind->SetAccessibleName("Find");
     AddControl(mFind);
     mFind->SetTabIndex(0);
     mFind->TextChanged = [this] { RefreshMatches(); };
@@ -56,6 +57,7 @@ FindBar::FindBar() {
 
     mReplace = std::make_shared<TextField>();
     mReplace->Name = "ReplaceField";
+    mReplace->SetAccessibleName("Replace");
     AddControl(mReplace);
     mReplace->SetTabIndex(7);
     mReplace->KeyDown = [this](const std::string& key) {

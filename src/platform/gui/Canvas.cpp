@@ -355,6 +355,10 @@ protected:
         QWidget::focusInEvent(e);
         if (mOwner)
             Guard::RunGuarded([&] { mOwner->Event_GotFocus(); });
+        // The engine has announced the canvas; a screen reader also hears
+        // which of its parts has the focus.
+        if (mOwner)
+            mOwner->AnnounceFocusedPart();
     }
     void focusOutEvent(QFocusEvent* e) override {
         QWidget::focusOutEvent(e);
@@ -381,6 +385,7 @@ Canvas::Canvas() : Control(new CanvasWidget(this)) {
 }
 
 Canvas::~Canvas() {
+    DropAccessibleParts();
     if (auto* w = static_cast<CanvasWidget*>(NativeWidget()))
         w->mOwner = nullptr;
 }

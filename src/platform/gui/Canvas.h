@@ -32,6 +32,7 @@
 //   A press that starts a drag (DragItem::Drag) gets no MouseUp.
 // Every handler runs guarded: an exception goes to the application's
 // unhandled-exception handler, never into the GUI engine.
+#include "platform/gui/Accessible.h"
 #include "platform/gui/Control.h"
 #include "platform/gui/DragItem.h"
 #include "platform/gui/Graphics.h"
@@ -42,6 +43,8 @@
 
 #include <string>
 #include <vector>
+
+class QAccessibleEvent;
 
 class Canvas : public Control {
 public:
@@ -149,6 +152,32 @@ public:
     // it was).
     bool IsSnapshotting() const { return mSnapshotting; }
 
+    // Assistive technology (Accessible.h): the provider that describes the
+    // canvas and its parts; the default is the one attached, else none.
+    virtual AccessibleProvider* Accessibility() { return mAccessibility.get(); }
+    void SetAccessibility(std::shared_ptr<AccessibleProvider> provider) {
+        mAccessibility = std::move(provider);
+    }
+    // Tells assistive technology of a change of the canvas (part none) or of
+    // a part; nothing while none listens.
+    void NotifyAccessible(AccessibleChange change, const AccessiblePart& part = {});
+    // The same for the text: the caret at offset, the selection from offset
+    // over length characters, text inserted or removed at offset.
+    void NotifyAccessibleText(AccessibleTextChange change, int64_t offset, int64_t length = 0,
+                              const std::string& text = {});
+    // Whether assistive technology listens now.
+    static bool AccessibilityActive();
+    // Test seam: while set, assistive technology counts as listening and
+    // every announcement a canvas makes also goes to the recorder (the
+    // offscreen platform has none to hear them).
+    static void SetAccessibleRecorderForTesting(void (*recorder)(QAccessibleEvent* event));
+    // Announces the provider's focused part, when there is one (the canvas
+    // has just taken the keyboard focus).
+    void AnnounceFocusedPart();
+    // For the platform's implementation: the engine's objects for the parts.
+    struct AccessibleParts;
+    AccessibleParts& AccessiblePartsTable();
+
     // Test seam: while set, Active answers this instead of asking the window.
     static void SetActiveForTesting(int state); // -1 off, 0 inactive, 1 active
 
@@ -178,4 +207,7 @@ private:
     int mWheelX = 0, mWheelY = 0;
     bool mAcceptsText = false;
     std::vector<std::string> mAcceptedRawTypes;
+    std::shared_ptr<AccessibleProvider> mAccessibility;
+    AccessibleParts* mAccessibleParts = nullptr;
+    void DropAccessibleParts();
 };

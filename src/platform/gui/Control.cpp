@@ -1,12 +1,16 @@
 #include "platform/gui/Control.h"
 
 #include "platform/Text.h"
+#include "platform/gui/Canvas.h"
 #include "platform/gui/ContentWidget.h"
 #include "platform/gui/QtSupport.h"
 #include "platform/gui/Window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QToolBar>
@@ -14,13 +18,23 @@
 
 struct Control::Impl {
     QPointer<QWidget> widget;
+    // The accessible name was set by SetAccessibleName, not taken from the
+    // help tag.
+    bool namedExplicitly = false;
 };
 
 namespace {
 const char* const kOwnerProperty = "orvaneControl";
-}
+// Set on a widget whose accessible name was found from its label
+// (CanvasAccessible.cpp); a name given is no longer one found.
+const char* const kFoundNameProperty = "orvaneFoundName";
+} // namespace
+
+// CanvasAccessible.cpp: what assistive technology is told of controls.
+void InstallAccessibleFactory();
 
 Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) {
+    InstallAccessibleFactory();
     mImpl->widget = widget;
     if (widget) {
         widget->setProperty(kOwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
@@ -168,8 +182,33 @@ std::string Control::HelpTag() const {
     return NativeWidget() ? QtSupport::FromQ(NativeWidget()->toolTip()) : std::string();
 }
 void Control::SetHelpTag(const std::string& text) {
-    if (QWidget* w = NativeWidget())
-        w->setToolTip(QtSupport::ToQ(text));
+    QWidget* w = NativeWidget();
+    if (!w)
+        return;
+    w->setToolTip(QtSupport::ToQ(text));
+    // A control with no caption of its own (a field, a list, a menu) is
+    // named for assistive technology by its help tag; a button, a label, a
+    // group and a window by their captions, and a canvas by what it
+    // describes itself as (the help tag when it says nothing).
+    const bool captioned = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                           qobject_cast<QGroupBox*>(w) || w->isWindow() ||
+                           dynamic_cast<Canvas*>(this);
+    if (!captioned && !mImpl->namedExplicitly) {
+        w->setAccessibleName(QtSupport::ToQ(text));
+        w->setProperty(kFoundNameProperty, QVariant());
+    }
+}
+
+std::string Control::AccessibleName() const {
+    return NativeWidget() ? QtSupport::FromQ(NativeWidget()->accessibleName()) : std::string();
+}
+
+void Control::SetAccessibleName(const std::string& name) {
+    mImpl->namedExplicitly = !name.empty();
+    if (QWidget* w = NativeWidget()) {
+        w->setAccessibleName(QtSupport::ToQ(name));
+        w->setProperty(kFoundNameProperty, QVariant());
+    }
 }
 
 void Control::SetMouseCursor(MouseCursor c) {

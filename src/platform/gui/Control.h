@@ -85,6 +85,11 @@ public:
     // Tooltip text.
     std::string HelpTag() const;
     void SetHelpTag(const std::string& text);
+    // The name assistive technology (a screen reader) says for the control.
+    // Unset, a control that shows no caption of its own is named by its help
+    // tag; the others by their caption.
+    std::string AccessibleName() const;
+    void SetAccessibleName(const std::string& name);
     // The cursor shown while the mouse is over the control.
     void SetMouseCursor(MouseCursor c);
 

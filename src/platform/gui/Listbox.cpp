@@ -184,6 +184,13 @@ public:
                 std::string());
             return tip.empty() ? QVariant() : QVariant(QtSupport::ToQ(tip));
         }
+        if (index.isValid() && role == Qt::AccessibleTextRole) {
+            // A screen reader says a missing value as "NULL", whatever text
+            // the cell shows for it.
+            if (mNative->owner->CellStyle(index.row(), index.column()) == Listbox::StyleNull)
+                return QStringLiteral("NULL");
+            return QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column()));
+        }
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
             return {};
         return QtSupport::ToQ(mNative->owner->Cell(index.row(), index.column()));

@@ -380,6 +380,10 @@ void Window::Forget() {
         }
 }
 
+// CanvasAccessible.cpp: names the controls under root that take keys and
+// were given none.
+void NameUnlabelledControls(Control& root);
+
 void Window::Show() {
     QWidget* w = NativeWidget();
     const bool opening = !w->isVisible();
@@ -395,6 +399,9 @@ void Window::Show() {
         if (!parent && other != this)
             parent = other;
     OpenOnce();
+    // Laid out now: the controls that have no name of their own are named
+    // by what labels them.
+    NameUnlabelledControls(*this);
     mOpen = true;
     mClosed = false;
     BringToFront();

@@ -1,0 +1,172 @@
+#pragma once
+// ChangeHistory: every change the program makes to the rows of one open
+// file, kept as entries that can be undone, redone and reverted, committed
+// or not.
+//
+// Recording: the history owns the connection's pre-update hook and notes,
+// for each row a change touches, its values before the change (the first
+// time the entry touches it) and after it. Tables are keyed by their rowid
+// (a WITHOUT ROWID table by its PRIMARY KEY), so a table without a declared
+// key is recorded like any other. The engine's session module cannot record
+// such tables in the linked version and, being the connection's one
+// pre-update hook itself, cannot share the connection with a recorder that
+// does; so the entry's changes are written in that module's changeset format
+// (a rowid table with a leading "_rowid_" key column, as the module's rowid
+// option writes it), and the module inverts and walks them
+// (sqlite3changeset_invert, sqlite3changeset_start).
+//
+// Grain: an entry is what happens between the outermost Begin and its End
+// (a cell edit, a paste, a run of SQL); changes made outside any Begin are
+// kept as one entry of kind Other at the next Begin, Undo or question. When
+// the engine undid some of the work (a failed statement, a unit undone) the
+// rows are read again as the file holds them when the entry ends, so an
+// entry never holds a change that did not stay.
+//
+// Applying (Undo, Redo, Revert): an entry's changes are applied as one unit
+// with triggers off (their own changes were recorded with the entry) and
+// foreign keys deferred. A row whose values are not those the entry left
+// (another program, or a later entry, changed it) is a conflict: nothing is
+// applied, and the conflicts are handed back, for the caller to ask whether
+// to skip those rows. A row already as the apply would leave it is no
+// conflict.
+//
+// Limits: an entry bigger than LimitBytes keeps its counts but not its rows
+// and cannot be undone (OnNote hears so while the work still runs); a change
+// the history cannot take back exactly (a virtual table's, an attached or
+// temporary database's, a table with generated columns) makes its entry not
+// undoable; the oldest entries go when all of them would hold more than
+// TotalLimitBytes; a schema change, a VACUUM or a change of the schema by another
+// program clears the history, with a note (Note) saying why. A Rollback
+// takes the history back to what it was at the last commit.
+#include "platform/Variant.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SQLiteDatabase;
+
+enum class ChangeKind : int {
+    CellEdit,
+    NewRow,
+    DeleteRows,
+    Import,
+    Paste,
+    SqlRun,
+    Pragma,
+    Revert,
+    Other,
+};
+// "Cell edit", "New row", ... as the Changes window lists them.
+const char* ChangeKindName(ChangeKind kind);
+
+struct ChangeTableCount {
+    std::string table;
+    int64_t inserted = 0, updated = 0, deleted = 0;
+};
+
+struct ChangeEntry {
+    int64_t id = 0;
+    ChangeKind kind = ChangeKind::Other;
+    // How the change was made: "Edit cell customers.name", a run's SQL.
+    std::string what;
+    // Seconds since 1970 (UTC) when the entry ended.
+    int64_t time = 0;
+    std::vector<ChangeTableCount> tables;
+    // The changes in the session module's changeset format.
+    std::string changeset;
+    // Each table's column names (the changeset's order, without _rowid_).
+    std::vector<std::pair<std::string, std::vector<std::string>>> columns;
+    // Why the entry cannot be undone; empty when it can.
+    std::string notUndoable;
+    // Not committed yet (AutoCommit off).
+    bool pending = false;
+    int64_t RowCount() const;
+    // "customers (1 updated), orders (3 inserted)".
+    std::string TablesText() const;
+};
+using ChangeEntryPtr = std::shared_ptr<const ChangeEntry>;
+
+// A row an apply met in a state neither before nor after the change.
+struct ChangeConflict {
+    std::string table;
+    // "rowid 12", "id = 3".
+    std::string key;
+    // The column that differs; empty when the row itself is missing or in
+    // the way.
+    std::string column;
+    // As SQL literals; "no row" for a row that is not there.
+    std::string expected, found;
+    // "customers rowid 12: name expected 'Ann', found 'Anne'".
+    std::string Text() const;
+};
+
+class ChangeHistory {
+public:
+    // Takes the connection's pre-update and rollback hooks for its life.
+    explicit ChangeHistory(std::shared_ptr<SQLiteDatabase> db);
+    ~ChangeHistory();
+    ChangeHistory(const ChangeHistory&) = delete;
+    ChangeHistory& operator=(const ChangeHistory&) = delete;
+
+    // An entry from the outermost Begin to its End; nested pairs add to it.
+    void Begin(ChangeKind kind, std::string what);
+    void End();
+    // Keeps the changes made outside any Begin as an entry of their own.
+    void SealLoose();
+
+    // Newest last.
+    std::vector<ChangeEntryPtr> UndoEntries();
+    std::vector<ChangeEntryPtr> RedoEntries();
+    bool CanUndo();
+    bool CanRedo();
+
+    struct Outcome {
+        bool applied = false;
+        // When not applied: the rows in the way, or why it failed.
+        std::vector<ChangeConflict> conflicts;
+        std::string error;
+        // Rows the apply skipped (skipConflicts).
+        int64_t skipped = 0;
+    };
+    // The newest entry taken back (moved to the redo list) or made again;
+    // with skipConflicts the rows in conflict are left as they are.
+    Outcome Undo(bool skipConflicts = false);
+    Outcome Redo(bool skipConflicts = false);
+    // Takes back the entry with the id (any on the undo list) as a new entry
+    // of kind Revert.
+    Outcome Revert(int64_t id, bool skipConflicts = false);
+
+    // The entry's changes as text: one line per row (old and new values),
+    // at most maxRows of them.
+    std::vector<std::string> RowLines(const ChangeEntry& entry, size_t maxRows = 1000) const;
+    // The statements that would undo (or redo) the entry.
+    std::string UndoSQL(const ChangeEntry& entry) const;
+    std::string RedoSQL(const ChangeEntry& entry) const;
+
+    // Forgets every entry, noting why (the note the window shows).
+    void Clear(const std::string& why);
+    const std::string& Note() const { return mNote; }
+    // Told of a note while work runs (a cleared history, an entry too big).
+    std::function<void(const std::string&)> OnNote;
+    // After the connection committed (nothing pending now) or rolled back.
+    void Committed();
+    void RolledBack();
+
+    // An entry's changeset may grow to this many bytes.
+    size_t LimitBytes = size_t(256) << 20;
+    // The entries' changesets together: past it the oldest entries go (the
+    // newest one always stays).
+    size_t TotalLimitBytes = size_t(1024) << 20;
+    // Whether changes are recorded at all (the benchmarks' comparison).
+    bool Recording = true;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> mImpl;
+    std::string mNote;
+    friend struct Impl;
+};

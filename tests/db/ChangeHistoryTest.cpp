@@ -1,0 +1,314 @@
+// The change history on real files: each kind of change undone and redone,
+// the file read back with hex() and typeof() and compared whole with its
+// state before; conflicts with a second connection refused with the rows
+// named; commits, rollbacks and the limits.
+#include "db/ChangeHistory.h"
+#include "DBTestSupport.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace DBTest;
+
+namespace {
+
+const char* const kSchema =
+    "CREATE TABLE plain(a, b);"
+    "CREATE TABLE keyed(id INTEGER PRIMARY KEY, name TEXT UNIQUE, score REAL);"
+    "CREATE TABLE pairs(x TEXT, y INTEGER, v BLOB, PRIMARY KEY(x, y)) WITHOUT ROWID;"
+    "INSERT INTO plain VALUES (1, 'one'), (2.5, X'00FF'), (NULL, ''), ('3', -0.0);"
+    "INSERT INTO keyed VALUES (1, 'ann', 1.5), (2, 'bob', NULL), (3, 'cy', 1e-300);"
+    "INSERT INTO pairs VALUES ('a', 1, X'01'), ('a', 2, NULL), ('b', 1, 'text');";
+
+// Every row of every table, read through the C API: each value as its
+// storage class and its bytes in hex (a real's eight bytes), with the rowid
+// of the rowid tables.
+std::string Dump(SQLiteDatabase& db) {
+    std::string out;
+    sqlite3* h = db.Handle();
+    sqlite3_stmt* tables = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT name, wr FROM pragma_table_list WHERE schema = 'main' AND "
+                       "type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
+                       -1, &tables, nullptr);
+    while (sqlite3_step(tables) == SQLITE_ROW) {
+        const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
+        const bool rowid = sqlite3_column_int(tables, 1) == 0;
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(h,
+                           ("SELECT " + std::string(rowid ? "rowid, " : "") + "* FROM \"" + name +
+                            "\" ORDER BY 1, 2")
+                               .c_str(),
+                           -1, &rows, nullptr);
+        out += name + ":\n";
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(rows); ++i) {
+                char buf[32];
+                switch (sqlite3_column_type(rows, i)) {
+                case SQLITE_INTEGER:
+                    out += "integer:" + std::to_string(sqlite3_column_int64(rows, i));
+                    break;
+                case SQLITE_FLOAT: {
+                    const double d = sqlite3_column_double(rows, i);
+                    uint64_t bits;
+                    std::memcpy(&bits, &d, 8);
+                    std::snprintf(buf, sizeof buf, "real:%016llX", (unsigned long long)bits);
+                    out += buf;
+                    break;
+                }
+                case SQLITE_NULL:
+                    out += "null";
+                    break;
+                default: {
+                    out += sqlite3_column_type(rows, i) == SQLITE_TEXT ? "text:" : "blob:";
+                    const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(rows, i));
+                    for (int b = 0; b < sqlite3_column_bytes(rows, i); ++b) {
+                        std::snprintf(buf, sizeof buf, "%02X", p[b]);
+                        out += buf;
+                    }
+                }
+                }
+                out += "|";
+            }
+            out += "\n";
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_finalize(tables);
+    return out;
+}
+
+struct Fixture {
+    SQLiteDatabasePtr db = NewDatabase(kSchema);
+    std::unique_ptr<ChangeHistory> history = std::make_unique<ChangeHistory>(db);
+
+    void Change(ChangeKind kind, const std::string& sql) {
+        history->Begin(kind, sql);
+        db->SQLExecute(sql);
+        EXPECT_FALSE(db->Error()) << sql << ": " << db->ErrorMessage();
+        history->End();
+    }
+    // A second connection to the file, for another program's change.
+    void Elsewhere(const std::string& sql) {
+        db->Commit();
+        SQLiteDatabase other;
+        other.DatabaseFile = db->DatabaseFile;
+        ASSERT_TRUE(other.Connect());
+        other.SQLExecute(sql);
+        other.Commit();
+        ASSERT_FALSE(other.Error()) << other.ErrorMessage();
+        other.Close();
+    }
+};
+
+TEST(ChangeHistory, EveryKindOfChangeIsUndoneAndRedoneExactly) {
+    struct Case {
+        const char* name;
+        ChangeKind kind;
+        const char* sql;
+        int64_t rows;
+    };
+    const Case cases[] = {
+        {"cell edit", ChangeKind::CellEdit, "UPDATE plain SET b = 'uno' WHERE rowid = 1", 1},
+        {"cell to another type", ChangeKind::CellEdit, "UPDATE plain SET a = '1' WHERE rowid = 1",
+         1},
+        {"new row", ChangeKind::NewRow, "INSERT INTO plain VALUES (X'', 7)", 1},
+        {"delete a block", ChangeKind::DeleteRows, "DELETE FROM plain WHERE rowid <= 3", 3},
+        {"key of several columns", ChangeKind::CellEdit, "UPDATE pairs SET v = 9 WHERE x = 'a'", 2},
+        {"moved key", ChangeKind::CellEdit, "UPDATE pairs SET y = 5 WHERE x = 'b'", 2},
+        {"moved rowid", ChangeKind::CellEdit, "UPDATE plain SET rowid = 100 WHERE rowid = 2", 2},
+        {"replace", ChangeKind::SqlRun, "INSERT OR REPLACE INTO keyed VALUES (4, 'ann', 0)", 2},
+        {"import", ChangeKind::Import,
+         "WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < 50) "
+         "INSERT INTO keyed(name, score) SELECT 'n' || v, v FROM s",
+         50},
+        {"run of several statements", ChangeKind::SqlRun,
+         "UPDATE keyed SET score = 1 WHERE id = 2; UPDATE keyed SET score = 2 WHERE id = 2;"
+         "INSERT INTO plain VALUES (1, 1); DELETE FROM plain WHERE rowid = 5;"
+         "DELETE FROM pairs WHERE y = 2; INSERT INTO pairs VALUES ('a', 2, 'back')",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const std::string before = Dump(*f.db);
+        f.Change(c.kind, c.sql);
+        const std::string after = Dump(*f.db);
+        ASSERT_NE(before, after);
+        ASSERT_TRUE(f.history->CanUndo());
+        EXPECT_EQ(f.history->UndoEntries().back()->RowCount(), c.rows);
+        EXPECT_EQ(f.history->UndoEntries().back()->what, c.sql);
+        ChangeHistory::Outcome undone = f.history->Undo();
+        ASSERT_TRUE(undone.applied) << undone.error;
+        EXPECT_EQ(Dump(*f.db), before);
+        ChangeHistory::Outcome redone = f.history->Redo();
+        ASSERT_TRUE(redone.applied) << redone.error;
+        EXPECT_EQ(Dump(*f.db), after);
+        // The undo of an undo, twice over, and committed in between.
+        f.db->Commit();
+        ASSERT_TRUE(f.history->Undo().applied);
+        EXPECT_EQ(Dump(*f.db), before);
+        EXPECT_FALSE(f.history->CanUndo());
+        ASSERT_TRUE(f.history->Redo().applied);
+        EXPECT_EQ(Dump(*f.db), after);
+    }
+}
+
+TEST(ChangeHistory, WorkTheEngineTookBackIsNotInTheEntry) {
+    Fixture f;
+    const std::string before = Dump(*f.db);
+    f.history->Begin(ChangeKind::SqlRun, "run");
+    f.db->SQLExecute("UPDATE keyed SET score = 7 WHERE id = 1");
+    {
+        // A unit undone and a statement that fails half way.
+        SQLiteSavepoint unit(*f.db);
+        f.db->SQLExecute("DELETE FROM plain");
+        unit.Undo();
+    }
+    f.db->SQLExecute("UPDATE keyed SET name = 'same' WHERE id >= 1");
+    EXPECT_TRUE(f.db->Error());
+    f.history->End();
+    const std::vector<ChangeEntryPtr> entries = f.history->UndoEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->TablesText(), "keyed (1 updated)");
+    ASSERT_TRUE(f.history->Undo().applied);
+    EXPECT_EQ(Dump(*f.db), before);
+}
+
+TEST(ChangeHistory, AConflictAppliesNothingAndNamesTheRows) {
+    struct Case {
+        const char* name;
+        const char* change;
+        const char* elsewhere;
+        const char* conflict;
+    };
+    const Case cases[] = {
+        {"edited cell changed again", "UPDATE keyed SET name = 'anna' WHERE id = 1",
+         "UPDATE keyed SET name = 'annie' WHERE id = 1",
+         "keyed rowid 1: name expected 'anna', found 'annie'"},
+        {"inserted row changed", "INSERT INTO plain VALUES (5, 'five')",
+         "UPDATE plain SET b = 'V' WHERE a = 5", "plain rowid 5: b expected 'five', found 'V'"},
+        {"deleted row's key taken", "DELETE FROM pairs WHERE x = 'b'",
+         "INSERT INTO pairs VALUES ('b', 1, 'new')",
+         "pairs x = 'b', y = 1: expected no row, found a row with this key"},
+        {"updated row gone", "UPDATE plain SET a = 0 WHERE rowid = 1",
+         "DELETE FROM plain WHERE rowid = 1", "plain rowid 1: expected a row, found no row"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        // A second row of the same entry that undoes cleanly.
+        f.Change(ChangeKind::SqlRun,
+                 std::string(c.change) + "; UPDATE keyed SET score = 0 WHERE id = 3");
+        f.Elsewhere(c.elsewhere);
+        const std::string before = Dump(*f.db);
+        ChangeHistory::Outcome o = f.history->Undo();
+        EXPECT_FALSE(o.applied);
+        ASSERT_EQ(o.conflicts.size(), 1u);
+        EXPECT_EQ(o.conflicts[0].Text(), c.conflict);
+        EXPECT_EQ(Dump(*f.db), before);
+        EXPECT_TRUE(f.history->CanUndo());
+        // Skipping the row undoes the rest, and leaves the row as it was.
+        o = f.history->Undo(true);
+        EXPECT_TRUE(o.applied);
+        EXPECT_EQ(o.skipped, 1);
+        EXPECT_NE(Dump(*f.db).find("integer:3|text:6379|real:01A56E1FC2F8F359|"),
+                  std::string::npos);
+    }
+}
+
+TEST(ChangeHistory, RollbackAndCommitKeepTheHistoryTrueToTheFile) {
+    Fixture f;
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET a = 10 WHERE rowid = 1");
+    f.db->Commit();
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET a = 20 WHERE rowid = 1");
+    EXPECT_TRUE(f.history->UndoEntries().back()->pending);
+    EXPECT_FALSE(f.history->UndoEntries().front()->pending);
+    // Rolled back: the pending entry is gone; the committed one still undoes.
+    f.db->Rollback();
+    EXPECT_EQ(f.history->UndoEntries().size(), 1u);
+    ASSERT_TRUE(f.history->Undo().applied);
+    f.db->Commit();
+    EXPECT_EQ(Dump(*f.db), Dump(*NewDatabase(kSchema)));
+    // An undo rolled back comes back to the undo list.
+    f.history->Redo();
+    f.db->Commit();
+    ASSERT_TRUE(f.history->Undo().applied);
+    f.db->Rollback();
+    EXPECT_TRUE(f.history->CanUndo());
+    EXPECT_FALSE(f.history->CanRedo());
+}
+
+TEST(ChangeHistory, ChangesItCannotTakeBackAreSaid) {
+    Fixture f;
+    std::vector<std::string> notes;
+    f.history->OnNote = [&](const std::string& n) { notes.push_back(n); };
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET a = 1");
+    f.db->SQLExecute("CREATE TABLE gen(a, b AS (a * 2))");
+    f.Change(ChangeKind::NewRow, "INSERT INTO gen(a) VALUES (1)");
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "The schema changed: data changes made before it can no longer be undone.");
+    EXPECT_EQ(f.history->UndoEntries().size(), 1u);
+    EXPECT_EQ(f.history->Undo().error, "It changed a table with generated columns (gen).");
+
+    // An entry too big to keep says so while it runs, and keeps its counts.
+    notes.clear();
+    f.history->LimitBytes = 4096;
+    f.history->Begin(ChangeKind::SqlRun, "big");
+    f.db->SQLExecute(
+        "WITH RECURSIVE s(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM s WHERE v < 100) "
+        "INSERT INTO plain SELECT v, randomblob(100) FROM s");
+    EXPECT_EQ(notes.size(), 1u);
+    f.db->SQLExecute("UPDATE plain SET b = 1");
+    f.history->End();
+    EXPECT_EQ(f.history->UndoEntries().back()->RowCount(), 204);
+    EXPECT_NE(f.history->Undo().error.find("too large"), std::string::npos);
+
+    // Past the bound of the whole history the oldest entries go.
+    f.history->TotalLimitBytes = 100;
+    f.Change(ChangeKind::CellEdit, "UPDATE keyed SET name = 'x' || name");
+    f.Change(ChangeKind::CellEdit, "UPDATE keyed SET name = 'y' || name");
+    EXPECT_EQ(f.history->UndoEntries().size(), 1u);
+    EXPECT_EQ(notes.back(),
+              "The oldest changes were dropped from the history to keep it under 0 MB.");
+    f.history->TotalLimitBytes = size_t(1) << 30;
+
+    // A virtual table's change, and a VACUUM, end the history.
+    f.db->Commit();
+    f.db->SQLExecute("CREATE VIRTUAL TABLE words USING fts5(w)");
+    f.history->Clear("");
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET a = 2");
+    f.Change(ChangeKind::NewRow, "INSERT INTO words VALUES ('x')");
+    EXPECT_FALSE(f.history->CanUndo());
+    EXPECT_NE(f.history->Note().find("A virtual table changed"), std::string::npos);
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET a = 3");
+    f.db->Commit();
+    f.db->SQLExecute("VACUUM");
+    EXPECT_FALSE(f.history->CanUndo());
+}
+
+TEST(ChangeHistory, RevertTakesBackAnOlderEntryAsANewOne) {
+    Fixture f;
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET a = 'x' WHERE rowid = 1");
+    f.Change(ChangeKind::CellEdit, "UPDATE keyed SET name = 'z' WHERE id = 2");
+    const int64_t first = f.history->UndoEntries().front()->id;
+    const ChangeEntryPtr older = f.history->UndoEntries().front();
+    EXPECT_EQ(f.history->UndoSQL(*older), "UPDATE \"plain\" SET \"a\" = 1 WHERE rowid = 1;\n");
+    EXPECT_EQ(f.history->RowLines(*older),
+              std::vector<std::string>{"Updated plain rowid 1: a 1 \xE2\x86\x92 'x'"});
+    ASSERT_TRUE(f.history->Revert(first).applied);
+    const std::vector<ChangeEntryPtr> entries = f.history->UndoEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries.back()->kind, ChangeKind::Revert);
+    EXPECT_NE(Dump(*f.db).find("integer:1|integer:1|text:6F6E65|"), std::string::npos);
+    // The revert is undone like any entry.
+    ASSERT_TRUE(f.history->Undo().applied);
+    EXPECT_NE(Dump(*f.db).find("integer:1|text:78|text:6F6E65|"), std::string::npos);
+}
+
+} // namespace
