@@ -69,6 +69,7 @@
 #include <string>
 #include <vector>
 
+class QueryPlanWindow;
 class SqlCompletionWords;
 class SqlResultGrid;
 
@@ -82,6 +83,7 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
+    // "ExplainQueryPlan" (QueryPlanWindow),
     // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment"
     // (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
@@ -228,6 +230,8 @@ private:
 
     DatabaseControllerPtr mDBController;
 
+    // The window of Explain Query Plan, once it was asked for.
+    std::shared_ptr<QueryPlanWindow> mQueryPlanWindow;
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
     FindBarPtr mFindBar;
