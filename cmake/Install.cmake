@@ -62,6 +62,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/orvane/")
 set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Besides the libraries it links: the sqlite3 shell, which recovers damaged
+# files.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "sqlite3")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -79,6 +79,7 @@ ORV_ENTRY(SQLMenu, MenuItem, SQLRunSQL, "&Run SQL", "Ctrl+R", false)
 ORV_ENTRY(SQLMenu, MenuItem, SQLRunCurrentStatement, "Run Current Statement", "Ctrl+Shift+Return",
           false)
 ORV_ENTRY(SQLMenu, MenuItem, SQLExplainSQL, "E&xplain SQL", "Ctrl+Shift+R", false)
+ORV_ENTRY(SQLMenu, MenuItem, SQLExplainQueryPlan, "Explain &Query Plan", "", false)
 ORV_ENTRY(SQLMenu, MenuItem, SQLHistory, "History...", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, UntitledSeparator5, "-", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, SQLCreateViewfromSQL, "Create View from SQL...", "", true)
@@ -90,6 +91,7 @@ ORV_ENTRY(ToolsMenu, MenuItem, DatabaseVacuumDatabase, "Vacuum...", "Ctrl+Shift+
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseIntegrityCheck, "Integrity Check...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseForeignKeyCheck, "Foreign Key Check...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, DatabaseAnalyze, "&Analyze...", "", true)
+ORV_ENTRY(ToolsMenu, MenuItem, ToolsRecoverFile, "&Recover into a New File...", "", true)
 ORV_ENTRY(ToolsMenu, MenuItem, ToolsCompareWithDatabase, "Compare with Database...", "", true)
 
 ORV_MENU(WindowMenu, "&Window")

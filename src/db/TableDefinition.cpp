@@ -1,6 +1,8 @@
 #include "db/TableDefinition.h"
 
 #include "db/GlobalHelpers.h"
+#include "platform/RecordSet.h"
+#include "platform/SQLiteDatabase.h"
 #include "platform/Text.h"
 #include "sql/SqlQuote.h"
 #include "sql/SqlScript.h"

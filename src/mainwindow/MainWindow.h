@@ -129,6 +129,7 @@ public:
     void Event_WindowEnableMenuItems();
     virtual bool _DatabaseAddView_Action();
     virtual bool _DatabaseAnalyze_Action();
+    virtual bool _ToolsRecoverFile_Action();
     virtual bool _DatabaseIntegrityCheck_Action();
     virtual bool _DatabaseForeignKeyCheck_Action();
     virtual bool _ToolsCompareWithDatabase_Action();
@@ -152,6 +153,7 @@ public:
     virtual bool _SQLCommit_Action();
     virtual bool _SQLCreateViewfromSQL_Action();
     virtual bool _SQLExplainSQL_Action();
+    virtual bool _SQLExplainQueryPlan_Action();
     virtual bool _SQLHistory_Action();
     virtual bool _SQLRollback_Action();
     virtual bool _SQLRunCurrentStatement_Action();
@@ -334,7 +336,9 @@ private:
     // The schema objects the diagram was last loaded from.
     DatabaseController::SharedSchemaObjectsPtr mDiagramObjects;
     // The open's parts (MainWindowOpening.cpp).
-    void ShowOpenFailure(const FolderItem& file, const std::string& message);
+    // The engine's result code tells a damaged file, whose recovery is
+    // offered.
+    void ShowOpenFailure(const FolderItem& file, const std::string& message, int code = 0);
     // After a connect that failed: a file that can be read but not opened
     // for writing where it lies is offered read-only (and connected so when
     // the user chooses it); any other failure is shown. True when connected.

@@ -8,6 +8,7 @@
 #include "app/Resources.h"
 #include "db/ChangeHistory.h"
 #include "pages/DatabaseComparePage.h"
+#include "pages/RecoverFileWindow.h"
 #include "platform/Text.h"
 #include "platform/gui/FileDialogs.h"
 #include "widgets/SourceListFolder.h"
@@ -16,6 +17,7 @@ void MainWindow::AddMenuHandlers() {
 #define ORV_BIND(name) BindMenuHandler(#name, [this] { return _##name##_Action(); })
     ORV_BIND(DatabaseAddView);
     ORV_BIND(DatabaseAnalyze);
+    ORV_BIND(ToolsRecoverFile);
     ORV_BIND(DatabaseIntegrityCheck);
     ORV_BIND(DatabaseForeignKeyCheck);
     ORV_BIND(ToolsCompareWithDatabase);
@@ -42,6 +44,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(SQLCommit);
     ORV_BIND(SQLCreateViewfromSQL);
     ORV_BIND(SQLExplainSQL);
+    ORV_BIND(SQLExplainQueryPlan);
     ORV_BIND(SQLHistory);
     ORV_BIND(SQLRollback);
     ORV_BIND(SQLRunCurrentStatement);
@@ -98,6 +101,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
         if (!page->IsRunning()) {
             enable(SQLRunSQL());
             enable(SQLExplainSQL());
+            enable(SQLExplainQueryPlan());
             enable(SQLRunCurrentStatement());
         }
         enable(SQLToggleComment());
@@ -322,6 +326,11 @@ bool MainWindow::_SQLExplainSQL_Action() {
     return true;
 }
 
+bool MainWindow::_SQLExplainQueryPlan_Action() {
+    ProcessSQLEditorCommand("ExplainQueryPlan");
+    return true;
+}
+
 bool MainWindow::_SQLRunCurrentStatement_Action() {
     ProcessSQLEditorCommand("RunCurrentStatement");
     return true;
@@ -376,6 +385,20 @@ bool MainWindow::_DatabaseAnalyze_Action() {
     if (RefusedWhileReadOnly())
         return true;
     AnalyzeDatabase();
+    return true;
+}
+
+// Recovers the window's file, or one chosen when the window has none.
+bool MainWindow::_ToolsRecoverFile_Action() {
+    FolderItem file = mDBController ? mDBController->DatabaseFile() : FolderItem();
+    if (!file.IsValid()) {
+        OpenDialog dialog;
+        dialog.Title = "Select a damaged database file";
+        dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
+        file = dialog.ShowModalWithin(this);
+    }
+    if (file.IsValid())
+        RecoverFileWindow::Start(file);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
+#include "db/FileRecovery.h"
 #include "db/SchemaHelpers.h"
+#include "pages/RecoverFileWindow.h"
 #include "platform/Date.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
@@ -70,8 +72,9 @@ bool MainWindow::OpenDatabase(const FolderItem& file, const OpenRequest& request
     if (request.ReadOnly) {
         if (!controller->ConnectReadOnly(file)) {
             const std::string message = controller->ErrorMessage();
+            const int code = controller->ErrorCode();
             controller->Close();
-            ShowOpenFailure(file, message);
+            ShowOpenFailure(file, message, code);
             return false;
         }
     } else if (controller->ConnectToSQLite(file)) {
@@ -96,13 +99,14 @@ bool MainWindow::OpenDatabase(const FolderItem& file, const OpenRequest& request
 
 bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const FolderItem& file) {
     std::string message = controller.ErrorMessage();
+    const int code = controller.ErrorCode();
     controller.Close();
     // A WAL database where nothing can be written (a read-only disk) is
     // read through files SQLite cannot make there: say so, and offer to
     // read it without them.
     const std::string reason = DatabaseController::ReadOnlyOpenReason(file);
     if (reason.empty()) {
-        ShowOpenFailure(file, message);
+        ShowOpenFailure(file, message, code);
         return false;
     }
     std::string explanation = "Opened read-only, it can be read but not changed.";
@@ -115,8 +119,9 @@ bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const Folde
     if (controller.ConnectReadOnly(file))
         return true;
     message = controller.ErrorMessage();
+    const int readOnlyCode = controller.ErrorCode();
     controller.Close();
-    ShowOpenFailure(file, message);
+    ShowOpenFailure(file, message, readOnlyCode);
     return false;
 }
 
@@ -125,9 +130,18 @@ void MainWindow::PreferencesChanged() {
         mDBController->SetEnforceForeignKeys(PreferencesModule::EnforceForeignKeys());
 }
 
-void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message) {
-    MessageBox::ShowError("The database \"" + VisibleText::Of(file.Name()) +
-                          "\" could not be opened: " + message);
+void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message, int code) {
+    const std::string text =
+        "The database \"" + VisibleText::Of(file.Name()) + "\" could not be opened: " + message;
+    // A damaged file: what can be read of it may be recovered into a new one.
+    if (!FileRecovery::IsDamage(code)) {
+        MessageBox::ShowError(text);
+        return;
+    }
+    if (MessageBox::AskAction(text, RecoverFileWindow::kRecoverAction,
+                              "What can be read is written into a new file beside it; the "
+                              "damaged file is left as it is.") == MessageBox::Button::OK)
+        RecoverFileWindow::Start(file);
 }
 
 void MainWindow::FinishOpening(const DatabaseControllerPtr& controller, const FolderItem& file,
@@ -258,6 +272,7 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
             objects = controller->SharedSchemaObjects();
         read = read && !controller->Error();
         std::string message = controller->ErrorMessage();
+        const int code = controller->ErrorCode();
         auto titles = std::make_shared<SourceListTitles>();
         if (read)
             *titles = MakeTitles(objects ? *objects : std::vector<DBObjectPtr>());
@@ -265,7 +280,7 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
         if (!self)
             return;
         controller->WhenFree(self, "Open",
-                             [this, controller, file, objects, titles, read, message] {
+                             [this, controller, file, objects, titles, read, message, code] {
                                  // A close (or a failed open) has let the connection go.
                                  if (mOpening != controller)
                                      return;
@@ -274,7 +289,7 @@ void MainWindow::ReadSchemaThenOpen(const DatabaseControllerPtr& controller,
                                  if (!read) {
                                      controller->Close();
                                      SetTitle(mTitleBeforeOpening);
-                                     ShowOpenFailure(file, message);
+                                     ShowOpenFailure(file, message, code);
                                      EnableButtons();
                                      return;
                                  }

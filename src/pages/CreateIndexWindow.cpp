@@ -61,10 +61,7 @@ void CreateIndexWindow::CreateControls() {
     mColumns->SetColumnWidths("60,*,90");
     mColumns->SetColumnType(UseColumn, CheckBoxListbox::TypeCheckbox);
     mColumns->SetColumnType(DescendingColumn, CheckBoxListbox::TypeCheckbox);
-    for (const std::string& column : mTableColumns) {
-        mColumns->AddRow(std::vector<std::string>{"", VisibleText::Of(column), ""});
-        mColumns->SetRowTag(mColumns->LastIndex(), Variant(column));
-    }
+    FillColumns({});
     if (mColumns->RowCount() > 0)
         mColumns->SetListIndex(0);
     mColumns->SetTabIndex(1);
@@ -126,6 +123,29 @@ void CreateIndexWindow::CreateControls() {
         Statement.clear();
         CloseWindow();
     };
+}
+
+void CreateIndexWindow::FillColumns(const std::vector<std::string>& proposed) {
+    mColumns->DeleteAllRows();
+    std::vector<std::string> order = proposed;
+    for (const std::string& column : mTableColumns)
+        if (std::find(order.begin(), order.end(), column) == order.end())
+            order.push_back(column);
+    for (const std::string& column : order) {
+        if (std::find(mTableColumns.begin(), mTableColumns.end(), column) == mTableColumns.end())
+            continue;
+        mColumns->AddRow(std::vector<std::string>{"", VisibleText::Of(column), ""});
+        mColumns->SetRowTag(mColumns->LastIndex(), Variant(column));
+        if (std::find(proposed.begin(), proposed.end(), column) != proposed.end())
+            mColumns->SetCellCheck(mColumns->LastIndex(), UseColumn, true);
+    }
+}
+
+void CreateIndexWindow::Propose(const std::string& name, const std::vector<std::string>& columns) {
+    mName->SetText(name);
+    FillColumns(columns);
+    if (mColumns->RowCount() > 0)
+        mColumns->SetListIndex(0);
 }
 
 void CreateIndexWindow::MoveColumn(int by) {

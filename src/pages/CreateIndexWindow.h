@@ -38,6 +38,9 @@ public:
     // The CREATE INDEX statement once Create was pressed on a sound index;
     // empty otherwise.
     std::string Statement;
+    // Starts from a proposed index: its name, and its columns, which come
+    // ticked first, in their order.
+    void Propose(const std::string& name, const std::vector<std::string>& columns);
 
     std::shared_ptr<TextField> IndexNameField() const { return mName; }
     std::shared_ptr<CheckBoxListbox> ColumnList() const { return mColumns; }
@@ -49,6 +52,8 @@ public:
 
 private:
     void Create();
+    // The table's columns in the list, the proposed ones first and ticked.
+    void FillColumns(const std::vector<std::string>& proposed);
     // Moves the selected column by one place (-1 up, 1 down).
     void MoveColumn(int by);
     std::shared_ptr<Label> AddLabel(const std::string& text, int left, int top, int width);

@@ -1,5 +1,6 @@
 #include "pages/DatabaseInfoScreen.h"
 
+#include "db/FileSpace.h"
 #include "pages/PageLife.h"
 #include "platform/NumberText.h"
 #include "platform/Text.h"
@@ -47,6 +48,8 @@ DatabaseInfoScreen::DatabaseInfoScreen() {
 DatabaseInfoScreen::~DatabaseInfoScreen() {
     if (mApplyThread)
         mApplyThread->Kill();
+    if (mSpaceThread)
+        mSpaceThread->Kill();
 }
 
 // The pragmas that are settings (PragmaSettings::All) are not here: each
@@ -81,6 +84,7 @@ const std::vector<std::pair<const char*, bool>>& DatabaseInfoScreen::PragmaList(
 }
 
 void DatabaseInfoScreen::LoadProperties() {
+    StopSpace();
     mPropertyList->DeleteAllRows();
     if (!DBController) {
         AddGroupHeader("General");
@@ -99,6 +103,7 @@ void DatabaseInfoScreen::LoadProperties() {
     AddGroupHeader(SettingsHeader);
     for (const PragmaSettings::Setting& setting : PragmaSettings::All())
         AddSetting(setting.Name);
+    AddSpaceSection();
 }
 
 void DatabaseInfoScreen::AddSetting(const std::string& name) {
@@ -115,6 +120,8 @@ void DatabaseInfoScreen::ChangeSetting(const std::string& name, const std::strin
     const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
     if (!DBController || mApplyThread)
         return;
+    // The page's own reading of the space gives way.
+    StopSpace();
     if (DBController->IsHeld()) {
         MessageBox::Show(DBController->BusyMessage() + ". " + name +
                          " was not changed: wait for it to end, then try again.");
@@ -234,6 +241,11 @@ bool DatabaseInfoScreen::PropertyList_CellClick(Listbox& list, int64_t row, int 
         return false;
     if (p->Type == DBProperty::PropertyType::GroupHeader)
         return true;
+    if (p->Type == DBProperty::PropertyType::SpaceRow) {
+        if (row == SpaceStatusRow() && !mSpaceThread)
+            ReadSpace();
+        return true;
+    }
     const PragmaSettings::Setting* setting = PragmaSettings::Find(p->Name);
     if (p->Type != DBProperty::PropertyType::PragmaSetting || column != 1 || !setting ||
         !DBController || mApplyThread)
@@ -300,4 +312,139 @@ std::string FormatMegabytes(uint64_t bytes) {
         grouped += whole[i];
     }
     return grouped + digits.substr(point) + " MB";
+}
+
+// ---- the space section: how the file uses its pages
+
+namespace {
+
+constexpr const char* kSpaceStatus = "Space used";
+
+std::string SpaceGrouped(int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && digits[i] != '-' && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-')
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string SpaceCount(int64_t n, const char* one, const char* many) {
+    return SpaceGrouped(n) + " " + (n == 1 ? one : many);
+}
+
+} // namespace
+
+void DatabaseInfoScreen::AddSpaceRow(const std::string& label, const std::string& value) {
+    auto p = std::make_shared<DBProperty>(DBController);
+    p->Type = DBProperty::PropertyType::SpaceRow;
+    std::vector<std::string> cells{label, value};
+    AddRowOfCells(*mPropertyList, &cells);
+    mPropertyList->SetRowTag(mPropertyList->LastIndex(), Variant(p));
+}
+
+int64_t DatabaseInfoScreen::SpaceStatusRow() const {
+    for (int64_t r = mPropertyList->RowCount() - 1; r >= 0; --r)
+        if (mPropertyList->Cell(r, 0) == SpaceHeader)
+            return r + 1 < mPropertyList->RowCount() ? r + 1 : -1;
+    return -1;
+}
+
+void DatabaseInfoScreen::AddSpaceSection() {
+    AddGroupHeader(SpaceHeader);
+    const FolderItem file = DBController->DatabaseFile();
+    const int64_t length = file.Exists() ? file.Length() : 0;
+    if (length > kSpaceAtOnceBytes) {
+        AddSpaceRow(kSpaceStatus, "Click to read (" + FileSpace::SizeText(length) + ")");
+        return;
+    }
+    // A small file is read at once, as the pragmas are: a few milliseconds.
+    AddSpaceRow(kSpaceStatus, "");
+    ShowSpace(FileSpace::Read(*DBController));
+}
+
+void DatabaseInfoScreen::StopSpace() {
+    if (!mSpaceThread)
+        return;
+    ThreadPtr thread = std::move(mSpaceThread);
+    thread->Kill();
+}
+
+void DatabaseInfoScreen::ReadSpace() {
+    const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
+    if (!DBController || mSpaceThread || SpaceStatusRow() < 0)
+        return;
+    const PageLife::Watch watch = PageLife::WatchOf(*this);
+    DatabaseController::HoldingPtr holding =
+        DBController->Hold("the reading of the space used", [this, watch] {
+            if (!PageLife::Gone(watch))
+                StopSpace();
+        });
+    if (!holding) {
+        // Read once the work that holds the connection is over.
+        mPropertyList->SetCell(SpaceStatusRow(), 1, "Waiting\u2026");
+        if (keepAlive)
+            DBController->WhenFree(keepAlive, "ReadSpace", [this] {
+                const PageLife::Hold keep = PageLife::HoldOf(*this);
+                ReadSpace();
+            });
+        return;
+    }
+    mPropertyList->SetCell(SpaceStatusRow(), 1, "Reading\u2026");
+    DatabaseControllerPtr controller = DBController;
+    mSpaceThread = std::make_shared<Thread>();
+    mSpaceThread->RunEvent = [this, watch, holding, controller]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        auto report = std::make_shared<FileSpace::Report>(
+            FileSpace::Read(*controller, [this, watch](int64_t done, int64_t total) {
+                if (PageLife::Gone(watch))
+                    return false;
+                const int64_t row = SpaceStatusRow();
+                if (row >= 0 && total > 0)
+                    mPropertyList->SetCell(
+                        row, 1, "Reading\u2026 " + std::to_string(done * 100 / total) + "%");
+                return true;
+            }));
+        if (PageLife::Gone(watch))
+            return;
+        if (const PageLife::Hold self = PageLife::HoldOf(*this))
+            controller->WhenFree(self, "SpaceRead", [this, report] {
+                const PageLife::Hold keep = PageLife::HoldOf(*this);
+                mSpaceThread.reset();
+                ShowSpace(*report);
+            });
+    };
+    mSpaceThread->Run();
+}
+
+void DatabaseInfoScreen::ShowSpace(const FileSpace::Report& report) {
+    const int64_t status = SpaceStatusRow();
+    if (status < 0)
+        return;
+    while (mPropertyList->RowCount() > status + 1)
+        mPropertyList->RemoveRow(mPropertyList->RowCount() - 1);
+    if (!report.ok) {
+        mPropertyList->SetCell(status, 1, "Could not be read: " + report.error);
+        return;
+    }
+    mPropertyList->SetCell(status, 1,
+                           FileSpace::SizeText(report.FileBytes()) + " in " +
+                               SpaceCount(report.pageCount, "page", "pages") + " of " +
+                               FileSpace::SizeText(report.pageSize));
+    for (const FileSpace::Object& o : report.objects) {
+        const bool index = o.type == "index";
+        AddSpaceRow(VisibleText::Of(o.name) + (index ? " (index)" : ""),
+                    FileSpace::SizeText(o.bytes) + ", " + SpaceCount(o.pages, "page", "pages") +
+                        ", " + NumberText::Format(o.share * 100.0, 1) + "%, " +
+                        SpaceCount(o.rows, index ? "entry" : "row", index ? "entries" : "rows"));
+    }
+    AddSpaceRow("Free pages", SpaceCount(report.freePages, "page", "pages") + ", " +
+                                  FileSpace::SizeText(report.VacuumEstimate()));
+    if (report.otherPages > 0)
+        AddSpaceRow("Other pages", SpaceCount(report.otherPages, "page", "pages"));
+    AddSpaceRow("VACUUM estimate",
+                report.freePages > 0
+                    ? "would give back about " + FileSpace::SizeText(report.VacuumEstimate())
+                    : "nothing to give back");
 }

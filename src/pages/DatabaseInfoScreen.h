@@ -19,6 +19,15 @@
 // through a VACUUM, which runs on the page's thread holding the connection
 // so that the window answers on a big file. The whole page loads again
 // afterwards.
+//
+// Space: the last section lists each table and index by its size (bytes,
+// pages, share of the file, rows or entries), biggest first, then the free
+// pages and what a VACUUM would give back (FileSpace). It is read on the
+// page's thread, which holds the connection, with its progress in the
+// section's first row, when that row is clicked; a file of up to
+// kSpaceAtOnceBytes is read at once as the page loads, as the pragmas are.
+// A connection held by other work is read once it is free; a change of a
+// setting stops the read.
 #include "db/DatabaseController.h"
 #include "db/PragmaSettings.h"
 #include "platform/Thread.h"
@@ -27,6 +36,10 @@
 #include <memory>
 #include <string>
 
+namespace FileSpace {
+struct Report;
+}
+
 class DBProperty : public Object {
 public:
     enum class PropertyType : int64_t {
@@ -34,7 +47,9 @@ public:
         PragmaValue = 1,
         GroupHeader = 2,
         // A setting of PragmaSettings, which the page changes.
-        PragmaSetting = 3
+        PragmaSetting = 3,
+        // A row of the space section.
+        SpaceRow = 4
     };
 
     explicit DBProperty(DatabaseControllerPtr db = nullptr) { Constructor(std::move(db)); }
@@ -76,6 +91,12 @@ public:
     // True while a setting's VACUUM runs on the page's thread.
     bool IsApplying() const { return mApplyThread != nullptr; }
 
+    static constexpr const char* SpaceHeader = "Space";
+    static constexpr int64_t kSpaceAtOnceBytes = int64_t(16) << 20;
+    // Reads the space section again (on the page's thread).
+    void ReadSpace();
+    bool IsReadingSpace() const { return mSpaceThread != nullptr; }
+
     // The pragmas listed read-only, in their order, and whether each is an
     // on/off one; a setting is not among them.
     static const std::vector<std::pair<const char*, bool>>& PragmaList();
@@ -89,8 +110,16 @@ private:
     // Shows how a change went, once it has: a refusal or SQLite's note.
     void SettingApplied(const std::string& name, const PragmaSettings::Result& result);
 
+    // The space section: its header and first row, and its rows once read.
+    void AddSpaceSection();
+    void StopSpace();
+    void ShowSpace(const FileSpace::Report& report);
+    void AddSpaceRow(const std::string& label, const std::string& value);
+    int64_t SpaceStatusRow() const;
+
     std::shared_ptr<Listbox> mPropertyList;
     ThreadPtr mApplyThread;
+    ThreadPtr mSpaceThread;
 };
 using DatabaseInfoScreenPtr = std::shared_ptr<DatabaseInfoScreen>;
 

@@ -2,6 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "pages/QueryPlanWindow.h"
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
 #include "pages/SqlLiveCheck.h"
@@ -196,6 +197,12 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
         Rollback();
     } else if (is("ExplainSQL")) {
         RunSQL(true, RunScope::SelectionOrText);
+    } else if (is("ExplainQueryPlan")) {
+        // The plan and index advice of the selection or the caret's statement.
+        mQueryPlanWindow = QueryPlanWindow::Open(
+            mQueryPlanWindow, mDBController,
+            QueryPlanWindow::StatementToExplain(SQLCommand(), mSQLField->SelStart(),
+                                                mSQLField->SelLength(), mSQLField->CaretPos()));
     } else if (is("SaveSQL")) {
         SaveSQL();
     } else if (is("OpenSQL")) {

@@ -73,6 +73,7 @@
 #include <string>
 #include <vector>
 
+class QueryPlanWindow;
 class SqlCompletionWords;
 class SqlResultGrid;
 class SqlLiveCheck;
@@ -88,6 +89,7 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
+    // "ExplainQueryPlan" (QueryPlanWindow),
     // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment",
     // "FormatSQL" (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
@@ -245,6 +247,8 @@ private:
 
     DatabaseControllerPtr mDBController;
 
+    // The window of Explain Query Plan, once it was asked for.
+    std::shared_ptr<QueryPlanWindow> mQueryPlanWindow;
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
     FindBarPtr mFindBar;

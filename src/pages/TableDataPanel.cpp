@@ -726,13 +726,18 @@ void TableDataPanel::WriteCell(int64_t row, int column) {
             ShowOriginalCell(row, column);
         return;
     }
+    CellWritten(row, rowid, newRowID, name, wasBlocked);
+}
+
+void TableDataPanel::CellWritten(int64_t row, int64_t rowid, int64_t newRowID,
+                                 const std::string& name, bool wasBlocked) {
     if (wasBlocked) {
         mSession.Pending().Unblock(mRows->Name(), rowid, name);
         mPage.NotePendingChanged();
     }
     mSession.Pending().RowIDChanged(mRows->Name(), rowid, newRowID);
     // The key follows the row, should the edit have changed its rowid.
-    grid.Model().SetKey(row, RowKey::Of(newRowID));
+    mTableDataList->Model().SetKey(row, RowKey::Of(newRowID));
     // The row shows what the file holds now: the value as the column's
     // affinity stored it (a BLOB written from its digits as a BLOB), and
     // what another program changed in its other columns.
@@ -1036,15 +1041,7 @@ bool TableDataPanel::WriteStoredValue(int64_t row, int column, const Variant& va
         }
         return false;
     }
-    if (wasBlocked) {
-        mSession.Pending().Unblock(mRows->Name(), rowid, name);
-        mPage.NotePendingChanged();
-    }
-    mSession.Pending().RowIDChanged(mRows->Name(), rowid, newRowID);
-    grid.Model().SetKey(row, RowKey::Of(newRowID));
-    // The row shows what the file now holds.
-    ShowStoredRow(row, newRowID);
-    mPage.CommitIfAuto();
+    CellWritten(row, rowid, newRowID, name, wasBlocked);
     return true;
 }
 

@@ -215,6 +215,11 @@ private:
     // Puts the table's row into a grid row, as the file holds it; false
     // when the row cannot be read.
     bool ShowStoredRow(int64_t row, int64_t rowid);
+    // After a cell's write went through: its blocked write (if it was one)
+    // is gone, the row's key follows a changed rowid, the row shows what the
+    // file holds, and AutoCommit commits.
+    void CellWritten(int64_t row, int64_t rowid, int64_t newRowID, const std::string& name,
+                     bool wasBlocked);
     // Puts back what the open cell showed before its edit: its text, or a
     // NULL as a NULL (its editor opened empty).
     void ShowOriginalCell(int64_t row, int column);

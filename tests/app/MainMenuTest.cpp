@@ -84,6 +84,7 @@ const Expected kItems[] = {
     {"SQLMenu", "SQLRunCurrentStatement", "Run Current Statement", "Ctrl+Shift+Return", false,
      "MenuItem"},
     {"SQLMenu", "SQLExplainSQL", "E&xplain SQL", "Ctrl+Shift+R", false, "MenuItem"},
+    {"SQLMenu", "SQLExplainQueryPlan", "Explain &Query Plan", "", false, "MenuItem"},
     {"SQLMenu", "SQLHistory", "History...", "", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
@@ -94,6 +95,7 @@ const Expected kItems[] = {
     {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
+    {"ToolsMenu", "ToolsRecoverFile", "&Recover into a New File...", "", true, "MenuItem"},
     {"ToolsMenu", "ToolsCompareWithDatabase", "Compare with Database...", "", true, "MenuItem"},
     {"", "WindowMenu", "&Window", "", true, "MenuItem"},
     {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
@@ -118,25 +120,16 @@ const Expected kSubmenuItems[] = {
 };
 
 // The items that only a handler of the front window enables.
-const char* kNotAutoEnabled[] = {"FileOpenSQL",
-                                 "FileSave",
-                                 "FileExportData",
-                                 "TablesOpenTableDetails",
-                                 "TablesRenameTable",
-                                 "TablesAlterTable",
-                                 "TablesDropTable",
-                                 "TablesLoadData",
-                                 "TablesEditData",
-                                 "SQLRunSQL",
-                                 "SQLExplainSQL",
-                                 "FileExportQueryAsCSV",
-                                 "SQLRunCurrentStatement",
-                                 "SQLToggleComment",
-                                 "SQLFormatSQL",
-                                 "FileExportDiagram",
-                                 "DiagramZoomIn",
-                                 "DiagramZoomOut",
-                                 "DiagramZoomToFit"};
+const char* kNotAutoEnabled[] = {"FileOpenSQL",          "FileSave",
+                                 "FileExportData",       "TablesOpenTableDetails",
+                                 "TablesRenameTable",    "TablesAlterTable",
+                                 "TablesDropTable",      "TablesLoadData",
+                                 "TablesEditData",       "SQLRunSQL",
+                                 "SQLExplainSQL",        "SQLExplainQueryPlan",
+                                 "FileExportQueryAsCSV", "SQLRunCurrentStatement",
+                                 "SQLToggleComment",     "SQLFormatSQL",
+                                 "FileExportDiagram",    "DiagramZoomIn",
+                                 "DiagramZoomOut",       "DiagramZoomToFit"};
 
 } // namespace
 
@@ -186,7 +179,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 75u);
+    EXPECT_EQ(entries, 77u);
     EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {

@@ -32,8 +32,9 @@ deb=$(ls "$work"/out/orvane_*.deb)
 echo "Package: $(basename "$deb")"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-# The dependencies come from the libraries the program links.
-for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libsodium23 libc6; do
+# The dependencies come from the libraries the program links, and the
+# sqlite3 shell, which recovers damaged files.
+for lib in libqt6widgets6 libqt6gui6 libqt6core6 libsqlite3-0 libsodium23 libc6 sqlite3; do
     echo "$depends" | grep -q "\b$lib\b" || fail "the package does not depend on $lib"
 done
 

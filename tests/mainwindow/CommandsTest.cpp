@@ -15,10 +15,9 @@
 namespace {
 
 const char* const kFlagOffItems[] = {
-    "SQLRunSQL",        "SQLExplainSQL",          "FileOpenSQL",
-    "FileSave",         "TablesOpenTableDetails", "TablesRenameTable",
-    "TablesAlterTable", "TablesDropTable",        "TablesLoadData",
-    "TablesEditData",   "FileExportData"};
+    "SQLRunSQL",       "SQLExplainSQL",          "SQLExplainQueryPlan", "FileOpenSQL",
+    "FileSave",        "TablesOpenTableDetails", "TablesRenameTable",   "TablesAlterTable",
+    "TablesDropTable", "TablesLoadData",         "TablesEditData",      "FileExportData"};
 
 std::string ReadFile(const FolderItem& f) {
     std::ifstream in(f.NativePath(), std::ios::binary);
@@ -88,7 +87,8 @@ TEST_F(MainWindowTest, TheMenuItemsWithoutAutoEnableFollowThePageAndTheSelection
     EXPECT_EQ(enabled(), V{});
     // A SQL editor current, nothing selected.
     w->AddSQLEditorTab();
-    EXPECT_EQ(enabled(), (V{"SQLRunSQL", "SQLExplainSQL", "FileOpenSQL", "FileSave"}));
+    EXPECT_EQ(enabled(),
+              (V{"SQLRunSQL", "SQLExplainSQL", "SQLExplainQueryPlan", "FileOpenSQL", "FileSave"}));
 
     // The auto-enabled items are available in a blank window too.
     auto blank = NewWindow();
@@ -119,12 +119,12 @@ TEST_F(MainWindowTest, PageCommandsGoToThePageOfTheCurrentTabOnly) {
 
     w->AddSQLEditorTab();
     RecordingSQLEditorPage::Commands.clear();
-    for (const char* item : {"SQLRunSQL", "SQLExplainSQL", "FileOpenSQL", "FileSave",
-                             "FileExportData", "TablesLoadData"})
+    for (const char* item : {"SQLRunSQL", "SQLExplainSQL", "SQLExplainQueryPlan", "FileOpenSQL",
+                             "FileSave", "FileExportData", "TablesLoadData"})
         EXPECT_TRUE(w->HandleMenuAction(item));
-    EXPECT_EQ(
-        RecordingSQLEditorPage::Commands,
-        (std::vector<std::string>{"RunSQL", "ExplainSQL", "OpenSQL", "SaveSQL", "ExportData"}));
+    EXPECT_EQ(RecordingSQLEditorPage::Commands,
+              (std::vector<std::string>{"RunSQL", "ExplainSQL", "ExplainQueryPlan", "OpenSQL",
+                                        "SaveSQL", "ExportData"}));
     EXPECT_EQ(RecordingTableDetailsScreen::Commands.size(), 3u);
 }
 

@@ -3,6 +3,8 @@
 // ways into a window (open document, sample database, File > Open).
 #include "MainWindowFixture.h"
 
+#include "db/FileRecovery.h"
+#include "pages/RecoverFileWindow.h"
 #include "pages/SQLEditorScreen.h"
 #include "settingsdb/SettingsRecords.h"
 #include "shell/StartupWindow.h"
@@ -129,18 +131,24 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedShowsWhyAndRecordsNothing) {
     struct Case {
         const char* label;
         FolderItem file;
-    } cases[] = {
-        {"missing", mData.Child("missing.db")}, {"not a database", text}, {"locked", locked}};
+        bool damaged;
+    } cases[] = {{"missing", mData.Child("missing.db"), false},
+                 {"not a database", text, true},
+                 {"locked", locked, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        MessageBox::BeginScript();
+        // A damaged file's recovery is offered (and declined here).
+        MessageBox::BeginScript({MessageBox::Button::Cancel});
         auto w = NewWindow();
         EXPECT_FALSE(w->OpenDatabase(c.file));
         EXPECT_TRUE(w->Blank());
         ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
         EXPECT_NE(Messages()[0].find(c.file.Name()), std::string::npos) << Messages()[0];
         // An error, under the program's name.
-        EXPECT_EQ(MessageBox::ShownMessages()[0].kind, MessageBox::Kind::Stop);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].kind,
+                  c.damaged ? MessageBox::Kind::Question : MessageBox::Kind::Stop);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].actionCaption,
+                  c.damaged ? RecoverFileWindow::kRecoverAction : "");
         EXPECT_EQ(MessageBox::ShownMessages()[0].title, "Orvane");
         EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"),
                   std::vector<std::string>{"0"});
@@ -150,6 +158,37 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedShowsWhyAndRecordsNothing) {
     EXPECT_FALSE(mData.Child("missing.db").Exists());
     holder.Rollback();
     holder.Close();
+    for (Window* open : Window::WindowList())
+        EXPECT_FALSE(dynamic_cast<RecoverFileWindow*>(open));
+}
+
+TEST_F(MainWindowTest, ADamagedFileIsOfferedItsRecoveryIntoANewFile) {
+    FolderItem file = MusicDatabase("damaged.db");
+    {
+        std::fstream io(file.NativePath(), std::ios::in | std::ios::out | std::ios::binary);
+        io.write("garbage, garbage", 16);
+    }
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    auto w = NewWindow();
+    EXPECT_FALSE(w->OpenDatabase(file));
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "The database \"damaged.db\" could not be opened: file is not a database");
+    EXPECT_EQ(MessageBox::ShownMessages()[0].explanation,
+              "What can be read is written into a new file beside it; the damaged file is left "
+              "as it is.");
+    RecoverFileWindow* recovering = nullptr;
+    for (Window* open : Window::WindowList())
+        if (auto* r = dynamic_cast<RecoverFileWindow*>(open))
+            recovering = r;
+    if (FileRecovery::FindShell().empty()) {
+        EXPECT_FALSE(recovering);
+        return;
+    }
+    ASSERT_TRUE(recovering);
+    EXPECT_TRUE(recovering->IsRecovering());
+    recovering->CloseWindow();
+    EXPECT_FALSE(mData.Child("damaged-recovered.db").Exists());
 }
 
 TEST_F(MainWindowTest, TheShellOpensDocumentsAndTheSampleDatabaseInMainWindows) {

@@ -52,7 +52,10 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
     const auto& pragmas = DatabaseInfoScreen::PragmaList();
     ASSERT_EQ(pragmas.size(), 23u);
     const int64_t settingsHeader = 5 + int64_t(pragmas.size());
-    ASSERT_EQ(l.RowCount(), settingsHeader + 1 + int64_t(PragmaSettings::All().size()));
+    // The space section comes last.
+    const int64_t spaceHeader = settingsHeader + 1 + int64_t(PragmaSettings::All().size());
+    ASSERT_GT(l.RowCount(), spaceHeader);
+    EXPECT_EQ(l.Cell(spaceHeader, 0), DatabaseInfoScreen::SpaceHeader);
     EXPECT_EQ(l.RowTexts(1), (std::vector<std::string>{"Database Name", "facts.db"}));
     EXPECT_EQ(l.Cell(2, 0), "Database Size");
     EXPECT_EQ(l.Cell(3, 0), "SQLite Version");
@@ -72,7 +75,7 @@ TEST(DatabaseInfoScreen, ListsFactsThenEveryPragmaInOrder) {
         EXPECT_FALSE(p->EditableNow());
     }
     EXPECT_EQ(l.Cell(settingsHeader, 0), DatabaseInfoScreen::SettingsHeader);
-    for (int64_t r = settingsHeader + 1; r < l.RowCount(); ++r) {
+    for (int64_t r = settingsHeader + 1; r < spaceHeader; ++r) {
         auto p = std::dynamic_pointer_cast<DBProperty>(l.RowTag(r).ObjectValue());
         ASSERT_TRUE(p);
         EXPECT_EQ(p->Type, DBProperty::PropertyType::PragmaSetting);

@@ -1,0 +1,278 @@
+#include "pages/QueryPlanWindow.h"
+
+#include "db/DBColumn.h"
+#include "pages/CreateIndexWindow.h"
+#include "pages/PageLife.h"
+#include "platform/Text.h"
+#include "platform/VisibleText.h"
+#include "platform/gui/MessageBox.h"
+#include "prefs/PreferencesModule.h"
+#include "sql/SqlScript.h"
+
+namespace {
+
+constexpr int kPlanWidth = 760;
+constexpr int kPlanHeight = 560;
+constexpr int kPlanMargin = 12;
+constexpr Color kPlanCostColor = Color(255, 228, 222);
+
+std::shared_ptr<Label> AddPlanLabel(Window& w, const std::string& text, int top) {
+    auto label = std::make_shared<Label>();
+    w.AddControl(label);
+    label->SetBounds(kPlanMargin, top, kPlanWidth - 2 * kPlanMargin, 20);
+    label->LockRight = true;
+    label->SetText(text);
+    return label;
+}
+
+std::shared_ptr<Listbox> AddPlanList(Window& w, const char* name, int top, int height) {
+    auto list = std::make_shared<Listbox>();
+    list->Name = name;
+    w.AddControl(list);
+    list->SetBounds(kPlanMargin, top, kPlanWidth - 2 * kPlanMargin, height);
+    list->LockRight = true;
+    list->SetHasHeading(true);
+    return list;
+}
+
+} // namespace
+
+QueryPlanWindow::~QueryPlanWindow() {
+    if (mThread)
+        mThread->Kill();
+}
+
+void QueryPlanWindow::Layout() {
+    SetTitle("Query Plan");
+    SetBounds(140, 100, kPlanWidth, kPlanHeight);
+    SetMinimumSize(480, 400);
+    SetMaximumSize(32000, 32000);
+    SetMenuBarVisible(false);
+}
+
+void QueryPlanWindow::CreateControls() {
+    mStatementLabel = AddPlanLabel(*this, "", kPlanMargin);
+    mStatementLabel->Name = "StatementLabel";
+
+    mPlanList = AddPlanList(*this, "PlanList", 36, 200);
+    mPlanList->SetColumnCount(3);
+    mPlanList->SetHeading(0, "Plan");
+    mPlanList->SetHeading(1, "Table and index");
+    mPlanList->SetHeading(2, "Likely cost");
+    mPlanList->SetColumnWidths("*,180,200");
+    mPlanList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int) {
+        if (row < 0 || row >= int64_t(mPlan.nodes.size()) || !mPlan.nodes[size_t(row)].Costly())
+            return false;
+        g.ForeColor = kPlanCostColor;
+        g.FillRect(0, 0, int(g.Width()), int(g.Height()));
+        return true;
+    };
+
+    mAdviceList = AddPlanList(*this, "AdviceList", 246, 90);
+    mAdviceList->SetColumnCount(1);
+    mAdviceList->SetHeading(0, "Indexes that would change the plan");
+    mAdviceList->Change = [this] { EnableButtons(); };
+    mAdviceList->DoubleClick = [this] { CreateProposedIndex(mAdviceList->ListIndex()); };
+
+    mCreateIndex = std::make_shared<PushButton>();
+    mCreateIndex->Name = "CreateIndexButton";
+    AddControl(mCreateIndex);
+    mCreateIndex->SetBounds(kPlanMargin, 342, 140, 24);
+    mCreateIndex->SetCaption("Create Index...");
+    mCreateIndex->Action = [this] { CreateProposedIndex(mAdviceList->ListIndex()); };
+
+    mAfterList = AddPlanList(*this, "AfterList", 374, kPlanHeight - 374 - 40);
+    mAfterList->LockBottom = true;
+    mAfterList->SetColumnCount(1);
+    mAfterList->SetHeading(0, "Plan with the proposed indexes");
+
+    mStatus = AddPlanLabel(*this, "", kPlanHeight - 30);
+    mStatus->Name = "StatusLabel";
+    mStatus->LockTop = false;
+    mStatus->LockBottom = true;
+    EnableButtons();
+    Close = [this] { StopWork(); };
+}
+
+std::string QueryPlanWindow::StatementToExplain(const std::string& editorText, int64_t selStart,
+                                                int64_t selLength, int64_t caret) {
+    const std::string text = Text::LoneCRToLF(editorText);
+    if (selLength > 0) {
+        const size_t begin = SqlScript::ByteOffsetOfChar(text, selStart);
+        const size_t length =
+            SqlScript::ByteOffsetOfChar(std::string_view(text).substr(begin), selLength);
+        return text.substr(begin, length);
+    }
+    const SqlScript::Range r =
+        SqlScript::StatementAt(text, SqlScript::ByteOffsetOfChar(text, caret));
+    return text.substr(r.begin, r.end - r.begin);
+}
+
+QueryPlanWindowPtr QueryPlanWindow::Open(QueryPlanWindowPtr window, DatabaseControllerPtr db,
+                                         const std::string& statement) {
+    if (!window || !window->IsOpen())
+        window = Window::New<QueryPlanWindow>();
+    window->Show();
+    window->Explain(std::move(db), statement);
+    return window;
+}
+
+void QueryPlanWindow::Explain(DatabaseControllerPtr db, const std::string& statement) {
+    if (!db || mThread)
+        return;
+    mDB = std::move(db);
+    mStatement = statement;
+    std::string shown = Text::Trim(statement);
+    shown = shown.substr(0, shown.find('\n'));
+    mStatementLabel->SetText(VisibleText::Of(shown.substr(0, 300)));
+    const PageLife::Watch watch = PageLife::WatchOf(*this);
+    DatabaseController::HoldingPtr holding = mDB->Hold("the query plan", [this, watch] {
+        if (!PageLife::Gone(watch))
+            StopWork();
+    });
+    if (!holding) {
+        mStatus->SetText(mDB->BusyMessage());
+        return;
+    }
+    mStatus->SetText("Explaining\u2026");
+    mThread = std::make_shared<Thread>();
+    EnableButtons();
+    DatabaseControllerPtr controller = mDB;
+    mThread->RunEvent = [this, watch, holding, controller, statement]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        QueryInsight::Plan plan = QueryInsight::Explain(*controller, statement);
+        QueryInsight::Advice advice;
+        if (plan.ok) {
+            QueryInsight::RowCounts(*controller, plan);
+            advice = QueryInsight::Advise(*controller, statement);
+        }
+        if (PageLife::Gone(watch))
+            return;
+        if (const PageLife::Hold self = PageLife::HoldOf(*this))
+            controller->WhenFree(self, "QueryPlanShown", [this, plan, advice] {
+                const PageLife::Hold keep = PageLife::HoldOf(*this);
+                mThread.reset();
+                mPlan = plan;
+                mAdvice = advice;
+                ShowResults();
+            });
+    };
+    mThread->Run();
+}
+
+void QueryPlanWindow::StopWork() {
+    if (!mThread)
+        return;
+    ThreadPtr thread = std::move(mThread);
+    thread->Kill();
+    EnableButtons();
+}
+
+void QueryPlanWindow::FillPlan(Listbox& list, const QueryInsight::Plan& plan) {
+    list.DeleteAllRows();
+    for (const QueryInsight::PlanNode& node : plan.nodes) {
+        std::vector<std::string> cells{std::string(size_t(node.depth) * 4, ' ') + node.detail};
+        if (list.ColumnCount() > 1) {
+            cells.push_back(VisibleText::Of(node.table) +
+                            (node.index.empty() ? "" : " / " + VisibleText::Of(node.index)));
+            cells.push_back(QueryInsight::CostText(node));
+        }
+        list.AddRow(cells);
+    }
+}
+
+void QueryPlanWindow::ShowResults() {
+    FillPlan(*mPlanList, mPlan);
+    mAdviceList->DeleteAllRows();
+    mAfterList->DeleteAllRows();
+    if (!mPlan.ok) {
+        mStatus->SetText("The plan could not be read: " + mPlan.error);
+    } else if (!mAdvice.ok) {
+        mStatus->SetText("No index could be tried: " + mAdvice.error);
+    } else if (mAdvice.indexes.empty()) {
+        mStatus->SetText("No index would change this plan.");
+    } else {
+        for (const QueryInsight::IndexProposal& p : mAdvice.indexes)
+            mAdviceList->AddRow(p.statement);
+        mAdviceList->SetListIndex(0);
+        FillPlan(*mAfterList, mAdvice.after);
+        mStatus->SetText(mAdvice.indexes.size() == 1 ? "One index would change the plan."
+                                                     : std::to_string(mAdvice.indexes.size()) +
+                                                           " indexes would change the plan.");
+    }
+    EnableButtons();
+}
+
+void QueryPlanWindow::EnableButtons() {
+    if (mCreateIndex)
+        mCreateIndex->SetEnabled(!mThread && mAdviceList->ListIndex() >= 0);
+}
+
+void QueryPlanWindow::CreateProposedIndex(int64_t row) {
+    const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
+    if (!mDB || mThread || row < 0 || row >= int64_t(mAdvice.indexes.size()))
+        return;
+    // Its database window may have closed meanwhile.
+    if (!mDB->IsConnected()) {
+        mStatus->SetText("The database is closed.");
+        return;
+    }
+    if (mDB->IsHeld()) {
+        mStatus->SetText(mDB->BusyMessage());
+        return;
+    }
+    const QueryInsight::IndexProposal proposal = mAdvice.indexes[size_t(row)];
+    std::vector<std::string> columns;
+    for (const DBColumnPtr& column :
+         mDB->TableColumns(proposal.table).value_or(std::vector<DBColumnPtr>()))
+        columns.push_back(column->Name);
+    auto window = Window::New<CreateIndexWindow>(proposal.table, columns);
+    window->Propose(proposal.name, proposal.columns);
+    window->ShowModalWithin(this);
+    if (window->Statement.empty() || !mDB)
+        return;
+    // An index of a big table takes a while to build: on the thread, which
+    // holds the connection, and the outcome shown once the hold is over.
+    const PageLife::Watch watch = PageLife::WatchOf(*this);
+    DatabaseController::HoldingPtr holding = mDB->Hold("the creation of an index", [this, watch] {
+        if (!PageLife::Gone(watch))
+            StopWork();
+    });
+    if (!holding) {
+        mStatus->SetText(mDB->BusyMessage());
+        return;
+    }
+    mStatus->SetText("Creating the index\u2026");
+    mThread = std::make_shared<Thread>();
+    EnableButtons();
+    DatabaseControllerPtr controller = mDB;
+    const std::string statement = window->Statement;
+    mThread->RunEvent = [this, watch, holding, controller, statement]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        const bool ok = controller->SQLExecuteOne(statement);
+        const std::string reason = controller->ErrorMessage();
+        if (PageLife::Gone(watch))
+            return;
+        if (const PageLife::Hold self = PageLife::HoldOf(*this))
+            controller->WhenFree(self, "QueryPlanIndexCreated", [this, ok, reason] {
+                const PageLife::Hold keep = PageLife::HoldOf(*this);
+                mThread.reset();
+                if (!ok) {
+                    EnableButtons();
+                    mStatus->SetText("The index could not be created: " + reason);
+                    return;
+                }
+                if (PreferencesModule::AutoCommit()) {
+                    mDB->Commit();
+                    if (mDB->Error())
+                        MessageBox::Ask(mDB->CommitFailureMessage(),
+                                        DatabaseController::CommitFailureExplanation,
+                                        {MessageBox::Button::OK}, MessageBox::Kind::Caution);
+                }
+                if (IndexCreated)
+                    IndexCreated();
+                Explain(mDB, mStatement);
+            });
+    };
+    mThread->Run();
+}
