@@ -86,6 +86,21 @@ bool CsvReader::Fill() {
         return true;
     mBuf.clear();
     mPos = 0;
+    // UTF-8 past its byte-order mark needs no decoding: the source reads
+    // straight into the buffer, with no copy on the way.
+    const bool plain = mStarted && mCarry.empty() && mEncoding != TextEncoding::Latin1 &&
+                       mEncoding != TextEncoding::UTF16LE && mEncoding != TextEncoding::UTF16BE;
+    if (plain) {
+        // The decoding buffers served the start only.
+        if (mRaw.capacity() != 0) {
+            std::string().swap(mRaw);
+            std::string().swap(mCarry);
+        }
+        while (mBuf.empty() && !mSourceDone)
+            if (!mSource->Read(mBuf, PieceBytes))
+                mSourceDone = true;
+        return !mBuf.empty();
+    }
     while (mBuf.empty() && !mSourceDone) {
         mRaw.clear();
         if (mSource->Read(mRaw, PieceBytes)) {

@@ -70,7 +70,7 @@ struct CsvFormat {
 class CsvReader {
 public:
     static constexpr size_t MaxRecordBytes = 64u << 20;
-    static constexpr size_t PieceBytes = 1u << 20;
+    static constexpr size_t PieceBytes = 128u << 10;
 
     CsvReader(std::unique_ptr<CsvSource> source, TextEncoding encoding, CsvFormat format);
 
