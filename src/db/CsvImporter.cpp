@@ -160,13 +160,14 @@ public:
     ~NumberCheck() { sqlite3_finalize(mStmt); }
     NumberCheck(const NumberCheck&) = delete;
     NumberCheck& operator=(const NumberCheck&) = delete;
+    // The field is one that KindOf found real.
     bool RealKeepsText(const std::string& field) {
+        if (mFormat && PlainDecimalKeepsText(field))
+            return field.find_first_of("123456789") != std::string::npos;
         double d = 0;
         if (!mStmt || NumberText::Parse(field, d) != field.size())
             return false;
         if (mFormat) {
-            if (PlainDecimalKeepsText(field))
-                return d != 0;
             char buf[64];
             return field == Formatted(d, buf);
         }

@@ -81,9 +81,7 @@ void CsvReader::DecodePiece(std::string_view raw, bool last) {
     }
 }
 
-bool CsvReader::Fill() {
-    if (mPos < mBuf.size())
-        return true;
+bool CsvReader::Refill() {
     mBuf.clear();
     mPos = 0;
     // UTF-8 past its byte-order mark needs no decoding: the source reads
@@ -138,7 +136,7 @@ void CsvReader::Append(std::string& f, const char* data, size_t n) {
     f.append(data, std::min(n, room));
 }
 
-void CsvReader::EndCut(std::string& f) {
+void CsvReader::EndCutField(std::string& f) {
     if (!mCut[mCount - 1])
         return;
     // Back off to the first byte of a UTF-8 sequence, so no character is
