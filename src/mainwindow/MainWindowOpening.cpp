@@ -125,11 +125,6 @@ bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const Folde
     return false;
 }
 
-void MainWindow::PreferencesChanged() {
-    if (mDBController)
-        mDBController->SetEnforceForeignKeys(PreferencesModule::EnforceForeignKeys());
-}
-
 void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message, int code) {
     const std::string text =
         "The database \"" + VisibleText::Of(file.Name()) + "\" could not be opened: " + message;

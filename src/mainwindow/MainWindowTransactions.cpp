@@ -26,6 +26,13 @@ std::vector<TableTabCalls*> TableDetailsScreens(CustomTabPanelTabs& tabs) {
 }
 } // namespace
 
+void MainWindow::PreferencesChanged() {
+    if (mDBController)
+        mDBController->SetEnforceForeignKeys(PreferencesModule::EnforceForeignKeys());
+    for (TableTabCalls* page : TableDetailsScreens(*Tabs()))
+        page->PreferencesChanged();
+}
+
 void MainWindow::Commit() {
     if (!mDBController || RefusedWhileHeld("committed"))
         return;
