@@ -214,7 +214,7 @@ void AddBar(Scene& scene, size_t s, double x, double w, double base, double end)
 
 void AddBars(const Data& data, Kind kind, Linear toY, Scene& scene) {
     const Rect& plot = scene.plot;
-    const size_t slots = scene.slots, count = data.series.size();
+    const size_t slots = scene.slotCount, count = data.series.size();
     const double slotWidth = plot.width / double(slots);
     const bool stacked = kind == Kind::StackedBar;
     const double base = toY(0);
@@ -296,10 +296,10 @@ void AddHistogram(const Data& data, Linear toX, Linear toY, Scene& scene) {
 }
 
 int Slot(const Scene& scene, double x) {
-    if (scene.slots == 0 || x < scene.plot.x || x >= scene.plot.Right())
+    if (scene.slotCount == 0 || x < scene.plot.x || x >= scene.plot.Right())
         return -1;
-    return std::min(int(scene.slots) - 1,
-                    int((x - scene.plot.x) / (scene.plot.width / double(scene.slots))));
+    return std::min(int(scene.slotCount) - 1,
+                    int((x - scene.plot.x) / (scene.plot.width / double(scene.slotCount))));
 }
 
 } // namespace
@@ -375,7 +375,7 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
     if (kind == Kind::Histogram)
         Bin(data, scene);
     if (categories)
-        scene.slots = data.Rows();
+        scene.slotCount = data.Rows();
 
     const double top = kGap + kLineHeight + kGap;
     const double bottom = kGap + kLineHeight + (data.xName.empty() ? 0 : kLineHeight) + kGap;
@@ -421,7 +421,7 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
                      -plot.height / (scene.yAxis.max - scene.yAxis.min)};
     Linear toX;
     if (categories) {
-        const double slot = plot.width / double(std::max<size_t>(1, scene.slots));
+        const double slot = plot.width / double(std::max<size_t>(1, scene.slotCount));
         toX = {plot.x + slot / 2, slot};
     } else {
         const double span = scene.xAxis.max - scene.xAxis.min;
@@ -437,12 +437,12 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
     const double labelBase = plot.Bottom() + kGap + kFontPixels;
     if (categories) {
         double widest = 0;
-        for (size_t i = 0; i < std::min<size_t>(scene.slots, 2000); ++i)
+        for (size_t i = 0; i < std::min<size_t>(scene.slotCount, 2000); ++i)
             widest = std::max(widest, textWidth(data.XLabel(i)));
-        const double slot = plot.width / double(scene.slots);
+        const double slot = plot.width / double(scene.slotCount);
         const double room = std::min(widest, 120.0) + 2 * kGap;
         const size_t every = std::max<size_t>(1, size_t(std::ceil(room / slot)));
-        for (size_t i = 0; i < scene.slots; i += every) {
+        for (size_t i = 0; i < scene.slotCount; i += every) {
             const double px = std::round(toX(double(i)));
             scene.marks.push_back(
                 LineMark(Mark::Role::Axis, kAxisColor, px, plot.Bottom(), px, plot.Bottom() + 3));
@@ -512,7 +512,7 @@ std::optional<Hover> HoverAt(const Data& data, Kind kind, const Scene& scene, do
         hover.y = y;
         return hover;
     }
-    if (scene.slots > 0 && IsBars(kind)) {
+    if (scene.slotCount > 0 && IsBars(kind)) {
         const int slot = Slot(scene, x);
         if (slot < 0)
             return std::nullopt;
@@ -522,14 +522,14 @@ std::optional<Hover> HoverAt(const Data& data, Kind kind, const Scene& scene, do
                                   (std::isnan(s.y[size_t(slot)])
                                        ? std::string("left out")
                                        : NumberText::Format(s.y[size_t(slot)])));
-        hover.x = plot.x + (slot + 0.5) * plot.width / double(scene.slots);
+        hover.x = plot.x + (slot + 0.5) * plot.width / double(scene.slotCount);
         hover.y = y;
         return hover;
     }
     // The nearest point within a few pixels.
     const auto toX = [&](size_t i) {
-        if (scene.slots > 0)
-            return plot.x + (double(i) + 0.5) * plot.width / double(scene.slots);
+        if (scene.slotCount > 0)
+            return plot.x + (double(i) + 0.5) * plot.width / double(scene.slotCount);
         return plot.x + scene.xAxis.Fraction(data.x[i]) * plot.width;
     };
     double best = 8.0 * 8.0;

@@ -63,7 +63,7 @@ struct Scene {
     Rect plot;
     Axis xAxis, yAxis;
     // Bars: the slots' count; a histogram: its bins' start and width.
-    size_t slots = 0;
+    size_t slotCount = 0;
     double binStart = 0, binWidth = 0;
     std::vector<std::vector<double>> binCounts;
     std::vector<Mark> marks;
