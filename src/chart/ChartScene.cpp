@@ -14,7 +14,7 @@ constexpr Color kGridColor(227, 230, 234);
 constexpr Color kAxisColor(90, 100, 112);
 constexpr double kGap = 6;
 // The side of a scatter dot, which is also its cell.
-constexpr int kDot = 3;
+constexpr int kDot = 4;
 // Lines with no more points than this get a marker at each.
 constexpr size_t kMarkedPoints = 60;
 
@@ -377,8 +377,9 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
     if (categories)
         scene.slotCount = data.Rows();
 
+    const std::string xName = kind == Kind::Histogram ? std::string("Value") : data.xName;
     const double top = kGap + kLineHeight + kGap;
-    const double bottom = kGap + kLineHeight + (data.xName.empty() ? 0 : kLineHeight) + kGap;
+    const double bottom = kGap + kLineHeight + (xName.empty() ? 0 : kLineHeight) + kGap;
     const double plotHeight = std::max(10.0, height - top - bottom);
     const Range y = YRange(data, kind, scene);
     scene.yAxis = NumberAxis(y.lo, y.hi, std::max(2, int(plotHeight / (2.5 * kLineHeight))),
@@ -460,7 +461,6 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
                                            labelBase, t.label, 1));
         }
     }
-    const std::string xName = kind == Kind::Histogram ? std::string("Value") : data.xName;
     if (!xName.empty())
         scene.marks.push_back(TextMark(Mark::Role::Label, plot.x + plot.width / 2,
                                        labelBase + kLineHeight,

@@ -510,6 +510,7 @@ std::string SqlResultChart::Export(const FolderItem& file) {
 
 void SqlResultChart::AskExport() {
     SaveAsDialog dialog;
+    dialog.Title = "Export Chart";
     dialog.SuggestedFileName = "chart.png";
     dialog.PromptText = "A name ending in .svg saves the chart as SVG, any other as PNG.";
     dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Export, FolderItem());
