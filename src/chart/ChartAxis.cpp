@@ -38,6 +38,8 @@ std::string Scientific(double v, int decimals) {
 }
 
 constexpr int64_t kMinute = 60, kHour = 3600, kDay = 86400;
+// Beyond these an axis's span or its steps would leave the doubles.
+constexpr double kLargest = 4e307, kSmallest = 1e-280;
 
 std::string Two(int v) {
     char buf[8];
@@ -62,19 +64,24 @@ std::string NumberLabel(double v, double step) {
 }
 
 Axis NumberAxis(double lo, double hi, int maxTicks, bool zero) {
-    maxTicks = std::max(2, maxTicks);
+    maxTicks = std::clamp(maxTicks, 2, 1000);
     if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi)
         lo = 0, hi = 1;
     if (zero)
         lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
-    if (lo == hi) {
-        const double around = lo == 0 ? 1 : std::abs(lo) * 0.1;
-        lo -= around, hi += around;
+    // The span, and each step's place, stay finite and above the smallest
+    // normal numbers.
+    lo = std::clamp(lo, -kLargest, kLargest);
+    hi = std::clamp(hi, -kLargest, kLargest);
+    if (hi - lo < kSmallest) {
+        const double middle = lo / 2 + hi / 2;
+        const double around = std::max(std::abs(middle) * 0.1, middle == 0 ? 1.0 : kSmallest);
+        lo = middle - around, hi = middle + around;
     }
     double step = NiceStep((hi - lo) / (maxTicks - 1));
     Axis axis;
     // Rounding may give one tick more than asked: the next step then.
-    for (;;) {
+    for (int round = 0; round < 8; ++round) {
         axis.min = std::floor(lo / step + 1e-9) * step;
         axis.max = std::ceil(hi / step - 1e-9) * step;
         if ((axis.max - axis.min) / step <= maxTicks - 1 + 1e-9)
@@ -90,9 +97,11 @@ Axis NumberAxis(double lo, double hi, int maxTicks, bool zero) {
 }
 
 Axis TimeAxis(double lo, double hi, int maxTicks) {
-    maxTicks = std::max(2, maxTicks);
+    maxTicks = std::clamp(maxTicks, 2, 1000);
     if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi)
         lo = 0, hi = kDay;
+    lo = std::clamp(lo, kFirstMoment, kLastMoment);
+    hi = std::clamp(hi, kFirstMoment, kLastMoment);
     if (lo == hi)
         lo -= kDay, hi += kDay;
     Axis axis;

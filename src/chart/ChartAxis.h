@@ -14,6 +14,10 @@
 
 namespace Chart {
 
+// The moments a time axis spans: 0000-01-01 to 9999-12-31 23:59:59, as
+// SQLite's date functions do.
+constexpr double kFirstMoment = -62167219200.0, kLastMoment = 253402300799.0;
+
 struct Tick {
     double value = 0;
     std::string label;

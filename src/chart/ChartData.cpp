@@ -1,5 +1,7 @@
 #include "chart/ChartData.h"
 
+#include "chart/ChartAxis.h"
+
 #include "platform/GridModel.h"
 #include "platform/NumberText.h"
 #include "platform/Yield.h"
@@ -340,6 +342,10 @@ bool Read(const GridModel& grid, const Request& request, Data& out, bool yield) 
                 }
                 if (!read)
                     ++out.unreadValues;
+            }
+            if (read && out.xAxis == XAxis::Time && (x < kFirstMoment || x > kLastMoment)) {
+                read = false;
+                ++out.unreadValues;
             }
             // The row goes with its X, which is counted.
             if (!read)

@@ -162,9 +162,12 @@ SqlResultChart::~SqlResultChart() {
     Stop();
     mFinishTimer->SetMode(Timer::kModeOff);
     mWaitTimer->SetMode(Timer::kModeOff);
+    // The canvas calls back into the chart: it goes with it.
+    mView->RemoveControl(mCanvas);
 }
 
 void SqlResultChart::Stop() {
+    mFinishTimer->SetMode(Timer::kModeOff);
     if (mThread) {
         mThread->Kill();
         mThread.reset();
@@ -325,8 +328,13 @@ void SqlResultChart::Read() {
         Chart::Data data;
         uint64_t changes = 0;
         size_t count = 0;
-        // A sort or a new load at a yield changes the rows: read them again.
+        // A sort at a yield changes the rows: read them again. A run that
+        // began meanwhile loads new rows: wait for its end.
         do {
+            if (mRunning && mRunning()) {
+                mFinishTimer->SetMode(Timer::kModeSingle);
+                return;
+            }
             changes = rows.Changes();
             count = rows.Size();
         } while (!Chart::Read(mGrid.Model(), request, data, true));
@@ -342,9 +350,15 @@ void SqlResultChart::Read() {
 }
 
 void SqlResultChart::FinishRead() {
-    if (!mRead)
-        return;
     mThread.reset();
+    if (!mRead) {
+        // Given up for a run: read again once it has ended.
+        mChoicesChanged = true;
+        mWaiting = true;
+        mWaitTimer->SetMode(Timer::kModeMultiple);
+        mCanvas->Refresh(false);
+        return;
+    }
     mData = std::move(*mRead);
     mRead.reset();
     mNote->SetText(mData.Note());

@@ -111,6 +111,24 @@ TEST(ChartAxis, RangesAndLabelsFitTheValues) {
     }
 }
 
+TEST(ChartAxis, ExtremeValuesGiveAFiniteAxis) {
+    const double pairs[][2] = {{-1.7e308, 1.7e308}, {0, 5e-324},       {5e-324, 5e-324},
+                               {1.7e308, 1.7e308},  {-1e-300, 1e-300}, {1e15, 1e15 + 1}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::to_string(p[0]) + " " + std::to_string(p[1]));
+        for (bool zero : {false, true}) {
+            const Axis a = NumberAxis(p[0], p[1], 6, zero);
+            EXPECT_TRUE(std::isfinite(a.min) && std::isfinite(a.max));
+            EXPECT_LT(a.min, a.max);
+            EXPECT_GE(a.ticks.size(), 2u);
+            EXPECT_LE(a.ticks.size(), 7u);
+        }
+        const Axis t = TimeAxis(p[0], p[1], 6);
+        EXPECT_LE(t.ticks.size(), 7u);
+        EXPECT_LE(t.min, t.max);
+    }
+}
+
 TEST(ChartAxis, TimeTicksStepByTheCalendar) {
     using L = std::vector<std::string>;
     double from = 0, to = 0;
@@ -217,6 +235,13 @@ TEST(ChartData, ReadsTheGridsRowsAndCountsWhatIsLeftOut) {
     EXPECT_EQ(d.XLabel(0), "2024-03-05");
     EXPECT_EQ(d.XLabel(3), "2024-03-09");
     EXPECT_EQ(d.Note(), "Left out: 1 NULL value and 1 value that is no number or date.");
+    // Unix seconds past SQLite's years are no date.
+    GridModel far;
+    Fill(far, {{"t", 0, "TIMESTAMP"}, {"v", 1, ""}},
+         {{"i:0", "i:1"}, {"r:1e20", "i:2"}, {"i:-99999999999", "i:3"}});
+    ASSERT_TRUE(Read(far, {0, {1}, XAs::UnixSeconds, false}, d, false));
+    EXPECT_EQ(d.Rows(), 1u);
+    EXPECT_EQ(d.unreadValues, 2u);
 
     // Categories keep every row's text; a histogram reads no X.
     ASSERT_TRUE(Read(grid, {3, {2}, XAs::Automatic, false}, d, false));

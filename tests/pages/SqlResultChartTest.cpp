@@ -179,6 +179,27 @@ TEST(SqlResultChart, DatesAsSqliteStoresThemMakeATimeAxis) {
     EXPECT_EQ(f.chart().Data().XLabel(2), "2024-01-06 12:00:00");
 }
 
+TEST(SqlResultChart, RowsStillLoadingAreChartedOnceTheRunEnds) {
+    ChartFixture f(kSeries);
+    const int rows = 200000;
+    f.page().SetSQLCommand("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                           "WHERE i < " +
+                           std::to_string(rows) + ") SELECT i, i % 100 FROM s");
+    f.page().ProcessCommand("RunSQL");
+    ListboxBase& grid = *f.page().ResultList();
+    LoopWhile([&] { return f.page().IsRunning() && grid.RowCount() == 0; });
+    f.page().ResultTabs().Panel().ClickTab(1);
+    if (f.page().IsRunning()) {
+        // It paints its wait and reads nothing yet.
+        f.chart().CanvasControl().Snapshot();
+        EXPECT_EQ(f.chart().Data().Rows(), 0u);
+    }
+    LoopWhile([&] { return f.page().IsRunning(); });
+    LoopWhile([&] { return f.chart().Data().Rows() != size_t(rows); });
+    EXPECT_EQ(f.chart().Data().Points(), size_t(rows));
+    EXPECT_EQ(f.chart().Note(), "");
+}
+
 TEST(SqlResultChart, ExportsReadBackAsPngAndSvg) {
     ChartFixture f(kSeries);
     const FolderItem folder = TestSupport::NewTempFolder("chart");
