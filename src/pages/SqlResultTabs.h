@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class Control;
 class ContainerControl;
 class Label;
 class ListboxBase;
@@ -70,6 +71,8 @@ public:
     // whenever the view's tab comes to the front.
     std::shared_ptr<ContainerControl> AddView(const std::string& caption,
                                               std::function<void()> shown = {});
+    // Brings forward the tab of the view that control stands in.
+    void ShowView(const Control& control);
 
     // The tab a statement's text is captioned with: its number, then its
     // first words (comments left out, blanks made one space), cut with "…"
