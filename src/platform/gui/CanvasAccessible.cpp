@@ -155,8 +155,8 @@ std::string NameFromSurroundings(const Control& control) {
     int beforeGap = 41, aboveGap = 25, afterGap = 41;
     const bool pictureButton = qobject_cast<QAbstractButton*>(control.NativeWidget()) != nullptr;
     for (const ControlPtr& sibling : parent->Controls()) {
-        if (!sibling || sibling.get() == &control || !sibling->Visible() ||
-            captionOf(*sibling).empty())
+        if (!sibling || sibling.get() == &control || !sibling->NativeWidget() ||
+            !sibling->Visible() || captionOf(*sibling).empty())
             continue;
         const int sl = sibling->Left(), st = sibling->Top();
         const int sr = sl + sibling->Width(), sb = st + sibling->Height();
@@ -647,6 +647,10 @@ QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
         return new CanvasAccessible(w);
     // Another control: one that takes keys and was given no name is named
     // by what labels it; the engine's own object then says that name.
+    // Not while its window is destroyed: the siblings that label it may be
+    // gone already.
+    if (w->window()->property(QtSupport::kWindowClosingProperty).toBool())
+        return nullptr;
     Control* c = Control::FromNativeWidget(w);
     if (c && c->NativeWidget() == w)
         AccessibleBridge::NameFromLabel(*c);

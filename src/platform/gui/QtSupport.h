@@ -20,4 +20,6 @@ inline QColor ToQ(Color c) {
 inline Color FromQ(const QColor& c) {
     return Color(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
 }
+// Set on a window's native frame as it is destroyed, before its children go.
+constexpr const char* kWindowClosingProperty = "orvaneWindowClosing";
 } // namespace QtSupport

@@ -52,6 +52,10 @@ std::function<void(Window&)> gModalHandler;
 class WindowWidget : public QMainWindow {
 public:
     explicit WindowWidget(Window* owner) : mOwner(owner) {}
+    // Marked before the children go: what they ask of their window while
+    // they are deleted (the accessibility of a control that loses the focus)
+    // must not read siblings deleted before them.
+    ~WindowWidget() override { setProperty(QtSupport::kWindowClosingProperty, true); }
     Window* mOwner;
 
 protected:

@@ -3,6 +3,7 @@
 // live and dropped when they go, their texts, states, places and actions,
 // and the announcements; and the names of controls that describe nothing.
 #include "platform/gui/Canvas.h"
+#include "platform/gui/Label.h"
 #include "platform/gui/PushButton.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
@@ -11,6 +12,9 @@
 #include "testkit/SimulatedInput.h"
 
 #include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QWidget>
 
 #include <map>
 #include <memory>
@@ -221,6 +225,49 @@ TEST(AccessibleControls, ControlsThatTakeKeysAreNamedByTheirHelpTagsUnlessCaptio
     w.field->SetAccessibleName("Row filter");
     w.field->SetHelpTag("Other");
     EXPECT_EQ(At(*w.field).name, "Row filter");
+}
+
+// A window destroyed while a control that a label names has the focus: the
+// control loses the focus as it goes, after the label has gone, and
+// assistive technology asks for its object then. Nothing may read the
+// deleted label.
+TEST(AccessibleControls, AWindowDestroyedWithALabelledControlFocusedReadsNoDeletedLabel) {
+    // The label and the field on a pane that outlives the window's frame,
+    // as the program's objects outlive the frames a quit releases.
+    auto window = std::make_shared<Window>();
+    window->SetBounds(60, 60, 300, 120);
+    auto pane = std::make_shared<ContainerControl>();
+    window->AddControl(pane);
+    pane->SetBounds(0, 0, 300, 120);
+    auto label = std::make_shared<Label>();
+    pane->AddControl(label);
+    label->SetBounds(10, 10, 60, 24);
+    label->SetText("Name:");
+    // Deleted after the label and before the field, as a frame's children
+    // go in the order they came.
+    auto* between = new QObject(label->NativeWidget()->parentWidget());
+    auto field = std::make_shared<TextField>();
+    pane->AddControl(field);
+    field->SetBounds(72, 10, 200, 24);
+    window->Show();
+    field->SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field->HasFocus(); }));
+    // The question a screen reader's bridge asks as the focus leaves the
+    // field, put at the moment the label is gone and the field is not.
+    QWidget* fieldWidget = field->NativeWidget();
+    ASSERT_EQ(fieldWidget->parent(), between->parent());
+    bool asked = false;
+    QObject::connect(between, &QObject::destroyed, [&] {
+        asked = true;
+        // Made afresh, as when the engine's cache has let the old one go.
+        if (QAccessibleInterface* cached = QAccessible::queryAccessibleInterface(fieldWidget))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
+        QAccessible::queryAccessibleInterface(fieldWidget);
+    });
+    window->CloseWindow();
+    window.reset();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field->NativeWidget() == nullptr; }));
+    EXPECT_TRUE(asked);
 }
 
 } // namespace
