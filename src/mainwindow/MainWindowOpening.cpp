@@ -140,8 +140,7 @@ void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& mess
         return;
     }
     if (MessageBox::AskAction(text, RecoverFileWindow::kRecoverAction,
-                              "What can be read is written into a new file beside it; the "
-                              "damaged file is left as it is.") == MessageBox::Button::OK)
+                              RecoverFileWindow::kRecoverExplanation) == MessageBox::Button::OK)
         RecoverFileWindow::Start(file);
 }
 
