@@ -82,6 +82,11 @@ TEST_F(SnippetsWindowTest, SnippetsAreEditedKeptAndInsertedAtTheCaretAsOneUndoSt
     EXPECT_EQ(page->SQLCommand(), "Id, Title  FROM Albums");
     EXPECT_EQ(Kept(), "titles=Id, Title;") << "the text was kept before it was inserted";
 
+    // Insert brought the main window to the front, for typing on there.
+    EXPECT_TRUE(GuiTest::WaitUntil([&] { return Window::FrontWindow() == w.get(); }));
+    s->Show();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return Window::FrontWindow() == s.get(); }));
+
     // A second one, then the first deleted after the question.
     s->AddButton()->Push();
     Type(*s->TextEditor(), "SELECT 2");
