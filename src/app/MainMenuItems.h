@@ -81,6 +81,7 @@ ORV_ENTRY(SQLMenu, MenuItem, SQLRunCurrentStatement, "Run Current Statement", "C
 ORV_ENTRY(SQLMenu, MenuItem, SQLExplainSQL, "E&xplain SQL", "Ctrl+Shift+R", false)
 ORV_ENTRY(SQLMenu, MenuItem, SQLExplainQueryPlan, "Explain &Query Plan", "", false)
 ORV_ENTRY(SQLMenu, MenuItem, SQLHistory, "History...", "", true)
+ORV_ENTRY(SQLMenu, MenuItem, SQLSnippets, "Snippets...", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, UntitledSeparator5, "-", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, SQLCreateViewfromSQL, "Create View from SQL...", "", true)
 ORV_ENTRY(SQLMenu, MenuItem, SQLToggleComment, "Toggle Comment", "Ctrl+/", false)

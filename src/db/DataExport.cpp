@@ -99,6 +99,31 @@ std::string_view BlobOf(sqlite3_stmt* s, int i) {
     return b ? std::string_view(b, size_t(sqlite3_column_bytes(s, i))) : std::string_view();
 }
 
+// The value of a stepped statement's column, viewed without a copy.
+void ViewOf(sqlite3_stmt* s, int i, FieldValueView& v) {
+    using T = FieldValueView::Type;
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER:
+        v.type = T::Integer;
+        v.integer = sqlite3_column_int64(s, i);
+        break;
+    case SQLITE_FLOAT:
+        v.type = T::Real;
+        v.real = sqlite3_column_double(s, i);
+        break;
+    case SQLITE_TEXT:
+        v.type = T::Text;
+        v.bytes = TextOf(s, i);
+        break;
+    case SQLITE_BLOB:
+        v.type = T::Blob;
+        v.bytes = BlobOf(s, i);
+        break;
+    default:
+        v.type = T::Null;
+    }
+}
+
 // The shared frame of an export: the savepoint, the file, the progress.
 struct Run {
     SQLiteDatabase& db;
@@ -322,6 +347,80 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
         out.append(text);
 }
 
+void AppendCsvValue(std::string& out, const FieldValueView& v, const CsvExportOptions& options) {
+    switch (v.type) {
+    case FieldValueView::Type::Integer:
+        AppendInt(out, v.integer);
+        break;
+    case FieldValueView::Type::Real:
+        out += RealText(v.real);
+        break;
+    case FieldValueView::Type::Text:
+        AppendCsvField(out, v.bytes, options);
+        break;
+    case FieldValueView::Type::Blob:
+        // An empty BLOB is written as an empty text is, so that it stays
+        // apart from NULL.
+        if (v.bytes.empty() && options.Quote != '\0')
+            out.append(2, options.Quote);
+        else
+            Hex::Append(out, v.bytes);
+        break;
+    case FieldValueView::Type::Null:
+        break;
+    }
+}
+
+bool AppendJsonValue(std::string& out, const FieldValueView& v) {
+    switch (v.type) {
+    case FieldValueView::Type::Integer:
+        AppendInt(out, v.integer);
+        return false;
+    case FieldValueView::Type::Real:
+        if (std::isinf(v.real))
+            out += "\"" + RealText(v.real) + "\"";
+        else
+            out += SqlReal(v.real);
+        return false;
+    case FieldValueView::Type::Text:
+        return AppendJsonString(out, v.bytes);
+    case FieldValueView::Type::Blob:
+        out += "\"" + Text::EncodeBase64(v.bytes) + "\"";
+        return false;
+    case FieldValueView::Type::Null:
+        break;
+    }
+    out += "null";
+    return false;
+}
+
+void AppendSqlValue(std::string& out, const FieldValueView& v) {
+    switch (v.type) {
+    case FieldValueView::Type::Integer:
+        // The literal 9223372036854775808 is out of range: it would read
+        // back as a real.
+        if (v.integer == INT64_MIN)
+            out += "(-9223372036854775807-1)";
+        else
+            AppendInt(out, v.integer);
+        break;
+    case FieldValueView::Type::Real:
+        out += SqlReal(v.real);
+        break;
+    case FieldValueView::Type::Text:
+        AppendSqlText(out, v.bytes);
+        break;
+    case FieldValueView::Type::Blob:
+        out += "X'";
+        Hex::Append(out, v.bytes);
+        out += "'";
+        break;
+    case FieldValueView::Type::Null:
+        out += "NULL";
+        break;
+    }
+}
+
 void AppendTsvField(std::string& out, std::string_view text, bool isNull) {
     if (text.empty() && !isNull) {
         out += "\"\"";
@@ -443,37 +542,16 @@ ExportResult QueryAsCsv(SQLiteDatabase& db, const std::string& sql, const Folder
             }
             out += options.LineEnd;
         }
+        FieldValueView value;
         int rc;
         while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
             for (int i = 0; i < columns; ++i) {
                 if (i)
                     out.push_back(options.Separator);
-                switch (sqlite3_column_type(s.stmt, i)) {
-                case SQLITE_INTEGER:
-                    AppendInt(out, sqlite3_column_int64(s.stmt, i));
-                    break;
-                case SQLITE_FLOAT:
-                    out += RealText(sqlite3_column_double(s.stmt, i));
-                    break;
-                case SQLITE_TEXT: {
-                    const std::string_view t = TextOf(s.stmt, i);
-                    AppendCsvField(out, t, options);
-                    replaced.Check(t, names[size_t(i)]);
-                    break;
-                }
-                case SQLITE_BLOB: {
-                    const std::string_view b = BlobOf(s.stmt, i);
-                    // An empty BLOB is written as an empty text is, so that
-                    // it stays apart from NULL.
-                    if (b.empty() && options.Quote != '\0')
-                        out.append(2, options.Quote);
-                    else
-                        Hex::Append(out, b);
-                    break;
-                }
-                default:
-                    break;
-                }
+                ViewOf(s.stmt, i, value);
+                AppendCsvValue(out, value, options);
+                if (value.type == FieldValueView::Type::Text)
+                    replaced.Check(value.bytes, names[size_t(i)]);
             }
             out += options.LineEnd;
             if (!run.Row())
@@ -527,6 +605,7 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
                 keys.push_back(key + ": ");
             }
             out += "[";
+            FieldValueView value;
             bool firstRow = true;
             int rc;
             while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
@@ -536,28 +615,9 @@ ExportResult TablesAsJson(SQLiteDatabase& db, const std::vector<std::string>& ta
                     if (i)
                         out += ", ";
                     out += keys[size_t(i)];
-                    switch (sqlite3_column_type(s.stmt, i)) {
-                    case SQLITE_INTEGER:
-                        AppendInt(out, sqlite3_column_int64(s.stmt, i));
-                        break;
-                    case SQLITE_FLOAT: {
-                        double d = sqlite3_column_double(s.stmt, i);
-                        if (std::isinf(d))
-                            out += "\"" + RealText(d) + "\"";
-                        else
-                            out += SqlReal(d);
-                        break;
-                    }
-                    case SQLITE_TEXT:
-                        if (AppendJsonString(out, TextOf(s.stmt, i)))
-                            replaced.Count(where[size_t(i)]);
-                        break;
-                    case SQLITE_BLOB:
-                        out += "\"" + Text::EncodeBase64(BlobOf(s.stmt, i)) + "\"";
-                        break;
-                    default:
-                        out += "null";
-                    }
+                    ViewOf(s.stmt, i, value);
+                    if (AppendJsonValue(out, value))
+                        replaced.Count(where[size_t(i)]);
                 }
                 out += "}";
                 if (!run.Row())
@@ -636,32 +696,10 @@ VirtualTable ReadVirtualTable(const std::string& sql) {
     return vt;
 }
 
-void AppendSqlValue(std::string& out, sqlite3_stmt* s, int i) {
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: {
-        int64_t v = sqlite3_column_int64(s, i);
-        // The literal 9223372036854775808 is out of range: it would read
-        // back as a real.
-        if (v == INT64_MIN)
-            out += "(-9223372036854775807-1)";
-        else
-            AppendInt(out, v);
-        break;
-    }
-    case SQLITE_FLOAT:
-        out += SqlReal(sqlite3_column_double(s, i));
-        break;
-    case SQLITE_TEXT:
-        AppendSqlText(out, TextOf(s, i));
-        break;
-    case SQLITE_BLOB:
-        out += "X'";
-        Hex::Append(out, BlobOf(s, i));
-        out += "'";
-        break;
-    default:
-        out += "NULL";
-    }
+void AppendSqlColumn(std::string& out, sqlite3_stmt* s, int i) {
+    FieldValueView value;
+    ViewOf(s, i, value);
+    AppendSqlValue(out, value);
 }
 
 } // namespace
@@ -792,7 +830,7 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
                     for (int i = 0; i < n; ++i) {
                         if (i)
                             out.push_back(',');
-                        AppendSqlValue(out, s.stmt, i);
+                        AppendSqlColumn(out, s.stmt, i);
                     }
                     out += ");\n";
                     if (!run.Row())
@@ -817,9 +855,9 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
                                Text::ReplaceAll(name, "'", "''") + "';\n";
                     first = false;
                     out += "INSERT INTO sqlite_sequence VALUES(";
-                    AppendSqlValue(out, s.stmt, 0);
+                    AppendSqlColumn(out, s.stmt, 0);
                     out += ",";
-                    AppendSqlValue(out, s.stmt, 1);
+                    AppendSqlColumn(out, s.stmt, 1);
                     out += ");\n";
                 }
             }
@@ -852,7 +890,7 @@ ExportResult SqlDump(SQLiteDatabase& db, const DumpOptions& options, const Folde
                 for (int i = 0; i < 3; ++i) {
                     if (i)
                         rows.push_back(',');
-                    AppendSqlValue(rows, s.stmt, i);
+                    AppendSqlColumn(rows, s.stmt, i);
                 }
                 rows += ");\n";
             }

@@ -45,6 +45,7 @@
 //         The engine's own tables and the shadow tables of virtual tables
 //         are left out (a virtual table makes its own); so are the rows of
 //         virtual tables that keep no content of their own.
+#include "platform/FieldValueView.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
 
@@ -119,6 +120,15 @@ void AppendCsvField(std::string& out, std::string_view text, const CsvExportOpti
 void AppendTsvField(std::string& out, std::string_view text, bool isNull = false);
 // Returns whether bytes had to be replaced.
 bool AppendJsonString(std::string& out, std::string_view text);
+
+// One value as each export writes it (the rules above), the one writer of
+// the exports and of the grids' copies in these formats.
+void AppendCsvValue(std::string& out, const FieldValueView& value, const CsvExportOptions& options);
+// Returns whether bytes had to be replaced.
+bool AppendJsonValue(std::string& out, const FieldValueView& value);
+// An exact SQL literal: NULL, integers, reals that read back as the same
+// double, texts as AppendSqlText writes them, BLOBs as X'..'.
+void AppendSqlValue(std::string& out, const FieldValueView& value);
 // A text as a SQL expression that the sqlite3 shell and sqlite3_exec read
 // back byte for byte.
 void AppendSqlText(std::string& out, std::string_view text);

@@ -60,6 +60,8 @@
 #include <unordered_map>
 #include <vector>
 
+class SnippetsWindow;
+
 // A schema object as a source-list row tag.
 class DBObjectTag : public Object {
 public:
@@ -155,6 +157,7 @@ public:
     virtual bool _SQLExplainSQL_Action();
     virtual bool _SQLExplainQueryPlan_Action();
     virtual bool _SQLHistory_Action();
+    virtual bool _SQLSnippets_Action();
     virtual bool _SQLRollback_Action();
     virtual bool _SQLRunCurrentStatement_Action();
     virtual bool _SQLRunSQL_Action();
@@ -220,6 +223,12 @@ public:
     void OpenSQLInNewEditor(const std::string& sql);
     // The history window of this database, once SQL > History... made it.
     std::shared_ptr<SqlHistoryWindow> HistoryWindow() const { return mHistoryWindow; }
+    // Puts the text at the caret of the SQL editor in front (a new editor's
+    // when the front tab is none), as one undo step (from the snippets).
+    void InsertSQLAtCaret(const std::string& sql);
+    // The snippets window of this database's window, once SQL > Snippets...
+    // made it.
+    std::shared_ptr<SnippetsWindow> SnippetWindow() const { return mSnippetsWindow; }
     int64_t AddToDatabaseInfo(const FolderItem& file);
     void AnalyzeDatabase();
     // Commits the pending changes (the cell writes another program's lock
@@ -428,6 +437,7 @@ private:
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
     std::shared_ptr<SqlHistoryWindow> mHistoryWindow;
+    std::shared_ptr<SnippetsWindow> mSnippetsWindow;
     std::shared_ptr<ChangesWindow> mChangesWindow;
     DatabaseControllerPtr mDBController;
     const std::shared_ptr<WindowPages> mPages;

@@ -7,6 +7,7 @@
 #include "app/MainMenu.h"
 #include "app/Resources.h"
 #include "db/ChangeHistory.h"
+#include "mainwindow/SnippetsWindow.h"
 #include "pages/DatabaseComparePage.h"
 #include "pages/RecoverFileWindow.h"
 #include "platform/Text.h"
@@ -46,6 +47,7 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(SQLExplainSQL);
     ORV_BIND(SQLExplainQueryPlan);
     ORV_BIND(SQLHistory);
+    ORV_BIND(SQLSnippets);
     ORV_BIND(SQLRollback);
     ORV_BIND(SQLRunCurrentStatement);
     ORV_BIND(SQLRunSQL);
@@ -360,6 +362,34 @@ bool MainWindow::_SQLHistory_Action() {
     mHistoryWindow->ShowHistory(mDBController->DatabaseFile().NativePath());
     mHistoryWindow->Show();
     return true;
+}
+
+bool MainWindow::_SQLSnippets_Action() {
+    if (!mSnippetsWindow || !mSnippetsWindow->IsOpen()) {
+        mSnippetsWindow = Window::New<SnippetsWindow>();
+        std::weak_ptr<Object> self = weak_from_this();
+        mSnippetsWindow->InsertSQL = [this, self](const std::string& sql) {
+            if (self.lock())
+                InsertSQLAtCaret(sql);
+        };
+    }
+    mSnippetsWindow->Show();
+    return true;
+}
+
+void MainWindow::InsertSQLAtCaret(const std::string& sql) {
+    if (!mDBController)
+        return;
+    SQLEditorPage* page = SelectedSQLEditor();
+    if (!page) {
+        AddSQLEditorTab();
+        page = SelectedSQLEditor();
+    }
+    if (!page)
+        return;
+    page->InsertAtCaret(sql);
+    page->SetSQLFieldFocus();
+    Show();
 }
 
 void MainWindow::OpenSQLInNewEditor(const std::string& sql) {

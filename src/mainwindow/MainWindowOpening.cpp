@@ -2,6 +2,7 @@
 // database page, the settings record of the file, and the window's Open,
 // CancelClose and Close with the saving and restoring of the open tabs.
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/SnippetsWindow.h"
 
 #include "app/AppShell.h"
 #include "app/Resources.h"
@@ -580,6 +581,11 @@ void MainWindow::Event_WindowClose() {
         if (mHistoryWindow->IsOpen())
             mHistoryWindow->CloseWindow();
         mHistoryWindow.reset();
+    }
+    if (mSnippetsWindow) {
+        if (mSnippetsWindow->IsOpen())
+            mSnippetsWindow->CloseWindow();
+        mSnippetsWindow.reset();
     }
     // A run or script still going on stops first (its unit undone, what was
     // pending before it kept), so that the close handles what is pending

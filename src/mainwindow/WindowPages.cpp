@@ -32,6 +32,7 @@ public:
     bool SaveText() override { return SQLEditorScreen::SaveSQL(); }
     bool HasSelection() const override { return SQLEditorScreen::HasSelection(); }
     void SetUnsavedText(const std::string& text) override { SetSQLCommand(text); }
+    void InsertAtCaret(const std::string& text) override { SQLEditorScreen::InsertAtCaret(text); }
     std::string ScriptFile() const override {
         const FolderItem file = SQLEditorScreen::ScriptFile();
         return file.IsValid() ? file.NativePath() : std::string();

@@ -57,6 +57,8 @@ public:
         (void)path;
         (void)readText;
     }
+    // Puts text at the caret, in place of the selection, as one undo step.
+    virtual void InsertAtCaret(const std::string&) {}
     // True when the field has a selection: Run SQL then runs only it.
     virtual bool HasSelection() const { return false; }
     // Called when a run starts and when it ends.

@@ -1,6 +1,7 @@
 #include "pages/ListboxBase.h"
 
 #include "app/DialogFolders.h"
+#include "db/BlockCopy.h"
 #include "db/DataExport.h"
 #include "db/GlobalHelpers.h"
 #include "db/GridSort.h"
@@ -214,6 +215,101 @@ void ListboxBase::CopySelection(bool withHeadings) {
     if (rows.size() == 1 && !withHeadings && !text.empty())
         text.pop_back();
     Clipboard::SetTextAndHtml(text, html);
+}
+
+FieldValueView ListboxBase::CellValue(int64_t row, int column) {
+    FieldValueView v;
+    const auto kind = ValueText::Kind(CellStyle(row, column));
+    if (CellsAreValues && kind == ValueText::Kind::Null)
+        return v;
+    v.own = IsCut(row, column) ? FullCell(row, column) : std::string(CellExactView(row, column));
+    v.type = FieldValueView::Type::Text;
+    if (CellsAreValues && (kind == ValueText::Kind::Integer || kind == ValueText::Kind::Real)) {
+        // The exact text is the value's every digit: it reads back as the
+        // same number ("inf" and "-inf" for the infinities).
+        const char* first = v.own.data();
+        const char* last = first + v.own.size();
+        if (kind == ValueText::Kind::Integer) {
+            const auto [end, ec] = std::from_chars(first, last, v.integer);
+            if (ec == std::errc() && end == last)
+                v.type = FieldValueView::Type::Integer;
+        } else {
+            const auto [end, ec] = std::from_chars(first, last, v.real);
+            if (ec == std::errc() && end == last)
+                v.type = FieldValueView::Type::Real;
+        }
+    } else if (CellsAreValues && kind == ValueText::Kind::Blob) {
+        v.type = FieldValueView::Type::Blob;
+    }
+    v.bytes = v.own;
+    return v;
+}
+
+void ListboxBase::CopySelectionAs(BlockCopy::Format format, const std::string& table) {
+    const std::vector<int64_t> rows = SelectedRows();
+    const std::vector<int> columns = SelectedColumns();
+    if (rows.empty() || columns.empty())
+        return;
+    BlockCopy::Block block;
+    for (int c : columns) {
+        const GridColumn* identity = Model().Column(c);
+        block.columns.push_back(identity && !identity->name.empty() ? identity->name : Heading(c));
+    }
+    block.rows.reserve(rows.size());
+    for (int64_t r : rows) {
+        std::vector<FieldValueView> values(columns.size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (IsCellSelected(r, columns[i]))
+                values[i] = CellValue(r, columns[i]);
+        }
+        block.rows.push_back(std::move(values));
+        Cooperative::YieldPoint();
+    }
+    // A value moved out of CellValue views its old copy (a short string's
+    // bytes move with it): each view is pointed at its own copy here.
+    for (std::vector<FieldValueView>& values : block.rows)
+        for (FieldValueView& v : values)
+            v.bytes = v.own;
+    Clipboard::SetText(BlockCopy::Text(format, block, table));
+}
+
+namespace {
+struct CopyAsItem {
+    const char* name;
+    const char* caption;
+    BlockCopy::Format format;
+};
+constexpr CopyAsItem kCopyAsItems[] = {
+    {"CopyAsCsv", "CSV", BlockCopy::Format::Csv},
+    {"CopyAsMarkdown", "Markdown Table", BlockCopy::Format::Markdown},
+    {"CopyAsJson", "JSON", BlockCopy::Format::Json},
+    {"CopyAsSqlInsert", "SQL INSERT Statements", BlockCopy::Format::SqlInsert},
+};
+} // namespace
+
+MenuItemPtr ListboxBase::CopyAsMenu(bool enabled) {
+    MenuItemPtr menu = MenuItem::Create("Copy As");
+    menu->Name = "CopyAs";
+    menu->Enabled = enabled;
+    for (const CopyAsItem& entry : kCopyAsItems) {
+        MenuItemPtr item = MenuItem::Create(entry.caption);
+        item->Name = entry.name;
+        item->Enabled = enabled;
+        menu->Append(item);
+    }
+    return menu;
+}
+
+bool ListboxBase::CopyAsAction(const MenuItemPtr& item, const std::string& table) {
+    if (!item)
+        return false;
+    for (const CopyAsItem& entry : kCopyAsItems)
+        if (item->Name == entry.name) {
+            if (item->Enabled)
+                CopySelectionAs(entry.format, table);
+            return true;
+        }
+    return false;
 }
 
 std::vector<std::vector<ListboxBase::PastedField>> ListboxBase::PastedBlock(std::string_view text) {

@@ -27,6 +27,7 @@
 #include "platform/Thread.h"
 #include "platform/Variant.h"
 #include "platform/gui/Listbox.h"
+#include "platform/gui/MenuItem.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace BlockCopy {
+enum class Format;
+}
 
 class ListboxBase : public Listbox {
 public:
@@ -74,6 +79,20 @@ public:
     // line per row, each cell's ExportField, quoted as the export quotes)
     // and as an HTML table, the headings first when asked for.
     void CopySelection(bool withHeadings);
+    // Copy As: puts the selected block on the clipboard as CSV, a Markdown
+    // table, JSON or SQL INSERT statements into table (BlockCopy), each
+    // column named by its stored name (else its heading), each cell its
+    // value (CellValue); a cell a ragged selection leaves out as NULL.
+    void CopySelectionAs(BlockCopy::Format format, const std::string& table);
+    // The "Copy As" submenu of the grids' context menus (its items enabled
+    // with enabled), and the command of one of its items: false for any
+    // other item.
+    static MenuItemPtr CopyAsMenu(bool enabled);
+    bool CopyAsAction(const MenuItemPtr& item, const std::string& table);
+    // A cell's value, from its style and exact text (a cut cell's whole
+    // text): an integer or real read back from its exact digits, a text or
+    // BLOB with its bytes; a cell of a list that holds no values is text.
+    FieldValueView CellValue(int64_t row, int column);
     // A block of text in that form (as a spreadsheet also copies one), read
     // back: a row per line (CR LF, LF or CR; one line end after the last
     // row ends it), fields cut at tabs, a field that starts with a double

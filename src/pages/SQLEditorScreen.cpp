@@ -362,6 +362,12 @@ bool SQLEditorScreen::FormatSQL() {
     return changed;
 }
 
+void SQLEditorScreen::InsertAtCaret(const std::string& text) {
+    mSQLField->SetSelText(text);
+    mSQLField->InvalidateAllLines();
+    mSQLField->Redraw(false);
+}
+
 void SQLEditorScreen::IndentSelectedLines(bool indent) {
     mSQLField->ShiftSelectedLines(indent);
 }

@@ -156,6 +156,9 @@ public:
     // Runs the editor text, or the part of it the scope names (explain: its
     // first statement behind "EXPLAIN ").
     void RunSQL(bool explain, RunScope scope = RunScope::WholeText);
+    // Puts text at the caret in place of the selection, as one undo step
+    // (a snippet), as a paste does.
+    void InsertAtCaret(const std::string& text);
     // True when the editor has a selection (Run SQL runs only it).
     bool HasSelection() const { return mSQLField->SelLength() > 0; }
     // The editor's character range the last run covered, and that of the

@@ -117,11 +117,15 @@ bool SqlResultGrid::ConstructContextualMenu(const MenuItemPtr& base) {
         item->Enabled = selection;
         base->Append(item);
     }
+    base->Append(ListboxBase::CopyAsMenu(selection));
     return true;
 }
 
 bool SqlResultGrid::ContextualMenuAction(const MenuItemPtr& item) {
     if (!item || !item->Enabled)
+        return false;
+    // A result has no table: its INSERTs go into "result".
+    if (mGrid.CopyAsAction(item, "result"))
         return false;
     if (item->Text == kResultCopy)
         mGrid._EditCopy_Action();

@@ -5,8 +5,9 @@
 // result shows "n/a". A heading click sorts the rows the grid holds by its
 // column (ascending, descending, then the statement's order) on a thread of
 // its own, without running the statement again; a new result or a run
-// stops the sort. A right click on the (read-only) results offers Copy and
-// Copy with Headers for the selected cells.
+// stops the sort. A right click on the (read-only) results offers Copy,
+// Copy with Headers and Copy As (CSV, Markdown, JSON, INSERTs into
+// "result") for the selected cells.
 //
 // The page makes and lays out the grid and binds its events; this unit acts
 // on it. Other views of a run's result (more tabs beside the grid) stand

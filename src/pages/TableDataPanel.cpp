@@ -853,6 +853,7 @@ void TableDataPanel::AppendCellCommands(const MenuItemPtr& menu) {
     menu->Append(MenuItem::Create("-"));
     add(CellCommand::Copy, selection);
     add(CellCommand::CopyWithHeaders, selection);
+    menu->Append(ListboxBase::CopyAsMenu(selection));
     add(CellCommand::Paste, CanPaste());
     menu->Append(MenuItem::Create("-"));
     add(CellCommand::DeleteRows, RowsEditable() && grid.ListIndex() >= 0);
@@ -862,6 +863,8 @@ void TableDataPanel::RunCellCommand(const MenuItemPtr& item) {
     if (!item || !item->Enabled)
         return;
     const std::string& text = item->Text;
+    if (mTableDataList->CopyAsAction(item, mPage.Table() ? mPage.Table()->Name : "result"))
+        return;
     if (Text::EqualsIgnoreCase(text, CellCommand::Edit))
         EditData();
     else if (text == CellCommand::SaveToFile)

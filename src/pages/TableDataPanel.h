@@ -259,8 +259,9 @@ private:
     bool RowsEditable() const;
     // The commands of the context and action menus, each enabled where it
     // applies: Edit, Set to NULL, Edit as Hexadecimal (a BLOB), Load from
-    // File..., Save to File... (a stored value), Copy and Copy with Headers
-    // (a selection), Paste (text on the clipboard), Delete Rows.
+    // File..., Save to File... (a stored value), Copy, Copy with Headers
+    // and Copy As (a selection; INSERTs go into the shown table), Paste (text on the clipboard),
+    // Delete Rows.
     void AppendCellCommands(const MenuItemPtr& menu);
     void RunCellCommand(const MenuItemPtr& item);
     // Pastes the clipboard's tab-separated block (as Copy writes it) into

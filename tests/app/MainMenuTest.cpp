@@ -86,6 +86,7 @@ const Expected kItems[] = {
     {"SQLMenu", "SQLExplainSQL", "E&xplain SQL", "Ctrl+Shift+R", false, "MenuItem"},
     {"SQLMenu", "SQLExplainQueryPlan", "Explain &Query Plan", "", false, "MenuItem"},
     {"SQLMenu", "SQLHistory", "History...", "", true, "MenuItem"},
+    {"SQLMenu", "SQLSnippets", "Snippets...", "", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
     {"SQLMenu", "SQLToggleComment", "Toggle Comment", "Ctrl+/", false, "MenuItem"},
@@ -179,7 +180,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 77u);
+    EXPECT_EQ(entries, 78u);
     EXPECT_EQ(separators, 14u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {

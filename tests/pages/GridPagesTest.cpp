@@ -367,9 +367,12 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
     const char* const load = "Load from File\xE2\x80\xA6";
     const char* const save = "Save to File\xE2\x80\xA6";
     const auto items = [&](std::vector<std::string> enabled) {
-        std::vector<std::string> all = {"Edit",       "Set to NULL", "Edit as Hexadecimal", load,
-                                        save,         "Copy",        "Copy with Headers",   "Paste",
-                                        "Delete Rows"};
+        std::vector<std::string> all = {"Edit",  "Set to NULL", "Edit as Hexadecimal", load,
+                                        save,    "Copy",        "Copy with Headers",   "Copy As",
+                                        "Paste", "Delete Rows"};
+        // Copy As goes with Copy.
+        if (std::find(enabled.begin(), enabled.end(), "Copy") != enabled.end())
+            enabled.push_back("Copy As");
         for (std::string& item : all)
             if (std::find(enabled.begin(), enabled.end(), item) != enabled.end())
                 item += "+";
@@ -439,7 +442,7 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
     sql.shown.page->ProcessCommand("RunSQL");
     LoopWhile([&] { return sql.shown.page->IsRunning(); });
     EXPECT_EQ(ContextMenu(sql.Grid(), 1, 1),
-              (std::vector<std::string>{"Copy+", "Copy with Headers+"}));
+              (std::vector<std::string>{"Copy+", "Copy with Headers+", "Copy As+"}));
     ListboxTest::ClickCell(sql.Grid(), 0, 0);
     ListboxTest::ClickCellWith(sql.Grid(), 1, 1, true, false);
     const std::pair<std::string, std::string> copies[] = {
