@@ -313,6 +313,20 @@ public:
     // The object menu of the sidebar for the current object: its captions.
     std::vector<std::string> ObjectMenuCaptions() const;
 
+    // ---- foreign keys followed between table pages (WindowRowLinks.cpp)
+    // A page followed a key: the view of the page in front is kept for
+    // Back (Forward's views are dropped), and the target's table page comes
+    // forward (made when it has no tab) showing the target's rows. Back
+    // (Data > Back, Alt+Left, the page's button) and Forward walk the kept
+    // views as a browser does, each view shown in its table's page as it
+    // was left: its tab, filter, sort, first row shown and cursor row.
+    void FollowLink(const TableView& target);
+    void WalkLinks(int step);
+    virtual bool _TablesBack_Action();
+    virtual bool _TablesForward_Action();
+    const std::vector<TableView>& BackViews() const { return mBackViews; }
+    const std::vector<TableView>& ForwardViews() const { return mForwardViews; }
+
     // ---- the schema diagram (WindowSchemaDiagram.cpp)
     // Database > Schema Diagram: the diagram's tab, made the first time.
     virtual bool _DatabaseSchemaDiagram_Action();
@@ -331,6 +345,14 @@ public:
     void ReloadDiagram(bool always);
 
 private:
+    // Shows the view in its table's page; False when the table is gone or
+    // the page keeps what was typed.
+    bool ShowTableView(const TableView& view);
+    // The page buttons' and the menu items' state.
+    void ShowWalkState();
+    void EnableWalkItems();
+    std::vector<TableView> mBackViews;
+    std::vector<TableView> mForwardViews;
     void MakeDiagramPage(CustomTabPanelTabs& tabs, const std::shared_ptr<PagePanel>& panel,
                          int64_t index);
     // The schema objects the diagram was last loaded from.

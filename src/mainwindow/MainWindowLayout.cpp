@@ -388,6 +388,8 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         details->SetStatusText(MainStatus());
         details->SchemaChanged = [this] { Reload(); };
         details->PendingChanged = [this] { ShowPendingChanges(); };
+        details->FollowLink = [this](const TableView& target) { FollowLink(target); };
+        details->WalkLinks = [this](int step) { WalkLinks(step); };
         const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
         details->Load(mCurrentObject, *objects);
     }
@@ -396,6 +398,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
 
 void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
     EnableButtons();
+    ShowWalkState();
     ReloadDiagram(false);
 }
 
