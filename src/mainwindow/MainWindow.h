@@ -320,12 +320,19 @@ public:
     // (Data > Back, Alt+Left, the page's button) and Forward walk the kept
     // views as a browser does, each view shown in its table's page as it
     // was left: its tab, filter, sort, first row shown and cursor row.
+    // A jump from a SQL editor's result keeps that editor's tab for Back.
     void FollowLink(const TableView& target);
     void WalkLinks(int step);
     virtual bool _TablesBack_Action();
     virtual bool _TablesForward_Action();
-    const std::vector<TableView>& BackViews() const { return mBackViews; }
-    const std::vector<TableView>& ForwardViews() const { return mForwardViews; }
+    // A place Back and Forward go to: a table page's view, or another tab
+    // (a SQL editor) by its caption.
+    struct LinkPlace {
+        TableView view;
+        std::string tab;
+    };
+    const std::vector<LinkPlace>& BackViews() const { return mBackViews; }
+    const std::vector<LinkPlace>& ForwardViews() const { return mForwardViews; }
 
     // ---- the schema diagram (WindowSchemaDiagram.cpp)
     // Database > Schema Diagram: the diagram's tab, made the first time.
@@ -348,11 +355,15 @@ private:
     // Shows the view in its table's page; False when the table is gone or
     // the page keeps what was typed.
     bool ShowTableView(const TableView& view);
+    // The place of the tab in front (none for the database or diagram
+    // tab), and showing one again; False when it is gone or refused.
+    std::optional<LinkPlace> CurrentPlace() const;
+    bool ShowPlace(const LinkPlace& place);
     // The page buttons' and the menu items' state.
     void ShowWalkState();
     void EnableWalkItems();
-    std::vector<TableView> mBackViews;
-    std::vector<TableView> mForwardViews;
+    std::vector<LinkPlace> mBackViews;
+    std::vector<LinkPlace> mForwardViews;
     void MakeDiagramPage(CustomTabPanelTabs& tabs, const std::shared_ptr<PagePanel>& panel,
                          int64_t index);
     // The schema objects the diagram was last loaded from.

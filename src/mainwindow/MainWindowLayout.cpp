@@ -372,6 +372,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get())) {
             editor->SetStatusText(MainStatus());
             editor->RunningChanged = [this] { EnableButtons(); };
+            editor->FollowLink = [this](const TableView& target) { FollowLink(target); };
             editor->RunRecorded = [this](const SqlHistoryEntry& run) {
                 SqlHistory::Record(run);
                 if (mHistoryWindow && mHistoryWindow->IsOpen() &&

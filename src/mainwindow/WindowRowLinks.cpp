@@ -1,5 +1,5 @@
-// Foreign keys followed from one table page to another, and Back and
-// Forward through the views left behind.
+// Foreign keys followed from one table page (or a SQL editor's result) to
+// another table page, and Back and Forward through the places left behind.
 #include "mainwindow/MainWindow.h"
 
 #include "app/Resources.h"
@@ -8,14 +8,40 @@
 
 namespace {
 
-// The views kept each way; the oldest go first.
-constexpr size_t kMostViews = 100;
+// The places kept each way; the oldest go first.
+constexpr size_t kMostPlaces = 100;
 
 } // namespace
 
+std::optional<MainWindow::LinkPlace> MainWindow::CurrentPlace() const {
+    if (TableTabCalls* page = SelectedTableDetailsScreen()) {
+        if (std::optional<TableView> view = page->CurrentView())
+            return LinkPlace{*view, ""};
+        return std::nullopt;
+    }
+    if (SelectedSQLEditor()) {
+        auto tabs = Tabs();
+        return LinkPlace{{}, tabs->caption(tabs->value())};
+    }
+    return std::nullopt;
+}
+
+bool MainWindow::ShowPlace(const LinkPlace& place) {
+    if (place.tab.empty())
+        return ShowTableView(place.view);
+    auto tabs = Tabs();
+    for (int64_t i = 1; i < tabs->tabCount(); ++i)
+        if (tabs->caption(i) == place.tab && dynamic_cast<SQLEditorPage*>(tabs->Screen(i).get())) {
+            tabs->SetValue(i);
+            return true;
+        }
+    UpdateStatus("\"" + place.tab + "\" is no longer open");
+    return false;
+}
+
 void MainWindow::FollowLink(const TableView& target) {
     TableTabCalls* from = SelectedTableDetailsScreen();
-    const std::optional<TableView> here = from ? from->CurrentView() : std::nullopt;
+    const std::optional<LinkPlace> here = CurrentPlace();
     // What was typed on the page left goes in first, as leaving its row
     // would put it in; when it cannot, the page stays.
     if (from && !from->FinishTypedInput())
@@ -24,7 +50,7 @@ void MainWindow::FollowLink(const TableView& target) {
         return;
     if (here) {
         mBackViews.push_back(*here);
-        if (mBackViews.size() > kMostViews)
+        if (mBackViews.size() > kMostPlaces)
             mBackViews.erase(mBackViews.begin());
     }
     mForwardViews.clear();
@@ -32,26 +58,26 @@ void MainWindow::FollowLink(const TableView& target) {
 }
 
 void MainWindow::WalkLinks(int step) {
-    std::vector<TableView>& from = step < 0 ? mBackViews : mForwardViews;
-    std::vector<TableView>& to = step < 0 ? mForwardViews : mBackViews;
-    TableTabCalls* page = SelectedTableDetailsScreen();
-    const std::optional<TableView> here = page ? page->CurrentView() : std::nullopt;
+    std::vector<LinkPlace>& from = step < 0 ? mBackViews : mForwardViews;
+    std::vector<LinkPlace>& to = step < 0 ? mForwardViews : mBackViews;
+    const std::optional<LinkPlace> here = CurrentPlace();
     while (!from.empty()) {
-        const TableView view = from.back();
+        const LinkPlace place = from.back();
         from.pop_back();
-        if (ShowTableView(view)) {
+        if (ShowPlace(place)) {
             if (here)
                 to.push_back(*here);
             break;
         }
-        // A view whose table is gone is dropped; one the page refused (what
-        // was typed there could not be saved) stays to be walked to later.
+        // A place whose table or tab is gone is dropped; one the page
+        // refused (what was typed there could not be saved) stays.
         bool gone = true;
-        for (const DBObjectPtr& o : *mDBObjects)
-            if (Text::EqualsIgnoreCase(o->Name, view.table))
-                gone = false;
+        if (place.tab.empty())
+            for (const DBObjectPtr& o : *mDBObjects)
+                if (Text::EqualsIgnoreCase(o->Name, place.view.table))
+                    gone = false;
         if (!gone) {
-            from.push_back(view);
+            from.push_back(place);
             break;
         }
     }

@@ -1,14 +1,13 @@
 // The Data tab's foreign keys: Go to Referenced Row, Rows Referencing This,
 // the views a window walks back and forward through, and their buttons; and
 // the record view of a row.
-#include "db/ValueText.h"
 #include "pages/CellEditing.h"
+#include "pages/FollowKey.h"
 #include "pages/RecordViewWindow.h"
 #include "pages/TableDataPanel.h"
 #include "pages/TableDetailsScreen.h"
 #include "pages/TablePanelSupport.h"
 #include "platform/GridModel.h"
-#include "platform/NumberText.h"
 #include "platform/Text.h"
 #include "platform/Yield.h"
 #include "platform/gui/Keys.h"
@@ -108,65 +107,24 @@ bool TableDataPanel::TableDataList_CursorShortcut(ListboxBase&, int64_t row, int
 
 std::optional<Variant> TableDataPanel::RowValue(int64_t row, const std::string& column) {
     ListboxBase& grid = *mTableDataList;
-    const int c = GridColumnOf(column);
     const RowKey key = grid.Model().Key(row);
     // The file's value whole, by rowid (a cell may show a long one cut).
     Variant value;
     if (key.HasRowID() && mRows && !mReadOnly && mRows->ReadValue(key.rowid, column, value))
         return value;
-    if (c < 0 || row < 0 || row >= grid.RowCount())
-        return std::nullopt;
-    const std::string exact(grid.CellExactView(row, c));
-    switch (ValueText::Kind(grid.CellStyle(row, c))) {
-    case ValueText::Kind::Null:
-        return Variant();
-    case ValueText::Kind::Integer: {
-        int64_t i = 0;
-        if (NumberText::Parse(exact, i) == exact.size())
-            return Variant(i);
-        break;
-    }
-    case ValueText::Kind::Real: {
-        double d = 0;
-        if (NumberText::Parse(exact, d) == exact.size())
-            return Variant(d);
-        break;
-    }
-    case ValueText::Kind::Blob:
-        return Variant::FromData(exact);
-    case ValueText::Kind::Text:
-        break;
-    }
-    return Variant(grid.FullCell(row, c));
+    return FollowKey::CellValue(grid, row, GridColumnOf(column));
 }
 
 void TableDataPanel::GoToReferencedRow(int64_t row, int column) {
     const auto keepAlive = mPage.KeepAlive();
     ListboxBase& grid = *mTableDataList;
     if (!mRows || !mPage.Controller() || IsLoading() || row < 0 || row >= grid.RowCount() ||
-        column < 0 || column >= grid.ColumnCount())
+        column < 0 || column >= grid.ColumnCount() || mPage.RefusedWhileHeld())
         return;
-    const std::string name = grid.Model().ColumnName(column);
-    const std::vector<RowLinks::Link> keys = RowLinks::KeysWithColumn(Keys(), name);
-    if (keys.empty()) {
-        mPage.SetStatus("\"" + name + "\" is not a foreign key column");
-        return;
-    }
-    if (mPage.RefusedWhileHeld())
-        return;
-    // A column in several keys follows the first of them.
-    const RowLinks::Link& link = keys.front();
-    std::vector<Variant> values;
-    for (const std::string& c : link.childColumns) {
-        std::optional<Variant> v = RowValue(row, c);
-        if (!v) {
-            mPage.SetStatus("The key's column \"" + c + "\" is not shown: it cannot be followed");
-            return;
-        }
-        values.push_back(std::move(*v));
-    }
     std::string why;
-    const std::optional<RowLinks::Target> target = RowLinks::ParentTarget(link, values, why);
+    const std::optional<RowLinks::Target> target = FollowKey::Referenced(
+        Keys(), grid.Model().ColumnName(column),
+        [this, row](const std::string& c) { return RowValue(row, c); }, why);
     if (!target) {
         mPage.SetStatus("Not followed: " + why);
         return;
@@ -175,31 +133,10 @@ void TableDataPanel::GoToReferencedRow(int64_t row, int column) {
 }
 
 void TableDataPanel::FollowTarget(const RowLinks::Target& target) {
-    const std::optional<int64_t> count = RowLinks::Count(*mPage.Controller(), target);
-    if (!count) {
-        mPage.SetStatus("The rows of " + target.table +
-                        " could not be read: " + mPage.Controller()->ErrorMessage());
-        return;
-    }
-    if (*count == 0) {
-        const std::string missing = RowLinks::MissingRowText(target);
-        mPage.SetStatus("Not followed: " + missing);
-        MessageBox::Show("The foreign key references a row that is not there: " + missing + ".");
-        return;
-    }
-    if (!mPage.FollowLink)
-        return;
-    // The rows found, in the table's own order, the first of them chosen;
-    // the filter's own value stays empty, on the first key column (never
-    // NULL in the rows found).
-    TableView view;
-    view.table = target.table;
-    view.filterOn = true;
-    view.filterColumn = target.filters.front().first;
-    view.columnFilters = target.filters;
-    view.row = 0;
-    view.column = target.filters.front().first;
-    mPage.FollowLink(view);
+    const std::optional<TableView> view = FollowKey::ViewOf(
+        *mPage.Controller(), target, [this](const std::string& text) { mPage.SetStatus(text); });
+    if (view && mPage.FollowLink)
+        mPage.FollowLink(*view);
 }
 
 void TableDataPanel::ShowReferencingRows(int64_t row) {

@@ -5,6 +5,7 @@
 // buttons) bring each page back with its filter, sort and cursor; a missing
 // parent row and a NULL key are said and followed nowhere.
 #include "mainwindow/MainWindowFixture.h"
+#include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "testkit/ListboxDrivers.h"
 
@@ -156,4 +157,33 @@ TEST_F(RowLinksTest, ListsTheRowsReferencingARowAndOpensThem) {
     WaitForRows(*w, "customers");
     EXPECT_EQ(grid.ListIndex(), 41);
     EXPECT_FALSE(customers.FilterCheck()->Value());
+}
+
+TEST_F(RowLinksTest, FollowsAKeyFromASqlResultAndComesBackToTheEditor) {
+    mPages->RealSQLEditorPages = true;
+    auto w = Opened(Shop());
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLAddSQLEditor"));
+    auto editor = std::dynamic_pointer_cast<SQLEditorScreen>(w->Tabs()->Screen(w->Tabs()->value()));
+    ASSERT_TRUE(editor);
+    const std::string sqlTab = Shown(*w);
+    editor->SetSQLCommand("SELECT note, customer, customer + 0 AS plain FROM orders ORDER BY id");
+    editor->ProcessCommand("RunSQL");
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !SQLEditorScreen::RunInProgress(); }));
+    GuiTest::ProcessEvents();
+    ListboxBase& result = *editor->ResultList();
+    ASSERT_EQ(result.RowCount(), 5);
+    // An expression's column reads no key: its menu has nothing to follow.
+    result.SetCursor(1, 2);
+    result.SetFocus();
+    ASSERT_TRUE(SimulatedInput::KeyCombination(result, "Alt+Return"));
+    EXPECT_EQ(Shown(*w), sqlTab);
+    // The column that reads orders.customer follows it.
+    mMenuChoice = "Go to Referenced Row";
+    ListboxTest::ClickCell(result, 1, 1, 3, 3, true);
+    TableDetailsScreen& customers = WaitForRows(*w, "customers");
+    ASSERT_EQ(customers.TableDataList()->RowCount(), 1);
+    EXPECT_EQ(customers.TableDataList()->Cell(0, 1), "Customer 7");
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "TablesMenu", "TablesBack"));
+    EXPECT_EQ(Shown(*w), sqlTab);
+    EXPECT_EQ(w->ForwardViews().size(), 1u);
 }
