@@ -3,7 +3,7 @@
 #include "app/MainMenu.h"
 #include "app/Resources.h"
 #include "pages/FollowKey.h"
-#include "pages/QueryPlanWindow.h"
+#include "pages/QueryPlanView.h"
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
 #include "pages/SqlLiveCheck.h"
@@ -60,6 +60,8 @@ SQLEditorScreen::~SQLEditorScreen() {
     mScript->Stop();
     mResults->StopSort();
     mResultTabs->StopSorts();
+    if (mQueryPlan)
+        mQueryPlan->StopWork();
     mLiveCheck->Stop();
     mWords->Stop();
     if (mSetFocusTimer)
@@ -67,6 +69,25 @@ SQLEditorScreen::~SQLEditorScreen() {
     // Stops the editor's highlighter and timers before it goes.
     if (mSQLField)
         mSQLField->Event_Close();
+}
+
+void SQLEditorScreen::ExplainQueryPlan() {
+    // The plan and index advice of the selection or the caret's statement,
+    // in a tab of its own beside the results, made the first time.
+    if (!mQueryPlan) {
+        const std::shared_ptr<ContainerControl> tab = mResultTabs->AddView("Query Plan");
+        const int top = mResultTabs->TopOfPages();
+        mQueryPlan = std::make_shared<QueryPlanView>();
+        mQueryPlan->Name = "QueryPlan";
+        mQueryPlan->LockRight = mQueryPlan->LockBottom = true;
+        tab->AddControl(mQueryPlan);
+        mQueryPlan->SetBounds(0, top, tab->Width(), std::max(0, tab->Height() - top));
+        mQueryPlan->CreateControls();
+    }
+    mResultTabs->ShowView(*mQueryPlan);
+    mQueryPlan->Explain(mDBController, QueryPlanView::StatementToExplain(
+                                           SQLCommand(), mSQLField->SelStart(),
+                                           mSQLField->SelLength(), mSQLField->CaretPos()));
 }
 
 void SQLEditorScreen::CreateControls() {
@@ -225,11 +246,7 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     } else if (is("ExplainSQL")) {
         RunSQL(true, RunScope::SelectionOrText);
     } else if (is("ExplainQueryPlan")) {
-        // The plan and index advice of the selection or the caret's statement.
-        mQueryPlanWindow = QueryPlanWindow::Open(
-            mQueryPlanWindow, mDBController,
-            QueryPlanWindow::StatementToExplain(SQLCommand(), mSQLField->SelStart(),
-                                                mSQLField->SelLength(), mSQLField->CaretPos()));
+        ExplainQueryPlan();
     } else if (is("SaveSQL")) {
         SaveSQL();
     } else if (is("OpenSQL")) {

@@ -74,7 +74,7 @@
 #include <string>
 #include <vector>
 
-class QueryPlanWindow;
+class QueryPlanView;
 class SqlCompletionWords;
 class SqlResultGrid;
 class SqlLiveCheck;
@@ -90,7 +90,7 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
-    // "ExplainQueryPlan" (QueryPlanWindow),
+    // "ExplainQueryPlan" (the Query Plan tab, QueryPlanView),
     // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment",
     // "FormatSQL" (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
@@ -112,6 +112,8 @@ public:
     // The tabs that keep each statement's result of a run of several, and
     // where further views of a result join them (SqlResultTabs).
     SqlResultTabs& ResultTabs() const { return *mResultTabs; }
+    // The Query Plan tab's view; none before Explain Query Plan was asked for.
+    QueryPlanView* QueryPlan() const { return mQueryPlan.get(); }
     // The check of the statements in view while typing (SqlLiveCheck).
     SqlLiveCheck& LiveCheck() const { return *mLiveCheck; }
     CodeEditFieldPtr SQLField() const { return mSQLField; }
@@ -252,8 +254,9 @@ private:
 
     DatabaseControllerPtr mDBController;
 
-    // The window of Explain Query Plan, once it was asked for.
-    std::shared_ptr<QueryPlanWindow> mQueryPlanWindow;
+    // The Query Plan tab's view, once it was asked for.
+    std::shared_ptr<QueryPlanView> mQueryPlan;
+    void ExplainQueryPlan();
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
     FindBarPtr mFindBar;

@@ -218,6 +218,15 @@ std::shared_ptr<ContainerControl> SqlResultTabs::AddView(const std::string& capt
     return mPanel->Page(AppendTab(caption));
 }
 
+void SqlResultTabs::ShowView(const Control& control) {
+    for (int i = 1; i <= mViews; ++i)
+        for (const Control* c = &control; c; c = c->Parent())
+            if (c == mPanel->Page(i).get()) {
+                mPanel->SetValue(i);
+                return;
+            }
+}
+
 std::vector<std::string> SqlResultTabs::Captions() const {
     std::vector<std::string> captions;
     for (int i = 0; i < mPanel->TabCount(); ++i)

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class Control;
 class ContainerControl;
 class Label;
 class ListboxBase;
@@ -68,6 +69,8 @@ public:
     // tabs): the container its controls go on, filling the panel below the
     // tabs (TopOfPages). The panel shows from then on.
     std::shared_ptr<ContainerControl> AddView(const std::string& caption);
+    // Brings forward the tab of the view that control stands in.
+    void ShowView(const Control& control);
 
     // The tab a statement's text is captioned with: its number, then its
     // first words (comments left out, blanks made one space), cut with "…"

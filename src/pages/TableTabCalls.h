@@ -71,6 +71,9 @@ public:
     }
     // Drops them: their cells show what the file holds.
     virtual void DiscardBlockedWrites() {}
+    // The preferences changed: a row limit that still shows the default the
+    // page was given takes the new default (one the user typed stays).
+    virtual void PreferencesChanged() {}
     // What the page shows now (none before its first Load), and the page
     // made to show a view of its object: typed input is finished first (the
     // page stays as it is when that fails: False), then the rows load anew.
