@@ -7,24 +7,24 @@
 
 namespace {
 
-constexpr int kWindowWidth = 560;
-constexpr int kWindowHeight = 480;
-constexpr int kMargin = 12;
-constexpr int kNameWidth = 140;
-constexpr int kLineHeight = 24;
-constexpr int kAreaHeight = 72;
-constexpr int kGap = 6;
-constexpr int kReferenceWidth = 150;
-constexpr int kFollowWidth = 40;
-constexpr int kButtonsHeight = 44;
-constexpr int kScrollWidth = 16;
+constexpr int kRecordWindowWidth = 560;
+constexpr int kRecordWindowHeight = 480;
+constexpr int kRecordMargin = 12;
+constexpr int kRecordNameWidth = 140;
+constexpr int kRecordLineHeight = 24;
+constexpr int kRecordAreaHeight = 72;
+constexpr int kRecordGap = 6;
+constexpr int kRecordReferenceWidth = 150;
+constexpr int kRecordFollowWidth = 40;
+constexpr int kRecordButtonsHeight = 44;
+constexpr int kRecordScrollWidth = 16;
 // A text longer than this shows in a multi-line field.
-constexpr size_t kLineChars = 80;
+constexpr size_t kRecordLineChars = 80;
 
-bool Multiline(const TableRows::StoredValue& stored, const CellEditing::EditorPlan& plan) {
+bool RecordMultiline(const TableRows::StoredValue& stored, const CellEditing::EditorPlan& plan) {
     return stored.kind == TableRows::StoredValue::Kind::Text &&
            (plan.text.find('\n') != std::string::npos ||
-            plan.text.find('\r') != std::string::npos || plan.text.size() > kLineChars);
+            plan.text.find('\r') != std::string::npos || plan.text.size() > kRecordLineChars);
 }
 
 } // namespace
@@ -34,7 +34,7 @@ RecordViewWindow::RecordViewWindow(Source source)
 
 void RecordViewWindow::Layout() {
     SetTitle("Record of " + VisibleText::Of(mSource.table));
-    SetSize(kWindowWidth, kWindowHeight);
+    SetSize(kRecordWindowWidth, kRecordWindowHeight);
     SetMinimumSize(400, 240);
     SetMaximumSize(32000, 32000);
     SetFrameButtons(true, false, true);
@@ -47,7 +47,7 @@ void RecordViewWindow::CreateControls() {
     AddControl(mScroll);
     mScroll->SetMinimum(0);
     mScroll->SetMaximum(0);
-    mScroll->SetLineStep(kLineHeight);
+    mScroll->SetLineStep(kRecordLineHeight);
     mScroll->ValueChanged = [this] { PlaceFields(); };
     auto button = [this](const char* name, const char* caption, int index) {
         auto b = std::make_shared<PushButton>();
@@ -162,7 +162,7 @@ void RecordViewWindow::RemoveFieldControls() {
 }
 
 void RecordViewWindow::MakeFieldControls() {
-    int top = kMargin;
+    int top = kRecordMargin;
     int tab = 0;
     for (size_t i = 0; i < mFields.size(); ++i) {
         const Field& f = mFields[i];
@@ -196,15 +196,15 @@ void RecordViewWindow::MakeFieldControls() {
                 mSource.loadValue(mRow, mFields[i]);
                 Reload();
             };
-            r.height = kLineHeight;
-        } else if (Multiline(f.stored, r.plan)) {
+            r.height = kRecordLineHeight;
+        } else if (RecordMultiline(f.stored, r.plan)) {
             r.area = std::make_shared<TextArea>();
             r.area->Name = name;
             AddControl(r.area);
             r.area->SetText(r.plan.text);
             r.area->SetReadOnly(r.plan.readOnly || !mSource.editable);
             r.area->SetTabIndex(tab++);
-            r.height = kAreaHeight;
+            r.height = kRecordAreaHeight;
         } else {
             r.line = std::make_shared<TextField>();
             r.line->Name = name;
@@ -213,7 +213,7 @@ void RecordViewWindow::MakeFieldControls() {
             r.line->SetPlaceholder(r.plan.placeholder);
             r.line->SetReadOnly(r.plan.readOnly || !mSource.editable);
             r.line->SetTabIndex(tab++);
-            r.height = kLineHeight;
+            r.height = kRecordLineHeight;
         }
         if (f.key) {
             r.reference = std::make_shared<Label>();
@@ -231,7 +231,7 @@ void RecordViewWindow::MakeFieldControls() {
             };
         }
         r.top = top;
-        top += r.height + kGap;
+        top += r.height + kRecordGap;
         mRows.push_back(std::move(r));
     }
     mContentHeight = top;
@@ -241,23 +241,24 @@ void RecordViewWindow::MakeFieldControls() {
 void RecordViewWindow::PlaceFields() {
     const int width = Width();
     const int height = Height();
-    const int areaBottom = height - kButtonsHeight;
+    const int areaBottom = height - kRecordButtonsHeight;
     const int overflow = std::max(0, mContentHeight - areaBottom);
-    mScroll->SetBounds(width - kScrollWidth, 0, kScrollWidth, areaBottom);
+    mScroll->SetBounds(width - kRecordScrollWidth, 0, kRecordScrollWidth, areaBottom);
     mScroll->SetVisible(overflow > 0);
     if (mScroll->Maximum() != overflow)
         mScroll->SetMaximum(overflow);
-    mScroll->SetPageStep(std::max(kLineHeight, areaBottom - kLineHeight));
+    mScroll->SetPageStep(std::max(kRecordLineHeight, areaBottom - kRecordLineHeight));
     const int offset = int(std::min<int64_t>(mScroll->Value(), overflow));
-    const int valueLeft = kMargin + kNameWidth + kGap;
-    const int right = width - kScrollWidth - kMargin;
+    const int valueLeft = kRecordMargin + kRecordNameWidth + kRecordGap;
+    const int right = width - kRecordScrollWidth - kRecordMargin;
     for (const FieldRow& r : mRows) {
         const int y = r.top - offset;
         // Fields scrolled out of the area are hidden, not drawn over the
         // buttons.
         const bool shown = y + r.height > 0 && y < areaBottom;
-        const int valueRight = r.follow ? right - kReferenceWidth - kFollowWidth - 2 * kGap : right;
-        r.name->SetBounds(kMargin, y + 3, kNameWidth, 20);
+        const int valueRight =
+            r.follow ? right - kRecordReferenceWidth - kRecordFollowWidth - 2 * kRecordGap : right;
+        r.name->SetBounds(kRecordMargin, y + 3, kRecordNameWidth, 20);
         r.name->SetVisible(shown);
         if (r.line)
             r.line->SetBounds(valueLeft, y, valueRight - valueLeft, r.height);
@@ -273,15 +274,16 @@ void RecordViewWindow::PlaceFields() {
             if (c)
                 c->SetVisible(shown);
         if (r.follow) {
-            r.reference->SetBounds(valueRight + kGap, y + 3, kReferenceWidth, 20);
-            r.follow->SetBounds(right - kFollowWidth, y, kFollowWidth, r.height);
+            r.reference->SetBounds(valueRight + kRecordGap, y + 3, kRecordReferenceWidth, 20);
+            r.follow->SetBounds(right - kRecordFollowWidth, y, kRecordFollowWidth, r.height);
             r.reference->SetVisible(shown);
             r.follow->SetVisible(shown);
         }
     }
-    const int buttonsTop = height - kButtonsHeight + 10;
-    mPrevious->SetBounds(kMargin, buttonsTop, 90, 26);
-    mNext->SetBounds(kMargin + 96, buttonsTop, 90, 26);
-    mPlace->SetBounds(kMargin + 200, buttonsTop + 4, std::max(40, width - 330 - kMargin), 20);
-    mSave->SetBounds(width - kMargin - 90, buttonsTop, 90, 26);
+    const int buttonsTop = height - kRecordButtonsHeight + 10;
+    mPrevious->SetBounds(kRecordMargin, buttonsTop, 90, 26);
+    mNext->SetBounds(kRecordMargin + 96, buttonsTop, 90, 26);
+    mPlace->SetBounds(kRecordMargin + 200, buttonsTop + 4,
+                      std::max(40, width - 330 - kRecordMargin), 20);
+    mSave->SetBounds(width - kRecordMargin - 90, buttonsTop, 90, 26);
 }
