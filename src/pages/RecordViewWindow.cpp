@@ -125,14 +125,32 @@ bool RecordViewWindow::SaveChanges() {
             continue;
         written = true;
         if (!mSource.write(mRow, mFields[i], CellEditing::ValueFor(text, mFields[i].stored.kind))) {
-            // The page said why; the form shows what the file holds.
-            Reload();
+            // The page said why. A value the file no longer holds (another
+            // program changed it) shows as the file holds it now; otherwise
+            // what was typed stays, to be saved again.
+            if (FileChanged(i))
+                Reload();
             return false;
         }
     }
     if (written)
         Reload();
     return true;
+}
+
+bool RecordViewWindow::FileChanged(size_t field) {
+    if (!mSource.read)
+        return true;
+    const std::optional<std::vector<Field>> now = mSource.read(mRow);
+    if (!now || field >= now->size() || (*now)[field].column != mFields[field].column)
+        return true;
+    const TableRows::StoredValue& was = mFields[field].stored;
+    const TableRows::StoredValue& is = (*now)[field].stored;
+    const auto bytes = [](const TableRows::StoredValue& v) {
+        return v.kind == TableRows::StoredValue::Kind::Blob ? v.value.DataValue()
+                                                            : v.value.StringValue();
+    };
+    return was.kind != is.kind || was.size != is.size || bytes(was) != bytes(is);
 }
 
 bool RecordViewWindow::Event_CancelClose(bool appQuitting) {

@@ -113,6 +113,8 @@ private:
     // Places the fields under the scroll bar's offset.
     void PlaceFields();
     std::string FieldText(const FieldRow& row) const;
+    // Whether the file holds another value in the field than it opened on.
+    bool FileChanged(size_t field);
     void EnableButtons();
 
     Source mSource;

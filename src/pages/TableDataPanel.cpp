@@ -1173,8 +1173,9 @@ bool TableDataPanel::FinishTypedInput(bool report) {
     if (mReadOnly || !mRows)
         return true;
     // Every row typed into that is not in the table yet (also one whose
-    // insertion failed before) is inserted as leaving it would insert it.
-    const bool inserted = mSession.Pending().FinishAll();
+    // insertion failed before) is inserted as leaving it would insert it,
+    // and what was typed into the record view is written.
+    const bool inserted = mSession.Pending().FinishAll() && RecordViewSaved();
     // Closing unasked, writes that waited for a lock get their last try
     // (asked, the window asks about them itself).
     if (!report)

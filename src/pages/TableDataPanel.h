@@ -346,6 +346,9 @@ private:
     // After the rows loaded again: the record view shows its row anew, or
     // closes when the row is gone.
     void RecordViewRowsLoaded();
+    // Writes what was typed into an open record view; False when a field
+    // could not be written.
+    bool RecordViewSaved();
     std::shared_ptr<RecordViewWindow> mRecordView;
     // Stops the counting thread and forgets the object's keys.
     void StopLinks();

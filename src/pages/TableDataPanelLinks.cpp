@@ -410,8 +410,11 @@ bool TableDataPanel::WriteRecordValue(int64_t row, const RecordField& field, con
     const auto keepAlive = mPage.KeepAlive();
     ListboxBase& grid = *mTableDataList;
     const int column = field.gridColumn;
-    if (!StoredCell(row, column) || grid.Model().ColumnName(column) != field.column ||
-        mPage.RefusedWhileHeld())
+    if (!StoredCell(row, column) || grid.Model().ColumnName(column) != field.column) {
+        mPage.SetStatus("The record was not written: its row is not shown in the grid now");
+        return false;
+    }
+    if (mPage.RefusedWhileHeld())
         return false;
     grid.EndEditing(true);
     const int64_t rowid = grid.Model().Key(row).rowid;
@@ -448,4 +451,8 @@ void TableDataPanel::RecordViewRowsLoaded() {
         mRecordView->Reload();
     else
         mRecordView->CloseWindow(true);
+}
+
+bool TableDataPanel::RecordViewSaved() {
+    return !mRecordView || !mRecordView->IsOpen() || mRecordView->SaveChanges();
 }

@@ -146,8 +146,24 @@ TEST(RecordView, ShowsARowAsAFormAndWritesOnlyTheChangedFields) {
     w.PreviousButton()->Push();
     EXPECT_EQ(TextOf(w.ValueControl(1)), "11");
     w.SaveButton()->Push();
-    w.CloseWindow();
     EXPECT_EQ(p.FromFile("SELECT count(*) FROM log"), "2");
+    // A value the file refuses (a NOT NULL-like CHECK) is said, and what
+    // was typed stays in the form; typed input the page finishes (its tab
+    // closing) is written.
+    p.db->SQLExecute("CREATE TRIGGER no_x BEFORE UPDATE OF z ON t WHEN new.z = 'x' "
+                     "BEGIN SELECT RAISE(ABORT, 'no x'); END");
+    ASSERT_FALSE(p.db->Error()) << p.db->ErrorMessage();
+    p.controller->Commit();
+    std::static_pointer_cast<TextField>(w.ValueControl(6))->TypeText("x");
+    w.SaveButton()->Push();
+    ASSERT_FALSE(MessageBox::ShownMessages().empty());
+    EXPECT_NE(MessageBox::ShownMessages().back().message.find("no x"), std::string::npos);
+    EXPECT_EQ(TextOf(w.ValueControl(6)), "x");
+    std::static_pointer_cast<TextField>(w.ValueControl(6))->TypeText("y");
+    EXPECT_TRUE(p.page->FinishTypedInput());
+    EXPECT_EQ(p.FromFile("SELECT z FROM t WHERE id = 1"), "y");
+    w.CloseWindow();
+    EXPECT_EQ(p.FromFile("SELECT group_concat(col, ',') FROM log"), "n,notes,z");
 }
 
 TEST(RecordView, NeverOverwritesWhatAnotherProgramChangedAndShowsAViewReadOnly) {
