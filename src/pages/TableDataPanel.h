@@ -346,6 +346,8 @@ private:
     // After the rows loaded again: the record view shows its row anew, or
     // closes when the row is gone.
     void RecordViewRowsLoaded();
+    void ShowRecordRowAgain();
+    TimerPtr mRecordTimer;
     // Writes what was typed into an open record view; False when a field
     // could not be written.
     bool RecordViewSaved();

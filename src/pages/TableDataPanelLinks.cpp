@@ -61,6 +61,8 @@ void TableDataPanel::StopLinks() {
     }
     if (mCountedTimer)
         mCountedTimer->SetMode(Timer::kModeOff);
+    if (mRecordTimer)
+        mRecordTimer->SetMode(Timer::kModeOff);
     // The record view shows rows of the object before: what was typed there
     // goes in, and it closes.
     if (mRecordView) {
@@ -76,19 +78,33 @@ void TableDataPanel::ShowWalkState(bool back, bool forward) {
     mForwardButton->SetEnabled(forward);
 }
 
+namespace {
+// While a run holds the connection (its statement may stand mid-step) the
+// schema is not asked: no keys, and none kept for later.
+const std::vector<RowLinks::Link> kNoLinkKeys;
+} // namespace
+
 const std::vector<RowLinks::Link>& TableDataPanel::Keys() {
-    if (!mKeys)
-        mKeys = mRows && mPage.Controller() && !mPage.IsView()
-                    ? RowLinks::KeysOf(*mPage.Controller(), mRows->Name())
-                    : std::vector<RowLinks::Link>();
+    if (!mKeys) {
+        if (!mRows || !mPage.Controller() || mPage.IsView())
+            mKeys.emplace();
+        else if (mPage.Controller()->IsHeld())
+            return kNoLinkKeys;
+        else
+            mKeys = RowLinks::KeysOf(*mPage.Controller(), mRows->Name());
+    }
     return *mKeys;
 }
 
 const std::vector<RowLinks::Link>& TableDataPanel::ReferencingKeys() {
-    if (!mReferencingKeys)
-        mReferencingKeys = mRows && mPage.Controller() && !mPage.IsView()
-                               ? RowLinks::KeysReferencing(*mPage.Controller(), mRows->Name())
-                               : std::vector<RowLinks::Link>();
+    if (!mReferencingKeys) {
+        if (!mRows || !mPage.Controller() || mPage.IsView())
+            mReferencingKeys.emplace();
+        else if (mPage.Controller()->IsHeld())
+            return kNoLinkKeys;
+        else
+            mReferencingKeys = RowLinks::KeysReferencing(*mPage.Controller(), mRows->Name());
+    }
     return *mReferencingKeys;
 }
 
@@ -446,6 +462,20 @@ bool TableDataPanel::WriteRecordValue(int64_t row, const RecordField& field, con
 
 void TableDataPanel::RecordViewRowsLoaded() {
     if (!mRecordView || !mRecordView->IsOpen())
+        return;
+    // The load's thread hands it to the main thread, where the window may
+    // close.
+    if (!mRecordTimer) {
+        mRecordTimer = std::make_shared<Timer>();
+        mRecordTimer->SetPeriod(0);
+        mRecordTimer->Action = [this] { ShowRecordRowAgain(); };
+    }
+    mRecordTimer->SetMode(Timer::kModeSingle);
+}
+
+void TableDataPanel::ShowRecordRowAgain() {
+    const auto keepAlive = mPage.KeepAlive();
+    if (!mRecordView || !mRecordView->IsOpen() || IsLoading())
         return;
     if (mRecordView->Row() < mTableDataList->RowCount())
         mRecordView->Reload();
