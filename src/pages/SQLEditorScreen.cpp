@@ -7,6 +7,7 @@
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
 #include "pages/SqlLiveCheck.h"
+#include "pages/SqlResultChart.h"
 #include "pages/SqlResultGrid.h"
 #include "pages/SqlResultTabs.h"
 #include "platform/Exceptions.h"
@@ -60,6 +61,7 @@ SQLEditorScreen::~SQLEditorScreen() {
     mScript->Stop();
     mResults->StopSort();
     mResultTabs->StopSorts();
+    mChart->Stop();
     if (mQueryPlan)
         mQueryPlan->StopWork();
     mLiveCheck->Stop();
@@ -139,6 +141,8 @@ void SQLEditorScreen::CreateControls() {
     mErrorMark = std::make_unique<SqlErrorMark>(field);
     mResultTabs = std::make_unique<SqlResultTabs>(
         SqlResultTabs::Parts{*this, mResultList, StatusText, [this] { return IsRunning(); }});
+    mChart = std::make_unique<SqlResultChart>(*mResultTabs, *mResultList,
+                                              [this] { return IsRunning(); });
     mRunner = std::make_unique<SqlRunner>(SqlRunner::Parts{*this, field, *mResults, *mResultTabs,
                                                            *mErrorMark, StatusText, RunningChanged,
                                                            RunRecorded});

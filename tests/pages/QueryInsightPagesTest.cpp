@@ -182,9 +182,9 @@ TEST(QueryPlanView, TheSqlPagesCommandShowsItInATabBesideTheResults) {
     Connected db(kShop);
     PlanPage page(db.controller, "SELECT 1;\nSELECT * FROM customers WHERE city = 'Oslo';", 15);
     SqlResultTabs& tabs = page.s.page->ResultTabs();
-    EXPECT_EQ(tabs.Captions(), (std::vector<std::string>{"Result", "Query Plan"}));
+    EXPECT_EQ(tabs.Captions(), (std::vector<std::string>{"Result", "Chart", "Query Plan"}));
     EXPECT_TRUE(tabs.IsShown());
-    EXPECT_EQ(tabs.Panel().Value(), 1);
+    EXPECT_EQ(tabs.Panel().Value(), 2);
     QueryPlanView& shown = page.View();
     EXPECT_TRUE(shown.Visible());
     LoopWhile([&] { return shown.IsWorking(); });
@@ -201,8 +201,8 @@ TEST(QueryPlanView, TheSqlPagesCommandShowsItInATabBesideTheResults) {
     page.s.page->SetSQLCommand("SELECT 1; SELECT 2;");
     page.s.page->RunSQL(false);
     GuiTest::WaitUntil([&] { return !page.s.page->IsRunning(); });
-    EXPECT_EQ(tabs.Captions(),
-              (std::vector<std::string>{"Result", "Query Plan", "1 SELECT 1", "2 SELECT 2"}));
+    EXPECT_EQ(tabs.Captions(), (std::vector<std::string>{"Result", "Chart", "Query Plan",
+                                                         "1 SELECT 1", "2 SELECT 2"}));
     EXPECT_EQ(&page.View(), &shown);
     EXPECT_EQ(Column(*shown.PlanList(), 0), std::vector<std::string>{"SCAN customers"});
 }
