@@ -2,6 +2,7 @@
 
 #include "db/GlobalHelpers.h"
 #include "platform/Exceptions.h"
+#include "platform/RecordSet.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Yield.h"
 #include "sql/SqlQuote.h"

@@ -322,6 +322,27 @@ public:
     // The object menu of the sidebar for the current object: its captions.
     std::vector<std::string> ObjectMenuCaptions() const;
 
+    // ---- foreign keys followed between table pages (WindowRowLinks.cpp)
+    // A page followed a key: the view of the page in front is kept for
+    // Back (Forward's views are dropped), and the target's table page comes
+    // forward (made when it has no tab) showing the target's rows. Back
+    // (Data > Back, Alt+Left, the page's button) and Forward walk the kept
+    // views as a browser does, each view shown in its table's page as it
+    // was left: its tab, filter, sort, first row shown and cursor row.
+    // A jump from a SQL editor's result keeps that editor's tab for Back.
+    void FollowLink(const TableView& target);
+    void WalkLinks(int step);
+    virtual bool _TablesBack_Action();
+    virtual bool _TablesForward_Action();
+    // A place Back and Forward go to: a table page's view, or another tab
+    // (a SQL editor) by its caption.
+    struct LinkPlace {
+        TableView view;
+        std::string tab;
+    };
+    const std::vector<LinkPlace>& BackViews() const { return mBackViews; }
+    const std::vector<LinkPlace>& ForwardViews() const { return mForwardViews; }
+
     // ---- the schema diagram (WindowSchemaDiagram.cpp)
     // Database > Schema Diagram: the diagram's tab, made the first time.
     virtual bool _DatabaseSchemaDiagram_Action();
@@ -340,6 +361,18 @@ public:
     void ReloadDiagram(bool always);
 
 private:
+    // Shows the view in its table's page; False when the table is gone or
+    // the page keeps what was typed.
+    bool ShowTableView(const TableView& view);
+    // The place of the tab in front (none for the database or diagram
+    // tab), and showing one again; False when it is gone or refused.
+    std::optional<LinkPlace> CurrentPlace() const;
+    bool ShowPlace(const LinkPlace& place);
+    // The page buttons' and the menu items' state.
+    void ShowWalkState();
+    void EnableWalkItems();
+    std::vector<LinkPlace> mBackViews;
+    std::vector<LinkPlace> mForwardViews;
     void MakeDiagramPage(CustomTabPanelTabs& tabs, const std::shared_ptr<PagePanel>& panel,
                          int64_t index);
     // The schema objects the diagram was last loaded from.

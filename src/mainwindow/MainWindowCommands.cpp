@@ -57,6 +57,8 @@ void MainWindow::AddMenuHandlers() {
     ORV_BIND(TablesAlterTable);
     ORV_BIND(TablesDropTable);
     ORV_BIND(TablesEditData);
+    ORV_BIND(TablesBack);
+    ORV_BIND(TablesForward);
     ORV_BIND(TablesLoadData);
     ORV_BIND(TablesOpenTableDetails);
     ORV_BIND(TablesRenameTable);
@@ -128,6 +130,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
              {MenuItemPtr(FileExportDiagram()), MenuItemPtr(DiagramZoomIn()),
               MenuItemPtr(DiagramZoomOut()), MenuItemPtr(DiagramZoomToFit())})
             enable(item);
+    EnableWalkItems();
     if (RowIsSelected()) {
         enable(TablesOpenTableDetails());
         if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table")) {

@@ -372,6 +372,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         if (auto* editor = dynamic_cast<SQLEditorPage*>(page.get())) {
             editor->SetStatusText(MainStatus());
             editor->RunningChanged = [this] { EnableButtons(); };
+            editor->FollowLink = [this](const TableView& target) { FollowLink(target); };
             editor->RunRecorded = [this](const SqlHistoryEntry& run) {
                 SqlHistory::Record(run);
                 if (mHistoryWindow && mHistoryWindow->IsOpen() &&
@@ -388,6 +389,8 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
         details->SetStatusText(MainStatus());
         details->SchemaChanged = [this] { Reload(); };
         details->PendingChanged = [this] { ShowPendingChanges(); };
+        details->FollowLink = [this](const TableView& target) { FollowLink(target); };
+        details->WalkLinks = [this](int step) { WalkLinks(step); };
         const DatabaseController::SharedSchemaObjectsPtr objects = mDBObjects;
         details->Load(mCurrentObject, *objects);
     }
@@ -396,6 +399,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
 
 void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
     EnableButtons();
+    ShowWalkState();
     ReloadDiagram(false);
 }
 

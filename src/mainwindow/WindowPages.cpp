@@ -18,6 +18,10 @@ public:
             if (SQLEditorPage::RunRecorded)
                 SQLEditorPage::RunRecorded(run);
         };
+        SQLEditorScreen::FollowLink = [this](const TableView& target) {
+            if (SQLEditorPage::FollowLink)
+                SQLEditorPage::FollowLink(target);
+        };
     }
     void ProcessCommand(const std::string& command) override {
         SQLEditorScreen::ProcessCommand(command);

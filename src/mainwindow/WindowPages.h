@@ -65,6 +65,9 @@ public:
     std::function<void()> RunningChanged;
     // Called with every run that ended, for the history.
     std::function<void(const SqlHistoryEntry&)> RunRecorded;
+    // Called when the user follows a foreign key from a result's cell to
+    // the view of a table's rows.
+    std::function<void(const TableView& target)> FollowLink;
 };
 
 // Makes the pages of a window's tabs; each returns a control implementing

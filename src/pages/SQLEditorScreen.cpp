@@ -2,6 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "pages/FollowKey.h"
 #include "pages/QueryPlanView.h"
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
@@ -111,6 +112,32 @@ void SQLEditorScreen::CreateControls() {
     // The units that act on the grid and the editor, made before any of
     // their events can come.
     mResults = std::make_unique<SqlResultGrid>(grid, StatusText);
+    mResults->KeysOf = [this](const std::string& table) {
+        return mDBController ? RowLinks::KeysOf(*mDBController, table)
+                             : std::vector<RowLinks::Link>();
+    };
+    mResults->Follow = [this](const RowLinks::Target& target) {
+        if (!mDBController)
+            return;
+        const auto status = [this](const std::string& text) {
+            if (StatusText)
+                StatusText->SetText(text);
+        };
+        // A run's unit holds the connection: the key is followed after it.
+        if (mDBController->IsHeld()) {
+            status(mDBController->BusyMessage());
+            return;
+        }
+        if (const std::optional<TableView> view = FollowKey::ViewOf(*mDBController, target, status))
+            if (FollowLink)
+                FollowLink(*view);
+    };
+    grid.CellClick = [this](int64_t row, int column, int, int) {
+        return mResults->CellClick(row, column);
+    };
+    grid.CursorShortcut = [this](int64_t row, int column, const std::string& shortcut) {
+        return mResults->CursorShortcut(row, column, shortcut);
+    };
     mErrorMark = std::make_unique<SqlErrorMark>(field);
     mResultTabs = std::make_unique<SqlResultTabs>(
         SqlResultTabs::Parts{*this, mResultList, StatusText, [this] { return IsRunning(); }});

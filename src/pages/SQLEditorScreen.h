@@ -64,6 +64,7 @@
 #include "pages/SqlErrorMark.h"
 #include "pages/SqlRunner.h"
 #include "pages/SqlScriptFile.h"
+#include "pages/TableTabCalls.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/MenuItem.h"
@@ -99,6 +100,10 @@ public:
     // now.
     virtual void SetSQLFieldFocus();
     std::shared_ptr<StatusTextSink> StatusText;
+    // Called when a foreign key is followed from a result's cell (Go to
+    // Referenced Row, Ctrl+click, Alt+Return) to the view of the parent
+    // table's rows, once they are known to be there.
+    std::function<void(const TableView& target)> FollowLink;
 
     // The editor's whole text, UTF-8.
     std::string SQLCommand() const;

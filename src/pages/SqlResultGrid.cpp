@@ -1,7 +1,10 @@
 #include "pages/SqlResultGrid.h"
 
+#include "pages/FollowKey.h"
 #include "pages/GridLoader.h"
 #include "pages/ListboxBase.h"
+#include "platform/Text.h"
+#include "platform/gui/Keys.h"
 
 #include <chrono>
 #include <string>
@@ -13,6 +16,7 @@ constexpr auto kLoadingStatusInterval = std::chrono::milliseconds(100);
 
 const char* const kResultCopy = "Copy";
 const char* const kResultCopyWithHeaders = "Copy with Headers";
+const char* const kResultGoToReferencedRow = "Go to Referenced Row";
 } // namespace
 
 void SqlResultGrid::SetUp(ListboxBase& grid) {
@@ -60,6 +64,11 @@ bool SqlResultGrid::Load(RecordSet& rows, const std::function<bool(int64_t count
             mStatus->SetText("Loading\u2026 " + std::to_string(count) + " rows");
         }
     };
+    // Where each column's values come from, for following their keys.
+    mOrigins.assign(size_t(rows.FieldCount()), Origin());
+    mKeys.clear();
+    for (int i = 0; i < rows.FieldCount(); ++i)
+        rows.ColumnOrigin(i + 1, mOrigins[size_t(i)].table, mOrigins[size_t(i)].column);
     return GridLoader::Load(mGrid, rows, settings);
 }
 
@@ -118,7 +127,70 @@ bool SqlResultGrid::ConstructContextualMenu(const MenuItemPtr& base) {
         base->Append(item);
     }
     base->Append(ListboxBase::CopyAsMenu(selection));
+    // Only a result whose columns read a table's key offers to follow it.
+    bool keys = false;
+    for (const Origin& o : mOrigins)
+        keys = keys || (!o.table.empty() && !KeysFor(o.table).empty());
+    if (keys) {
+        base->Append(MenuItem::Create("-"));
+        MenuItemPtr go = MenuItem::Create(kResultGoToReferencedRow);
+        go->Enabled = mGrid.ListIndex() >= 0 && IsKeyCell(mGrid.CursorColumn());
+        base->Append(go);
+    }
     return true;
+}
+
+const std::vector<RowLinks::Link>& SqlResultGrid::KeysFor(const std::string& table) {
+    auto it = mKeys.find(table);
+    if (it == mKeys.end())
+        it = mKeys.emplace(table, KeysOf ? KeysOf(table) : std::vector<RowLinks::Link>()).first;
+    return it->second;
+}
+
+bool SqlResultGrid::IsKeyCell(int column) {
+    if (column < 0 || size_t(column) >= mOrigins.size() || mOrigins[size_t(column)].table.empty())
+        return false;
+    const Origin& o = mOrigins[size_t(column)];
+    return !RowLinks::KeysWithColumn(KeysFor(o.table), o.column).empty();
+}
+
+bool SqlResultGrid::CellClick(int64_t row, int column) {
+    if (!Keyboard::ControlKey() || Keyboard::ShiftKey() || !IsKeyCell(column))
+        return false;
+    GoToReferencedRow(row, column);
+    return true;
+}
+
+bool SqlResultGrid::CursorShortcut(int64_t row, int column, const std::string& shortcut) {
+    if (shortcut != "Alt+Return")
+        return false;
+    GoToReferencedRow(row, column);
+    return true;
+}
+
+void SqlResultGrid::GoToReferencedRow(int64_t row, int column) {
+    if (row < 0 || row >= mGrid.RowCount() || !IsKeyCell(column) || !Follow)
+        return;
+    const Origin& origin = mOrigins[size_t(column)];
+    // The key's values: the row's columns that read the same table (the
+    // first that reads each column).
+    std::string why;
+    const std::optional<RowLinks::Target> target = FollowKey::Referenced(
+        KeysFor(origin.table), origin.column,
+        [&](const std::string& name) -> std::optional<Variant> {
+            for (size_t c = 0; c < mOrigins.size(); ++c)
+                if (mOrigins[c].table == origin.table &&
+                    Text::EqualsIgnoreCase(mOrigins[c].column, name))
+                    return FollowKey::CellValue(mGrid, row, int(c));
+            return std::nullopt;
+        },
+        why);
+    if (!target) {
+        if (mStatus)
+            mStatus->SetText("Not followed: " + why);
+        return;
+    }
+    Follow(*target);
 }
 
 bool SqlResultGrid::ContextualMenuAction(const MenuItemPtr& item) {
@@ -127,7 +199,9 @@ bool SqlResultGrid::ContextualMenuAction(const MenuItemPtr& item) {
     // A result has no table: its INSERTs go into "result".
     if (mGrid.CopyAsAction(item, "result"))
         return false;
-    if (item->Text == kResultCopy)
+    if (item->Text == kResultGoToReferencedRow)
+        GoToReferencedRow(mGrid.ListIndex(), mGrid.CursorColumn());
+    else if (item->Text == kResultCopy)
         mGrid._EditCopy_Action();
     else if (item->Text == kResultCopyWithHeaders)
         mGrid.CopySelection(true);

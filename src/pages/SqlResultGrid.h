@@ -7,18 +7,25 @@
 // its own, without running the statement again; a new result or a run
 // stops the sort. A right click on the (read-only) results offers Copy,
 // Copy with Headers and Copy As (CSV, Markdown, JSON, INSERTs into
-// "result") for the selected cells.
+// "result") for the selected cells, and Go to Referenced Row on a cell
+// whose column reads a table's foreign key column as it is (also
+// Ctrl+click and Alt+Return): the key's values come from the row's columns
+// that read that table's columns.
 //
 // The page makes and lays out the grid and binds its events; this unit acts
 // on it. Other views of a run's result (more tabs beside the grid) stand
 // beside it in the page, each with a unit of its own.
+#include "db/RowLinks.h"
 #include "platform/StatusTextSink.h"
 #include "platform/Thread.h"
 #include "platform/gui/MenuItem.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class ListboxBase;
 class RecordSet;
@@ -56,6 +63,15 @@ public:
     bool ConstructContextualMenu(const MenuItemPtr& base);
     bool ContextualMenuAction(const MenuItemPtr& item);
 
+    // Following keys: the foreign keys of a table (asked once per table and
+    // result), and the rows a followed key references.
+    std::function<std::vector<RowLinks::Link>(const std::string& table)> KeysOf;
+    std::function<void(const RowLinks::Target& target)> Follow;
+    // Ctrl+click and Alt+Return on a key's cell; True when it was one.
+    bool CellClick(int64_t row, int column);
+    bool CursorShortcut(int64_t row, int column, const std::string& shortcut);
+    void GoToReferencedRow(int64_t row, int column);
+
 private:
     ListboxBase& mGrid;
     const std::shared_ptr<StatusTextSink>& mStatus;
@@ -63,4 +79,15 @@ private:
     ThreadPtr mSortThread;
     int mSortColumn = -1;
     int mSortDirection = 0;
+    // The table and column each result column reads, empty for one that
+    // reads none; the keys of those tables once asked.
+    struct Origin {
+        std::string table;
+        std::string column;
+    };
+    std::vector<Origin> mOrigins;
+    std::map<std::string, std::vector<RowLinks::Link>> mKeys;
+    const std::vector<RowLinks::Link>& KeysFor(const std::string& table);
+    // Whether the column reads a column of a key of its table.
+    bool IsKeyCell(int column);
 };

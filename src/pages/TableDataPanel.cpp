@@ -16,6 +16,7 @@
 #include "platform/Yield.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -141,6 +142,7 @@ TableDataPanel::TableDataPanel(TableDetailsScreen& page, TabPanel& tabs, int pan
     mEditDataButton->SetCaption("&Edit");
     mEditDataButton->SetTabStop(false);
     mEditDataButton->Action = [this] { EditDataButton_Action(*mEditDataButton); };
+    MakeLinkControls(tabs, panel);
 }
 
 void TableDataPanel::ResetOrder() {
@@ -154,6 +156,7 @@ void TableDataPanel::SetObject(const DBObject& table) {
     // Which rowid alias reads and writes the rows, if any. A load of the
     // rows before reads through the old object: it stops first.
     StopLoad();
+    StopLinks();
     mRows = std::make_shared<TableRows>(mPage.Controller(), table.Name, table.Type);
     mReadOnly = mRows->IsReadOnly();
     // Rows that can be read again by their rowid leave the whole text of a
@@ -177,6 +180,7 @@ void TableDataPanel::KeepPlace() {
 
 void TableDataPanel::Stop() {
     StopLoad();
+    StopLinks();
     if (mSaveValueThread)
         mSaveValueThread->Kill();
 }
@@ -353,6 +357,7 @@ void TableDataPanel::LoadRows(bool noteReadOnly) {
         return;
     }
     ShowBlockedWrites();
+    RecordViewRowsLoaded();
     int64_t c = grid.RowCount();
     mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
     mPage.SetStatus(mDataStatus);
@@ -418,9 +423,16 @@ void TableDataPanel::LoadDataButton_Action(BevelButton&) {
 
 // ------------------------------------------------------------------ editing
 
-bool TableDataPanel::TableDataList_CellClick(ListboxBase&, int64_t row, int column, int, int) {
+bool TableDataPanel::TableDataList_CellClick(ListboxBase& grid, int64_t row, int column, int, int) {
     mRow = row;
     mColumn = column;
+    // Ctrl+click on a key's cell follows the key.
+    if (Keyboard::ControlKey() && !Keyboard::ShiftKey() && column >= 0 &&
+        column < grid.ColumnCount() &&
+        !RowLinks::KeysWithColumn(Keys(), grid.Model().ColumnName(column)).empty()) {
+        GoToReferencedRow(row, column);
+        return true;
+    }
     return false;
 }
 
@@ -857,10 +869,11 @@ void TableDataPanel::AppendCellCommands(const MenuItemPtr& menu) {
     add(CellCommand::Paste, CanPaste());
     menu->Append(MenuItem::Create("-"));
     add(CellCommand::DeleteRows, RowsEditable() && grid.ListIndex() >= 0);
+    AppendLinkCommands(menu);
 }
 
 void TableDataPanel::RunCellCommand(const MenuItemPtr& item) {
-    if (!item || !item->Enabled)
+    if (!item || !item->Enabled || RunLinkCommand(item))
         return;
     const std::string& text = item->Text;
     if (mTableDataList->CopyAsAction(item, mPage.Table() ? mPage.Table()->Name : "result"))
@@ -1163,8 +1176,9 @@ bool TableDataPanel::FinishTypedInput(bool report) {
     if (mReadOnly || !mRows)
         return true;
     // Every row typed into that is not in the table yet (also one whose
-    // insertion failed before) is inserted as leaving it would insert it.
-    const bool inserted = mSession.Pending().FinishAll();
+    // insertion failed before) is inserted as leaving it would insert it,
+    // and what was typed into the record view is written.
+    const bool inserted = mSession.Pending().FinishAll() && RecordViewSaved();
     // Closing unasked, writes that waited for a lock get their last try
     // (asked, the window asks about them itself).
     if (!report)

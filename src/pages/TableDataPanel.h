@@ -69,10 +69,12 @@
 // of it stays in the file and the cell shows the stored value again.
 #include "db/DBColumn.h"
 #include "db/DBObject.h"
+#include "db/RowLinks.h"
 #include "db/TableRows.h"
 #include "pages/ListboxBase.h"
 #include "pages/PendingRows.h"
 #include "pages/TableEditSession.h"
+#include "pages/TableTabCalls.h"
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
 #include "platform/Timer.h"
@@ -94,6 +96,8 @@
 
 class TabPanel;
 class TableDetailsScreen;
+class RecordViewWindow;
+struct RecordField;
 
 class TableDataPanel {
 public:
@@ -161,7 +165,43 @@ public:
     // Whether the clipboard's text can be pasted at the cell cursor.
     bool CanPaste() const;
 
+    // ---- foreign keys (TableDataPanelLinks.cpp)
+    // Go to Referenced Row (the context menu, Ctrl+click, Alt+Return) on a
+    // cell of a key column: the key's values in the row (read from the file
+    // by rowid, else as the grid holds them) become the parent table's
+    // column filters, and the page's FollowLink shows them there, the row
+    // selected; a parent row that is not there is said ("no row in
+    // customers with id = 42") and nothing is followed, as for a NULL key.
+    void GoToReferencedRow(int64_t row, int column);
+    // Rows Referencing This...: on the panel's thread, the rows of every
+    // table whose key references the row are counted (one count per key),
+    // then a menu lists them ("orders (customer): 3 rows"); the one chosen
+    // is followed as above, to the child table filtered on its key.
+    void ShowReferencingRows(int64_t row);
+    // The record view (Shift+Return, the context menu): the row as a form
+    // in a window of its own (RecordViewWindow), which follows the grid's
+    // rows with Previous and Next and writes its changed fields as edits of
+    // their cells.
+    void OpenRecordView(int64_t row);
+    std::shared_ptr<RecordViewWindow> RecordView() const { return mRecordView; }
+    bool IsCountingLinks() const {
+        return mLinkThread && mLinkThread->State() != Thread::ThreadStates::NotRunning;
+    }
+    // What the grid shows now, and showing a view of the same object: the
+    // filter, the fields under the headings, the sort and the cursor set as
+    // the view says, then the rows load and the cursor goes to its row.
+    TableView CurrentView() const;
+    void ShowView(const TableView& view);
+    void ShowWalkState(bool back, bool forward);
+    std::shared_ptr<BevelButton> BackButton() const { return mBackButton; }
+    std::shared_ptr<BevelButton> ForwardButton() const { return mForwardButton; }
+    // The object's keys, and those that reference it, read once per object.
+    const std::vector<RowLinks::Link>& Keys();
+    const std::vector<RowLinks::Link>& ReferencingKeys();
+
     // Handlers, bound to the controls' events.
+    bool TableDataList_CursorShortcut(ListboxBase& list, int64_t row, int column,
+                                      const std::string& shortcut);
     void TableDataList_CellAction(ListboxBase& list, int64_t row, int column);
     bool TableDataList_CellKeyDown(ListboxBase& list, int64_t row, int column,
                                    const std::string& key);
@@ -287,6 +327,34 @@ private:
     void EditCellAsHex(int64_t row, int column);
     // Deletes the grid rows (more than one) after one question, as one unit.
     void DeleteSelectedRows(const std::vector<int64_t>& rows);
+    // The foreign-key and record commands of the menus, and their choice
+    // (True when the item was one of them).
+    void AppendLinkCommands(const MenuItemPtr& menu);
+    bool RunLinkCommand(const MenuItemPtr& item);
+    // The value of a column in a grid row: read from the file by rowid, else
+    // as the grid holds it (its kind and exact text); none when the grid has
+    // no such column.
+    std::optional<Variant> RowValue(int64_t row, const std::string& column);
+    // Follows a target: says why when no row is there, else asks the page.
+    void FollowTarget(const RowLinks::Target& target);
+    // The counts' menu, on the main thread once the counting thread is done.
+    void ShowReferencingMenu();
+    void MakeLinkControls(TabPanel& tabs, int panel);
+    // The record view's fields of a grid row, and the write of one of them
+    // (as an edit of its cell writes it, compared with what it opened on).
+    std::optional<std::vector<RecordField>> ReadRecord(int64_t row);
+    bool WriteRecordValue(int64_t row, const RecordField& field, const Variant& value);
+    // After the rows loaded again: the record view shows its row anew, or
+    // closes when the row is gone.
+    void RecordViewRowsLoaded();
+    void ShowRecordRowAgain();
+    TimerPtr mRecordTimer;
+    // Writes what was typed into an open record view; False when a field
+    // could not be written.
+    bool RecordViewSaved();
+    std::shared_ptr<RecordViewWindow> mRecordView;
+    // Stops the counting thread and forgets the object's keys.
+    void StopLinks();
 
     TableDetailsScreen& mPage;
     // The shown object's rows; made anew by each SetObject.
@@ -339,4 +407,16 @@ private:
     std::shared_ptr<BevelButton> mLoadDataButton;
     std::shared_ptr<ActionBar> mDataActionBar;
     std::shared_ptr<BevelButton> mEditDataButton;
+
+    // The foreign keys: of the object and to it (read on first use), the
+    // counting thread, what it counted for the menu, and the timer that
+    // shows that menu after the thread.
+    std::optional<std::vector<RowLinks::Link>> mKeys;
+    std::optional<std::vector<RowLinks::Link>> mReferencingKeys;
+    ThreadPtr mLinkThread;
+    std::vector<std::pair<RowLinks::Target, int64_t>> mCounted;
+    std::vector<RowLinks::Link> mCountedKeys;
+    TimerPtr mCountedTimer;
+    std::shared_ptr<BevelButton> mBackButton;
+    std::shared_ptr<BevelButton> mForwardButton;
 };

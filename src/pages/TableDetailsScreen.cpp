@@ -142,6 +142,28 @@ void TableDetailsScreen::Refresh(const DBObjectPtr& table,
     Load(table, objects);
 }
 
+std::optional<TableView> TableDetailsScreen::CurrentView() const {
+    if (!mTable)
+        return std::nullopt;
+    TableView view = mData->CurrentView();
+    view.table = mTable->Name;
+    view.tab = int(mDetailsTab->Value());
+    return view;
+}
+
+bool TableDetailsScreen::ShowView(const TableView& view) {
+    const auto keepAlive = KeepAlive();
+    if (!mTable || !FinishTypedInput())
+        return false;
+    // After a load that waits for the connection, so that the columns the
+    // filters name are there.
+    if (WaitsForConnection("ShowView", [this, view] { ShowView(view); }))
+        return true;
+    mDetailsTab->SetValue(view.tab);
+    mData->ShowView(view);
+    return true;
+}
+
 void TableDetailsScreen::ProcessCommand(const std::string& command) {
     const auto keepAlive = KeepAlive();
     SetFocus();

@@ -151,6 +151,12 @@ public:
     // Drops them (Rollback, Discard), and their cells show what the file
     // holds.
     void DiscardBlockedWrites() override { mData->DiscardBlockedWrites(); }
+    // The view of the rows shown (TableTabCalls): the Data tab's, with the
+    // tab shown; ShowView shows the Data tab (or the view's tab) with its
+    // rows as the view has them, once typed input went in.
+    std::optional<TableView> CurrentView() const override;
+    bool ShowView(const TableView& view) override;
+    void ShowWalkState(bool back, bool forward) override { mData->ShowWalkState(back, forward); }
     // PendingChanged (TableTabCalls) is called when a write was kept
     // pending or a pending one ended.
     // True while the data grid's rows load.

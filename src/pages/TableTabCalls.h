@@ -9,8 +9,31 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+// What a table page shows of its rows, by names and values only, so that a
+// window can go back to it (Back and Forward) or have a page show another
+// table's rows (a foreign key followed): the table, its tab, the Data tab's
+// filter (on or off, its column and value, the fields under the headings
+// by column name), its sort, and the cell cursor (by rowid where the rows
+// have one, else by place) and the first row shown.
+struct TableView {
+    std::string table;
+    int tab = 1;
+    bool filterOn = false;
+    std::string filterColumn;
+    std::string filterText;
+    std::vector<std::pair<std::string, std::string>> columnFilters;
+    std::string sortColumn;
+    int sortDirection = 0;
+    int64_t scroll = 0;
+    int64_t row = -1;
+    std::optional<int64_t> rowid;
+    std::string column;
+};
 
 class TableTabCalls {
 public:
@@ -51,6 +74,24 @@ public:
     // The preferences changed: a row limit that still shows the default the
     // page was given takes the new default (one the user typed stays).
     virtual void PreferencesChanged() {}
+    // What the page shows now (none before its first Load), and the page
+    // made to show a view of its object: typed input is finished first (the
+    // page stays as it is when that fails: False), then the rows load anew.
+    virtual std::optional<TableView> CurrentView() const { return std::nullopt; }
+    virtual bool ShowView(const TableView& view) {
+        (void)view;
+        return false;
+    }
+    // Whether the window's Back and Forward have a view to go to.
+    virtual void ShowWalkState(bool back, bool forward) {
+        (void)back;
+        (void)forward;
+    }
+    // Called when the user follows a foreign key to the view of another
+    // table's rows (or of this one's), and with -1 or 1 for the page's Back
+    // and Forward buttons.
+    std::function<void(const TableView& target)> FollowLink;
+    std::function<void(int step)> WalkLinks;
     // Called when the page changed the schema itself (it created or dropped
     // an index or dropped a trigger), once its tabs show it.
     std::function<void()> SchemaChanged;

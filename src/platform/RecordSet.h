@@ -78,6 +78,10 @@ public:
     // OutOfBoundsException.
     DatabaseField Field(const std::string& name);
     std::string ColumnName(int index) const;
+    // The table of the main database and its column that a result column
+    // (1-based) reads as it is, as the engine tells them; False for an
+    // expression, another database's column or a record set built in memory.
+    bool ColumnOrigin(int index, std::string& table, std::string& column) const;
     void Close();
 
     // Editing the current row: Edit starts, the fields' SetValue record new

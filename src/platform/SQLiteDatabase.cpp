@@ -1017,6 +1017,20 @@ std::string RecordSet::ColumnName(int index) const {
     return n ? n : "";
 }
 
+bool RecordSet::ColumnOrigin(int index, std::string& table, std::string& column) const {
+    CheckIndex(index);
+    if (mInMemory || !mStmt)
+        return false;
+    const char* d = sqlite3_column_database_name(mStmt, index - 1);
+    const char* t = sqlite3_column_table_name(mStmt, index - 1);
+    const char* c = sqlite3_column_origin_name(mStmt, index - 1);
+    if (!d || !t || !c || std::string_view(d) != "main")
+        return false;
+    table = t;
+    column = c;
+    return true;
+}
+
 DatabaseField RecordSet::IdxField(int index) {
     CheckIndex(index);
     return DatabaseField(this, index);

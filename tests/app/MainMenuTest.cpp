@@ -77,6 +77,9 @@ const Expected kItems[] = {
     {"", "TablesMenu", "D&ata", "", true, "MenuItem"},
     {"TablesMenu", "TablesLoadData", "&Load Data", "Ctrl+L", false, "MenuItem"},
     {"TablesMenu", "TablesEditData", "&Edit Data", "Ctrl+E", false, "MenuItem"},
+    {"TablesMenu", "TablesLinksSeparator", "-", "", true, "MenuItem"},
+    {"TablesMenu", "TablesBack", "&Back", "Alt+Left", false, "MenuItem"},
+    {"TablesMenu", "TablesForward", "&Forward", "Alt+Right", false, "MenuItem"},
     {"", "SQLMenu", "&SQL", "", true, "MenuItem"},
     {"SQLMenu", "SQLAddSQLEditor", "&New SQL Editor", "Ctrl+Shift+E", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator2", "-", "", true, "MenuItem"},
@@ -130,7 +133,8 @@ const char* kNotAutoEnabled[] = {"FileOpenSQL",          "FileSave",
                                  "FileExportQueryAsCSV", "SQLRunCurrentStatement",
                                  "SQLToggleComment",     "SQLFormatSQL",
                                  "FileExportDiagram",    "DiagramZoomIn",
-                                 "DiagramZoomOut",       "DiagramZoomToFit"};
+                                 "DiagramZoomOut",       "DiagramZoomToFit",
+                                 "TablesBack",           "TablesForward"};
 
 } // namespace
 
@@ -180,8 +184,8 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 78u);
-    EXPECT_EQ(separators, 14u);
+    EXPECT_EQ(entries, 81u);
+    EXPECT_EQ(separators, 15u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
         MenuItemPtr menu = bar->FindItem(parent);

@@ -513,6 +513,18 @@ protected:
         }
         const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         const QModelIndex cur = currentIndex();
+        const bool isReturn = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (isReturn && cur.isValid() && !(e->modifiers() & Qt::ControlModifier) &&
+            (e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier))) {
+            const char* shortcut =
+                (e->modifiers() & Qt::AltModifier) ? "Alt+Return" : "Shift+Return";
+            if (Guard::RunGuardedResult<bool>(
+                    [&] { return owner->Event_CursorShortcut(cur.row(), cur.column(), shortcut); },
+                    false)) {
+                e->accept();
+                return;
+            }
+        }
         if (plain && cur.isValid() &&
             (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_F2)) {
             Guard::RunGuarded([&] { owner->Event_EditKey(cur.row(), cur.column()); });

@@ -47,6 +47,9 @@
 //   SetHeadingsClickable is on).
 // - EditKey(row, column): Return or F2 on the cell cursor (no cell open), with
 //   cell selection on.
+// - CursorShortcut(row, column, shortcut): "Alt+Return" or "Shift+Return"
+//   on the cell cursor (no cell open), with cell selection on. True consumes
+//   it; Shift+Return not consumed is EditKey's.
 // - DeleteKey: Delete, Shift+Delete or Ctrl+Delete on the cell cursor (no
 //   cell open), with cell selection on. Ctrl+V there runs the list's
 //   EditPaste handler when it has one (Ctrl+C its EditCopy).
@@ -305,6 +308,7 @@ public:
     Event<void(int column)> HeadingClick;
     Event<void(int64_t row, int column)> EditKey;
     Event<void()> DeleteKey;
+    Event<bool(int64_t row, int column, const std::string& shortcut)> CursorShortcut;
     Event<void(int column)> FilterAction;
 
     virtual bool Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) {
@@ -331,6 +335,9 @@ public:
     virtual void Event_HeadingClick(int column) { HeadingClick.Raise(column); }
     virtual void Event_EditKey(int64_t row, int column) { EditKey.Raise(row, column); }
     virtual void Event_DeleteKey() { DeleteKey.Raise(); }
+    virtual bool Event_CursorShortcut(int64_t row, int column, const std::string& shortcut) {
+        return CursorShortcut.Raise(row, column, shortcut);
+    }
     virtual void Event_FilterAction(int column) { FilterAction.Raise(column); }
 
     // Where a cell lies in the list's own pixels (empty when out of view).

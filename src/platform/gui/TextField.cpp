@@ -55,6 +55,10 @@ void TextField::SetReadOnly(bool v) {
     Edit(*this)->setReadOnly(v);
 }
 
+void TextField::SetPlaceholder(const std::string& text) {
+    Edit(*this)->setPlaceholderText(QtSupport::ToQ(text));
+}
+
 void TextField::TypeText(const std::string& text) {
     Edit(*this)->selectAll();
     Edit(*this)->insert(QtSupport::ToQ(text));

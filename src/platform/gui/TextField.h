@@ -14,6 +14,8 @@ public:
     void SetText(const std::string& text);
     bool ReadOnly() const;
     void SetReadOnly(bool v);
+    // The grey text an empty field shows (no text of the field's own).
+    void SetPlaceholder(const std::string& text);
     // Replaces the text as typing it would (tests).
     void TypeText(const std::string& text);
     // The selection, in characters; the caret sits at its end.

@@ -1,0 +1,198 @@
+// The record view of a table page's row on real files: every kind of value
+// as its field shows it (NULL, a long text on several lines, a BLOB's size,
+// a key with its referenced row's label), Previous and Next, edits written
+// with their storage class and read back by SQLite, untouched fields never
+// written (triggers log every column an UPDATE names), a row another
+// program changed meanwhile never overwritten, and a view read-only.
+#include "PagesTestSupport.h"
+#include "pages/RecordViewWindow.h"
+#include "pages/TableDetailsScreen.h"
+#include "platform/gui/MessageBox.h"
+#include "testkit/ListboxDrivers.h"
+
+using namespace PagesTest;
+
+namespace {
+
+struct RecordPage : ShownPage<TableDetailsScreen> {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    SQLiteDatabasePtr db;
+    AutoCommitSetting autoCommit{true};
+
+    explicit RecordPage(const std::string& script) : ShownPage(700, 450) {
+        SQLiteDatabasePtr seed = NewDatabase(script);
+        seed->Close();
+        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+        db = controller->ConnectionForTesting();
+        page->Constructor(controller);
+        page->StatusText = std::make_shared<RecordingSink>();
+        page->DetailsTab()->SetValue(1);
+        MessageBox::BeginScript();
+    }
+    ~RecordPage() {
+        if (RecordViewWindowPtr w = page->DataPanel().RecordView())
+            w->CloseWindow(true);
+        MessageBox::EndScript();
+    }
+    void Open(const std::string& name) {
+        auto objects = SchemaHelpers::GetSchemaObjects(db, TextEncoding::UTF8)
+                           .value_or(std::vector<DBObjectPtr>());
+        for (auto& o : objects)
+            if (o->Name == name)
+                page->Load(o, objects);
+        LoopWhile([this] { return page->IsLoading(); });
+    }
+    ListboxBase& Grid() { return *page->TableDataList(); }
+    // Shift+Return on the cell cursor.
+    RecordViewWindow& Record(int64_t row) {
+        Grid().SetCursor(row, 0);
+        Grid().SetFocus();
+        EXPECT_TRUE(SimulatedInput::KeyCombination(Grid(), "Shift+Return"));
+        RecordViewWindowPtr w = page->DataPanel().RecordView();
+        EXPECT_TRUE(w && w->IsOpen());
+        return *w;
+    }
+    // What the file holds, by another connection.
+    std::string FromFile(const std::string& sql) {
+        auto reader = std::make_shared<SQLiteDatabase>();
+        reader->DatabaseFile = db->DatabaseFile;
+        EXPECT_TRUE(reader->Connect());
+        const std::string value = Scalar(reader, sql);
+        reader->Close();
+        return value;
+    }
+};
+
+std::string TextOf(const ControlPtr& control) {
+    if (auto line = std::dynamic_pointer_cast<TextField>(control))
+        return line->Text();
+    if (auto area = std::dynamic_pointer_cast<TextArea>(control))
+        return area->Text();
+    if (auto label = std::dynamic_pointer_cast<Label>(control))
+        return label->Text();
+    return "<none>";
+}
+
+const char* const kSchema =
+    "CREATE TABLE customers(id INTEGER PRIMARY KEY, code INTEGER, name TEXT);"
+    "INSERT INTO customers VALUES (42, 7, 'Ann');"
+    "CREATE TABLE t(id INTEGER PRIMARY KEY, n INTEGER, r REAL, s TEXT, notes TEXT, b BLOB, z,"
+    " cust INTEGER REFERENCES customers(id));"
+    "INSERT INTO t VALUES (1, 10, 1.5, 'short', 'line one' || char(10) || 'line two', x'0102',"
+    " NULL, 42), (2, 20, 2.5, 'two', 'x', NULL, 'zz', 99);"
+    "CREATE TABLE log(col TEXT);"
+    "CREATE TRIGGER log_n AFTER UPDATE OF n ON t BEGIN INSERT INTO log VALUES ('n'); END;"
+    "CREATE TRIGGER log_r AFTER UPDATE OF r ON t BEGIN INSERT INTO log VALUES ('r'); END;"
+    "CREATE TRIGGER log_s AFTER UPDATE OF s ON t BEGIN INSERT INTO log VALUES ('s'); END;"
+    "CREATE TRIGGER log_notes AFTER UPDATE OF notes ON t BEGIN INSERT INTO log VALUES ('notes');"
+    " END;"
+    "CREATE TRIGGER log_b AFTER UPDATE OF b ON t BEGIN INSERT INTO log VALUES ('b'); END;"
+    "CREATE TRIGGER log_z AFTER UPDATE OF z ON t BEGIN INSERT INTO log VALUES ('z'); END;"
+    "CREATE TRIGGER log_cust AFTER UPDATE OF cust ON t BEGIN INSERT INTO log VALUES ('cust'); "
+    "END;"
+    "CREATE VIEW v AS SELECT id, s FROM t;";
+
+} // namespace
+
+TEST(RecordView, ShowsARowAsAFormAndWritesOnlyTheChangedFields) {
+    RecordPage p(kSchema);
+    p.Open("t");
+    ASSERT_EQ(p.Grid().RowCount(), 2);
+    RecordViewWindow& w = p.Record(0);
+    ASSERT_EQ(w.Fields().size(), 8u);
+    EXPECT_EQ(w.PlaceLabel()->Text(), "Row 1 of 2");
+    struct Shown {
+        size_t field;
+        const char* column;
+        const char* kind;
+        const char* text;
+    };
+    const Shown shown[] = {
+        {1, "n", "TextField", "10"},
+        {2, "r", "TextField", "1.5"},
+        {4, "notes", "TextArea", "line one\nline two"},
+        {5, "b", "Label", "BLOB (2 bytes)"},
+        {6, "z", "TextField", ""},
+        {7, "cust", "TextField", "42"},
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.column);
+        EXPECT_EQ(w.Fields()[s.field].column, s.column);
+        EXPECT_STREQ(w.ValueControl(s.field)->ClassName(), s.kind);
+        EXPECT_EQ(TextOf(w.ValueControl(s.field)), s.text);
+    }
+    // The key shows its row's first text column, and follows it.
+    ASSERT_TRUE(w.ReferenceLabel(7));
+    EXPECT_EQ(w.ReferenceLabel(7)->Text(), "Ann");
+    EXPECT_FALSE(w.ReferenceLabel(1));
+
+    // Two fields changed (a number stays a number); Next writes them.
+    std::static_pointer_cast<TextField>(w.ValueControl(1))->TypeText("11");
+    std::static_pointer_cast<TextArea>(w.ValueControl(4))->SetText("one line");
+    w.NextButton()->Push();
+    EXPECT_EQ(w.Row(), 1);
+    EXPECT_EQ(p.Grid().ListIndex(), 1);
+    EXPECT_EQ(w.PlaceLabel()->Text(), "Row 2 of 2");
+    EXPECT_FALSE(w.NextButton()->Enabled());
+    EXPECT_EQ(w.ReferenceLabel(7)->Text(), "(no such row)");
+    EXPECT_EQ(p.FromFile("SELECT typeof(n) || ':' || n || ':' || notes FROM t WHERE id = 1"),
+              "integer:11:one line");
+    EXPECT_EQ(p.FromFile("SELECT group_concat(col, ',') FROM (SELECT col FROM log ORDER BY col)"),
+              "n,notes");
+    // The grid shows what was written.
+    EXPECT_EQ(p.Grid().Cell(0, 1), "11");
+
+    // Back on the first row, nothing typed: Save and closing write nothing.
+    w.PreviousButton()->Push();
+    EXPECT_EQ(TextOf(w.ValueControl(1)), "11");
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT count(*) FROM log"), "2");
+    // A value the file refuses (a NOT NULL-like CHECK) is said, and what
+    // was typed stays in the form; typed input the page finishes (its tab
+    // closing) is written.
+    p.db->SQLExecute("CREATE TRIGGER no_x BEFORE UPDATE OF z ON t WHEN new.z = 'x' "
+                     "BEGIN SELECT RAISE(ABORT, 'no x'); END");
+    ASSERT_FALSE(p.db->Error()) << p.db->ErrorMessage();
+    p.controller->Commit();
+    std::static_pointer_cast<TextField>(w.ValueControl(6))->TypeText("x");
+    w.SaveButton()->Push();
+    ASSERT_FALSE(MessageBox::ShownMessages().empty());
+    EXPECT_NE(MessageBox::ShownMessages().back().message.find("no x"), std::string::npos);
+    EXPECT_EQ(TextOf(w.ValueControl(6)), "x");
+    std::static_pointer_cast<TextField>(w.ValueControl(6))->TypeText("y");
+    EXPECT_TRUE(p.page->FinishTypedInput());
+    EXPECT_EQ(p.FromFile("SELECT z FROM t WHERE id = 1"), "y");
+    w.CloseWindow();
+    EXPECT_EQ(p.FromFile("SELECT group_concat(col, ',') FROM log"), "n,notes,z");
+}
+
+TEST(RecordView, NeverOverwritesWhatAnotherProgramChangedAndShowsAViewReadOnly) {
+    RecordPage p(kSchema);
+    p.Open("t");
+    RecordViewWindow& w = p.Record(0);
+    // Another program changes the text after the form showed it.
+    {
+        auto other = std::make_shared<SQLiteDatabase>();
+        other->DatabaseFile = p.db->DatabaseFile;
+        ASSERT_TRUE(other->Connect());
+        other->SQLExecute("UPDATE t SET s = 'theirs' WHERE id = 1");
+        other->Commit();
+        other->Close();
+    }
+    std::static_pointer_cast<TextField>(w.ValueControl(3))->TypeText("mine");
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT s FROM t WHERE id = 1"), "theirs");
+    ASSERT_FALSE(MessageBox::ShownMessages().empty());
+    EXPECT_NE(MessageBox::ShownMessages().back().message.find(TableRows::RowChangedMessage),
+              std::string::npos);
+    // The form shows what the file holds.
+    EXPECT_EQ(TextOf(w.ValueControl(3)), "theirs");
+
+    p.Open("v");
+    EXPECT_FALSE(p.page->DataPanel().RecordView()) << "a new object closes the record view";
+    RecordViewWindow& view = p.Record(1);
+    EXPECT_EQ(TextOf(view.ValueControl(1)), "two");
+    EXPECT_TRUE(std::static_pointer_cast<TextField>(view.ValueControl(1))->ReadOnly());
+    EXPECT_FALSE(view.SaveButton()->Enabled());
+    EXPECT_EQ(view.PlaceLabel()->Text(), "Row 2 of 2 (read-only)");
+}
