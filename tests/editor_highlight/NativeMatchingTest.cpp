@@ -247,4 +247,7 @@ TEST(NativeMatching, PatternsMatchAsTheEngineAnchored) {
         AsciiPattern native;
         EXPECT_FALSE(native.Compile(refused, false, false)) << refused;
     }
+    AsciiPattern deep;
+    EXPECT_FALSE(deep.Compile(std::string(40, '(') + "a" + std::string(40, ')'), false, false));
+    EXPECT_TRUE(deep.Compile(std::string(20, '(') + "a" + std::string(20, ')'), false, false));
 }

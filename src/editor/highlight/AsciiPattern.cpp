@@ -194,6 +194,15 @@ private:
 
     bool Group(Node& atom, bool caseless, bool& quantifiable) {
         ++mI; // "("
+        // The parse and the match of lookarounds recurse per level: deep
+        // nesting is left to the engine, on the small stacks of the
+        // highlighter's thread too.
+        if (++mDepth > kMaxDepth)
+            return false;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{mDepth};
         bool inner = caseless;
         if (Peek() == '?') {
             const std::string_view rest = mP.substr(mI);
@@ -472,8 +481,10 @@ private:
     std::string_view mP;
     size_t mI = 0;
     bool mCaseless;
+    static constexpr int kMaxDepth = 32;
     int mGroups = 0;
     int mLooks = 0;
+    int mDepth = 0;
 };
 
 bool Nullable(const Node& n) {
@@ -555,8 +566,19 @@ struct AsciiPattern::Program {
         kBegin,
         kLook,
         kAtomic,
-        kMatch
+        kMatch,
+        kDispatch
     };
+    // Where an alternation goes on by the next character (128: none left):
+    // the one branch that can match, the branches in turn (kChain), or
+    // nowhere (kNone).
+    static constexpr int kChain = -2;
+    static constexpr int kNone = -1;
+    struct Dispatch {
+        std::vector<int> branches;
+        int table[129];
+    };
+    std::vector<Dispatch> dispatches;
     struct Inst {
         Op op = kMatch;
         bool negative = false;
@@ -604,17 +626,29 @@ struct AsciiPattern::Program {
             break;
         case Node::kAlt: {
             std::vector<int> jumps;
+            // Most alternations (a prefix tree of words) have one branch per
+            // first character: the branch is taken straight away.
+            Dispatch dispatch;
+            if (n.kids.size() > 2) {
+                Emit({kDispatch, false, true, -1, -1, int(dispatches.size())});
+                dispatches.emplace_back();
+            }
+            const size_t slot = dispatches.size() - 1;
             for (size_t b = 0; b < n.kids.size(); ++b) {
                 if (b + 1 < n.kids.size()) {
                     const int split = Emit({kSplit});
                     code[size_t(split)].x = split + 1;
+                    dispatch.branches.push_back(split + 1);
                     Gen(n.kids[b]);
                     jumps.push_back(Emit({kJmp}));
                     code[size_t(split)].y = int(code.size());
                 } else {
+                    dispatch.branches.push_back(int(code.size()));
                     Gen(n.kids[b]);
                 }
             }
+            if (n.kids.size() > 2)
+                dispatches[slot].branches = std::move(dispatch.branches);
             for (int j : jumps)
                 code[size_t(j)].x = int(code.size());
             break;
@@ -709,6 +743,9 @@ struct AsciiPattern::Program {
             case kLook:
                 pc = in.y;
                 break;
+            case kDispatch:
+                ++pc;
+                break;
             case kMatch:
                 // An atomic group's end: the match may go on after the
                 // group, or, for a split inside the group, the group's own
@@ -726,6 +763,29 @@ struct AsciiPattern::Program {
     }
 
     void Guards() {
+        for (Dispatch& d : dispatches) {
+            std::vector<CharSet> firsts;
+            bool anyEnd = false;
+            for (int branch : d.branches) {
+                CharSet first;
+                bool end = false;
+                std::vector<uint8_t> seen(code.size(), 0);
+                First(branch, first, end, seen);
+                firsts.push_back(first);
+                anyEnd = anyEnd || end;
+            }
+            for (int c = 0; c < 129; ++c) {
+                int target = kNone;
+                if (anyEnd) {
+                    target = kChain;
+                } else if (c < 128) {
+                    for (size_t b = 0; b < firsts.size(); ++b)
+                        if (firsts[b][size_t(c)])
+                            target = target == kNone ? d.branches[b] : kChain;
+                }
+                d.table[c] = target;
+            }
+        }
         for (size_t pc = 0; pc < code.size(); ++pc) {
             Inst& in = code[pc];
             if (in.op != kSplit)
@@ -838,7 +898,7 @@ int64_t AsciiPattern::Run(const Program& p, size_t entry, const char32_t* s, int
     int64_t i = at;
     int64_t* slots = groups ? groups->data() : nullptr;
     auto allowed = [&](int first, bool canEnd) {
-        return canEnd || (i < n && p.sets[size_t(first)].test(size_t(s[i])));
+        return canEnd || (i < n && p.sets[size_t(first)][size_t(s[i])]);
     };
     for (;;) {
         if (--budget < 0) {
@@ -849,7 +909,7 @@ int64_t AsciiPattern::Run(const Program& p, size_t entry, const char32_t* s, int
         bool ok = true;
         switch (in.op) {
         case Program::kSet:
-            ok = i < n && p.sets[size_t(in.arg)].test(size_t(s[i]));
+            ok = i < n && p.sets[size_t(in.arg)][size_t(s[i])];
             ++i;
             ++pc;
             break;
@@ -867,6 +927,12 @@ int64_t AsciiPattern::Run(const Program& p, size_t entry, const char32_t* s, int
         case Program::kJmp:
             pc = in.x;
             break;
+        case Program::kDispatch: {
+            const int target = p.dispatches[size_t(in.arg)].table[i < n ? size_t(s[i]) : 128];
+            ok = target != Program::kNone;
+            pc = target == Program::kChain ? pc + 1 : target;
+            break;
+        }
         case Program::kSave:
             if (slots) {
                 stack.push_back({0, in.x, slots[in.x]});
@@ -975,6 +1041,9 @@ int64_t AsciiPattern::MatchAt(const char32_t* s, int64_t n, int64_t at,
     } else {
         r = Run(*mProgram, 0, s, n, at, -1, nullptr, budget);
     }
+    // A very long line's backtracking room is not kept for the next line.
+    if (Stack().capacity() > (size_t(1) << 16))
+        std::vector<Frame>().swap(Stack());
     if (r != kGaveUp)
         return r;
     if (groups)

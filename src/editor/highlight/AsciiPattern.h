@@ -58,8 +58,8 @@ public:
     bool AtStart() const { return mAtStart; }
     // Whether a match can start at `at` (a quick look before MatchAt).
     bool MayStartAt(const char32_t* subject, int64_t at) const {
-        return mFirst.test(size_t(subject[at])) &&
-               (at > 0 ? mBefore.test(size_t(subject[at - 1])) : mAtStart);
+        return mFirst[size_t(subject[at])] &&
+               (at > 0 ? mBefore[size_t(subject[at - 1])] : mAtStart);
     }
     int GroupCount() const { return mGroups; }
 
