@@ -170,6 +170,9 @@ TEST(NativeMatching, SmallDefinitionsColourAsTheEngine) {
 
 TEST(NativeMatching, PatternsMatchAsTheEngineAnchored) {
     const char* patterns[] = {
+        // Whole words from a list, looked up rather than walked.
+        "\\b(?:ab(?:c)?|x_1|AB|b)\\b",
+        "\\b(a|b\\.c)\\b",
         "a|ab|abc",
         "(?:ab|a)c",
         "a*?b",
@@ -199,9 +202,17 @@ TEST(NativeMatching, PatternsMatchAsTheEngineAnchored) {
         "a{,2}",
         "a{2,1}",
     };
-    const std::u32string subjects[] = {
-        U"abcabd",      U"aab aac bbc", U"foo food afoo", U"]a]x-",    U"AbC aBc sel SEL",
-        U"  a\tb\r\nc", U"12.5 3. .7",  U"Ab\tc ab",      U"a{,2} aa", U"ba ca c"};
+    const std::u32string subjects[] = {U"abcabd",
+                                       U"aab aac bbc",
+                                       U"foo food afoo",
+                                       U"]a]x-",
+                                       U"AbC aBc sel SEL",
+                                       U"  a\tb\r\nc",
+                                       U"12.5 3. .7",
+                                       U"Ab\tc ab",
+                                       U"a{,2} aa",
+                                       U"ba ca c",
+                                       U"abc ab_ x_1 AB Ab b.c b"};
     for (const char* pattern : patterns) {
         for (const bool caseless : {false, true}) {
             AsciiPattern native;

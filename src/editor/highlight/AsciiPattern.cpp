@@ -1,6 +1,7 @@
 #include "editor/highlight/AsciiPattern.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +24,13 @@ const CharSet kWord = Range('0', '9') | Range('A', 'Z') | Range('a', 'z') | One(
 const CharSet kSpace = One(' ') | Range(9, 13);
 const CharSet kVertical = Range(10, 13);
 const CharSet kHorizontal = One(' ') | One('\t');
+
+size_t WordHash(const char* w, size_t n) {
+    size_t h = n;
+    for (size_t i = 0; i < n; ++i)
+        h = (h * 33) ^ static_cast<unsigned char>(w[i]);
+    return h * 0x9E3779B97F4A7C15ull >> 20;
+}
 
 bool IsWord(char32_t c) {
     return c < 128 && kWord.test(size_t(c));
@@ -546,6 +554,60 @@ int FixedLength(const Node& n) {
     }
 }
 
+// The words a part of a pattern matches, where it is made of literal
+// characters, groups, alternatives and "?" only (at most `cap` of them); a
+// letter of a caseless part in lower case. False for any other part.
+bool WordsOf(const Node& n, bool caseless, size_t cap, std::vector<std::string>& out) {
+    switch (n.kind) {
+    case Node::kSet: {
+        if (n.set.count() == 0 || n.set.count() > 2)
+            return false;
+        int c = 0;
+        while (!n.set[size_t(c)])
+            ++c;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool pair = letter && n.set.count() == 2 && n.set[size_t(c | 0x20)];
+        if (n.set.count() == 2 ? !pair : (caseless && letter))
+            return false;
+        out.assign(1, std::string(1, char(pair ? (c | 0x20) : c)));
+        return true;
+    }
+    case Node::kCapture:
+        return WordsOf(n.kids[0], caseless, cap, out);
+    case Node::kAlt: {
+        out.clear();
+        std::vector<std::string> part;
+        for (const Node& k : n.kids) {
+            if (!WordsOf(k, caseless, cap, part) || out.size() + part.size() > cap)
+                return false;
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return true;
+    }
+    case Node::kSeq: {
+        out.assign(1, std::string());
+        std::vector<std::string> part, next;
+        for (const Node& k : n.kids) {
+            if (!WordsOf(k, caseless, cap, part) || out.size() * part.size() > cap)
+                return false;
+            next.clear();
+            for (const std::string& a : out)
+                for (const std::string& b : part)
+                    next.push_back(a + b);
+            out.swap(next);
+        }
+        return true;
+    }
+    case Node::kRepeat:
+        if (n.min != 0 || n.max != 1 || !WordsOf(n.kids[0], caseless, cap, out))
+            return false;
+        out.emplace_back();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HoldsAlternation(const Node& n) {
     if (n.kind == Node::kAlt && n.kids.size() > 1)
         return true;
@@ -865,6 +927,43 @@ bool AsciiPattern::Compile(std::string_view pattern, bool caseless, bool capture
             mAtStart = lead->negative;
         }
     }
+    // Whole words from a list between word boundaries (a keyword list):
+    // the word at the place is looked up instead of walking the program.
+    mWords.clear();
+    mLongestWord = 0;
+    if (root.kind == Node::kAlt && root.kids.size() == 1 && root.kids[0].kids.size() >= 3) {
+        const std::vector<Node>& items = root.kids[0].kids;
+        Node middle;
+        middle.kind = Node::kSeq;
+        middle.kids.assign(items.begin() + 1, items.end() - 1);
+        std::vector<std::string> words;
+        bool plain = items.front().kind == Node::kWordB && items.back().kind == Node::kWordB &&
+                     WordsOf(middle, caseless, 4096, words);
+        for (const std::string& w : words)
+            plain = plain && !w.empty() &&
+                    std::all_of(w.begin(), w.end(), [](char c) { return IsWord(char32_t(c)); });
+        if (plain) {
+            std::sort(words.begin(), words.end());
+            words.erase(std::unique(words.begin(), words.end()), words.end());
+            size_t slots = 16;
+            while (slots < words.size() * 4)
+                slots *= 2;
+            mWordSlots.assign(slots, 0);
+            for (std::string& w : words) {
+                if (w.size() > 64) {
+                    mWords.clear();
+                    break;
+                }
+                mLongestWord = std::max(mLongestWord, w.size());
+                size_t at = WordHash(w.data(), w.size()) & (slots - 1);
+                while (mWordSlots[at] != 0)
+                    at = (at + 1) & (slots - 1);
+                mWords.push_back(std::move(w));
+                mWordSlots[at] = uint32_t(mWords.size());
+            }
+            mWordsCaseless = caseless;
+        }
+    }
     mGroups = parser.Groups();
     mCaptures = captures;
     mProgram = std::move(program);
@@ -1003,6 +1102,30 @@ int64_t AsciiPattern::Run(const Program& p, size_t entry, const char32_t* s, int
     }
 }
 
+int64_t AsciiPattern::WordAt(const char32_t* s, int64_t n, int64_t at) const {
+    if (at >= n || !IsWord(s[at]) || (at > 0 && IsWord(s[at - 1])))
+        return -1;
+    int64_t end = at;
+    while (end < n && IsWord(s[end]))
+        ++end;
+    if (size_t(end - at) > mLongestWord)
+        return -1;
+    char word[64];
+    for (int64_t i = at; i < end; ++i) {
+        const char c = char(s[i]);
+        word[i - at] = mWordsCaseless && c >= 'A' && c <= 'Z' ? char(c | 0x20) : c;
+    }
+    const size_t length = size_t(end - at);
+    const size_t mask = mWordSlots.size() - 1;
+    for (size_t slot = WordHash(word, length) & mask; mWordSlots[slot] != 0;
+         slot = (slot + 1) & mask) {
+        const std::string& w = mWords[mWordSlots[slot] - 1];
+        if (w.size() == length && std::memcmp(w.data(), word, length) == 0)
+            return end;
+    }
+    return -1;
+}
+
 int64_t AsciiPattern::ByEngine(const char32_t* s, int64_t n, int64_t at,
                                std::vector<Span>* groups) const {
     if (!mEngine.Find(std::u32string_view(s, size_t(n)), at))
@@ -1024,6 +1147,11 @@ int64_t AsciiPattern::MatchAt(const char32_t* s, int64_t n, int64_t at,
                               std::vector<Span>* groups) const {
     if (!mProgram)
         return -1;
+    if (!mWords.empty() && !(groups && mCaptures)) {
+        if (groups)
+            groups->assign(size_t(mGroups), Span{});
+        return WordAt(s, n, at);
+    }
     if (groups)
         groups->assign(size_t(mGroups), Span{});
     // The engine's own limits end a search as no match long before a line's

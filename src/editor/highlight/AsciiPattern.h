@@ -68,6 +68,7 @@ private:
     int64_t Run(const Program& program, size_t entry, const char32_t* s, int64_t n, int64_t at,
                 int64_t end, std::vector<int64_t>* slots, int64_t& budget) const;
     int64_t ByEngine(const char32_t* s, int64_t n, int64_t at, std::vector<Span>* groups) const;
+    int64_t WordAt(const char32_t* s, int64_t n, int64_t at) const;
 
     std::unique_ptr<Program> mProgram;
     CharSet mFirst;
@@ -75,6 +76,12 @@ private:
     bool mAtStart = true;
     int mGroups = 0;
     bool mCaptures = false;
+    // A list of whole words (see Compile), in lower case when caseless, in
+    // an open-addressed table: 0 for a free slot, else 1 + the word's index.
+    std::vector<std::string> mWords;
+    std::vector<uint32_t> mWordSlots;
+    size_t mLongestWord = 0;
+    bool mWordsCaseless = false;
     // The same pattern for the engine, anchored where it is asked to match.
     mutable RegEx mEngine;
 };
