@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,7 +52,7 @@ void Pattern(const std::string& bytes) {
     const std::string pattern = bytes.substr(2, end == std::string::npos ? 0 : end - 2);
     std::u32string subject;
     if (end != std::string::npos)
-        for (size_t i = end + 1; i < bytes.size(); ++i)
+        for (size_t i = end + 1; i < bytes.size() && subject.size() < 1000; ++i)
             subject += char32_t(static_cast<unsigned char>(bytes[i]) & 0x7F);
     for (const bool caseless : {false, true}) {
         AsciiPattern native;
@@ -63,6 +64,9 @@ void Pattern(const std::string& bytes) {
             std::abort();
         std::vector<AsciiPattern::Span> groups;
         const int64_t n = int64_t(subject.size());
+        std::vector<int64_t> ends;
+        for (int64_t p = 0; p < n; ++p)
+            ends.push_back(native.MatchAt(subject.data(), n, p));
         for (int64_t at = 0; at <= n; ++at) {
             const int64_t got = native.MatchAt(subject.data(), n, at, &groups);
             const bool found = engine.Find(subject, at);
@@ -75,7 +79,7 @@ void Pattern(const std::string& bytes) {
             // A search from here ends where the first place that matches does.
             int64_t firstEnd = -1;
             for (int64_t p = at; p < n && firstEnd < 0; ++p)
-                firstEnd = native.MatchAt(subject.data(), n, p);
+                firstEnd = ends[size_t(p)];
             const bool searched = search.Find(subject, at);
             if (firstEnd != (searched ? search.Match().SubExpressionStartB(0) +
                                             search.Match().SubExpressionLength(0)
