@@ -1,5 +1,5 @@
-// The editor control on a generated SQL script of 10 MB (200,000 lines)
-// and 1 MB (20,000 lines):
+// The editor control on the shared 10 MB SQL script (200,000 lines; see
+// support/ScriptInput.h) and its first 20,000 lines (1 MB):
 // - setting Text until the first paint of the visible lines (with the SQL
 //   definition, so the highlighter is started too), against the text
 //   storage and line table alone doing the same load;
@@ -11,6 +11,7 @@
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
 #include "support/BenchProgram.h"
+#include "support/ScriptInput.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -35,7 +36,7 @@ CodeEditFieldPtr NewEditor() {
 }
 
 void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+    const std::string& text = ScriptInput::Lines(size_t(state.range(0)));
     CodeEditFieldPtr editor = NewEditor();
     auto picture = std::make_shared<Picture>(800, 600);
     for (auto _ : state) {
@@ -50,7 +51,7 @@ void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
 
 // The same load into the bare storage and line table.
 void BM_StorageSetText(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+    const std::string& text = ScriptInput::Lines(size_t(state.range(0)));
     auto storage = std::make_shared<GapBuffer>();
     auto table = std::make_shared<LineManager>(storage, 4);
     for (auto _ : state) {
@@ -65,7 +66,7 @@ void BM_StorageSetText(benchmark::State& state) {
 // kept by the benchmark and freed outside the figure, which leaves the
 // stopping of the highlighter and the detaching alone.
 void BM_CloseWhileHighlighting(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+    const std::string& text = ScriptInput::Lines(size_t(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         CodeEditFieldPtr editor = NewEditor();

@@ -28,9 +28,13 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
-    // The text as UTF-8, handed over without a conversion of ours.
+    // The text as UTF-8, handed over without a conversion of ours, as an
+    // editor opens a file: with no undo step for it.
     void SetText(const std::string& utf8) {
+        mView.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
         mView.SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, utf8.c_str());
+        mView.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        mView.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     }
     // Runs the lexer over the whole text, as a full highlighting does.
     void ColouriseAll() { mView.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0L, -1L); }

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace ScriptInput {
@@ -53,6 +54,25 @@ inline const std::string& Text() {
 }
 inline bool Shared() {
     return Read().shared;
+}
+
+// The script's first `lines` lines (the whole script for as many lines as
+// it has or more), each length cut once and kept.
+inline const std::string& Lines(size_t lines) {
+    static std::map<size_t, std::string> cut;
+    auto [it, added] = cut.try_emplace(lines);
+    if (added) {
+        const std::string& text = Text();
+        size_t end = 0, count = 0;
+        while (count < lines && end != std::string::npos) {
+            const size_t lineEnd = text.find('\n', end);
+            end = lineEnd == std::string::npos ? lineEnd : lineEnd + 1;
+            ++count;
+        }
+        // Without the last line's line end.
+        it->second = end == std::string::npos ? text : text.substr(0, end == 0 ? 0 : end - 1);
+    }
+    return it->second;
 }
 
 } // namespace ScriptInput

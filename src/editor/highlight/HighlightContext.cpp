@@ -1,5 +1,6 @@
 #include "editor/highlight/HighlightContext.h"
 
+#include "editor/highlight/AsciiPattern.h"
 #include "editor/highlight/HighlightStyle.h"
 #include "editor/text/LineRuns.h"
 #include "platform/Hex.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -126,6 +128,18 @@ bool gWhitespaceShortcut = true;
 
 void SetWhitespaceShortcutForTesting(bool on) {
     gWhitespaceShortcut = on;
+}
+
+namespace {
+bool gNativeMatching = true;
+} // namespace
+
+void SetNativeMatchingForTesting(bool on) {
+    gNativeMatching = on;
+}
+
+bool NativeMatching() {
+    return gNativeMatching;
 }
 
 bool WhitespaceComesFirst(const std::vector<HighlightContextPtr>& contexts,
@@ -392,6 +406,8 @@ HighlightContext::HighlightContext(bool caseSensitive, bool addWhitespaceContext
         addSubContext(ws);
     }
 }
+
+HighlightContext::~HighlightContext() = default;
 
 void HighlightContext::addKeyword(const std::string& keyword) {
     if (!keyword.empty())
@@ -698,6 +714,127 @@ bool HighlightContext::Highlight(std::u32string_view text, int64_t position, int
         done = std::max(done, mScanner.SearchStartPosition());
     }
     if (int64_t(own.size()) > done)
+        MakeRun(sink, base + done, own.substr(size_t(done)), false);
+    return open;
+}
+
+bool HighlightContext::BuildNative() {
+    mNativeReady = false;
+    mNativeScanner.reset();
+    mNativeEnd[0].reset();
+    mNativeEnd[1].reset();
+    // A context of a kind of its own may tokenise as it likes.
+    if (typeid(*this) != typeid(HighlightContext))
+        return false;
+    if (IsBlock()) {
+        for (int caseless = 0; caseless < 2; ++caseless) {
+            auto end = std::make_unique<AsciiPattern>();
+            if (!end->Compile(mEndRegex->SearchPattern(), caseless == 1, false))
+                return false;
+            mNativeEnd[caseless] = std::move(end);
+        }
+    }
+    if (!mSearchPattern.empty()) {
+        // The alternatives as the scanner's pattern holds them.
+        std::vector<std::string> patterns;
+        std::vector<bool> captures;
+        std::string joined;
+        for (const auto& c : subContexts) {
+            patterns.push_back(c->ContextSearchPattern());
+            captures.push_back(c->isPlaceholder);
+            if (!joined.empty())
+                joined += '|';
+            joined += '(' + patterns.back() + ')';
+        }
+        if (joined != mSearchPattern)
+            return false;
+        auto scanner = std::make_unique<AsciiAlternation>();
+        if (!scanner->Build(patterns, captures, !mScanner.CaseSensitive()))
+            return false;
+        mNativeScanner = std::move(scanner);
+        for (const auto& c : subContexts)
+            if (c.get() != this && !c->isPlaceholder && !c->BuildNative())
+                return false;
+    }
+    mNativeReady = true;
+    return true;
+}
+
+namespace {
+
+// The placeholder of a native match: its label is the highest group that
+// took part, or the whole match.
+void EmitNativePlaceholder(HighlightSink& sink, int64_t base, int64_t start, int64_t end,
+                           const std::vector<AsciiPattern::Span>& groups,
+                           const HighlightContext& placeholder) {
+    int64_t labelStart = start, labelEnd = end;
+    for (size_t g = groups.size(); g-- > 0;)
+        if (groups[g].Start >= 0) {
+            labelStart = groups[g].Start;
+            labelEnd = groups[g].End;
+            break;
+        }
+    HighlightStyle::EmitPlaceholderAt(sink, base, start, end - start, labelStart,
+                                      labelEnd - labelStart, placeholder);
+}
+
+} // namespace
+
+bool HighlightContext::HighlightNative(std::u32string_view text, int64_t position,
+                                       int64_t matchLength, int64_t runBase, bool callerCaseless,
+                                       int64_t& resume, HighlightSink& sink) {
+    if (IsOneRun()) {
+        MakeRun(sink, runBase + position, text.substr(size_t(position), size_t(matchLength)), true);
+        return false;
+    }
+    bool open = false;
+    std::u32string_view own = text.substr(size_t(position), size_t(matchLength));
+    if (IsBlock()) {
+        // The first match of the end after the start (none is empty), as
+        // the engine's search for it finds it.
+        const AsciiPattern& end = *mNativeEnd[callerCaseless ? 1 : 0];
+        const char32_t* s = text.data();
+        const int64_t n = int64_t(text.size());
+        int64_t stop = -1;
+        for (int64_t p = position + matchLength; p < n && stop < 0; ++p) {
+            if (end.MayStartAt(s, p))
+                stop = end.MatchAt(s, n, p);
+        }
+        if (stop < 0) {
+            own = text.substr(size_t(position));
+            resume = n;
+            open = true;
+        } else {
+            own = text.substr(size_t(position), size_t(stop - position));
+            resume = stop;
+        }
+    }
+    const int64_t base = runBase + position;
+    if (mSearchPattern.empty()) {
+        MakeRun(sink, base, own, true);
+        return open;
+    }
+    // The context's own text is the subject, as the engine's scanner sees it.
+    thread_local std::vector<AsciiPattern::Span> groups;
+    const bool caseless = !mScanner.CaseSensitive();
+    const char32_t* s = own.data();
+    const int64_t n = int64_t(own.size());
+    int64_t done = 0, from = 0;
+    int k = 0;
+    int64_t c = 0, e = 0;
+    while (mNativeScanner->Find(s, n, from, k, c, e, &groups)) {
+        if (c > done)
+            MakeRun(sink, base + done, own.substr(size_t(done), size_t(c - done)), false);
+        HighlightContext& sub = *subContexts[size_t(k)];
+        int64_t next = e;
+        if (!sub.isPlaceholder)
+            sub.HighlightNative(own, c, e - c, base, caseless, next, sink);
+        else
+            EmitNativePlaceholder(sink, base, c, e, groups, sub);
+        done = std::max(done, next);
+        from = next;
+    }
+    if (n > done)
         MakeRun(sink, base + done, own.substr(size_t(done)), false);
     return open;
 }

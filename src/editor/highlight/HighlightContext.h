@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+class AsciiAlternation;
+class AsciiPattern;
 class HighlightContext;
 using HighlightContextPtr = std::shared_ptr<HighlightContext>;
 
@@ -77,6 +79,10 @@ inline bool NextMatchOrBlank(RegEx& searcher, bool whitespaceFirst, std::u32stri
 // Test seam: off, WhitespaceComesFirst answers false for expressions
 // compiled from then on, so every match is searched for.
 void SetWhitespaceShortcutForTesting(bool on);
+// Test seam: off, every line is matched by the engine, also where the
+// definition has native forms of its expressions (AsciiPattern).
+void SetNativeMatchingForTesting(bool on);
+bool NativeMatching();
 // Capture groups in a pattern: every "(" that is neither escaped nor inside
 // a character class and is not followed by "?".
 int64_t CountCaptureGroups(std::string_view pattern);
@@ -136,7 +142,7 @@ private:
 class HighlightContext : public std::enable_shared_from_this<HighlightContext> {
 public:
     HighlightContext(bool caseSensitive, bool addWhitespaceContext);
-    virtual ~HighlightContext() = default;
+    virtual ~HighlightContext();
     HighlightContext(const HighlightContext&) = delete;
     HighlightContext& operator=(const HighlightContext&) = delete;
 
@@ -176,6 +182,18 @@ public:
         }
         return Highlight(text, position, matchLength, runBase, searcher, sink);
     }
+
+    // The native path (AsciiPattern) of Highlight, for text of ASCII
+    // characters: the same runs. The caller's search goes on at `resume`
+    // (set to the match's end by the caller, moved past a block's end
+    // here); callerCaseless is the case rule of the caller's search, which
+    // a block's end is looked for with. Only once BuildNative answered true.
+    bool HighlightNative(std::u32string_view text, int64_t position, int64_t matchLength,
+                         int64_t runBase, bool callerCaseless, int64_t& resume,
+                         HighlightSink& sink);
+    // Makes the native forms of the context's expressions and of its
+    // descendants'; false when one is not taken (the engine then matches).
+    bool BuildNative();
 
     // Reading and writing definition files.
     virtual void LoadFromXmlNode(const XmlNode& node, int depth = 0);
@@ -242,6 +260,7 @@ private:
     int64_t SubContextForMatch(const RegExMatchView& match) const;
     void MakeRun(HighlightSink& sink, int64_t offset, const std::u32string_view& text,
                  bool leaf) const;
+    friend class HighlightDefinition;
 
     std::vector<std::string> keywords;
     Color mBackgroundcolor;
@@ -277,6 +296,11 @@ private:
     std::string _contextPattern;
     std::string _name;
     std::string _subContextPattern;
+    // The native forms (BuildNative): the sub-contexts' alternation, and the
+    // end expression under a case-sensitive [0] and a caseless [1] search.
+    std::unique_ptr<AsciiAlternation> mNativeScanner;
+    std::unique_ptr<AsciiPattern> mNativeEnd[2];
+    bool mNativeReady = false;
 };
 
 // Shared by the tokenizer of contexts and of the definition: the number of

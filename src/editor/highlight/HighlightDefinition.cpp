@@ -1,5 +1,6 @@
 #include "editor/highlight/HighlightDefinition.h"
 
+#include "editor/highlight/AsciiPattern.h"
 #include "editor/highlight/HighlightStyle.h"
 #include "editor/text/DocumentSymbol.h"
 #include "platform/Text.h"
@@ -37,6 +38,8 @@ HighlightDefinition::HighlightDefinition() {
     addContext(ws);
 }
 
+HighlightDefinition::~HighlightDefinition() = default;
+
 void HighlightDefinition::addContext(const HighlightContextPtr& context) {
     if (!context)
         return;
@@ -48,6 +51,8 @@ void HighlightDefinition::addContext(const HighlightContextPtr& context) {
 }
 
 void HighlightDefinition::refreshSearchString() {
+    mNative.reset();
+    mNativeContexts.clear();
     mWrapping.Clear();
     mWhitespaceFirst = false;
     subExpressionCount = 0;
@@ -110,6 +115,7 @@ void HighlightDefinition::SetContextEnabled(const std::string& name, bool value)
             c->SetEnabled(value);
             refreshSearchString();
             BuildWrappingGroups();
+            BuildNative();
         }
         return;
     }
@@ -145,6 +151,37 @@ void HighlightDefinition::CompileAll() {
             m.expression->Expression.Compile();
     for (const auto& [expression, indent] : lineContinuationDef)
         expression->Expression.Compile();
+    BuildNative();
+}
+
+void HighlightDefinition::BuildNative() {
+    mNative.reset();
+    mNativeContexts.clear();
+    std::vector<std::string> patterns;
+    std::vector<bool> captures;
+    std::vector<HighlightContext*> contexts;
+    std::string joined;
+    for (size_t i = 0; i < subContexts.size(); ++i) {
+        HighlightContext& c = *subContexts[i];
+        if (subExpressionIndex[i] <= 0)
+            continue;
+        if (!c.isPlaceholder && !c.BuildNative())
+            return;
+        patterns.push_back(c.ContextSearchPattern());
+        captures.push_back(c.isPlaceholder);
+        contexts.push_back(&c);
+        if (!joined.empty())
+            joined += '|';
+        joined += '(' + patterns.back() + ')';
+    }
+    // Only for the alternation the engine holds.
+    if (joined != mContextRegex.SearchPattern())
+        return;
+    auto native = std::make_unique<AsciiAlternation>();
+    if (!native->Build(patterns, captures, !mContextRegex.CaseSensitive()))
+        return;
+    mNative = std::move(native);
+    mNativeContexts = std::move(contexts);
 }
 
 // ---- The line tokenizer ----
@@ -172,6 +209,8 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
             HighlightStyle::EmitText(sink, offset, piece, plain);
     };
     const std::u32string_view text(lineText);
+    if (mNative && HighlightPatterns::NativeMatching() && IsAsciiText(text))
+        return HighlightNative(text, sink, startContext);
     RegEx& searcher = mContextRegex;
     // Only a block can be open at a line's start; anything else is ignored,
     // so the search always starts on this line's text.
@@ -222,6 +261,61 @@ HighlightContextPtr HighlightDefinition::Highlight(const std::u32string& lineTex
         found = next();
     }
     if (int64_t(text.size()) > done)
+        plainText(done, text.substr(size_t(done)));
+    return result;
+}
+
+HighlightContextPtr HighlightDefinition::HighlightNative(std::u32string_view text,
+                                                         HighlightSink& sink,
+                                                         const HighlightContextPtr& startContext) {
+    // The steps of Highlight above, with the native matches.
+    const RunStyle plain{_defaultColor, Color(), false, false, false, mPlainKey};
+    LineRuns* const packed = sink.PackedRuns();
+    const uint32_t* plainIndex = packed ? mPlainKinds.For(plain) : nullptr;
+    auto plainText = [&](int64_t offset, std::u32string_view piece) {
+        if (packed)
+            HighlightStyle::SplitText(offset, piece, [&](int64_t at, int64_t length, int kind) {
+                packed->AddStyled(at, length, plainIndex[kind]);
+            });
+        else
+            HighlightStyle::EmitText(sink, offset, piece, plain);
+    };
+    const bool caseless = !mContextRegex.CaseSensitive();
+    HighlightContextPtr result;
+    int64_t done = 0, from = 0;
+    if (startContext && startContext->IsBlock()) {
+        if (startContext->HighlightNative(text, 0, 0, 0, caseless, from, sink))
+            result = startContext;
+        done = from;
+    }
+    thread_local std::vector<AsciiPattern::Span> groups;
+    const char32_t* s = text.data();
+    const int64_t n = int64_t(text.size());
+    int k = 0;
+    int64_t start = 0, end = 0;
+    while (from < n && mNative->Find(s, n, from, k, start, end, &groups)) {
+        HighlightContext& context = *mNativeContexts[size_t(k)];
+        if (start > done)
+            plainText(done, text.substr(size_t(done), size_t(start - done)));
+        int64_t next = end;
+        if (!context.isPlaceholder) {
+            if (context.HighlightNative(text, start, end - start, 0, caseless, next, sink))
+                result = context.shared_from_this();
+        } else {
+            int64_t labelStart = start, labelEnd = end;
+            for (size_t g = groups.size(); g-- > 0;)
+                if (groups[g].Start >= 0) {
+                    labelStart = groups[g].Start;
+                    labelEnd = groups[g].End;
+                    break;
+                }
+            HighlightStyle::EmitPlaceholderAt(sink, 0, start, end - start, labelStart,
+                                              labelEnd - labelStart, context);
+        }
+        done = std::max(done, next);
+        from = next;
+    }
+    if (n > done)
         plainText(done, text.substr(size_t(done)));
     return result;
 }

@@ -59,7 +59,7 @@ struct BlockEndMarker {
 class HighlightDefinition : public IHighlightDefinition {
 public:
     HighlightDefinition();
-    ~HighlightDefinition() override = default;
+    ~HighlightDefinition() override;
     HighlightDefinition(const HighlightDefinition&) = delete;
     HighlightDefinition& operator=(const HighlightDefinition&) = delete;
 
@@ -129,6 +129,8 @@ public:
     const std::vector<int64_t>& SubExpressionIndex() const { return subExpressionIndex; }
     int64_t SubExpressionCount() const { return subExpressionCount; }
     const RegEx& ContextRegex() const { return mContextRegex; }
+    // Whether lines of ASCII text are matched natively (AsciiPattern).
+    bool MatchesNatively() const { return mNative != nullptr; }
     const RegEx& SymbolRegex() const { return mSymbolRegex; }
     const std::vector<SymbolsDefinitionPtr>& Symbols() const { return mSymbols; }
     const std::vector<int64_t>& SymbolIndex() const { return symbolIndex; }
@@ -159,6 +161,11 @@ private:
     // The line model's form of found symbols (none: no dictionary).
     static DictionaryPtr MakeSymbols(std::vector<FoundSymbol>&& found);
     void CompileAll();
+    // Makes the native forms of the top-level alternation and of every
+    // context (AsciiPattern); without them every line goes to the engine.
+    void BuildNative();
+    HighlightContextPtr HighlightNative(std::u32string_view text, HighlightSink& sink,
+                                        const HighlightContextPtr& startContext);
 
     StartMarkers blockStartDef;
     EndMarkers blockEndDef;
@@ -172,6 +179,11 @@ private:
     WrappingGroups mWrapping;
     // WhitespaceComesFirst for the top-level contexts (set with mWrapping).
     bool mWhitespaceFirst = false;
+    // The native form of the top-level alternation, its alternatives'
+    // contexts (the enabled ones, in order); none while the engine matches
+    // every line.
+    std::unique_ptr<AsciiAlternation> mNative;
+    std::vector<HighlightContext*> mNativeContexts;
     int64_t symbolCount = 0;
     std::vector<int64_t> symbolIndex;
     std::string symbolPattern;

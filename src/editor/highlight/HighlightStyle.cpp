@@ -77,12 +77,19 @@ void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text,
 
 void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& match,
                      const HighlightContext& placeholder) {
-    const int64_t length = match.SubExpressionLength(0);
+    const int label = match.SubExpressionCount() - 1;
+    EmitPlaceholderAt(sink, base, match.SubExpressionStartB(0), match.SubExpressionLength(0),
+                      match.SubExpressionStartB(label), match.SubExpressionLength(label),
+                      placeholder);
+}
+
+void EmitPlaceholderAt(HighlightSink& sink, int64_t base, int64_t start, int64_t length,
+                       int64_t labelStart, int64_t labelLength,
+                       const HighlightContext& placeholder) {
     if (length <= 0)
         return;
-    const int label = match.SubExpressionCount() - 1;
     HighlightRun run;
-    run.Offset = base + match.SubExpressionStartB(0);
+    run.Offset = base + start;
     run.Length = length;
     run.Type = HighlightRunKind::kTypePlaceholder;
     run.TextColor = placeholder.HighlightColor();
@@ -90,8 +97,8 @@ void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& ma
     run.Bold = placeholder.Bold();
     run.Italic = placeholder.Italic();
     run.Underline = placeholder.Underline();
-    run.LabelOffset = base + match.SubExpressionStartB(label);
-    run.LabelLength = match.SubExpressionLength(label);
+    run.LabelOffset = base + labelStart;
+    run.LabelLength = labelLength;
     sink.AddPlaceholder(run);
 }
 

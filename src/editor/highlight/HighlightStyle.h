@@ -91,4 +91,8 @@ void EmitLeaf(HighlightSink& sink, int64_t offset, std::u32string_view text, con
 // text, placed at base + position.
 void EmitPlaceholder(HighlightSink& sink, int64_t base, const RegExMatchView& match,
                      const HighlightContext& placeholder);
+// The same from the match's and the label's places.
+void EmitPlaceholderAt(HighlightSink& sink, int64_t base, int64_t start, int64_t length,
+                       int64_t labelStart, int64_t labelLength,
+                       const HighlightContext& placeholder);
 } // namespace HighlightStyle
