@@ -1,8 +1,10 @@
-// The editor control on a generated SQL script of 10 MB (200,000 lines)
-// and 1 MB (20,000 lines):
+// The editor control on the 10 MB script (support/ScriptInput.h: the
+// shared script-10mb.sql.gz, 200,000 lines) and a generated one of 1 MB
+// (20,000 lines):
 // - setting Text until the first paint of the visible lines (with the SQL
 //   definition, so the highlighter is started too), against the text
-//   storage and line table alone doing the same load;
+//   storage and line table alone doing the same load, and against the
+//   limit: copying the script's bytes into memory already there;
 // - closing an editor while its highlighter is in the middle of a run.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
@@ -11,6 +13,7 @@
 #include "platform/NamedResources.h"
 #include "platform/Thread.h"
 #include "support/BenchProgram.h"
+#include "support/ScriptInput.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -18,10 +21,18 @@
 #include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
+
+// The shared 10 MB script for kLines10MB, else the generated script.
+const std::string& Script(int64_t lines) {
+    return lines == int64_t(SqlScriptGenerator::kLines10MB)
+               ? ScriptInput::Text()
+               : SqlScriptGenerator::Cached(size_t(lines));
+}
 
 CodeEditFieldPtr NewEditor() {
     auto editor = std::make_shared<CodeEditField>();
@@ -35,7 +46,7 @@ CodeEditFieldPtr NewEditor() {
 }
 
 void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+    const std::string& text = Script(state.range(0));
     CodeEditFieldPtr editor = NewEditor();
     auto picture = std::make_shared<Picture>(800, 600);
     for (auto _ : state) {
@@ -50,7 +61,7 @@ void BM_EditorSetTextUntilFirstPaint(benchmark::State& state) {
 
 // The same load into the bare storage and line table.
 void BM_StorageSetText(benchmark::State& state) {
-    const std::string& text = SqlScriptGenerator::Cached(size_t(state.range(0)));
+    const std::string& text = Script(state.range(0));
     auto storage = std::make_shared<GapBuffer>();
     auto table = std::make_shared<LineManager>(storage, 4);
     for (auto _ : state) {
@@ -59,6 +70,18 @@ void BM_StorageSetText(benchmark::State& state) {
         benchmark::DoNotOptimize(table->Count());
     }
     state.counters["lines"] = double(table->Count());
+}
+
+// The limit of a load: the script's bytes copied into room already there.
+void BM_CopyScript(benchmark::State& state) {
+    const std::string& text = Script(state.range(0));
+    std::string copy(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.data(), text.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MB"] = double(text.size()) / 1e6;
 }
 
 // Close while a run is under way. With range(1) set, the line table is
@@ -96,6 +119,7 @@ ORVANE_BENCHMARK(BM_StorageSetText)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_CopyScript)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
 ORVANE_BENCHMARK(BM_CloseWhileHighlighting)
     ->Args({int64_t(SqlScriptGenerator::kLines1MB), 0})
     ->Args({int64_t(SqlScriptGenerator::kLines10MB), 0})

@@ -1,7 +1,7 @@
 // Layout and painting of the editor control: the cost of a paint, of a
 // keystroke until its repaint, of scrolling and of long lines should follow
 // what is visible, not the size of the text. Each figure comes in pairs:
-// the 10 MB script of 200,000 lines (highlighted) at line 100,000 against a
+// the shared 10 MB script of 200,000 lines (highlighted) at line 100,000 against a
 // 100-line text at line 10, and a 100,000-character line against a
 // 100-character one. The first keystroke after a load has a figure of its
 // own. The editor is 1000 x 800 with line numbers.
@@ -12,6 +12,7 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/Window.h"
 #include "support/BenchProgram.h"
+#include "support/ScriptInput.h"
 #include "support/SqlScriptGenerator.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/SimulatedInput.h"
@@ -59,10 +60,15 @@ struct Editor {
     static void Highlight() { Cooperative::RunThreadsUntilIdle(100000000); }
 };
 
+// The shared 10 MB script (support/ScriptInput.h).
+const std::string& BigScript() {
+    return ScriptInput::Text();
+}
+
 // The 100 lines of the big script around line 100,000, so that line 10 of
 // the small text is line 100,000 of the big one: the same content on screen.
 std::string SmallScript() {
-    const std::string& big = SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB);
+    const std::string& big = BigScript();
     size_t start = 0;
     for (int64_t i = 0; i < kBigLine - kSmallLine; ++i)
         start = big.find('\n', start) + 1;
@@ -74,7 +80,7 @@ std::string SmallScript() {
 
 const std::string& TextFor(int64_t big) {
     static const std::string small = SmallScript();
-    return big ? SqlScriptGenerator::Cached(SqlScriptGenerator::kLines10MB) : small;
+    return big ? BigScript() : small;
 }
 
 void BM_FullPaint(benchmark::State& state) {
