@@ -373,7 +373,9 @@ size_t FindBar::ReplaceAll() {
     int64_t moved = 0;
     document.CurrentEventID = 0;
     {
+        // One notice of the changed lines for all the edits, at the end.
         EditTransaction edit(document);
+        LineNoticeBatch notices(*editor->lines());
         for (const FindService::Edit& e : edits) {
             // The document's own count of what changed: it puts its line
             // ends in what it is given.

@@ -272,6 +272,8 @@ void LineManager::InsertMadeLine(int64_t index, const TextLinePtr& line) {
     mColours.Insert(size_t(index), 1);
     if (mChangedLines)
         mChangedLines->LinesInserted(index, 1);
+    if (mNoticeBatches > 0)
+        mBatched->LinesInserted(index, 1);
     line->mOwner = this;
     line->mIndex = index;
     if (index < mStepLine)
@@ -302,6 +304,8 @@ void LineManager::InsertPlainLines(int64_t index, int64_t offset, const int64_t*
     mColours.Insert(size_t(index), n);
     if (mChangedLines)
         mChangedLines->LinesInserted(index, count);
+    if (mNoticeBatches > 0)
+        mBatched->LinesInserted(index, count);
     if (index < mStepLine)
         mStepLine += count;
     Renumber(index + count);
@@ -335,6 +339,8 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     mColours.Erase(size_t(first), size_t(endBefore));
     if (mChangedLines)
         mChangedLines->LinesErased(first, endBefore);
+    if (mNoticeBatches > 0)
+        mBatched->LinesErased(first, endBefore);
     Renumber(first);
 }
 
@@ -589,7 +595,31 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
 void LineManager::NotifyLineChangedRange(int64_t firstLine, int64_t count) {
     if (count < 1)
         return;
+    if (mNoticeBatches > 0) {
+        mBatched->AddRange(firstLine, count);
+        return;
+    }
     Send(kMsgLinesChanged, Variant(firstLine), Variant(count));
+}
+
+void LineManager::BeginNoticeBatch() {
+    if (mNoticeBatches++ > 0)
+        return;
+    if (mBatched)
+        mBatched->Clear();
+    else
+        mBatched = std::make_shared<ModifiedLineRangeManager>();
+}
+
+void LineManager::EndNoticeBatch() {
+    if (mNoticeBatches == 0 || --mNoticeBatches > 0)
+        return;
+    if (const int64_t runs = mBatched->RangeCount(); runs > 0)
+        Send(kMsgLineRangesChanged, Variant(runs));
+}
+
+std::vector<DataRange> LineManager::BatchedLines() const {
+    return mBatched ? mBatched->Ranges() : std::vector<DataRange>();
 }
 
 void LineManager::NotifyLineCountChanged() {
