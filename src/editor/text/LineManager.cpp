@@ -135,7 +135,8 @@ void MadeLines::Insert(size_t index, size_t count) {
 
 void MadeLines::Erase(size_t first, size_t endBefore) {
     for (size_t i = first; i < endBefore; ++i)
-        Set(i, nullptr);
+        if (mSlots[i])
+            Set(i, nullptr);
     mSlots.erase(mSlots.begin() + std::ptrdiff_t(first),
                  mSlots.begin() + std::ptrdiff_t(endBefore));
     // With no object left the pool starts afresh.
@@ -581,8 +582,10 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
     const int64_t from = std::max<int64_t>(firstLine, 0);
     const int64_t to = std::min<int64_t>(lastLine, Count() - 1);
     for (int64_t i = from; i <= to; ++i) {
+        if (!mMade.Get(size_t(i)))
+            continue;
         const TextLinePtr& line = mMade.At(size_t(i));
-        if (!line || !line->LineSymbols || line->LineSymbols->Count() == 0)
+        if (!line->LineSymbols || line->LineSymbols->Count() == 0)
             continue;
         if (!found)
             found = Dictionary::Create();
