@@ -229,5 +229,7 @@ protected:
     size_t mActive = 0;
     LineSplit mSplit;
     bool mSplitValid = false;
+    // The code points of the text an edit puts in.
+    std::u32string mDecoded;
 };
 using GapBufferPtr = std::shared_ptr<GapBuffer>;
