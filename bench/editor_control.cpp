@@ -2,7 +2,8 @@
 // support/ScriptInput.h) and its first 20,000 lines (1 MB):
 // - setting Text until the first paint of the visible lines (with the SQL
 //   definition, so the highlighter is started too), against the text
-//   storage and line table alone doing the same load;
+//   storage and line table alone doing the same load, and against the
+//   limit: copying the script's bytes into memory already there;
 // - closing an editor while its highlighter is in the middle of a run.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
@@ -19,6 +20,7 @@
 #include "support/SqlDefinition.h"
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -62,6 +64,18 @@ void BM_StorageSetText(benchmark::State& state) {
     state.counters["lines"] = double(table->Count());
 }
 
+// The limit of a load: the script's bytes copied into room already there.
+void BM_CopyScript(benchmark::State& state) {
+    const std::string& text = ScriptInput::Lines(size_t(state.range(0)));
+    std::string copy(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.data(), text.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MB"] = double(text.size()) / 1e6;
+}
+
 // Close while a run is under way. With range(1) set, the line table is
 // kept by the benchmark and freed outside the figure, which leaves the
 // stopping of the highlighter and the detaching alone.
@@ -97,6 +111,7 @@ ORVANE_BENCHMARK(BM_StorageSetText)
     ->Arg(SqlScriptGenerator::kLines1MB)
     ->Arg(SqlScriptGenerator::kLines10MB)
     ->Unit(benchmark::kMillisecond);
+ORVANE_BENCHMARK(BM_CopyScript)->Arg(SqlScriptGenerator::kLines10MB)->Unit(benchmark::kMillisecond);
 ORVANE_BENCHMARK(BM_CloseWhileHighlighting)
     ->Args({int64_t(SqlScriptGenerator::kLines1MB), 0})
     ->Args({int64_t(SqlScriptGenerator::kLines10MB), 0})

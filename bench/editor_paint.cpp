@@ -1,9 +1,10 @@
 // Layout and painting of the editor control: the cost of a paint, of a
 // keystroke until its repaint, of scrolling and of long lines should follow
 // what is visible, not the size of the text. Each figure comes in pairs:
-// the shared 10 MB script of 200,000 lines (highlighted; support/ScriptInput.h) at line 100,000
-// against a 100-line text at line 10, and a 100,000-character line against a 100-character one. The
-// first keystroke after a load has a figure of its own. The editor is 1000 x 800 with line numbers.
+// the shared 10 MB script of 200,000 lines (highlighted) at line 100,000 against a
+// 100-line text at line 10, and a 100,000-character line against a
+// 100-character one. The first keystroke after a load has a figure of its
+// own. The editor is 1000 x 800 with line numbers.
 #include "editor/control/CodeEditField.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "platform/NamedResources.h"

@@ -11,7 +11,9 @@
 //     a word (the count and the highlight of those in view), Replace All
 //     of the 10,024 matches of "checksum" as one undo step (undone between
 //     iterations, untimed), with the undo step counted, and the Undo that
-//     takes it back.
+//     takes it back;
+//   - the limit the find is held to: glibc's memmem counting every match
+//     of the same words over the script's bytes.
 #include "editor/control/FindBar.h"
 #include "editor/text/SqlCompletion.h"
 #include "platform/gui/Window.h"
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,26 @@ void BM_FindBarFindsEveryMatch(benchmark::State& state) {
     state.counters["matches"] = double(f.bar->Matches().size());
 }
 ORVANE_BENCHMARK(BM_FindBarFindsEveryMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every match of the same words, alternating, by memmem over the bytes.
+void BM_MemmemEveryMatch(benchmark::State& state) {
+    const std::string& sql = Script();
+    const std::string words[] = {"customer_name", "checksum"};
+    size_t turn = 0, count = 0;
+    for (auto _ : state) {
+        const std::string& word = words[turn++ % 2];
+        count = 0;
+        const char* at = sql.data();
+        const char* const end = sql.data() + sql.size();
+        while (const void* hit = memmem(at, size_t(end - at), word.data(), word.size())) {
+            ++count;
+            at = static_cast<const char*>(hit) + word.size();
+        }
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["matches"] = double(count);
+}
+ORVANE_BENCHMARK(BM_MemmemEveryMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FindBarReplaceAll(benchmark::State& state) {
     FindingEditor f;

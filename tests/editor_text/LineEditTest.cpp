@@ -212,3 +212,68 @@ TEST(LineTableLifetimeTest, LinesOutliveTheirTable) {
     EXPECT_EQ(last->Offset(), 7);
     EXPECT_EQ(last->Owner(), nullptr);
 }
+
+// A notice batch sends one notice at its end, and its runs name the lines
+// that the notices one by one would have named, moved as the edits after
+// them inserted and erased lines.
+TEST(LineNoticeBatch, GathersTheChangedLinesOfManyEditsIntoOneNotice) {
+    const std::string text = "a1\na2\na3\na4\na5\na6\na7\na8\na9\na10\n";
+    const std::vector<std::tuple<int64_t, int64_t, std::string>> edits = {
+        {0, 1, "b"}, {6, 2, "x\ny\nz"}, {3, 1, "c"}, {20, 5, ""}, {9, 1, "d"}, {2, 1, "\n"},
+    };
+    struct Run {
+        GapBufferPtr storage = std::make_shared<GapBuffer>();
+        LineManagerPtr table = std::make_shared<LineManager>(storage, 4);
+        ModifiedLineRangeManagerPtr changed = std::make_shared<ModifiedLineRangeManager>();
+        std::shared_ptr<MessageRecorder> recorder = std::make_shared<MessageRecorder>();
+        // Records the notices heard since the last call, as the editor does.
+        int Record() {
+            int batches = 0;
+            for (const RecordedMessage& m : recorder->messages) {
+                if (m.kind == LineManager::kMsgLinesChanged)
+                    changed->AddRange(m.arg, m.arg2);
+                if (m.kind == LineManager::kMsgLineRangesChanged) {
+                    ++batches;
+                    EXPECT_EQ(m.arg, int64_t(table->BatchedLines().size()));
+                    for (const DataRange& d : table->BatchedLines())
+                        changed->AddRange(d.Offset(), d.Length());
+                }
+            }
+            recorder->messages.clear();
+            return batches;
+        }
+        std::vector<std::pair<int64_t, int64_t>> Changed() const {
+            std::vector<std::pair<int64_t, int64_t>> out;
+            for (const DataRange& d : changed->Ranges())
+                out.emplace_back(d.Offset(), d.Length());
+            return out;
+        }
+    } one, batched;
+    for (Run* r : {&one, &batched}) {
+        r->storage->setText(text);
+        r->table->setText(r->storage->Length());
+        r->table->SetChangedLines(r->changed);
+        MessageBus::RegisterReceiver(r->recorder, Variant(r->table));
+        r->recorder->messages.clear();
+    }
+    for (const auto& [offset, length, with] : edits) {
+        one.storage->replace(offset, length, with);
+        one.table->replace(offset, length, with, true);
+        EXPECT_EQ(one.Record(), 0);
+    }
+    {
+        LineNoticeBatch batch(*batched.table);
+        LineNoticeBatch nested(*batched.table);
+        for (const auto& [offset, length, with] : edits) {
+            batched.storage->replace(offset, length, with);
+            batched.table->replace(offset, length, with, true);
+        }
+        for (const RecordedMessage& m : batched.recorder->messages)
+            EXPECT_NE(m.kind, LineManager::kMsgLinesChanged) << "held back by the batch";
+    }
+    EXPECT_EQ(batched.Record(), 1);
+    EXPECT_FALSE(one.Changed().empty());
+    EXPECT_EQ(batched.Changed(), one.Changed());
+    for (Run* r : {&one, &batched})
+        MessageBus::UnregisterReceiverFromAll(r->recorder.get());
+}

@@ -61,6 +61,37 @@ TEST(LineSplitTest, PiecesSplitAsTheWholeText) {
     }
 }
 
+// Texts given one byte a character split as their code points do, with
+// line ends on and across the edges of the 64-byte chunks the byte split
+// scans, whole and cut in two at every place.
+TEST(LineSplitTest, BytesSplitAsCodePoints) {
+    uint32_t seed = 7;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 12; ++round) {
+        std::string bytes(size_t(150 + next() % 150), 'a');
+        for (char& c : bytes) {
+            const uint32_t r = next() % (round % 3 == 0 ? 4 : 24);
+            c = r == 0 ? '\r' : r == 1 ? '\n' : char('a' + r);
+        }
+        if (round == 1)
+            bytes[63] = '\r', bytes[64] = '\n'; // a CR LF across a chunk's edge
+        const std::u32string chars(bytes.begin(), bytes.end());
+        LineSplit expected;
+        expected.Add(chars.data(), chars.size());
+        expected.Finish();
+        const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+            LineSplit split;
+            split.Add(units, cut);
+            split.Add(units + cut, bytes.size() - cut);
+            split.Finish();
+            ASSERT_EQ(split.lengths, expected.lengths) << round << " " << cut;
+            ASSERT_EQ(split.delimiters, expected.delimiters) << round << " " << cut;
+            ASSERT_EQ(split.first, expected.first) << round << " " << cut;
+        }
+    }
+}
+
 TEST_F(TextFixture, AnEditBetweenTheTwoSetTextsIsSeen) {
     // The table's first split comes from the storage's setText unless the
     // storage was edited in between.

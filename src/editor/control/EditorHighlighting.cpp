@@ -80,6 +80,14 @@ void EditorHighlighting::Rehighlight() {
     mEditor.Highlight();
 }
 
+void EditorHighlighting::LinesChanged(int64_t first, int64_t count) {
+    if (first == mEditor.CaretLine() && Busy())
+        mHighlighter->HighlightLine(first);
+    if (!mDefinition && mLoading)
+        return;
+    mEditor.modifiedLines()->AddRange(first, count);
+}
+
 void EditorHighlighting::Receive(const MessagePtr& m) {
     if (!m)
         return;
@@ -95,16 +103,14 @@ void EditorHighlighting::Receive(const MessagePtr& m) {
                 mEditor.LineCountChanged.Raise(table->Count());
             mEditor.InvalidateAllLines();
             break;
-        case LineManager::kMsgLinesChanged: {
-            const int64_t first = m->Info(Message::kInfoArg).Int64Value();
-            const int64_t count = m->Info(Message::kInfoArg2).Int64Value();
-            if (first == mEditor.CaretLine() && Busy())
-                mHighlighter->HighlightLine(first);
-            if (!mDefinition && mLoading)
-                break;
-            mEditor.modifiedLines()->AddRange(first, count);
+        case LineManager::kMsgLinesChanged:
+            LinesChanged(m->Info(Message::kInfoArg).Int64Value(),
+                         m->Info(Message::kInfoArg2).Int64Value());
             break;
-        }
+        case LineManager::kMsgLineRangesChanged:
+            for (const DataRange& run : table->BatchedLines())
+                LinesChanged(run.Offset(), run.Length());
+            break;
         case LineManager::kMsgMaxLineLengthChanged:
             LongestLineChanged(m->Info(Message::kInfoArg).Int64Value());
             break;

@@ -53,6 +53,9 @@ public:
     void LongestLineChanged(int64_t lineIndex);
 
 private:
+    // Lines first .. first + count - 1 changed: their colours are stale.
+    void LinesChanged(int64_t first, int64_t count);
+
     CodeEditField& mEditor;
     HighlightDefinitionPtr mDefinition;
     LineHighlighterPtr mHighlighter;

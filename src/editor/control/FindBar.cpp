@@ -248,7 +248,8 @@ void FindBar::RefreshMatches() {
         mMatches.clear();
         mCount->SetText(options.text.empty() ? "" : "Invalid: " + error);
     } else {
-        mMatches = FindService::FindAll(EditorText(*editor), options);
+        mMatches = options.regex ? FindService::FindAll(EditorText(*editor), options)
+                                 : FindService::FindAll(*editor->Document(), options);
         const size_t n = mMatches.size();
         mCount->SetText(n == 0 ? "No matches"
                                : std::to_string(n) + (n == 1 ? " match" : " matches"));
@@ -299,9 +300,10 @@ bool FindBar::FindNext(bool backwards) {
     const FindOptions options = Options();
     if (!FindService::IsValid(options))
         return false;
-    const std::u32string_view text = EditorText(*editor);
     const int64_t from = backwards ? editor->SelStart() : editor->SelStart() + editor->SelLength();
-    const FindService::Match m = FindService::Next(text, options, from, backwards);
+    const FindService::Match m =
+        options.regex ? FindService::Next(EditorText(*editor), options, from, backwards)
+                      : FindService::Next(*editor->Document(), options, from, backwards);
     if (m.length <= 0) {
         editor->SystemBeep();
         return false;
@@ -324,9 +326,12 @@ bool FindBar::Replace() {
     const bool onMatch = selected.length > 0 &&
                          std::find(mMatches.begin(), mMatches.end(), selected) != mMatches.end();
     if (onMatch) {
-        const std::u32string_view text = EditorText(*editor);
+        // A plain search's replacement is its text; a regular expression's
+        // puts in the match's groups.
         const std::string with =
-            FindService::Replacement(text, options, selected, mReplace->Text());
+            options.regex
+                ? FindService::Replacement(EditorText(*editor), options, selected, mReplace->Text())
+                : mReplace->Text();
         editor->Document()->CurrentEventID = 0;
         {
             EditTransaction edit(*editor->Document());
@@ -344,8 +349,10 @@ size_t FindBar::ReplaceAll() {
     CodeEditFieldPtr editor = mEditor.lock();
     if (!editor || editor->ReadOnly())
         return 0;
+    const FindOptions find = Options();
     const std::vector<FindService::Edit> edits =
-        FindService::Replacements(EditorText(*editor), Options(), mReplace->Text());
+        find.regex ? FindService::Replacements(EditorText(*editor), find, mReplace->Text())
+                   : FindService::Replacements(*editor->Document(), find, mReplace->Text());
     if (edits.empty()) {
         editor->SystemBeep();
         return 0;
@@ -366,7 +373,9 @@ size_t FindBar::ReplaceAll() {
     int64_t moved = 0;
     document.CurrentEventID = 0;
     {
+        // One notice of the changed lines for all the edits, at the end.
         EditTransaction edit(document);
+        LineNoticeBatch notices(*editor->lines());
         for (const FindService::Edit& e : edits) {
             // The document's own count of what changed: it puts its line
             // ends in what it is given.

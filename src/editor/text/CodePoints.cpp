@@ -146,6 +146,11 @@ void Narrow(const char32_t* chars, size_t count, unsigned char* out) {
 }
 
 void EncodeNarrow(const unsigned char* narrow, size_t count, std::string& out) {
+    // ASCII is its own UTF-8: appended as it is, with no room beyond it.
+    if (MaxByte(std::string_view(reinterpret_cast<const char*>(narrow), count)) < 0x80) {
+        out.append(reinterpret_cast<const char*>(narrow), count);
+        return;
+    }
     size_t start = out.size();
     out.resize(start + count * 2);
     char* p = out.data() + start;

@@ -2,6 +2,7 @@
 
 #include "editor/text/CodePoints.h"
 #include "editor/text/GapBuffer.h"
+#include "editor/text/LiteralSearch.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +56,10 @@ std::string Expand(const RegExMatchView& m, const std::string& replacement) {
     return out;
 }
 
+GapBufferPtr StorageOf(const TextDocument& document) {
+    return const_cast<TextDocument&>(document).Storage();
+}
+
 RegEx Compiled(const FindOptions& options) {
     RegExOptions o;
     o.CaseSensitive = options.matchCase;
@@ -96,8 +101,19 @@ std::vector<FindService::Match> FindService::FindAll(std::u32string_view text,
 
 std::vector<FindService::Match> FindService::FindAll(const TextDocument& document,
                                                      const FindOptions& options, size_t limit) {
-    std::u32string scratch;
-    return FindAll(View(document, scratch), options, limit);
+    if (options.regex) {
+        std::u32string scratch;
+        return FindAll(View(document, scratch), options, limit);
+    }
+    std::vector<Match> out;
+    if (!IsValid(options) || limit == 0)
+        return out;
+    LiteralSearch search(CodePoints::Decode(options.text), options.matchCase, options.wholeWord);
+    search.Find(*StorageOf(document), 0, [&](int64_t at) {
+        out.push_back({at, search.Length()});
+        return out.size() < limit;
+    });
+    return out;
 }
 
 FindService::Match FindService::Next(std::u32string_view text, const FindOptions& options,
@@ -129,6 +145,40 @@ FindService::Match FindService::Next(std::u32string_view text, const FindOptions
     return best.length > 0 ? best : last;
 }
 
+FindService::Match FindService::Next(const TextDocument& document, const FindOptions& options,
+                                     int64_t from, bool backwards) {
+    if (options.regex) {
+        std::u32string scratch;
+        return Next(View(document, scratch), options, from, backwards);
+    }
+    const Match none{0, -1};
+    if (!IsValid(options))
+        return none;
+    const GapBuffer& storage = *StorageOf(document);
+    LiteralSearch search(CodePoints::Decode(options.text), options.matchCase, options.wholeWord);
+    const int64_t length = search.Length();
+    Match best = none, last = none;
+    if (!backwards) {
+        for (int64_t start : {std::max<int64_t>(0, from), int64_t(0)}) {
+            search.Find(storage, start, [&](int64_t at) {
+                best = {at, length};
+                return false;
+            });
+            if (best.length > 0 || start == 0)
+                break;
+        }
+        return best;
+    }
+    // Backwards: the last match ending at or before from, else the last one.
+    search.Find(storage, 0, [&](int64_t at) {
+        if (at + length <= from)
+            best = {at, length};
+        last = {at, length};
+        return true;
+    });
+    return best.length > 0 ? best : last;
+}
+
 std::string FindService::Replacement(std::u32string_view text, const FindOptions& options,
                                      const Match& match, const std::string& replacement) {
     if (!options.regex)
@@ -153,6 +203,19 @@ std::vector<FindService::Edit> FindService::Replacements(std::u32string_view tex
             out.push_back({{m.SubExpressionStartB(0), length},
                            options.regex ? Expand(m, replacement) : replacement});
     }
+    return out;
+}
+
+std::vector<FindService::Edit> FindService::Replacements(const TextDocument& document,
+                                                         const FindOptions& options,
+                                                         const std::string& replacement) {
+    if (options.regex) {
+        std::u32string scratch;
+        return Replacements(View(document, scratch), options, replacement);
+    }
+    std::vector<Edit> out;
+    for (const Match& m : FindAll(document, options))
+        out.push_back({m, replacement});
     return out;
 }
 

@@ -7,6 +7,10 @@
 // or after a match, and a regular expression is PCRE2's own syntax, its
 // replacement text naming groups as $1 or ${1} ($$ for a dollar).
 //
+// Over a document, a plain search runs where the storage holds the text
+// (LiteralSearch: no copy of the text, the same matches as the engine's);
+// a regular expression searches the text as one run of code points.
+//
 // A search that matches the empty string finds nothing: it would match
 // between every two characters.
 #include "editor/text/TextDocument.h"
@@ -48,6 +52,8 @@ public:
     // the end); length -1 when there is none.
     static Match Next(std::u32string_view text, const FindOptions& options, int64_t from,
                       bool backwards);
+    static Match Next(const TextDocument& document, const FindOptions& options, int64_t from,
+                      bool backwards);
 
     // What the match at offset is replaced by: the replacement itself, or
     // for a regular expression with its groups put in.
@@ -59,6 +65,8 @@ public:
         std::string text;
     };
     static std::vector<Edit> Replacements(std::u32string_view text, const FindOptions& options,
+                                          const std::string& replacement);
+    static std::vector<Edit> Replacements(const TextDocument& document, const FindOptions& options,
                                           const std::string& replacement);
     // The text from the first match's start to the last match's end with
     // every match replaced, for Replace All's one edit; empty range (length

@@ -183,7 +183,18 @@ size_t GapBuffer::SplitBlock(size_t k, int64_t keep) {
 }
 
 void GapBuffer::replace(int64_t offset, int64_t length, std::string_view text) {
-    std::u32string chars = CodePoints::Decode(text);
+    // Decoded into room kept from one edit to the next (an edit's text is
+    // short, mostly; a long one's room is not kept).
+    std::u32string& chars = mDecoded;
+    chars.resize(text.size());
+    chars.resize(CodePoints::Decode(text, chars.data()));
+    struct Release {
+        std::u32string& room;
+        ~Release() {
+            if (room.capacity() > 4096)
+                std::u32string().swap(room);
+        }
+    } release{chars};
     checkBounds(offset);
     mSplitValid = false;
     size_t k = BlockAt(offset);

@@ -105,6 +105,42 @@ public:
     char32_t CharAt(int64_t index) const;
     const char32_t* Chars(int64_t offset, int64_t length, std::u32string& scratch,
                           int64_t& count) const;
+    // One stretch of the text as it is stored: count characters from text
+    // offset `offset` on, in place, one byte each (narrow, wide null) or
+    // four (wide, narrow null).
+    struct StoredRun {
+        int64_t offset = 0;
+        int64_t count = 0;
+        const unsigned char* narrow = nullptr;
+        const char32_t* wide = nullptr;
+    };
+    // Calls visit(run) for each stored stretch of the text from offset
+    // `from` on (the first one starting there), in order and without
+    // copying, while visit answers true. Valid until the text changes.
+    template <typename Visit> void ForEachStored(int64_t from, Visit visit) const {
+        if (from < 0 || from >= Length())
+            return;
+        size_t k = BlockAt(from);
+        int64_t local = from - BlockStart(k);
+        for (; k < mBlocks.size(); ++k, local = 0) {
+            const Block& b = mBlocks[k];
+            const int64_t start = BlockStart(k);
+            const int64_t length = b.Length();
+            while (local < length) {
+                const bool before = local < b.gapStart;
+                const int64_t stop = before ? b.gapStart : length;
+                const int64_t at = local + (before ? 0 : b.gapEnd - b.gapStart);
+                StoredRun run{start + local, stop - local, nullptr, nullptr};
+                if (b.width == 1)
+                    run.narrow = b.units + at;
+                else
+                    run.wide = b.Wide() + at;
+                if (!visit(run))
+                    return;
+                local = stop;
+            }
+        }
+    }
     // The line split of the whole text made by the last setText: swapped
     // into split (which gives its room in exchange) when no edit came
     // since, and then gone; false, with split untouched, when there is none.
@@ -193,5 +229,7 @@ protected:
     size_t mActive = 0;
     LineSplit mSplit;
     bool mSplitValid = false;
+    // The code points of the text an edit puts in.
+    std::u32string mDecoded;
 };
 using GapBufferPtr = std::shared_ptr<GapBuffer>;

@@ -135,7 +135,8 @@ void MadeLines::Insert(size_t index, size_t count) {
 
 void MadeLines::Erase(size_t first, size_t endBefore) {
     for (size_t i = first; i < endBefore; ++i)
-        Set(i, nullptr);
+        if (mSlots[i])
+            Set(i, nullptr);
     mSlots.erase(mSlots.begin() + std::ptrdiff_t(first),
                  mSlots.begin() + std::ptrdiff_t(endBefore));
     // With no object left the pool starts afresh.
@@ -272,6 +273,8 @@ void LineManager::InsertMadeLine(int64_t index, const TextLinePtr& line) {
     mColours.Insert(size_t(index), 1);
     if (mChangedLines)
         mChangedLines->LinesInserted(index, 1);
+    if (mNoticeBatches > 0)
+        mBatched->LinesInserted(index, 1);
     line->mOwner = this;
     line->mIndex = index;
     if (index < mStepLine)
@@ -302,6 +305,8 @@ void LineManager::InsertPlainLines(int64_t index, int64_t offset, const int64_t*
     mColours.Insert(size_t(index), n);
     if (mChangedLines)
         mChangedLines->LinesInserted(index, count);
+    if (mNoticeBatches > 0)
+        mBatched->LinesInserted(index, count);
     if (index < mStepLine)
         mStepLine += count;
     Renumber(index + count);
@@ -335,6 +340,8 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     mColours.Erase(size_t(first), size_t(endBefore));
     if (mChangedLines)
         mChangedLines->LinesErased(first, endBefore);
+    if (mNoticeBatches > 0)
+        mBatched->LinesErased(first, endBefore);
     Renumber(first);
 }
 
@@ -575,8 +582,10 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
     const int64_t from = std::max<int64_t>(firstLine, 0);
     const int64_t to = std::min<int64_t>(lastLine, Count() - 1);
     for (int64_t i = from; i <= to; ++i) {
+        if (!mMade.Get(size_t(i)))
+            continue;
         const TextLinePtr& line = mMade.At(size_t(i));
-        if (!line || !line->LineSymbols || line->LineSymbols->Count() == 0)
+        if (!line->LineSymbols || line->LineSymbols->Count() == 0)
             continue;
         if (!found)
             found = Dictionary::Create();
@@ -589,7 +598,31 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
 void LineManager::NotifyLineChangedRange(int64_t firstLine, int64_t count) {
     if (count < 1)
         return;
+    if (mNoticeBatches > 0) {
+        mBatched->AddRange(firstLine, count);
+        return;
+    }
     Send(kMsgLinesChanged, Variant(firstLine), Variant(count));
+}
+
+void LineManager::BeginNoticeBatch() {
+    if (mNoticeBatches++ > 0)
+        return;
+    if (mBatched)
+        mBatched->Clear();
+    else
+        mBatched = std::make_shared<ModifiedLineRangeManager>();
+}
+
+void LineManager::EndNoticeBatch() {
+    if (mNoticeBatches == 0 || --mNoticeBatches > 0)
+        return;
+    if (const int64_t runs = mBatched->RangeCount(); runs > 0)
+        Send(kMsgLineRangesChanged, Variant(runs));
+}
+
+std::vector<DataRange> LineManager::BatchedLines() const {
+    return mBatched ? mBatched->Ranges() : std::vector<DataRange>();
 }
 
 void LineManager::NotifyLineCountChanged() {

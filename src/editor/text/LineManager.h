@@ -9,6 +9,8 @@
 //   kind 3 kMsgMaxLineLengthChanged info 2 longest index (or -1)  at once
 //   kind 4 kMsgLineSymbolsRemoved   info 2 dictionary of lines    at once for
 //                                   at most three lines, else queued
+//   kind 5 kMsgLineRangesChanged    info 2 number of runs         at the end
+//                                   of a notice batch (BatchedLines)
 //
 // Invariants after every completed operation (once setText has run):
 // - there is at least one line; line 0 starts at 0; each further line
@@ -108,6 +110,7 @@ public:
     static constexpr int64_t kMsgLinesChanged = 2;
     static constexpr int64_t kMsgMaxLineLengthChanged = 3;
     static constexpr int64_t kMsgLineSymbolsRemoved = 4;
+    static constexpr int64_t kMsgLineRangesChanged = 5;
 
     LineManager(const GapBufferPtr& storage, int64_t tabWidth);
     ~LineManager() override;
@@ -216,6 +219,16 @@ public:
     void SetChangedLines(const ModifiedLineRangeManagerPtr& queue) { mChangedLines = queue; }
     const ModifiedLineRangeManagerPtr& ChangedLines() const { return mChangedLines; }
 
+    // Notice batches, for many edits in a row (Replace All): between
+    // BeginNoticeBatch and the matching EndNoticeBatch the lines-changed
+    // notices are not sent but gathered, moving with the lines inserted and
+    // erased meanwhile as the changed lines do; the end sends one
+    // kMsgLineRangesChanged for all of them (none when nothing changed),
+    // whose runs BatchedLines holds until the next batch begins.
+    void BeginNoticeBatch();
+    void EndNoticeBatch();
+    std::vector<DataRange> BatchedLines() const;
+
     int64_t currentInvisibleLines = -1;
     std::string lineEnding = "\r";
     // The editor's lock over this table (see LinesLock); none until the
@@ -292,9 +305,25 @@ private:
     int64_t mStepLine = 0;
     int64_t mStepDelta = 0;
     ModifiedLineRangeManagerPtr mChangedLines;
+    // The open notice batches and the lines they gathered.
+    int mNoticeBatches = 0;
+    ModifiedLineRangeManagerPtr mBatched;
     std::u32string mScratch;
     LineSplit mSplit;
     // The colours of lines without objects.
     mutable LineColourTable mColours;
 };
 using LineManagerPtr = std::shared_ptr<LineManager>;
+
+// Holds a table's lines-changed notices back for a scope (see
+// LineManager::BeginNoticeBatch).
+class LineNoticeBatch {
+public:
+    explicit LineNoticeBatch(LineManager& table) : mTable(table) { mTable.BeginNoticeBatch(); }
+    ~LineNoticeBatch() { mTable.EndNoticeBatch(); }
+    LineNoticeBatch(const LineNoticeBatch&) = delete;
+    LineNoticeBatch& operator=(const LineNoticeBatch&) = delete;
+
+private:
+    LineManager& mTable;
+};

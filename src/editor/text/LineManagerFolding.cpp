@@ -242,9 +242,13 @@ void LineManager::MarkAllLinesAsChanged() {
 
 std::vector<TextLineAttributesPtr> LineManager::getAttributesOfLinesInRange(int64_t offset,
                                                                             int64_t length) {
+    // The lines of linesInRange, read without gathering them first.
     std::vector<TextLineAttributesPtr> out;
-    for (const TextLinePtr& line : linesInRange(offset, length)) {
-        out.push_back(line->getAttributes());
+    int64_t i = getLineNumberForOffset(offset, length);
+    if (i < 0)
+        return out;
+    for (; i < Count() && LineOffsetAt(i) <= offset + length; ++i) {
+        out.push_back(getLine(i)->getAttributes());
         Cooperative::YieldPoint();
     }
     return out;

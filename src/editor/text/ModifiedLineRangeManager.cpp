@@ -12,18 +12,16 @@ void ModifiedLineRangeManager::AddRange(int64_t start, int64_t count) {
     // The first run that ends at or after start (the runs are sorted and
     // apart, so their ends are sorted too): the runs before it stay as they
     // are, and many edits record their lines in O(log n) each.
-    const auto from =
-        std::partition_point(mRanges.begin(), mRanges.end(),
-                             [start](const DataRangePtr& r) { return r->EndOffset() < start; });
+    const auto from = std::partition_point(mRanges.begin(), mRanges.end(),
+                                           [start](const Run& r) { return r.EndOffset() < start; });
     for (size_t i = size_t(from - mRanges.begin()); i < mRanges.size(); ++i) {
-        DataRange& r = *mRanges[i];
+        Run& r = mRanges[i];
         if (end < r.Offset()) {
-            mRanges.insert(mRanges.begin() + std::ptrdiff_t(i),
-                           std::make_shared<DataRange>(start, count));
+            mRanges.insert(mRanges.begin() + std::ptrdiff_t(i), Run{start, count});
             return;
         }
         if (start <= r.EndOffset()) {
-            while (i + 1 < mRanges.size() && mRanges[i + 1]->EndOffset() <= end)
+            while (i + 1 < mRanges.size() && mRanges[i + 1].EndOffset() <= end)
                 mRanges.erase(mRanges.begin() + std::ptrdiff_t(i + 1));
             if (start < r.Offset()) {
                 r.SetLength(r.Length() + (r.Offset() - start));
@@ -31,29 +29,28 @@ void ModifiedLineRangeManager::AddRange(int64_t start, int64_t count) {
             }
             if (r.EndOffset() < end) {
                 r.SetLength(end - r.Offset());
-                if (i + 1 < mRanges.size() && mRanges[i + 1]->Offset() <= r.EndOffset()) {
-                    r.SetLength(mRanges[i + 1]->EndOffset() - r.Offset());
+                if (i + 1 < mRanges.size() && mRanges[i + 1].Offset() <= r.EndOffset()) {
+                    r.SetLength(mRanges[i + 1].EndOffset() - r.Offset());
                     mRanges.erase(mRanges.begin() + std::ptrdiff_t(i + 1));
                 }
             }
             return;
         }
     }
-    mRanges.push_back(std::make_shared<DataRange>(start, count));
+    mRanges.push_back(Run{start, count});
 }
 
 bool ModifiedLineRangeManager::HoldsLine(int64_t line) const {
     CriticalSectionGuard guard(mLock);
-    const auto it =
-        std::partition_point(mRanges.begin(), mRanges.end(),
-                             [line](const DataRangePtr& r) { return r->EndOffset() <= line; });
-    return it != mRanges.end() && (*it)->Offset() <= line;
+    const auto it = std::partition_point(mRanges.begin(), mRanges.end(),
+                                         [line](const Run& r) { return r.EndOffset() <= line; });
+    return it != mRanges.end() && it->Offset() <= line;
 }
 
 bool ModifiedLineRangeManager::RemoveLine(int64_t line) {
     CriticalSectionGuard guard(mLock);
     for (size_t i = 0; i < mRanges.size(); ++i) {
-        DataRange& r = *mRanges[i];
+        Run& r = mRanges[i];
         if (line < r.Offset())
             return false;
         if (line >= r.EndOffset())
@@ -64,11 +61,11 @@ bool ModifiedLineRangeManager::RemoveLine(int64_t line) {
         } else if (line == r.EndOffset() - 1) {
             r.SetLength(r.Length() - 1);
         } else {
-            mRanges.insert(mRanges.begin() + std::ptrdiff_t(i + 1),
-                           std::make_shared<DataRange>(line + 1, r.EndOffset() - line - 1));
+            const Run after{line + 1, r.EndOffset() - line - 1};
             r.SetLength(line - r.Offset());
+            mRanges.insert(mRanges.begin() + std::ptrdiff_t(i + 1), after);
         }
-        if (mRanges[i]->Length() == 0)
+        if (mRanges[i].Length() == 0)
             mRanges.erase(mRanges.begin() + std::ptrdiff_t(i));
         return true;
     }
@@ -79,7 +76,7 @@ bool ModifiedLineRangeManager::RemoveNextLine(int64_t& line) {
     CriticalSectionGuard guard(mLock);
     if (mRanges.empty())
         return false;
-    line = mRanges.front()->Offset();
+    line = mRanges.front().Offset();
     RemoveLine(line);
     return true;
 }
@@ -88,7 +85,7 @@ int64_t ModifiedLineRangeManager::RemoveNextLines(int64_t& first, int64_t most) 
     CriticalSectionGuard guard(mLock);
     if (mRanges.empty() || most < 1)
         return 0;
-    DataRange& r = *mRanges.front();
+    Run& r = mRanges.front();
     first = r.Offset();
     const int64_t taken = std::min(most, r.Length());
     if (taken == r.Length()) {
@@ -105,11 +102,10 @@ void ModifiedLineRangeManager::LinesInserted(int64_t at, int64_t count) {
         return;
     CriticalSectionGuard guard(mLock);
     // The runs that end at or before at keep their lines.
-    const auto from =
-        std::partition_point(mRanges.begin(), mRanges.end(),
-                             [at](const DataRangePtr& r) { return r->EndOffset() <= at; });
+    const auto from = std::partition_point(mRanges.begin(), mRanges.end(),
+                                           [at](const Run& r) { return r.EndOffset() <= at; });
     for (auto it = from; it != mRanges.end(); ++it) {
-        DataRange& r = **it;
+        Run& r = *it;
         if (r.Offset() >= at)
             r.SetOffset(r.Offset() + count);
         else
@@ -129,23 +125,22 @@ void ModifiedLineRangeManager::LinesErased(int64_t first, int64_t endBefore) {
     // The runs that end before first stay, and none of the runs after can
     // come to touch them; the rest are moved in place, a run left empty is
     // dropped and one that now touches the run before joins it.
-    const auto from =
-        std::partition_point(mRanges.begin(), mRanges.end(),
-                             [first](const DataRangePtr& r) { return r->EndOffset() < first; });
+    const auto from = std::partition_point(mRanges.begin(), mRanges.end(),
+                                           [first](const Run& r) { return r.EndOffset() < first; });
     const size_t start = size_t(from - mRanges.begin());
     size_t kept = start;
     for (size_t i = start; i < mRanges.size(); ++i) {
-        const DataRangePtr r = mRanges[i];
-        const int64_t offset = moved(r->Offset()), end = moved(r->EndOffset());
+        Run r = mRanges[i];
+        const int64_t offset = moved(r.Offset()), end = moved(r.EndOffset());
         if (offset == end)
             continue;
-        if (kept > start && mRanges[kept - 1]->EndOffset() >= offset) {
-            DataRange& before = *mRanges[kept - 1];
+        if (kept > start && mRanges[kept - 1].EndOffset() >= offset) {
+            Run& before = mRanges[kept - 1];
             before.SetLength(end - before.Offset());
             continue;
         }
-        r->SetOffset(offset);
-        r->SetLength(end - offset);
+        r.SetOffset(offset);
+        r.SetLength(end - offset);
         mRanges[kept++] = r;
     }
     mRanges.resize(kept);
@@ -164,7 +159,7 @@ int64_t ModifiedLineRangeManager::RangeCount() const {
 std::vector<DataRange> ModifiedLineRangeManager::Ranges() const {
     CriticalSectionGuard guard(mLock);
     std::vector<DataRange> out;
-    for (const DataRangePtr& r : mRanges)
-        out.emplace_back(r->Offset(), r->Length());
+    for (const Run& r : mRanges)
+        out.emplace_back(r.Offset(), r.Length());
     return out;
 }

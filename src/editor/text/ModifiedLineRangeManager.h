@@ -50,7 +50,18 @@ public:
     std::vector<DataRange> Ranges() const;
 
 private:
-    std::vector<DataRangePtr> mRanges;
+    // One run of recorded lines, held by value: many edits record a run
+    // each, and the highlighter takes them out again one by one.
+    struct Run {
+        int64_t offset = 0;
+        int64_t length = 0;
+        int64_t Offset() const { return offset; }
+        int64_t Length() const { return length; }
+        int64_t EndOffset() const { return offset + length; }
+        void SetOffset(int64_t value) { offset = value; }
+        void SetLength(int64_t value) { length = value; }
+    };
+    std::vector<Run> mRanges;
     CriticalSectionPtr mLock;
 };
 using ModifiedLineRangeManagerPtr = std::shared_ptr<ModifiedLineRangeManager>;
