@@ -151,6 +151,9 @@ public:
     const std::string& Note() const { return mNote; }
     // Told of a note while work runs (a cleared history, an entry too big).
     std::function<void(const std::string&)> OnNote;
+    // Told, every few thousand rows, how many rows an Undo, Redo or Revert
+    // has written so far.
+    std::function<void(int64_t rows)> OnProgress;
     // After the connection committed (nothing pending now) or rolled back.
     void Committed();
     void RolledBack();

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace DBTest;
 
@@ -84,7 +86,9 @@ std::string Dump(SQLiteDatabase& db) {
 }
 
 struct Fixture {
-    SQLiteDatabasePtr db = NewDatabase(kSchema);
+    // pre: what runs before the schema (a file's encoding).
+    explicit Fixture(const std::string& pre = "") : db(NewDatabase(kSchema, pre)) {}
+    SQLiteDatabasePtr db;
     std::unique_ptr<ChangeHistory> history = std::make_unique<ChangeHistory>(db);
 
     void Change(ChangeKind kind, const std::string& sql) {
@@ -156,6 +160,83 @@ TEST(ChangeHistory, EveryKindOfChangeIsUndoneAndRedoneExactly) {
         EXPECT_FALSE(f.history->CanUndo());
         ASSERT_TRUE(f.history->Redo().applied);
         EXPECT_EQ(Dump(*f.db), after);
+    }
+}
+
+// Runs of random statements over the three kinds of table, in a UTF-8 and a
+// UTF-16 file: rows changed several times in one entry, rowids and keys
+// moved, rows deleted and inserted again, values changing storage class, a
+// statement that fails half way. Each entry undone and redone leaves the
+// file exactly as it was before and after it.
+TEST(ChangeHistory, RandomRunsAreUndoneAndRedoneExactly) {
+    const char* const values[] = {"NULL", "1",     "2.5", "'txt'", "X'00FF'", "''",
+                                  "-0.0", "'ann'", "7",   "b",     "a"};
+    for (const char* encoding : {"", "PRAGMA encoding = 'UTF-16le'"}) {
+        for (unsigned seed = 1; seed <= 25; ++seed) {
+            SCOPED_TRACE(std::string(encoding) + " seed " + std::to_string(seed));
+            Fixture f(encoding);
+            std::mt19937 random(seed);
+            auto pick = [&](size_t n) { return std::to_string(random() % n); };
+            auto value = [&] { return std::string(values[random() % std::size(values)]); };
+            for (int entry = 0; entry < 4; ++entry) {
+                std::string sql;
+                for (int statement = 0; statement < 5; ++statement) {
+                    switch (random() % 8) {
+                    case 0:
+                        sql += "UPDATE plain SET b = " + value() + " WHERE rowid % 3 = " + pick(3);
+                        break;
+                    case 1:
+                        sql += "INSERT INTO plain VALUES (" + value() + ", " + value() + ")";
+                        break;
+                    case 2:
+                        sql += "DELETE FROM plain WHERE rowid = " + pick(8);
+                        break;
+                    case 3:
+                        sql += "UPDATE plain SET rowid = rowid + 20 WHERE rowid = " + pick(8);
+                        break;
+                    case 4:
+                        sql += "UPDATE keyed SET score = " + value() +
+                               ", name = name || 'x' WHERE id = " + pick(4);
+                        break;
+                    case 5:
+                        sql += "INSERT OR REPLACE INTO pairs VALUES ('" +
+                               std::string(1, char('a' + random() % 3)) + "', " + pick(3) + ", " +
+                               value() + ")";
+                        break;
+                    case 6:
+                        // May meet a row with the new key: fails half way.
+                        sql += "UPDATE pairs SET y = y + 1 WHERE x = 'a'";
+                        break;
+                    default:
+                        sql += "DELETE FROM pairs WHERE y = " + pick(3) +
+                               "; INSERT INTO keyed(name, score) VALUES ('n" + pick(1000) + "', " +
+                               value() + ")";
+                    }
+                    sql += ";";
+                }
+                const std::string before = Dump(*f.db);
+                f.history->Begin(ChangeKind::SqlRun, sql);
+                // Each statement on its own, so that one that fails leaves
+                // the rest to run.
+                size_t from = 0;
+                for (size_t end; (end = sql.find(';', from)) != std::string::npos; from = end + 1)
+                    f.db->SQLExecute(sql.substr(from, end - from));
+                f.history->End();
+                const std::string after = Dump(*f.db);
+                if (before == after) {
+                    EXPECT_TRUE(!f.history->CanUndo() ||
+                                f.history->UndoEntries().back()->what != sql);
+                    continue;
+                }
+                ASSERT_TRUE(f.history->CanUndo()) << sql;
+                ChangeHistory::Outcome o = f.history->Undo();
+                ASSERT_TRUE(o.applied) << sql << ": " << o.error;
+                ASSERT_EQ(Dump(*f.db), before) << sql;
+                o = f.history->Redo();
+                ASSERT_TRUE(o.applied) << sql << ": " << o.error;
+                ASSERT_EQ(Dump(*f.db), after) << sql;
+            }
+        }
     }
 }
 
