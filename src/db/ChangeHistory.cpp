@@ -1954,7 +1954,15 @@ ChangeHistory::Outcome ChangeHistory::Revert(int64_t id, bool skipConflicts) {
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
     Begin(ChangeKind::Revert, "Revert: " + entry->what);
-    Outcome o = m.Apply(entry->changeset, true, skipConflicts);
+    Outcome o;
+    try {
+        o = m.Apply(entry->changeset, true, skipConflicts);
+    } catch (...) {
+        // Killed: nothing stayed, and the entry ends.
+        m.DropRecorded();
+        End();
+        throw;
+    }
     if (!o.applied) {
         // Nothing stayed: nothing to keep.
         m.DropRecorded();
