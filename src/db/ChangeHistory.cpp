@@ -328,7 +328,9 @@ public:
         if (mChunks.empty() || mChunks.back().size - mChunks.back().used < n) {
             size_t size =
                 mChunks.empty() ? size_t(4) << 10 : std::min(mChunks.back().size * 2, kMost);
-            mChunks.push_back({std::make_unique<char[]>(std::max(size, n)), std::max(size, n), 0});
+            // Left uninitialised: every byte is written before it is read.
+            size = std::max(size, n);
+            mChunks.push_back({std::unique_ptr<char[]>(new char[size]), size, 0});
         }
         return mChunks.back().data.get() + mChunks.back().used;
     }
@@ -516,6 +518,16 @@ struct ChangeHistory::Impl {
         schemaVersion = db->SchemaVersion();
     }
     ~Impl() {
+        // The functions may outlive the history (dropping them fails while a
+        // statement runs): they then find nothing to do.
+        bulk.active = false;
+        bulk.progress = nullptr;
+        if (h && functionsMade) {
+            sqlite3_create_function_v2(h, "orvane_history_match", -1, SQLITE_UTF8, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(h, "orvane_history_value", 2, SQLITE_UTF8, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+        }
         if (h) {
             sqlite3_preupdate_hook(h, nullptr, nullptr);
             sqlite3_rollback_hook(h, nullptr, nullptr);
@@ -1306,6 +1318,17 @@ struct ChangeHistory::Impl {
                 return;
             }
             bool headed = false;
+            auto left = [&](size_t from, size_t to) {
+                if (!headed)
+                    rest.append(header);
+                headed = true;
+                rest.append(cs, from, to - from);
+            };
+            // The UPDATEs of a rowid table that set the same columns as its
+            // first one: written together by one statement when they are
+            // many (in rowid order, as a changeset holds them).
+            bulk.records.clear();
+            bulk.columns.clear();
             while (at < cs.size() && cs[at] != 'T') {
                 const size_t recordAt = at;
                 const int op = static_cast<unsigned char>(cs[at]);
@@ -1314,18 +1337,248 @@ struct ChangeHistory::Impl {
                     Split(cs, at, size_t(nCol), ov);
                 if (op != SQLITE_DELETE)
                     Split(cs, at, size_t(nCol), nv);
-                if (!FastWrite(*a, op, inverted)) {
-                    if (!headed)
-                        rest.append(header);
-                    headed = true;
-                    rest.append(cs, recordAt, at - recordAt);
+                if (op == SQLITE_UPDATE && a->table->rowid) {
+                    const std::vector<std::string_view>& target = inverted ? ov : nv;
+                    if (bulk.columns.empty()) {
+                        bulk.columns.assign(size_t(nCol), false);
+                        for (size_t i = 1; i < size_t(nCol); ++i)
+                            bulk.columns[i] = Defined(target[i]);
+                    }
+                    bool same = true;
+                    for (size_t i = 1; i < size_t(nCol) && same; ++i)
+                        same = bulk.columns[i] == Defined(target[i]);
+                    if (same) {
+                        bulk.records.push_back({IntegerOf(ov[0]), recordAt, at, false});
+                        continue;
+                    }
                 }
+                if (!FastWrite(*a, op, inverted))
+                    left(recordAt, at);
+                if (++rows % 4096 == 0 && owner.OnProgress)
+                    owner.OnProgress(rows);
+                if (yields)
+                    Cooperative::YieldPoint();
+            }
+            if (bulk.records.size() >= kBulkRows &&
+                BulkUpdate(*a, cs, size_t(nCol), inverted, rows)) {
+                for (const BulkRecord& r : bulk.records)
+                    if (!r.written)
+                        left(r.at, r.end);
+                rows += int64_t(bulk.records.size());
+                continue;
+            }
+            for (const BulkRecord& r : bulk.records) {
+                size_t from = r.at + 2;
+                Split(cs, from, size_t(nCol), ov);
+                Split(cs, from, size_t(nCol), nv);
+                if (!FastWrite(*a, SQLITE_UPDATE, inverted))
+                    left(r.at, r.end);
                 if (++rows % 4096 == 0 && owner.OnProgress)
                     owner.OnProgress(rows);
                 if (yields)
                     Cooperative::YieldPoint();
             }
         }
+    }
+
+    // The UPDATEs written together: one statement over the records' rowid
+    // range whose WHERE matches each row against its record (the row must
+    // hold exactly the values the change expects) and whose SET takes the
+    // record's values, both through the functions below, which walk the
+    // records alongside the statement's rows. A row not so (and a record
+    // whose row is gone) is not written, and its record is left for the
+    // careful pass.
+    static constexpr size_t kBulkRows = 256;
+    struct BulkRecord {
+        int64_t rowid;
+        size_t at, end;
+        bool written;
+    };
+    struct Bulk {
+        const std::string* cs = nullptr;
+        bool inverted = false;
+        size_t nCol = 0;
+        bool utf8 = true;
+        std::vector<bool> columns;
+        std::vector<BulkRecord> records;
+        // The record the functions read last, and its images.
+        size_t next = 0, current = SIZE_MAX;
+        std::vector<std::string_view> ov, nv;
+        bool active = false;
+        int64_t done = 0, base = 0;
+        std::function<void(int64_t)> progress;
+    };
+    // Shared with the two functions, whose copies the connection frees as it
+    // drops them.
+    std::shared_ptr<Bulk> bulkState = std::make_shared<Bulk>();
+    Bulk& bulk = *bulkState;
+    bool functionsMade = false;
+    static Bulk& BulkOf(sqlite3_context* c) {
+        return **static_cast<std::shared_ptr<Bulk>*>(sqlite3_user_data(c));
+    }
+    static void DropBulk(void* p) { delete static_cast<std::shared_ptr<Bulk>*>(p); }
+
+    // The record of the rowid (near the last one found), its images split;
+    // false when there is none.
+    static bool BulkFind(Bulk& b, int64_t rowid) {
+        if (b.current < b.records.size() && b.records[b.current].rowid == rowid)
+            return true;
+        size_t i = b.next;
+        if (!(i < b.records.size() && b.records[i].rowid == rowid)) {
+            auto found =
+                std::lower_bound(b.records.begin(), b.records.end(), rowid,
+                                 [](const BulkRecord& r, int64_t k) { return r.rowid < k; });
+            if (found == b.records.end() || found->rowid != rowid)
+                return false;
+            i = size_t(found - b.records.begin());
+        }
+        b.current = i;
+        b.next = i + 1;
+        size_t at = b.records[i].at + 2;
+        Split(*b.cs, at, b.nCol, b.ov);
+        Split(*b.cs, at, b.nCol, b.nv);
+        return true;
+    }
+
+    // Whether the value is exactly the encoded one (its storage class and
+    // bytes; a real's eight bytes).
+    static bool HoldsEncoded(sqlite3_value* v, std::string_view e, bool utf8) {
+        const auto type = static_cast<unsigned char>(e[0]);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return type == kInteger && sqlite3_value_int64(v) == IntegerOf(e);
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            return type == kFloat && bits == static_cast<uint64_t>(IntegerOf(e));
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+            if (type != (text ? kText : kBlob))
+                return false;
+            const void* p = text && !utf8 ? static_cast<const void*>(sqlite3_value_text(v))
+                                          : sqlite3_value_blob(v);
+            const size_t n = size_t(sqlite3_value_bytes(v));
+            uint64_t len;
+            const size_t at = 1 + GetVarint(e.data() + 1, len);
+            return len == n && (n == 0 || std::memcmp(p, e.data() + at, n) == 0);
+        }
+        default:
+            return type == kNull;
+        }
+    }
+
+    // orvane_history_match(rowid, column...): whether the row holds what its
+    // record expects in the columns it sets; marks the record written.
+    static void BulkMatch(sqlite3_context* c, int n, sqlite3_value** v) {
+        Bulk& b = BulkOf(c);
+        bool match = b.active && n >= 1 && BulkFind(b, sqlite3_value_int64(v[0]));
+        if (match) {
+            const std::vector<std::string_view>& expect = b.inverted ? b.nv : b.ov;
+            int arg = 1;
+            for (size_t i = 1; i < b.nCol && match; ++i) {
+                if (!b.columns[i])
+                    continue;
+                match = arg < n && HoldsEncoded(v[arg++], expect[i], b.utf8);
+            }
+        }
+        if (match) {
+            b.records[b.current].written = true;
+            if (++b.done % 4096 == 0 && b.progress)
+                b.progress(b.base + b.done);
+        }
+        sqlite3_result_int(c, match ? 1 : 0);
+    }
+
+    // orvane_history_value(rowid, i): the value the record sets in its
+    // i-th column (counting the rowid as 0).
+    static void BulkValue(sqlite3_context* c, int n, sqlite3_value** v) {
+        Bulk& b = BulkOf(c);
+        const size_t i = n >= 2 ? size_t(sqlite3_value_int64(v[1])) : 0;
+        if (!b.active || n < 2 || i >= b.nCol || !BulkFind(b, sqlite3_value_int64(v[0]))) {
+            sqlite3_result_null(c);
+            return;
+        }
+        const std::string_view value = (b.inverted ? b.ov : b.nv)[i];
+        const auto type = static_cast<unsigned char>(value[0]);
+        if (type == kInteger) {
+            sqlite3_result_int64(c, IntegerOf(value));
+        } else if (type == kFloat) {
+            const uint64_t bits = static_cast<uint64_t>(IntegerOf(value));
+            double d;
+            std::memcpy(&d, &bits, 8);
+            sqlite3_result_double(c, d);
+        } else if (type == kText || type == kBlob) {
+            uint64_t len;
+            const size_t at = 1 + GetVarint(value.data() + 1, len);
+            if (type == kText)
+                sqlite3_result_text(c, value.data() + at, int(len), SQLITE_STATIC);
+            else
+                sqlite3_result_blob(c, value.data() + at, int(len), SQLITE_STATIC);
+        } else {
+            sqlite3_result_null(c);
+        }
+    }
+
+    // False when the statement could not run (the records are then written
+    // one by one); else each record says whether its row was written.
+    bool BulkUpdate(ApplyTable& a, const std::string& cs, size_t nCol, bool inverted,
+                    int64_t rowsBefore) {
+        if (!functionsMade) {
+            // Only the program's own statements may call them, never the
+            // schema's views or triggers.
+            const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+            functionsMade =
+                sqlite3_create_function_v2(h, "orvane_history_match", -1, flags,
+                                           new std::shared_ptr<Bulk>(bulkState), BulkMatch, nullptr,
+                                           nullptr, DropBulk) == SQLITE_OK &&
+                sqlite3_create_function_v2(h, "orvane_history_value", 2, flags,
+                                           new std::shared_ptr<Bulk>(bulkState), BulkValue, nullptr,
+                                           nullptr, DropBulk) == SQLITE_OK;
+            if (!functionsMade)
+                return false;
+        }
+        const Table& t = *a.table;
+        std::string set, match = "orvane_history_match(" + a.rowidName;
+        for (size_t i = 1; i < nCol; ++i)
+            if (bulk.columns[i]) {
+                const std::string c = Sql::Quote(t.columns[i - 1]);
+                set += (set.empty() ? "" : ", ") + c + " = orvane_history_value(" + a.rowidName +
+                       ", " + std::to_string(i) + ")";
+                match += ", +" + c;
+            }
+        sqlite3_stmt* s =
+            cache.Get(h, "UPDATE main." + Sql::Quote(t.name) + " SET " + set + " WHERE " +
+                             a.rowidName + " BETWEEN ?1 AND ?2 AND " + match + ")");
+        if (!s)
+            return false;
+        bulk.cs = &cs;
+        bulk.inverted = inverted;
+        bulk.nCol = nCol;
+        bulk.utf8 = utf8;
+        bulk.next = 0;
+        bulk.current = SIZE_MAX;
+        bulk.done = 0;
+        bulk.base = rowsBefore;
+        bulk.progress = owner.OnProgress;
+        bulk.active = true;
+        sqlite3_bind_int64(s, 1, bulk.records.front().rowid);
+        sqlite3_bind_int64(s, 2, bulk.records.back().rowid);
+        const int rc = sqlite3_step(s);
+        const int64_t changed = sqlite3_changes64(h);
+        sqlite3_reset(s);
+        bulk.active = false;
+        int64_t written = 0;
+        for (const BulkRecord& r : bulk.records)
+            written += r.written ? 1 : 0;
+        if (rc == SQLITE_DONE && changed == written)
+            return true;
+        // Refused (a constraint): nothing of it stayed.
+        for (BulkRecord& r : bulk.records)
+            r.written = false;
+        return false;
     }
 
     bool FastWrite(ApplyTable& a, int op, bool inverted) {

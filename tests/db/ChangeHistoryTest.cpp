@@ -240,6 +240,51 @@ TEST(ChangeHistory, RandomRunsAreUndoneAndRedoneExactly) {
     }
 }
 
+// An UPDATE of many rows is undone and redone exactly (values that change
+// storage class, whole reals in a REAL column, texts, BLOBs, NULLs), and
+// rows another program changed meanwhile, deleted or put back as the undo
+// would leave them are told apart: only the changed and deleted ones are
+// conflicts, and skipping them undoes the rest.
+TEST(ChangeHistory, ManyRowsAreUndoneTogetherAndTheirConflictsNamed) {
+    const std::string many =
+        "CREATE TABLE many(name TEXT, price REAL, qty, note);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+        "INSERT INTO many SELECT 'n' || x, x, CASE x % 3 WHEN 0 THEN x WHEN 1 THEN 'q' || x "
+        "ELSE NULL END, substr(X'0102030405', 1, x % 5) FROM c";
+    Fixture f;
+    f.db->SQLExecute(many);
+    f.db->Commit();
+    f.history->Clear("");
+    const std::string before = Dump(*f.db);
+    const std::string update =
+        "UPDATE many SET price = price / 2, qty = CASE WHEN qty IS NULL THEN X'01' ELSE "
+        "qty || '' END, note = upper(name) WHERE rowid ";
+    f.Change(ChangeKind::SqlRun, update + "> 10");
+    const std::string after = Dump(*f.db);
+    ASSERT_TRUE(f.history->Undo().applied);
+    EXPECT_EQ(Dump(*f.db), before);
+    ASSERT_TRUE(f.history->Redo().applied);
+    EXPECT_EQ(Dump(*f.db), after);
+
+    const std::string elsewhere =
+        "UPDATE many SET qty = 'other' WHERE rowid = 500; DELETE FROM many WHERE rowid = 1500;";
+    f.Elsewhere(elsewhere +
+                "UPDATE many SET price = 2500, qty = 'q2500', note = X'' WHERE rowid = 2500");
+    const std::string changed = Dump(*f.db);
+    ChangeHistory::Outcome o = f.history->Undo();
+    EXPECT_FALSE(o.applied);
+    ASSERT_EQ(o.conflicts.size(), 2u);
+    EXPECT_EQ(o.conflicts[0].Text(), "many rowid 500: qty expected X'01', found 'other'");
+    EXPECT_EQ(o.conflicts[1].Text(), "many rowid 1500: expected a row, found no row");
+    EXPECT_EQ(Dump(*f.db), changed);
+    o = f.history->Undo(true);
+    ASSERT_TRUE(o.applied) << o.error;
+    EXPECT_EQ(o.skipped, 2);
+    // The rows skipped stay as they were found.
+    EXPECT_EQ(Dump(*f.db), Dump(*NewDatabase(std::string(kSchema) + many + ";" + update + "= 500;" +
+                                             elsewhere)));
+}
+
 TEST(ChangeHistory, WorkTheEngineTookBackIsNotInTheEntry) {
     Fixture f;
     const std::string before = Dump(*f.db);
