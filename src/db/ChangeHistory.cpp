@@ -1349,6 +1349,8 @@ struct ChangeHistory::Impl {
                         same = bulk.columns[i] == Defined(target[i]);
                     if (same) {
                         bulk.records.push_back({IntegerOf(ov[0]), recordAt, at, false});
+                        if (yields)
+                            Cooperative::YieldPoint();
                         continue;
                     }
                 }
