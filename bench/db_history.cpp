@@ -1,13 +1,19 @@
 // The change history's cost on 1,000,000 rows: an insertion of the rows and
 // an UPDATE of every row, each as one entry, with recording off (Arg 0) and
-// on (Arg 1); and the undo of that UPDATE. Goals: recording adds at most 15%
-// to the insertion and to the UPDATE (CPU), and the undo takes at most 1.5
-// times the UPDATE's own time.
+// on (Arg 1); and the undo of that UPDATE, also on a cooperative thread as
+// the window runs a big one, with the event loop's holds meanwhile. Goals:
+// recording adds at most 15% to the insertion and to the UPDATE (CPU), the
+// undo takes at most 1.5 times the UPDATE's own time, and the event loop's
+// holds stay under 50 ms at the 95th percentile.
 #include "db/ChangeHistory.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Thread.h"
 
 #include "support/BenchProgram.h"
+#include "support/Holds.h"
 #include "support/Smoke.h"
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -89,6 +95,30 @@ void BM_UndoUpdate(benchmark::State& state) {
     }
 }
 
+void BM_UndoUpdateOnThread(benchmark::State& state) {
+    HoldMeter holds;
+    for (auto _ : state) {
+        state.PauseTiming();
+        File f(true, true);
+        f.Entry("UPDATE t SET qty = qty + 1, price = price * 2");
+        state.ResumeTiming();
+        bool applied = false;
+        auto thread = std::make_shared<Thread>();
+        thread->RunEvent = [&] { applied = f.history->Undo().applied; };
+        holds.Start();
+        thread->Run();
+        // The event loop's turns run the thread's slices and the meter's
+        // timer.
+        while (thread->State() != Thread::ThreadStates::NotRunning)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        holds.Stop();
+        if (!applied)
+            state.SkipWithError("the undo failed");
+        f.db->Commit();
+    }
+    holds.Report(state);
+}
+
 } // namespace
 
 ORVANE_BENCHMARK(BM_Insert)
@@ -102,5 +132,9 @@ ORVANE_BENCHMARK(BM_Update)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_UndoUpdate)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_UndoUpdateOnThread)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
 
-ORVANE_BENCHMARK_MAIN();
+// The GUI set-up: the event loop that runs the threads and the timer.
+ORVANE_BENCHMARK_GUI_MAIN();

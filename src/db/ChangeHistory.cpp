@@ -8,6 +8,8 @@
 #include "platform/Date.h"
 #include "platform/Hex.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Thread.h"
+#include "platform/Yield.h"
 #include "sql/SqlQuote.h"
 
 #include <sqlite3.h>
@@ -16,6 +18,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -122,19 +125,6 @@ size_t ValueSize(const char* p) {
     }
 }
 
-// The spans of a record's values.
-std::vector<std::string_view> SplitRecord(std::string_view rec, size_t count) {
-    std::vector<std::string_view> values;
-    values.reserve(count);
-    size_t at = 0;
-    for (size_t i = 0; i < count && at < rec.size(); ++i) {
-        const size_t n = ValueSize(rec.data() + at);
-        values.push_back(rec.substr(at, n));
-        at += n;
-    }
-    return values;
-}
-
 // A value as a SQL literal, exactly (a real with every digit).
 std::string Literal(sqlite3_value* v) {
     if (!v)
@@ -227,6 +217,165 @@ struct Iter {
     bool Next() { return it && sqlite3changeset_next(it) == SQLITE_ROW; }
 };
 
+// ---- the recorder's values and records
+
+// A value as the recorder reads it from the hook: its storage class and its
+// number's 64 bits or its bytes (which the engine keeps while the hook runs).
+struct Val {
+    unsigned char type = kNull;
+    uint32_t n = 0;
+    uint64_t bits = 0;
+    const char* p = nullptr;
+};
+
+// Reads the value; a whole number in a column of REAL affinity is the real
+// the engine hands back for it.
+Val Read(sqlite3_value* v, bool real, bool utf8) {
+    Val x;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const int64_t i = sqlite3_value_int64(v);
+        if (real) {
+            const double d = double(i);
+            x.type = kFloat;
+            std::memcpy(&x.bits, &d, 8);
+        } else {
+            x.type = kInteger;
+            x.bits = static_cast<uint64_t>(i);
+        }
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        x.type = kFloat;
+        std::memcpy(&x.bits, &d, 8);
+        break;
+    }
+    case SQLITE_TEXT:
+        x.type = kText;
+        // In a UTF-8 file the bytes as stored: asking for them as text would
+        // copy each one to end it with a zero.
+        x.p = utf8 ? static_cast<const char*>(sqlite3_value_blob(v))
+                   : reinterpret_cast<const char*>(sqlite3_value_text(v));
+        x.n = uint32_t(sqlite3_value_bytes(v));
+        break;
+    case SQLITE_BLOB:
+        x.type = kBlob;
+        x.p = static_cast<const char*>(sqlite3_value_blob(v));
+        x.n = uint32_t(sqlite3_value_bytes(v));
+        break;
+    default:
+        x.type = kNull;
+    }
+    return x;
+}
+
+bool Same(const Val& a, const Val& b) {
+    if (a.type != b.type)
+        return false;
+    if (a.type == kInteger || a.type == kFloat)
+        return a.bits == b.bits;
+    if (a.type == kText || a.type == kBlob)
+        return a.n == b.n && (a.n == 0 || std::memcmp(a.p, b.p, a.n) == 0);
+    return true;
+}
+
+size_t VarintSize(uint64_t v) {
+    size_t n = 1;
+    while ((v >>= 7) && n < 9)
+        ++n;
+    return n;
+}
+
+// The value's encoded length.
+size_t Size(const Val& v) {
+    if (v.type == kInteger || v.type == kFloat)
+        return 9;
+    if (v.type == kText || v.type == kBlob)
+        return 1 + VarintSize(v.n) + v.n;
+    return 1;
+}
+
+char* PutBits(char* at, unsigned char type, uint64_t bits) {
+    *at++ = char(type);
+    const uint64_t big = __builtin_bswap64(bits);
+    std::memcpy(at, &big, 8);
+    return at + 8;
+}
+
+char* Put(char* at, const Val& v) {
+    if (v.type == kInteger || v.type == kFloat)
+        return PutBits(at, v.type, v.bits);
+    *at++ = char(v.type);
+    if (v.type == kText || v.type == kBlob) {
+        const size_t len = VarintSize(v.n);
+        for (size_t i = 0; i < len; ++i)
+            *at++ = char(((v.n >> (7 * (len - 1 - i))) & 0x7F) | (i + 1 < len ? 0x80 : 0));
+        if (v.n)
+            std::memcpy(at, v.p, v.n);
+        at += v.n;
+    }
+    return at;
+}
+
+// An append-only store of records in chunks that never move: a record
+// never straddles two, and a growing store copies nothing. Chunks grow from
+// a few KiB, so a small entry stays small.
+class Chunks {
+public:
+    // Room for at most n bytes at the end; Commit says how many were used.
+    char* Room(size_t n) {
+        if (mChunks.empty() || mChunks.back().size - mChunks.back().used < n) {
+            size_t size =
+                mChunks.empty() ? size_t(4) << 10 : std::min(mChunks.back().size * 2, kMost);
+            // Left uninitialised: every byte is written before it is read.
+            size = std::max(size, n);
+            mChunks.push_back({std::unique_ptr<char[]>(new char[size]), size, 0});
+        }
+        return mChunks.back().data.get() + mChunks.back().used;
+    }
+    void Commit(size_t n) {
+        mChunks.back().used += n;
+        mSize += n;
+    }
+    size_t Size() const { return mSize; }
+    template <class F> void ForEach(F f) const {
+        for (const Chunk& c : mChunks)
+            f(std::string_view(c.data.get(), c.used));
+    }
+
+private:
+    static constexpr size_t kMost = size_t(1) << 20;
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        size_t size, used;
+    };
+    std::vector<Chunk> mChunks;
+    size_t mSize = 0;
+};
+
+// The spans of an image's count values from at (moved past them); a value
+// past the end is left empty.
+void Split(std::string_view s, size_t& at, size_t count, std::vector<std::string_view>& out) {
+    out.assign(count, std::string_view());
+    for (size_t i = 0; i < count && at < s.size(); ++i) {
+        const size_t n = ValueSize(s.data() + at);
+        out[i] = s.substr(at, n);
+        at += n;
+    }
+}
+
+bool Defined(std::string_view v) {
+    return !v.empty() && static_cast<unsigned char>(v[0]) != kUndefined;
+}
+
+int64_t IntegerOf(std::string_view v) {
+    uint64_t x = 0;
+    for (size_t b = 1; b <= 8 && b < v.size(); ++b)
+        x = (x << 8) | static_cast<unsigned char>(v[b]);
+    return static_cast<int64_t>(x);
+}
+
 } // namespace
 
 const char* ChangeKindName(ChangeKind kind) {
@@ -310,23 +459,36 @@ struct ChangeHistory::Impl {
         std::string notExact;
         bool clears = false;
     };
-    std::vector<Table> tables;
+    // A deque: an apply keeps pointers to its tables while it adds others.
+    std::deque<Table> tables;
     std::unordered_map<std::string, int> tableIndex;
-    // The table the hook heard last, and its count (-1: none).
+    // The table the hook heard last (-1: none).
     int lastTable = -1;
-    int lastCount = -1;
 
-    // One change as the hook heard it: op, table, key, the record before
-    // (U, D) and after (I, U), in the arena.
-    struct Change {
-        int table;
-        int op;
-        int64_t rowid;
-        uint64_t keyAt, oldAt, newAt;
-        uint32_t keyLen, oldLen, newLen;
+    // What the entry being recorded holds of one table: its changes as the
+    // changeset's records, in the order heard. An UPDATE keeps the key and
+    // the columns it changed (the others undefined); a row it left as it
+    // was keeps nothing.
+    struct Recorded {
+        Chunks data;
+        // The rowids came strictly rising (one change per row, in order, as
+        // a statement over a rowid table makes them): the records are the
+        // table's part of the changeset as they are.
+        bool ordered = true;
+        bool first = true;
+        int64_t lastRowid = 0;
+        // The records' kinds, and every change heard (the counts of an entry
+        // too big to keep).
+        ChangeTableCount stored, heard;
+        bool touched = false;
     };
-    std::vector<Change> log;
-    std::string arena;
+    std::vector<Recorded> recorded;
+    // The tables in the order the entry first touched them.
+    std::vector<int> touchedOrder;
+    size_t recordedBytes = 0;
+    std::vector<Val> olds, news;
+    // Text is read as stored (no conversion) in a UTF-8 file.
+    bool utf8 = true;
     // The entry being recorded.
     int depth = 0;
     ChangeKind kind = ChangeKind::Other;
@@ -334,7 +496,6 @@ struct ChangeHistory::Impl {
     bool overflow = false;
     std::string notUndoable;
     std::string clearReason;
-    std::vector<ChangeTableCount> rawCounts;
     int64_t failuresAtBegin = 0;
     std::optional<int64_t> schemaAtBegin;
     // The schema version the entries were recorded at.
@@ -357,6 +518,16 @@ struct ChangeHistory::Impl {
         schemaVersion = db->SchemaVersion();
     }
     ~Impl() {
+        // The functions may outlive the history (dropping them fails while a
+        // statement runs): they then find nothing to do.
+        bulk.active = false;
+        bulk.progress = nullptr;
+        if (h && functionsMade) {
+            sqlite3_create_function_v2(h, "orvane_history_match", -1, SQLITE_UTF8, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(h, "orvane_history_value", 2, SQLITE_UTF8, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr);
+        }
         if (h) {
             sqlite3_preupdate_hook(h, nullptr, nullptr);
             sqlite3_rollback_hook(h, nullptr, nullptr);
@@ -405,57 +576,130 @@ struct ChangeHistory::Impl {
         return tables.back();
     }
 
-    ChangeTableCount& RawCount(const std::string& table) {
-        for (ChangeTableCount& c : rawCounts)
-            if (c.table == table)
-                return c;
-        rawCounts.push_back({table});
-        return rawCounts.back();
+    // The table's record of the entry, begun at its first change.
+    Recorded& Touch(int index) {
+        if (recorded.size() <= size_t(index))
+            recorded.resize(tables.size());
+        Recorded& r = recorded[size_t(index)];
+        if (!r.touched) {
+            if (touchedOrder.empty()) {
+                Stmt s(h, "PRAGMA main.encoding");
+                utf8 = !s.s || sqlite3_step(s.s) != SQLITE_ROW ||
+                       std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)),
+                                   "UTF-8") == 0;
+            }
+            r.touched = true;
+            r.stored = {tables[size_t(index)].name};
+            r.heard = r.stored;
+            touchedOrder.push_back(index);
+        }
+        return r;
     }
 
-    // Appends the row's values (old or new) to the arena; its place.
-    std::pair<uint64_t, uint32_t> PutRow(const Table& t, bool old) {
-        const uint64_t at = arena.size();
+    // Forgets what the entry recorded (the counts too unless keepCounts).
+    void DropRecorded(bool keepCounts = false) {
+        for (int i : touchedOrder) {
+            Recorded& r = recorded[size_t(i)];
+            ChangeTableCount heard = std::move(r.heard);
+            r = Recorded();
+            if (keepCounts) {
+                r.touched = true;
+                r.heard = std::move(heard);
+            }
+        }
+        if (!keepCounts)
+            touchedOrder.clear();
+        recordedBytes = 0;
+    }
+
+    // The hook's row before (old) or after the change; false when the
+    // engine could not hand it over.
+    bool ReadValues(const Table& t, bool old, std::vector<Val>& out) {
+        out.resize(t.columns.size());
         for (int i = 0; i < int(t.columns.size()); ++i) {
             sqlite3_value* v = nullptr;
-            if (old)
-                sqlite3_preupdate_old(h, i, &v);
-            else
-                sqlite3_preupdate_new(h, i, &v);
-            if (v && t.real[size_t(i)] && sqlite3_value_type(v) == SQLITE_INTEGER) {
-                const double d = double(sqlite3_value_int64(v));
-                uint64_t bits;
-                std::memcpy(&bits, &d, 8);
-                arena.push_back(char(kFloat));
-                PutBigEndian(arena, bits);
-                continue;
-            }
-            PutValue(arena, v);
+            const int rc = old ? sqlite3_preupdate_old(h, i, &v) : sqlite3_preupdate_new(h, i, &v);
+            if (rc != SQLITE_OK || !v)
+                return false;
+            out[size_t(i)] = Read(v, t.real[size_t(i)], utf8);
         }
-        return {at, uint32_t(arena.size() - at)};
+        return true;
     }
 
-    std::pair<uint64_t, uint32_t> PutKey(const Table& t, uint64_t rowAt) {
-        const uint64_t at = arena.size();
-        std::vector<std::string_view> values =
-            SplitRecord(std::string_view(arena).substr(rowAt), t.columns.size());
-        for (size_t k = 1; k <= t.pk.size(); ++k)
-            for (size_t i = 0; i < t.pk.size() && i < values.size(); ++i)
-                if (size_t(t.pk[i]) == k)
-                    arena.append(values[i]);
-        return {at, uint32_t(arena.size() - at)};
+    void Stored(const Table& t, Recorded& r, int op, int64_t rowid, size_t bytes) {
+        r.data.Commit(bytes);
+        recordedBytes += bytes;
+        if (!t.rowid || (!r.first && rowid <= r.lastRowid))
+            r.ordered = false;
+        r.first = false;
+        r.lastRowid = rowid;
+        (op == SQLITE_INSERT   ? r.stored.inserted
+         : op == SQLITE_DELETE ? r.stored.deleted
+                               : r.stored.updated)++;
     }
 
-    void Note(int tableIndex, int op, int64_t rowid, bool withOld, bool withNew) {
-        const Table& t = tables[size_t(tableIndex)];
-        Change c{tableIndex, op, rowid, 0, 0, 0, 0, 0, 0};
-        if (withOld)
-            std::tie(c.oldAt, c.oldLen) = PutRow(t, true);
-        if (withNew)
-            std::tie(c.newAt, c.newLen) = PutRow(t, false);
+    // An inserted or deleted row: the record with all its values.
+    void PutWhole(const Table& t, Recorded& r, int op, int64_t rowid, const std::vector<Val>& v) {
+        size_t need = 2 + (t.rowid ? 9 : 0);
+        for (const Val& x : v)
+            need += Size(x);
+        char* const start = r.data.Room(need);
+        char* at = start;
+        *at++ = char(op);
+        *at++ = 0;
+        if (t.rowid)
+            at = PutBits(at, kInteger, static_cast<uint64_t>(rowid));
+        for (const Val& x : v)
+            at = Put(at, x);
+        Stored(t, r, op, rowid, size_t(at - start));
+    }
+
+    void PutUpdate(const Table& t, Recorded& r, int64_t rowid) {
+        const size_t cols = t.columns.size();
         if (!t.rowid)
-            std::tie(c.keyAt, c.keyLen) = PutKey(t, withOld ? c.oldAt : c.newAt);
-        log.push_back(c);
+            for (size_t i = 0; i < cols; ++i)
+                if (t.pk[i] && !Same(olds[i], news[i])) {
+                    // A changed key: the row with the old key went, one with
+                    // the new key came.
+                    PutWhole(t, r, SQLITE_DELETE, 0, olds);
+                    PutWhole(t, r, SQLITE_INSERT, 0, news);
+                    return;
+                }
+        size_t need = 2 + (t.rowid ? 10 : 0);
+        bool changed = false;
+        for (size_t i = 0; i < cols; ++i) {
+            if (!Same(olds[i], news[i])) {
+                need += Size(olds[i]) + Size(news[i]);
+                changed = true;
+            } else {
+                need += t.pk[i] && !t.rowid ? Size(olds[i]) + 1 : 2;
+            }
+        }
+        if (!changed)
+            return;
+        char* const start = r.data.Room(need);
+        char* at = start;
+        *at++ = char(SQLITE_UPDATE);
+        *at++ = 0;
+        // The old image: the key and the values that changed; then the new
+        // one: the values that changed.
+        if (t.rowid)
+            at = PutBits(at, kInteger, static_cast<uint64_t>(rowid));
+        for (size_t i = 0; i < cols; ++i) {
+            if ((t.pk[i] && !t.rowid) || !Same(olds[i], news[i]))
+                at = Put(at, olds[i]);
+            else
+                *at++ = char(kUndefined);
+        }
+        if (t.rowid)
+            *at++ = char(kUndefined);
+        for (size_t i = 0; i < cols; ++i) {
+            if (!(t.pk[i] && !t.rowid) && !Same(olds[i], news[i]))
+                at = Put(at, news[i]);
+            else
+                *at++ = char(kUndefined);
+        }
+        Stored(t, r, SQLITE_UPDATE, rowid, size_t(at - start));
     }
 
     static void Hook(void* self, sqlite3*, int op, const char* zDb, const char* zName,
@@ -471,16 +715,18 @@ struct ChangeHistory::Impl {
                 notUndoable = "It changed an attached or temporary database.";
             return;
         }
-        const int index = [&] {
+        int index = lastTable;
+        if (index < 0 || std::strcmp(tables[size_t(index)].name.c_str(), zName) != 0) {
             auto found = tableIndex.find(zName);
-            return found != tableIndex.end() ? found->second
-                                             : (TableNamed(zName), int(tables.size() - 1));
-        }();
+            index = found != tableIndex.end() ? found->second
+                                              : (TableNamed(zName), int(tables.size() - 1));
+            lastTable = index;
+        }
         const Table& t = tables[size_t(index)];
-        ChangeTableCount& count = RawCount(t.name);
-        (op == SQLITE_INSERT   ? count.inserted
-         : op == SQLITE_DELETE ? count.deleted
-                               : count.updated)++;
+        Recorded& r = Touch(index);
+        (op == SQLITE_INSERT   ? r.heard.inserted
+         : op == SQLITE_DELETE ? r.heard.deleted
+                               : r.heard.updated)++;
         if (t.clears) {
             clearReason = "A virtual table changed (" + t.name +
                           "): data changes made before it can no longer be undone.";
@@ -493,38 +739,25 @@ struct ChangeHistory::Impl {
         }
         if (overflow)
             return;
-        if (op == SQLITE_UPDATE && t.rowid && key1 != key2) {
-            Note(index, SQLITE_DELETE, key1, true, false);
-            Note(index, SQLITE_INSERT, key2, false, true);
-        } else if (op == SQLITE_UPDATE && !t.rowid) {
-            Note(index, SQLITE_UPDATE, 0, true, true);
-            // A changed key: the row with the old key went, one with the
-            // new key came.
-            Change& c = log.back();
-            auto [at, len] = PutKey(t, c.newAt);
-            if (std::string_view(arena).substr(at, len) !=
-                std::string_view(arena).substr(c.keyAt, c.keyLen)) {
-                Change ins = c;
-                ins.op = SQLITE_INSERT;
-                ins.keyAt = at;
-                ins.keyLen = len;
-                ins.oldLen = 0;
-                c.op = SQLITE_DELETE;
-                c.newLen = 0;
-                log.push_back(ins);
-            } else {
-                arena.resize(at);
+        bool read = true;
+        if (op == SQLITE_UPDATE) {
+            read = ReadValues(t, true, olds) && ReadValues(t, false, news);
+            if (read && t.rowid && key1 != key2) {
+                PutWhole(t, r, SQLITE_DELETE, key1, olds);
+                PutWhole(t, r, SQLITE_INSERT, key2, news);
+            } else if (read) {
+                PutUpdate(t, r, key1);
             }
         } else {
-            Note(index, op, op == SQLITE_INSERT ? key2 : key1, op != SQLITE_INSERT,
-                 op != SQLITE_DELETE);
+            read = ReadValues(t, op == SQLITE_DELETE, olds);
+            if (read)
+                PutWhole(t, r, op, op == SQLITE_INSERT ? key2 : key1, olds);
         }
-        if (arena.size() + log.size() * sizeof(Change) > owner.LimitBytes) {
+        if (!read && notUndoable.empty())
+            notUndoable = "A changed row could not be recorded.";
+        if (recordedBytes > owner.LimitBytes) {
             overflow = true;
-            log.clear();
-            log.shrink_to_fit();
-            arena.clear();
-            arena.shrink_to_fit();
+            DropRecorded(true);
             if (owner.OnNote)
                 owner.OnNote(OverflowText());
         }
@@ -542,9 +775,7 @@ struct ChangeHistory::Impl {
             return;
         // What the transaction held is gone: its entries and what the entry
         // being recorded heard.
-        log.clear();
-        arena.clear();
-        rawCounts.clear();
+        DropRecorded();
         undo = savedUndo;
         redo = savedRedo;
     }
@@ -560,36 +791,43 @@ struct ChangeHistory::Impl {
         savedRedo = redo;
     }
 
-    // The current values of a row (by rowid or key), encoded; false when
-    // there is none.
-    bool ReadRow(const Table& t, int64_t rowid, std::string_view key, std::string& out) {
+    // The statement that reads a row by its rowid or key.
+    Stmt RowReader(const Table& t) {
         std::string sql = "SELECT ";
         for (size_t i = 0; i < t.columns.size(); ++i)
             sql += (i ? ", " : "") + Sql::Quote(t.columns[i]);
         sql += " FROM main." + Sql::Quote(t.name) + " WHERE " + KeyCondition(t);
-        Stmt s(h, sql);
-        if (!s.s)
+        return Stmt(h, sql);
+    }
+
+    // The current values of a row (by rowid or key, the key's values
+    // encoded in key order), encoded; false when there is none.
+    bool ReadRow(sqlite3_stmt* s, const Table& t, int64_t rowid, std::string_view key,
+                 std::string& out) {
+        if (!s)
             return false;
+        sqlite3_reset(s);
         if (t.rowid) {
-            sqlite3_bind_int64(s.s, 1, rowid);
+            sqlite3_bind_int64(s, 1, rowid);
         } else {
-            // The key's values, in key order, as a record to bind.
             size_t at = 0, k = 1;
             while (at < key.size()) {
                 const size_t n = ValueSize(key.data() + at);
-                BindEncoded(s.s, int(k++), key.substr(at, n));
+                BindEncoded(s, int(k++), key.substr(at, n));
                 at += n;
             }
         }
-        if (sqlite3_step(s.s) != SQLITE_ROW)
-            return false;
-        out.clear();
-        for (int i = 0; i < int(t.columns.size()); ++i)
-            PutValue(out, sqlite3_column_value(s.s, i));
-        return true;
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        if (found)
+            for (int i = 0; i < int(t.columns.size()); ++i)
+                PutValue(out, sqlite3_column_value(s, i));
+        sqlite3_reset(s);
+        return found;
     }
 
-    static void BindEncoded(sqlite3_stmt* s, int i, std::string_view v) {
+    // Binds the encoded value; copy false binds its bytes where they are
+    // (they must outlive the statement's step).
+    static void BindEncoded(sqlite3_stmt* s, int i, std::string_view v, bool copy = true) {
         const auto type = static_cast<unsigned char>(v[0]);
         auto bigEndian = [&] {
             uint64_t x = 0;
@@ -612,10 +850,11 @@ struct ChangeHistory::Impl {
         case kBlob: {
             uint64_t n;
             const size_t at = 1 + GetVarint(v.data() + 1, n);
+            const auto keep = copy ? SQLITE_TRANSIENT : SQLITE_STATIC;
             if (type == kText)
-                sqlite3_bind_text(s, i, v.data() + at, int(n), SQLITE_TRANSIENT);
+                sqlite3_bind_text(s, i, v.data() + at, int(n), keep);
             else
-                sqlite3_bind_blob(s, i, v.data() + at, int(n), SQLITE_TRANSIENT);
+                sqlite3_bind_blob(s, i, v.data() + at, int(n), keep);
             break;
         }
         default:
@@ -660,16 +899,15 @@ struct ChangeHistory::Impl {
         const bool reread = db->FailureCount() != failuresAtBegin;
         if (overflow) {
             entry->notUndoable = OverflowText();
-            entry->tables = rawCounts;
+            for (int i : touchedOrder)
+                entry->tables.push_back(recorded[size_t(i)].heard);
         } else {
             BuildChangeset(*entry, reread);
         }
-        log.clear();
-        arena.clear();
+        const bool changed = !touchedOrder.empty();
+        DropRecorded();
         overflow = false;
         notUndoable.clear();
-        const bool changed = !rawCounts.empty();
-        rawCounts.clear();
         if (!changed || (entry->tables.empty() && entry->notUndoable.empty()))
             return nullptr;
         entry->id = nextID++;
@@ -677,35 +915,22 @@ struct ChangeHistory::Impl {
     }
 
     void BuildChangeset(ChangeEntry& entry, bool reread) {
-        // The changes by table, each table's in the order heard, grouped by
-        // row: the first change's before and the last one's after.
-        std::vector<std::vector<size_t>> byTable(tables.size());
-        for (size_t i = 0; i < log.size(); ++i)
-            byTable[size_t(log[i].table)].push_back(i);
         std::string& out = entry.changeset;
-        for (size_t ti = 0; ti < tables.size(); ++ti) {
-            std::vector<size_t>& changes = byTable[ti];
-            if (changes.empty())
+        size_t total = 0;
+        for (int i : touchedOrder)
+            total += recorded[size_t(i)].data.Size() + tables[size_t(i)].name.size() +
+                     tables[size_t(i)].columns.size() + 16;
+        out.reserve(total);
+        for (int ti : touchedOrder) {
+            const Recorded& r = recorded[size_t(ti)];
+            if (r.data.Size() == 0)
                 continue;
-            const Table& t = tables[ti];
-            auto keyOf = [&](const Change& c) {
-                return std::string_view(arena).substr(c.keyAt, c.keyLen);
-            };
-            auto less = [&](size_t a, size_t b) {
-                const Change &x = log[a], &y = log[b];
-                if (t.rowid)
-                    return x.rowid < y.rowid;
-                return keyOf(x) < keyOf(y);
-            };
-            if (!std::is_sorted(changes.begin(), changes.end(), less))
-                std::stable_sort(changes.begin(), changes.end(), less);
-            ChangeTableCount count{t.name};
+            const Table& t = tables[size_t(ti)];
             // The table's header, then its changes straight after it; a
             // table whose changes all cancel out leaves none.
             const size_t tableAt = out.size();
-            const size_t nCol = t.columns.size() + (t.rowid ? 1 : 0);
             out.push_back('T');
-            PutVarint(out, nCol);
+            PutVarint(out, t.columns.size() + (t.rowid ? 1 : 0));
             if (t.rowid)
                 out.push_back(1);
             for (size_t i = 0; i < t.columns.size(); ++i)
@@ -713,74 +938,12 @@ struct ChangeHistory::Impl {
             out += t.name;
             out.push_back('\0');
             const size_t bodyAt = out.size();
-            std::string& body = out;
-            std::string current;
-            for (size_t g = 0; g < changes.size();) {
-                size_t e = g + 1;
-                while (e < changes.size() && !less(changes[g], changes[e]))
-                    ++e;
-                const Change& first = log[changes[g]];
-                const Change& last = log[changes[e - 1]];
-                const bool existedBefore = first.op != SQLITE_INSERT;
-                std::string_view before = std::string_view(arena).substr(first.oldAt, first.oldLen);
-                bool existsAfter = last.op != SQLITE_DELETE;
-                std::string_view after = std::string_view(arena).substr(last.newAt, last.newLen);
-                if (reread) {
-                    existsAfter = ReadRow(t, first.rowid, keyOf(first), current);
-                    after = current;
-                }
-                g = e;
-                auto putKey = [&](std::string& to) {
-                    if (t.rowid)
-                        PutInteger(to, first.rowid);
-                };
-                if (!existedBefore && existsAfter) {
-                    body.push_back(char(SQLITE_INSERT));
-                    body.push_back(0);
-                    putKey(body);
-                    body.append(after);
-                    ++count.inserted;
-                } else if (existedBefore && !existsAfter) {
-                    body.push_back(char(SQLITE_DELETE));
-                    body.push_back(0);
-                    putKey(body);
-                    body.append(before);
-                    ++count.deleted;
-                } else if (existedBefore && existsAfter && before != after) {
-                    body.push_back(char(SQLITE_UPDATE));
-                    body.push_back(0);
-                    // The old record: the key and the values that changed;
-                    // then the new one: the values that changed.
-                    for (int pass = 0; pass < 2; ++pass) {
-                        const bool oldPass = pass == 0;
-                        if (t.rowid) {
-                            if (oldPass)
-                                putKey(body);
-                            else
-                                body.push_back(char(kUndefined));
-                        }
-                        size_t ab = 0, aa = 0;
-                        for (size_t i = 0; i < t.columns.size(); ++i) {
-                            if (ab >= before.size() || aa >= after.size())
-                                break;
-                            const size_t nb = ValueSize(before.data() + ab);
-                            const size_t na = ValueSize(after.data() + aa);
-                            const std::string_view vb = before.substr(ab, nb);
-                            const std::string_view va = after.substr(aa, na);
-                            ab += nb;
-                            aa += na;
-                            const bool key = !t.rowid && t.pk[i] > 0;
-                            const bool differs = vb != va;
-                            if (oldPass && (key || differs))
-                                body.append(vb);
-                            else if (!oldPass && differs && !key)
-                                body.append(va);
-                            else
-                                body.push_back(char(kUndefined));
-                        }
-                    }
-                    ++count.updated;
-                }
+            ChangeTableCount count{t.name};
+            if (r.ordered && !reread) {
+                r.data.ForEach([&](std::string_view part) { out.append(part); });
+                count = r.stored;
+            } else {
+                Merge(t, r, reread, out, count, entry);
             }
             if (out.size() == bodyAt) {
                 out.resize(tableAt);
@@ -789,6 +952,137 @@ struct ChangeHistory::Impl {
             entry.tables.push_back(count);
             entry.columns.push_back({t.name, t.columns});
         }
+    }
+
+    // The table's records sorted by row, each row's changes made one: the
+    // first change's before and the last one's after (or, when the engine
+    // took back some of the work, the row as the file holds it now).
+    void Merge(const Table& t, const Recorded& r, bool reread, std::string& out,
+               ChangeTableCount& count, ChangeEntry& entry) {
+        const size_t cols = t.columns.size();
+        const size_t nCol = cols + (t.rowid ? 1 : 0);
+        auto isKey = [&](size_t c) { return t.rowid ? c == 0 : t.pk[c] > 0; };
+        struct Rec {
+            int op;
+            int64_t rowid;
+            std::string key;
+            std::string_view before, after;
+        };
+        std::vector<Rec> recs;
+        std::vector<std::string_view> values;
+        r.data.ForEach([&](std::string_view part) {
+            size_t at = 0;
+            while (at + 2 <= part.size()) {
+                Rec rec{static_cast<unsigned char>(part[at]), 0, {}, {}, {}};
+                at += 2;
+                for (int image = 0; image < 2; ++image) {
+                    if (image == 0 ? rec.op == SQLITE_INSERT : rec.op == SQLITE_DELETE)
+                        continue;
+                    const size_t from = at;
+                    Split(part, at, nCol, values);
+                    (image == 0 ? rec.before : rec.after) = part.substr(from, at - from);
+                    if ((image == 0) != (rec.op == SQLITE_INSERT)) {
+                        // The key, from the image that holds it.
+                        if (t.rowid)
+                            rec.rowid = IntegerOf(values[0]);
+                        else
+                            for (size_t k = 1; k <= cols; ++k)
+                                for (size_t i = 0; i < cols; ++i)
+                                    if (size_t(t.pk[i]) == k)
+                                        rec.key.append(values[i]);
+                    }
+                }
+                recs.push_back(std::move(rec));
+            }
+        });
+        std::stable_sort(recs.begin(), recs.end(), [&](const Rec& x, const Rec& y) {
+            return t.rowid ? x.rowid < y.rowid : x.key < y.key;
+        });
+        Stmt reader = reread ? RowReader(t) : Stmt(h, "");
+        std::vector<std::string_view> before(nCol), after(nCol), image;
+        std::string current;
+        bool inexact = false;
+        for (size_t g = 0; g < recs.size();) {
+            size_t e = g + 1;
+            while (e < recs.size() &&
+                   (t.rowid ? recs[e].rowid == recs[g].rowid : recs[e].key == recs[g].key))
+                ++e;
+            before.assign(nCol, std::string_view());
+            after.assign(nCol, std::string_view());
+            for (size_t k = g; k < e; ++k) {
+                if (recs[k].op == SQLITE_INSERT)
+                    continue;
+                size_t at = 0;
+                Split(recs[k].before, at, nCol, image);
+                for (size_t c = 0; c < nCol; ++c)
+                    if (!Defined(before[c]) && Defined(image[c]))
+                        before[c] = image[c];
+            }
+            for (size_t k = e; k-- > g && recs[k].op != SQLITE_DELETE;) {
+                size_t at = 0;
+                Split(recs[k].after, at, nCol, image);
+                for (size_t c = 0; c < nCol; ++c)
+                    if (!Defined(after[c]) && Defined(image[c]))
+                        after[c] = image[c];
+                if (recs[k].op == SQLITE_INSERT)
+                    break;
+            }
+            const bool existedBefore = recs[g].op != SQLITE_INSERT;
+            bool existsAfter = recs[e - 1].op != SQLITE_DELETE;
+            if (reread) {
+                current.clear();
+                if (t.rowid)
+                    PutInteger(current, recs[g].rowid);
+                existsAfter = ReadRow(reader.s, t, recs[g].rowid, recs[g].key, current);
+                size_t at = 0;
+                Split(current, at, nCol, after);
+            }
+            g = e;
+            auto whole = [&](const std::vector<std::string_view>& v) {
+                for (size_t c = 0; c < nCol; ++c) {
+                    inexact = inexact || !Defined(v[c]);
+                    out.append(v[c]);
+                }
+            };
+            if (!existedBefore && existsAfter) {
+                out.push_back(char(SQLITE_INSERT));
+                out.push_back(0);
+                whole(after);
+                ++count.inserted;
+            } else if (existedBefore && !existsAfter) {
+                out.push_back(char(SQLITE_DELETE));
+                out.push_back(0);
+                whole(before);
+                ++count.deleted;
+            } else if (existedBefore && existsAfter) {
+                auto differs = [&](size_t c) {
+                    return !isKey(c) && Defined(before[c]) && Defined(after[c]) &&
+                           before[c] != after[c];
+                };
+                bool any = false;
+                for (size_t c = 0; c < nCol && !any; ++c)
+                    any = differs(c);
+                if (!any)
+                    continue;
+                out.push_back(char(SQLITE_UPDATE));
+                out.push_back(0);
+                for (size_t c = 0; c < nCol; ++c) {
+                    if (isKey(c) || differs(c))
+                        out.append(before[c]);
+                    else
+                        out.push_back(char(kUndefined));
+                }
+                for (size_t c = 0; c < nCol; ++c) {
+                    if (differs(c))
+                        out.append(after[c]);
+                    else
+                        out.push_back(char(kUndefined));
+                }
+                ++count.updated;
+            }
+        }
+        if (inexact && entry.notUndoable.empty())
+            entry.notUndoable = "A changed row could not be recorded.";
     }
 
     void Add(std::shared_ptr<ChangeEntry> entry) {
@@ -822,6 +1116,8 @@ struct ChangeHistory::Impl {
         if (!now || now == schemaVersion)
             return false;
         schemaVersion = now;
+        DropRecorded();
+        recorded.clear();
         tables.clear();
         tableIndex.clear();
         lastTable = -1;
@@ -845,13 +1141,11 @@ struct ChangeHistory::Impl {
         if (depth > 0)
             return;
         if (!clearReason.empty()) {
-            log.clear();
-            arena.clear();
-            rawCounts.clear();
+            DropRecorded();
             ClearAll(clearReason);
             clearReason.clear();
         }
-        if (!log.empty() || !rawCounts.empty()) {
+        if (!touchedOrder.empty()) {
             kind = ChangeKind::Other;
             what = "Changes";
             Add(Seal());
@@ -894,63 +1188,6 @@ struct ChangeHistory::Impl {
     };
     Cache cache;
 
-    Outcome Apply(const std::string& changeset, bool inverted, bool skip) {
-        Outcome outcome;
-        SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
-        if (!unit.IsActive()) {
-            outcome.error = db->ErrorMessage();
-            return outcome;
-        }
-        int triggers = 1;
-        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
-        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-        std::vector<Retry> retries;
-        applyTables.clear();
-        lastApply = nullptr;
-        lastApplyName = nullptr;
-        cache.clear();
-        {
-            Iter it(changeset, inverted);
-            if (!it.it)
-                outcome.error = "The change's record cannot be read.";
-            while (outcome.error.empty() && it.Next())
-                ApplyOne(it.it, outcome, retries);
-        }
-        // Writes a constraint refused (another row still in the way) are
-        // tried again once the rest are in, until none goes in any more.
-        while (outcome.error.empty() && !retries.empty()) {
-            std::vector<Retry> left;
-            std::string why;
-            for (Retry& r : retries) {
-                Stmt s(h, r.sql);
-                for (size_t i = 0; i < r.values.size(); ++i)
-                    BindEncoded(s.s, int(i + 1), r.values[i]);
-                if (sqlite3_step(s.s) != SQLITE_DONE) {
-                    why = sqlite3_errmsg(h);
-
-                    left.push_back(std::move(r));
-                }
-            }
-            if (left.size() == retries.size())
-                outcome.error = why;
-            retries = std::move(left);
-        }
-        applyTables.clear();
-        lastApply = nullptr;
-        cache.clear();
-        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
-        if (!outcome.error.empty() || (!outcome.conflicts.empty() && !skip)) {
-            applying = true;
-            unit.Undo();
-            applying = false;
-            return outcome;
-        }
-        outcome.skipped = int64_t(outcome.conflicts.size());
-        unit.Keep();
-        outcome.applied = true;
-        return outcome;
-    }
-
     // What an apply needs of a table, made once per apply: its row query
     // and statements (owned by the cache), the last UPDATE's columns.
     struct ApplyTable {
@@ -969,7 +1206,465 @@ struct ChangeHistory::Impl {
         sqlite3_stmt* checkedRemove = nullptr;
         std::vector<bool> checkedColumns;
         sqlite3_stmt* checkedUpdate = nullptr;
+        // The fast pass's UPDATE and its columns.
+        std::vector<bool> fastColumns;
+        sqlite3_stmt* fastUpdate = nullptr;
     };
+
+    Outcome Apply(const std::string& changeset, bool inverted, bool skip) {
+        Outcome outcome;
+        SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
+        if (!unit.IsActive()) {
+            outcome.error = db->ErrorMessage();
+            return outcome;
+        }
+        int triggers = 1;
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        std::vector<Retry> retries;
+        applyTables.clear();
+        lastApply = nullptr;
+        lastApplyName = nullptr;
+        cache.clear();
+        auto done = [&] {
+            applyTables.clear();
+            lastApply = nullptr;
+            lastApplyName = nullptr;
+            cache.clear();
+            sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
+        };
+        auto undoUnit = [&] {
+            const bool was = applying;
+            applying = true;
+            unit.Undo();
+            applying = was;
+        };
+        try {
+            // Most rows are as the entry left them: each is written by one
+            // statement that checks it. The others, and those a constraint
+            // refused, are gone through again one by one, which tells a row
+            // in conflict from one already as the apply would leave it.
+            std::string rest;
+            FastPass(changeset, inverted, outcome, rest);
+            if (outcome.error.empty() && !rest.empty()) {
+                Iter it(rest, inverted);
+                if (!it.it)
+                    outcome.error = "The change's record cannot be read.";
+                while (outcome.error.empty() && it.Next())
+                    ApplyOne(it.it, outcome, retries);
+            }
+            // Writes a constraint refused (another row still in the way) are
+            // tried again once the rest are in, until none goes in any more.
+            while (outcome.error.empty() && !retries.empty()) {
+                std::vector<Retry> left;
+                std::string why;
+                for (Retry& r : retries) {
+                    Stmt s(h, r.sql);
+                    for (size_t i = 0; i < r.values.size(); ++i)
+                        BindEncoded(s.s, int(i + 1), r.values[i]);
+                    if (sqlite3_step(s.s) != SQLITE_DONE) {
+                        why = sqlite3_errmsg(h);
+                        left.push_back(std::move(r));
+                    }
+                }
+                if (left.size() == retries.size())
+                    outcome.error = why;
+                retries = std::move(left);
+            }
+        } catch (...) {
+            // A killed thread: nothing of the apply stays.
+            done();
+            undoUnit();
+            throw;
+        }
+        done();
+        if (!outcome.error.empty() || (!outcome.conflicts.empty() && !skip)) {
+            undoUnit();
+            return outcome;
+        }
+        outcome.skipped = int64_t(outcome.conflicts.size());
+        unit.Keep();
+        outcome.applied = true;
+        return outcome;
+    }
+
+    // The changeset's records walked as written here (the engine's iterator
+    // makes a value of every field). Each row goes in with one statement
+    // that checks it in its WHERE (it holds exactly the values the change
+    // expects) or, a row to insert, whose key must be free; the records
+    // whose row was not so go to rest, a changeset of their own.
+    std::vector<std::string_view> ov, nv, fk;
+    void FastPass(const std::string& cs, bool inverted, Outcome& outcome, std::string& rest) {
+        const bool yields = Thread::Current() != nullptr;
+        int64_t rows = 0;
+        size_t at = 0;
+        while (at < cs.size()) {
+            if (cs[at] != 'T') {
+                outcome.error = "The change's record cannot be read.";
+                return;
+            }
+            const size_t headerAt = at++;
+            uint64_t nCol = 0;
+            at += GetVarint(cs.data() + at, nCol);
+            at += size_t(nCol);
+            const char* name = cs.data() + std::min(at, cs.size());
+            at += std::strlen(name) + 1;
+            const std::string_view header(cs.data() + headerAt, at - headerAt);
+            ApplyTable* a = ApplyTableNamed(name, outcome);
+            if (!a)
+                return;
+            if (nCol != a->table->columns.size() + (a->table->rowid ? 1 : 0)) {
+                outcome.error = "The table " + std::string(name) + " is not as it was.";
+                return;
+            }
+            bool headed = false;
+            auto left = [&](size_t from, size_t to) {
+                if (!headed)
+                    rest.append(header);
+                headed = true;
+                rest.append(cs, from, to - from);
+            };
+            // The UPDATEs of a rowid table that set the same columns as its
+            // first one: written together by one statement when they are
+            // many (in rowid order, as a changeset holds them).
+            bulk.records.clear();
+            bulk.columns.clear();
+            while (at < cs.size() && cs[at] != 'T') {
+                const size_t recordAt = at;
+                const int op = static_cast<unsigned char>(cs[at]);
+                at += 2;
+                if (op != SQLITE_INSERT)
+                    Split(cs, at, size_t(nCol), ov);
+                if (op != SQLITE_DELETE)
+                    Split(cs, at, size_t(nCol), nv);
+                if (op == SQLITE_UPDATE && a->table->rowid) {
+                    const std::vector<std::string_view>& target = inverted ? ov : nv;
+                    if (bulk.columns.empty()) {
+                        bulk.columns.assign(size_t(nCol), false);
+                        for (size_t i = 1; i < size_t(nCol); ++i)
+                            bulk.columns[i] = Defined(target[i]);
+                    }
+                    bool same = true;
+                    for (size_t i = 1; i < size_t(nCol) && same; ++i)
+                        same = bulk.columns[i] == Defined(target[i]);
+                    if (same) {
+                        bulk.records.push_back({IntegerOf(ov[0]), recordAt, at, false});
+                        if (yields)
+                            Cooperative::YieldPoint();
+                        continue;
+                    }
+                }
+                if (!FastWrite(*a, op, inverted))
+                    left(recordAt, at);
+                if (++rows % 4096 == 0 && owner.OnProgress)
+                    owner.OnProgress(rows);
+                if (yields)
+                    Cooperative::YieldPoint();
+            }
+            if (bulk.records.size() >= kBulkRows &&
+                BulkUpdate(*a, cs, size_t(nCol), inverted, rows)) {
+                for (const BulkRecord& r : bulk.records)
+                    if (!r.written)
+                        left(r.at, r.end);
+                rows += int64_t(bulk.records.size());
+                continue;
+            }
+            for (const BulkRecord& r : bulk.records) {
+                size_t from = r.at + 2;
+                Split(cs, from, size_t(nCol), ov);
+                Split(cs, from, size_t(nCol), nv);
+                if (!FastWrite(*a, SQLITE_UPDATE, inverted))
+                    left(r.at, r.end);
+                if (++rows % 4096 == 0 && owner.OnProgress)
+                    owner.OnProgress(rows);
+                if (yields)
+                    Cooperative::YieldPoint();
+            }
+        }
+    }
+
+    // The UPDATEs written together: one statement over the records' rowid
+    // range whose WHERE matches each row against its record (the row must
+    // hold exactly the values the change expects) and whose SET takes the
+    // record's values, both through the functions below, which walk the
+    // records alongside the statement's rows. A row not so (and a record
+    // whose row is gone) is not written, and its record is left for the
+    // careful pass.
+    static constexpr size_t kBulkRows = 256;
+    struct BulkRecord {
+        int64_t rowid;
+        size_t at, end;
+        bool written;
+    };
+    struct Bulk {
+        const std::string* cs = nullptr;
+        bool inverted = false;
+        size_t nCol = 0;
+        bool utf8 = true;
+        std::vector<bool> columns;
+        std::vector<BulkRecord> records;
+        // The record the functions read last, and its images.
+        size_t next = 0, current = SIZE_MAX;
+        std::vector<std::string_view> ov, nv;
+        bool active = false;
+        int64_t done = 0, base = 0;
+        std::function<void(int64_t)> progress;
+    };
+    // Shared with the two functions, whose copies the connection frees as it
+    // drops them.
+    std::shared_ptr<Bulk> bulkState = std::make_shared<Bulk>();
+    Bulk& bulk = *bulkState;
+    bool functionsMade = false;
+    static Bulk& BulkOf(sqlite3_context* c) {
+        return **static_cast<std::shared_ptr<Bulk>*>(sqlite3_user_data(c));
+    }
+    static void DropBulk(void* p) { delete static_cast<std::shared_ptr<Bulk>*>(p); }
+
+    // The record of the rowid (near the last one found), its images split;
+    // false when there is none.
+    static bool BulkFind(Bulk& b, int64_t rowid) {
+        if (b.current < b.records.size() && b.records[b.current].rowid == rowid)
+            return true;
+        size_t i = b.next;
+        if (!(i < b.records.size() && b.records[i].rowid == rowid)) {
+            auto found =
+                std::lower_bound(b.records.begin(), b.records.end(), rowid,
+                                 [](const BulkRecord& r, int64_t k) { return r.rowid < k; });
+            if (found == b.records.end() || found->rowid != rowid)
+                return false;
+            i = size_t(found - b.records.begin());
+        }
+        b.current = i;
+        b.next = i + 1;
+        size_t at = b.records[i].at + 2;
+        Split(*b.cs, at, b.nCol, b.ov);
+        Split(*b.cs, at, b.nCol, b.nv);
+        return true;
+    }
+
+    // Whether the value is exactly the encoded one (its storage class and
+    // bytes; a real's eight bytes).
+    static bool HoldsEncoded(sqlite3_value* v, std::string_view e, bool utf8) {
+        const auto type = static_cast<unsigned char>(e[0]);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            return type == kInteger && sqlite3_value_int64(v) == IntegerOf(e);
+        case SQLITE_FLOAT: {
+            const double d = sqlite3_value_double(v);
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            return type == kFloat && bits == static_cast<uint64_t>(IntegerOf(e));
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+            if (type != (text ? kText : kBlob))
+                return false;
+            const void* p = text && !utf8 ? static_cast<const void*>(sqlite3_value_text(v))
+                                          : sqlite3_value_blob(v);
+            const size_t n = size_t(sqlite3_value_bytes(v));
+            uint64_t len;
+            const size_t at = 1 + GetVarint(e.data() + 1, len);
+            return len == n && (n == 0 || std::memcmp(p, e.data() + at, n) == 0);
+        }
+        default:
+            return type == kNull;
+        }
+    }
+
+    // orvane_history_match(rowid, column...): whether the row holds what its
+    // record expects in the columns it sets; marks the record written.
+    static void BulkMatch(sqlite3_context* c, int n, sqlite3_value** v) {
+        Bulk& b = BulkOf(c);
+        bool match = b.active && n >= 1 && BulkFind(b, sqlite3_value_int64(v[0]));
+        if (match) {
+            const std::vector<std::string_view>& expect = b.inverted ? b.nv : b.ov;
+            int arg = 1;
+            for (size_t i = 1; i < b.nCol && match; ++i) {
+                if (!b.columns[i])
+                    continue;
+                match = arg < n && HoldsEncoded(v[arg++], expect[i], b.utf8);
+            }
+        }
+        if (match) {
+            b.records[b.current].written = true;
+            if (++b.done % 4096 == 0 && b.progress)
+                b.progress(b.base + b.done);
+        }
+        sqlite3_result_int(c, match ? 1 : 0);
+    }
+
+    // orvane_history_value(rowid, i): the value the record sets in its
+    // i-th column (counting the rowid as 0).
+    static void BulkValue(sqlite3_context* c, int n, sqlite3_value** v) {
+        Bulk& b = BulkOf(c);
+        const size_t i = n >= 2 ? size_t(sqlite3_value_int64(v[1])) : 0;
+        if (!b.active || n < 2 || i >= b.nCol || !BulkFind(b, sqlite3_value_int64(v[0]))) {
+            sqlite3_result_null(c);
+            return;
+        }
+        const std::string_view value = (b.inverted ? b.ov : b.nv)[i];
+        const auto type = static_cast<unsigned char>(value[0]);
+        if (type == kInteger) {
+            sqlite3_result_int64(c, IntegerOf(value));
+        } else if (type == kFloat) {
+            const uint64_t bits = static_cast<uint64_t>(IntegerOf(value));
+            double d;
+            std::memcpy(&d, &bits, 8);
+            sqlite3_result_double(c, d);
+        } else if (type == kText || type == kBlob) {
+            uint64_t len;
+            const size_t at = 1 + GetVarint(value.data() + 1, len);
+            if (type == kText)
+                sqlite3_result_text(c, value.data() + at, int(len), SQLITE_STATIC);
+            else
+                sqlite3_result_blob(c, value.data() + at, int(len), SQLITE_STATIC);
+        } else {
+            sqlite3_result_null(c);
+        }
+    }
+
+    // False when the statement could not run (the records are then written
+    // one by one); else each record says whether its row was written.
+    bool BulkUpdate(ApplyTable& a, const std::string& cs, size_t nCol, bool inverted,
+                    int64_t rowsBefore) {
+        if (!functionsMade) {
+            // Only the program's own statements may call them, never the
+            // schema's views or triggers.
+            const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
+            functionsMade =
+                sqlite3_create_function_v2(h, "orvane_history_match", -1, flags,
+                                           new std::shared_ptr<Bulk>(bulkState), BulkMatch, nullptr,
+                                           nullptr, DropBulk) == SQLITE_OK &&
+                sqlite3_create_function_v2(h, "orvane_history_value", 2, flags,
+                                           new std::shared_ptr<Bulk>(bulkState), BulkValue, nullptr,
+                                           nullptr, DropBulk) == SQLITE_OK;
+            if (!functionsMade)
+                return false;
+        }
+        const Table& t = *a.table;
+        std::string set, match = "orvane_history_match(" + a.rowidName;
+        for (size_t i = 1; i < nCol; ++i)
+            if (bulk.columns[i]) {
+                const std::string c = Sql::Quote(t.columns[i - 1]);
+                set += (set.empty() ? "" : ", ") + c + " = orvane_history_value(" + a.rowidName +
+                       ", " + std::to_string(i) + ")";
+                match += ", +" + c;
+            }
+        sqlite3_stmt* s =
+            cache.Get(h, "UPDATE main." + Sql::Quote(t.name) + " SET " + set + " WHERE " +
+                             a.rowidName + " BETWEEN ?1 AND ?2 AND " + match + ")");
+        if (!s)
+            return false;
+        bulk.cs = &cs;
+        bulk.inverted = inverted;
+        bulk.nCol = nCol;
+        bulk.utf8 = utf8;
+        bulk.next = 0;
+        bulk.current = SIZE_MAX;
+        bulk.done = 0;
+        bulk.base = rowsBefore;
+        bulk.progress = owner.OnProgress;
+        bulk.active = true;
+        sqlite3_bind_int64(s, 1, bulk.records.front().rowid);
+        sqlite3_bind_int64(s, 2, bulk.records.back().rowid);
+        const int rc = sqlite3_step(s);
+        const int64_t changed = sqlite3_changes64(h);
+        sqlite3_reset(s);
+        bulk.active = false;
+        int64_t written = 0;
+        for (const BulkRecord& r : bulk.records)
+            written += r.written ? 1 : 0;
+        if (rc == SQLITE_DONE && changed == written)
+            return true;
+        // Refused (a constraint): nothing of it stayed.
+        for (BulkRecord& r : bulk.records)
+            r.written = false;
+        return false;
+    }
+
+    bool FastWrite(ApplyTable& a, int op, bool inverted) {
+        const Table& t = *a.table;
+        const size_t cols = t.columns.size();
+        const size_t off = t.rowid ? 1 : 0;
+        // The row's image (of an insertion or deletion) and its key's values
+        // in key order.
+        const std::vector<std::string_view>& image = op == SQLITE_INSERT ? nv : ov;
+        fk.clear();
+        if (t.rowid)
+            fk.push_back(image[0]);
+        else
+            for (size_t k = 1; k <= cols; ++k)
+                for (size_t i = 0; i < cols; ++i)
+                    if (size_t(t.pk[i]) == k)
+                        fk.push_back(image[i]);
+        const size_t nKeys = fk.size();
+        const int applied = !inverted || op == SQLITE_UPDATE ? op
+                            : op == SQLITE_INSERT            ? SQLITE_DELETE
+                                                             : SQLITE_INSERT;
+        sqlite3_stmt* s = nullptr;
+        if (applied == SQLITE_DELETE) {
+            if (!a.checkedRemove) {
+                std::string sql = a.removeSQL;
+                for (size_t i = 0; i < cols; ++i)
+                    sql += Holds(t.columns[i], nKeys + i + 1);
+                a.checkedRemove = cache.Get(h, sql);
+            }
+            if (!(s = a.checkedRemove))
+                return false;
+            sqlite3_reset(s);
+            for (size_t i = 0; i < nKeys; ++i)
+                BindEncoded(s, int(i + 1), fk[i], false);
+            for (size_t i = 0; i < cols; ++i)
+                BindEncoded(s, int(nKeys + i + 1), image[i + off], false);
+        } else if (applied == SQLITE_INSERT) {
+            s = a.insert;
+            sqlite3_reset(s);
+            for (size_t i = 0; i < image.size(); ++i)
+                BindEncoded(s, int(i + 1), image[i], false);
+        } else {
+            const std::vector<std::string_view>& target = inverted ? ov : nv;
+            const std::vector<std::string_view>& expect = inverted ? nv : ov;
+            bool same = a.fastUpdate && a.fastColumns.size() == cols;
+            size_t m = 0;
+            for (size_t i = 0; i < cols; ++i) {
+                const bool set = !(t.pk[i] && !t.rowid) && Defined(target[i + off]);
+                same = same && a.fastColumns[i] == set;
+                m += set ? 1 : 0;
+            }
+            if (!same) {
+                a.fastColumns.assign(cols, false);
+                std::string set, check;
+                size_t n = 0;
+                for (size_t i = 0; i < cols; ++i)
+                    if (!(t.pk[i] && !t.rowid) && Defined(target[i + off])) {
+                        a.fastColumns[i] = true;
+                        ++n;
+                        set += (n > 1 ? ", " : "") + Sql::Quote(t.columns[i]) + " = ?" +
+                               std::to_string(nKeys + n);
+                        check += Holds(t.columns[i], nKeys + m + n);
+                    }
+                a.fastUpdate = m ? cache.Get(h, "UPDATE main." + Sql::Quote(t.name) + " SET " +
+                                                    set + " WHERE " + a.keyCondition + check)
+                                 : nullptr;
+            }
+            if (!(s = a.fastUpdate))
+                return false;
+            sqlite3_reset(s);
+            for (size_t i = 0; i < nKeys; ++i)
+                BindEncoded(s, int(i + 1), fk[i], false);
+            size_t n = 0;
+            for (size_t i = 0; i < cols; ++i)
+                if (a.fastColumns[i]) {
+                    ++n;
+                    BindEncoded(s, int(nKeys + n), target[i + off], false);
+                    BindEncoded(s, int(nKeys + m + n), expect[i + off], false);
+                }
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE && (applied == SQLITE_INSERT || sqlite3_changes(h) == 1);
+    }
 
     // " AND +c IS ?n COLLATE BINARY AND typeof(+c) = typeof(?n)": the column
     // holds exactly the value bound as ?n (its storage class too).
@@ -1437,6 +2132,14 @@ bool ChangeHistory::CanRedo() {
 }
 
 namespace {
+struct Applying {
+    bool& flag;
+    explicit Applying(bool& f) : flag(f) { flag = true; }
+    ~Applying() { flag = false; }
+    Applying(const Applying&) = delete;
+    Applying& operator=(const Applying&) = delete;
+};
+
 ChangeHistory::Outcome Refused(std::string why) {
     ChangeHistory::Outcome o;
     o.error = std::move(why);
@@ -1454,9 +2157,12 @@ ChangeHistory::Outcome ChangeHistory::Undo(bool skipConflicts) {
     std::shared_ptr<ChangeEntry> entry = m.undo.back();
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
-    m.applying = true;
-    Outcome o = m.Apply(entry->changeset, true, skipConflicts);
-    m.applying = false;
+    Outcome o;
+    {
+        // Nothing is recorded while the apply runs, also when it is killed.
+        Applying applying(m.applying);
+        o = m.Apply(entry->changeset, true, skipConflicts);
+    }
     if (o.applied) {
         m.undo.pop_back();
         entry->pending = m.Pending();
@@ -1474,9 +2180,12 @@ ChangeHistory::Outcome ChangeHistory::Redo(bool skipConflicts) {
     if (m.redo.empty())
         return Refused("There is nothing to redo.");
     std::shared_ptr<ChangeEntry> entry = m.redo.back();
-    m.applying = true;
-    Outcome o = m.Apply(entry->changeset, false, skipConflicts);
-    m.applying = false;
+    Outcome o;
+    {
+        // Nothing is recorded while the apply runs, also when it is killed.
+        Applying applying(m.applying);
+        o = m.Apply(entry->changeset, false, skipConflicts);
+    }
     if (o.applied) {
         m.redo.pop_back();
         entry->pending = m.Pending();
@@ -1500,12 +2209,18 @@ ChangeHistory::Outcome ChangeHistory::Revert(int64_t id, bool skipConflicts) {
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
     Begin(ChangeKind::Revert, "Revert: " + entry->what);
-    Outcome o = m.Apply(entry->changeset, true, skipConflicts);
+    Outcome o;
+    try {
+        o = m.Apply(entry->changeset, true, skipConflicts);
+    } catch (...) {
+        // Killed: nothing stayed, and the entry ends.
+        m.DropRecorded();
+        End();
+        throw;
+    }
     if (!o.applied) {
         // Nothing stayed: nothing to keep.
-        m.log.clear();
-        m.arena.clear();
-        m.rawCounts.clear();
+        m.DropRecorded();
     }
     End();
     return o;

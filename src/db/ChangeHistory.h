@@ -3,9 +3,15 @@
 // file, kept as entries that can be undone, redone and reverted, committed
 // or not.
 //
-// Recording: the history owns the connection's pre-update hook and notes,
-// for each row a change touches, its values before the change (the first
-// time the entry touches it) and after it. Tables are keyed by their rowid
+// Recording: the history owns the connection's pre-update hook and notes
+// each change of a row straight as a record of the changeset, in an
+// append-only store per table: an insertion or deletion with the row's
+// values, an UPDATE with the key and only the columns it changed (a row it
+// left as it was is not noted). When a table's rowids came strictly rising
+// (one statement over a rowid table) its records are its part of the
+// changeset as they are; else, when the entry ends, they are sorted by row
+// and each row's changes made one: the first one's before and the last
+// one's after. Tables are keyed by their rowid
 // (a WITHOUT ROWID table by its PRIMARY KEY), so a table without a declared
 // key is recorded like any other. The engine's session module cannot record
 // such tables in the linked version and, being the connection's one
@@ -24,7 +30,12 @@
 //
 // Applying (Undo, Redo, Revert): an entry's changes are applied as one unit
 // with triggers off (their own changes were recorded with the entry) and
-// foreign keys deferred. A row whose values are not those the entry left
+// foreign keys deferred. Each row is written by one statement that checks
+// in its WHERE that the row holds what the entry expects (the records
+// walked as written here); only the rows that are not so are gone through
+// again one by one. On a cooperative thread the apply yields at every row,
+// telling its progress (OnProgress); killed, it leaves nothing applied.
+// A row whose values are not those the entry left
 // (another program, or a later entry, changed it) is a conflict: nothing is
 // applied, and the conflicts are handed back, for the caller to ask whether
 // to skip those rows. A row already as the apply would leave it is no
@@ -151,6 +162,9 @@ public:
     const std::string& Note() const { return mNote; }
     // Told of a note while work runs (a cleared history, an entry too big).
     std::function<void(const std::string&)> OnNote;
+    // Told, every few thousand rows, how many rows an Undo, Redo or Revert
+    // has written so far.
+    std::function<void(int64_t rows)> OnProgress;
     // After the connection committed (nothing pending now) or rolled back.
     void Committed();
     void RolledBack();

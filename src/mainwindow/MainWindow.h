@@ -86,6 +86,8 @@ public:
             mToolThread->Kill();
         if (mTransferThread)
             mTransferThread->Kill();
+        if (mChangeThread)
+            mChangeThread->Kill();
         if (mOpeningThread)
             mOpeningThread->Kill();
     }
@@ -179,8 +181,16 @@ public:
     // Database > Changes...: the change history's window.
     virtual bool _DatabaseChanges_Action();
     enum class ChangeStep { Undo, Redo, Revert };
-    // Undo, Redo, or the Changes window's Revert of the entry id.
-    void ApplyChange(ChangeStep step, int64_t id = 0);
+    // Undo, Redo, or the Changes window's Revert of the entry id; skip
+    // leaves the rows in conflict as they are. A change of at least
+    // ThreadedChangeRows rows is applied on a cooperative thread that holds
+    // the connection, its progress in the status bar, while the window
+    // answers; the tabs show the file again once it is done.
+    void ApplyChange(ChangeStep step, int64_t id = 0, bool skip = false);
+    static inline int64_t ThreadedChangeRows = 20000;
+    bool IsApplyingChange() const {
+        return mChangeThread && mChangeThread->State() != Thread::ThreadStates::NotRunning;
+    }
     std::shared_ptr<ChangesWindow> ChangesWin() const { return mChangesWindow; }
 
     // ---- the database window's service to the shell (MainWindowOpening.cpp)
@@ -478,6 +488,8 @@ private:
     ThreadPtr mScriptThread;
     // Vacuum, Analyze, the integrity check.
     ThreadPtr mToolThread;
+    // A big Undo, Redo or Revert.
+    ThreadPtr mChangeThread;
     // An import or export, the Cancel the user pressed, and its button.
     ThreadPtr mTransferThread;
     bool mTransferCancelled = false;

@@ -15,6 +15,8 @@
 #include "platform/VisibleText.h"
 #include "platform/gui/MessageBox.h"
 
+#include <algorithm>
+
 namespace {
 // The TableDetailsScreens of the window's tabs.
 std::vector<TableTabCalls*> TableDetailsScreens(CustomTabPanelTabs& tabs) {
@@ -249,7 +251,7 @@ bool MainWindow::_DatabaseChanges_Action() {
     return true;
 }
 
-void MainWindow::ApplyChange(ChangeStep step, int64_t id) {
+void MainWindow::ApplyChange(ChangeStep step, int64_t id, bool skip) {
     ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
     const bool redo = step == ChangeStep::Redo;
     const std::string done = redo ? "redone" : step == ChangeStep::Undo ? "undone" : "reverted";
@@ -258,49 +260,98 @@ void MainWindow::ApplyChange(ChangeStep step, int64_t id) {
     const std::vector<ChangeEntryPtr> entries =
         redo ? history->RedoEntries() : history->UndoEntries();
     std::string what;
+    int64_t rows = 0;
     for (const ChangeEntryPtr& e : entries)
-        if (step != ChangeStep::Revert || e->id == id)
+        if (step != ChangeStep::Revert || e->id == id) {
             what = e->what;
+            rows = e->RowCount();
+        }
     if (entries.empty() || what.empty())
         return;
-    auto apply = [&](bool skip) {
-        return step == ChangeStep::Redo   ? history->Redo(skip)
-               : step == ChangeStep::Undo ? history->Undo(skip)
-                                          : history->Revert(id, skip);
+    auto apply = [this, step, id, skip] {
+        ChangeHistory* h = mDBController->History();
+        return step == ChangeStep::Redo   ? h->Redo(skip)
+               : step == ChangeStep::Undo ? h->Undo(skip)
+                                          : h->Revert(id, skip);
     };
-    ChangeHistory::Outcome outcome = apply(false);
-    if (!outcome.applied && !outcome.conflicts.empty()) {
-        std::string rows;
-        for (size_t i = 0; i < outcome.conflicts.size() && i < 10; ++i)
-            rows += outcome.conflicts[i].Text() + "\n";
-        if (outcome.conflicts.size() > 10)
-            rows += "and " + std::to_string(outcome.conflicts.size() - 10) + " more\n";
-        const std::string count = outcome.conflicts.size() == 1
-                                      ? std::string("1 row was")
-                                      : std::to_string(outcome.conflicts.size()) + " rows were";
-        const std::string verb = redo ? "Redo" : step == ChangeStep::Undo ? "Undo" : "Revert";
-        MessageBox::Button answer = MessageBox::Ask(
-            count + " changed since \"" + what + "\": nothing was " + done + ". " + verb +
-                " the other rows and leave these as they are?",
-            rows, {MessageBox::Button::Yes, MessageBox::Button::Cancel}, MessageBox::Kind::Caution);
-        if (answer != MessageBox::Button::Yes)
+    // What follows the apply, on the main thread: the question about rows in
+    // conflict (a Yes applies again, skipping them), or the file shown again.
+    auto report = [this, step, id, skip, redo, done, what](const ChangeHistory::Outcome& outcome) {
+        if (!outcome.applied && !outcome.conflicts.empty() && !skip) {
+            std::string conflictRows;
+            for (size_t i = 0; i < outcome.conflicts.size() && i < 10; ++i)
+                conflictRows += outcome.conflicts[i].Text() + "\n";
+            if (outcome.conflicts.size() > 10)
+                conflictRows += "and " + std::to_string(outcome.conflicts.size() - 10) + " more\n";
+            const std::string count = outcome.conflicts.size() == 1
+                                          ? std::string("1 row was")
+                                          : std::to_string(outcome.conflicts.size()) + " rows were";
+            const std::string verb = redo ? "Redo" : step == ChangeStep::Undo ? "Undo" : "Revert";
+            MessageBox::Button answer =
+                MessageBox::Ask(count + " changed since \"" + what + "\": nothing was " + done +
+                                    ". " + verb + " the other rows and leave these as they are?",
+                                conflictRows, {MessageBox::Button::Yes, MessageBox::Button::Cancel},
+                                MessageBox::Kind::Caution);
+            if (answer == MessageBox::Button::Yes)
+                ApplyChange(step, id, true);
             return;
-        outcome = apply(true);
-    }
-    if (!outcome.applied) {
-        MessageBox::ShowError("The change could not be " + done + ". " + outcome.error);
+        }
+        if (!outcome.applied) {
+            MessageBox::ShowError("The change could not be " + done + ". " + outcome.error);
+            return;
+        }
+        if (PreferencesModule::AutoCommit())
+            mDBController->Commit();
+        ShowFileAgain();
+        ShowPendingChanges();
+        if (mChangesWindow && mChangesWindow->IsOpen())
+            mChangesWindow->Reload();
+        UpdateStatus(std::string(redo                       ? "Redone: "
+                                 : step == ChangeStep::Undo ? "Undone: "
+                                                            : "Reverted: ") +
+                     what);
+    };
+    if (rows < ThreadedChangeRows) {
+        report(apply());
         return;
     }
-    if (PreferencesModule::AutoCommit())
-        mDBController->Commit();
-    ShowFileAgain();
-    ShowPendingChanges();
-    if (mChangesWindow && mChangesWindow->IsOpen())
-        mChangesWindow->Reload();
-    UpdateStatus(std::string(redo                       ? "Redone: "
-                             : step == ChangeStep::Undo ? "Undone: "
-                                                        : "Reverted: ") +
-                 what);
+    const std::string doing = redo ? "Redoing" : step == ChangeStep::Undo ? "Undoing" : "Reverting";
+    DatabaseController::HoldingPtr holding =
+        mDBController->Hold(redo                       ? "a redo"
+                            : step == ChangeStep::Undo ? "an undo"
+                                                       : "a revert",
+                            [this] {
+                                if (mChangeThread) {
+                                    mChangeThread->Kill();
+                                    mChangeThread.reset();
+                                }
+                            });
+    if (!holding)
+        return;
+    const std::string status = doing + " \"" + what + "\"\u2026";
+    UpdateStatus(status);
+    history->OnProgress = [this, status, rows](int64_t written) {
+        UpdateStatus(
+            status + " " +
+            std::to_string(std::min<int64_t>(written * 100 / std::max<int64_t>(rows, 1), 100)) +
+            "%");
+    };
+    // The apply yields at every row, so the window answers all along; the
+    // report waits for the hold to end and runs on the main thread, where
+    // message boxes belong.
+    mChangeThread = std::make_shared<Thread>();
+    mChangeThread->RunEvent = [this, holding, apply, report]() mutable {
+        DatabaseController::HoldingPtr held = std::move(holding);
+        // The progress stops with the apply, also when it is killed.
+        struct Quiet {
+            ChangeHistory* history;
+            ~Quiet() { history->OnProgress = nullptr; }
+        } quiet{mDBController->History()};
+        ChangeHistory::Outcome outcome = apply();
+        if (auto self = weak_from_this().lock())
+            mDBController->WhenFree(self, "ChangeReport", [report, outcome] { report(outcome); });
+    };
+    mChangeThread->Run();
 }
 
 void MainWindow::ReportTransactionEnded() {

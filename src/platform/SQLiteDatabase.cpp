@@ -365,8 +365,12 @@ bool SQLiteDatabase::Open(int flags, bool immutable) {
     // (fibers) share, so the engine's per-connection mutex guards nothing;
     // taking it on every call costs a load of many rows a tenth of its time.
     flags |= SQLITE_OPEN_NOMUTEX;
-    // Before the engine's first use: its own heap (SQLiteHeap.h).
+    // Before the engine's first use: its own heap (SQLiteHeap.h), and no
+    // count of the memory it holds, which nothing here reads and which takes
+    // a global mutex at every allocation (a recorded change makes several).
     SQLiteHeap::Install();
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

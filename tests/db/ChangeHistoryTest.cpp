@@ -11,7 +11,9 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace DBTest;
 
@@ -84,7 +86,9 @@ std::string Dump(SQLiteDatabase& db) {
 }
 
 struct Fixture {
-    SQLiteDatabasePtr db = NewDatabase(kSchema);
+    // pre: what runs before the schema (a file's encoding).
+    explicit Fixture(const std::string& pre = "") : db(NewDatabase(kSchema, pre)) {}
+    SQLiteDatabasePtr db;
     std::unique_ptr<ChangeHistory> history = std::make_unique<ChangeHistory>(db);
 
     void Change(ChangeKind kind, const std::string& sql) {
@@ -157,6 +161,128 @@ TEST(ChangeHistory, EveryKindOfChangeIsUndoneAndRedoneExactly) {
         ASSERT_TRUE(f.history->Redo().applied);
         EXPECT_EQ(Dump(*f.db), after);
     }
+}
+
+// Runs of random statements over the three kinds of table, in a UTF-8 and a
+// UTF-16 file: rows changed several times in one entry, rowids and keys
+// moved, rows deleted and inserted again, values changing storage class, a
+// statement that fails half way. Each entry undone and redone leaves the
+// file exactly as it was before and after it.
+TEST(ChangeHistory, RandomRunsAreUndoneAndRedoneExactly) {
+    const char* const values[] = {"NULL", "1",     "2.5", "'txt'", "X'00FF'", "''",
+                                  "-0.0", "'ann'", "7",   "b",     "a"};
+    for (const char* encoding : {"", "PRAGMA encoding = 'UTF-16le'"}) {
+        for (unsigned seed = 1; seed <= 25; ++seed) {
+            SCOPED_TRACE(std::string(encoding) + " seed " + std::to_string(seed));
+            Fixture f(encoding);
+            std::mt19937 random(seed);
+            auto pick = [&](size_t n) { return std::to_string(random() % n); };
+            auto value = [&] { return std::string(values[random() % std::size(values)]); };
+            for (int entry = 0; entry < 4; ++entry) {
+                std::string sql;
+                for (int statement = 0; statement < 5; ++statement) {
+                    switch (random() % 8) {
+                    case 0:
+                        sql += "UPDATE plain SET b = " + value() + " WHERE rowid % 3 = " + pick(3);
+                        break;
+                    case 1:
+                        sql += "INSERT INTO plain VALUES (" + value() + ", " + value() + ")";
+                        break;
+                    case 2:
+                        sql += "DELETE FROM plain WHERE rowid = " + pick(8);
+                        break;
+                    case 3:
+                        sql += "UPDATE plain SET rowid = rowid + 20 WHERE rowid = " + pick(8);
+                        break;
+                    case 4:
+                        sql += "UPDATE keyed SET score = " + value() +
+                               ", name = name || 'x' WHERE id = " + pick(4);
+                        break;
+                    case 5:
+                        sql += "INSERT OR REPLACE INTO pairs VALUES ('" +
+                               std::string(1, char('a' + random() % 3)) + "', " + pick(3) + ", " +
+                               value() + ")";
+                        break;
+                    case 6:
+                        // May meet a row with the new key: fails half way.
+                        sql += "UPDATE pairs SET y = y + 1 WHERE x = 'a'";
+                        break;
+                    default:
+                        sql += "DELETE FROM pairs WHERE y = " + pick(3) +
+                               "; INSERT INTO keyed(name, score) VALUES ('n" + pick(1000) + "', " +
+                               value() + ")";
+                    }
+                    sql += ";";
+                }
+                const std::string before = Dump(*f.db);
+                f.history->Begin(ChangeKind::SqlRun, sql);
+                // Each statement on its own, so that one that fails leaves
+                // the rest to run.
+                size_t from = 0;
+                for (size_t end; (end = sql.find(';', from)) != std::string::npos; from = end + 1)
+                    f.db->SQLExecute(sql.substr(from, end - from));
+                f.history->End();
+                const std::string after = Dump(*f.db);
+                if (before == after) {
+                    EXPECT_TRUE(!f.history->CanUndo() ||
+                                f.history->UndoEntries().back()->what != sql);
+                    continue;
+                }
+                ASSERT_TRUE(f.history->CanUndo()) << sql;
+                ChangeHistory::Outcome o = f.history->Undo();
+                ASSERT_TRUE(o.applied) << sql << ": " << o.error;
+                ASSERT_EQ(Dump(*f.db), before) << sql;
+                o = f.history->Redo();
+                ASSERT_TRUE(o.applied) << sql << ": " << o.error;
+                ASSERT_EQ(Dump(*f.db), after) << sql;
+            }
+        }
+    }
+}
+
+// An UPDATE of many rows is undone and redone exactly (values that change
+// storage class, whole reals in a REAL column, texts, BLOBs, NULLs), and
+// rows another program changed meanwhile, deleted or put back as the undo
+// would leave them are told apart: only the changed and deleted ones are
+// conflicts, and skipping them undoes the rest.
+TEST(ChangeHistory, ManyRowsAreUndoneTogetherAndTheirConflictsNamed) {
+    const std::string many =
+        "CREATE TABLE many(name TEXT, price REAL, qty, note);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+        "INSERT INTO many SELECT 'n' || x, x, CASE x % 3 WHEN 0 THEN x WHEN 1 THEN 'q' || x "
+        "ELSE NULL END, substr(X'0102030405', 1, x % 5) FROM c";
+    Fixture f;
+    f.db->SQLExecute(many);
+    f.db->Commit();
+    f.history->Clear("");
+    const std::string before = Dump(*f.db);
+    const std::string update =
+        "UPDATE many SET price = price / 2, qty = CASE WHEN qty IS NULL THEN X'01' ELSE "
+        "qty || '' END, note = upper(name) WHERE rowid ";
+    f.Change(ChangeKind::SqlRun, update + "> 10");
+    const std::string after = Dump(*f.db);
+    ASSERT_TRUE(f.history->Undo().applied);
+    EXPECT_EQ(Dump(*f.db), before);
+    ASSERT_TRUE(f.history->Redo().applied);
+    EXPECT_EQ(Dump(*f.db), after);
+
+    const std::string elsewhere =
+        "UPDATE many SET qty = 'other' WHERE rowid = 500; DELETE FROM many WHERE rowid = 1500;";
+    f.Elsewhere(elsewhere +
+                "UPDATE many SET price = 2500, qty = 'q2500', note = X'' WHERE rowid = 2500");
+    const std::string changed = Dump(*f.db);
+    ChangeHistory::Outcome o = f.history->Undo();
+    EXPECT_FALSE(o.applied);
+    ASSERT_EQ(o.conflicts.size(), 2u);
+    EXPECT_EQ(o.conflicts[0].Text(), "many rowid 500: qty expected X'01', found 'other'");
+    EXPECT_EQ(o.conflicts[1].Text(), "many rowid 1500: expected a row, found no row");
+    EXPECT_EQ(Dump(*f.db), changed);
+    o = f.history->Undo(true);
+    ASSERT_TRUE(o.applied) << o.error;
+    EXPECT_EQ(o.skipped, 2);
+    // The rows skipped stay as they were found.
+    EXPECT_EQ(Dump(*f.db), Dump(*NewDatabase(std::string(kSchema) + many + ";" + update + "= 500;" +
+                                             elsewhere)));
 }
 
 TEST(ChangeHistory, WorkTheEngineTookBackIsNotInTheEntry) {

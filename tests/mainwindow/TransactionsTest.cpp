@@ -2,8 +2,10 @@
 // pages: a commit that another program blocks, the question when the
 // window closes with such a commit, Rollback showing the file again, and a
 // transaction that a trigger's RAISE(ROLLBACK) ended.
+#include "db/ChangeHistory.h"
 #include "mainwindow/MainWindowFixture.h"
 #include "pages/TableDetailsScreen.h"
+#include "platform/Timer.h"
 #include "testkit/ListboxDrivers.h"
 
 #include <sqlite3.h>
@@ -405,4 +407,64 @@ TEST_F(TransactionsTest, TheChangesWindowShowsAndRevertsAnOlderEntry) {
     EXPECT_EQ(list.Cell(0, 3), "committed");
     EXPECT_EQ(FileValue(file, "SELECT group_concat(name) FROM item"), "pen,wax");
     changes->Close();
+}
+
+// An undo of many rows runs on a thread of the window that holds the
+// connection: while it runs the window answers (a timer's action comes
+// round, the status bar shows its progress, a second Undo is refused as
+// busy), and once it is done the file holds exactly what it held before the
+// change and the grid shows it.
+TEST_F(TransactionsTest, ABigUndoRunsOnAThreadWhileTheWindowAnswers) {
+    struct Threshold {
+        int64_t was = MainWindow::ThreadedChangeRows;
+        ~Threshold() { MainWindow::ThreadedChangeRows = was; }
+    } threshold;
+    MainWindow::ThreadedChangeRows = 1000;
+    FolderItem file = MakeDatabase(
+        "big.db", {"CREATE TABLE item(name TEXT, qty INTEGER)",
+                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < "
+                   "60000) INSERT INTO item SELECT 'n' || x, x FROM c"});
+    const std::string rows =
+        "SELECT group_concat(rowid || ':' || quote(name) || ':' || typeof(qty) || quote(qty), "
+        "',') FROM item";
+    const std::string before = FileValue(file, rows);
+    auto w = WithTable(file, "item");
+    {
+        DatabaseController::Change change(*w->DBController(), ChangeKind::SqlRun, "double");
+        w->DBController()->SQLExecute("UPDATE item SET qty = qty * 2, name = upper(name)");
+        ASSERT_FALSE(w->DBController()->Error());
+    }
+    w->DBController()->Commit();
+    ASSERT_NE(FileValue(file, rows), before);
+
+    int ticks = 0;
+    std::vector<std::string> statuses;
+    Timer ticker;
+    ticker.SetPeriod(0);
+    ticker.Action = [&] {
+        if (!w->IsApplyingChange())
+            return;
+        ++ticks;
+        if (statuses.empty() || statuses.back() != w->MainStatus()->Text())
+            statuses.push_back(w->MainStatus()->Text());
+    };
+    ticker.SetMode(Timer::kModeMultiple);
+    MessageBox::BeginScript({B::OK});
+    w->ApplyChange(MainWindow::ChangeStep::Undo);
+    ASSERT_TRUE(w->IsApplyingChange());
+    EXPECT_TRUE(w->DBController()->IsHeld());
+    w->ApplyChange(MainWindow::ChangeStep::Undo);
+    for (int i = 0; i < 20000000 && (w->IsApplyingChange() || w->DBController()->IsHeld()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ticker.SetMode(Timer::kModeOff);
+    WaitForRows(*w);
+    EXPECT_GT(ticks, 0);
+    ASSERT_FALSE(statuses.empty());
+    EXPECT_EQ(statuses.front().rfind("Undoing \"double\"\u2026", 0), 0u) << statuses.front();
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message,
+              "An undo is in progress: nothing was undone. Wait for it to end, then try again.");
+    EXPECT_EQ(FileValue(file, rows), before);
+    EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 0), "n1");
+    EXPECT_TRUE(w->DBController()->History()->CanRedo());
 }
