@@ -5,6 +5,7 @@
 #include "pages/PageLife.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
 #include "sql/SqlScript.h"
@@ -14,7 +15,6 @@ namespace {
 constexpr int kPlanWidth = 760;
 constexpr int kPlanHeight = 560;
 constexpr int kPlanMargin = 12;
-constexpr Color kPlanCostColor = Color(255, 228, 222);
 
 std::shared_ptr<Label> AddPlanLabel(Window& w, const std::string& text, int top) {
     auto label = std::make_shared<Label>();
@@ -63,7 +63,7 @@ void QueryPlanWindow::CreateControls() {
     mPlanList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int) {
         if (row < 0 || row >= int64_t(mPlan.nodes.size()) || !mPlan.nodes[size_t(row)].Costly())
             return false;
-        g.ForeColor = kPlanCostColor;
+        g.ForeColor = ColorScheme::Current().planCost;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
         return true;
     };

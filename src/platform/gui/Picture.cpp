@@ -112,6 +112,27 @@ void Picture::SetMask(const PicturePtr& mask) {
     MarkChanged();
 }
 
+PicturePtr Picture::DarkCopy() const {
+    auto copy = std::make_shared<Picture>(Width(), Height());
+    QImage& out = copy->Image();
+    out = Image().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            QColor c = QColor::fromRgb(row[x]);
+            float h = 0, s = 0, l = 0;
+            c.getHslF(&h, &s, &l);
+            // White becomes a dark grey (0.16), black a light one (0.76).
+            const float turned = 0.16F + (1.0F - l) * 0.6F;
+            row[x] = QColor::fromHslF(h, s, turned).rgb();
+        }
+    }
+    copy->SetMask(mMask);
+    copy->Transparent = Transparent;
+    copy->MarkChanged();
+    return copy;
+}
+
 Color Picture::Pixel(int x, int y) const {
     const QImage& img = Image();
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height())

@@ -52,6 +52,11 @@ public:
 
     int Transparent = 0;
 
+    // A copy for a dark scheme: each pixel's lightness turned over into the
+    // dark range (light greys become dark ones, dark glyphs light), its hue
+    // kept; the mask and transparency mode are the same.
+    PicturePtr DarkCopy() const;
+
     // The colour of one pixel (0 when outside the picture).
     Color Pixel(int x, int y) const;
     // The opacity (0 transparent .. 255 opaque) that drawing gives the pixel,
