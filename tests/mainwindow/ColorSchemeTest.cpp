@@ -26,8 +26,17 @@ QImage Shot(Control& control) {
     return widget ? widget->grab().toImage() : QImage();
 }
 
+// The image's size and pixels in layout pixels (a grab at a scale factor
+// holds more).
+int W(const QImage& image) {
+    return int(image.deviceIndependentSize().width());
+}
+int H(const QImage& image) {
+    return int(image.deviceIndependentSize().height());
+}
 uint32_t At(const QImage& image, int x, int y) {
-    return image.pixel(x, y) & 0xFFFFFF;
+    const double scale = image.devicePixelRatio();
+    return image.pixel(int((x + 0.5) * scale), int((y + 0.5) * scale)) & 0xFFFFFF;
 }
 
 // The pixels of the colour, or (with a tolerance) near it: the cores of
@@ -87,18 +96,18 @@ protected:
     // colours.
     void ExpectPainted(MainWindow& w, const Palette& p) {
         const QImage list = Shot(*w.DBSourceList());
-        const uint32_t listCorner = At(list, list.width() - 8, list.height() - 8);
+        const uint32_t listCorner = At(list, W(list) - 8, H(list) - 8);
         EXPECT_TRUE(listCorner == p.listBack.RGB() || listCorner == p.listBackInactive.RGB())
             << std::hex << listCorner;
 
         const QImage bar = Shot(*w.DBActionBar());
-        EXPECT_EQ(At(bar, bar.width() - 24, bar.height() - 20), p.barTop.RGB());
-        EXPECT_EQ(At(bar, bar.width() - 24, bar.height() - 3), p.barBottom.RGB());
-        EXPECT_EQ(At(bar, 15, bar.height() - 12), p.barGlyph.RGB()) << "the plus sign";
+        EXPECT_EQ(At(bar, W(bar) - 24, H(bar) - 20), p.barTop.RGB());
+        EXPECT_EQ(At(bar, W(bar) - 24, H(bar) - 3), p.barBottom.RGB());
+        EXPECT_EQ(At(bar, 15, H(bar) - 12), p.barGlyph.RGB()) << "the plus sign";
 
         const QImage status = Shot(*w.MainStatus());
-        EXPECT_EQ(At(status, status.width() / 2, 0), p.statusRules[0].RGB());
-        EXPECT_EQ(At(status, status.width() / 2, 2), p.statusRules[2].RGB());
+        EXPECT_EQ(At(status, W(status) / 2, 0), p.statusRules[0].RGB());
+        EXPECT_EQ(At(status, W(status) / 2, 2), p.statusRules[2].RGB());
 
         // The tab strip's skins: light faces, or dark ones.
         const double tabs = MeanLightness(Shot(*w.Tabs()));
@@ -125,8 +134,8 @@ protected:
         ASSERT_TRUE(GuiTest::WaitUntil([&] { return !field.HighLighterTaskBusy(); }));
         GuiTest::ProcessEvents();
         const QImage shot = Shot(field);
-        EXPECT_EQ(At(shot, shot.width() - 12, shot.height() - 12), p.editorBack.RGB());
-        EXPECT_EQ(At(shot, 3, shot.height() - 12), p.gutterBack.RGB());
+        EXPECT_EQ(At(shot, W(shot) - 12, H(shot) - 12), p.editorBack.RGB());
+        EXPECT_EQ(At(shot, 3, H(shot) - 12), p.gutterBack.RGB());
         for (const Color colour : {p.keyword, p.string, p.comment, p.number})
             EXPECT_GT(Count(shot, colour, 12), 3) << std::hex << colour.RGB();
     }
@@ -185,7 +194,7 @@ TEST_F(ColorSchemeTest, TheGridAndTheDiagramFollowTheScheme) {
         EXPECT_EQ(p.dark, std::string(scheme) == "Dark");
         GuiTest::ProcessEvents();
         const QImage shot = Shot(grid);
-        EXPECT_EQ(At(shot, shot.width() - 30, shot.height() - 30), p.gridBack.RGB())
+        EXPECT_EQ(At(shot, W(shot) - 30, H(shot) - 30), p.gridBack.RGB())
             << "the empty area under the rows";
         EXPECT_GT(Count(shot, p.nullText), 3) << "the NULLs";
         EXPECT_GT(Count(shot, p.gridText), 3) << "the values";

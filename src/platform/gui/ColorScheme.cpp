@@ -326,12 +326,17 @@ public:
     }
 };
 
+// Starts listening to the desktop once the application exists (at the
+// first question about the scheme), and takes the desktop's scheme while
+// following it.
 void Watch() {
     State& s = SchemeState();
     if (s.watching || !qApp)
         return;
     s.watching = true;
     qApp->installEventFilter(new DesktopWatcher(qApp));
+    if (s.choice == Choice::FollowDesktop)
+        s.dark = DesktopIsDark();
 }
 
 void RefreshControls(Control& control) {
@@ -367,6 +372,7 @@ const Palette& Dark() {
 }
 
 const Palette& Current() {
+    Watch();
     return SchemeState().dark ? Dark() : Light();
 }
 
