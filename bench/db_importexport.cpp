@@ -4,22 +4,32 @@
 // Goals: each at most 1.2 times the shell's wall time, and the process's
 // peak memory during either less than 50 MB above where it started.
 //
-// The shell runs as a child process: its figures are wall time (the
-// benchmark's real time) and the child's CPU time (counter child_cpu_s).
-// Ours run in this process; peak_growth_MB is the peak resident size during
-// the run less the resident size before it (the peak is reset first).
+// The imports, ours and the shell's, each run in a process of their own
+// (ours is bench_import_csv, child/import_csv.cpp), as they would side by
+// side: wall time (the benchmark's time), the child's CPU time
+// (cpu_s) and its peak resident size (peak_rss_MB) as the kernel accounts
+// them; for ours also the peak's growth during the import itself
+// (import_growth_MB), apart from what the program holds before it starts
+// (start_rss_MB: the libraries it links). BM_ShellStartOnly is the shell's
+// own floor, BM_ShellInsertSelect the engine's limit for the same rows.
+// The dumps run the shell as a child process (child_cpu_s) and ours in this
+// process; peak_growth_MB is the peak resident size during the run less the
+// resident size before it (the peak is reset first).
 #include "db/CsvImporter.h"
 #include "db/DataExport.h"
 #include "platform/SQLiteDatabase.h"
 
 #include "support/BenchProgram.h"
 #include "support/ProcStatus.h"
+#include "support/ShellRun.h"
 #include "support/Smoke.h"
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -116,35 +126,54 @@ void RunShell(benchmark::State& state, const std::string& command) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The import program (child/import_csv.cpp), beside this one.
+std::string ImportProgram() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_import_csv")
+        .string();
+}
+
+// Runs argv as the iterations' child and reports its figures.
+void RunChildren(benchmark::State& state, const std::function<std::vector<std::string>()>& argv,
+                 bool ours) {
+    double cpu = 0, peak = 0, growth = 0, start = 0;
+    for (auto _ : state) {
+        const std::vector<std::string> args = argv();
+        const ChildFigures f = RunChild(args);
+        if (!f.ok) {
+            state.SkipWithError(("the program failed: " + args[0]).c_str());
+            return;
+        }
+        state.SetIterationTime(f.wallS);
+        cpu += f.cpuS;
+        peak = std::max(peak, f.peakMB);
+        long long before = 0, hwm = 0;
+        if (ours && std::sscanf(f.output.c_str(), "%lld %lld", &before, &hwm) == 2) {
+            growth = std::max(growth, double(hwm - before) / 1024.0);
+            start = double(before) / 1024.0;
+        }
+    }
+    state.counters["cpu_s"] = benchmark::Counter(cpu / double(state.iterations()));
+    state.counters["peak_rss_MB"] = benchmark::Counter(peak);
+    if (ours) {
+        state.counters["import_growth_MB"] = benchmark::Counter(growth);
+        state.counters["start_rss_MB"] = benchmark::Counter(start);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 void BM_ImportCsv(benchmark::State& state) {
     Inputs& in = TheInputs();
     if (!in.Ready) {
         state.SkipWithError("the inputs could not be made");
         return;
     }
-    double growth = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string path = in.Fresh("ours.sqlite");
-        state.ResumeTiming();
-        ResetPeak();
-        const int64_t rss = StatusKB("VmRSS");
-        SQLiteDatabase db;
-        db.DatabaseFile = FolderItem(path);
-        db.CreateDatabaseFile();
-        CsvImportOptions options;
-        options.Table = "t";
-        CsvImportResult r = CsvImporter::Run(db, FolderItem(in.Csv), options);
-        db.Commit();
-        db.Close();
-        growth = std::max(growth, double(StatusKB("VmHWM") - rss) / 1024.0);
-        if (!r.Done || r.Rows != kRows) {
-            state.SkipWithError(("the import failed: " + r.Error).c_str());
-            return;
-        }
-    }
-    state.counters["peak_growth_MB"] = benchmark::Counter(growth);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    RunChildren(
+        state,
+        [&] {
+            return std::vector<std::string>{ImportProgram(), in.Csv, in.Fresh("ours.sqlite"),
+                                            std::to_string(kRows)};
+        },
+        true);
 }
 
 void BM_ShellImport(benchmark::State& state) {
@@ -153,11 +182,44 @@ void BM_ShellImport(benchmark::State& state) {
         state.SkipWithError("the inputs could not be made");
         return;
     }
-    std::string path = in.Fresh("shell.sqlite");
-    // Each run imports into a new file: the removal is part of the command,
-    // a few milliseconds against seconds.
-    RunShell(state, "rm -f " + Quoted(path) + " && sqlite3 " + Quoted(path) + " \".import --csv " +
-                        Quoted(in.Csv) + " t\"");
+    RunChildren(
+        state,
+        [&] {
+            return std::vector<std::string>{"sqlite3", in.Fresh("shell.sqlite"),
+                                            ".import --csv " + Quoted(in.Csv) + " t"};
+        },
+        false);
+}
+
+// What the shell needs to start with no import (its peak memory is the
+// floor under its import's), and the limit the engine sets: the same rows
+// into the same typed table by one INSERT ... SELECT from the rows' own
+// database, in the shell as a child.
+void BM_ShellStartOnly(benchmark::State& state) {
+    RunChildren(
+        state,
+        [] {
+            return std::vector<std::string>{"sqlite3", ":memory:", "SELECT 1"};
+        },
+        false);
+}
+
+void BM_ShellInsertSelect(benchmark::State& state) {
+    Inputs& in = TheInputs();
+    if (!in.Ready) {
+        state.SkipWithError("the inputs could not be made");
+        return;
+    }
+    RunChildren(
+        state,
+        [&] {
+            return std::vector<std::string>{
+                "sqlite3", in.Fresh("select.sqlite"),
+                "ATTACH " + Quoted(in.Database) +
+                    " AS rows; CREATE TABLE t (id INTEGER, name TEXT, price REAL, qty INTEGER, "
+                    "note TEXT); INSERT INTO t SELECT * FROM rows.t"};
+        },
+        false);
 }
 
 void BM_SqlDump(benchmark::State& state) {
@@ -197,11 +259,19 @@ void BM_ShellDump(benchmark::State& state) {
 
 ORVANE_BENCHMARK(BM_ImportCsv)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_ShellImport)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
+    ->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_ShellStartOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_ShellInsertSelect)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
     ->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_SqlDump)
     ->Unit(benchmark::kMillisecond)

@@ -1,7 +1,8 @@
 // The table page's grid on the table of make_rows.py (1,000,000 rows and 5
 // columns), with the row limit off:
 // - loading every row into the grid, against a baseline that steps the same
-//   query with the SQLite C API and formats every value for display, and
+//   query with the SQLite C API and formats every value for display, against
+//   the bare step loop that reads each value by its type (the limit), and
 //   against the sqlite3 shell writing the same rows to /dev/null;
 // - the grid's memory (resident memory before and after the load) against
 //   the total length of the display texts;
@@ -127,6 +128,38 @@ void BM_StepAndFormatBaseline(benchmark::State& state) {
         bytes = StepAndFormat(db, "SELECT rowid, * FROM [t]", 1);
     sqlite3_close(db);
     state.counters["text_MB"] = double(bytes) / 1e6;
+}
+
+// The limit under a load: the same query stepped with the SQLite C API,
+// each value read by its own type and nothing made of it.
+void BM_BareStepLoop(benchmark::State& state) {
+    std::string path = DatabaseFile().NativePath();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rowid, * FROM [t]", -1, &st, nullptr);
+        const int columns = sqlite3_column_count(st);
+        int64_t sum = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < columns; ++i)
+                switch (sqlite3_column_type(st, i)) {
+                case SQLITE_INTEGER:
+                    sum += sqlite3_column_int64(st, i);
+                    break;
+                case SQLITE_FLOAT:
+                    sum += int64_t(sqlite3_column_double(st, i));
+                    break;
+                case SQLITE_NULL:
+                    break;
+                default:
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                    sum += sqlite3_column_bytes(st, i);
+                }
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(sum);
+    }
+    sqlite3_close(db);
 }
 
 void BM_LoadIntoGrid(benchmark::State& state) {
@@ -281,6 +314,7 @@ ORVANE_BENCHMARK(BM_GridMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 ORVANE_BENCHMARK(BM_StepAndFormatBaseline)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_BareStepLoop)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_LoadIntoGrid)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_Sqlite3ShellToDevNull)
     ->UseManualTime()

@@ -129,30 +129,102 @@ std::vector<std::string> InsertableColumns(sqlite3* db, const std::string& table
 
 // Whether a number keeps its text: the stored value, read back as text
 // (CAST(stored AS TEXT), the engine's own conversion), is the field again.
+// The engine's conversion is its own printf's "%!.15g"; where a probe at the
+// start finds sqlite3_snprintf of that format giving what the CAST gives,
+// the check formats without a statement step (a fifth of a pass over a file
+// of reals), else it asks the engine each time.
 class NumberCheck {
 public:
     explicit NumberCheck(sqlite3* db) {
         sqlite3_prepare_v2(db, "SELECT CAST(?1 AS TEXT)", -1, &mStmt, nullptr);
+        mFormat = mStmt != nullptr;
+        static constexpr double probes[] = {0.1,
+                                            1.25,
+                                            -2.5,
+                                            2.0,
+                                            1e15,
+                                            1e16,
+                                            1.5e300,
+                                            1e-300,
+                                            5e-324,
+                                            0.30000000000000004,
+                                            1.0 / 3,
+                                            123456.789,
+                                            9007199254740993.0,
+                                            -0.0};
+        char buf[64];
+        for (double d : probes)
+            if (mFormat && CastText(d) != Formatted(d, buf))
+                mFormat = false;
     }
     ~NumberCheck() { sqlite3_finalize(mStmt); }
     NumberCheck(const NumberCheck&) = delete;
     NumberCheck& operator=(const NumberCheck&) = delete;
+    // The field is one that KindOf found real.
     bool RealKeepsText(const std::string& field) {
+        if (mFormat && PlainDecimalKeepsText(field))
+            return field.find_first_of("123456789") != std::string::npos;
         double d = 0;
         if (!mStmt || NumberText::Parse(field, d) != field.size())
             return false;
-        sqlite3_bind_double(mStmt, 1, d);
-        bool same = false;
-        if (sqlite3_step(mStmt) == SQLITE_ROW) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, 0));
-            same = t && field == std::string_view(t, size_t(sqlite3_column_bytes(mStmt, 0)));
+        if (mFormat) {
+            char buf[64];
+            return field == Formatted(d, buf);
         }
-        sqlite3_reset(mStmt);
-        return same;
+        return field == CastText(d);
     }
 
 private:
+    // Whether a field that KindOf found real is a plain decimal that the
+    // engine's "%!.15g" writes back as it is, without formatting it: no
+    // exponent, at most 15 significant digits (a double holds any such
+    // decimal closely enough that its 15 digits round back to the same
+    // ones), and a form that the format writes in fixed notation without
+    // dropping anything: at most ten whole digits, no more than three
+    // zeros after the point of a fraction below 1, no trailing zero but
+    // the one of "n.0". Zero (whose sign the format drops) is left to the
+    // caller; every other field is formatted.
+    static bool PlainDecimalKeepsText(std::string_view v) {
+        size_t i = v.empty() || v[0] != '-' ? 0 : 1;
+        const size_t point = v.find('.');
+        if (point == std::string_view::npos || point == i || point + 1 == v.size())
+            return false;
+        const std::string_view whole = v.substr(i, point - i), fraction = v.substr(point + 1);
+        for (std::string_view part : {whole, fraction})
+            for (char c : part)
+                if (!IsDigit(c))
+                    return false;
+        if (whole.size() > 10 || (whole.size() > 1 && whole[0] == '0'))
+            return false;
+        if (fraction.back() == '0' && fraction != "0")
+            return false;
+        size_t significant = whole.size() + fraction.size();
+        if (whole == "0") {
+            const size_t zeros = fraction.find_first_not_of('0');
+            if (zeros == std::string_view::npos || zeros > 3)
+                return false;
+            significant = fraction.size() - zeros;
+        }
+        return significant <= 15;
+    }
+    static std::string_view Formatted(double d, char (&buf)[64]) {
+        sqlite3_snprintf(int(sizeof buf), buf, "%!.15g", d);
+        return buf;
+    }
+    std::string CastText(double d) {
+        std::string text;
+        sqlite3_bind_double(mStmt, 1, d);
+        if (sqlite3_step(mStmt) == SQLITE_ROW) {
+            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, 0));
+            if (t)
+                text.assign(t, size_t(sqlite3_column_bytes(mStmt, 0)));
+        }
+        sqlite3_reset(mStmt);
+        return text;
+    }
+
     sqlite3_stmt* mStmt = nullptr;
+    bool mFormat = false;
 };
 
 bool IsTableOrView(sqlite3* db, const std::string& name) {
@@ -166,6 +238,144 @@ bool IsTableOrView(sqlite3* db, const std::string& name) {
     sqlite3_finalize(stmt);
     return there;
 }
+
+// The rows of the second pass into the table, a batch at a time: a
+// statement of many rows keeps the table open from row to row, where a
+// statement per row opens it again and seeks its end for every row. A row's
+// values are copied as it is added (the reader's fields are the next
+// record's by the time a batch goes in) and bound once the batch is full. A
+// failed batch is tried again row by row while the unit's transaction
+// stands, so the fault names its own line and the engine's own message, as
+// a statement per row would; rows that went in stay in until the unit is
+// undone.
+class RowInserter {
+public:
+    RowInserter(sqlite3* db, size_t columns, size_t batchRows)
+        : mDb(db), mColumns(columns), mBatchRows(std::max<size_t>(1, batchRows)) {}
+    ~RowInserter() {
+        sqlite3_finalize(mOne);
+        sqlite3_finalize(mBatch);
+    }
+    RowInserter(const RowInserter&) = delete;
+    RowInserter& operator=(const RowInserter&) = delete;
+
+    // The statements, from INSERT INTO ... (columns) and its VALUES row;
+    // false when the engine refuses them.
+    bool Prepare(const std::string& head, const std::string& valuesRow) {
+        std::string one = head + valuesRow;
+        if (sqlite3_prepare_v2(mDb, one.c_str(), int(one.size()), &mOne, nullptr) != SQLITE_OK)
+            return false;
+        if (mBatchRows == 1)
+            return true;
+        std::string batch = head + valuesRow;
+        for (size_t r = 1; r < mBatchRows; ++r)
+            batch += ", " + valuesRow.substr(valuesRow.find('('));
+        if (sqlite3_prepare_v2(mDb, batch.c_str(), int(batch.size()), &mBatch, nullptr) !=
+            SQLITE_OK) {
+            // A statement too large for the engine's limits: a row at a time.
+            sqlite3_finalize(mBatch);
+            mBatch = nullptr;
+            mBatchRows = 1;
+        }
+        return true;
+    }
+
+    // Adds a record's fields; false when a batch went in and failed (Line
+    // and the engine's last error then say where and why).
+    bool Add(const CsvReader& reader, const std::vector<CsvFieldValue::Column>& kinds,
+             bool emptyAsNull, int64_t line) {
+        for (size_t i = 0; i < mColumns; ++i) {
+            const std::string& v = reader.Field(i);
+            Value value;
+            value.binding = CsvFieldValue::Of(v, reader.Quoted(i), emptyAsNull, kinds[i]);
+            if (value.binding.kind == CsvFieldValue::Binding::Kind::Text) {
+                value.at = mTexts.size();
+                value.size = v.size();
+                mTexts.append(v);
+            }
+            mValues.push_back(value);
+        }
+        mLines.push_back(line);
+        return mLines.size() < mBatchRows || Flush();
+    }
+
+    // Puts in the rows added and not yet in; false as Add.
+    bool Flush() {
+        const size_t rows = mLines.size();
+        bool ok = true;
+        if (rows == mBatchRows && mBatch) {
+            BindRows(mBatch, 0, rows);
+            const int rc = sqlite3_step(mBatch);
+            sqlite3_reset(mBatch);
+            if (rc != SQLITE_DONE) {
+                mFailedLine = mLines.front();
+                // The batch's own failure undid only its own rows; without the
+                // unit's transaction there is nothing to try again in.
+                ok = !sqlite3_get_autocommit(mDb) && OneByOne(0, rows);
+            }
+        } else {
+            ok = OneByOne(0, rows);
+        }
+        mValues.clear();
+        mLines.clear();
+        mTexts.clear();
+        return ok;
+    }
+
+    int64_t FailedLine() const { return mFailedLine; }
+
+private:
+    struct Value {
+        CsvFieldValue::Binding binding;
+        size_t at = 0;
+        size_t size = 0;
+    };
+
+    void BindRows(sqlite3_stmt* stmt, size_t first, size_t rows) {
+        using Kind = CsvFieldValue::Binding::Kind;
+        for (size_t k = 0; k < rows * mColumns; ++k) {
+            const Value& v = mValues[first * mColumns + k];
+            const int param = int(k) + 1;
+            switch (v.binding.kind) {
+            case Kind::Null:
+                sqlite3_bind_null(stmt, param);
+                break;
+            case Kind::Integer:
+                sqlite3_bind_int64(stmt, param, v.binding.integer);
+                break;
+            case Kind::Real:
+                sqlite3_bind_double(stmt, param, v.binding.real);
+                break;
+            case Kind::Text:
+                sqlite3_bind_text(stmt, param, mTexts.data() + v.at, int(v.size), SQLITE_STATIC);
+                break;
+            }
+        }
+    }
+
+    bool OneByOne(size_t first, size_t rows) {
+        for (size_t r = first; r < rows; ++r) {
+            BindRows(mOne, r, 1);
+            const int rc = sqlite3_step(mOne);
+            sqlite3_reset(mOne);
+            if (rc != SQLITE_DONE) {
+                mFailedLine = mLines[r];
+                return false;
+            }
+        }
+        return true;
+    }
+
+    sqlite3* mDb;
+    size_t mColumns;
+    size_t mBatchRows;
+    sqlite3_stmt* mOne = nullptr;
+    sqlite3_stmt* mBatch = nullptr;
+    std::vector<Value> mValues;
+    std::vector<int64_t> mLines;
+    std::string mTexts;
+    int64_t mFailedLine = 0;
+};
 
 } // namespace
 
@@ -448,16 +658,26 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
     const int64_t total = base + fileSize;
 
     SQLiteSavepoint unit(db);
-    sqlite3_stmt* insert = nullptr;
+    // A new table, made here, has no constraint or trigger that a row could
+    // fail, so its rows go in batches; an existing table's a row at a time.
+    const size_t batchRows =
+        options.NewTable && !columns.empty() ? std::clamp<size_t>(900 / columns.size(), 1, 64) : 1;
+    std::optional<RowInserter> insert;
+    insert.emplace(h, columns.size(), batchRows);
     bool kept = false;
     auto undo = [&](const std::string& why) {
-        if (insert)
-            sqlite3_finalize(insert);
-        insert = nullptr;
+        insert.reset();
         unit.Undo();
         result.Error = why;
         result.Rows = 0;
         return result;
+    };
+    // A row that failed: another program's lock is no fault of the line's.
+    auto failedRow = [&] {
+        const std::string why = EngineError(h);
+        if (why == DatabaseController::LockedMessage)
+            return undo(why);
+        return undo("Line " + std::to_string(insert->FailedLine()) + ": " + why);
     };
     try {
         if (options.NewTable) {
@@ -470,16 +690,19 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
                                 ? EngineError(h)
                                 : "The table could not be made: " + db.ErrorMessage());
         }
-        std::string sql = "INSERT INTO " + Sql::Quote(options.Table) + " (";
+        std::string head = "INSERT INTO " + Sql::Quote(options.Table) + " (";
         for (size_t i = 0; i < columns.size(); ++i)
-            sql += (i ? ", " : "") + Sql::Quote(columns[i]);
-        sql += ") VALUES (";
+            head += (i ? ", " : "") + Sql::Quote(columns[i]);
+        head += ")";
+        std::string valuesRow = " VALUES (";
         for (size_t i = 0; i < columns.size(); ++i)
-            sql += i ? ", ?" : "?";
-        sql += ")";
-        if (columns.empty())
-            sql = "INSERT INTO " + Sql::Quote(options.Table) + " DEFAULT VALUES";
-        if (sqlite3_prepare_v2(h, sql.c_str(), int(sql.size()), &insert, nullptr) != SQLITE_OK)
+            valuesRow += i ? ", ?" : "?";
+        valuesRow += ")";
+        if (columns.empty()) {
+            head = "INSERT INTO " + Sql::Quote(options.Table);
+            valuesRow = " DEFAULT VALUES";
+        }
+        if (!insert->Prepare(head, valuesRow))
             return undo(EngineError(h));
         bool first = true;
         while (reader->Next()) {
@@ -498,36 +721,8 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
                     result.SkippedLines.push_back(reader->LineNumber());
                 continue;
             }
-            for (size_t i = 0; i < count; ++i) {
-                const std::string& v = reader->Field(i);
-                const int param = int(i) + 1;
-                using Kind = CsvFieldValue::Binding::Kind;
-                const CsvFieldValue::Binding b =
-                    CsvFieldValue::Of(v, reader->Quoted(i), options.EmptyAsNull, bindKinds[i]);
-                switch (b.kind) {
-                case Kind::Null:
-                    sqlite3_bind_null(insert, param);
-                    break;
-                case Kind::Integer:
-                    sqlite3_bind_int64(insert, param, b.integer);
-                    break;
-                case Kind::Real:
-                    sqlite3_bind_double(insert, param, b.real);
-                    break;
-                case Kind::Text:
-                    sqlite3_bind_text(insert, param, v.data(), int(v.size()), SQLITE_STATIC);
-                    break;
-                }
-            }
-            const int rc = sqlite3_step(insert);
-            sqlite3_reset(insert);
-            if (rc != SQLITE_DONE) {
-                // Another program's lock is no fault of the line's.
-                const std::string why = EngineError(h);
-                if (why == DatabaseController::LockedMessage)
-                    return undo(why);
-                return undo("Line " + std::to_string(reader->LineNumber()) + ": " + why);
-            }
+            if (!insert->Add(*reader, bindKinds, options.EmptyAsNull, reader->LineNumber()))
+                return failedRow();
             ++result.Rows;
             if (result.Rows % 1024 == 0 && progress &&
                 !progress(base + source->Position(), total)) {
@@ -539,8 +734,9 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
         std::string why = ReadFailure(*reader, *source);
         if (!why.empty())
             return undo(why);
-        sqlite3_finalize(insert);
-        insert = nullptr;
+        if (!insert->Flush())
+            return failedRow();
+        insert.reset();
         unit.Keep();
         kept = true;
         if (progress)

@@ -33,9 +33,13 @@
 // cancel (the progress callback answers false) or a kill of the thread it
 // runs on undoes all of it, so the database is exactly as before; a success
 // keeps it in the connection's transaction, for the caller to commit. Memory
-// stays flat: the file is read a piece at a time, and rows go in one by
-// one through one prepared statement. Run yields at every row, so it can
-// run on a cooperative thread with the window answering.
+// stays flat: the file is read a piece at a time, and rows go in through
+// prepared statements: a new table's (which has no constraint a row could
+// fail) by batches of rows to one statement, an existing table's one by
+// one. A failed batch is put in again row by row, so a failure names its
+// line; where the engine dropped the whole transaction with the batch (a
+// full disk), the line is the batch's first. Run yields at every row, so it
+// can run on a cooperative thread with the window answering.
 #include "db/CsvReader.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"

@@ -81,11 +81,24 @@ void CsvReader::DecodePiece(std::string_view raw, bool last) {
     }
 }
 
-bool CsvReader::Fill() {
-    if (mPos < mBuf.size())
-        return true;
+bool CsvReader::Refill() {
     mBuf.clear();
     mPos = 0;
+    // UTF-8 past its byte-order mark needs no decoding: the source reads
+    // straight into the buffer, with no copy on the way.
+    const bool plain = mStarted && mCarry.empty() && mEncoding != TextEncoding::Latin1 &&
+                       mEncoding != TextEncoding::UTF16LE && mEncoding != TextEncoding::UTF16BE;
+    if (plain) {
+        // The decoding buffers served the start only.
+        if (mRaw.capacity() != 0) {
+            std::string().swap(mRaw);
+            std::string().swap(mCarry);
+        }
+        while (mBuf.empty() && !mSourceDone)
+            if (!mSource->Read(mBuf, PieceBytes))
+                mSourceDone = true;
+        return !mBuf.empty();
+    }
     while (mBuf.empty() && !mSourceDone) {
         mRaw.clear();
         if (mSource->Read(mRaw, PieceBytes)) {
@@ -123,7 +136,7 @@ void CsvReader::Append(std::string& f, const char* data, size_t n) {
     f.append(data, std::min(n, room));
 }
 
-void CsvReader::EndCut(std::string& f) {
+void CsvReader::EndCutField(std::string& f) {
     if (!mCut[mCount - 1])
         return;
     // Back off to the first byte of a UTF-8 sequence, so no character is

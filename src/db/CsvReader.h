@@ -70,7 +70,7 @@ struct CsvFormat {
 class CsvReader {
 public:
     static constexpr size_t MaxRecordBytes = 64u << 20;
-    static constexpr size_t PieceBytes = 1u << 20;
+    static constexpr size_t PieceBytes = 128u << 10;
 
     CsvReader(std::unique_ptr<CsvSource> source, TextEncoding encoding, CsvFormat format);
 
@@ -108,13 +108,18 @@ public:
 
 private:
     // Makes sure at least one decoded byte is waiting; false at the end.
-    bool Fill();
+    bool Fill() { return mPos < mBuf.size() || Refill(); }
+    bool Refill();
     void DecodePiece(std::string_view raw, bool last);
     std::string& NewField(bool quoted);
     // Appends to the current field what the field limit leaves room for.
     void Append(std::string& f, const char* data, size_t n);
     // Ends a field cut by the field limit on a whole character.
-    void EndCut(std::string& f);
+    void EndCut(std::string& f) {
+        if (mFieldLimit != 0)
+            EndCutField(f);
+    }
+    void EndCutField(std::string& f);
     bool Fail(const std::string& message);
 
     std::unique_ptr<CsvSource> mSource;

@@ -412,6 +412,11 @@ void DatabaseController::SetTransactionEndedHandler(
         db->SetTransactionEndedHandler(std::move(handler));
 }
 
+void DatabaseController::SetDamageHandler(std::function<void(const std::string&)> handler) {
+    if (SQLiteDatabasePtr db = SQLiteDB())
+        db->SetDamageHandler(std::move(handler));
+}
+
 namespace {
 SQLiteDatabase& Require(const SQLiteDatabasePtr& db) {
     if (!db)

@@ -147,6 +147,11 @@ public:
     // trigger's RAISE(ROLLBACK)): given the engine's message, maybe on a
     // cooperative thread. Does nothing without a SQLite connection.
     void SetTransactionEndedHandler(std::function<void(const std::string&)> handler);
+    // Called when a statement on the connection fails because the file is
+    // damaged, with the engine's message ("database disk image is
+    // malformed"); maybe on a cooperative thread. Nothing without a SQLite
+    // connection.
+    void SetDamageHandler(std::function<void(const std::string&)> handler);
 
     // ---- statements (none of them checks the hold)
     // Runs exactly one statement; a text of two is refused and nothing runs.

@@ -1,46 +1,18 @@
 #include "diagram/DiagramSvg.h"
 
-#include <charconv>
-#include <cmath>
+#include "platform/SvgText.h"
 
 namespace Diagram {
 namespace {
 
 constexpr double kMargin = 20;
 
-// A number as SVG writes it: a full stop whatever the locale, one decimal.
 std::string Num(double v) {
-    char buf[32];
-    const double rounded = std::round(v * 10) / 10;
-    auto end = std::to_chars(buf, buf + sizeof buf, rounded == 0 ? 0.0 : rounded).ptr;
-    return std::string(buf, end);
+    return SvgText::Number(v);
 }
 
-// Text as XML character data or an attribute value; bytes below a space
-// that XML does not allow are left out.
 std::string Esc(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (c >= 0x20 || c == '\t' || c == '\n')
-                out += char(c);
-        }
-    }
-    return out;
+    return SvgText::Escape(text);
 }
 
 } // namespace

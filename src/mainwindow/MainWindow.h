@@ -421,6 +421,9 @@ private:
     void WatchTransactionEnd();
     // Tells the user that the pending changes are gone, and why.
     void ReportTransactionEnded();
+    // Offers the recovery of the window's file once a statement found it
+    // damaged (once per open file: the next failures are not asked again).
+    void ReportDamage();
 
     DBObjectPtr mCurrentObject;
     int64_t mDatabaseID = 0;
@@ -463,4 +466,8 @@ private:
     // The count ShowPendingChanges last showed (-1: none shown yet).
     int64_t mShownPending = -1;
     std::string mTransactionEndedReason;
+    // The damage a statement found is offered from the event loop too.
+    TimerPtr mDamageTimer;
+    std::string mDamageReason;
+    bool mDamageOffered = false;
 };

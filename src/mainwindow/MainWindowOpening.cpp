@@ -125,11 +125,6 @@ bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const Folde
     return false;
 }
 
-void MainWindow::PreferencesChanged() {
-    if (mDBController)
-        mDBController->SetEnforceForeignKeys(PreferencesModule::EnforceForeignKeys());
-}
-
 void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message, int code) {
     const std::string text =
         "The database \"" + VisibleText::Of(file.Name()) + "\" could not be opened: " + message;
@@ -139,8 +134,7 @@ void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& mess
         return;
     }
     if (MessageBox::AskAction(text, RecoverFileWindow::kRecoverAction,
-                              "What can be read is written into a new file beside it; the "
-                              "damaged file is left as it is.") == MessageBox::Button::OK)
+                              RecoverFileWindow::kRecoverExplanation) == MessageBox::Button::OK)
         RecoverFileWindow::Start(file);
 }
 

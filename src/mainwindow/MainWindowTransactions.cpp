@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "db/ChangeHistory.h"
+#include "pages/RecoverFileWindow.h"
 #include "prefs/PreferencesModule.h"
 
 #include "platform/Text.h"
@@ -24,6 +25,13 @@ std::vector<TableTabCalls*> TableDetailsScreens(CustomTabPanelTabs& tabs) {
     return pages;
 }
 } // namespace
+
+void MainWindow::PreferencesChanged() {
+    if (mDBController)
+        mDBController->SetEnforceForeignKeys(PreferencesModule::EnforceForeignKeys());
+    for (TableTabCalls* page : TableDetailsScreens(*Tabs()))
+        page->PreferencesChanged();
+}
 
 void MainWindow::Commit() {
     if (!mDBController || RefusedWhileHeld("committed"))
@@ -183,6 +191,34 @@ void MainWindow::WatchTransactionEnd() {
             t->SetMode(Timer::kModeSingle);
         }
     });
+    // A statement that finds the file damaged ("database disk image is
+    // malformed") while the user works: the recovery is offered once the
+    // statement has returned.
+    mDamageOffered = false;
+    mDamageTimer = std::make_shared<Timer>();
+    mDamageTimer->SetPeriod(0);
+    mDamageTimer->Action = [this] { ReportDamage(); };
+    std::weak_ptr<Timer> damageTimer = mDamageTimer;
+    mDBController->SetDamageHandler([this, damageTimer](const std::string& reason) {
+        if (auto t = damageTimer.lock(); t && !mDamageOffered) {
+            mDamageReason = reason;
+            t->SetMode(Timer::kModeSingle);
+        }
+    });
+}
+
+void MainWindow::ReportDamage() {
+    if (mDamageOffered || !mDBController || !mDBController->IsConnected())
+        return;
+    const FolderItem file = mDBController->DatabaseFile();
+    if (file.NativePath().empty())
+        return;
+    mDamageOffered = true;
+    const std::string text =
+        "The database \"" + VisibleText::Of(file.Name()) + "\" is damaged: " + mDamageReason;
+    if (MessageBox::AskAction(text, RecoverFileWindow::kRecoverAction,
+                              RecoverFileWindow::kRecoverExplanation) == MessageBox::Button::OK)
+        RecoverFileWindow::Start(file);
 }
 
 bool MainWindow::_EditUndo_Action() {

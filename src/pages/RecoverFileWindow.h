@@ -32,6 +32,10 @@ public:
           std::function<void(const FolderItem&)> openRecovered = nullptr);
     // The offer made where a file was refused as damaged.
     static constexpr const char* kRecoverAction = "Recover into a New File\u2026";
+    // What the offer of a recovery says it does.
+    static constexpr const char* kRecoverExplanation =
+        "What can be read is written into a new file beside it; the damaged file is left as it "
+        "is.";
 
     bool IsRecovering() const { return mThread != nullptr; }
     const FileRecovery::Result& Outcome() const { return mOutcome; }

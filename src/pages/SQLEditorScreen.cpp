@@ -3,10 +3,11 @@
 #include "app/MainMenu.h"
 #include "app/Resources.h"
 #include "editor/control/SqlEditorStyle.h"
-#include "pages/QueryPlanWindow.h"
+#include "pages/QueryPlanView.h"
 #include "pages/SqlCompletionWords.h"
 #include "pages/SqlEditorSetUp.h"
 #include "pages/SqlLiveCheck.h"
+#include "pages/SqlResultChart.h"
 #include "pages/SqlResultGrid.h"
 #include "pages/SqlResultTabs.h"
 #include "platform/Exceptions.h"
@@ -58,6 +59,9 @@ SQLEditorScreen::~SQLEditorScreen() {
     mScript->Stop();
     mResults->StopSort();
     mResultTabs->StopSorts();
+    mChart->Stop();
+    if (mQueryPlan)
+        mQueryPlan->StopWork();
     mLiveCheck->Stop();
     mWords->Stop();
     if (mSetFocusTimer)
@@ -65,6 +69,25 @@ SQLEditorScreen::~SQLEditorScreen() {
     // Stops the editor's highlighter and timers before it goes.
     if (mSQLField)
         mSQLField->Event_Close();
+}
+
+void SQLEditorScreen::ExplainQueryPlan() {
+    // The plan and index advice of the selection or the caret's statement,
+    // in a tab of its own beside the results, made the first time.
+    if (!mQueryPlan) {
+        const std::shared_ptr<ContainerControl> tab = mResultTabs->AddView("Query Plan");
+        const int top = mResultTabs->TopOfPages();
+        mQueryPlan = std::make_shared<QueryPlanView>();
+        mQueryPlan->Name = "QueryPlan";
+        mQueryPlan->LockRight = mQueryPlan->LockBottom = true;
+        tab->AddControl(mQueryPlan);
+        mQueryPlan->SetBounds(0, top, tab->Width(), std::max(0, tab->Height() - top));
+        mQueryPlan->CreateControls();
+    }
+    mResultTabs->ShowView(*mQueryPlan);
+    mQueryPlan->Explain(mDBController, QueryPlanView::StatementToExplain(
+                                           SQLCommand(), mSQLField->SelStart(),
+                                           mSQLField->SelLength(), mSQLField->CaretPos()));
 }
 
 void SQLEditorScreen::CreateControls() {
@@ -90,6 +113,8 @@ void SQLEditorScreen::CreateControls() {
     mErrorMark = std::make_unique<SqlErrorMark>(field);
     mResultTabs = std::make_unique<SqlResultTabs>(
         SqlResultTabs::Parts{*this, mResultList, StatusText, [this] { return IsRunning(); }});
+    mChart = std::make_unique<SqlResultChart>(*mResultTabs, *mResultList,
+                                              [this] { return IsRunning(); });
     mRunner = std::make_unique<SqlRunner>(SqlRunner::Parts{*this, field, *mResults, *mResultTabs,
                                                            *mErrorMark, StatusText, RunningChanged,
                                                            RunRecorded});
@@ -197,11 +222,7 @@ void SQLEditorScreen::ProcessCommand(const std::string& command) {
     } else if (is("ExplainSQL")) {
         RunSQL(true, RunScope::SelectionOrText);
     } else if (is("ExplainQueryPlan")) {
-        // The plan and index advice of the selection or the caret's statement.
-        mQueryPlanWindow = QueryPlanWindow::Open(
-            mQueryPlanWindow, mDBController,
-            QueryPlanWindow::StatementToExplain(SQLCommand(), mSQLField->SelStart(),
-                                                mSQLField->SelLength(), mSQLField->CaretPos()));
+        ExplainQueryPlan();
     } else if (is("SaveSQL")) {
         SaveSQL();
     } else if (is("OpenSQL")) {

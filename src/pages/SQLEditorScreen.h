@@ -17,6 +17,7 @@
 //                       heading, the grid's context menu
 //   SqlResultTabs       a tab for each statement's result of a run of
 //                       several, beside the result grid's "Result" tab
+//   SqlResultChart      the "Chart" tab: a chart of the result's rows
 //   SqlErrorMark        the underline under an error's token, Go to Error
 //   SqlLiveCheck        the statements in view checked while typing
 //   SqlRunHistory       what each run tells the history (RunRecorded)
@@ -73,8 +74,9 @@
 #include <string>
 #include <vector>
 
-class QueryPlanWindow;
+class QueryPlanView;
 class SqlCompletionWords;
+class SqlResultChart;
 class SqlResultGrid;
 class SqlLiveCheck;
 class SqlResultTabs;
@@ -89,7 +91,7 @@ public:
     // The main window's calls.
     virtual void Constructor(DatabaseControllerPtr controller);
     // "RunSQL", "RunCurrentStatement", "Commit", "Rollback", "ExplainSQL",
-    // "ExplainQueryPlan" (QueryPlanWindow),
+    // "ExplainQueryPlan" (the Query Plan tab, QueryPlanView),
     // "SaveSQL", "OpenSQL", "ExportData", "GoToError", "ToggleComment",
     // "FormatSQL" (without regard to case); other strings are ignored.
     virtual void ProcessCommand(const std::string& command);
@@ -107,6 +109,10 @@ public:
     // The tabs that keep each statement's result of a run of several, and
     // where further views of a result join them (SqlResultTabs).
     SqlResultTabs& ResultTabs() const { return *mResultTabs; }
+    // The chart of the result, the tab beside it (SqlResultChart).
+    SqlResultChart& Chart() const { return *mChart; }
+    // The Query Plan tab's view; none before Explain Query Plan was asked for.
+    QueryPlanView* QueryPlan() const { return mQueryPlan.get(); }
     // The check of the statements in view while typing (SqlLiveCheck).
     SqlLiveCheck& LiveCheck() const { return *mLiveCheck; }
     CodeEditFieldPtr SQLField() const { return mSQLField; }
@@ -247,8 +253,9 @@ private:
 
     DatabaseControllerPtr mDBController;
 
-    // The window of Explain Query Plan, once it was asked for.
-    std::shared_ptr<QueryPlanWindow> mQueryPlanWindow;
+    // The Query Plan tab's view, once it was asked for.
+    std::shared_ptr<QueryPlanView> mQueryPlan;
+    void ExplainQueryPlan();
     ListboxBasePtr mResultList;
     CodeEditFieldPtr mSQLField;
     FindBarPtr mFindBar;
@@ -261,6 +268,7 @@ private:
     // The page's units (made with the controls they act on).
     std::unique_ptr<SqlResultGrid> mResults;
     std::unique_ptr<SqlResultTabs> mResultTabs;
+    std::unique_ptr<SqlResultChart> mChart;
     std::unique_ptr<SqlErrorMark> mErrorMark;
     std::unique_ptr<SqlRunner> mRunner;
     std::unique_ptr<SqlCompletionWords> mWords;

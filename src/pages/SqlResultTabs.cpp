@@ -210,12 +210,29 @@ void SqlResultTabs::End() {
     mPanel->SetValue(mPanel->PanelCount() - 1);
 }
 
-std::shared_ptr<ContainerControl> SqlResultTabs::AddView(const std::string& caption) {
+std::shared_ptr<ContainerControl> SqlResultTabs::AddView(const std::string& caption,
+                                                         std::function<void()> shown) {
     // Views stand before the statement tabs: those of the last run go and
     // come back with the next run.
     Begin(false);
     ++mViews;
+    mViewShown.push_back(std::move(shown));
+    if (!mPanel->Change.IsHandled())
+        mPanel->Change = [this] {
+            const int view = mPanel->Value() - 1;
+            if (view >= 0 && view < mViews && mViewShown[size_t(view)])
+                mViewShown[size_t(view)]();
+        };
     return mPanel->Page(AppendTab(caption));
+}
+
+void SqlResultTabs::ShowView(const Control& control) {
+    for (int i = 1; i <= mViews; ++i)
+        for (const Control* c = &control; c; c = c->Parent())
+            if (c == mPanel->Page(i).get()) {
+                mPanel->SetValue(i);
+                return;
+            }
 }
 
 std::vector<std::string> SqlResultTabs::Captions() const {

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+class Control;
 class ContainerControl;
 class Label;
 class ListboxBase;
@@ -66,8 +67,12 @@ public:
 
     // Adds a view of its own after "Result" (and before the statement
     // tabs): the container its controls go on, filling the panel below the
-    // tabs (TopOfPages). The panel shows from then on.
-    std::shared_ptr<ContainerControl> AddView(const std::string& caption);
+    // tabs (TopOfPages). The panel shows from then on. shown is called
+    // whenever the view's tab comes to the front.
+    std::shared_ptr<ContainerControl> AddView(const std::string& caption,
+                                              std::function<void()> shown = {});
+    // Brings forward the tab of the view that control stands in.
+    void ShowView(const Control& control);
 
     // The tab a statement's text is captioned with: its number, then its
     // first words (comments left out, blanks made one space), cut with "…"
@@ -97,6 +102,8 @@ private:
     Parts mParts;
     std::shared_ptr<TabPanel> mPanel;
     int mViews = 0;
+    // Each view's call for its tab coming to the front.
+    std::vector<std::function<void()>> mViewShown;
     bool mStatementTabs = false;
     // Statements of the run that got no tab.
     size_t mPastTabs = 0;

@@ -17,7 +17,16 @@ TableDetailsScreen::TableDetailsScreen() {
     LockLeft = LockTop = LockRight = LockBottom = true;
     SetTabStop(false);
     CreateControls();
+    mGivenRowLimit = PreferencesModule::DefaultRowLimit();
     RaiseOpen();
+}
+
+void TableDetailsScreen::PreferencesChanged() {
+    const int64_t now = PreferencesModule::DefaultRowLimit();
+    TextField& field = *mData->RowLimitField();
+    if (Text::Trim(field.Text()) == std::to_string(mGivenRowLimit))
+        field.SetText(std::to_string(now));
+    mGivenRowLimit = now;
 }
 
 // A load yields to the event loop, where the tab (and with it the last

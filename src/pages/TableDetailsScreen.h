@@ -144,6 +144,7 @@ public:
     // committed when AutoCommit is on), by Commit (WriteBlockedWrites), or
     // when the tab or window closes; only the user's choice drops one.
     int64_t BlockedWriteCount() const override { return mData->BlockedWriteCount(); }
+    void PreferencesChanged() override;
     // Tries them now, waiting for the lock as a write waits (wait) or not
     // at all; True when none is left.
     bool WriteBlockedWrites(bool wait = true) override { return mData->WriteBlockedWrites(wait); }
@@ -202,5 +203,7 @@ private:
     std::unique_ptr<TableSqlPanel> mSql;
     std::unique_ptr<TableIndexesPanel> mIndexes;
     std::unique_ptr<TableTriggersPanel> mTriggers;
+    // The default row limit the page's limit field was given.
+    int64_t mGivenRowLimit = 0;
 };
 using TableDetailsScreenPtr = std::shared_ptr<TableDetailsScreen>;

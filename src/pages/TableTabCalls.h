@@ -48,6 +48,9 @@ public:
     }
     // Drops them: their cells show what the file holds.
     virtual void DiscardBlockedWrites() {}
+    // The preferences changed: a row limit that still shows the default the
+    // page was given takes the new default (one the user typed stays).
+    virtual void PreferencesChanged() {}
     // Called when the page changed the schema itself (it created or dropped
     // an index or dropped a trigger), once its tabs show it.
     std::function<void()> SchemaChanged;

@@ -33,6 +33,8 @@ void DatabaseCore::SetError(int code, const std::string& message) {
     errorCode = code;
     errorMessage = message;
     errorOffset = -1;
+    if ((code == SQLITE_CORRUPT || code == SQLITE_NOTADB) && damageSeen)
+        damageSeen(message);
 }
 
 bool DatabaseCore::Busy() {

@@ -78,6 +78,8 @@ struct DatabaseCore {
     // Told when a failed statement ended the transaction that was open
     // before it; given the engine's message.
     std::function<void(const std::string&)> transactionEnded;
+    // Told when a statement fails because the file is damaged.
+    std::function<void(const std::string&)> damageSeen;
     // While a unit (SQLiteSavepoint) runs in a transaction of its own,
     // its end by the engine takes nothing else with it: not reported.
     bool unitTransaction = false;
@@ -181,6 +183,12 @@ public:
     // Given the engine's message; it may be called on a cooperative thread.
     void SetTransactionEndedHandler(std::function<void(const std::string&)> handler) {
         mCore->transactionEnded = std::move(handler);
+    }
+    // Called whenever a statement fails because the file is damaged
+    // (SQLITE_CORRUPT, SQLITE_NOTADB), with the engine's message; it may be
+    // called on a cooperative thread, inside the failing call.
+    void SetDamageHandler(std::function<void(const std::string&)> handler) {
+        mCore->damageSeen = std::move(handler);
     }
 
     // How much of the schema Connect and CreateDatabaseFile read before they

@@ -2,6 +2,7 @@
 // detected types and names, existing tables, ragged rows, and the one unit
 // that a failure or a cancel leaves no trace of.
 #include "db/CsvImporter.h"
+#include "db/CsvFieldValue.h"
 
 #include "ImportExportSupport.h"
 #include "support/TestDatabase.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 using namespace ImportExportTest;
 
@@ -402,4 +404,186 @@ TEST_F(CsvImport, DetectsTheFileFormat) {
     auto preview = CsvImporter::Preview(Csv("a,b\n1,\"x\ny\"\n2,z\n"), {}, 2, error);
     EXPECT_EQ(preview, (std::vector<std::vector<std::string>>{{"a", "b"}, {"1", "x\ny"}}));
     EXPECT_EQ(error, "");
+}
+
+namespace {
+
+// Every row of a table as its rowid and each value's storage class and
+// bytes in hexadecimal.
+std::vector<std::vector<std::string>> TypedRows(sqlite3* db, const std::string& table,
+                                                const std::vector<std::string>& columns) {
+    std::string sql = "SELECT rowid";
+    for (const std::string& c : columns)
+        sql += ", typeof(\"" + c + "\") || ':' || hex(\"" + c + "\")";
+    return ExactRows(db, sql + " FROM " + table + " ORDER BY rowid");
+}
+
+// The rows of a file as a plain statement per row puts them in, each field
+// bound as the field rule says for the column types the import chose.
+void InsertRowByRow(sqlite3* db, const std::string& bytes, const CsvImportOptions& options,
+                    const CsvImportResult& made) {
+    std::string create = "CREATE TABLE ref (", insert = "INSERT INTO ref VALUES (";
+    std::vector<CsvFieldValue::Column> kinds;
+    for (size_t i = 0; i < made.Columns.size(); ++i) {
+        create += (i ? ", \"" : "\"") + made.Columns[i] + "\" " + made.Types[i];
+        insert += i ? ", ?" : "?";
+        kinds.push_back(made.Types[i] == "INTEGER" ? CsvFieldValue::Column::Integer
+                        : made.Types[i] == "REAL"  ? CsvFieldValue::Column::Real
+                                                   : CsvFieldValue::Column::Text);
+    }
+    ASSERT_EQ(sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, (insert + ")").c_str(), -1, &st, nullptr), SQLITE_OK);
+    CsvReader reader(std::make_unique<CsvStringSource>(bytes), options.Encoding, options.Format);
+    for (bool first = true; reader.Next(); first = false) {
+        if ((first && options.Header) || reader.Count() != kinds.size())
+            continue;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const std::string& f = reader.Field(i);
+            const auto b = CsvFieldValue::Of(f, reader.Quoted(i), options.EmptyAsNull, kinds[i]);
+            using Kind = CsvFieldValue::Binding::Kind;
+            const int p = int(i) + 1;
+            if (b.kind == Kind::Null)
+                sqlite3_bind_null(st, p);
+            else if (b.kind == Kind::Integer)
+                sqlite3_bind_int64(st, p, b.integer);
+            else if (b.kind == Kind::Real)
+                sqlite3_bind_double(st, p, b.real);
+            else
+                sqlite3_bind_text(st, p, f.data(), int(f.size()), SQLITE_TRANSIENT);
+        }
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
+TEST_F(CsvImport, PutsInEveryRowAsAStatementPerRowWould) {
+    // Quotes, separators and line ends in fields, empty and quoted empty
+    // fields, numbers that must stay text, a field of two megabytes, and
+    // ragged records among the rows; enough rows for many batches and a
+    // part batch at the end.
+    std::mt19937 random(7);
+    std::string bytes = "int,real,text,code,mixed\n";
+    for (int i = 0; i < 5003; ++i) {
+        const int pick = int(random() % 9);
+        bytes += std::to_string(int(random() % 100000) - 50000) + ",";
+        bytes += pick == 0 ? "" : std::to_string(i) + "." + std::to_string(1 + i % 9);
+        bytes += ",";
+        bytes += pick == 1                ? "\"a,b\nc\"\"d\""
+                 : pick == 2              ? "\"\""
+                 : pick == 3              ? ""
+                 : pick == 4 && i == 2500 ? std::string(2 << 20, 'h')
+                                          : "row " + std::to_string(i);
+        bytes += ",";
+        bytes += pick == 5 ? "007" : pick == 6 ? "1.10" : pick == 7 ? "+5" : std::to_string(i);
+        bytes += ",";
+        bytes += pick == 8 ? "\"12\"" : i % 2 ? "1e3" : "x";
+        if (i % 997 == 5)
+            bytes += ",ragged";
+        bytes += i % 3 ? "\n" : "\r\n";
+    }
+    for (bool emptyAsNull : {true, false}) {
+        SCOPED_TRACE(emptyAsNull ? "empty as NULL" : "empty as text");
+        CsvImportOptions options;
+        options.Table = "t";
+        options.SkipRagged = true;
+        options.EmptyAsNull = emptyAsNull;
+        CsvImportResult made = CsvImporter::Run(*mDB, Csv(bytes), options);
+        ASSERT_TRUE(made.Done) << made.Error;
+        EXPECT_EQ(made.Types,
+                  (std::vector<std::string>{"INTEGER", "REAL", "TEXT", "TEXT", "TEXT"}));
+        EXPECT_EQ(made.SkippedRows, 6);
+        InsertRowByRow(mDB->Handle(), bytes, options, made);
+        const auto ours = TypedRows(mDB->Handle(), "t", made.Columns);
+        EXPECT_EQ(int64_t(ours.size()), made.Rows);
+        EXPECT_TRUE(ours == TypedRows(mDB->Handle(), "ref", made.Columns));
+        mDB->SQLExecute("DROP TABLE t; DROP TABLE ref");
+    }
+}
+
+TEST_F(CsvImport, AColumnIsRealExactlyWhenTheEnginesTextOfTheNumberIsTheField) {
+    // One column per field, so each column's type tells whether its one
+    // field kept its text, against the engine's own CAST of the number.
+    std::mt19937_64 random(11);
+    std::vector<std::string> fields = {"0.1",   "1.25",  "2.0",  "1e-300", "1.5e+300", "0.3",
+                                       "1e+15", "1e+16", "-2.5", "100.0",  "1.0e+20",  "5e-324"};
+    // Plain decimals of every length and place of the point, some of them
+    // with more digits than come back or a trailing zero.
+    auto digits = [&](size_t n) {
+        std::string d;
+        for (size_t k = 0; k < n; ++k)
+            d += char('0' + random() % 10);
+        return d;
+    };
+    while (fields.size() < 1500) {
+        if (fields.size() % 2 == 0) {
+            std::string whole = random() % 3 ? digits(1 + random() % 11) : "0";
+            if (whole.size() > 1 && whole[0] == '0')
+                whole[0] = '1';
+            std::string fraction =
+                (whole == "0" ? std::string(random() % 5, '0') : "") + digits(1 + random() % 9);
+            fields.push_back((random() % 4 ? "" : "-") + whole + "." + fraction);
+            continue;
+        }
+        double d = 0;
+        switch (fields.size() / 2 % 3) {
+        case 0: {
+            const uint64_t bits = random();
+            std::memcpy(&d, &bits, sizeof d);
+            break;
+        }
+        case 1:
+            d = double(random() % 100000000) / double(1 + random() % 100000);
+            break;
+        default:
+            d = double(int64_t(random() % 2000000) - 1000000) / 1000.0;
+        }
+        if (!std::isfinite(d))
+            continue;
+        char buf[64];
+        sqlite3_snprintf(sizeof buf, buf, fields.size() / 2 % 2 ? "%!.15g" : "%.17g", d);
+        fields.push_back(buf);
+    }
+    std::string header, row;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        header += (i ? ",c" : "c") + std::to_string(i);
+        row += (i ? "," : "") + fields[i];
+    }
+    Imported got = Import(header + "\n" + row + "\n");
+    ASSERT_TRUE(got.result.Done) << got.result.Error;
+    sqlite3_stmt* cast = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(mDB->Handle(), "SELECT CAST(CAST(?1 AS REAL) AS TEXT) = ?1", -1,
+                                 &cast, nullptr),
+              SQLITE_OK);
+    int reals = 0;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        sqlite3_bind_text(cast, 1, fields[i].c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(cast), SQLITE_ROW);
+        const bool kept = sqlite3_column_int(cast, 0) != 0 &&
+                          CsvImporter::KindOf(fields[i]) == CsvImporter::ValueKind::Real;
+        sqlite3_reset(cast);
+        reals += kept;
+        const bool whole = CsvImporter::KindOf(fields[i]) == CsvImporter::ValueKind::Integer;
+        EXPECT_EQ(got.result.Types[i], whole ? "INTEGER" : kept ? "REAL" : "TEXT") << fields[i];
+    }
+    sqlite3_finalize(cast);
+    EXPECT_GT(reals, 400);
+    EXPECT_LT(reals, int(fields.size()) - 400);
+}
+
+TEST_F(CsvImport, ATableThatFillsTheFileNamesTheLineThatDidNotFit) {
+    std::string bytes = "n,text\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += std::to_string(i) + ",a text of some length for row " + std::to_string(i) + "\n";
+    mDB->SQLExecute("PRAGMA max_page_count = 20");
+    CsvImportResult r = Import(bytes).result;
+    EXPECT_FALSE(r.Done);
+    EXPECT_TRUE(r.Error.starts_with("Line ")) << r.Error;
+    EXPECT_TRUE(r.Error.ends_with(": database or disk is full")) << r.Error;
+    EXPECT_FALSE(mDB->InTransaction());
+    EXPECT_EQ(ExactRows(mDB->Handle(), "SELECT count(*) FROM sqlite_schema WHERE name = 't'"),
+              (std::vector<std::vector<std::string>>{{I(0)}}));
 }

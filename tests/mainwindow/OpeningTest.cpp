@@ -191,6 +191,55 @@ TEST_F(MainWindowTest, ADamagedFileIsOfferedItsRecoveryIntoANewFile) {
     EXPECT_FALSE(mData.Child("damaged-recovered.db").Exists());
 }
 
+TEST_F(MainWindowTest, DamageFoundWhileWorkingIsOfferedItsRecoveryOnce) {
+    // A table whose pages are damaged while the schema reads well: the file
+    // opens, and the first statement that reads the table finds the damage.
+    FolderItem file =
+        MakeDatabase("worn.db", {"CREATE TABLE t(id INTEGER PRIMARY KEY, body TEXT)",
+                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 2000) INSERT INTO t SELECT i, hex(randomblob(40)) "
+                                 "FROM n"});
+    int64_t root = 0, pageSize = 0;
+    {
+        SQLiteDatabase seed;
+        seed.DatabaseFile = file;
+        ASSERT_TRUE(seed.Connect());
+        RecordSetPtr rs = seed.SQLSelect(
+            "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
+            "WHERE name = 't'");
+        ASSERT_TRUE(rs && !rs->IsEOF());
+        root = rs->IdxField(1).Int64Value();
+        pageSize = rs->IdxField(2).Int64Value();
+        rs.reset();
+        seed.Close();
+    }
+    {
+        std::fstream io(file.NativePath(), std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp((root - 1) * pageSize);
+        const std::string zeros(size_t(pageSize), '\0');
+        io.write(zeros.data(), pageSize);
+    }
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenDatabase(file)) << (Messages().empty() ? "" : Messages()[0]);
+    EXPECT_TRUE(MessageBox::ShownMessages().empty());
+    const DatabaseControllerPtr& db = w->DBController();
+    EXPECT_FALSE(db->SQLSelectOne("SELECT count(*), max(body) FROM t WHERE body > ''") &&
+                 !db->Error());
+    GuiTest::WaitUntil([&] { return !MessageBox::ShownMessages().empty(); });
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "The database \"worn.db\" is damaged: database disk image is malformed");
+    EXPECT_EQ(MessageBox::ShownMessages()[0].actionCaption, RecoverFileWindow::kRecoverAction);
+    // Declined: the next statements that fail do not ask again.
+    db->SQLSelectOne("SELECT * FROM t ORDER BY body");
+    GuiTest::ProcessEvents();
+    EXPECT_EQ(MessageBox::ShownMessages().size(), 1u);
+    for (Window* open : Window::WindowList())
+        EXPECT_FALSE(dynamic_cast<RecoverFileWindow*>(open));
+    w->CloseWindow(true);
+}
+
 TEST_F(MainWindowTest, TheShellOpensDocumentsAndTheSampleDatabaseInMainWindows) {
     FolderItem file = MusicDatabase();
     mApp->Event_OpenDocument(file);

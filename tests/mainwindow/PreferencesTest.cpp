@@ -5,6 +5,7 @@
 #include "dialogs/PreferencesWindow.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/SQLEditorScreen.h"
+#include "pages/TableDetailsScreen.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ protected:
     void SetUp() override {
         MainWindowTest::SetUp();
         mPages->RealSQLEditorPages = true;
+        mPages->RealTableDetailsScreens = true;
         // The preferences file of the test's per-user folder.
         PreferencesModule::AppPrefs->Load("Orvane");
     }
@@ -55,6 +57,20 @@ protected:
 TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
     auto first = Opened(MusicDatabase("a.db"));
     auto second = Opened(MusicDatabase("b.db"));
+    // Table pages open in both: one limit as the default left it, one the
+    // user typed.
+    for (MainWindow* w : {first.get(), second.get()}) {
+        ASSERT_TRUE(GuiTest::WaitUntil([&] { return !w->IsOpening(); }));
+        w->SelectTableOrView("Albums", false);
+        w->ShowTableDetails(false);
+    }
+    std::vector<std::shared_ptr<TextField>> limits;
+    for (MainWindow* w : {first.get(), second.get()}) {
+        auto* page = dynamic_cast<TableDetailsScreen*>(w->SelectedTableDetailsScreen());
+        ASSERT_TRUE(page) << w->Title();
+        limits.push_back(page->RowLimitField());
+    }
+    limits[1]->SetText("7");
     first->AddSQLEditorTab();
     second->AddSQLEditorTab();
     GuiTest::ProcessEvents();
@@ -119,6 +135,9 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
         ASSERT_TRUE(fk);
         EXPECT_EQ(fk->Int64Value(), 0);
     }
+    // The open table pages: the default's limit follows, the typed one stays.
+    EXPECT_EQ(limits[0]->Text(), "200");
+    EXPECT_EQ(limits[1]->Text(), "7");
 }
 
 TEST_F(PreferencesTest, ANumberOutOfRangeIsRefusedAndCancelChangesNothing) {

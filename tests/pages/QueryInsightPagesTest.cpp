@@ -1,15 +1,17 @@
-// The query plan window (the tree, its costs, the advice and Create Index
-// through the index window), the statement the SQL page hands it, the
+// The SQL page's Query Plan tab (the tree, its costs, the advice and Create
+// Index through the index window), the statement the page hands it, the
 // database page's space section, and the recovery window, on real files.
 #include "PagesTestSupport.h"
 #include "db/FileSpace.h"
 #include "pages/CreateIndexWindow.h"
 #include "pages/DatabaseInfoScreen.h"
-#include "pages/QueryPlanWindow.h"
+#include "pages/QueryPlanView.h"
 #include "pages/RecoverFileWindow.h"
 #include "pages/SQLEditorScreen.h"
+#include "pages/SqlResultTabs.h"
 #include "platform/NumberText.h"
 #include "platform/gui/MessageBox.h"
+#include "platform/gui/TabPanel.h"
 #include "support/ShownMessages.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -41,6 +43,18 @@ struct Connected {
     }
 };
 
+// A SQL page with the text, its caret at caret, asked for the plan.
+struct PlanPage {
+    ShownPage<SQLEditorScreen> s{700, 460};
+    PlanPage(const DatabaseControllerPtr& controller, const std::string& text, int64_t caret) {
+        s.page->Constructor(controller);
+        s.page->SetSQLCommand(text);
+        s.page->SQLField()->SetCaretPos(caret);
+        s.page->ProcessCommand("ExplainQueryPlan");
+    }
+    QueryPlanView& View() const { return *s.page->QueryPlan(); }
+};
+
 std::vector<std::string> Column(Listbox& list, int column) {
     std::vector<std::string> out;
     for (int64_t r = 0; r < list.RowCount(); ++r)
@@ -48,12 +62,14 @@ std::vector<std::string> Column(Listbox& list, int column) {
     return out;
 }
 
-TEST(QueryPlanWindow, ShowsTheTreeItsCostsAndTheIndexThatWouldChangeIt) {
+TEST(QueryPlanView, ShowsTheTreeItsCostsAndTheIndexThatWouldChangeIt) {
     Connected db(kShop);
-    auto w = QueryPlanWindow::Open(nullptr, db.controller,
-                                   "SELECT o.total FROM customers c JOIN orders o "
-                                   "ON o.customer_id = c.id WHERE c.city = 'Oslo'");
-    // The window's thread holds the connection while it works.
+    PlanPage page(db.controller,
+                  "SELECT o.total FROM customers c JOIN orders o "
+                  "ON o.customer_id = c.id WHERE c.city = 'Oslo'",
+                  0);
+    QueryPlanView* w = &page.View();
+    // The view's thread holds the connection while it works.
     EXPECT_TRUE(w->IsWorking());
     EXPECT_TRUE(db.controller->IsHeld());
     LoopWhile([&] { return w->IsWorking(); });
@@ -113,34 +129,40 @@ TEST(QueryPlanWindow, ShowsTheTreeItsCostsAndTheIndexThatWouldChangeIt) {
               std::vector<std::string>{
                   "CREATE INDEX main.\"customers_city_idx\" ON \"customers\" (\"city\")"});
     EXPECT_EQ(w->StatusLabel()->Text(), "One index would change the plan.");
-    w->CloseWindow();
 }
 
-TEST(QueryPlanWindow, SaysWhatStopsItAndStopsWhenClosed) {
+TEST(QueryPlanView, SaysWhatStopsItAndStopsWhenItsPageCloses) {
     Connected db(kShop);
     // Another work holds the connection: nothing is explained.
     {
         DatabaseController::HoldingPtr held = db.controller->Hold("a SQL run");
-        auto w = QueryPlanWindow::Open(nullptr, db.controller, "SELECT * FROM customers");
-        EXPECT_FALSE(w->IsWorking());
-        EXPECT_EQ(w->StatusLabel()->Text(), db.controller->BusyMessage());
-        w->CloseWindow();
+        PlanPage page(db.controller, "SELECT * FROM customers", 0);
+        EXPECT_FALSE(page.View().IsWorking());
+        EXPECT_EQ(page.View().StatusLabel()->Text(), db.controller->BusyMessage());
     }
-    auto w = QueryPlanWindow::Open(nullptr, db.controller, "SELECT nosuch FROM customers");
-    LoopWhile([&] { return w->IsWorking(); });
+    auto page = std::make_unique<PlanPage>(db.controller, "SELECT nosuch FROM customers", 0);
+    QueryPlanView& w = page->View();
+    LoopWhile([&] { return w.IsWorking(); });
     GuiTest::WaitUntil([&] { return !db.controller->IsHeld(); });
-    EXPECT_EQ(w->StatusLabel()->Text(), "The plan could not be read: no such column: nosuch");
-    EXPECT_EQ(w->PlanList()->RowCount(), 0);
-    EXPECT_FALSE(w->CreateIndexButton()->Enabled());
-    // Closed while it works: the connection is free again.
-    w = QueryPlanWindow::Open(w, db.controller, "SELECT * FROM customers WHERE city = 'x'");
+    EXPECT_EQ(w.StatusLabel()->Text(), "The plan could not be read: no such column: nosuch");
+    EXPECT_EQ(w.PlanList()->RowCount(), 0);
+    EXPECT_FALSE(w.CreateIndexButton()->Enabled());
+    // Asked again, on the same tab.
+    page->s.page->SetSQLCommand("SELECT * FROM customers WHERE city = 'x'");
+    page->s.page->ProcessCommand("ExplainQueryPlan");
+    EXPECT_EQ(&page->View(), &w);
+    EXPECT_TRUE(w.IsWorking());
     EXPECT_TRUE(db.controller->IsHeld());
-    w->CloseWindow();
-    EXPECT_FALSE(w->IsWorking());
+    // The page goes (its tab closed) while it works: the connection is free
+    // again at once.
+    const std::weak_ptr<SQLEditorScreen> gone = page->s.page;
+    page->s.window->RemoveControl(page->s.page);
+    page->s.page.reset();
+    EXPECT_TRUE(gone.expired());
     EXPECT_FALSE(db.controller->IsHeld());
 }
 
-TEST(QueryPlanWindow, TheStatementIsTheSelectionElseTheOneAtTheCaret) {
+TEST(QueryPlanView, TheStatementIsTheSelectionElseTheOneAtTheCaret) {
     const std::string text = "SELECT 1;\nSELECT 'é', 2 FROM t;\nSELECT 3";
     struct Case {
         int64_t selStart, selLength, caret;
@@ -152,28 +174,37 @@ TEST(QueryPlanWindow, TheStatementIsTheSelectionElseTheOneAtTheCaret) {
         {17, 12, 0, "'é', 2 FROM "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QueryPlanWindow::StatementToExplain(text, c.selStart, c.selLength, c.caret),
+        EXPECT_EQ(QueryPlanView::StatementToExplain(text, c.selStart, c.selLength, c.caret),
                   c.statement);
 }
 
-TEST(QueryPlanWindow, TheSqlPagesCommandOpensItForTheCaretsStatement) {
+TEST(QueryPlanView, TheSqlPagesCommandShowsItInATabBesideTheResults) {
     Connected db(kShop);
-    ShownPage<SQLEditorScreen> s(600, 400);
-    s.page->Constructor(db.controller);
-    s.page->SetSQLCommand("SELECT 1;\nSELECT * FROM customers WHERE city = 'Oslo';");
-    s.page->SQLField()->SetCaretPos(15);
-    s.page->ProcessCommand("ExplainQueryPlan");
-    QueryPlanWindow* shown = nullptr;
-    for (Window* w : Window::WindowList())
-        if (auto* plan = dynamic_cast<QueryPlanWindow*>(w))
-            shown = plan;
-    ASSERT_TRUE(shown);
-    LoopWhile([&] { return shown->IsWorking(); });
+    PlanPage page(db.controller, "SELECT 1;\nSELECT * FROM customers WHERE city = 'Oslo';", 15);
+    SqlResultTabs& tabs = page.s.page->ResultTabs();
+    EXPECT_EQ(tabs.Captions(), (std::vector<std::string>{"Result", "Chart", "Query Plan"}));
+    EXPECT_TRUE(tabs.IsShown());
+    EXPECT_EQ(tabs.Panel().Value(), 2);
+    QueryPlanView& shown = page.View();
+    EXPECT_TRUE(shown.Visible());
+    LoopWhile([&] { return shown.IsWorking(); });
     GuiTest::WaitUntil([&] { return !db.controller->IsHeld(); });
-    EXPECT_EQ(Column(*shown->PlanList(), 0), std::vector<std::string>{"SCAN customers"});
-    EXPECT_EQ(shown->AdviceList()->Cell(0, 0),
+    EXPECT_EQ(Column(*shown.PlanList(), 0), std::vector<std::string>{"SCAN customers"});
+    EXPECT_EQ(shown.AdviceList()->Cell(0, 0),
               "CREATE INDEX main.\"customers_city_idx\" ON \"customers\" (\"city\")");
-    shown->CloseWindow();
+    // The lists fill the tab and follow it.
+    EXPECT_GT(shown.PlanList()->Width(), 0);
+    EXPECT_LE(shown.AfterList()->Left() + shown.AfterList()->Width(), shown.Width());
+
+    // A run brings the result forward and keeps the plan's tab; a run of
+    // several statements puts its tabs after it.
+    page.s.page->SetSQLCommand("SELECT 1; SELECT 2;");
+    page.s.page->RunSQL(false);
+    GuiTest::WaitUntil([&] { return !page.s.page->IsRunning(); });
+    EXPECT_EQ(tabs.Captions(), (std::vector<std::string>{"Result", "Chart", "Query Plan",
+                                                         "1 SELECT 1", "2 SELECT 2"}));
+    EXPECT_EQ(&page.View(), &shown);
+    EXPECT_EQ(Column(*shown.PlanList(), 0), std::vector<std::string>{"SCAN customers"});
 }
 
 // ---- the space section

@@ -5,6 +5,7 @@
 #include "pages/SQLEditorScreen.h"
 
 #include "PagesTestSupport.h"
+#include "pages/SqlResultTabs.h"
 #include "platform/Ticks.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
@@ -12,6 +13,7 @@
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Picture.h"
+#include "platform/gui/TabPanel.h"
 #include "support/Unprivileged.h"
 #include "testkit/GuiTestSupport.h"
 
@@ -392,8 +394,13 @@ TEST(SQLEditorScreen, LayoutFollowsThePageAndTheFocusComesAtOnce) {
     EXPECT_EQ(page.VerticalScroller()->Left(), 638);
     EXPECT_EQ(page.HorizontalScroller()->Width(), 636);
     EXPECT_EQ(page.HorizontalScroller()->Top(), 136);
-    EXPECT_EQ(page.ResultList()->Top(), 164);
-    EXPECT_EQ(page.ResultList()->Height(), 312);
+    // The result's tabs (the grid's, the chart's) stand at the grid's place.
+    TabPanel& results = page.ResultTabs().Panel();
+    EXPECT_EQ(results.Top(), 164);
+    EXPECT_EQ(results.Height(), 312);
+    EXPECT_EQ(page.ResultList()->Top(), page.ResultTabs().TopOfPages());
+    EXPECT_EQ(page.ResultList()->Height(), 312 - page.ResultTabs().TopOfPages());
+    EXPECT_EQ(page.ResultList()->Width(), 656);
 
     // The scroll bars drive the editor.
     std::string text;

@@ -70,27 +70,27 @@ TEST(SqlResultTabs, EachStatementOfARunKeepsItsResult) {
         TabStrings resultGrid; // what the page's result grid holds
         std::string status;
     } cases[] = {
-        // One statement: no tabs, the grid alone as before.
-        {"SELECT a FROM t ORDER BY a", {"Result"}, {}, {"1", "2"}, "2 rows found"},
+        // One statement: no statement tabs, the grid and its chart.
+        {"SELECT a FROM t ORDER BY a", {"Result", "Chart"}, {}, {"1", "2"}, "2 rows found"},
         {"SELECT a FROM t ORDER BY a; SELECT b FROM t WHERE a = 2",
-         {"Result", "1 SELECT a FROM t ORDER BY a", "2 SELECT b FROM t WHERE a = 2"},
+         {"Result", "Chart", "1 SELECT a FROM t ORDER BY a", "2 SELECT b FROM t WHERE a = 2"},
          {"rows: 1; 2", "rows: two"},
          {"two"},
          "1 row found"},
         {"SELECT count(*) FROM t;\nUPDATE t SET b = 'x' WHERE a >= 1;\nSELECT nme FROM t;",
-         {"Result", "1 SELECT count(*) FROM t", "2 UPDATE t SET b = 'x' WHERE a >\u2026",
+         {"Result", "Chart", "1 SELECT count(*) FROM t", "2 UPDATE t SET b = 'x' WHERE a >\u2026",
           "3 SELECT nme FROM t"},
          {"rows: 2", "2 rows changed", "line 3, column 8: no such column: nme (rolled back)"},
          {},
          "line 3, column 8: no such column: nme (rolled back)"},
         // The error first: the run stops there, with its one tab.
         {"SELEC 1; SELECT 2",
-         {"Result", "1 SELEC 1"},
+         {"Result", "Chart", "1 SELEC 1"},
          {"line 1, column 1: near \"SELEC\": syntax error"},
          {},
          "line 1, column 1: near \"SELEC\": syntax error"},
         {"-- make it\nCREATE TABLE u (x); DELETE FROM u; DROP TABLE u",
-         {"Result", "1 CREATE TABLE u (x)", "2 DELETE FROM u", "3 DROP TABLE u"},
+         {"Result", "Chart", "1 CREATE TABLE u (x)", "2 DELETE FROM u", "3 DROP TABLE u"},
          {"Command completed successfully", "0 rows changed", "Command completed successfully"},
          {},
          "No rows found"},
@@ -103,9 +103,9 @@ TEST(SqlResultTabs, EachStatementOfARunKeepsItsResult) {
         EXPECT_EQ(f.StatementTabs(), c.tabs);
         EXPECT_EQ(ResultTabsFixture::Rows(*f.page().ResultList()), c.resultGrid);
         EXPECT_EQ(f.status->Last(), c.status);
-        // The tabs show only with more than one; the last one is shown.
-        EXPECT_EQ(f.tabs().Panel().Visible(), c.captions.size() > 1);
-        EXPECT_EQ(f.tabs().Panel().Value(), int(c.captions.size()) - 1);
+        // The last statement's tab is shown, else the result.
+        EXPECT_TRUE(f.tabs().Panel().Visible());
+        EXPECT_EQ(f.tabs().Panel().Value(), c.captions.size() > 2 ? int(c.captions.size()) - 1 : 0);
     }
     // In the tabs the grids follow the page's size.
     f.Run("SELECT 1; SELECT 2");
@@ -114,11 +114,11 @@ TEST(SqlResultTabs, EachStatementOfARunKeepsItsResult) {
     EXPECT_EQ(f.page().ResultList()->Height(), below);
     EXPECT_EQ(f.tabs().StatementGrid(1)->Height(), below);
     EXPECT_EQ(f.page().ResultList()->Width(), 700);
-    // Back to one statement: the grid stands at its own place again.
+    // Back to one statement: the grid on its tab, in front.
     f.Run("SELECT 1");
-    EXPECT_FALSE(f.tabs().Panel().Visible());
-    EXPECT_EQ(f.page().ResultList()->Parent(), &f.page());
-    EXPECT_EQ(f.page().ResultList()->Top(), 164);
+    EXPECT_EQ(f.tabs().Captions(), (TabStrings{"Result", "Chart"}));
+    EXPECT_EQ(f.tabs().Panel().Value(), 0);
+    EXPECT_EQ(f.page().ResultList()->Height(), below);
     EXPECT_TRUE(f.page().ResultList()->Visible());
 }
 
@@ -130,8 +130,8 @@ TEST(SqlResultTabs, ALongScriptKeepsTheFirstTabsAndSaysHowManyMoreRan) {
     f.Run(script);
     ASSERT_EQ(f.tabs().StatementTabCount(), SqlResultTabs::kMaxStatementTabs);
     const TabStrings captions = f.tabs().Captions();
-    ASSERT_EQ(captions.size(), SqlResultTabs::kMaxStatementTabs + 2);
-    EXPECT_EQ(captions[50], "50 SELECT 50 AS n");
+    ASSERT_EQ(captions.size(), SqlResultTabs::kMaxStatementTabs + 3);
+    EXPECT_EQ(captions[51], "50 SELECT 50 AS n");
     EXPECT_EQ(captions.back(), "\u2026");
     EXPECT_EQ(ResultTabsFixture::Rows(*f.tabs().StatementGrid(49)), TabStrings{"50"});
     EXPECT_EQ(ResultTabsFixture::Rows(*f.page().ResultList()), TabStrings{"1000"});
@@ -150,7 +150,7 @@ TEST(SqlResultTabs, AStatementGridSortsAndExportsItsOwnRows) {
     EXPECT_EQ(ResultTabsFixture::Rows(*f.page().ResultList()), TabStrings{"last"});
 
     // Export Data writes the grid of the tab shown.
-    f.tabs().Panel().ClickTab(1);
+    f.tabs().Panel().ClickTab(2);
     EXPECT_EQ(&f.tabs().ShownGrid(), &first);
     FolderItem out = TestSupport::NewTempFolder("tabexport").Child("data.txt");
     FileDialogs::BeginScript({out});
@@ -162,7 +162,7 @@ TEST(SqlResultTabs, AStatementGridSortsAndExportsItsOwnRows) {
     // A new run takes the old tabs away, their sort with them.
     f.Run("SELECT 1; SELECT 2");
     EXPECT_EQ(f.tabs().StatementTabCount(), 2u);
-    EXPECT_EQ(f.tabs().Captions()[1], "1 SELECT 1");
+    EXPECT_EQ(f.tabs().Captions()[2], "1 SELECT 1");
 }
 
 TEST(SqlResultTabs, CaptionsShowTheStatementsFirstWords) {

@@ -134,6 +134,14 @@ Palette MakeLight() {
     p.diagramPrimaryMark = Rgb(0x8B6508);
     p.diagramForeignMark = Rgb(0x2E7D32);
     p.diagramSelection = Rgb(0x1E78E6);
+    p.chartBack = Rgb(0xFFFFFF);
+    p.chartText = Rgb(0x333333);
+    p.chartMessage = Rgb(0x6E6E6E);
+    p.chartGrid = Rgb(0xE3E6EA);
+    p.chartAxis = Rgb(0x5A6470);
+    p.hoverFill = Rgb(0xFFFFF0);
+    p.hoverFrame = Rgb(0x5A6470);
+    p.hoverText = Rgb(0x1E1E1E);
     return p;
 }
 
@@ -251,6 +259,14 @@ Palette MakeDark() {
     p.diagramPrimaryMark = Rgb(0xE0B040);
     p.diagramForeignMark = Rgb(0x7BD88F);
     p.diagramSelection = Rgb(0x4D9BFF);
+    p.chartBack = Rgb(0x1E1E1E);
+    p.chartText = Rgb(0xDCDCDC);
+    p.chartMessage = Rgb(0xA8A8A8);
+    p.chartGrid = Rgb(0x333740);
+    p.chartAxis = Rgb(0x8A9BAD);
+    p.hoverFill = Rgb(0x333333);
+    p.hoverFrame = Rgb(0x8A9BAD);
+    p.hoverText = Rgb(0xE8E8E8);
     return p;
 }
 

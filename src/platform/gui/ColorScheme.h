@@ -90,6 +90,12 @@ struct Palette {
     Color diagramBack, diagramFrame, diagramTableHeading, diagramViewHeading, diagramHeadingText,
         diagramLine;
     Color diagramText, diagramType, diagramPrimaryMark, diagramForeignMark, diagramSelection;
+
+    // The chart of a SQL result: background, text (labels, legend, the
+    // message), grid and axis lines, and the hover box (fill, frame, text).
+    // The series keep their own colours.
+    Color chartBack, chartText, chartMessage, chartGrid, chartAxis;
+    Color hoverFill, hoverFrame, hoverText;
 };
 
 // The palettes of the two schemes, whatever is in force.

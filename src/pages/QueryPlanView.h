@@ -1,49 +1,48 @@
 #pragma once
-// QueryPlanWindow: SQL > Explain Query Plan. The plan of one statement as
-// an indented tree (PlanList: each step, the table it reads, an alias
-// resolved, and its index, and what a full scan or a temporary B-tree
-// costs, those rows marked), the indexes that would change
-// it (AdviceList, each as its CREATE INDEX statement) and the plan with them
-// (AfterList). Create Index... opens the index window with the selected
-// proposal filled in; the index it then makes is built on the window's
-// thread, and the plan is explained again.
+// QueryPlanView: SQL > Explain Query Plan, the "Query Plan" tab beside the
+// SQL page's results. The plan of one statement as an indented tree (PlanList: each step, the table
+// it reads, an alias resolved, and its index, and what a full scan or a temporary B-tree costs,
+// those rows marked), the indexes that would change it (AdviceList, each as its CREATE INDEX
+// statement) and the plan with them (AfterList). Create Index... opens the index window with the
+// selected proposal filled in; the index it then makes is built on the window's thread, and the
+// plan is explained again.
 //
-// The plan, the row counts and the advice are worked out on the window's
+// The view fills its tab: the plan on the left takes the room the tab
+// gives, the advice and the plan with it stand in a column on the right.
+//
+// The plan, the row counts and the advice are worked out on the view's
 // thread, which holds the connection meanwhile (a count of a big table
 // takes a while); a connection held by other work is reported in the
-// status line and nothing is explained. Closing the window stops its work.
+// status line and nothing is explained. The view stops its work when it
+// goes (its page closed).
 #include "db/DatabaseController.h"
 #include "db/QueryInsight.h"
 #include "platform/Thread.h"
+#include "platform/gui/Control.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/Listbox.h"
 #include "platform/gui/PushButton.h"
-#include "platform/gui/Window.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class QueryPlanWindow : public Window {
+class QueryPlanView : public ContainerControl {
 public:
-    QueryPlanWindow() : Window(Kind::Document) {}
-    ~QueryPlanWindow() override;
-    const char* ClassName() const override { return "QueryPlanWindow"; }
+    QueryPlanView() = default;
+    ~QueryPlanView() override;
+    const char* ClassName() const override { return "QueryPlanView"; }
 
-    void Layout() override;
-    void CreateControls() override;
+    // Makes the view's controls for the size it has now; they follow its
+    // size from then on.
+    void CreateControls();
 
     // The statement the editor's text gives: its selection when there is
     // one (offsets in characters), else the statement at the caret.
     static std::string StatementToExplain(const std::string& text, int64_t selStart,
                                           int64_t selLength, int64_t caret);
 
-    // Shows the window (made when window is none) explaining the statement
-    // on the controller; the window is returned.
-    static std::shared_ptr<QueryPlanWindow> Open(std::shared_ptr<QueryPlanWindow> window,
-                                                 DatabaseControllerPtr db,
-                                                 const std::string& statement);
-    // Works the statement's plan and advice out on the window's thread.
+    // Works the statement's plan and advice out on the view's thread.
     void Explain(DatabaseControllerPtr db, const std::string& statement);
     bool IsWorking() const { return mThread != nullptr; }
 
@@ -65,9 +64,13 @@ public:
 private:
     void ShowResults();
     void FillPlan(Listbox& list, const QueryInsight::Plan& plan);
-    void StopWork();
     void EnableButtons();
 
+public:
+    // Stops the work under way (the connection is free again).
+    void StopWork();
+
+private:
     DatabaseControllerPtr mDB;
     std::string mStatement;
     QueryInsight::Plan mPlan;
@@ -80,4 +83,4 @@ private:
     std::shared_ptr<PushButton> mCreateIndex;
     std::shared_ptr<Label> mStatus;
 };
-using QueryPlanWindowPtr = std::shared_ptr<QueryPlanWindow>;
+using QueryPlanViewPtr = std::shared_ptr<QueryPlanView>;

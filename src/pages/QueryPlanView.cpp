@@ -1,4 +1,4 @@
-#include "pages/QueryPlanWindow.h"
+#include "pages/QueryPlanView.h"
 
 #include "db/DBColumn.h"
 #include "pages/CreateIndexWindow.h"
@@ -10,56 +10,59 @@
 #include "prefs/PreferencesModule.h"
 #include "sql/SqlScript.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr int kPlanWidth = 760;
-constexpr int kPlanHeight = 560;
-constexpr int kPlanMargin = 12;
+constexpr int kMargin = 8;
+constexpr int kLineHeight = 20;
+// The width of the column of advice on the right.
+constexpr int kAdviceWidth = 340;
+constexpr int kAdviceHeight = 90;
+constexpr int kButtonHeight = 24;
 
-std::shared_ptr<Label> AddPlanLabel(Window& w, const std::string& text, int top) {
+std::shared_ptr<Label> AddPlanLabel(Control& view, const char* name, int top) {
     auto label = std::make_shared<Label>();
-    w.AddControl(label);
-    label->SetBounds(kPlanMargin, top, kPlanWidth - 2 * kPlanMargin, 20);
+    label->Name = name;
+    view.AddControl(label);
+    label->SetBounds(kMargin, top, std::max(0, view.Width() - 2 * kMargin), kLineHeight);
     label->LockRight = true;
-    label->SetText(text);
     return label;
 }
 
-std::shared_ptr<Listbox> AddPlanList(Window& w, const char* name, int top, int height) {
+std::shared_ptr<Listbox> AddPlanList(Control& view, const char* name, int left, int top, int width,
+                                     int height) {
     auto list = std::make_shared<Listbox>();
     list->Name = name;
-    w.AddControl(list);
-    list->SetBounds(kPlanMargin, top, kPlanWidth - 2 * kPlanMargin, height);
-    list->LockRight = true;
+    view.AddControl(list);
+    list->SetBounds(left, top, std::max(0, width), std::max(0, height));
     list->SetHasHeading(true);
     return list;
 }
 
 } // namespace
 
-QueryPlanWindow::~QueryPlanWindow() {
+QueryPlanView::~QueryPlanView() {
     if (mThread)
         mThread->Kill();
 }
 
-void QueryPlanWindow::Layout() {
-    SetTitle("Query Plan");
-    SetBounds(140, 100, kPlanWidth, kPlanHeight);
-    SetMinimumSize(480, 400);
-    SetMaximumSize(32000, 32000);
-    SetMenuBarVisible(false);
-}
+void QueryPlanView::CreateControls() {
+    const int width = Width(), height = Height();
+    const int listsTop = kMargin + kLineHeight + kMargin / 2;
+    const int listsBottom = height - kMargin - kLineHeight - kMargin / 2;
+    const int right = std::max(kMargin, width - kMargin - kAdviceWidth);
+    mStatementLabel = AddPlanLabel(*this, "StatementLabel", kMargin);
 
-void QueryPlanWindow::CreateControls() {
-    mStatementLabel = AddPlanLabel(*this, "", kPlanMargin);
-    mStatementLabel->Name = "StatementLabel";
-
-    mPlanList = AddPlanList(*this, "PlanList", 36, 200);
+    mPlanList = AddPlanList(*this, "PlanList", kMargin, listsTop, right - kMargin - kMargin / 2,
+                            listsBottom - listsTop);
+    mPlanList->LockRight = mPlanList->LockBottom = true;
     mPlanList->SetColumnCount(3);
     mPlanList->SetHeading(0, "Plan");
     mPlanList->SetHeading(1, "Table and index");
     mPlanList->SetHeading(2, "Likely cost");
-    mPlanList->SetColumnWidths("*,180,200");
+    mPlanList->SetColumnWidths("*,150,170");
+    mPlanList->SetAccessibleName("Query plan");
     mPlanList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int) {
         if (row < 0 || row >= int64_t(mPlan.nodes.size()) || !mPlan.nodes[size_t(row)].Costly())
             return false;
@@ -68,34 +71,44 @@ void QueryPlanWindow::CreateControls() {
         return true;
     };
 
-    mAdviceList = AddPlanList(*this, "AdviceList", 246, 90);
+    // The column on the right keeps its width; the plan with the proposed
+    // indexes takes its height.
+    const auto pinRight = [](Control& c) {
+        c.LockLeft = false;
+        c.LockRight = true;
+    };
+    mAdviceList = AddPlanList(*this, "AdviceList", right, listsTop, kAdviceWidth, kAdviceHeight);
+    pinRight(*mAdviceList);
     mAdviceList->SetColumnCount(1);
     mAdviceList->SetHeading(0, "Indexes that would change the plan");
     mAdviceList->Change = [this] { EnableButtons(); };
     mAdviceList->DoubleClick = [this] { CreateProposedIndex(mAdviceList->ListIndex()); };
 
+    const int buttonTop = listsTop + kAdviceHeight + kMargin / 2;
     mCreateIndex = std::make_shared<PushButton>();
     mCreateIndex->Name = "CreateIndexButton";
     AddControl(mCreateIndex);
-    mCreateIndex->SetBounds(kPlanMargin, 342, 140, 24);
+    mCreateIndex->SetBounds(right, buttonTop, 140, kButtonHeight);
+    pinRight(*mCreateIndex);
     mCreateIndex->SetCaption("Create Index...");
     mCreateIndex->Action = [this] { CreateProposedIndex(mAdviceList->ListIndex()); };
 
-    mAfterList = AddPlanList(*this, "AfterList", 374, kPlanHeight - 374 - 40);
+    const int afterTop = buttonTop + kButtonHeight + kMargin / 2;
+    mAfterList =
+        AddPlanList(*this, "AfterList", right, afterTop, kAdviceWidth, listsBottom - afterTop);
+    pinRight(*mAfterList);
     mAfterList->LockBottom = true;
     mAfterList->SetColumnCount(1);
     mAfterList->SetHeading(0, "Plan with the proposed indexes");
 
-    mStatus = AddPlanLabel(*this, "", kPlanHeight - 30);
-    mStatus->Name = "StatusLabel";
+    mStatus = AddPlanLabel(*this, "StatusLabel", height - kMargin - kLineHeight);
     mStatus->LockTop = false;
     mStatus->LockBottom = true;
     EnableButtons();
-    Close = [this] { StopWork(); };
 }
 
-std::string QueryPlanWindow::StatementToExplain(const std::string& editorText, int64_t selStart,
-                                                int64_t selLength, int64_t caret) {
+std::string QueryPlanView::StatementToExplain(const std::string& editorText, int64_t selStart,
+                                              int64_t selLength, int64_t caret) {
     const std::string text = Text::LoneCRToLF(editorText);
     if (selLength > 0) {
         const size_t begin = SqlScript::ByteOffsetOfChar(text, selStart);
@@ -108,16 +121,7 @@ std::string QueryPlanWindow::StatementToExplain(const std::string& editorText, i
     return text.substr(r.begin, r.end - r.begin);
 }
 
-QueryPlanWindowPtr QueryPlanWindow::Open(QueryPlanWindowPtr window, DatabaseControllerPtr db,
-                                         const std::string& statement) {
-    if (!window || !window->IsOpen())
-        window = Window::New<QueryPlanWindow>();
-    window->Show();
-    window->Explain(std::move(db), statement);
-    return window;
-}
-
-void QueryPlanWindow::Explain(DatabaseControllerPtr db, const std::string& statement) {
+void QueryPlanView::Explain(DatabaseControllerPtr db, const std::string& statement) {
     if (!db || mThread)
         return;
     mDB = std::move(db);
@@ -160,7 +164,7 @@ void QueryPlanWindow::Explain(DatabaseControllerPtr db, const std::string& state
     mThread->Run();
 }
 
-void QueryPlanWindow::StopWork() {
+void QueryPlanView::StopWork() {
     if (!mThread)
         return;
     ThreadPtr thread = std::move(mThread);
@@ -168,7 +172,7 @@ void QueryPlanWindow::StopWork() {
     EnableButtons();
 }
 
-void QueryPlanWindow::FillPlan(Listbox& list, const QueryInsight::Plan& plan) {
+void QueryPlanView::FillPlan(Listbox& list, const QueryInsight::Plan& plan) {
     list.DeleteAllRows();
     for (const QueryInsight::PlanNode& node : plan.nodes) {
         std::vector<std::string> cells{std::string(size_t(node.depth) * 4, ' ') + node.detail};
@@ -181,7 +185,7 @@ void QueryPlanWindow::FillPlan(Listbox& list, const QueryInsight::Plan& plan) {
     }
 }
 
-void QueryPlanWindow::ShowResults() {
+void QueryPlanView::ShowResults() {
     FillPlan(*mPlanList, mPlan);
     mAdviceList->DeleteAllRows();
     mAfterList->DeleteAllRows();
@@ -203,12 +207,12 @@ void QueryPlanWindow::ShowResults() {
     EnableButtons();
 }
 
-void QueryPlanWindow::EnableButtons() {
+void QueryPlanView::EnableButtons() {
     if (mCreateIndex)
         mCreateIndex->SetEnabled(!mThread && mAdviceList->ListIndex() >= 0);
 }
 
-void QueryPlanWindow::CreateProposedIndex(int64_t row) {
+void QueryPlanView::CreateProposedIndex(int64_t row) {
     const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
     if (!mDB || mThread || row < 0 || row >= int64_t(mAdvice.indexes.size()))
         return;
@@ -228,7 +232,7 @@ void QueryPlanWindow::CreateProposedIndex(int64_t row) {
         columns.push_back(column->Name);
     auto window = Window::New<CreateIndexWindow>(proposal.table, columns);
     window->Propose(proposal.name, proposal.columns);
-    window->ShowModalWithin(this);
+    window->ShowModalWithin(TrueWindow());
     if (window->Statement.empty() || !mDB)
         return;
     // An index of a big table takes a while to build: on the thread, which
