@@ -123,8 +123,8 @@ void ImportCSVWindow::CreateControls() {
         mTableMenu->AddRow(t);
     mMatchMenu = AddPopup("MatchMenu", 500, 110, 180, {"Columns by name", "Columns by position"});
 
-    AddLabel("Ragged rows:", 20, 146, 80);
-    mRaggedMenu = AddPopup("RaggedMenu", 100, 144, 200, {"Stop the import", "Skip them"});
+    AddLabel("Ragged rows:", 20, 146, 88);
+    mRaggedMenu = AddPopup("RaggedMenu", 110, 144, 200, {"Stop the import", "Skip them"});
 
     mPreviewList = std::make_shared<Listbox>();
     mPreviewList->Name = "PreviewList";

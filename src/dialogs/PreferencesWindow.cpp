@@ -1,6 +1,7 @@
 #include "dialogs/PreferencesWindow.h"
 
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/Layout.h"
 #include "platform/gui/MessageBox.h"
@@ -11,13 +12,21 @@
 
 namespace {
 
-constexpr int kPrefsWidth = 470;
-constexpr int kPrefsHeight = 424;
+// Two columns: the databases, the look and the start-up on the left, the SQL
+// editor on the right; short enough for a 450-pixel screen (a 900-pixel one
+// at scale 2).
+constexpr int kPrefsWidth = 680;
+constexpr int kPrefsHeight = 316;
 constexpr int kPrefsMargin = 20;
-constexpr int kPrefsIndent = 36;
-constexpr int kPrefsFieldLeft = 250;
 constexpr int kPrefsButtonWidth = 80;
 constexpr int kPrefsButtonHeight = 24;
+// A column: its heading's left, its rows' indent, its fields' left and its
+// right edge.
+struct PrefsColumn {
+    int left, indent, field, right;
+};
+constexpr PrefsColumn kLeftColumn{kPrefsMargin, 36, 232, 334};
+constexpr PrefsColumn kRightColumn{342, 356, 536, kPrefsWidth - 16};
 
 // The font menu's first choice: the editor's own font, the desktop's
 // fixed-pitch face.
@@ -69,11 +78,12 @@ void PreferencesWindow::AddLabel(const std::string& name, const std::string& tex
 
 std::shared_ptr<CheckBox> PreferencesWindow::AddCheck(const std::string& name,
                                                       const std::string& caption, int top,
-                                                      int tabIndex) {
+                                                      int tabIndex, bool right) {
+    const PrefsColumn& column = right ? kRightColumn : kLeftColumn;
     auto check = std::make_shared<CheckBox>();
     check->Name = name;
     AddControl(check);
-    check->SetBounds(kPrefsIndent, top, kPrefsWidth - kPrefsIndent - kPrefsMargin, 20);
+    check->SetBounds(column.indent, top, column.right - column.indent, 20);
     check->SetCaption(caption);
     check->SetTabIndex(tabIndex);
     return check;
@@ -81,52 +91,68 @@ std::shared_ptr<CheckBox> PreferencesWindow::AddCheck(const std::string& name,
 
 std::shared_ptr<TextField> PreferencesWindow::AddNumber(const std::string& name,
                                                         const std::string& caption, int top,
-                                                        int tabIndex, const std::string& note) {
-    AddLabel(name + "Label", caption, kPrefsIndent, top + 1, kPrefsFieldLeft - kPrefsIndent - 8);
+                                                        int tabIndex, const std::string& note,
+                                                        bool right) {
+    const PrefsColumn& column = right ? kRightColumn : kLeftColumn;
+    constexpr int kFieldWidth = 50;
+    AddLabel(name + "Label", caption, column.indent, top + 1, column.field - column.indent - 8);
     auto field = std::make_shared<TextField>();
     field->Name = name;
     AddControl(field);
-    field->SetBounds(kPrefsFieldLeft, top, 70, 22);
+    field->SetBounds(column.field, top, kFieldWidth, 22);
     field->SetTabIndex(tabIndex);
     if (!note.empty())
-        AddLabel(name + "Note", note, kPrefsFieldLeft + 78, top + 1,
-                 kPrefsWidth - kPrefsFieldLeft - 78 - kPrefsMargin);
+        AddLabel(name + "Note", note, column.field + kFieldWidth + 6, top + 1,
+                 column.right - column.field - kFieldWidth - 6);
     return field;
 }
 
 void PreferencesWindow::CreateControls() {
-    AddLabel("DatabaseHeading", "Databases", kPrefsMargin, 14, 200, true);
+    const PrefsColumn& l = kLeftColumn;
+    AddLabel("DatabaseHeading", "Databases", l.left, 14, 200, true);
     mAutoCommit = AddCheck("AutoCommitCheck", "Commit each change at once (AutoCommit)", 38, 1);
     mForeignKeys = AddCheck("ForeignKeysCheck", "Enforce foreign keys", 62, 2);
     mRowLimit = AddNumber("RowLimitField", "Rows a new table page shows:", 88, 3, "");
 
-    AddLabel("EditorHeading", "SQL editor", kPrefsMargin, 124, 200, true);
-    AddLabel("FontLabel", "Font:", kPrefsIndent, 149, kPrefsFieldLeft - kPrefsIndent - 8);
+    AddLabel("AppearanceHeading", "Appearance", l.left, 124, 200, true);
+    AddLabel("ColorSchemeLabel", "Colour scheme:", l.indent, 149, 120);
+    mColorScheme = std::make_shared<ComboBox>();
+    mColorScheme->Name = "ColorSchemeMenu";
+    AddControl(mColorScheme);
+    mColorScheme->SetBounds(l.indent + 124, 148, l.right - l.indent - 124, 22);
+    mColorScheme->SetTabIndex(4);
+    for (ColorScheme::Choice choice : {ColorScheme::Choice::FollowDesktop,
+                                       ColorScheme::Choice::Light, ColorScheme::Choice::Dark})
+        mColorScheme->AddRow(ColorScheme::ChoiceName(choice));
+
+    AddLabel("StartHeading", "Start-up", l.left, 184, 200, true);
+    mUpdates = AddCheck("UpdatesCheck", "Check for updates at start-up", 208, 5);
+
+    const PrefsColumn& r = kRightColumn;
+    AddLabel("EditorHeading", "SQL editor", r.left, 14, 200, true);
+    AddLabel("FontLabel", "Font:", r.indent, 39, 60);
     mFont = std::make_shared<ComboBox>();
     mFont->Name = "FontMenu";
     AddControl(mFont);
-    mFont->SetBounds(kPrefsFieldLeft, 148, kPrefsWidth - kPrefsFieldLeft - kPrefsMargin, 22);
-    mFont->SetTabIndex(4);
-    mFontSize = AddNumber("FontSizeField", "Font size (points):", 176, 5, "0: the default");
-    mTabWidth = AddNumber("TabWidthField", "Tab width (columns):", 204, 6, "1 to 16");
-    mLineNumbers = AddCheck("LineNumbersCheck", "Show line numbers", 232, 7);
-    mCompleteAfterDot =
-        AddCheck("CompleteAfterDotCheck", "Offer completions after a table name and a dot", 256, 8);
-
-    mCheckWhileTyping =
-        AddCheck("CheckWhileTypingCheck", "Mark statements that would fail while typing", 280, 9);
-    AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", kPrefsIndent, 307,
-             kPrefsFieldLeft - kPrefsIndent - 8);
+    mFont->SetBounds(r.indent + 64, 38, r.right - r.indent - 64, 22);
+    mFont->SetTabIndex(6);
+    mFontSize = AddNumber("FontSizeField", "Font size (points):", 66, 7, "0: default", true);
+    mTabWidth = AddNumber("TabWidthField", "Tab width (columns):", 94, 8, "1 to 16", true);
+    mSpacesForTab = AddCheck("SpacesForTabCheck", "Tab types spaces", 122, 9, true);
+    mLineNumbers = AddCheck("LineNumbersCheck", "Show line numbers", 146, 10, true);
+    mCompleteAfterDot = AddCheck("CompleteAfterDotCheck",
+                                 "Offer completions after a table name and a dot", 170, 11, true);
+    mCheckWhileTyping = AddCheck("CheckWhileTypingCheck",
+                                 "Mark statements that would fail while typing", 194, 12, true);
+    AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", r.indent, 221,
+             r.field - r.indent - 8);
     mKeywordCase = std::make_shared<ComboBox>();
     mKeywordCase->Name = "KeywordCaseMenu";
     AddControl(mKeywordCase);
-    mKeywordCase->SetBounds(kPrefsFieldLeft, 306, 120, 22);
-    mKeywordCase->SetTabIndex(10);
+    mKeywordCase->SetBounds(r.field, 220, r.right - r.field, 22);
+    mKeywordCase->SetTabIndex(13);
     for (const char* choice : {"upper", "lower", "as typed"})
         mKeywordCase->AddRow(choice);
-
-    AddLabel("StartHeading", "Start-up", kPrefsMargin, 338, 200, true);
-    mUpdates = AddCheck("UpdatesCheck", "Check for updates at start-up", 360, 11);
 
     auto button = [this](const std::string& name, const std::string& caption, int left,
                          int tabIndex) {
@@ -140,10 +166,10 @@ void PreferencesWindow::CreateControls() {
         return b;
     };
     mCancel = button("CancelButton", "Cancel",
-                     kPrefsWidth - kPrefsMargin - 2 * kPrefsButtonWidth - 10, 12);
+                     kPrefsWidth - kPrefsMargin - 2 * kPrefsButtonWidth - 10, 14);
     mCancel->SetCancel(true);
     mCancel->Action = [this] { CloseWindow(); };
-    mOK = button("OKButton", "OK", kPrefsWidth - kPrefsMargin - kPrefsButtonWidth, 13);
+    mOK = button("OKButton", "OK", kPrefsWidth - kPrefsMargin - kPrefsButtonWidth, 15);
     mOK->SetDefault(true);
     mOK->Action = [this] {
         if (!ApplyPreferences())
@@ -168,6 +194,8 @@ void PreferencesWindow::ShowPreferences() {
     mFont->SetText(font.empty() ? std::string(kPrefsDefaultFont) : font);
     mFontSize->SetText(std::to_string(EditorFontSize()));
     mTabWidth->SetText(std::to_string(EditorTabWidth()));
+    mSpacesForTab->SetValue(EditorSpacesForTab());
+    mColorScheme->SetText(ColorSchemeName());
     mLineNumbers->SetValue(EditorLineNumbers());
     mCompleteAfterDot->SetValue(AutocompleteAfterDot());
     mUpdates->SetValue(CheckForUpdatesAtStart());
@@ -199,10 +227,13 @@ bool PreferencesWindow::ApplyPreferences() {
     prefs->Set("EditorFontName", Variant(font));
     prefs->Set("EditorFontSize", Variant(*size));
     prefs->Set("EditorTabWidth", Variant(*tab));
+    prefs->Set("EditorSpacesForTab", Variant(mSpacesForTab->Value()));
     prefs->Set("EditorLineNumbers", Variant(mLineNumbers->Value()));
     prefs->Set("AutocompleteAfterDot", Variant(mCompleteAfterDot->Value()));
     prefs->Set("CheckForUpdatesAtStart", Variant(mUpdates->Value()));
     prefs->Set("CheckSQLWhileTyping", Variant(mCheckWhileTyping->Value()));
+    prefs->Set("ColorScheme",
+               Variant(ColorScheme::ChoiceName(ColorScheme::ChoiceNamed(mColorScheme->Text()))));
     const std::string keywordCase = mKeywordCase->Text();
     prefs->Set("SQLKeywordCase",
                Variant(keywordCase == "lower" || keywordCase == "as typed" ? keywordCase

@@ -10,8 +10,9 @@
 // "EnforceForeignKeys" and "AutocompleteAfterDot" (booleans, as before),
 // "DefaultRowLimit", "EditorFontName" (a family name, "" the system's),
 // "EditorFontSize" (points, 0 the system's size), "EditorTabWidth",
-// "EditorLineNumbers", "CheckSQLWhileTyping", "SQLKeywordCase" ("upper", "lower" or "as typed")
-// and "CheckForUpdatesAtStart".
+// "EditorSpacesForTab", "EditorLineNumbers", "CheckSQLWhileTyping",
+// "SQLKeywordCase" ("upper", "lower" or "as typed"), "ColorScheme"
+// ("Follow the Desktop", "Light" or "Dark") and "CheckForUpdatesAtStart".
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
@@ -50,25 +51,29 @@ public:
     std::shared_ptr<ComboBox> FontMenu() const { return mFont; }
     std::shared_ptr<TextField> FontSizeField() const { return mFontSize; }
     std::shared_ptr<TextField> TabWidthField() const { return mTabWidth; }
+    std::shared_ptr<CheckBox> SpacesForTabCheck() const { return mSpacesForTab; }
     std::shared_ptr<CheckBox> LineNumbersCheck() const { return mLineNumbers; }
     std::shared_ptr<CheckBox> CompleteAfterDotCheck() const { return mCompleteAfterDot; }
     std::shared_ptr<CheckBox> UpdatesCheck() const { return mUpdates; }
     std::shared_ptr<CheckBox> CheckWhileTypingCheck() const { return mCheckWhileTyping; }
     std::shared_ptr<ComboBox> KeywordCaseMenu() const { return mKeywordCase; }
+    std::shared_ptr<ComboBox> ColorSchemeMenu() const { return mColorScheme; }
     std::shared_ptr<PushButton> OKButton() const { return mOK; }
     std::shared_ptr<PushButton> CancelButton() const { return mCancel; }
 
 private:
     std::shared_ptr<CheckBox> mAutoCommit, mForeignKeys, mLineNumbers, mCompleteAfterDot, mUpdates,
-        mCheckWhileTyping;
+        mCheckWhileTyping, mSpacesForTab;
     std::shared_ptr<TextField> mRowLimit, mFontSize, mTabWidth;
-    std::shared_ptr<ComboBox> mFont, mKeywordCase;
+    std::shared_ptr<ComboBox> mFont, mKeywordCase, mColorScheme;
     std::shared_ptr<PushButton> mOK, mCancel;
 
+    // A row in the left column, or with right in the right one.
     std::shared_ptr<CheckBox> AddCheck(const std::string& name, const std::string& caption, int top,
-                                       int tabIndex);
+                                       int tabIndex, bool right = false);
     std::shared_ptr<TextField> AddNumber(const std::string& name, const std::string& caption,
-                                         int top, int tabIndex, const std::string& note);
+                                         int top, int tabIndex, const std::string& note,
+                                         bool right = false);
     void AddLabel(const std::string& name, const std::string& text, int left, int top, int width,
                   bool bold = false);
 };

@@ -3,6 +3,7 @@
 #include "db/GlobalHelpers.h"
 #include "pages/PageLife.h"
 #include "platform/VisibleText.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/MessageBox.h"
 
 namespace {
@@ -10,9 +11,6 @@ namespace {
 using namespace DatabaseCompare;
 
 constexpr int kWidth = 600, kHeight = 400, kMargin = 8, kButtonHeight = 26;
-constexpr Color kOnlyHereColor = Color(255, 224, 224);
-constexpr Color kOnlyThereColor = Color(222, 246, 222);
-constexpr Color kChangedColor = Color(255, 240, 180);
 
 const char* SideText(Side s) {
     return s == Side::OnlyHere ? "only here" : s == Side::OnlyThere ? "only there" : "changed";
@@ -135,9 +133,9 @@ DatabaseComparePage::DatabaseComparePage(DatabaseControllerPtr controller)
             size_t(column) >= mMarked[size_t(row)].size() || !mMarked[size_t(row)][size_t(column)])
             return false;
         int kind = mRowKind[size_t(row)];
-        g.ForeColor = kind == int(Side::OnlyHere)    ? kOnlyHereColor
-                      : kind == int(Side::OnlyThere) ? kOnlyThereColor
-                                                     : kChangedColor;
+        g.ForeColor = kind == int(Side::OnlyHere)    ? ColorScheme::Current().onlyHere
+                      : kind == int(Side::OnlyThere) ? ColorScheme::Current().onlyThere
+                                                     : ColorScheme::Current().changed;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
         return true;
     };

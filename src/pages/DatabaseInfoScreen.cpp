@@ -6,13 +6,9 @@
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MessageBox.h"
-
-namespace {
-constexpr Color kGroupHeaderColor = Color(153, 153, 153);
-
-} // namespace
 
 bool DBProperty::EditableNow() const {
     if (!Editable)
@@ -228,7 +224,7 @@ bool DatabaseInfoScreen::PropertyList_CellBackgroundPaint(Listbox& list, Graphic
         return false;
     auto p = std::dynamic_pointer_cast<DBProperty>(list.RowTag(row).ObjectValue());
     if (p && p->Type == DBProperty::PropertyType::GroupHeader) {
-        g.ForeColor = kGroupHeaderColor;
+        g.ForeColor = ColorScheme::Current().groupHeader;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
         return true;
     }

@@ -4,6 +4,7 @@
 #include "pages/PageLife.h"
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/PushButton.h"
 #include "platform/gui/ScrollBar.h"
@@ -19,15 +20,6 @@ constexpr double kFontSize = 9;
 constexpr double kDiagramMargin = 30;
 constexpr double kMinZoom = 0.05, kMaxZoom = 4;
 constexpr int kBar = 16;
-constexpr Color kBackground(255, 255, 255);
-constexpr Color kFrame(127, 140, 154);
-constexpr Color kTableHeader(74, 111, 165);
-constexpr Color kViewHeader(122, 90, 165);
-constexpr Color kLine(90, 107, 125);
-constexpr Color kTypeText(128, 128, 128);
-constexpr Color kPrimaryMark(184, 134, 11);
-constexpr Color kForeignMark(46, 125, 50);
-constexpr Color kSelection(30, 120, 230);
 
 // The width of a text in the diagram's font, from a context that draws
 // nowhere (kept for the life of the program, so its fonts are too).
@@ -443,11 +435,11 @@ void DiagramScreen::LayOutAgain() {
 // ---- drawing
 
 void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Diagram::Rect& area,
-                              int selected) const {
+                              int selected, const ColorScheme::Palette& colours) const {
     auto sx = [&](double x) { return (x - origin.x) * scale; };
     auto sy = [&](double y) { return (y - origin.y) * scale; };
     g.PenWidth = g.PenHeight = 1;
-    g.ForeColor = kLine;
+    g.ForeColor = colours.diagramLine;
     for (size_t l = 0; l < mScene.schema.links.size(); ++l) {
         if (!mScene.ShowsLink(l))
             continue;
@@ -495,14 +487,14 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
         const int w = std::max(2, int(std::lround(r.width * scale)));
         const int h = std::max(2, int(std::lround(r.height * scale)));
         const int header = std::max(1, int(std::lround(mMetrics.headerHeight * scale)));
-        g.ForeColor = kBackground;
+        g.ForeColor = colours.diagramBack;
         g.FillRect(x, y, w, h);
-        g.ForeColor = box.isView ? kViewHeader : kTableHeader;
+        g.ForeColor = box.isView ? colours.diagramViewHeading : colours.diagramTableHeading;
         g.FillRect(x, y, w, header);
-        g.ForeColor = kFrame;
+        g.ForeColor = colours.diagramFrame;
         g.DrawRect(x, y, w, h);
         if (int(b) == selected) {
-            g.ForeColor = kSelection;
+            g.ForeColor = colours.diagramSelection;
             g.PenWidth = g.PenHeight = 2;
             g.DrawRect(x - 2, y - 2, w + 4, h + 4);
             g.PenWidth = g.PenHeight = 1;
@@ -514,7 +506,7 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
         g.TextFont = "System";
         g.TextSize = kFontSize * scale;
         g.Bold = true;
-        g.ForeColor = kBackground;
+        g.ForeColor = colours.diagramHeadingText;
         g.DrawString(box.name, x + pad, y + mMetrics.headerHeight / 2 * scale + lift,
                      std::max(1.0, w - 2 * pad), true);
         g.Bold = false;
@@ -523,22 +515,23 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
             const double base = y + Diagram::RowMiddle(mMetrics, int(row)) * scale + lift;
             if (c.primaryKey || c.foreignKey) {
                 g.TextSize = 7 * scale;
-                g.ForeColor = c.primaryKey ? kPrimaryMark : kForeignMark;
+                g.ForeColor =
+                    c.primaryKey ? colours.diagramPrimaryMark : colours.diagramForeignMark;
                 g.DrawString(c.primaryKey ? "PK" : "FK", x + pad, base);
                 g.TextSize = kFontSize * scale;
             }
             const double typeWidth = c.type.empty() ? 0 : g.StringWidth(c.type);
             if (!c.type.empty()) {
-                g.ForeColor = kTypeText;
+                g.ForeColor = colours.diagramType;
                 g.DrawString(c.type, x + w - pad - typeWidth, base);
             }
-            g.ForeColor = Color(0, 0, 0);
+            g.ForeColor = colours.diagramText;
             const double nameX = x + pad + mMetrics.markWidth * scale;
             g.DrawString(c.name, nameX, base, std::max(1.0, x + w - pad - typeWidth - 6 - nameX),
                          true);
         }
         if (shape.more) {
-            g.ForeColor = kTypeText;
+            g.ForeColor = colours.diagramType;
             g.Italic = true;
             g.DrawString("+ " + std::to_string(shape.more) + " more",
                          x + pad + mMetrics.markWidth * scale,
@@ -551,12 +544,13 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
 void DiagramScreen::Paint(Graphics& g) {
     if (mCanvas->Width() != mViewWidth || mCanvas->Height() != mViewHeight)
         UpdateScrollBars();
-    g.ForeColor = kBackground;
+    const ColorScheme::Palette& colours = ColorScheme::Current();
+    g.ForeColor = colours.diagramBack;
     g.FillRect(0, 0, mCanvas->Width(), mCanvas->Height());
     if (!mMessage.empty()) {
         mCancel->SetBounds(std::max(0, (mCanvas->Width() - 100) / 2), mCanvas->Height() / 2 + 16,
                            100, 24);
-        g.ForeColor = kTypeText;
+        g.ForeColor = colours.diagramType;
         g.TextFont = "System";
         g.TextSize = 11;
         g.Bold = false;
@@ -568,7 +562,7 @@ void DiagramScreen::Paint(Graphics& g) {
     const Point corner = ToDiagram(0, 0);
     const Diagram::Rect area{corner.x, corner.y, mCanvas->Width() / mZoom,
                              mCanvas->Height() / mZoom};
-    DrawScene(g, mZoom, corner, area, mSelected);
+    DrawScene(g, mZoom, corner, area, mSelected, colours);
 }
 
 PicturePtr DiagramScreen::DiagramPicture() const {
@@ -579,11 +573,13 @@ PicturePtr DiagramScreen::DiagramPicture() const {
     scale = std::min(scale, std::sqrt(1e8 / (w * h)));
     auto picture = std::make_shared<Picture>(std::max(1, int(std::ceil(w * scale))),
                                              std::max(1, int(std::ceil(h * scale))));
+    // A picture to keep or share: in the light colours, whatever the scheme.
+    const ColorScheme::Palette& colours = ColorScheme::Light();
     Graphics& g = picture->GetGraphics();
-    g.ForeColor = kBackground;
+    g.ForeColor = colours.diagramBack;
     g.FillRect(0, 0, picture->Width(), picture->Height());
     DrawScene(g, scale, {around.x - kDiagramMargin, around.y - kDiagramMargin},
-              {around.x - kDiagramMargin, around.y - kDiagramMargin, w, h}, -1);
+              {around.x - kDiagramMargin, around.y - kDiagramMargin, w, h}, -1, colours);
     return picture;
 }
 

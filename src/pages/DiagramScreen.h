@@ -35,6 +35,9 @@
 #include <vector>
 
 class ScrollBar;
+namespace ColorScheme {
+struct Palette;
+}
 class PushButton;
 class DiagramCanvas;
 
@@ -121,9 +124,10 @@ private:
     Diagram::Point ToCanvas(Diagram::Point p) const;
     Diagram::Point ToDiagram(int x, int y) const;
     int BoxAt(int x, int y) const;
-    // Draws the scene at the scale, the diagram's point origin at (0, 0).
+    // Draws the scene at the scale, the diagram's point origin at (0, 0), in
+    // the colours given.
     void DrawScene(Graphics& g, double scale, Diagram::Point origin, const Diagram::Rect& area,
-                   int selected) const;
+                   int selected, const ColorScheme::Palette& colours) const;
     void ScrollTo(double x, double y);
 
     DatabaseControllerPtr mDB;

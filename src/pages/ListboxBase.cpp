@@ -12,6 +12,7 @@
 #include "platform/Xml.h"
 #include "platform/Yield.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 
@@ -21,30 +22,15 @@
 #include <iterator>
 
 namespace {
-constexpr Color kAlternateRowColor = Color::FromRGB(0xEDF3FE);
-// The shadow colour of three-dimensional control edges.
-constexpr Color kDarkBevelColor = Color::FromRGB(0xA0A0A0);
-
 // Three-line cells: the outer lines are grey and the middle one takes the
 // colour its column gives it (the fourth column red, the fifth green, any
 // other black); a selected row draws all three white.
 constexpr Color kSelectedLinesColor = Color::FromRGB(0xFFFFFF);
-constexpr Color kOuterLineColor = Color::FromRGB(0x808080);
-constexpr Color kMiddleLineColor = Color::FromRGB(0x000000);
-struct ColumnLineColor {
-    int column;
-    Color color;
-};
-constexpr ColumnLineColor kMiddleLineColumnColors[] = {
-    {3, Color::FromRGB(0xFF0000)},
-    {4, Color::FromRGB(0x008000)},
-};
-
 Color MiddleLineColor(int column) {
-    for (const ColumnLineColor& c : kMiddleLineColumnColors)
-        if (c.column == column)
-            return c.color;
-    return kMiddleLineColor;
+    const ColorScheme::Palette& scheme = ColorScheme::Current();
+    return column == 3   ? scheme.gridRedLine
+           : column == 4 ? scheme.gridGreenLine
+                         : scheme.gridMiddleLine;
 }
 
 ArrayPtr NewLineArray() {
@@ -58,11 +44,11 @@ ListboxBase::ListboxBase() {
 
 bool ListboxBase::Event_CellBackgroundPaint(Graphics& g, int64_t row, int column) {
     if (AlternateHighlight && row % 2 == 0 && !DrawnSelected(row, column)) {
-        g.ForeColor = kAlternateRowColor;
+        g.ForeColor = ColorScheme::Current().alternateRow;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
     }
     if (HighlightSelectedCell && row == mLastRow && column == mLastColumn) {
-        g.ForeColor = kDarkBevelColor;
+        g.ForeColor = ColorScheme::Current().gridBevel;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
     }
     bool answer = CellBackgroundPaint.Raise(g, row, column);
@@ -92,7 +78,7 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
     g.ForeColor = kSelectedLinesColor;
     g.TextSize = 10;
     if (!selected)
-        g.ForeColor = kOuterLineColor;
+        g.ForeColor = ColorScheme::Current().gridOuterLine;
     std::string one = line(1);
     double offset = 2;
     if (g.StringWidth(one) > g.Width())
@@ -110,7 +96,7 @@ bool ListboxBase::Event_CellTextPaint(Graphics& g, int64_t row, int column, int 
     offset = std::trunc(g.TextSize + offset + 4);
     g.TextSize = 10;
     if (!selected)
-        g.ForeColor = kOuterLineColor;
+        g.ForeColor = ColorScheme::Current().gridOuterLine;
     std::string three = line(3);
     g.DrawString(three, place(three), g.TextSize + offset);
 

@@ -5,6 +5,7 @@
 #include "pages/PageLife.h"
 #include "platform/Text.h"
 #include "platform/VisibleText.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
 #include "sql/SqlScript.h"
@@ -19,7 +20,6 @@ constexpr int kLineHeight = 20;
 constexpr int kAdviceWidth = 340;
 constexpr int kAdviceHeight = 90;
 constexpr int kButtonHeight = 24;
-constexpr Color kPlanCostColor = Color(255, 228, 222);
 
 std::shared_ptr<Label> AddPlanLabel(Control& view, const char* name, int top) {
     auto label = std::make_shared<Label>();
@@ -66,7 +66,7 @@ void QueryPlanView::CreateControls() {
     mPlanList->CellBackgroundPaint = [this](Graphics& g, int64_t row, int) {
         if (row < 0 || row >= int64_t(mPlan.nodes.size()) || !mPlan.nodes[size_t(row)].Costly())
             return false;
-        g.ForeColor = kPlanCostColor;
+        g.ForeColor = ColorScheme::Current().planCost;
         g.FillRect(0, 0, int(g.Width()), int(g.Height()));
         return true;
     };

@@ -2,6 +2,7 @@
 
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "editor/control/SqlEditorStyle.h"
 #include "pages/FollowKey.h"
 #include "pages/QueryPlanView.h"
 #include "pages/SqlCompletionWords.h"
@@ -13,6 +14,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gui/Bounds.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 #include "prefs/PreferencesModule.h"
@@ -21,9 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr Color kCaretLineColor = Color::FromRGB(0xFFFEE4);
-constexpr Color kCaretLineRuleColor = Color::FromRGB(0xCCCCCC);
 
 // The page at its design size and its controls in it: the SQL field at the
 // top with its vertical scroll bar to the right and its horizontal one
@@ -405,6 +404,7 @@ void SQLEditorScreen::SQLField_Open(CodeEditField& field) {
     field.SetScrollbars(mHorizontalScroller, mVerticalScroller);
     auto definition = std::make_shared<HighlightDefinition>();
     if (definition->LoadFromXml(Resources::SQLSyntaxDefinition())) {
+        ApplySqlSyntaxColors(*definition);
         field.SetSyntaxDefinition(definition);
         field.Options().EnableAutocomplete = true;
     }
@@ -418,7 +418,7 @@ bool SQLEditorScreen::SQLField_ShouldTriggerAutocomplete(CodeEditField&, const s
 bool SQLEditorScreen::SQLField_UseBackgroundColorForLine(CodeEditField& field, int64_t lineIndex,
                                                          Color& lineBackgroundColor) {
     if (lineIndex == field.CaretLine())
-        lineBackgroundColor = kCaretLineColor;
+        lineBackgroundColor = ColorScheme::Current().caretLine;
     return true;
 }
 
@@ -426,7 +426,7 @@ void SQLEditorScreen::SQLField_PaintBelowLine(CodeEditField& field, int64_t line
                                               int x, int y, int width, int height) {
     if (lineIndex != field.CaretLine())
         return;
-    g.ForeColor = kCaretLineRuleColor;
+    g.ForeColor = ColorScheme::Current().caretLineRule;
     g.DrawLine(x, y + height - 1, x + width, y + height - 1);
     g.DrawLine(x, y, x + width, y);
 }

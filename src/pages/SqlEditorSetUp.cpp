@@ -32,6 +32,7 @@ void ApplyPreferences(CodeEditField& field, const Kept& kept) {
     field.SetTextSize(PreferencesModule::EditorFontSize());
     if (kept.tabs)
         field.SetTabWidth(PreferencesModule::EditorTabWidth());
+    field.Options().TabInsertsSpaces = kept.tabs && PreferencesModule::EditorSpacesForTab();
     field.SetDisplayLineNumbers(PreferencesModule::EditorLineNumbers());
     field.Options().AutocompleteAfterDot =
         kept.completion && PreferencesModule::AutocompleteAfterDot();
@@ -43,7 +44,6 @@ Role ScriptEditor() {
     Role role;
     role.completion = true;
     role.bracketMode = 1;
-    role.bracketColor = Color::FromRGB(0x000000);
     return role;
 }
 
@@ -79,13 +79,26 @@ void Apply(CodeEditField& field, const Role& role) {
                               {"DoubleBuffer", Layout::Bool(false)}});
 }
 
-void ReapplyPreferences() {
-    auto& fields = Fields();
-    std::erase_if(fields, [](const std::pair<std::weak_ptr<Object>, Kept>& entry) {
+namespace {
+// Calls apply on every field still open, dropping those gone.
+template <class Apply> void ForEachField(Apply&& apply) {
+    std::erase_if(Fields(), [&](const std::pair<std::weak_ptr<Object>, Kept>& entry) {
         auto field = std::dynamic_pointer_cast<CodeEditField>(entry.first.lock());
         if (field)
-            ApplyPreferences(*field, entry.second);
+            apply(*field, entry.second);
         return !field;
+    });
+}
+} // namespace
+
+void ReapplyPreferences() {
+    ForEachField([](CodeEditField& field, const Kept& kept) { ApplyPreferences(field, kept); });
+}
+
+void ReapplyColors() {
+    ForEachField([](CodeEditField& field, const Kept&) {
+        ApplySqlEditorColors(field);
+        field.Redraw(false);
     });
 }
 

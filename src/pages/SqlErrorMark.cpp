@@ -1,6 +1,7 @@
 #include "pages/SqlErrorMark.h"
 
 #include "editor/control/CodeEditField.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Graphics.h"
 #include "sql/SqlScript.h"
 #include "sql/SqlTokens.h"
@@ -9,7 +10,6 @@
 #include <string_view>
 
 namespace {
-constexpr Color kErrorUnderlineColor = Color::FromRGB(0xE00000);
 
 // The bytes of the token at at, as the lexer reads it within its line (a
 // quoted name or string that does not end there is one character).
@@ -60,7 +60,7 @@ bool SqlErrorMark::GoTo() {
 }
 
 void SqlErrorMark::Paint(int64_t lineIndex, Graphics& g, int x) {
-    PaintUnderline(mField, mChars, lineIndex, g, x, kErrorUnderlineColor);
+    PaintUnderline(mField, mChars, lineIndex, g, x, ColorScheme::Current().errorUnderline);
 }
 
 void SqlErrorMark::PaintUnderline(CodeEditField& field, SqlCharRange chars, int64_t lineIndex,

@@ -5,14 +5,13 @@
 #include "pages/PageLife.h"
 #include "platform/Text.h"
 #include "platform/Timer.h"
+#include "platform/gui/ColorScheme.h"
 #include "prefs/PreferencesModule.h"
 #include "sql/SqlScript.h"
 
 #include <algorithm>
 
 namespace {
-constexpr Color kFailsColor = Color::FromRGB(0xE00000);
-constexpr Color kCannotTellColor = Color::FromRGB(0x9A9A9A);
 // A check while the connection is held (a run) waits this long more.
 constexpr int kHeldRetryMs = 1000;
 } // namespace
@@ -123,7 +122,8 @@ void SqlLiveCheck::Start() {
 void SqlLiveCheck::Paint(int64_t lineIndex, Graphics& g, int x) {
     for (const Mark& mark : mMarks)
         SqlErrorMark::PaintUnderline(mField, mark.chars, lineIndex, g, x,
-                                     mark.cannotTell ? kCannotTellColor : kFailsColor);
+                                     mark.cannotTell ? ColorScheme::Current().cannotTell
+                                                     : ColorScheme::Current().errorUnderline);
 }
 
 void SqlLiveCheck::MouseMove(int x, int y) {

@@ -10,6 +10,7 @@
 #include "platform/Thread.h"
 #include "platform/Timer.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/MenuItem.h"
@@ -26,11 +27,6 @@ namespace {
 constexpr int kBarHeight = 24;
 constexpr int kNoteHeight = 18;
 constexpr int kGap = 4;
-constexpr Color kBackground(255, 255, 255);
-constexpr Color kMessageColor(110, 110, 110);
-constexpr Color kHoverFrame(90, 100, 112);
-constexpr Color kHoverFill(255, 255, 240);
-constexpr Color kHoverText(30, 30, 30);
 // The exported picture when the canvas is too small to be worth copying.
 constexpr int kExportWidth = 900, kExportHeight = 560;
 // More columns than this go to Y only by choice.
@@ -385,15 +381,29 @@ const Chart::Scene& SqlResultChart::Scene() {
     return mScene;
 }
 
-void SqlResultChart::Draw(Graphics& g, const Chart::Scene& scene) const {
-    g.ForeColor = kBackground;
+void SqlResultChart::Draw(Graphics& g, const Chart::Scene& scene,
+                          const ColorScheme::Palette& colours) const {
+    // In the dark scheme the frame, the grid, the axes and the texts take
+    // its colours; the series keep theirs.
+    auto colourOf = [&](const Chart::Mark& m) {
+        if (!colours.dark || m.role == Chart::Mark::Role::Series)
+            return m.color;
+        if (m.type == Chart::Mark::Type::Text)
+            return colours.chartText;
+        if (m.role == Chart::Mark::Role::Grid)
+            return colours.chartGrid;
+        if (m.role == Chart::Mark::Role::Legend)
+            return m.color;
+        return colours.chartAxis;
+    };
+    g.ForeColor = colours.chartBack;
     g.FillRect(0, 0, scene.width, scene.height);
     g.TextFont = "System";
     g.TextSize = Chart::kFontPoints;
     g.Bold = false;
     g.Italic = false;
     if (!scene.message.empty()) {
-        g.ForeColor = kMessageColor;
+        g.ForeColor = colours.chartMessage;
         const double w = g.StringWidth(scene.message);
         g.DrawString(scene.message, std::max(8.0, (scene.width - w) / 2), scene.height / 2.0);
         return;
@@ -409,7 +419,7 @@ void SqlResultChart::Draw(Graphics& g, const Chart::Scene& scene) const {
         const bool inPlot = m.role == Chart::Mark::Role::Series;
         Graphics& on = inPlot ? plot : g;
         const double dx = inPlot ? px : 0, dy = inPlot ? py : 0;
-        on.ForeColor = m.color;
+        on.ForeColor = colourOf(m);
         on.PenWidth = on.PenHeight = m.penWidth;
         switch (m.type) {
         case Chart::Mark::Type::Line:
@@ -450,15 +460,16 @@ void SqlResultChart::Paint(Graphics& g) {
         blank.width = mCanvas->Width();
         blank.height = mCanvas->Height();
         blank.message = message;
-        Draw(g, blank);
+        Draw(g, blank, ColorScheme::Current());
         return;
     }
-    Draw(g, Scene());
+    Draw(g, Scene(), ColorScheme::Current());
     if (!mHover)
         return;
     // The point's mark and a box of its values beside the pointer.
     const Chart::Hover& h = *mHover;
-    g.ForeColor = kHoverFrame;
+    const ColorScheme::Palette& colours = ColorScheme::Current();
+    g.ForeColor = colours.hoverFrame;
     g.DrawOval(int(h.x) - 4, int(h.y) - 4, 9, 9);
     g.TextFont = "System";
     g.TextSize = Chart::kFontPoints;
@@ -471,11 +482,11 @@ void SqlResultChart::Paint(Graphics& g) {
         bx = std::max(0, int(h.x) - 12 - boxW);
     if (by + boxH > mCanvas->Height())
         by = std::max(0, int(h.y) - 12 - boxH);
-    g.ForeColor = kHoverFill;
+    g.ForeColor = colours.hoverFill;
     g.FillRect(bx, by, boxW, boxH);
-    g.ForeColor = kHoverFrame;
+    g.ForeColor = colours.hoverFrame;
     g.DrawRect(bx, by, boxW, boxH);
-    g.ForeColor = kHoverText;
+    g.ForeColor = colours.hoverText;
     for (size_t i = 0; i < h.lines.size(); ++i)
         g.DrawString(h.lines[i], bx + 6,
                      by + 4 + Chart::kFontPixels + double(i) * Chart::kLineHeight);
@@ -503,7 +514,9 @@ void SqlResultChart::MouseExit() {
 
 PicturePtr SqlResultChart::ChartPicture(int width, int height) {
     auto picture = std::make_shared<Picture>(std::max(1, width), std::max(1, height));
-    Draw(picture->GetGraphics(), Chart::Lay(mData, mKind, width, height, MeasureText));
+    // A picture to keep or share: in the light colours, whatever the scheme.
+    Draw(picture->GetGraphics(), Chart::Lay(mData, mKind, width, height, MeasureText),
+         ColorScheme::Light());
     return picture;
 }
 

@@ -40,6 +40,9 @@ class PushButton;
 class SqlResultTabs;
 class Thread;
 class Timer;
+namespace ColorScheme {
+struct Palette;
+}
 class Graphics;
 
 class SqlResultChart {
@@ -101,7 +104,7 @@ private:
     void ChooseY();
     void AskExport();
     void UpdateBar();
-    void Draw(Graphics& g, const Chart::Scene& scene) const;
+    void Draw(Graphics& g, const Chart::Scene& scene, const ColorScheme::Palette& colours) const;
 
     SqlResultTabs& mTabs;
     ListboxBase& mGrid;

@@ -7,6 +7,7 @@
 #include "pages/SqlResultTabs.h"
 #include "platform/Text.h"
 #include "platform/Timer.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Window.h"
 #include "prefs/PreferencesModule.h"
 
@@ -17,7 +18,6 @@ int SqlRunner::sRunsInProgress = 0;
 
 namespace {
 // The mark of the part that ran, and how long it shows.
-constexpr Color kRunMarkColor = Color::FromRGB(0xCCE4FF);
 constexpr int kRunMarkMs = 700;
 } // namespace
 
@@ -139,7 +139,8 @@ void SqlRunner::Start(bool explain, SqlRunScope scope) {
     mRunMarkTimer->SetMode(Timer::kModeOff);
     field.ClearHighlightedCharacterRanges();
     if (scope == SqlRunScope::CurrentStatement) {
-        field.HighlightCharacterRange(mRunChars.offset, mRunChars.length, kRunMarkColor, false);
+        field.HighlightCharacterRange(mRunChars.offset, mRunChars.length,
+                                      ColorScheme::Current().runMark, false);
         mRunMarkTimer->SetMode(Timer::kModeSingle);
     }
     mHistory.Begin();

@@ -1,6 +1,7 @@
 #include "pages/TableSqlPanel.h"
 
 #include "app/Resources.h"
+#include "editor/control/SqlEditorStyle.h"
 #include "editor/highlight/HighlightDefinition.h"
 #include "pages/SqlEditorSetUp.h"
 #include "pages/TablePanelSupport.h"
@@ -65,8 +66,10 @@ void TableSqlPanel::SQLField_Open(CodeEditField& editor) {
         return;
     }
     auto definition = std::make_shared<HighlightDefinition>();
-    if (definition->LoadFromXml(text))
+    if (definition->LoadFromXml(text)) {
+        ApplySqlSyntaxColors(*definition);
         editor.SetSyntaxDefinition(definition);
+    }
 }
 
 void TableSqlPanel::HorizontalScroller_ValueChanged(ScrollBar& bar) {

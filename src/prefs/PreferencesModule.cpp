@@ -78,6 +78,16 @@ bool EditorLineNumbers() {
     return Flag("EditorLineNumbers", true);
 }
 
+bool EditorSpacesForTab() {
+    return Flag("EditorSpacesForTab", false);
+}
+
+std::string ColorSchemeName() {
+    std::optional<Variant> value = Stored("ColorScheme");
+    const std::string name = value ? value->StringValue() : std::string();
+    return name == "Light" || name == "Dark" ? name : std::string("Follow the Desktop");
+}
+
 bool CheckForUpdatesAtStart() {
     return Flag("CheckForUpdatesAtStart", true);
 }

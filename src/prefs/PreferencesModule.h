@@ -118,6 +118,12 @@ int64_t EditorFontSize();
 int64_t EditorTabWidth();
 bool EditorLineNumbers();
 bool CheckForUpdatesAtStart();
+// "EditorSpacesForTab": whether Tab in a SQL editor types spaces up to the
+// next tab stop instead of a tab character (off while unset).
+bool EditorSpacesForTab();
+// "ColorScheme": "Light", "Dark" or "Follow the Desktop" (while unset or
+// anything else).
+std::string ColorSchemeName();
 // "SQLKeywordCase": the case SQL > Format gives keywords, "upper" (while
 // unset or anything else), "lower" or "as typed".
 std::string SqlKeywordCase();

@@ -13,6 +13,7 @@
 #include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/MessageBox.h"
 #include "platform/gui/Screen.h"
@@ -167,6 +168,7 @@ void App::Event_Open() {
     PreferencesModule::InitializePrefs();
     InitializePreferenceValues();
     PreferencesModule::AppPrefs->Load(AppSettings::ProductName);
+    ApplyColorScheme();
     if (!InitializeVantor())
         return;
     LoadRecentItems();
@@ -324,7 +326,15 @@ bool App::_EditPreferences_Action() {
     return true;
 }
 
+void App::ApplyColorScheme() {
+    // The SQL editors keep their colours: they take the new ones at a change.
+    static const int listener = ColorScheme::AddListener([] { SqlEditorSetUp::ReapplyColors(); });
+    (void)listener;
+    ColorScheme::SetChoice(ColorScheme::ChoiceNamed(PreferencesModule::ColorSchemeName()));
+}
+
 void App::PreferencesApplied() {
+    ApplyColorScheme();
     SqlEditorSetUp::ReapplyPreferences();
     for (Window* w : Window::WindowList())
         if (auto* database = dynamic_cast<DatabaseWindow*>(w))

@@ -74,6 +74,8 @@ public:
     // What the Preferences window's OK brings: every open editor and
     // database window takes the preferences at once.
     static void PreferencesApplied();
+    // Puts the "ColorScheme" preference in force.
+    static void ApplyColorScheme();
     virtual bool _FileCheckforUpdates_Action();
     virtual bool _FileNewDatabase_Action();
     virtual bool _FileOpen_Action();

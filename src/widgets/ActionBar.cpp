@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 #include "platform/Yield.h"
+#include "platform/gui/ColorScheme.h"
 
 #include <algorithm>
 
@@ -9,15 +10,10 @@ namespace {
 constexpr int kButtonWidth = 30;
 constexpr int kBarHeight = 22;
 
-const Color kBandTop = Color::FromRGB(0xFBFBFB);
-const Color kBandBottom = Color::FromRGB(0xE6E5E5);
-const Color kOutline = Color::FromRGB(0xA5A4A5);
-const Color kLight = Color::FromRGB(0xF2F3F2);
-const Color kGlyph = Color::FromRGB(0x222222);
-const Color kPressedTop = Color::FromRGB(0x969696);
-const Color kPressedBottom = Color::FromRGB(0x888888);
-const Color kPressedInner = Color::FromRGB(0x999999);
-const Color kPressedFrame = Color::FromRGB(0x707070);
+// The bar's colours come from the scheme in force, read at each paint.
+const ColorScheme::Palette& BarScheme() {
+    return ColorScheme::Current();
+}
 
 enum class ButtonKind { Add, Remove, Action, Custom };
 
@@ -36,20 +32,20 @@ void DrawFrame(Graphics& g, int L, int H, bool pressed, ButtonKind kind) {
     g.PenWidth = 1;
     g.PenHeight = 1;
     if (!pressed) {
-        Line(g, kLight, L + 29, H - 21, L + 29, H - 1);
-        Line(g, kLight, L + 31, H - 21, L + 31, H - 1);
-        Line(g, kOutline, L + 30, H - 22, L + 30, H);
+        Line(g, BarScheme().barLight, L + 29, H - 21, L + 29, H - 1);
+        Line(g, BarScheme().barLight, L + 31, H - 21, L + 31, H - 1);
+        Line(g, BarScheme().barOutline, L + 30, H - 22, L + 30, H);
         return;
     }
-    Fill(g, kPressedTop, L, H - 22, 30, 10);
-    Fill(g, kPressedBottom, L, H - 12, 30, 12);
-    Line(g, kPressedFrame, L + 30, H - 22, L + 30, H);
-    Line(g, kPressedFrame, L, H - 23, L + 30, H - 23);
+    Fill(g, BarScheme().pressedTop, L, H - 22, 30, 10);
+    Fill(g, BarScheme().pressedBottom, L, H - 12, 30, 12);
+    Line(g, BarScheme().pressedFrame, L + 30, H - 22, L + 30, H);
+    Line(g, BarScheme().pressedFrame, L, H - 23, L + 30, H - 23);
     if (kind != ButtonKind::Add)
-        Line(g, kPressedFrame, L, H - 22, L, H);
+        Line(g, BarScheme().pressedFrame, L, H - 22, L, H);
     if (kind == ButtonKind::Add || kind == ButtonKind::Remove) {
-        Line(g, kPressedInner, L + 29, H - 21, L + 29, H - 1);
-        Line(g, kLight, L + 31, H - 21, L + 31, H - 1);
+        Line(g, BarScheme().pressedInner, L + 29, H - 21, L + 29, H - 1);
+        Line(g, BarScheme().barLight, L + 31, H - 21, L + 31, H - 1);
     }
 }
 
@@ -60,26 +56,14 @@ const char* const kGear[10] = {"....aa....", ".fegbbgef.", ".ecccccce.", ".gdegg
 const char* const kArrow[3] = {"faaaf", ".faf.", "..f.."};
 
 Color GearColor(char ch, bool pressed, bool arrow) {
-    switch (ch) {
-    case 'a':
-        return Color::FromRGB(0x323131);
-    case 'b':
-        return Color::FromRGB(0x393838);
-    case 'c':
-        return Color::FromRGB(0x3F3E3F);
-    case 'd':
-        return Color::FromRGB(0x494844);
-    case 'e':
-        return Color::FromRGB(0x545454);
-    case 'f':
-        return (pressed && !arrow) ? Color::FromRGB(0x606060) : Color::FromRGB(0x828284);
-    case 'g':
-        return pressed ? Color::FromRGB(0x808080) : Color::FromRGB(0xB6B6B6);
-    case 'h':
-        return pressed ? Color::FromRGB(0x888888) : Color::FromRGB(0xEEEEEE);
-    default:
+    const ColorScheme::Palette& p = BarScheme();
+    if (ch < 'a' || ch > 'h')
         return Color();
-    }
+    if (pressed && ch == 'f' && !arrow)
+        return p.gearPressed[0];
+    if (pressed && (ch == 'g' || ch == 'h'))
+        return p.gearPressed[ch - 'f'];
+    return p.gear[ch - 'a'];
 }
 } // namespace
 
@@ -323,14 +307,14 @@ void ActionBar::Event_Paint(Graphics& g, const std::vector<Rect>&) {
 
 void ActionBar::gDrawControlBar(Graphics& g) {
     int W = int(g.Width()), H = int(g.Height());
-    Fill(g, kBandTop, 0, H - 22, W, 10);
-    Fill(g, kBandBottom, 0, H - 12, W, 12);
+    Fill(g, BarScheme().barTop, 0, H - 22, W, 10);
+    Fill(g, BarScheme().barBottom, 0, H - 12, W, 12);
 }
 
 void ActionBar::gDrawBorder(Graphics& g) {
     g.PenWidth = 1;
     g.PenHeight = 1;
-    g.ForeColor = kOutline;
+    g.ForeColor = BarScheme().barOutline;
     g.DrawRect(0, 0, Width(), Height());
 }
 
@@ -339,21 +323,21 @@ void ActionBar::gDrawResizeThumb(Graphics& g) {
     g.PenWidth = 1;
     g.PenHeight = 1;
     for (int k : {12, 9, 6})
-        Line(g, kGlyph, W - k, H - 16, W - k, H - 7);
+        Line(g, BarScheme().barGlyph, W - k, H - 16, W - k, H - 7);
     for (int k : {11, 8, 5})
-        Line(g, kLight, W - k, H - 15, W - k, H - 6);
+        Line(g, BarScheme().barLight, W - k, H - 15, W - k, H - 6);
 }
 
 void ActionBar::gDrawAddButton(Graphics& g) {
     int H = int(g.Height()), L = 0;
     bool pressed = mouseDownOnAddButton && mouseOverAddButton;
     DrawFrame(g, L, H, pressed, ButtonKind::Add);
-    Fill(g, kGlyph, L + 15, H - 16, 2, 10);
-    Fill(g, kGlyph, L + 11, H - 12, 10, 2);
+    Fill(g, BarScheme().barGlyph, L + 15, H - 16, 2, 10);
+    Fill(g, BarScheme().barGlyph, L + 11, H - 12, 10, 2);
     if (!pressed) {
-        Line(g, kLight, L + 15, H - 6, L + 16, H - 6);
-        Line(g, kLight, L + 11, H - 10, L + 14, H - 10);
-        Line(g, kLight, L + 17, H - 10, L + 20, H - 10);
+        Line(g, BarScheme().barLight, L + 15, H - 6, L + 16, H - 6);
+        Line(g, BarScheme().barLight, L + 11, H - 10, L + 14, H - 10);
+        Line(g, BarScheme().barLight, L + 17, H - 10, L + 20, H - 10);
     }
 }
 
@@ -361,9 +345,9 @@ void ActionBar::gDrawRemoveButton(Graphics& g, int L) {
     int H = int(g.Height());
     bool pressed = mouseDownOnRemoveButton && mouseOverRemoveButton;
     DrawFrame(g, L, H, pressed, ButtonKind::Remove);
-    Fill(g, kGlyph, L + 11, H - 12, 10, 2);
+    Fill(g, BarScheme().barGlyph, L + 11, H - 12, 10, 2);
     if (!pressed)
-        Line(g, kLight, L + 11, H - 10, L + 20, H - 10);
+        Line(g, BarScheme().barLight, L + 11, H - 10, L + 20, H - 10);
 }
 
 void ActionBar::gDrawActionButton(Graphics& g, int L) {
@@ -395,7 +379,7 @@ void ActionBar::gDrawCustomButtons(Graphics& g) {
         L += kButtonWidth;
     }
     if (!mtext.empty()) {
-        g.ForeColor = Graphics::StandardTextColor();
+        g.ForeColor = BarScheme().text;
         g.DrawString(mtext, L + 10, H - 6);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "widgets/TabSkins.h"
 #include "widgets/VisibleName.h"
 
@@ -160,6 +161,13 @@ void CustomTab::FillOverlay(Color c) {
 void CustomTab::paint(Graphics& g, bool selected) {
     if (!visible || !tabPicture || !tabData || !hitOverlay)
         return;
+    if (builtDark != ColorScheme::IsDark()) {
+        // The face was drawn in the other scheme: draw it anew.
+        builtDark = ColorScheme::IsDark();
+        if (closeBoxButton)
+            closeBoxButton = NewCloseBox();
+        buildTab(true);
+    }
     Graphics& tg = tabPicture->GetGraphics();
     tg.DrawPicture(tabData, 0, 0);
     if (mouseHit && !selected) {
@@ -339,11 +347,11 @@ void CustomTab::DrawFace(const PicturePtr& face, int64_t length) {
         iconAllowance = kIconAllowance;
     }
     int64_t closeAllowance = closeBoxButton ? TabSkins::closeBoxData()->Width() : 0;
-    fg.ForeColor = kBlack;
+    fg.ForeColor = ColorScheme::Current().tabText;
     int64_t available = length - (R + L + iconAllowance + 7 + closeAllowance);
     // A caption may be a name from the file: drawn with its escapes.
     VisibleName::Draw(fg, captionStr, double(captionStart), (fg.TextAscent() + fh) / 2.0,
-                      double(available), VisibleName::kEscapeColor);
+                      double(available), ColorScheme::Current().escape);
 }
 
 void CustomTab::buildTabHorizontal(int64_t size, bool force) {

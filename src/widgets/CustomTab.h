@@ -119,6 +119,8 @@ private:
     int64_t locY = 0;
     bool mouseHit = false;
     bool mouseOver = false;
+    // The scheme the face was last drawn in.
+    bool builtDark = false;
     PicturePtr tabData;
     int64_t tabIndex = 0;
     PicturePtr tabPicture;

@@ -1,6 +1,7 @@
 #include "widgets/CustomTabPanelTabs.h"
 
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Ticks.h"
 #include "widgets/TabSkins.h"
@@ -18,6 +19,16 @@ int64_t Overlap() {
 } // namespace
 
 // ---- Model ------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<LittleMiscButton> NewMoreTabsButton() {
+    auto button = std::make_unique<LittleMiscButton>(
+        TabSkins::moreTabsData(), TabSkins::moreTabsMask(), TabSkins::moreTabsMaskOver(),
+        TabSkins::moreTabsMaskClicked());
+    button->helpText = "More Tabs";
+    return button;
+}
+} // namespace
 
 void CustomTabPanelTabs::CheckSkinPictures() {
     TabSkins::CheckAll();
@@ -245,10 +256,8 @@ void CustomTabPanelTabs::Event_Open() {
     mDoubleBuffer = true;
     EraseBackground = false;
     fitSize();
-    scrollRightIcn = std::make_unique<LittleMiscButton>(
-        TabSkins::moreTabsData(), TabSkins::moreTabsMask(), TabSkins::moreTabsMaskOver(),
-        TabSkins::moreTabsMaskClicked());
-    scrollRightIcn->helpText = "More Tabs";
+    scrollRightIcn = NewMoreTabsButton();
+    moreTabsDark = ColorScheme::IsDark();
     lastWidth = Width();
     lastHeight = Height();
     Open.Raise();
@@ -373,7 +382,7 @@ void CustomTabPanelTabs::Event_Paint(Graphics& g, const std::vector<Rect>&) {
     Graphics& bg = mBackBuffer->GetGraphics();
     bg.ForeColor = Graphics::WindowFillColor();
     bg.FillRect(0, 0, Width(), Height());
-    bg.ForeColor = Color(0, 0, 0);
+    bg.ForeColor = ColorScheme::Current().tabText;
     Repaint(bg);
     g.DrawPicture(mBackBuffer, 0, 0, Width(), Height(), 0, 0, mBackBuffer->Width(),
                   mBackBuffer->Height());
@@ -382,7 +391,14 @@ void CustomTabPanelTabs::Event_Paint(Graphics& g, const std::vector<Rect>&) {
 void CustomTabPanelTabs::Repaint(Graphics& g) {
     int W = Width(), H = Height();
     int gW = int(g.Width()), gH = int(g.Height());
-    g.ForeColor = Color::FromRGB(0xAAAAAA);
+    if (scrollRightIcn && moreTabsDark != ColorScheme::IsDark()) {
+        // The button's picture follows the scheme; its place is set below.
+        moreTabsDark = ColorScheme::IsDark();
+        const bool shown = scrollRightIcn->visible;
+        scrollRightIcn = NewMoreTabsButton();
+        scrollRightIcn->visible = shown;
+    }
+    g.ForeColor = ColorScheme::Current().tabRule;
     switch (tabFacing) {
     case 0: {
         PicturePtr p = TabSkins::tabSeparator();
@@ -464,7 +480,7 @@ void CustomTabPanelTabs::Repaint(Graphics& g) {
         mg.ForeColor = Color::FromRGB(0x888888);
         mg.FillRect(0, 0, W, H);
         Graphics& vg = veil->GetGraphics();
-        vg.ForeColor = Color::FromRGB(0xFFFFFF);
+        vg.ForeColor = ColorScheme::Current().tabFace;
         vg.FillRect(0, 0, W, H);
         g.DrawPicture(veil, 0, 0);
     }

@@ -164,6 +164,8 @@ private:
     int64_t nextLoc = 0;
     std::shared_ptr<PagePanel> panel;
     std::unique_ptr<LittleMiscButton> scrollRightIcn;
+    // The scheme the more-tabs button was made in.
+    bool moreTabsDark = false;
     int64_t tabFacing = 0;
     std::vector<CustomTabPtr> tabs;
 };

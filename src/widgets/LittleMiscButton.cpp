@@ -1,6 +1,7 @@
 #include "widgets/LittleMiscButton.h"
 
 #include "platform/Exceptions.h"
+#include "platform/gui/ColorScheme.h"
 
 LittleMiscButton::LittleMiscButton(const PicturePtr& dataPic, const PicturePtr& maskPic,
                                    const PicturePtr& overPic, const PicturePtr& downPic)
@@ -51,9 +52,9 @@ void LittleMiscButton::paint(Graphics& g, int64_t originX, int64_t originY) {
         pic->Mask(true)->GetGraphics().DrawPicture(chosen, 0, 0);
     int rx = int(originX + x), ry = int(originY + y);
     int w = pic->Width(), h = pic->Height();
-    g.ForeColor = Color::FromRGB(0xEEEEEE);
+    g.ForeColor = ColorScheme::Current().smallButtonFill;
     g.FillOval(rx, ry, w, h);
-    g.ForeColor = Color::FromRGB(0xBBBBBB);
+    g.ForeColor = ColorScheme::Current().smallButtonRing;
     g.DrawOval(rx, ry, w, h);
     g.DrawPicture(pic, rx, ry);
     g.ForeColor = saved;

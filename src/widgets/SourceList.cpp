@@ -5,6 +5,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Guard.h"
 #include "platform/gui/Window.h"
 #include "widgets/SourceListDivider.h"
@@ -64,8 +65,9 @@ bool SourceList::PartBounds(const std::string& part, Rect& bounds) {
 }
 
 namespace {
-Color OrDefault(Color stored, uint32_t rgb) {
-    return stored.RGB() == 0 ? Color::FromRGB(rgb) : stored;
+// An unset colour (black) is the scheme's.
+Color OrDefault(Color stored, Color scheme) {
+    return stored.RGB() == 0 ? scheme : stored;
 }
 } // namespace
 
@@ -309,22 +311,24 @@ void SourceList::CallItemSelected(const SourceListItemPtr& item) {
 // --- Appearance ---------------------------------------------------------------
 
 Color SourceList::BackgroundColor() const {
-    return OrDefault(cBackgroundColor, 0xE6EDF5);
+    return OrDefault(cBackgroundColor, ColorScheme::Current().listBack);
 }
 Color SourceList::BackgroundColorDisabled() const {
-    return OrDefault(cBackgroundColorDisabled, 0xE8E8E8);
+    return OrDefault(cBackgroundColorDisabled, ColorScheme::Current().listBackInactive);
 }
 Color SourceList::selectionGradientStart() const {
-    return OrDefault(cSelectionGradientStart, 0x6993CD);
+    return OrDefault(cSelectionGradientStart, ColorScheme::Current().listSelectionTop);
 }
 Color SourceList::selectionGradientFinish() const {
-    return OrDefault(cSelectionGradientFinish, 0x2755A0);
+    return OrDefault(cSelectionGradientFinish, ColorScheme::Current().listSelectionBottom);
 }
 Color SourceList::selectionGradientStartDisabled() const {
-    return OrDefault(cSelectionGradientStartDisabled, 0xB5B5B5);
+    return OrDefault(cSelectionGradientStartDisabled,
+                     ColorScheme::Current().listSelectionTopInactive);
 }
 Color SourceList::selectionGradientFinishDisabled() const {
-    return OrDefault(cSelectionGradientFinishDisabled, 0x8A8A8A);
+    return OrDefault(cSelectionGradientFinishDisabled,
+                     ColorScheme::Current().listSelectionBottomInactive);
 }
 
 void SourceList::SetFont(const std::string& name) {

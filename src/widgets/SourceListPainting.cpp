@@ -12,6 +12,7 @@
 // extrasWidths) and leave the state as their drawing would, but draw and
 // measure nothing they do not need.
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "widgets/SourceList.h"
 #include "widgets/SourceListBadge.h"
 #include "widgets/SourceListDivider.h"
@@ -23,13 +24,13 @@
 #include <cctype>
 
 namespace {
-constexpr Color kLineColor = Color::FromRGB(0xA5A5A5);
-constexpr Color kTriangleColor = Color::FromRGB(0x939BA4);
-constexpr Color kTitleColor = Color::FromRGB(0x718299);
+// A selected row's text: white over a black shadow on the selection's
+// gradient, in either scheme.
 constexpr Color kWhite = Color::FromRGB(0xFFFFFF);
 constexpr Color kBlack = Color::FromRGB(0x000000);
-constexpr Color kNoteColor = Color::FromRGB(0xFF0000);
-constexpr Color kSelectedNoteColor = Color::FromRGB(0xFF6666);
+const ColorScheme::Palette& ListScheme() {
+    return ColorScheme::Current();
+}
 
 // Whether the number at the start of text is greater than 0 (no number: 0).
 bool StartsWithPositiveNumber(const std::string& text) {
@@ -105,7 +106,7 @@ void SourceList::gDrawBackground(Graphics& g) {
 }
 
 void SourceList::gDrawBorder(Graphics& g) {
-    g.ForeColor = kLineColor;
+    g.ForeColor = ListScheme().listRule;
     g.DrawRect(0, 0, int(g.Width()), int(g.Height()));
 }
 
@@ -172,12 +173,12 @@ void SourceList::gDrawTitle(Graphics& g, SourceListTitle& title) {
     g.TextSize = double(mTextsize);
     if (mDrawRow) {
         std::string caption = Text::Uppercase(title.text());
-        g.ForeColor = kWhite;
+        g.ForeColor = ListScheme().listTitleShadow;
         g.DrawString(caption, double(textX), double(baseline + 1), 0, false);
-        g.ForeColor = kTitleColor;
+        g.ForeColor = ListScheme().listTitle;
         g.DrawString(caption, double(textX), double(baseline), 0, false);
     } else {
-        g.ForeColor = kTitleColor;
+        g.ForeColor = ListScheme().listTitle;
     }
     dRowTop += mRowheight;
     if (title.expanded())
@@ -188,7 +189,7 @@ void SourceList::gDrawDivider(Graphics& g, SourceListDivider& divider) {
     mDrawRow = RowMeetsCanvas();
     dRowTop += mRowheight;
     divider.rowTop = dRowTop - mScrolly;
-    g.ForeColor = kLineColor;
+    g.ForeColor = ListScheme().listRule;
     if (mDrawRow) {
         int y = int(double(dRowTop) - double(mRowheight) / 2 - double(mScrolly));
         g.DrawLine(int(pDividerIndent), y, int(g.Width() - double(pDividerIndent)), y);
@@ -284,7 +285,7 @@ std::shared_ptr<Polygon> SourceList::subDrawDisclosureArrow(Graphics& g, int64_t
         triangle->AddPoint(refX - 3, y0 + 5);
         triangle->AddPoint(refX - 11, y0 + 10);
     }
-    g.ForeColor = kTriangleColor;
+    g.ForeColor = ListScheme().listTriangle;
     if (mDrawRow)
         g.FillPolygon(PointArray(*triangle));
     return triangle;
@@ -303,7 +304,7 @@ void SourceList::subDrawIcon(Graphics& g, int64_t indent, const PicturePtr& icon
 }
 
 void SourceList::setupForText(Graphics& g) {
-    g.ForeColor = kBlack;
+    g.ForeColor = ListScheme().listText;
     g.TextSize = double(mTextsize);
     g.TextFont = mFont;
     g.Bold = false;
@@ -342,13 +343,13 @@ void SourceList::subDrawText(Graphics& g, int64_t indent, const std::string& tex
     // as escapes, in a colour of their own.
     using VisibleName::Draw;
     if (!selected) {
-        Draw(g, first, x, b, width, VisibleName::kEscapeColor);
+        Draw(g, first, x, b, width, ListScheme().escape);
         if (twoLines) {
             g.TextFont = "SmallSystem";
             g.TextSize = 9;
             if (note)
-                g.ForeColor = kNoteColor;
-            Draw(g, second, x, b + 15, width, VisibleName::kEscapeColor);
+                g.ForeColor = ListScheme().listNote;
+            Draw(g, second, x, b + 15, width, ListScheme().escape);
         }
         return;
     }
@@ -367,7 +368,7 @@ void SourceList::subDrawText(Graphics& g, int64_t indent, const std::string& tex
     g.TextFont = "SmallSystem";
     g.TextSize = 9;
     if (note)
-        g.ForeColor = kSelectedNoteColor;
+        g.ForeColor = ListScheme().listSelectedNote;
     Draw(g, second, x, b + 15, width, VisibleName::kSelectedEscapeColor);
 }
 

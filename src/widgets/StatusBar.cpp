@@ -1,6 +1,7 @@
 #include "widgets/StatusBar.h"
 
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Window.h"
 
 #include <algorithm>
@@ -72,22 +73,23 @@ void StatusBar::Event_Open() {
 
 void StatusBar::Event_Paint(Graphics& g, const std::vector<Rect>& areas) {
     int w = Width();
-    g.ForeColor = Color(150, 150, 150);
+    const ColorScheme::Palette& scheme = ColorScheme::Current();
+    g.ForeColor = scheme.statusRules[0];
     g.DrawLine(0, 0, w, 0);
-    g.ForeColor = Color(190, 190, 190);
+    g.ForeColor = scheme.statusRules[1];
     g.DrawLine(0, 1, w, 1);
-    g.ForeColor = Color(230, 230, 230);
+    g.ForeColor = scheme.statusRules[2];
     g.DrawLine(0, 2, w, 2);
     if (!MatchWindowWidth)
         g.DrawLine(w - 1, 0, w - 1, Height());
-    g.ForeColor = Color(0, 0, 0);
+    g.ForeColor = scheme.statusText;
     double baseline = Height() - 5;
     // The pending text keeps its place at the right; the text stops short
     // of it.
     const int pendingLeft = mPendingText.empty() ? w : w - int(g.StringWidth(mPendingText)) - 5;
     Graphics text =
         g.Clip(0, 0, mPendingText.empty() ? w : std::max(0, pendingLeft - 16), Height());
-    text.ForeColor = Color(0, 0, 0);
+    text.ForeColor = scheme.statusText;
     int textWidth = int(text.StringWidth(mText));
     switch (Alignment) {
     case 0:

@@ -1,9 +1,11 @@
 #include "widgets/TabSkins.h"
 
 #include "platform/Exceptions.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/NamedPictures.h"
 #include "widgets/TabSkinNames.h"
 
+#include <map>
 #include <string>
 
 namespace TabSkins {
@@ -19,6 +21,19 @@ PicturePtr Need(const char* file) {
                                  "\" could not be loaded.");
     return picture;
 }
+
+// A skin for the scheme in force: in Dark, the faces, outlines and glyphs
+// turned dark (the masks, which only shape, as they are), made once each.
+PicturePtr ForScheme(const char* file) {
+    PicturePtr picture = Need(file);
+    if (!ColorScheme::IsDark() || std::string(file).find("Mask") != std::string::npos)
+        return picture;
+    static std::map<std::string, std::pair<PicturePtr, PicturePtr>> dark;
+    auto& entry = dark[file];
+    if (entry.first != picture)
+        entry = {picture, picture->DarkCopy()};
+    return entry.second;
+}
 } // namespace
 
 void CheckAll() {
@@ -31,7 +46,7 @@ void CheckAll() {
 
 #define ORV_SKIN_GETTER(name)                                                                      \
     PicturePtr name() {                                                                            \
-        return Need(#name ".bmp");                                                                 \
+        return ForScheme(#name ".bmp");                                                            \
     }
 ORV_TAB_SKINS(ORV_SKIN_GETTER)
 #undef ORV_SKIN_GETTER

@@ -8,8 +8,7 @@
 
 namespace VisibleName {
 
-// The escapes' colour on a light background, and on the selection.
-constexpr Color kEscapeColor = Color::FromRGB(0xC0007A);
+// The escapes' colour on the selection; elsewhere the colour scheme's.
 constexpr Color kSelectedEscapeColor = Color::FromRGB(0xFFC8E8);
 
 // Draws the name at x with its baseline at y, in the context's colour and

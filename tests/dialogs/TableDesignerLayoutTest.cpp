@@ -7,12 +7,19 @@
 // inside its container, none covers another, and every caption fits.
 #include "DialogTestSupport.h"
 #include "dialogs/ColumnEditorWindow.h"
+#include "dialogs/ExportDataWindow.h"
+#include "dialogs/ImportCSVWindow.h"
 #include "dialogs/PreferencesWindow.h"
+#include "dialogs/RenameTableWindow.h"
+#include "dialogs/ReportWindow.h"
 #include "dialogs/TableDesignerWindow.h"
+#include "dialogs/ViewEditorWindow.h"
+#include "pages/CreateIndexWindow.h"
 #include "platform/gui/BevelButton.h"
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/Label.h"
 #include "platform/gui/PushButton.h"
+#include "platform/gui/Screen.h"
 
 #include <cstdlib>
 
@@ -56,7 +63,11 @@ void ExpectNothingCut(const Control& container, int width, int height, int& capt
         for (const Control* other : shown) {
             bool listAndBar = (c->Name == "ColumnList" && other->Name == "TableActionBar") ||
                               (c->Name == "TableActionBar" && other->Name == "ColumnList");
-            if (other != c && !listAndBar) {
+            // The view editor's label box reaches under its name field; its
+            // text ("View Name:") ends well before the field.
+            bool labelAndField = (c->Name == "Label1" && other->Name == "ViewNameField") ||
+                                 (c->Name == "ViewNameField" && other->Name == "Label1");
+            if (other != c && !listAndBar && !labelAndField) {
                 EXPECT_FALSE(Overlap(*c, *other)) << "covers " << other->Name;
             }
         }
@@ -183,7 +194,7 @@ TEST_F(PreferencesLayout, NothingCut) {
     w->ShowPreferences();
     int captions = 0;
     ExpectNothingCut(*w, w->Width(), w->Height(), captions);
-    EXPECT_EQ(captions, 8) << "the two buttons and six check boxes";
+    EXPECT_EQ(captions, 9) << "the two buttons and seven check boxes";
     for (const ControlPtr& c : w->Controls())
         if (auto* label = dynamic_cast<Label*>(c.get())) {
             EXPECT_EQ(GuiTest::TextCutOff(*label), 0) << label->Name;
@@ -192,6 +203,68 @@ TEST_F(PreferencesLayout, NothingCut) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order.back(), w->OKButton().get());
     w->CloseWindow(true);
+}
+
+// Every dialog as it opens, at scale 1 and (in the suite's other runs) at
+// scales 2 and 1.5 on a 1400 x 900 screen: it lies in the screen's
+// available area, shrunk where it was taller or wider, and nothing in it
+// is cut or covered.
+class WindowsFit : public DialogTest {};
+
+TEST_F(WindowsFit, EveryDialogFitsItsScreenAndNothingIsCut) {
+    OpenDatabase({"CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER)",
+                  "CREATE VIEW names AS SELECT name FROM items"});
+    const FolderItem csv = mFolder.Child("rows.csv");
+    ASSERT_TRUE(Files::WriteAtomically(csv, "id,name\n1,one\n2,two\n"));
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<Window>()> make;
+    } windows[] = {
+        {"Preferences",
+         [] {
+             auto w = Window::New<PreferencesWindow>();
+             w->ShowPreferences();
+             return w;
+         }},
+        {"Rename", [] { return Window::New<RenameTableWindow>(); }},
+        {"Column editor", [] { return Window::New<ColumnEditorWindow>(ColumnDef{}); }},
+        {"View editor",
+         [this] {
+             return Window::New<ViewEditorWindow>(mController,
+                                                  "CREATE VIEW names AS SELECT name FROM items");
+         }},
+        {"Export",
+         [] {
+             return Window::New<ExportDataWindow>(ExportDataWindow::Kind::TablesAsCSV,
+                                                  std::vector<std::string>{"items"},
+                                                  std::vector<std::string>{"items"});
+         }},
+        {"Import",
+         [&] { return Window::New<ImportCSVWindow>(csv, std::vector<std::string>{"items"}); }},
+        {"Report", [] { return Window::New<ReportWindow>(); }},
+        {"Create index",
+         [] {
+             return Window::New<CreateIndexWindow>("items",
+                                                   std::vector<std::string>{"id", "name", "qty"});
+         }},
+    };
+    const Screen screen = Screen::At(0);
+    for (const auto& entry : windows) {
+        SCOPED_TRACE(entry.name);
+        std::shared_ptr<Window> w = Shown(entry.make());
+        GuiTest::WaitUntil([&] { return w->IsVisible(); });
+        EXPECT_GE(w->Left(), screen.AvailableLeft);
+        EXPECT_GE(w->Top(), screen.AvailableTop);
+        EXPECT_LE(w->Left() + w->Width(), screen.AvailableLeft + screen.AvailableWidth);
+        EXPECT_LE(w->Top() + w->Height(), screen.AvailableTop + screen.AvailableHeight);
+        int captions = 0;
+        ExpectNothingCut(*w, w->Width(), w->Height(), captions);
+        for (const ControlPtr& c : w->Controls())
+            if (auto* label = dynamic_cast<Label*>(c.get())) {
+                EXPECT_EQ(GuiTest::TextCutOff(*label), 0) << label->Name << " " << label->Text();
+            }
+        w->CloseWindow(true);
+    }
 }
 
 } // namespace

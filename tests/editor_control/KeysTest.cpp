@@ -237,6 +237,44 @@ TEST(EditorKeys, TabAndShiftTabIndentTheSelectedLines) {
     EXPECT_EQ(e->Text(), "a\nb\nc\nd");
 }
 
+// With TabInsertsSpaces a Tab types spaces to the next tab stop, the
+// columns counted with the tabs already in the line; a selection still
+// indents its lines.
+TEST(EditorKeys, TabTypesSpacesToTheNextTabStopWhenAsked) {
+    KeyEditor e("");
+    e->SetTabWidth(4);
+    e->Options().TabInsertsSpaces = true;
+    const struct {
+        const char* text;
+        int64_t caret;
+        const char* after;
+    } cases[] = {
+        {"", 0, "    "},
+        {"ab", 2, "ab  "},
+        {"abcd", 4, "abcd    "},
+        {"\tx", 2, "\tx   "},
+        {"a\tb", 3, "a\tb   "},
+        {"x\nab", 4, "x\nab  "},
+        {"\xC3\xA9", 1, "\xC3\xA9   "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        e->SetText(c.text);
+        e->changeSelection(c.caret, 0, false);
+        e.Key(Keys::Tab);
+        EXPECT_EQ(e->Text(), c.after);
+    }
+    e->SetText("a\nb");
+    e->changeSelection(0, 3, false);
+    e.Key(Keys::Tab);
+    EXPECT_EQ(e->Text(), "\ta\n\tb") << "the selected lines are indented as before";
+    e->Options().TabInsertsSpaces = false;
+    e->SetText("ab");
+    e->changeSelection(2, 0, false);
+    e.Key(Keys::Tab);
+    EXPECT_EQ(e->Text(), "ab\t");
+}
+
 TEST(EditorKeys, ClipboardRoundTripsThroughTheMenuShortcuts) {
     KeyEditor e("a\rb\x01");
     e.Shortcut("Ctrl+A");

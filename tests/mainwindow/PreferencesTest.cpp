@@ -88,6 +88,9 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
         EXPECT_EQ(p.FontSizeField()->Text(), "0");
         EXPECT_EQ(p.TabWidthField()->Text(), "4");
         EXPECT_TRUE(p.LineNumbersCheck()->Value());
+        EXPECT_FALSE(p.SpacesForTabCheck()->Value());
+        EXPECT_EQ(p.ColorSchemeMenu()->Text(), "Follow the Desktop");
+        p.SpacesForTabCheck()->SetValue(true);
         EXPECT_TRUE(p.CompleteAfterDotCheck()->Value());
         EXPECT_TRUE(p.UpdatesCheck()->Value());
         EXPECT_EQ(p.KeywordCaseMenu()->Text(), "upper");
@@ -111,6 +114,7 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
     EXPECT_EQ(EditorFontSize(), 14);
     EXPECT_EQ(EditorTabWidth(), 8);
     EXPECT_FALSE(EditorLineNumbers());
+    EXPECT_TRUE(EditorSpacesForTab());
     EXPECT_FALSE(CheckForUpdatesAtStart());
     EXPECT_EQ(SqlKeywordCase(), "as typed");
     EXPECT_FALSE(CheckSqlWhileTyping());
@@ -118,7 +122,7 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
     const std::string file = PrefsFileText();
     for (const char* key :
          {"AutoCommit", "EnforceForeignKeys", "DefaultRowLimit", "EditorFontSize", "EditorTabWidth",
-          "EditorLineNumbers", "CheckForUpdatesAtStart", "SQLKeywordCase"})
+          "EditorLineNumbers", "EditorSpacesForTab", "CheckForUpdatesAtStart", "SQLKeywordCase"})
         EXPECT_NE(file.find(key), std::string::npos) << key;
     // Both windows' editors and connections follow.
     for (MainWindow* w : {first.get(), second.get()}) {
@@ -126,6 +130,7 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
         EXPECT_FALSE(Editor(*w)->SQLField()->DisplayLineNumbers());
         EXPECT_EQ(Editor(*w)->SQLField()->TabWidth(), 8);
         EXPECT_EQ(Editor(*w)->SQLField()->TextSize(), 14);
+        EXPECT_TRUE(Editor(*w)->SQLField()->Options().TabInsertsSpaces);
         std::optional<Variant> fk = w->DBController()->FirstValue("PRAGMA foreign_keys");
         ASSERT_TRUE(fk);
         EXPECT_EQ(fk->Int64Value(), 0);

@@ -96,3 +96,30 @@ TEST_F(MainWindowTest, FirstWindowsTakeAShareOfTheScreenAndOpenOffEachOther) {
         GuiTest::ProcessEvents();
     }
 }
+
+// The first window and the start-up window lie in the screen's available
+// area, their frames shrunk where the screen is smaller; the suite runs
+// this again at scales 2 and 1.5 on a 1400 x 900 screen (700 x 450 and
+// 933 x 600 in layout pixels).
+TEST_F(MainWindowTest, TheWindowsFitTheRealScreenAtAnyScale) {
+    Screen::SetScreensForTesting({});
+    const Screen screen = Screen::At(0);
+    mApp->Event_OpenDocument(MakeDatabase("fit.db", {"CREATE TABLE t (a)"}));
+    mApp->Event_NewDocument();
+    GuiTest::ProcessEvents();
+    int checked = 0;
+    for (Window* w : Window::WindowList()) {
+        if (!w->IsVisible())
+            continue;
+        SCOPED_TRACE(w->ClassName());
+        ASSERT_TRUE(GuiTest::WaitUntil([&] {
+            return w->Left() >= screen.AvailableLeft && w->Top() >= screen.AvailableTop &&
+                   w->Left() + w->Width() <= screen.AvailableLeft + screen.AvailableWidth &&
+                   w->Top() + w->Height() <= screen.AvailableTop + screen.AvailableHeight;
+        })) << w->Left()
+            << "," << w->Top() << " " << w->Width() << "x" << w->Height() << " on "
+            << screen.AvailableWidth << "x" << screen.AvailableHeight;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);
+}

@@ -8,6 +8,7 @@
 #include "pages/SQLEditorScreen.h"
 #include "pages/SqlResultTabs.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/PopupMenu.h"
 #include "platform/gui/PushButton.h"
@@ -225,4 +226,30 @@ TEST(SqlResultChart, ExportsReadBackAsPngAndSvg) {
             series.push_back(g.attribute("data-name").value());
     EXPECT_EQ(series, (std::vector<std::string>{"v", "w"}));
     EXPECT_NE(f.chart().Export(folder.Child("missing").Child("x.png")), "");
+}
+
+// In the dark scheme the chart is drawn on the scheme's background with its
+// labels in the scheme's text colour, the series in their own colours; a
+// picture for export stays light.
+TEST(SqlResultChart, TheDarkSchemeColoursTheChartButNotItsPicture) {
+    ChartFixture f(kSeries);
+    f.Run("SELECT t, v FROM m ORDER BY t");
+    f.ShowChart();
+    ColorScheme::SetChoice(ColorScheme::Choice::Dark);
+    const ColorScheme::Palette& dark = ColorScheme::Dark();
+    PicturePtr shot = f.chart().CanvasControl().Snapshot();
+    const auto [ox, oy] = f.PixelOf(8, 2);
+    EXPECT_EQ(shot->Pixel(ox, oy), dark.chartBack);
+    EXPECT_EQ(shot->Pixel(1, 1), dark.chartBack);
+    int text = 0;
+    for (int y = 0; y < shot->Height(); ++y)
+        for (int x = 0; x < int(f.chart().Scene().plot.x); ++x)
+            text += shot->Pixel(x, y) == dark.chartText;
+    EXPECT_GT(text, 3) << "the value labels left of the plot";
+    const auto [x, y] = f.PixelOf(5, 5);
+    EXPECT_TRUE(Near(shot, x, y, Chart::SeriesColor(0)));
+    PicturePtr picture = f.chart().ChartPicture(400, 300);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Pixel(1, 1), ColorScheme::Light().chartBack);
+    ColorScheme::SetChoice(ColorScheme::Choice::FollowDesktop);
 }

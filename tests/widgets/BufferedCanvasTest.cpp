@@ -1,6 +1,8 @@
 #include "widgets/BufferedCanvas.h"
 #include "WidgetTestSupport.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,4 +167,23 @@ TEST(BufferedCanvas, WithoutAPaintHandlerTheBlankBufferIsShown) {
     f.control->Refresh(true);
     PicturePtr shot = f.control->Snapshot();
     EXPECT_EQ(shot->Pixel(5, 5), Color(255, 255, 255));
+}
+
+// The buffer has the window's device pixel ratio: what is drawn into it is
+// as sharp as on the screen (the suite runs again at scale 2).
+TEST(BufferedCanvas, TheBufferHasTheWindowsPixelRatio) {
+    Shown<BufferedCanvas> f(200, 100);
+    f.control->Paint = [](Graphics& g, const std::vector<Rect>&) {
+        g.ForeColor = Color(0, 0, 255);
+        g.FillRect(0, 0, 4, 4);
+    };
+    f.Open(0, 0, 40, 20);
+    f.control->Refresh(false);
+    PicturePtr buffer = f.control->BufferPicture();
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->Scale(), f.window->NativeWidget()->devicePixelRatioF());
+    EXPECT_EQ(buffer->Width(), 40);
+    EXPECT_EQ(buffer->Height(), 20);
+    EXPECT_EQ(buffer->Pixel(3, 3).RGB(), 0x0000FFu);
+    EXPECT_EQ(buffer->Pixel(4, 3).RGB(), 0xFFFFFFu);
 }

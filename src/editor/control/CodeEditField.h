@@ -190,6 +190,8 @@ public:
     int64_t GutterWidth() { return LineNumOffset(); }
     int64_t MaxVisibleLines() override { return mView.MaxVisibleLines(); }
     int64_t TabWidth() const { return mStyle.TabWidth; }
+    // The spaces a Tab typed at the caret makes with TabInsertsSpaces.
+    int64_t SpacesToNextTabStop();
     void SetTabWidth(int64_t value);
 
     bool DisplayLineNumbers() const { return mStyle.DisplayLineNumbers; }

@@ -53,6 +53,8 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
     context.tabIsText = !mKeepEntireTextIndented && !mStyle.IndentVisually;
     context.tabIndents = !mKeepEntireTextIndented;
     context.autoCloseBrackets = mOptions.AutoCloseBrackets;
+    if (mOptions.TabInsertsSpaces && key == std::string(1, char(Keys::Tab)))
+        context.tabSpaces = SpacesToNextTabStop();
     if (!mKeys->KeyDown(key, context, *mEditing))
         return false;
     // A full stop typed behind a name: the pop-up opens by itself after a
@@ -66,6 +68,21 @@ bool CodeEditField::HandleKeyDown(const std::string& key) {
     quiet.Release();
     Redraw(false);
     return true;
+}
+
+int64_t CodeEditField::SpacesToNextTabStop() {
+    const int64_t width = std::max<int64_t>(1, TabWidth());
+    const TextLinePtr line = lines()->getLine(mSel.caretLine);
+    const int64_t start = line ? line->Offset() : mSel.caret;
+    // The caret's column, a tab going on to the next stop.
+    int64_t column = 0;
+    for (unsigned char c : Text(start, std::max<int64_t>(0, mSel.caret - start))) {
+        if (c == '\t')
+            column += width - column % width;
+        else if ((c & 0xC0) != 0x80)
+            ++column;
+    }
+    return width - column % width;
 }
 
 // ---- The Edit menu and the contextual menu.

@@ -8,6 +8,7 @@
 #include "editor/text/LinesLock.h"
 #include "platform/Text.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/ColorScheme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ int64_t EditorEditing::PreviousBlockChar(const std::string& bracket, int64_t off
 void EditorEditing::ShowBracketPartner(int64_t pos) {
     // A colour of 0 stands for the default highlight, not for black.
     const Color colour = mEditor.BracketHighlightColor().RGB() == 0
-                             ? Color::FromRGB(0xFFFF00)
+                             ? ColorScheme::Current().bracket
                              : mEditor.BracketHighlightColor();
     mEditor.View().ShowBracketPartner(pos, mEditor.Options().HighlightMatchingBracketsMode, colour);
 }

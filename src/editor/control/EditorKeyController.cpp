@@ -116,7 +116,9 @@ bool EditorKeyController::KeyDown(const std::string& key, const KeyContext& cont
             editor.ReplaceSelection(key);
     } else {
         static const std::string kOpening = "([{", kClosing = ")]}";
-        std::string typed = key;
+        std::string typed = code == Keys::Tab && context.tabSpaces > 0
+                                ? std::string(size_t(context.tabSpaces), ' ')
+                                : key;
         int64_t caretBack = 0;
         if (context.autoCloseBrackets && key.size() == 1) {
             const size_t at = kOpening.find(key[0]);

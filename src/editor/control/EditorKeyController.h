@@ -57,6 +57,9 @@ public:
         bool tabIndents = true;
         // An opening bracket typed gets its closing partner after the caret.
         bool autoCloseBrackets = false;
+        // More than 0: a Tab typed as text is that many spaces (the room to
+        // the next tab stop, which the editor knows).
+        int64_t tabSpaces = 0;
     };
 
     // Carries out the key through the editor's commands; false leaves the

@@ -14,6 +14,9 @@ struct EditorOptions {
     bool AutoIndentNewLines = true;
     // A text change removes the highlighted character ranges.
     bool ClearHighlightedRangesOnTextChange = true;
+    // A Tab typed (with no selection to indent) types spaces up to the next
+    // tab stop instead of a tab character.
+    bool TabInsertsSpaces = false;
     // Keys may trigger completion (with the owner's events).
     bool EnableAutocomplete = false;
     // With completion on, a full stop typed behind a name opens the

@@ -2,6 +2,7 @@
 
 #include "editor/text/TextDocument.h"
 #include "platform/Text.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/Keys.h"
 
 #include <algorithm>
@@ -287,7 +288,8 @@ void FindBar::HighlightVisible() {
     for (const FindService::Match& m : shown) {
         if (mRefreshes != refreshes)
             break;
-        editor->HighlightCharacterRange(m.offset, m.length, kMatchColor, false);
+        editor->HighlightCharacterRange(m.offset, m.length, ColorScheme::Current().findMatch,
+                                        false);
     }
     editor->SetIgnoreRepaint(false);
     editor->Redraw(false);

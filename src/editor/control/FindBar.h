@@ -44,7 +44,6 @@ public:
 
     static constexpr int kRowHeight = 28;
     // The highlight of the matches.
-    static constexpr Color kMatchColor = Color::FromRGB(0xFFE27A);
 
     void SetEditor(const CodeEditFieldPtr& editor) { mEditor = editor; }
     // Shows the bar (with its replace row when replace and the editor can

@@ -4,6 +4,7 @@
 #include "editor/text/EditorHelpers.h"
 #include "editor/view/EditorDrawing.h"
 #include "platform/Dictionary.h"
+#include "platform/gui/ColorScheme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,7 +122,7 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
                 }
             }
             if (s.selLength == 0 && s.caretLine == i && !s.trailingSuggestion.empty()) {
-                G.ForeColor = Color::FromRGB(0xAAAAAA);
+                G.ForeColor = ColorScheme::Current().suggestionText;
                 G.DrawString(std::string(s.trailingSuggestion), s.suggestionX, baseline);
             }
             if (mStyle.DisplayLineNumbers)
@@ -153,8 +154,12 @@ EditorPainter::Lines EditorPainter::PaintLines(Graphics& g, const Window* window
 void EditorPainter::PaintBand(Graphics& G, const CharSelection& r, TextLine& line, int64_t i,
                               double top, const EditorPaintState& s,
                               const EditorPaintHooks& hooks) {
-    G.ForeColor = (s.hasFocus || !r.LosesFocus) ? r.SelectionColor
-                                                : EditorHelpers::DarkerColor(mStyle.BackColor, 30);
+    // Without the focus the selection is a shade of the background: darker,
+    // or lighter on a dark background.
+    const Color unfocused = ColorScheme::IsDark()
+                                ? EditorHelpers::LighterColor(mStyle.BackColor, 30)
+                                : EditorHelpers::DarkerColor(mStyle.BackColor, 30);
+    G.ForeColor = (s.hasFocus || !r.LosesFocus) ? r.SelectionColor : unfocused;
     const int gutterWidth = s.gutterWidth;
     const int t = int(top), h = int(s.lineHeight);
     const int right = int(G.Width());
@@ -229,10 +234,14 @@ void EditorPainter::PaintGutterCell(TextLine& line, int64_t i, double y, double 
         gg.FillRect(w - f - 1, t, f, h);
     }
     if (s.caretLine == i) {
-        gg.ForeColor = EditorHelpers::DarkerColor(mStyle.GutterBackgroundColor, 20);
+        // The caret line's number stands out: on a darker band in bold
+        // black, or in the dark scheme on a lighter band in the text colour.
+        const ColorScheme::Palette& scheme = ColorScheme::Current();
+        gg.ForeColor = scheme.dark ? EditorHelpers::LighterColor(mStyle.GutterBackgroundColor, 20)
+                                   : EditorHelpers::DarkerColor(mStyle.GutterBackgroundColor, 20);
         gg.FillRect(0, t, w - 1 - f, h);
         gg.Bold = true;
-        gg.ForeColor = Color::FromRGB(0x000000);
+        gg.ForeColor = scheme.editorText;
     } else {
         gg.ForeColor = mStyle.GutterBackgroundColor;
         gg.FillRect(0, t, w - 1 - f, h);
@@ -324,7 +333,7 @@ void EditorPainter::CopyWithBlockOutline(Graphics& g, int width, int height, int
 void EditorPainter::PaintBracketOval(Graphics& g, double x, double y) {
     g.PenWidth = 2;
     g.PenHeight = 2;
-    g.ForeColor = Color::FromRGB(0x4444FF);
+    g.ForeColor = ColorScheme::Current().bracketOval;
     const double th = g.TextHeight();
     g.DrawOval(int(x - 2 - g.StringWidth("(") / 2), int(y - th - 1), int(th + 4), int(th + 4));
     g.PenWidth = 1;

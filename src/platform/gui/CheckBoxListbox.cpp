@@ -1,5 +1,7 @@
 #include "platform/gui/CheckBoxListbox.h"
 
+#include "platform/gui/ColorScheme.h"
+
 namespace {
 constexpr int kBox = 12;
 constexpr int kBoxLeft = 4;
@@ -30,13 +32,14 @@ bool CheckBoxListbox::Event_CellTextPaint(Graphics& g, int64_t row, int column, 
     if (ColumnType(column) != TypeCheckbox)
         return Listbox::Event_CellTextPaint(g, row, column, x, y);
     int top = std::max(0, (int(g.Height()) - kBox) / 2);
-    g.ForeColor = Color::FromRGB(0xFFFFFF);
+    const ColorScheme::Palette& scheme = ColorScheme::Current();
+    g.ForeColor = scheme.checkFill;
     g.FillRect(kBoxLeft, top, kBox, kBox);
-    g.ForeColor = Color::FromRGB(0x707070);
+    g.ForeColor = scheme.checkFrame;
     g.DrawRect(kBoxLeft, top, kBox, kBox);
     if (CellCheck(row, column)) {
         // A tick of two strokes, two pixels thick.
-        g.ForeColor = Color::FromRGB(0x202020);
+        g.ForeColor = scheme.checkMark;
         for (int d = 0; d < 2; ++d) {
             g.DrawLine(kBoxLeft + 3, top + 5 + d, kBoxLeft + 5, top + 8 + d);
             g.DrawLine(kBoxLeft + 5, top + 8 + d, kBoxLeft + 9, top + 2 + d);

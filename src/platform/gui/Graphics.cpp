@@ -2,6 +2,7 @@
 
 #include "platform/gui/Fonts.h"
 #include "platform/gui/GraphicsSurface.h"
+#include "platform/gui/Picture.h"
 #include "platform/gui/QtSupport.h"
 
 #include <QFont>
@@ -23,6 +24,18 @@
 void GraphicsSurface::Changed() {
     if (mOwner)
         mOwner->MarkChanged();
+}
+
+int GraphicsSurface::Width() const {
+    if (!mImage)
+        return mWidth;
+    return mOwner ? mOwner->Width() : mImage->width();
+}
+
+int GraphicsSurface::Height() const {
+    if (!mImage)
+        return mHeight;
+    return mOwner ? mOwner->Height() : mImage->height();
 }
 
 Graphics::Graphics() = default;
@@ -430,9 +443,12 @@ void Graphics::DrawPicture(const PicturePtr& picture, double x, double y, double
     if (!picture || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
     QImage img = DrawableImage(*picture);
+    // The source is in the picture's units; its image may hold more pixels.
+    const double scale = img.devicePixelRatio();
     if (QPainter* p = Begin())
-        p->drawImage(QRectF(x, y, width, height), img,
-                     QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
+        p->drawImage(
+            QRectF(x, y, width, height), img,
+            QRectF(sourceX * scale, sourceY * scale, sourceWidth * scale, sourceHeight * scale));
 }
 
 void Graphics::DrawRotatedPicture(const PicturePtr& picture, double radians, double centreX,
@@ -443,7 +459,7 @@ void Graphics::DrawRotatedPicture(const PicturePtr& picture, double radians, dou
     if (QPainter* p = Begin()) {
         p->translate(centreX, centreY);
         p->rotate(radians * 180.0 / std::numbers::pi);
-        p->drawImage(QPointF(-img.width() / 2.0, -img.height() / 2.0), img);
+        p->drawImage(QPointF(-picture->Width() / 2.0, -picture->Height() / 2.0), img);
         mSurface->mState.valid = false; // the transform is no longer the origin's
     }
 }

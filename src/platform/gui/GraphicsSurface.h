@@ -70,8 +70,9 @@ struct GraphicsSurface {
     void Changed();
 
     bool IsValid() const { return mScreen || mImage; }
-    int Width() const { return mImage ? mImage->width() : mWidth; }
-    int Height() const { return mImage ? mImage->height() : mHeight; }
+    // In the picture's own units (a scaled picture's image holds more).
+    int Width() const;
+    int Height() const;
     QColor Background() const { return mBackground; }
     Picture* Owner() const { return mOwner; }
 

@@ -7,6 +7,7 @@
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/Canvas.h"
+#include "platform/gui/ColorScheme.h"
 #include "platform/gui/ControlFont.h"
 #include "platform/gui/Fonts.h"
 #include "platform/gui/GraphicsSurface.h"
@@ -675,7 +676,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     Graphics g = whole.Clip(r.x(), r.y(), r.width(), r.height());
     Guard::RunGuarded([&] { owner->Event_CellBackgroundPaint(g, row, column); });
     Graphics t = whole.Clip(r.x(), r.y(), r.width(), r.height());
-    t.ForeColor = selected ? Listbox::HighlightTextColor() : Graphics::StandardTextColor();
+    t.ForeColor = selected ? Listbox::HighlightTextColor() : ColorScheme::Current().gridText;
     QFontMetrics fm(mNative->view->font());
     int baseline = (r.height() - fm.height()) / 2 + fm.ascent();
     int x = kCellTextInset;
@@ -700,7 +701,7 @@ void ListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
     const bool grey = style == Listbox::StyleNull || style == Listbox::StyleBlob;
     painter->setPen(QtSupport::ToQ(selected ? Listbox::HighlightTextColor()
                                    : grey   ? Listbox::MissingValueColor()
-                                            : Graphics::StandardTextColor()));
+                                            : ColorScheme::Current().gridText));
     QRect area = r.adjusted(kCellTextInset, 0, -kCellTextInset, 0);
     QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     // Cut short by the font it is drawn in.
@@ -1517,14 +1518,14 @@ void Listbox::HeadingBounds(int column, int& x, int& y, int& width, int& height)
 }
 
 Color Listbox::MissingValueColor() {
-    return Color(0x80, 0x80, 0x80);
+    return ColorScheme::Current().nullText;
 }
 
 Color Listbox::HighlightColor() {
-    return Color(0x33, 0x66, 0xcc);
+    return ColorScheme::Current().gridSelection;
 }
 Color Listbox::HighlightTextColor() {
-    return Color(0xff, 0xff, 0xff);
+    return ColorScheme::Current().gridSelectedText;
 }
 
 bool Listbox::ApplySetting(const std::string& name, const Layout::Value& value) {

@@ -3,11 +3,19 @@
 #include "platform/gui/Graphics.h"
 #include "platform/gui/GraphicsSurface.h"
 
+#include "platform/gui/Window.h"
+
 #include <QBuffer>
 #include <QImage>
+#include <QWidget>
+
+#include <cmath>
 
 struct Picture::Impl {
     QImage image;
+    // The size in the picture's own units, for a scaled image (whose pixel
+    // count is that size times the scale, rounded up).
+    int width = 1, height = 1;
     std::shared_ptr<GraphicsSurface> surface;
     std::unique_ptr<Graphics> graphics;
     // The kept composite and what it was made from.
@@ -23,8 +31,14 @@ struct Picture::Impl {
     }
 };
 
-Picture::Picture(int width, int height) : mImpl(std::make_unique<Impl>()) {
-    mImpl->image = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+Picture::Picture(int width, int height, double scale) : mImpl(std::make_unique<Impl>()) {
+    mImpl->width = std::max(1, width);
+    mImpl->height = std::max(1, height);
+    if (!(scale > 1))
+        scale = 1;
+    mImpl->image = QImage(int(std::ceil(mImpl->width * scale)),
+                          int(std::ceil(mImpl->height * scale)), QImage::Format_RGB32);
+    mImpl->image.setDevicePixelRatio(scale);
     mImpl->image.fill(Qt::white);
 }
 
@@ -73,10 +87,15 @@ PicturePtr Picture::Open(const FolderItem& file) {
 }
 
 int Picture::Width() const {
-    return mImpl->image.width();
+    const QImage& image = mImpl->image;
+    return image.devicePixelRatio() == 1 ? image.width() : mImpl->width;
 }
 int Picture::Height() const {
-    return mImpl->image.height();
+    const QImage& image = mImpl->image;
+    return image.devicePixelRatio() == 1 ? image.height() : mImpl->height;
+}
+double Picture::Scale() const {
+    return mImpl->image.devicePixelRatio();
 }
 
 Graphics& Picture::GetGraphics() {
@@ -101,7 +120,7 @@ const QImage& Picture::Image() const {
 
 PicturePtr Picture::Mask(bool create) {
     if (!mMask && create) {
-        mMask = std::make_shared<Picture>(Width(), Height());
+        mMask = std::make_shared<Picture>(Width(), Height(), Scale());
         mMask->Image().fill(Qt::black);
     }
     return mMask;
@@ -112,17 +131,50 @@ void Picture::SetMask(const PicturePtr& mask) {
     MarkChanged();
 }
 
+PicturePtr Picture::DarkCopy() const {
+    auto copy = std::make_shared<Picture>(Width(), Height(), Scale());
+    QImage& out = copy->Image();
+    out = Image().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            QColor c = QColor::fromRgb(row[x]);
+            float h = 0, s = 0, l = 0;
+            c.getHslF(&h, &s, &l);
+            // White becomes a dark grey (0.16), black a light one (0.76).
+            const float turned = 0.16F + (1.0F - l) * 0.6F;
+            row[x] = QColor::fromHslF(h, s, turned).rgb();
+        }
+    }
+    copy->SetMask(mMask);
+    copy->Transparent = Transparent;
+    copy->MarkChanged();
+    return copy;
+}
+
+namespace {
+// The image's pixel in the middle of the picture's unit at (x, y).
+QPoint DevicePixel(const QImage& image, int x, int y) {
+    const double scale = image.devicePixelRatio();
+    if (scale == 1)
+        return {x, y};
+    return {std::min(image.width() - 1, int((x + 0.5) * scale)),
+            std::min(image.height() - 1, int((y + 0.5) * scale))};
+}
+} // namespace
+
 Color Picture::Pixel(int x, int y) const {
     const QImage& img = Image();
-    if (x < 0 || y < 0 || x >= img.width() || y >= img.height())
+    if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return Color();
-    return Color::FromRGB(img.pixel(x, y) & 0xFFFFFF);
+    return Color::FromRGB(img.pixel(DevicePixel(img, x, y)) & 0xFFFFFF);
 }
 
 int Picture::Opacity(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return 0;
-    return qAlpha(Composited().pixel(x, y));
+    const QImage composite = Composited();
+    return qAlpha(composite.pixel(DevicePixel(composite, x, y)));
 }
 
 QImage Picture::Composited() const {
@@ -170,7 +222,9 @@ PicturePtr BitmapForCaching(const Window* window, int width, int height) {
     // Refuse sizes no screen shows rather than trying to allocate them.
     if (int64_t(width) * int64_t(height) > int64_t(16384) * 16384)
         return nullptr;
-    auto p = std::make_shared<Picture>(width, height);
+    const QWidget* widget = window->NativeWidget();
+    const double scale = widget ? widget->devicePixelRatioF() : 1;
+    auto p = std::make_shared<Picture>(width, height, scale);
     if (p->Image().isNull() || p->Width() != width || p->Height() != height)
         return nullptr;
     return p;

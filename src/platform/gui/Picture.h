@@ -27,7 +27,10 @@ class QImage;
 class Picture : public Object {
 public:
     // A new picture, white and opaque, of the given size (at least 1 x 1).
-    Picture(int width, int height);
+    // With a scale (a screen's device pixel ratio) above 1 it holds that
+    // many pixels for each of its own, so that it is drawn sharp on such a
+    // screen; its size, its drawing and its Pixel stay in its own units.
+    Picture(int width, int height, double scale = 1);
     ~Picture() override;
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -41,6 +44,8 @@ public:
 
     int Width() const;
     int Height() const;
+    // The device pixels of the picture's unit (1 for an ordinary picture).
+    double Scale() const;
 
     // The drawing context on the picture (made on first use, kept).
     Graphics& GetGraphics();
@@ -51,6 +56,11 @@ public:
     bool HasMask() const { return bool(mMask); }
 
     int Transparent = 0;
+
+    // A copy for a dark scheme: each pixel's lightness turned over into the
+    // dark range (light greys become dark ones, dark glyphs light), its hue
+    // kept; the mask and transparency mode are the same.
+    PicturePtr DarkCopy() const;
 
     // The colour of one pixel (0 when outside the picture).
     Color Pixel(int x, int y) const;
@@ -78,5 +88,7 @@ private:
 };
 
 // An off-screen picture suited to caching the drawing of a control in that
-// window, or none when it cannot be made (no window, no memory).
+// window, or none when it cannot be made (no window, no memory). It has the
+// window's device pixel ratio as its scale, so that a control drawn through
+// it is as sharp as one drawn on the screen.
 PicturePtr BitmapForCaching(const Window* window, int width, int height);

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -145,6 +146,22 @@ Box FrameOf(QWidget* window, const Margins& m) {
                g.height() + m.top + m.bottom};
 }
 
+// A minimum size larger than the screen gives way: the window's own and
+// that of a main window's content are lowered just enough for the size.
+void AllowSize(QWidget* window, int width, int height) {
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    const int overW = std::max(0, least.width() - width);
+    const int overH = std::max(0, least.height() - height);
+    if (overW == 0 && overH == 0)
+        return;
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        if (QWidget* content = main->centralWidget())
+            content->setMinimumSize(std::max(0, content->minimumWidth() - overW),
+                                    std::max(0, content->minimumHeight() - overH));
+    window->setMinimumSize(std::min(window->minimumWidth(), width),
+                           std::min(window->minimumHeight(), height));
+}
+
 // Moves (and shrinks) the window so that its frame with these margins lies
 // in the area; false when it already did.
 bool PlaceNow(QWidget* window, const Box& area, const Margins& m) {
@@ -152,9 +169,12 @@ bool PlaceNow(QWidget* window, const Box& area, const Margins& m) {
     const Box fit = FitInto(frame, area);
     if (fit == frame)
         return false;
-    if (fit.width != frame.width || fit.height != frame.height)
-        window->resize(std::max(1, window->width() - (frame.width - fit.width)),
-                       std::max(1, window->height() - (frame.height - fit.height)));
+    if (fit.width != frame.width || fit.height != frame.height) {
+        const int width = std::max(1, window->width() - (frame.width - fit.width));
+        const int height = std::max(1, window->height() - (frame.height - fit.height));
+        AllowSize(window, width, height);
+        window->resize(width, height);
+    }
     // QWidget::move takes the frame's position as far as the engine knows
     // the frame (not at all before it is framed): move the client so that
     // it lands inside the margins of the fitted frame.

@@ -5,6 +5,8 @@
 #include "platform/gui/Picture.h"
 #include "testkit/TestSupport.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -284,4 +286,45 @@ TEST(Graphics, LoadedPicturesWithAlphaGetAMask) {
     EXPECT_EQ(loaded->Opacity(0, 0), 255);
     EXPECT_EQ(loaded->Opacity(1, 0), 0);
     EXPECT_EQ(Picture::Open(folder.Child("missing.png")), nullptr);
+}
+
+// A picture at a device pixel ratio: its size, drawing, pixels, mask and
+// source rectangles stay in its own units while its image holds more.
+TEST(Graphics, AScaledPictureKeepsItsUnitsAndDrawsWithMorePixels) {
+    for (double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        auto p = std::make_shared<Picture>(11, 7, scale);
+        EXPECT_EQ(p->Width(), 11);
+        EXPECT_EQ(p->Height(), 7);
+        EXPECT_EQ(p->Scale(), scale);
+        EXPECT_EQ(p->Image().width(), int(std::ceil(11 * scale)));
+        Graphics& g = p->GetGraphics();
+        EXPECT_EQ(g.Width(), 11);
+        g.ForeColor = Color(255, 0, 0);
+        g.FillRect(2, 1, 3, 2);
+        EXPECT_EQ(p->Pixel(2, 1).RGB(), 0xFF0000u);
+        EXPECT_EQ(p->Pixel(4, 2).RGB(), 0xFF0000u);
+        EXPECT_EQ(p->Pixel(5, 2).RGB(), 0xFFFFFFu);
+        EXPECT_EQ(p->Pixel(2, 3).RGB(), 0xFFFFFFu);
+        // Every device pixel of the rectangle is red: drawn at full
+        // resolution, not enlarged afterwards.
+        const QImage& image = p->Image();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+        EXPECT_EQ(red, int(std::lround(3 * scale) * std::lround(2 * scale)));
+        EXPECT_EQ(p->Mask()->Scale(), scale);
+        EXPECT_EQ(p->Opacity(3, 1), 255);
+
+        // Drawn into a plain picture, part of it by a source rectangle.
+        auto out = std::make_shared<Picture>(20, 10);
+        out->GetGraphics().DrawPicture(p, 0, 0);
+        EXPECT_EQ(out->Pixel(3, 2).RGB(), 0xFF0000u);
+        EXPECT_EQ(out->Pixel(6, 2).RGB(), 0xFFFFFFu);
+        out->GetGraphics().DrawPicture(p, 10, 0, 3, 2, 2, 1, 3, 2);
+        EXPECT_EQ(out->Pixel(10, 0).RGB(), 0xFF0000u);
+        EXPECT_EQ(out->Pixel(12, 1).RGB(), 0xFF0000u);
+        EXPECT_EQ(out->Pixel(13, 1).RGB(), 0xFFFFFFu);
+    }
 }
