@@ -367,18 +367,10 @@ TEST(GridPages, TheCellMenusOfferEveryCellCommandEnabledWhereItApplies) {
     const char* const load = "Load from File\xE2\x80\xA6";
     const char* const save = "Save to File\xE2\x80\xA6";
     const auto items = [&](std::vector<std::string> enabled) {
-        std::vector<std::string> all = {"Edit",
-                                        "Set to NULL",
-                                        "Edit as Hexadecimal",
-                                        load,
-                                        save,
-                                        "Copy",
-                                        "Copy with Headers",
-                                        "Copy As",
-                                        "Paste",
-                                        "Delete Rows",
-                                        "Go to Referenced Row",
-                                        "Rows Referencing This\xE2\x80\xA6"};
+        std::vector<std::string> all = {
+            "Edit",  "Set to NULL", "Edit as Hexadecimal",  load,
+            save,    "Copy",        "Copy with Headers",    "Copy As",
+            "Paste", "Delete Rows", "Go to Referenced Row", "Rows Referencing This\xE2\x80\xA6"};
         // Copy As goes with Copy.
         if (std::find(enabled.begin(), enabled.end(), "Copy") != enabled.end())
             enabled.push_back("Copy As");
