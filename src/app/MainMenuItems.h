@@ -9,6 +9,7 @@
 ORV_MENU(FileMenu, "&File")
 ORV_ENTRY(FileMenu, MenuItem, FileNewDatabase, "New...", "Ctrl+N", true)
 ORV_ENTRY(FileMenu, MenuItem, FileOpen, "&Open...", "Ctrl+O", true)
+ORV_ENTRY(FileMenu, MenuItem, FileOpenReadOnly, "Open Read-Only...", "", true)
 ORV_ENTRY(FileMenu, MenuItem, FileOpenSQL, "Open SQL...", "Ctrl+Shift+O", false)
 ORV_ENTRY(FileMenu, MenuItem, FileOpenRecent, "Open &Recent", "", true)
 ORV_ENTRY(FileMenu, MenuItem, FileCloseTab, "Close &Tab", "Ctrl+W", true)

@@ -105,6 +105,7 @@ std::shared_ptr<App> App::Create() {
     a->BindMenuHandler("FileNewDatabase", [a] { return a->_FileNewDatabase_Action(); });
     a->BindMenuHandler("EditPreferences", [a] { return a->_EditPreferences_Action(); });
     a->BindMenuHandler("FileOpen", [a] { return a->_FileOpen_Action(); });
+    a->BindMenuHandler("FileOpenReadOnly", [a] { return a->_FileOpenReadOnly_Action(); });
     a->BindMenuHandler("HelpAboutTarnwick", [a] { return a->_HelpAboutTarnwick_Action(); });
     a->BindMenuHandler("HelpSQLiteSQLReference",
                        [a] { return a->_HelpSQLiteSQLReference_Action(); });
@@ -193,6 +194,10 @@ void App::Event_OpenDocument(const FolderItem& file) {
         mCommandLineFiles.erase(named);
         request = mCommandLineRequest;
     }
+    OpenInNewWindow(file, request);
+}
+
+void App::OpenInNewWindow(const FolderItem& file, const OpenRequest& request) {
     WindowPtr w = NewMainWindow();
     if (!w)
         return;
@@ -354,6 +359,20 @@ bool App::_FileNewDatabase_Action() {
 bool App::_FileOpen_Action() {
     OpenFile(nullptr);
     return false;
+}
+
+bool App::_FileOpenReadOnly_Action() {
+    OpenDialog dialog;
+    dialog.Title = "Select a SQLite database file to open read-only";
+    dialog.InitialFolder = DialogFolders::InitialFolder(DialogFolders::Kind::Database);
+    FolderItem file = dialog.ShowModal();
+    DialogFolders::Remember(DialogFolders::Kind::Database, file);
+    if (!file.IsValid())
+        return true;
+    OpenRequest request;
+    request.ReadOnly = true;
+    OpenInNewWindow(file, request);
+    return true;
 }
 
 bool App::_HelpAboutTarnwick_Action() {

@@ -79,6 +79,9 @@ public:
     virtual bool _FileCheckforUpdates_Action();
     virtual bool _FileNewDatabase_Action();
     virtual bool _FileOpen_Action();
+    // File > Open Read-Only...: the chosen file in a new window, opened
+    // read-only.
+    virtual bool _FileOpenReadOnly_Action();
     virtual bool _HelpAboutTarnwick_Action();
     virtual bool _HelpSQLiteSQLReference_Action();
     virtual bool _HelpVisitChinookDatabase_Action();
@@ -94,6 +97,8 @@ public:
     void ShowSQLiteReference(const std::string& address) override;
     void ShowStartupWindow() override;
 
+    // A new main window on file, or none when it cannot be opened.
+    void OpenInNewWindow(const FolderItem& file, const OpenRequest& request);
     void AddDBObjectsToFactory();
     void CheckForUpdates(bool quiet);
     void InitializePreferenceValues();

@@ -24,6 +24,7 @@ const Expected kItems[] = {
     {"", "FileMenu", "&File", "", true, "MenuItem"},
     {"FileMenu", "FileNewDatabase", "New...", "Ctrl+N", true, "MenuItem"},
     {"FileMenu", "FileOpen", "&Open...", "Ctrl+O", true, "MenuItem"},
+    {"FileMenu", "FileOpenReadOnly", "Open Read-Only...", "", true, "MenuItem"},
     {"FileMenu", "FileOpenSQL", "Open SQL...", "Ctrl+Shift+O", false, "MenuItem"},
     {"FileMenu", "FileOpenRecent", "Open &Recent", "", true, "MenuItem"},
     {"FileMenu", "FileCloseTab", "Close &Tab", "Ctrl+W", true, "MenuItem"},
@@ -184,7 +185,7 @@ TEST_F(AppTest, TheBarHoldsEveryItemInOrderAndIsSharedByEveryone) {
         }
     }
     EXPECT_EQ(index, std::size(kItems));
-    EXPECT_EQ(entries, 81u);
+    EXPECT_EQ(entries, 82u);
     EXPECT_EQ(separators, 15u);
     size_t sub = 0;
     for (const char* parent : {"FileImport", "FileExport"}) {
@@ -256,7 +257,7 @@ TEST_F(AppTest, WithOnlyTheChooserOpenTheMenusOfferTheApplicationsCommands) {
     for (const char* name : kNotAutoEnabled)
         EXPECT_FALSE(enabled[name]) << name;
     for (const char* name :
-         {"FileNewDatabase", "FileOpen", "FileCheckforUpdates", "FileQuit",
+         {"FileNewDatabase", "FileOpen", "FileOpenReadOnly", "FileCheckforUpdates", "FileQuit",
           "HelpVisitCaldermontSoftware", "HelpVisitSQLiteSite", "HelpVisitChinookDatabase",
           "HelpSQLiteSQLReference", "HelpAboutTarnwick"})
         EXPECT_TRUE(enabled[name]) << name;

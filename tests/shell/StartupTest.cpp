@@ -170,6 +170,22 @@ TEST_F(AppTest, TheCommandLinesRequestGoesWithTheFilesItNamedOnly) {
                                         "OpenDatabase a.db", "Show"}));
 }
 
+TEST_F(AppTest, OpenReadOnlyOpensTheChosenFileReadOnlyInANewWindow) {
+    UseFakeMainWindows();
+    FolderItem folder = TestSupport::NewTempFolder("docs");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(mApp->mStartupWindow);
+    // Cancelled, then a file chosen.
+    FileDialogs::BeginScript({FolderItem(), folder.Child("a.db")});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(GuiTest::ChooseMenuItem(*mApp->mStartupWindow, "FileMenu", "FileOpenReadOnly"));
+    ASSERT_EQ(FileDialogs::ShownDialogs().size(), 2u);
+    EXPECT_EQ(FileDialogs::ShownDialogs()[1].kind, FileDialogs::Shown::Kind::Open);
+    FileDialogs::EndScript();
+    EXPECT_EQ(FakeMainWindow::Calls,
+              (std::vector<std::string>{"OpenDatabase a.db read-only", "Show"}));
+}
+
 TEST_F(AppTest, AnArgumentThatLooksLikeAnOptionIsADocument) {
     // Only the long "--name" forms are options: "-reverse" is the name of a
     // file.
