@@ -5,6 +5,18 @@
 // recording adds at most 15% to the insertion and to the UPDATE (CPU), the
 // undo takes at most 1.5 times the UPDATE's own time, and the event loop's
 // holds stay under 50 ms at the 95th percentile.
+//
+// The floor under the recording: the same insertion and UPDATE with no
+// history, with a pre-update hook that does nothing (Arg 1) and with one
+// that only asks the engine for every column's old and new value (Arg 2),
+// so that what the engine's hand-over costs can be told from what the
+// history adds to it.
+//
+// The engine declares its pre-update interface only when asked, before its
+// header is read first.
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
+#include <sqlite3.h>
+
 #include "db/ChangeHistory.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
@@ -45,7 +57,7 @@ std::string Fill() {
 struct File {
     std::shared_ptr<SQLiteDatabase> db = std::make_shared<SQLiteDatabase>();
     std::unique_ptr<ChangeHistory> history;
-    File(bool filled, bool recording) {
+    File(bool filled, bool recording, bool withHistory = true) {
         const std::string path = Folder() + "/t.db";
         std::filesystem::remove(path);
         db->DatabaseFile = FolderItem(path);
@@ -54,16 +66,73 @@ struct File {
         if (filled)
             db->SQLExecute(Fill());
         db->Commit();
+        if (!withHistory)
+            return;
         history = std::make_unique<ChangeHistory>(db);
         history->Recording = recording;
     }
     void Entry(const std::string& sql) {
-        history->Begin(ChangeKind::SqlRun, sql);
+        if (history)
+            history->Begin(ChangeKind::SqlRun, sql);
         db->SQLExecute(sql);
-        history->End();
+        if (history)
+            history->End();
         db->Commit();
     }
 };
+
+// The floor's hooks: one that does nothing, one that takes every value the
+// engine hands over (an UPDATE's old and new row, a deletion's old one, an
+// insertion's new one) and looks at its storage class and bytes, as any
+// recorder must.
+int64_t gHandedOver = 0;
+void EmptyHook(void*, sqlite3*, int, const char*, const char*, sqlite3_int64, sqlite3_int64) {}
+void ReadingHook(void*, sqlite3* h, int op, const char*, const char*, sqlite3_int64,
+                 sqlite3_int64) {
+    // The length of a number is not asked for: the engine would make it
+    // a text to tell it.
+    auto take = [](sqlite3_value* v) {
+        const int type = sqlite3_value_type(v);
+        gHandedOver += type;
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            gHandedOver += sqlite3_value_bytes(v);
+    };
+    const int n = sqlite3_preupdate_count(h);
+    for (int i = 0; i < n; ++i) {
+        sqlite3_value* v = nullptr;
+        if (op != SQLITE_INSERT && sqlite3_preupdate_old(h, i, &v) == SQLITE_OK && v)
+            take(v);
+        if (op != SQLITE_DELETE && sqlite3_preupdate_new(h, i, &v) == SQLITE_OK && v)
+            take(v);
+    }
+}
+
+void SetFloorHook(File& f, int64_t kind) {
+    if (kind)
+        sqlite3_preupdate_hook(f.db->Handle(), kind == 1 ? EmptyHook : ReadingHook, nullptr);
+}
+
+void BM_InsertFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        File f(false, false, false);
+        SetFloorHook(f, state.range(0));
+        state.ResumeTiming();
+        f.Entry(Fill());
+    }
+    benchmark::DoNotOptimize(gHandedOver);
+}
+
+void BM_UpdateFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        File f(true, false, false);
+        SetFloorHook(f, state.range(0));
+        state.ResumeTiming();
+        f.Entry("UPDATE t SET qty = qty + 1, price = price * 2");
+    }
+    benchmark::DoNotOptimize(gHandedOver);
+}
 
 void BM_Insert(benchmark::State& state) {
     for (auto _ : state) {
@@ -129,6 +198,14 @@ ORVANE_BENCHMARK(BM_Insert)
 ORVANE_BENCHMARK(BM_Update)
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_InsertFloor)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(Smoke::Iterations(3));
+ORVANE_BENCHMARK(BM_UpdateFloor)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(Smoke::Iterations(3));
 ORVANE_BENCHMARK(BM_UndoUpdate)->Unit(benchmark::kMillisecond)->Iterations(Smoke::Iterations(3));
