@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
@@ -203,7 +205,7 @@ struct Iter {
     sqlite3_changeset_iter* it = nullptr;
     // inverted: the changes as their inverse (the module inverts each as it
     // reads it, without a copy of the whole).
-    explicit Iter(const std::string& cs, bool inverted = false) {
+    explicit Iter(std::string_view cs, bool inverted = false) {
         if (sqlite3changeset_start_v2(&it, int(cs.size()), const_cast<char*>(cs.data()),
                                       inverted ? SQLITE_CHANGESETSTART_INVERT : 0) != SQLITE_OK)
             it = nullptr;
@@ -318,42 +320,6 @@ char* Put(char* at, const Val& v) {
     return at;
 }
 
-// An append-only store of records in chunks that never move: a record
-// never straddles two, and a growing store copies nothing. Chunks grow from
-// a few KiB, so a small entry stays small.
-class Chunks {
-public:
-    // Room for at most n bytes at the end; Commit says how many were used.
-    char* Room(size_t n) {
-        if (mChunks.empty() || mChunks.back().size - mChunks.back().used < n) {
-            size_t size =
-                mChunks.empty() ? size_t(4) << 10 : std::min(mChunks.back().size * 2, kMost);
-            // Left uninitialised: every byte is written before it is read.
-            size = std::max(size, n);
-            mChunks.push_back({std::unique_ptr<char[]>(new char[size]), size, 0});
-        }
-        return mChunks.back().data.get() + mChunks.back().used;
-    }
-    void Commit(size_t n) {
-        mChunks.back().used += n;
-        mSize += n;
-    }
-    size_t Size() const { return mSize; }
-    template <class F> void ForEach(F f) const {
-        for (const Chunk& c : mChunks)
-            f(std::string_view(c.data.get(), c.used));
-    }
-
-private:
-    static constexpr size_t kMost = size_t(1) << 20;
-    struct Chunk {
-        std::unique_ptr<char[]> data;
-        size_t size, used;
-    };
-    std::vector<Chunk> mChunks;
-    size_t mSize = 0;
-};
-
 // The spans of an image's count values from at (moved past them); a value
 // past the end is left empty.
 void Split(std::string_view s, size_t& at, size_t count, std::vector<std::string_view>& out) {
@@ -377,6 +343,46 @@ int64_t IntegerOf(std::string_view v) {
 }
 
 } // namespace
+
+ChangeBytes::~ChangeBytes() {
+    std::free(mData);
+}
+
+ChangeBytes::ChangeBytes(ChangeBytes&& other) noexcept
+    : mData(other.mData), mSize(other.mSize), mCapacity(other.mCapacity) {
+    other.mData = nullptr;
+    other.mSize = other.mCapacity = 0;
+}
+
+ChangeBytes& ChangeBytes::operator=(ChangeBytes&& other) noexcept {
+    if (this != &other) {
+        std::free(mData);
+        mData = other.mData;
+        mSize = other.mSize;
+        mCapacity = other.mCapacity;
+        other.mData = nullptr;
+        other.mSize = other.mCapacity = 0;
+    }
+    return *this;
+}
+
+void ChangeBytes::Grow(size_t n) {
+    // Doubling from a few KiB, so a small entry stays small; a block the
+    // allocator maps by itself (a large one) grows by moving its pages.
+    size_t capacity = std::max(mCapacity ? mCapacity * 2 : size_t(4) << 10, mSize + n);
+    void* p = std::realloc(mData, capacity);
+    if (!p)
+        throw std::bad_alloc();
+    mData = static_cast<char*>(p);
+    mCapacity = capacity;
+}
+
+void ChangeBytes::append(std::string_view s) {
+    if (s.empty())
+        return;
+    std::memcpy(Room(s.size()), s.data(), s.size());
+    mSize += s.size();
+}
 
 const char* ChangeKindName(ChangeKind kind) {
     switch (kind) {
@@ -452,7 +458,10 @@ struct ChangeHistory::Impl {
         std::vector<int> pk;
         // The columns of REAL affinity: the file keeps their whole numbers
         // as integers, which the hook hands over unconverted.
-        std::vector<bool> real;
+        std::vector<unsigned char> real;
+        // The columns of a WITHOUT ROWID table's key: an UPDATE's record
+        // keeps them in its old image.
+        std::vector<unsigned char> key;
         // Why the table's changes cannot be taken back exactly; empty when
         // they can. clears: they cannot be recorded at all (a virtual
         // table's data), which ends the history.
@@ -470,7 +479,9 @@ struct ChangeHistory::Impl {
     // the columns it changed (the others undefined); a row it left as it
     // was keeps nothing.
     struct Recorded {
-        Chunks data;
+        // The table's header, then its records.
+        ChangeBytes data;
+        size_t headerSize = 0;
         // The rowids came strictly rising (one change per row, in order, as
         // a statement over a rowid table makes them): the records are the
         // table's part of the changeset as they are.
@@ -487,6 +498,7 @@ struct ChangeHistory::Impl {
     std::vector<int> touchedOrder;
     size_t recordedBytes = 0;
     std::vector<Val> olds, news;
+    std::vector<unsigned char> changed;
     // Text is read as stored (no conversion) in a UTF-8 file.
     bool utf8 = true;
     // The entry being recorded.
@@ -567,10 +579,13 @@ struct ChangeHistory::Impl {
                 auto has = [&](const char* w) { return type.find(w) != std::string::npos; };
                 t.real.push_back(!has("INT") && !has("CHAR") && !has("CLOB") && !has("TEXT") &&
                                  !has("BLOB") && (has("REAL") || has("FLOA") || has("DOUB")));
+                t.key.push_back(t.pk.back() != 0);
                 if (sqlite3_column_int(s.s, 2) != 0 && t.notExact.empty())
                     t.notExact = "a table with generated columns (" + t.name + ")";
             }
         }
+        if (t.rowid)
+            t.key.assign(t.columns.size(), 0);
         tables.push_back(std::move(t));
         tableIndex[name] = int(tables.size() - 1);
         return tables.back();
@@ -592,6 +607,19 @@ struct ChangeHistory::Impl {
             r.stored = {tables[size_t(index)].name};
             r.heard = r.stored;
             touchedOrder.push_back(index);
+            // The header first: a table whose records are kept as heard is
+            // its part of the changeset as it stands.
+            const Table& t = tables[size_t(index)];
+            std::string header = "T";
+            PutVarint(header, t.columns.size() + (t.rowid ? 1 : 0));
+            if (t.rowid)
+                header.push_back(1);
+            for (size_t i = 0; i < t.columns.size(); ++i)
+                header.push_back(char(t.rowid ? 0 : t.pk[i]));
+            header += t.name;
+            header.push_back('\0');
+            r.data.append(header);
+            r.headerSize = header.size();
         }
         return r;
     }
@@ -612,16 +640,22 @@ struct ChangeHistory::Impl {
         recordedBytes = 0;
     }
 
-    // The hook's row before (old) or after the change; false when the
-    // engine could not hand it over.
-    bool ReadValues(const Table& t, bool old, std::vector<Val>& out) {
-        out.resize(t.columns.size());
-        for (int i = 0; i < int(t.columns.size()); ++i) {
-            sqlite3_value* v = nullptr;
-            const int rc = old ? sqlite3_preupdate_old(h, i, &v) : sqlite3_preupdate_new(h, i, &v);
-            if (rc != SQLITE_OK || !v)
+    // The hook's row before (old) or after the change, and the length of
+    // its record's values; false when the engine could not hand it over.
+    bool ReadValues(const Table& t, bool old, std::vector<Val>& out, size_t& need) {
+        const int cols = int(t.columns.size());
+        out.resize(size_t(cols));
+        Val* const v = out.data();
+        const unsigned char* const real = t.real.data();
+        need = 0;
+        for (int i = 0; i < cols; ++i) {
+            sqlite3_value* x = nullptr;
+            if ((old ? sqlite3_preupdate_old(h, i, &x) : sqlite3_preupdate_new(h, i, &x)) !=
+                    SQLITE_OK ||
+                !x)
                 return false;
-            out[size_t(i)] = Read(v, t.real[size_t(i)], utf8);
+            v[i] = Read(x, real[i], utf8);
+            need += Size(v[i]);
         }
         return true;
     }
@@ -638,12 +672,11 @@ struct ChangeHistory::Impl {
                                : r.stored.updated)++;
     }
 
-    // An inserted or deleted row: the record with all its values.
-    void PutWhole(const Table& t, Recorded& r, int op, int64_t rowid, const std::vector<Val>& v) {
-        size_t need = 2 + (t.rowid ? 9 : 0);
-        for (const Val& x : v)
-            need += Size(x);
-        char* const start = r.data.Room(need);
+    // An inserted or deleted row: the record with all its values (need:
+    // their length).
+    void PutWhole(const Table& t, Recorded& r, int op, int64_t rowid, const std::vector<Val>& v,
+                  size_t need) {
+        char* const start = r.data.Room(need + 2 + (t.rowid ? 9 : 0));
         char* at = start;
         *at++ = char(op);
         *at++ = 0;
@@ -654,29 +687,47 @@ struct ChangeHistory::Impl {
         Stored(t, r, op, rowid, size_t(at - start));
     }
 
-    void PutUpdate(const Table& t, Recorded& r, int64_t rowid) {
-        const size_t cols = t.columns.size();
-        if (!t.rowid)
-            for (size_t i = 0; i < cols; ++i)
-                if (t.pk[i] && !Same(olds[i], news[i])) {
-                    // A changed key: the row with the old key went, one with
-                    // the new key came.
-                    PutWhole(t, r, SQLITE_DELETE, 0, olds);
-                    PutWhole(t, r, SQLITE_INSERT, 0, news);
-                    return;
-                }
-        size_t need = 2 + (t.rowid ? 10 : 0);
-        bool changed = false;
-        for (size_t i = 0; i < cols; ++i) {
-            if (!Same(olds[i], news[i])) {
-                need += Size(olds[i]) + Size(news[i]);
-                changed = true;
-            } else {
-                need += t.pk[i] && !t.rowid ? Size(olds[i]) + 1 : 2;
-            }
+    // An UPDATE: each column's old and new value read together and compared
+    // at once; the record keeps the key and the columns that changed, and a
+    // row left as it was keeps nothing.
+    bool RecordUpdate(const Table& t, Recorded& r, int64_t rowid, int64_t newRowid) {
+        const int cols = int(t.columns.size());
+        olds.resize(size_t(cols));
+        news.resize(size_t(cols));
+        changed.resize(size_t(cols));
+        Val* const o = olds.data();
+        Val* const n = news.data();
+        unsigned char* const differs = changed.data();
+        const unsigned char* const real = t.real.data();
+        const unsigned char* const key = t.key.data();
+        size_t need = 2 + (t.rowid ? 10 : 0), oldNeed = 0, newNeed = 0;
+        bool any = false, keyMoved = t.rowid && rowid != newRowid;
+        for (int i = 0; i < cols; ++i) {
+            sqlite3_value* x = nullptr;
+            sqlite3_value* y = nullptr;
+            if (sqlite3_preupdate_old(h, i, &x) != SQLITE_OK || !x ||
+                sqlite3_preupdate_new(h, i, &y) != SQLITE_OK || !y)
+                return false;
+            o[i] = Read(x, real[i], utf8);
+            n[i] = Read(y, real[i], utf8);
+            const size_t oldSize = Size(o[i]), newSize = Size(n[i]);
+            oldNeed += oldSize;
+            newNeed += newSize;
+            const bool d = !Same(o[i], n[i]);
+            differs[i] = d;
+            any = any || d;
+            keyMoved = keyMoved || (d && key[i]);
+            need += d ? oldSize + newSize : key[i] ? oldSize + 1 : 2;
         }
-        if (!changed)
-            return;
+        if (keyMoved) {
+            // A changed key: the row with the old key went, one with the new
+            // key came.
+            PutWhole(t, r, SQLITE_DELETE, rowid, olds, oldNeed);
+            PutWhole(t, r, SQLITE_INSERT, newRowid, news, newNeed);
+            return true;
+        }
+        if (!any)
+            return true;
         char* const start = r.data.Room(need);
         char* at = start;
         *at++ = char(SQLITE_UPDATE);
@@ -685,21 +736,22 @@ struct ChangeHistory::Impl {
         // one: the values that changed.
         if (t.rowid)
             at = PutBits(at, kInteger, static_cast<uint64_t>(rowid));
-        for (size_t i = 0; i < cols; ++i) {
-            if ((t.pk[i] && !t.rowid) || !Same(olds[i], news[i]))
-                at = Put(at, olds[i]);
+        for (int i = 0; i < cols; ++i) {
+            if (differs[i] || key[i])
+                at = Put(at, o[i]);
             else
                 *at++ = char(kUndefined);
         }
         if (t.rowid)
             *at++ = char(kUndefined);
-        for (size_t i = 0; i < cols; ++i) {
-            if (!(t.pk[i] && !t.rowid) && !Same(olds[i], news[i]))
-                at = Put(at, news[i]);
+        for (int i = 0; i < cols; ++i) {
+            if (differs[i])
+                at = Put(at, n[i]);
             else
                 *at++ = char(kUndefined);
         }
         Stored(t, r, SQLITE_UPDATE, rowid, size_t(at - start));
+        return true;
     }
 
     static void Hook(void* self, sqlite3*, int op, const char* zDb, const char* zName,
@@ -741,17 +793,12 @@ struct ChangeHistory::Impl {
             return;
         bool read = true;
         if (op == SQLITE_UPDATE) {
-            read = ReadValues(t, true, olds) && ReadValues(t, false, news);
-            if (read && t.rowid && key1 != key2) {
-                PutWhole(t, r, SQLITE_DELETE, key1, olds);
-                PutWhole(t, r, SQLITE_INSERT, key2, news);
-            } else if (read) {
-                PutUpdate(t, r, key1);
-            }
+            read = RecordUpdate(t, r, key1, key2);
         } else {
-            read = ReadValues(t, op == SQLITE_DELETE, olds);
+            size_t need = 0;
+            read = ReadValues(t, op == SQLITE_DELETE, olds, need);
             if (read)
-                PutWhole(t, r, op, op == SQLITE_INSERT ? key2 : key1, olds);
+                PutWhole(t, r, op, op == SQLITE_INSERT ? key2 : key1, olds, need);
         }
         if (!read && notUndoable.empty())
             notUndoable = "A changed row could not be recorded.";
@@ -915,39 +962,32 @@ struct ChangeHistory::Impl {
     }
 
     void BuildChangeset(ChangeEntry& entry, bool reread) {
-        std::string& out = entry.changeset;
-        size_t total = 0;
-        for (int i : touchedOrder)
-            total += recorded[size_t(i)].data.Size() + tables[size_t(i)].name.size() +
-                     tables[size_t(i)].columns.size() + 16;
-        out.reserve(total);
+        ChangeBytes& out = entry.changeset;
         for (int ti : touchedOrder) {
-            const Recorded& r = recorded[size_t(ti)];
-            if (r.data.Size() == 0)
+            Recorded& r = recorded[size_t(ti)];
+            if (r.data.size() <= r.headerSize)
                 continue;
             const Table& t = tables[size_t(ti)];
-            // The table's header, then its changes straight after it; a
-            // table whose changes all cancel out leaves none.
-            const size_t tableAt = out.size();
-            out.push_back('T');
-            PutVarint(out, t.columns.size() + (t.rowid ? 1 : 0));
-            if (t.rowid)
-                out.push_back(1);
-            for (size_t i = 0; i < t.columns.size(); ++i)
-                out.push_back(char(t.rowid ? 0 : t.pk[i]));
-            out += t.name;
-            out.push_back('\0');
-            const size_t bodyAt = out.size();
             ChangeTableCount count{t.name};
             if (r.ordered && !reread) {
-                r.data.ForEach([&](std::string_view part) { out.append(part); });
+                // The header and the records as they stand: the first such
+                // table's bytes become the changeset without a copy.
+                if (out.empty())
+                    out = std::move(r.data);
+                else
+                    out.append(r.data);
                 count = r.stored;
             } else {
-                Merge(t, r, reread, out, count, entry);
-            }
-            if (out.size() == bodyAt) {
-                out.resize(tableAt);
-                continue;
+                // The header, then the merged changes; a table whose changes
+                // all cancel out leaves none.
+                const size_t tableAt = out.size();
+                const std::string_view data = r.data;
+                out.append(data.substr(0, r.headerSize));
+                Merge(t, data.substr(r.headerSize), reread, out, count, entry);
+                if (out.size() == tableAt + r.headerSize) {
+                    out.resize(tableAt);
+                    continue;
+                }
             }
             entry.tables.push_back(count);
             entry.columns.push_back({t.name, t.columns});
@@ -957,7 +997,7 @@ struct ChangeHistory::Impl {
     // The table's records sorted by row, each row's changes made one: the
     // first change's before and the last one's after (or, when the engine
     // took back some of the work, the row as the file holds it now).
-    void Merge(const Table& t, const Recorded& r, bool reread, std::string& out,
+    void Merge(const Table& t, std::string_view part, bool reread, ChangeBytes& out,
                ChangeTableCount& count, ChangeEntry& entry) {
         const size_t cols = t.columns.size();
         const size_t nCol = cols + (t.rowid ? 1 : 0);
@@ -970,7 +1010,7 @@ struct ChangeHistory::Impl {
         };
         std::vector<Rec> recs;
         std::vector<std::string_view> values;
-        r.data.ForEach([&](std::string_view part) {
+        {
             size_t at = 0;
             while (at + 2 <= part.size()) {
                 Rec rec{static_cast<unsigned char>(part[at]), 0, {}, {}, {}};
@@ -994,7 +1034,7 @@ struct ChangeHistory::Impl {
                 }
                 recs.push_back(std::move(rec));
             }
-        });
+        }
         std::stable_sort(recs.begin(), recs.end(), [&](const Rec& x, const Rec& y) {
             return t.rowid ? x.rowid < y.rowid : x.key < y.key;
         });
@@ -1211,7 +1251,7 @@ struct ChangeHistory::Impl {
         sqlite3_stmt* fastUpdate = nullptr;
     };
 
-    Outcome Apply(const std::string& changeset, bool inverted, bool skip) {
+    Outcome Apply(std::string_view changeset, bool inverted, bool skip) {
         Outcome outcome;
         SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
         if (!unit.IsActive()) {
@@ -1294,7 +1334,7 @@ struct ChangeHistory::Impl {
     // expects) or, a row to insert, whose key must be free; the records
     // whose row was not so go to rest, a changeset of their own.
     std::vector<std::string_view> ov, nv, fk;
-    void FastPass(const std::string& cs, bool inverted, Outcome& outcome, std::string& rest) {
+    void FastPass(std::string_view cs, bool inverted, Outcome& outcome, std::string& rest) {
         const bool yields = Thread::Current() != nullptr;
         int64_t rows = 0;
         size_t at = 0;
@@ -1322,7 +1362,7 @@ struct ChangeHistory::Impl {
                 if (!headed)
                     rest.append(header);
                 headed = true;
-                rest.append(cs, from, to - from);
+                rest.append(cs.substr(from, to - from));
             };
             // The UPDATEs of a rowid table that set the same columns as its
             // first one: written together by one statement when they are
@@ -1397,7 +1437,7 @@ struct ChangeHistory::Impl {
         bool written;
     };
     struct Bulk {
-        const std::string* cs = nullptr;
+        std::string_view cs;
         bool inverted = false;
         size_t nCol = 0;
         bool utf8 = true;
@@ -1437,8 +1477,8 @@ struct ChangeHistory::Impl {
         b.current = i;
         b.next = i + 1;
         size_t at = b.records[i].at + 2;
-        Split(*b.cs, at, b.nCol, b.ov);
-        Split(*b.cs, at, b.nCol, b.nv);
+        Split(b.cs, at, b.nCol, b.ov);
+        Split(b.cs, at, b.nCol, b.nv);
         return true;
     }
 
@@ -1526,7 +1566,7 @@ struct ChangeHistory::Impl {
 
     // False when the statement could not run (the records are then written
     // one by one); else each record says whether its row was written.
-    bool BulkUpdate(ApplyTable& a, const std::string& cs, size_t nCol, bool inverted,
+    bool BulkUpdate(ApplyTable& a, std::string_view cs, size_t nCol, bool inverted,
                     int64_t rowsBefore) {
         if (!functionsMade) {
             // Only the program's own statements may call them, never the
@@ -1556,7 +1596,7 @@ struct ChangeHistory::Impl {
                              a.rowidName + " BETWEEN ?1 AND ?2 AND " + match + ")");
         if (!s)
             return false;
-        bulk.cs = &cs;
+        bulk.cs = cs;
         bulk.inverted = inverted;
         bulk.nCol = nCol;
         bulk.utf8 = utf8;
@@ -1981,7 +2021,7 @@ struct ChangeHistory::Impl {
     }
 
     // One statement per change, or one line per row.
-    std::string Statements(const ChangeEntry& entry, const std::string& cs, bool lines,
+    std::string Statements(const ChangeEntry& entry, std::string_view cs, bool lines,
                            size_t maxRows, std::vector<std::string>* rows) const {
         std::string out;
         Iter it(cs);
@@ -2063,10 +2103,11 @@ struct ChangeHistory::Impl {
         return out;
     }
 
-    static std::string Inverted(const std::string& cs) {
+    static std::string Inverted(std::string_view cs) {
         int n = 0;
         void* p = nullptr;
-        if (sqlite3changeset_invert(int(cs.size()), cs.data(), &n, &p) != SQLITE_OK)
+        if (sqlite3changeset_invert(int(cs.size()), const_cast<char*>(cs.data()), &n, &p) !=
+            SQLITE_OK)
             return std::string();
         std::string out(static_cast<const char*>(p), size_t(n));
         sqlite3_free(p);

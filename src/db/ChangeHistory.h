@@ -51,13 +51,55 @@
 // takes the history back to what it was at the last commit.
 #include "platform/Variant.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class SQLiteDatabase;
+
+// Bytes that grow in place at their end: the record of a change is written
+// straight into the block that becomes its entry's changeset. A large block
+// grows by the allocator moving its pages rather than copying its bytes.
+class ChangeBytes {
+public:
+    ChangeBytes() = default;
+    ~ChangeBytes();
+    ChangeBytes(ChangeBytes&& other) noexcept;
+    ChangeBytes& operator=(ChangeBytes&& other) noexcept;
+    ChangeBytes(const ChangeBytes&) = delete;
+    ChangeBytes& operator=(const ChangeBytes&) = delete;
+
+    const char* data() const { return mData; }
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    char operator[](size_t i) const { return mData[i]; }
+    operator std::string_view() const { return {mData, mSize}; }
+
+    // Room for n more bytes at the end (left unset); Commit(n) keeps the
+    // first n of them.
+    char* Room(size_t n) {
+        if (mCapacity - mSize < n)
+            Grow(n);
+        return mData + mSize;
+    }
+    void Commit(size_t n) { mSize += n; }
+    void push_back(char c) { *Room(1) = c, ++mSize; }
+    void append(std::string_view s);
+    // Drops the bytes from n on.
+    void resize(size_t n) {
+        if (n < mSize)
+            mSize = n;
+    }
+
+private:
+    void Grow(size_t n);
+    char* mData = nullptr;
+    size_t mSize = 0, mCapacity = 0;
+};
 
 enum class ChangeKind : int {
     CellEdit,
@@ -87,7 +129,7 @@ struct ChangeEntry {
     int64_t time = 0;
     std::vector<ChangeTableCount> tables;
     // The changes in the session module's changeset format.
-    std::string changeset;
+    ChangeBytes changeset;
     // Each table's column names (the changeset's order, without _rowid_).
     std::vector<std::pair<std::string, std::vector<std::string>>> columns;
     // Why the entry cannot be undone; empty when it can.
