@@ -342,6 +342,46 @@ int64_t IntegerOf(std::string_view v) {
     return static_cast<int64_t>(x);
 }
 
+// The 64 bits of an encoded integer or real at p (its type byte first).
+uint64_t BitsAt(const char* p) {
+    uint64_t big;
+    std::memcpy(&big, p + 1, 8);
+    return __builtin_bswap64(big);
+}
+
+// The length of the encoded value at p (p < end); 0 when it does not end
+// by end.
+size_t LengthAt(const char* p, const char* end) {
+    size_t n = 1;
+    switch (static_cast<unsigned char>(*p)) {
+    case kInteger:
+    case kFloat:
+        n = 9;
+        break;
+    case kText:
+    case kBlob:
+        if (end - p >= 2 && !(static_cast<unsigned char>(p[1]) & 0x80)) {
+            n = 2 + static_cast<unsigned char>(p[1]);
+        } else {
+            if (end - p < 10)
+                return 0;
+            uint64_t len = 0;
+            n = 1 + GetVarint(p + 1, len) + size_t(len);
+        }
+        break;
+    default:
+        break;
+    }
+    return n <= size_t(end - p) ? n : 0;
+}
+
+// The value bytes of an encoded text or BLOB at p.
+std::string_view BytesAt(const char* p) {
+    uint64_t len;
+    const size_t at = 1 + GetVarint(p + 1, len);
+    return {p + at, size_t(len)};
+}
+
 } // namespace
 
 ChangeBytes::~ChangeBytes() {
@@ -1369,31 +1409,41 @@ struct ChangeHistory::Impl {
             // many (in rowid order, as a changeset holds them).
             bulk.records.clear();
             bulk.columns.clear();
+            bulk.spans.clear();
+            bulk.inverted = inverted;
+            const char* const bytes = cs.data();
+            const char* const end = bytes + cs.size();
             while (at < cs.size() && cs[at] != 'T') {
                 const size_t recordAt = at;
                 const int op = static_cast<unsigned char>(cs[at]);
                 at += 2;
-                if (op != SQLITE_INSERT)
-                    Split(cs, at, size_t(nCol), ov);
-                if (op != SQLITE_DELETE)
-                    Split(cs, at, size_t(nCol), nv);
-                if (op == SQLITE_UPDATE && a->table->rowid) {
-                    const std::vector<std::string_view>& target = inverted ? ov : nv;
-                    if (bulk.columns.empty()) {
-                        bulk.columns.assign(size_t(nCol), false);
-                        for (size_t i = 1; i < size_t(nCol); ++i)
-                            bulk.columns[i] = Defined(target[i]);
-                    }
-                    bool same = true;
-                    for (size_t i = 1; i < size_t(nCol) && same; ++i)
-                        same = bulk.columns[i] == Defined(target[i]);
-                    if (same) {
-                        bulk.records.push_back({IntegerOf(ov[0]), recordAt, at, false});
+                if (op == SQLITE_UPDATE && a->table->rowid && at < cs.size()) {
+                    // Only walked here: the record's rowid, which columns its
+                    // target image sets and where the values of those are;
+                    // they are read as the statement reaches its row.
+                    if (bulk.columns.empty())
+                        BulkColumns(bytes + at, end, size_t(nCol), inverted);
+                    const size_t length = BulkSpans(bytes + recordAt, cs.size() - recordAt);
+                    if (length) {
+                        if (bulk.records.empty()) {
+                            // As many more as records of this one's length
+                            // would fill the rest.
+                            const size_t more = (cs.size() - recordAt) / length + 1;
+                            bulk.records.reserve(more);
+                            bulk.spans.reserve(more * 2 * bulk.slots.size());
+                        }
+                        const int64_t rowid = int64_t(BitsAt(bytes + at));
+                        bulk.records.push_back({rowid, recordAt, recordAt + length, false});
+                        at = recordAt + length;
                         if (yields)
                             Cooperative::YieldPoint();
                         continue;
                     }
                 }
+                if (op != SQLITE_INSERT)
+                    Split(cs, at, size_t(nCol), ov);
+                if (op != SQLITE_DELETE)
+                    Split(cs, at, size_t(nCol), nv);
                 if (!FastWrite(*a, op, inverted))
                     left(recordAt, at);
                 if (++rows % 4096 == 0 && owner.OnProgress)
@@ -1441,11 +1491,19 @@ struct ChangeHistory::Impl {
         bool inverted = false;
         size_t nCol = 0;
         bool utf8 = true;
-        std::vector<bool> columns;
+        // The columns the records set (the changeset's, the rowid's 0 never),
+        // in order; each column's place among them, or -1.
+        std::vector<unsigned char> columns;
+        std::vector<int> slots, slotOf;
         std::vector<BulkRecord> records;
-        // The record the functions read last, and its images.
+        // For each record, for each column it sets: where its value as
+        // expected and its value as the apply leaves it are, from the
+        // record's start.
+        std::vector<uint32_t> spans, spansAside;
+        // The record the functions read last: its start and its spans.
         size_t next = 0, current = SIZE_MAX;
-        std::vector<std::string_view> ov, nv;
+        const char* record = nullptr;
+        const uint32_t* at = nullptr;
         bool active = false;
         int64_t done = 0, base = 0;
         std::function<void(int64_t)> progress;
@@ -1460,8 +1518,67 @@ struct ChangeHistory::Impl {
     }
     static void DropBulk(void* p) { delete static_cast<std::shared_ptr<Bulk>*>(p); }
 
-    // The record of the rowid (near the last one found), its images split;
-    // false when there is none.
+    // The columns the target image of the first UPDATE sets (from its old
+    // image at p).
+    void BulkColumns(const char* p, const char* end, size_t nCol, bool inverted) {
+        bulk.columns.assign(nCol, 0);
+        bulk.slots.clear();
+        bulk.slotOf.assign(nCol, -1);
+        bulk.spansAside.assign(2 * nCol, 0);
+        for (int image = 0; image < 2; ++image) {
+            const bool target = (image == 0) == inverted;
+            for (size_t i = 0; i < nCol && p < end; ++i) {
+                if (target && i > 0 && *p != char(kUndefined)) {
+                    bulk.columns[i] = 1;
+                    bulk.slotOf[i] = int(bulk.slots.size());
+                    bulk.slots.push_back(int(i));
+                }
+                const size_t n = LengthAt(p, end);
+                p = n ? p + n : end;
+            }
+        }
+    }
+
+    // Walks the UPDATE record at rec (at most size bytes): when its target
+    // image sets the columns the bulk sets, notes where the values of those
+    // are and returns the record's length; else 0.
+    size_t BulkSpans(const char* rec, size_t size) {
+        const size_t k = bulk.slots.size();
+        if (!k || size > UINT32_MAX)
+            return 0;
+        // Noted aside first: kept only when the record is one of the bulk.
+        uint32_t* const spans = bulk.spansAside.data();
+        const char* const end = rec + size;
+        const char* p = rec + 2;
+        const size_t nCol = bulk.columns.size();
+        const int* const slotOf = bulk.slotOf.data();
+        const unsigned char* const columns = bulk.columns.data();
+        bool same = *p == char(kInteger);
+        for (int image = 0; image < 2 && same; ++image) {
+            // The expected values are the first of each pair, the target's
+            // the second.
+            const bool target = (image == 0) == bulk.inverted;
+            for (size_t i = 0; i < nCol; ++i) {
+                const size_t n = p < end ? LengthAt(p, end) : 0;
+                if (!n) {
+                    same = false;
+                    break;
+                }
+                if (target && i > 0)
+                    same = same && columns[i] == (*p != char(kUndefined));
+                if (slotOf[i] >= 0)
+                    spans[2 * size_t(slotOf[i]) + (target ? 1 : 0)] = uint32_t(p - rec);
+                p += n;
+            }
+        }
+        if (!same)
+            return 0;
+        bulk.spans.insert(bulk.spans.end(), spans, spans + 2 * k);
+        return size_t(p - rec);
+    }
+
+    // The record of the rowid (near the last one found); false when there
+    // is none.
     static bool BulkFind(Bulk& b, int64_t rowid) {
         if (b.current < b.records.size() && b.records[b.current].rowid == rowid)
             return true;
@@ -1476,24 +1593,25 @@ struct ChangeHistory::Impl {
         }
         b.current = i;
         b.next = i + 1;
-        size_t at = b.records[i].at + 2;
-        Split(b.cs, at, b.nCol, b.ov);
-        Split(b.cs, at, b.nCol, b.nv);
+        b.record = b.cs.data() + b.records[i].at;
+        b.at = b.spans.data() + i * 2 * b.slots.size();
         return true;
     }
 
     // Whether the value is exactly the encoded one (its storage class and
     // bytes; a real's eight bytes).
-    static bool HoldsEncoded(sqlite3_value* v, std::string_view e, bool utf8) {
+    static bool HoldsEncoded(sqlite3_value* v, const char* e, bool utf8) {
         const auto type = static_cast<unsigned char>(e[0]);
         switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return type == kInteger && sqlite3_value_int64(v) == IntegerOf(e);
+            return type == kInteger && static_cast<uint64_t>(sqlite3_value_int64(v)) == BitsAt(e);
         case SQLITE_FLOAT: {
+            if (type != kFloat)
+                return false;
             const double d = sqlite3_value_double(v);
             uint64_t bits;
             std::memcpy(&bits, &d, 8);
-            return type == kFloat && bits == static_cast<uint64_t>(IntegerOf(e));
+            return bits == BitsAt(e);
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
@@ -1503,9 +1621,8 @@ struct ChangeHistory::Impl {
             const void* p = text && !utf8 ? static_cast<const void*>(sqlite3_value_text(v))
                                           : sqlite3_value_blob(v);
             const size_t n = size_t(sqlite3_value_bytes(v));
-            uint64_t len;
-            const size_t at = 1 + GetVarint(e.data() + 1, len);
-            return len == n && (n == 0 || std::memcmp(p, e.data() + at, n) == 0);
+            const std::string_view expected = BytesAt(e);
+            return expected.size() == n && (n == 0 || std::memcmp(p, expected.data(), n) == 0);
         }
         default:
             return type == kNull;
@@ -1517,15 +1634,11 @@ struct ChangeHistory::Impl {
     static void BulkMatch(sqlite3_context* c, int n, sqlite3_value** v) {
         Bulk& b = BulkOf(c);
         bool match = b.active && n >= 1 && BulkFind(b, sqlite3_value_int64(v[0]));
-        if (match) {
-            const std::vector<std::string_view>& expect = b.inverted ? b.nv : b.ov;
-            int arg = 1;
-            for (size_t i = 1; i < b.nCol && match; ++i) {
-                if (!b.columns[i])
-                    continue;
-                match = arg < n && HoldsEncoded(v[arg++], expect[i], b.utf8);
-            }
-        }
+        const size_t k = b.slots.size();
+        if (match && size_t(n) != k + 1)
+            match = false;
+        for (size_t j = 0; j < k && match; ++j)
+            match = HoldsEncoded(v[j + 1], b.record + b.at[2 * j], b.utf8);
         if (match) {
             b.records[b.current].written = true;
             if (++b.done % 4096 == 0 && b.progress)
@@ -1539,26 +1652,26 @@ struct ChangeHistory::Impl {
     static void BulkValue(sqlite3_context* c, int n, sqlite3_value** v) {
         Bulk& b = BulkOf(c);
         const size_t i = n >= 2 ? size_t(sqlite3_value_int64(v[1])) : 0;
-        if (!b.active || n < 2 || i >= b.nCol || !BulkFind(b, sqlite3_value_int64(v[0]))) {
+        if (!b.active || n < 2 || i >= b.nCol || b.slotOf[i] < 0 ||
+            !BulkFind(b, sqlite3_value_int64(v[0]))) {
             sqlite3_result_null(c);
             return;
         }
-        const std::string_view value = (b.inverted ? b.ov : b.nv)[i];
+        const char* const value = b.record + b.at[2 * size_t(b.slotOf[i]) + 1];
         const auto type = static_cast<unsigned char>(value[0]);
         if (type == kInteger) {
-            sqlite3_result_int64(c, IntegerOf(value));
+            sqlite3_result_int64(c, static_cast<int64_t>(BitsAt(value)));
         } else if (type == kFloat) {
-            const uint64_t bits = static_cast<uint64_t>(IntegerOf(value));
+            const uint64_t bits = BitsAt(value);
             double d;
             std::memcpy(&d, &bits, 8);
             sqlite3_result_double(c, d);
         } else if (type == kText || type == kBlob) {
-            uint64_t len;
-            const size_t at = 1 + GetVarint(value.data() + 1, len);
+            const std::string_view bytes = BytesAt(value);
             if (type == kText)
-                sqlite3_result_text(c, value.data() + at, int(len), SQLITE_STATIC);
+                sqlite3_result_text(c, bytes.data(), int(bytes.size()), SQLITE_STATIC);
             else
-                sqlite3_result_blob(c, value.data() + at, int(len), SQLITE_STATIC);
+                sqlite3_result_blob(c, bytes.data(), int(bytes.size()), SQLITE_STATIC);
         } else {
             sqlite3_result_null(c);
         }
@@ -2173,10 +2286,21 @@ bool ChangeHistory::CanRedo() {
 }
 
 namespace {
+// While an Undo or Redo applies, also when it is killed: nothing is
+// recorded, and the engine does not hand each row it writes over to the
+// hook.
 struct Applying {
-    bool& flag;
-    explicit Applying(bool& f) : flag(f) { flag = true; }
-    ~Applying() { flag = false; }
+    ChangeHistory::Impl& m;
+    explicit Applying(ChangeHistory::Impl& impl) : m(impl) {
+        m.applying = true;
+        if (m.h)
+            sqlite3_preupdate_hook(m.h, nullptr, nullptr);
+    }
+    ~Applying() {
+        m.applying = false;
+        if (m.h)
+            sqlite3_preupdate_hook(m.h, &ChangeHistory::Impl::Hook, &m);
+    }
     Applying(const Applying&) = delete;
     Applying& operator=(const Applying&) = delete;
 };
@@ -2200,8 +2324,7 @@ ChangeHistory::Outcome ChangeHistory::Undo(bool skipConflicts) {
         return Refused(entry->notUndoable);
     Outcome o;
     {
-        // Nothing is recorded while the apply runs, also when it is killed.
-        Applying applying(m.applying);
+        Applying applying(m);
         o = m.Apply(entry->changeset, true, skipConflicts);
     }
     if (o.applied) {
@@ -2223,8 +2346,7 @@ ChangeHistory::Outcome ChangeHistory::Redo(bool skipConflicts) {
     std::shared_ptr<ChangeEntry> entry = m.redo.back();
     Outcome o;
     {
-        // Nothing is recorded while the apply runs, also when it is killed.
-        Applying applying(m.applying);
+        Applying applying(m);
         o = m.Apply(entry->changeset, false, skipConflicts);
     }
     if (o.applied) {
