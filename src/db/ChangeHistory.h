@@ -4,12 +4,14 @@
 // or not.
 //
 // Recording: the history owns the connection's pre-update hook and notes
-// each change of a row straight as a record of the changeset, in an
-// append-only store per table: an insertion or deletion with the row's
-// values, an UPDATE with the key and only the columns it changed (a row it
-// left as it was is not noted). When a table's rowids came strictly rising
-// (one statement over a rowid table) its records are its part of the
-// changeset as they are; else, when the entry ends, they are sorted by row
+// each change of a row straight as a record of the changeset, after the
+// table's header in one growing block per table: an insertion or deletion
+// with the row's values, an UPDATE with the key and only the columns it
+// changed (its old and new values compared as they are read; a row it left
+// as it was is not noted). When a table's rowids came strictly rising (one
+// statement over a rowid table) its block is its part of the changeset as
+// it is (the first such one becomes the changeset without a copy); else,
+// when the entry ends, its records are sorted by row
 // and each row's changes made one: the first one's before and the last
 // one's after. Tables are keyed by their rowid
 // (a WITHOUT ROWID table by its PRIMARY KEY), so a table without a declared
@@ -30,10 +32,12 @@
 //
 // Applying (Undo, Redo, Revert): an entry's changes are applied as one unit
 // with triggers off (their own changes were recorded with the entry) and
-// foreign keys deferred. Each row is written by one statement that checks
-// in its WHERE that the row holds what the entry expects (the records
-// walked as written here); only the rows that are not so are gone through
-// again one by one. On a cooperative thread the apply yields at every row,
+// foreign keys deferred, and (Undo, Redo) with the pre-update hook detached.
+// The UPDATEs of a table that set the same columns are written by one
+// statement whose WHERE checks each row against its record, every other row
+// by one statement that checks in its WHERE that the row holds what the
+// entry expects (the records walked as written here); only the rows that are
+// not so are gone through again one by one. On a cooperative thread the apply yields at every row,
 // telling its progress (OnProgress); killed, it leaves nothing applied.
 // A row whose values are not those the entry left
 // (another program, or a later entry, changed it) is a conflict: nothing is
