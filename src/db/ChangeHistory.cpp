@@ -513,6 +513,7 @@ struct ChangeHistory::Impl {
     std::unordered_map<std::string, int> tableIndex;
     // The table the hook heard last (-1: none).
     int lastTable = -1;
+    const Table* lastTableInfo = nullptr;
 
     // What the entry being recorded holds of one table: its changes as the
     // changeset's records, in the order heard. An UPDATE keeps the key and
@@ -807,14 +808,17 @@ struct ChangeHistory::Impl {
                 notUndoable = "It changed an attached or temporary database.";
             return;
         }
+        // The table's columns are looked up when the table changes, not at
+        // every row.
         int index = lastTable;
-        if (index < 0 || std::strcmp(tables[size_t(index)].name.c_str(), zName) != 0) {
+        if (index < 0 || std::strcmp(lastTableInfo->name.c_str(), zName) != 0) {
             auto found = tableIndex.find(zName);
             index = found != tableIndex.end() ? found->second
                                               : (TableNamed(zName), int(tables.size() - 1));
             lastTable = index;
+            lastTableInfo = &tables[size_t(index)];
         }
-        const Table& t = tables[size_t(index)];
+        const Table& t = *lastTableInfo;
         Recorded& r = Touch(index);
         (op == SQLITE_INSERT   ? r.heard.inserted
          : op == SQLITE_DELETE ? r.heard.deleted
@@ -1201,6 +1205,7 @@ struct ChangeHistory::Impl {
         tables.clear();
         tableIndex.clear();
         lastTable = -1;
+        lastTableInfo = nullptr;
         return true;
     }
 
