@@ -311,16 +311,15 @@ public:
     void ClearDirtyLines();
     void receiveMessage(const MessagePtr& m) override { mHighlighting.Receive(m); }
     virtual void LineHighlighted(int64_t line) { mHighlighting.LineHighlighted(line); }
-    void LineSymbolsRemoved(const DictionaryPtr& removed) {
-        mDocument->Symbols().LinesRemoved(mDocument->MadeLines().get(), removed);
-    }
 
     // ---- Document symbols (DocumentSymbolStore.h).
     // Null (no array) before any line with symbols was highlighted.
     std::shared_ptr<std::vector<DocumentSymbolPtr>> DocumentSymbols() const {
-        return mDocument->Symbols().Symbols();
+        return mDocument->Symbols().Symbols(mDocument->MadeLines().get());
     }
-    int64_t SymbolCount() const { return mDocument->Symbols().LineCount(); }
+    int64_t SymbolCount() const {
+        return mDocument->Symbols().LineCount(mDocument->MadeLines().get());
+    }
     DocumentSymbolPtr SymbolAtLine(int64_t line) {
         return DocumentSymbolStore::SymbolAtLine(*lines(), line);
     }

@@ -12,7 +12,7 @@ void EditorHighlighting::SetDefinition(const HighlightDefinitionPtr& definition)
     const TextDocumentPtr& document = mEditor.Document();
     mEditor.lines()->unfoldAll();
     mEditor.InvalidateAllLines();
-    document->Symbols().Clear();
+    document->Symbols().Clear(document->MadeLines().get());
     mEditor.modifiedLines()->Clear();
     if (mHighlighter) {
         Stop();
@@ -113,9 +113,6 @@ void EditorHighlighting::Receive(const MessagePtr& m) {
             break;
         case LineManager::kMsgMaxLineLengthChanged:
             LongestLineChanged(m->Info(Message::kInfoArg).Int64Value());
-            break;
-        case LineManager::kMsgLineSymbolsRemoved:
-            mEditor.LineSymbolsRemoved(m->Info(Message::kInfoArg).DictionaryValue());
             break;
         default:
             break;

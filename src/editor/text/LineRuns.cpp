@@ -1,6 +1,8 @@
 #include "editor/text/LineRuns.h"
 
+#include "editor/text/DocumentSymbol.h"
 #include "editor/text/IHighlightDefinition.h"
+#include "platform/Dictionary.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
@@ -308,6 +310,7 @@ void LineColourTable::Clear() {
     mPool.shrink_to_fit();
     mLive = 0;
     mContexts.clear();
+    mTypes.clear();
 }
 
 void LineColourTable::Insert(size_t index, size_t count) {
@@ -338,10 +341,28 @@ LineColourTable::Entry LineColourTable::Read(size_t index) const {
     const uint8_t* end = p + size;
     const uint64_t flags = GetVarint(p);
     e.highlighted = (flags & 1) != 0;
-    e.context = size_t(flags >> 1);
+    e.context = size_t(flags >> 2);
+    if (flags & 2) {
+        e.symbols = p;
+        p = ForEachSymbol(p, [](std::string_view, int64_t, size_t) {});
+    }
     e.runs = p;
     e.runsSize = size_t(end - p);
     return e;
+}
+
+template <typename F>
+const uint8_t* LineColourTable::ForEachSymbol(const uint8_t* p, F&& f) const {
+    const size_t count = size_t(GetVarint(p));
+    for (size_t k = 0; k < count; ++k) {
+        const size_t length = size_t(GetVarint(p));
+        const std::string_view name(reinterpret_cast<const char*>(p), length);
+        p += length;
+        const int64_t offset = int64_t(GetVarint(p));
+        const size_t type = size_t(GetVarint(p));
+        f(name, offset, type);
+    }
+    return p;
 }
 
 void LineColourTable::Drop(size_t index) {
@@ -375,13 +396,77 @@ void LineColourTable::Reserve(size_t lines) {
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
                           const std::string& packed) {
     // The string holds its count.
-    Put(index, context, highlighted, 0, packed.data(), packed.size());
+    Put(index, context, highlighted, {}, 0, packed.data(), packed.size());
 }
 
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
-                          const LineRuns& runs) {
+                          const LineRuns& runs, const DictionaryPtr& symbols) {
+    mSymbolScratch.clear();
+    if (symbols && symbols->Count() > 0) {
+        PutVarint(mSymbolScratch, symbols->Count());
+        for (size_t k = 0; k < symbols->Count(); ++k) {
+            const auto* s =
+                static_cast<const DocumentSymbol*>(symbols->ValueAt(k).ObjectValue().get());
+            PutVarint(mSymbolScratch, s->Name.size());
+            mSymbolScratch += s->Name;
+            PutVarint(mSymbolScratch, uint64_t(s->Offset));
+            PutVarint(mSymbolScratch, TypeIndex(s->Type));
+        }
+    }
     const std::string_view body = runs.PackedBody();
-    Put(index, context, highlighted, runs.RunCount(), body.data(), body.size());
+    Put(index, context, highlighted, mSymbolScratch, runs.RunCount(), body.data(), body.size());
+}
+
+bool LineColourTable::KeepsSymbols(const DictionaryPtr& symbols) {
+    if (!symbols)
+        return true;
+    // Kept as the scan makes them: each value a symbol at a place in the
+    // line, under its own name.
+    for (size_t k = 0; k < symbols->Count(); ++k) {
+        const Variant& value = symbols->ValueAt(k);
+        if (value.GetType() != Variant::Type::Object)
+            return false;
+        const auto* s = dynamic_cast<const DocumentSymbol*>(value.ObjectValue().get());
+        const Variant& key = symbols->Key(k);
+        if (!s || s->Offset < 0 || key.GetType() != Variant::Type::String ||
+            key.StringValue() != s->Name)
+            return false;
+    }
+    return true;
+}
+
+size_t LineColourTable::TypeIndex(const std::string& type) {
+    for (size_t i = 0; i < mTypes.size(); ++i)
+        if (mTypes[i] == type)
+            return i;
+    mTypes.push_back(type);
+    return mTypes.size() - 1;
+}
+
+bool LineColourTable::HasSymbols(size_t index) const {
+    return Has(index) && Read(index).symbols != nullptr;
+}
+
+void LineColourTable::AppendSymbols(size_t index, int64_t base,
+                                    std::vector<DocumentSymbolPtr>& out) const {
+    const Entry e = Read(index);
+    if (!e.symbols)
+        return;
+    ForEachSymbol(e.symbols, [&](std::string_view name, int64_t offset, size_t type) {
+        out.push_back(std::make_shared<DocumentSymbol>(std::string(name), base + offset,
+                                                       mTypes[type]));
+    });
+}
+
+void LineColourTable::DropSymbols() {
+    for (size_t i = 0; i < mAt.size(); ++i) {
+        const Entry e = Read(i);
+        if (!e.symbols)
+            continue;
+        const std::string runs(reinterpret_cast<const char*>(e.runs), e.runsSize);
+        const HighlightContextPtr context = e.context ? mContexts[e.context - 1] : nullptr;
+        Put(i, context, e.highlighted, {}, 0, runs.data(), runs.size());
+    }
 }
 
 namespace {
@@ -405,28 +490,39 @@ uint8_t* WriteVarint(uint8_t* p, uint64_t v) {
 } // namespace
 
 void LineColourTable::Put(size_t index, const HighlightContextPtr& context, bool highlighted,
-                          size_t count, const char* body, size_t bodySize) {
+                          std::string_view symbols, size_t count, const char* body,
+                          size_t bodySize) {
     if (mAt.size() <= index)
         mAt.resize(index + 1, 0u);
     Drop(index);
-    if (!context && !highlighted && count == 0 && bodySize == 0)
+    if (!context && !highlighted && symbols.empty() && count == 0 && bodySize == 0)
         return;
-    const uint64_t flags = (uint64_t(ContextIndex(context)) << 1) | (highlighted ? 1 : 0);
+    const uint64_t flags = (uint64_t(ContextIndex(context)) << 2) | (symbols.empty() ? 0 : 2) |
+                           (highlighted ? 1 : 0);
     const size_t countBytes = count ? VarintSize(count) : 0;
-    const size_t payload = VarintSize(flags) + countBytes + bodySize;
+    const size_t payload = VarintSize(flags) + symbols.size() + countBytes + bodySize;
     if (mPool.size() > 4096 && mPool.size() - mLive > mLive)
         Compact();
     if (mPool.size() + payload + 10 >= UINT32_MAX)
         throw RuntimeException("The line colours do not fit their table");
     const size_t at = mPool.size();
     // The sizes, flags and count first (at most 30 bytes), then the body,
-    // each appended in one piece.
+    // each appended in one piece; symbols go between the flags and the
+    // count.
     uint8_t head[32];
     uint8_t* p = WriteVarint(head, payload);
     p = WriteVarint(p, flags);
-    if (count)
+    if (symbols.empty() && count)
         p = WriteVarint(p, count);
     mPool.insert(mPool.end(), head, p);
+    if (!symbols.empty()) {
+        const auto* symbolBytes = reinterpret_cast<const uint8_t*>(symbols.data());
+        mPool.insert(mPool.end(), symbolBytes, symbolBytes + symbols.size());
+        if (count) {
+            p = WriteVarint(head, count);
+            mPool.insert(mPool.end(), head, p);
+        }
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(body);
     mPool.insert(mPool.end(), bytes, bytes + bodySize);
     mLive += mPool.size() - at;
@@ -434,13 +530,24 @@ void LineColourTable::Put(size_t index, const HighlightContextPtr& context, bool
 }
 
 bool LineColourTable::Take(size_t index, HighlightContextPtr& context, bool& highlighted,
-                           std::string& packed) {
+                           std::string& packed, DictionaryPtr& symbols) {
     if (!Has(index))
         return false;
     const Entry e = Read(index);
     context = e.context ? mContexts[e.context - 1] : nullptr;
     highlighted = e.highlighted;
     packed.assign(reinterpret_cast<const char*>(e.runs), e.runsSize);
+    symbols = nullptr;
+    if (e.symbols) {
+        // As the definition's scan makes them.
+        symbols = Dictionary::Create();
+        ForEachSymbol(e.symbols, [&](std::string_view name, int64_t offset, size_t type) {
+            std::string text(name);
+            symbols->SetValue(Variant(text),
+                              Variant(ObjectPtr(std::make_shared<DocumentSymbol>(
+                                  std::move(text), offset, mTypes[type]))));
+        });
+    }
     Drop(index);
     return true;
 }
