@@ -177,7 +177,8 @@ private:
 // An entry: its size, then flags (bit 0 coloured, bit 1 symbols follow,
 // the rest the context's number), then the symbols when there are any (a
 // count, then per symbol its name's size and bytes, its offset and its
-// type's number), then the packed runs (see above). Varints throughout.
+// type's number), then the runs in the table's own form (see the .cpp: most
+// runs take a byte, a single space after a run none). Varints throughout.
 class LineColourTable {
 public:
     void Clear();
@@ -221,11 +222,16 @@ private:
     };
     Entry Read(size_t index) const;
     void Drop(size_t index);
-    // Puts a new entry for line index at the pool's end: the symbols'
-    // bytes as they are stored (none: empty), then the packed runs (count 0
-    // and no body: none).
+    // Puts a new entry for line index at the pool's end, of the symbols and
+    // the runs as they are stored (either may be empty).
     void Put(size_t index, const HighlightContextPtr& context, bool highlighted,
-             std::string_view symbols, size_t count, const char* body, size_t bodySize);
+             std::string_view symbols, std::string_view runs);
+    // The table's form of count runs packed as LineRuns packs them, into
+    // mRunScratch; and back, into packed (with its count).
+    void EncodeRuns(const uint8_t* body, size_t count);
+    void DecodeRuns(const uint8_t* p, const uint8_t* end, std::string& packed) const;
+    // The table's number of a shared style, given on first use.
+    uint32_t LocalStyle(uint32_t style);
     void Compact();
     size_t ContextIndex(const HighlightContextPtr& context);
     size_t TypeIndex(const std::string& type);
@@ -241,5 +247,12 @@ private:
     // the symbol types.
     std::vector<HighlightContextPtr> mContexts;
     std::vector<std::string> mTypes;
+    // The shared styles by the table's number, the table's number + 1 by
+    // shared style (0: none yet), and the number of the space style that a
+    // run may carry (-1 until one is met).
+    std::vector<uint32_t> mPalette;
+    std::vector<uint32_t> mLocalOf;
+    int64_t mSpace = -1;
     std::string mSymbolScratch;
+    std::string mRunScratch;
 };
