@@ -310,7 +310,9 @@ public:
     void ReHighlight() { mHighlighting.Rehighlight(); }
     void ClearDirtyLines();
     void receiveMessage(const MessagePtr& m) override { mHighlighting.Receive(m); }
-    virtual void LineHighlighted(int64_t line) { mHighlighting.LineHighlighted(line); }
+    virtual void LinesHighlighted(int64_t first, int64_t count) {
+        mHighlighting.LinesHighlighted(first, count);
+    }
 
     // ---- Document symbols (DocumentSymbolStore.h).
     // Null (no array) before any line with symbols was highlighted.

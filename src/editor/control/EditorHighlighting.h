@@ -46,9 +46,9 @@ public:
     void SetLoading(bool v) { mLoading = v; }
 
     void Receive(const MessagePtr& m);
-    // A line was coloured: repainted when on screen; one with symbols makes
-    // the document's set of them exist.
-    void LineHighlighted(int64_t line);
+    // Lines first .. first + count - 1 were coloured: repainted when on
+    // screen; one with symbols makes the document's set of them exist.
+    void LinesHighlighted(int64_t first, int64_t count);
 
     // A line that may now be the longest: the horizontal range follows.
     void LongestLineChanged(int64_t lineIndex);
