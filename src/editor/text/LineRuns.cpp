@@ -44,6 +44,22 @@ template <typename Bytes> void PutVarint(Bytes& out, uint64_t v) {
     out.push_back(char(uint8_t(v)));
 }
 
+size_t VarintSize(uint64_t v) {
+    size_t n = 1;
+    for (; v >= 0x80; v >>= 7)
+        ++n;
+    return n;
+}
+
+uint8_t* WriteVarint(uint8_t* p, uint64_t v) {
+    while (v >= 0x80) {
+        *p++ = uint8_t(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = uint8_t(v);
+    return p;
+}
+
 uint64_t GetVarint(const uint8_t*& p) {
     uint64_t v = 0;
     int shift = 0;
@@ -397,13 +413,13 @@ void LineColourTable::Reserve(size_t lines) {
 
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
                           const std::string& packed) {
-    mRunScratch.clear();
+    mEncodedSize = 0;
     if (!packed.empty()) {
         const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
         const size_t count = size_t(GetVarint(p));
         EncodeRuns(p, count);
     }
-    Put(index, context, highlighted, {}, mRunScratch);
+    Put(index, context, highlighted, {}, Encoded());
 }
 
 // ---- The table's own form of the runs ----
@@ -438,41 +454,46 @@ uint32_t LineColourTable::LocalStyle(uint32_t style) {
 }
 
 void LineColourTable::EncodeRuns(const uint8_t* body, size_t count) {
+    // Written straight into room for the longest form of every run (a
+    // code and three varints), cut to what was written at the end.
+    if (mEncodedRoom < count * 31) {
+        mEncodedRoom = std::max<size_t>(count * 31, 256);
+        mEncoded = std::make_unique<uint8_t[]>(mEncodedRoom);
+    }
+    uint8_t* out = mEncoded.get();
     // Each run is written once the next is known: whether that one is a
     // space for it to carry.
     bool pending = false, pendingAt = false, spaced = false;
     int64_t pendingOffset = 0, pendingLength = 0, next = 0;
     uint32_t pendingStyle = 0;
     auto flush = [&] {
-        if (!pending)
-            return;
         const uint32_t local = pendingStyle;
         if (pendingAt) {
-            mRunScratch.push_back(char(kOwnRunAt));
-            PutVarint(mRunScratch, uint64_t(pendingOffset));
-            PutVarint(mRunScratch, local);
-            PutVarint(mRunScratch, uint64_t(pendingLength));
+            *out++ = kOwnRunAt;
+            out = WriteVarint(out, uint64_t(pendingOffset));
+            out = WriteVarint(out, local);
+            out = WriteVarint(out, uint64_t(pendingLength));
         } else if (local < 7 && pendingLength >= 1 && pendingLength <= 16) {
-            mRunScratch.push_back(
-                char(uint8_t((local << 5) | (spaced ? 0x10u : 0u) | uint32_t(pendingLength - 1))));
+            *out++ = uint8_t((local << 5) | (spaced ? 0x10u : 0u) | uint32_t(pendingLength - 1));
         } else {
-            mRunScratch.push_back(char(spaced ? kOwnRunSpaced : kOwnRun));
-            PutVarint(mRunScratch, local);
-            PutVarint(mRunScratch, uint64_t(pendingLength));
+            *out++ = spaced ? kOwnRunSpaced : kOwnRun;
+            out = WriteVarint(out, local);
+            out = WriteVarint(out, uint64_t(pendingLength));
         }
-        pending = false;
     };
     ForEachRun(body, count, [&](int64_t offset, int64_t length, uint32_t style) {
+        const uint32_t local = style < mLocalOf.size() && mLocalOf[style] != 0 ? mLocalOf[style] - 1
+                                                                               : LocalStyle(style);
         if (mSpace < 0 && length == 1 && SegmentStyles::At(style).Type == TextSegment::kTypeSpace)
-            mSpace = int64_t(LocalStyle(style));
-        const uint32_t local = LocalStyle(style);
+            mSpace = int64_t(local);
         if (pending && !spaced && !pendingAt && offset == next && length == 1 &&
             int64_t(local) == mSpace) {
             spaced = true;
             next = offset + 1;
             return;
         }
-        flush();
+        if (pending)
+            flush();
         pending = true;
         pendingAt = offset != next;
         spaced = false;
@@ -481,7 +502,9 @@ void LineColourTable::EncodeRuns(const uint8_t* body, size_t count) {
         pendingStyle = local;
         next = offset + length;
     });
-    flush();
+    if (pending)
+        flush();
+    mEncodedSize = size_t(out - mEncoded.get());
 }
 
 void LineColourTable::DecodeRuns(const uint8_t* p, const uint8_t* end, std::string& packed) const {
@@ -547,9 +570,8 @@ void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool
             PutVarint(mSymbolScratch, TypeIndex(s->Type));
         }
     }
-    mRunScratch.clear();
     EncodeRuns(reinterpret_cast<const uint8_t*>(runs.PackedBody().data()), runs.RunCount());
-    Put(index, context, highlighted, mSymbolScratch, mRunScratch);
+    Put(index, context, highlighted, mSymbolScratch, Encoded());
 }
 
 bool LineColourTable::KeepsSymbols(const DictionaryPtr& symbols) {
@@ -603,26 +625,6 @@ void LineColourTable::DropSymbols() {
         Put(i, context, e.highlighted, {}, runs);
     }
 }
-
-namespace {
-
-size_t VarintSize(uint64_t v) {
-    size_t n = 1;
-    for (; v >= 0x80; v >>= 7)
-        ++n;
-    return n;
-}
-
-uint8_t* WriteVarint(uint8_t* p, uint64_t v) {
-    while (v >= 0x80) {
-        *p++ = uint8_t(v | 0x80);
-        v >>= 7;
-    }
-    *p++ = uint8_t(v);
-    return p;
-}
-
-} // namespace
 
 void LineColourTable::Put(size_t index, const HighlightContextPtr& context, bool highlighted,
                           std::string_view symbols, std::string_view runs) {

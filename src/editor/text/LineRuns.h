@@ -227,7 +227,7 @@ private:
     void Put(size_t index, const HighlightContextPtr& context, bool highlighted,
              std::string_view symbols, std::string_view runs);
     // The table's form of count runs packed as LineRuns packs them, into
-    // mRunScratch; and back, into packed (with its count).
+    // Encoded(); and back, into packed (with its count).
     void EncodeRuns(const uint8_t* body, size_t count);
     void DecodeRuns(const uint8_t* p, const uint8_t* end, std::string& packed) const;
     // The table's number of a shared style, given on first use.
@@ -254,5 +254,11 @@ private:
     std::vector<uint32_t> mLocalOf;
     int64_t mSpace = -1;
     std::string mSymbolScratch;
-    std::string mRunScratch;
+    // What EncodeRuns wrote last, in room kept from line to line.
+    std::unique_ptr<uint8_t[]> mEncoded;
+    size_t mEncodedRoom = 0;
+    size_t mEncodedSize = 0;
+    std::string_view Encoded() const {
+        return {reinterpret_cast<const char*>(mEncoded.get()), mEncodedSize};
+    }
 };
