@@ -2,6 +2,7 @@
 
 #include "platform/Invariant.h"
 #include "platform/LargeAllocator.h"
+#include "platform/NumberText.h"
 #include "platform/Yield.h"
 
 #include <algorithm>
@@ -70,6 +71,11 @@ size_t VarintSize(size_t v) {
     return n;
 }
 
+void SkipVarint(const char*& p) {
+    while (uint8_t(*p++) & 0x80) {
+    }
+}
+
 // Copies a cell's bytes; the short texts of most cells without a call.
 inline void CopyBytes(char* to, const char* from, size_t n) {
     if (n > 16) {
@@ -92,20 +98,68 @@ inline void CopyBytes(char* to, const char* from, size_t n) {
         to[n - 1] = from[n - 1];
     }
 }
+constexpr uint8_t kNullStyle = 1;
+constexpr uint8_t kIntegerStyle = 3;
+constexpr uint8_t kRealStyle = 4;
+static_assert(RowStore::kTextSlotSize >= NumberText::kShortTextSize);
+
+// The bytes a held value takes in a row's copy (its style byte names it).
+size_t HeldSize(uint8_t style, uint64_t bits) {
+    return style == kIntegerStyle ? VarintSize(bits) : style == kRealStyle ? 8 : 0;
+}
+
+// The style a held value shows in, and its bits as the copy holds them (an
+// integer zigzagged, a real's eight bytes).
+uint8_t HeldStyle(StyledCell::Held held) {
+    return held == StyledCell::Held::Integer ? kIntegerStyle
+           : held == StyledCell::Held::Real  ? kRealStyle
+                                             : kNullStyle;
+}
+uint64_t HeldBits(const StyledCell& c) {
+    if (c.held == StyledCell::Held::Integer)
+        return ZigZag(c.integer);
+    if (c.held == StyledCell::Held::Real) {
+        uint64_t bits;
+        std::memcpy(&bits, &c.real, 8);
+        return bits;
+    }
+    return 0;
+}
+
+void PutHeld(char*& p, uint8_t style, uint64_t bits) {
+    if (style == kIntegerStyle) {
+        PutVarint(p, bits);
+    } else if (style == kRealStyle) {
+        std::memcpy(p, &bits, 8);
+        p += 8;
+    }
+}
+
+uint64_t GetHeld(const char*& p, uint8_t style) {
+    if (style == kIntegerStyle)
+        return GetVarint(p);
+    uint64_t bits = 0;
+    if (style == kRealStyle) {
+        std::memcpy(&bits, p, 8);
+        p += 8;
+    }
+    return bits;
+}
 } // namespace
 
 // A row taken apart, for rewriting a styled row.
 struct RowStore::Decoded {
-    std::vector<std::string> texts;
-    std::vector<uint8_t> styles;
-    std::vector<std::string> exact;
-    std::vector<bool> hasExact;
-    void Resize(size_t n) {
-        texts.resize(n);
-        styles.resize(n, 0);
-        exact.resize(n);
-        hasExact.resize(n, false);
-    }
+    struct Cell {
+        std::string text;
+        uint8_t style = 0;
+        bool hasExact = false;
+        std::string exact;
+        // A held value's bits (then text and exact are empty).
+        bool held = false;
+        uint64_t bits = 0;
+    };
+    std::vector<Cell> cells;
+    void Resize(size_t n) { cells.resize(n); }
 };
 
 RowStore::RowStore() = default;
@@ -197,20 +251,89 @@ int64_t RowStore::IntTag(const Row& row) const {
 
 size_t RowStore::EncodedSize(const char* start, uint8_t styles) const {
     const char* p = start;
-    size_t n = GetVarint(p);
-    for (size_t i = 0; i < n; ++i)
-        p += GetVarint(p);
+    const size_t n = GetVarint(p);
+    const uint8_t* bytes = nullptr;
     if (styles == kOwnStyles) {
-        for (size_t i = 0; i < n; ++i)
-            if (uint8_t(*p++) & kHasExact)
-                p += GetVarint(p);
+        bytes = reinterpret_cast<const uint8_t*>(p);
+        p += n;
     } else if (styles) {
-        const std::string& pattern = mPatterns[styles];
-        for (size_t i = 0; i < n && i < pattern.size(); ++i)
-            if (uint8_t(pattern[i]) & kHasExact)
-                p += GetVarint(p);
+        ORV_ASSERT(mPatterns[styles].size() == n, "a styled row's pattern has a byte per cell");
+        bytes = reinterpret_cast<const uint8_t*>(mPatterns[styles].data());
     }
+    for (size_t i = 0; i < n; ++i)
+        SkipCell(p, bytes ? bytes[i] : 0);
+    for (size_t i = 0; bytes && i < n; ++i)
+        if (bytes[i] & kHasExact)
+            p += GetVarint(p);
     return size_t(p - start);
+}
+
+const uint8_t* RowStore::Cells(const Row& row, const char*& p, size_t& n) const {
+    p = Start(row);
+    n = GetVarint(p);
+    if (row.styles == kOwnStyles) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+        p += n;
+        return bytes;
+    }
+    if (!row.styles)
+        return nullptr;
+    // A pattern holds a style byte for each of its rows' cells.
+    ORV_ASSERT(row.styles < mPatterns.size() && mPatterns[row.styles].size() == n,
+               "a styled row's pattern has a byte per cell");
+    return reinterpret_cast<const uint8_t*>(mPatterns[row.styles].data());
+}
+
+void RowStore::SkipCell(const char*& p, uint8_t b) {
+    if (!(b & kHeld)) {
+        const size_t len = GetVarint(p);
+        p += len;
+    } else if ((b & kStyleBits) == kIntegerStyle) {
+        SkipVarint(p);
+    } else if ((b & kStyleBits) == kRealStyle) {
+        p += 8;
+    }
+}
+
+size_t RowStore::HeldText(const Value& v, bool exact, char* buf) {
+    switch (v.held) {
+    case Cell::Held::Text:
+        return 0;
+    case Cell::Held::Null:
+        std::memcpy(buf, "NULL", 4);
+        return 4;
+    case Cell::Held::Integer:
+        return size_t(std::to_chars(buf, buf + kTextSlotSize, v.integer).ptr - buf);
+    case Cell::Held::Real:
+        return exact ? NumberText::FormatShortest(v.real, buf)
+                     : NumberText::FormatFourDecimals(v.real, buf);
+    }
+    return 0;
+}
+
+void RowStore::ReadHeld(const char* p, uint8_t b, Value& out) {
+    const uint8_t style = b & kStyleBits;
+    out.style = style;
+    const uint64_t bits = GetHeld(p, style);
+    if (style == kIntegerStyle) {
+        out.held = Cell::Held::Integer;
+        out.integer = UnZigZag(bits);
+    } else if (style == kRealStyle) {
+        out.held = Cell::Held::Real;
+        std::memcpy(&out.real, &bits, 8);
+    } else {
+        out.held = Cell::Held::Null;
+    }
+}
+
+std::string_view RowStore::SlotText(const char* p, uint8_t b, bool exact) const {
+    Value v;
+    ReadHeld(p, b, v);
+    if (v.held == Cell::Held::Null)
+        return "NULL";
+    char* slot = mSlots[mNextSlot];
+    mNextSlot = (mNextSlot + 1) % kTextSlots;
+    return std::string_view(slot, HeldText(v, exact, slot));
 }
 
 size_t RowStore::RowSize(const Row& row) const {
@@ -259,52 +382,51 @@ void RowStore::Retag(size_t r, uint8_t kind, int64_t integer) {
 
 void RowStore::Decode(size_t r, Decoded& d) const {
     ORV_ASSERT(r < mRows.size(), "a decoded row is one of the store's");
-    const char* p = Start(mRows[r]);
-    size_t n = GetVarint(p);
-    d.texts.assign(n, std::string());
-    d.styles.assign(n, 0);
-    d.exact.assign(n, std::string());
-    d.hasExact.assign(n, false);
+    const char* p;
+    size_t n;
+    const uint8_t* bytes = Cells(mRows[r], p, n);
+    d.cells.assign(n, Decoded::Cell());
     for (size_t i = 0; i < n; ++i) {
-        size_t len = GetVarint(p);
-        d.texts[i].assign(p, len);
+        Decoded::Cell& c = d.cells[i];
+        const uint8_t b = bytes ? bytes[i] : 0;
+        c.style = b & kStyleBits;
+        c.hasExact = (b & kHasExact) != 0;
+        if (b & kHeld) {
+            c.held = true;
+            c.bits = GetHeld(p, c.style);
+            continue;
+        }
+        const size_t len = GetVarint(p);
+        c.text.assign(p, len);
         p += len;
     }
-    const uint8_t styles = mRows[r].styles;
-    if (!styles)
-        return;
-    // A pattern holds a style byte for each of its rows' cells.
-    ORV_ASSERT(styles == kOwnStyles || (styles < mPatterns.size() && mPatterns[styles].size() == n),
-               "a styled row's pattern has a byte per cell");
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t b = styles == kOwnStyles ? uint8_t(*p++) : uint8_t(mPatterns[styles][i]);
-        d.styles[i] = b & uint8_t(~kHasExact);
-        if (b & kHasExact) {
-            size_t len = GetVarint(p);
-            d.exact[i].assign(p, len);
-            d.hasExact[i] = true;
-            p += len;
-        }
+    for (size_t i = 0; bytes && i < n; ++i) {
+        if (!d.cells[i].hasExact)
+            continue;
+        const size_t len = GetVarint(p);
+        d.cells[i].exact.assign(p, len);
+        p += len;
     }
 }
 
 void RowStore::Encode(size_t r, const Decoded& d, bool fresh) {
-    const size_t n = d.texts.size();
+    const size_t n = d.cells.size();
     bool anyStyle = false;
     std::vector<uint8_t> bytes(n);
     for (size_t i = 0; i < n; ++i) {
-        bytes[i] = uint8_t(d.styles[i] | (d.hasExact[i] ? kHasExact : 0));
+        const Decoded::Cell& c = d.cells[i];
+        bytes[i] = uint8_t(c.style | (c.held ? kHeld : 0) | (c.hasExact ? kHasExact : 0));
         anyStyle = anyStyle || bytes[i] != 0;
     }
     const uint8_t styles = anyStyle ? PatternOf(bytes.data(), n) : 0;
     size_t size = VarintSize(n);
-    for (const std::string& t : d.texts)
-        size += VarintSize(t.size()) + t.size();
     if (styles == kOwnStyles)
         size += n;
-    for (size_t i = 0; i < n; ++i)
-        if (d.hasExact[i])
-            size += VarintSize(d.exact[i].size()) + d.exact[i].size();
+    for (const Decoded::Cell& c : d.cells) {
+        size += c.held ? HeldSize(c.style, c.bits) : VarintSize(c.text.size()) + c.text.size();
+        if (c.hasExact)
+            size += VarintSize(c.exact.size()) + c.exact.size();
+    }
     const size_t old = fresh ? 0 : RowSize(mRows[r]);
     Row& row = mRows[r];
     const bool tagged = row.tagKind == IntegerTag;
@@ -315,21 +437,27 @@ void RowStore::Encode(size_t r, const Decoded& d, bool fresh) {
     if (tagged)
         PutVarint(p, tag);
     PutVarint(p, n);
-    for (const std::string& t : d.texts) {
-        PutVarint(p, t.size());
-        if (!t.empty())
-            std::memcpy(p, t.data(), t.size());
-        p += t.size();
+    if (styles == kOwnStyles) {
+        std::memcpy(p, bytes.data(), n);
+        p += n;
     }
-    for (size_t i = 0; styles && i < n; ++i) {
-        if (styles == kOwnStyles)
-            *p++ = char(bytes[i]);
-        if (d.hasExact[i]) {
-            PutVarint(p, d.exact[i].size());
-            if (!d.exact[i].empty())
-                std::memcpy(p, d.exact[i].data(), d.exact[i].size());
-            p += d.exact[i].size();
+    for (const Decoded::Cell& c : d.cells) {
+        if (c.held) {
+            PutHeld(p, c.style, c.bits);
+            continue;
         }
+        PutVarint(p, c.text.size());
+        if (!c.text.empty())
+            std::memcpy(p, c.text.data(), c.text.size());
+        p += c.text.size();
+    }
+    for (const Decoded::Cell& c : d.cells) {
+        if (!c.hasExact)
+            continue;
+        PutVarint(p, c.exact.size());
+        if (!c.exact.empty())
+            std::memcpy(p, c.exact.data(), c.exact.size());
+        p += c.exact.size();
     }
     ORV_ASSERT(size_t(p - begin) == whole, "a row's copy fills the room reserved for it");
     row.styles = styles;
@@ -349,9 +477,10 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
                            int64_t tag) {
     ORV_ASSERT(kind != ObjectTag, "an object tag is given by SetObject");
     const size_t n = std::min(count, columns);
-    // Each cell's style byte, with kHasExact where the cell keeps an exact
-    // text of its own. An exact text that is the cell's text itself (a real
-    // shown with every digit) is told apart without comparing the bytes.
+    // Each cell's style byte, with kHeld for a value kept as itself and
+    // kHasExact where the cell keeps an exact text of its own. An exact text
+    // that is the cell's text itself is told apart without comparing the
+    // bytes.
     std::vector<uint8_t>& bytes = mStyleBytes;
     if (bytes.size() < n)
         bytes.resize(n);
@@ -360,11 +489,18 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
     size_t size = (kind == IntegerTag ? VarintSize(zigzag) : 0) + VarintSize(n);
     for (size_t i = 0; i < n; ++i) {
         const Cell& c = cells[i];
+        if (c.held != Cell::Held::Text) {
+            const uint8_t style = HeldStyle(c.held);
+            bytes[i] = uint8_t(style | kHeld);
+            size += HeldSize(style, HeldBits(c));
+            any = true;
+            continue;
+        }
         const bool keep =
             c.hasExact && (c.style == kBlobStyle ||
                            (!(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
                             c.exact != c.text));
-        bytes[i] = uint8_t(c.style | (keep ? kHasExact : 0));
+        bytes[i] = uint8_t((c.style & kStyleBits) | (keep ? kHasExact : 0));
         size += VarintSize(c.text.size()) + c.text.size();
         if (keep)
             size += VarintSize(c.exact.size()) + c.exact.size();
@@ -380,15 +516,21 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
     if (kind == IntegerTag)
         PutVarint(p, zigzag);
     PutVarint(p, n);
+    if (styles == kOwnStyles) {
+        std::memcpy(p, bytes.data(), n);
+        p += n;
+    }
     for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] & kHeld) {
+            PutHeld(p, bytes[i] & kStyleBits, HeldBits(cells[i]));
+            continue;
+        }
         const std::string_view t = cells[i].text;
         PutVarint(p, t.size());
         CopyBytes(p, t.data(), t.size());
         p += t.size();
     }
     for (size_t i = 0; styles && i < n; ++i) {
-        if (styles == kOwnStyles)
-            *p++ = char(bytes[i]);
         if (bytes[i] & kHasExact) {
             const std::string_view e = cells[i].exact;
             PutVarint(p, e.size());
@@ -403,59 +545,76 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
 }
 
 std::string_view RowStore::Text(size_t r, int column) const {
-    const char* p = Start(mRows[r]);
-    size_t n = GetVarint(p);
+    const char* p;
+    size_t n;
+    const uint8_t* bytes = Cells(mRows[r], p, n);
     if (column < 0 || size_t(column) >= n)
         return {};
-    for (int i = 0;; ++i) {
-        size_t len = GetVarint(p);
-        if (i == column)
-            return std::string_view(p, len);
-        p += len;
+    for (size_t i = 0; i < size_t(column); ++i)
+        SkipCell(p, bytes ? bytes[i] : 0);
+    const uint8_t b = bytes ? bytes[column] : 0;
+    if (b & kHeld)
+        return SlotText(p, b, false);
+    const size_t len = GetVarint(p);
+    return std::string_view(p, len);
+}
+
+void RowStore::Read(size_t r, int column, Value& out) const {
+    out = Value();
+    const char* p;
+    size_t n;
+    const uint8_t* bytes = Cells(mRows[r], p, n);
+    if (column < 0 || size_t(column) >= n)
+        return;
+    for (size_t i = 0; i < size_t(column); ++i)
+        SkipCell(p, bytes ? bytes[i] : 0);
+    const uint8_t b = bytes ? bytes[column] : 0;
+    if (b & kHeld) {
+        ReadHeld(p, b, out);
+        return;
     }
+    out.style = b & kStyleBits;
+    const size_t len = GetVarint(p);
+    out.text = std::string_view(p, len);
+    if (!(b & kHasExact))
+        return;
+    // The exact texts follow the cells, in the cells' order.
+    p += len;
+    for (size_t i = size_t(column) + 1; i < n; ++i)
+        SkipCell(p, bytes[i]);
+    for (size_t i = 0; i < size_t(column); ++i)
+        if (bytes[i] & kHasExact)
+            p += GetVarint(p);
+    const size_t exact = GetVarint(p);
+    out.exact = std::string_view(p, exact);
 }
 
 uint8_t RowStore::Style(size_t r, int column, std::string_view* exact) const {
-    const uint8_t styles = mRows[r].styles;
-    if (!styles || column < 0)
+    const Row& row = mRows[r];
+    if (!row.styles || column < 0)
         return 0;
-    if (styles != kOwnStyles) {
+    if (row.styles != kOwnStyles) {
         // The style is the pattern's; only an exact text is in the row.
-        const std::string& pattern = mPatterns[styles];
+        const std::string& pattern = mPatterns[row.styles];
         if (size_t(column) >= pattern.size())
             return 0;
         const auto b = uint8_t(pattern[size_t(column)]);
-        if ((b & kHasExact) && exact) {
-            const char* p = Start(mRows[r]);
-            size_t n = GetVarint(p);
-            for (size_t i = 0; i < n; ++i)
-                p += GetVarint(p);
-            for (size_t i = 0; i < size_t(column); ++i)
-                if (uint8_t(pattern[i]) & kHasExact)
-                    p += GetVarint(p);
-            size_t len = GetVarint(p);
-            *exact = std::string_view(p, len);
-        }
-        return b & uint8_t(~kHasExact);
+        const bool heldReal = (b & kHeld) && (b & kStyleBits) == kRealStyle;
+        if (!exact || !((b & kHasExact) || heldReal))
+            return b & kStyleBits;
     }
-    const char* p = Start(mRows[r]);
-    size_t n = GetVarint(p);
-    if (size_t(column) >= n)
-        return 0;
-    for (size_t i = 0; i < n; ++i)
-        p += GetVarint(p);
-    for (size_t i = 0;; ++i) {
-        uint8_t b = uint8_t(*p++);
-        if (i == size_t(column)) {
-            if ((b & kHasExact) && exact) {
-                size_t len = GetVarint(p);
-                *exact = std::string_view(p, len);
-            }
-            return b & uint8_t(~kHasExact);
+    Value v;
+    Read(r, column, v);
+    if (exact) {
+        if (v.held == Cell::Held::Real) {
+            char* slot = mSlots[mNextSlot];
+            mNextSlot = (mNextSlot + 1) % kTextSlots;
+            *exact = std::string_view(slot, HeldText(v, true, slot));
+        } else if (v.exact.data()) {
+            *exact = v.exact;
         }
-        if (b & kHasExact)
-            p += GetVarint(p);
     }
+    return v.style;
 }
 
 void RowStore::SetStyled(size_t r, int column, std::string_view text, uint8_t style,
@@ -463,12 +622,15 @@ void RowStore::SetStyled(size_t r, int column, std::string_view text, uint8_t st
     ORV_ASSERT(r < mRows.size() && column >= 0, "a written cell is one of the store's");
     Decoded d;
     Decode(r, d);
-    if (size_t(column) >= d.texts.size())
+    if (size_t(column) >= d.cells.size())
         d.Resize(size_t(column) + 1);
-    d.texts[size_t(column)] = std::string(text);
-    d.styles[size_t(column)] = style;
-    d.hasExact[size_t(column)] = exact != nullptr;
-    d.exact[size_t(column)] = exact ? *exact : std::string();
+    Decoded::Cell& c = d.cells[size_t(column)];
+    c.text = std::string(text);
+    c.style = style & kStyleBits;
+    c.hasExact = exact != nullptr;
+    c.exact = exact ? *exact : std::string();
+    c.held = false;
+    c.bits = 0;
     Encode(r, d, false);
     CompactIfMostlyDead();
 }
@@ -516,7 +678,9 @@ void RowStore::Truncate(size_t columns) {
             continue;
         }
         const size_t old = RowSize(row);
-        std::vector<std::string_view> views(d.texts.begin(), d.texts.begin() + long(columns));
+        std::vector<std::string_view> views;
+        for (size_t i = 0; i < columns; ++i)
+            views.push_back(d.cells[i].text);
         Write(row, views.data(), views.size());
         Retire(old);
     }
