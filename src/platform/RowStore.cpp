@@ -103,51 +103,106 @@ constexpr uint8_t kIntegerStyle = 3;
 constexpr uint8_t kRealStyle = 4;
 static_assert(RowStore::kTextSlotSize >= NumberText::kShortTextSize);
 
-// The bytes a held value takes in a row's copy (its style byte names it).
-size_t HeldSize(uint8_t style, uint64_t bits) {
-    return style == kIntegerStyle ? VarintSize(bits) : style == kRealStyle ? 8 : 0;
-}
-
-// The style a held value shows in, and its bits as the copy holds them (an
-// integer zigzagged, a real's eight bytes).
-uint8_t HeldStyle(StyledCell::Held held) {
-    return held == StyledCell::Held::Integer ? kIntegerStyle
-           : held == StyledCell::Held::Real  ? kRealStyle
-                                             : kNullStyle;
-}
-uint64_t HeldBits(const StyledCell& c) {
-    if (c.held == StyledCell::Held::Integer)
-        return ZigZag(c.integer);
-    if (c.held == StyledCell::Held::Real) {
-        uint64_t bits;
-        std::memcpy(&bits, &c.real, 8);
-        return bits;
-    }
-    return 0;
-}
-
-void PutHeld(char*& p, uint8_t style, uint64_t bits) {
-    if (style == kIntegerStyle) {
-        PutVarint(p, bits);
-    } else if (style == kRealStyle) {
-        std::memcpy(p, &bits, 8);
-        p += 8;
-    }
-}
-
-uint64_t GetHeld(const char*& p, uint8_t style) {
-    if (style == kIntegerStyle)
-        return GetVarint(p);
-    uint64_t bits = 0;
-    if (style == kRealStyle) {
-        std::memcpy(&bits, p, 8);
-        p += 8;
-    }
-    return bits;
+// A real that a float holds exactly takes four bytes.
+bool FitsFloat(double d) {
+    return double(float(d)) == d;
 }
 } // namespace
 
-// A row taken apart, for rewriting a styled row.
+// A held value as a row's copy holds it: an integer as its zigzag varint,
+// or no byte when it is the row's integer tag (a table's rowid column); a
+// real as its eight bytes, or four when a float holds it exactly; a NULL as
+// no byte. bits: the integer zigzagged, the real's eight bytes.
+struct RowStore::HeldForm {
+    static uint8_t Style(StyledCell::Held held) {
+        return held == StyledCell::Held::Integer ? kIntegerStyle
+               : held == StyledCell::Held::Real  ? kRealStyle
+                                                 : kNullStyle;
+    }
+    static uint64_t Bits(const StyledCell& c) {
+        if (c.held == StyledCell::Held::Integer)
+            return ZigZag(c.integer);
+        uint64_t bits = 0;
+        if (c.held == StyledCell::Held::Real)
+            std::memcpy(&bits, &c.real, 8);
+        return bits;
+    }
+    // The style byte of the value (with kShort where the short form holds
+    // it) and its size in the copy.
+    static uint8_t Byte(uint8_t style, uint64_t bits, bool tagged, uint64_t tagBits, size_t& size) {
+        if (style == kIntegerStyle) {
+            if (tagged && bits == tagBits) {
+                size = 0;
+                return kHeld | kShort | kIntegerStyle;
+            }
+            size = VarintSize(bits);
+            return kHeld | kIntegerStyle;
+        }
+        if (style == kRealStyle) {
+            double d;
+            std::memcpy(&d, &bits, 8);
+            if (FitsFloat(d)) {
+                size = 4;
+                return kHeld | kShort | kRealStyle;
+            }
+            size = 8;
+            return kHeld | kRealStyle;
+        }
+        size = 0;
+        return kHeld | kNullStyle;
+    }
+    static void Put(char*& p, uint8_t b, uint64_t bits) {
+        switch (b & (kShort | kStyleBits)) {
+        case kIntegerStyle:
+            PutVarint(p, bits);
+            break;
+        case kRealStyle:
+            std::memcpy(p, &bits, 8);
+            p += 8;
+            break;
+        case kShort | kRealStyle: {
+            double d;
+            std::memcpy(&d, &bits, 8);
+            const auto f = float(d);
+            std::memcpy(p, &f, 4);
+            p += 4;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // The bits of the value at p (tagBits: the row's tag, zigzagged), p
+    // past it.
+    static uint64_t Get(const char*& p, uint8_t b, uint64_t tagBits) {
+        switch (b & (kShort | kStyleBits)) {
+        case kIntegerStyle:
+            return GetVarint(p);
+        case kShort | kIntegerStyle:
+            return tagBits;
+        case kRealStyle: {
+            uint64_t bits;
+            std::memcpy(&bits, p, 8);
+            p += 8;
+            return bits;
+        }
+        case kShort | kRealStyle: {
+            float f;
+            std::memcpy(&f, p, 4);
+            p += 4;
+            const double d = f;
+            uint64_t bits;
+            std::memcpy(&bits, &d, 8);
+            return bits;
+        }
+        default:
+            return 0;
+        }
+    }
+};
+
+// A row taken apart, for rewriting a styled row: its tag and its cells,
+// held values in their full form.
 struct RowStore::Decoded {
     struct Cell {
         std::string text;
@@ -158,6 +213,8 @@ struct RowStore::Decoded {
         bool held = false;
         uint64_t bits = 0;
     };
+    uint8_t kind = NoTag;
+    int64_t tag = 0;
     std::vector<Cell> cells;
     void Resize(size_t n) { cells.resize(n); }
 };
@@ -251,47 +308,64 @@ int64_t RowStore::IntTag(const Row& row) const {
 
 size_t RowStore::EncodedSize(const char* start, uint8_t styles) const {
     const char* p = start;
-    const size_t n = GetVarint(p);
-    const uint8_t* bytes = nullptr;
-    if (styles == kOwnStyles) {
-        bytes = reinterpret_cast<const uint8_t*>(p);
-        p += n;
-    } else if (styles) {
-        ORV_ASSERT(mPatterns[styles].size() == n, "a styled row's pattern has a byte per cell");
-        bytes = reinterpret_cast<const uint8_t*>(mPatterns[styles].data());
-    }
+    size_t n;
+    const uint8_t* bytes = CellsAt(styles, p, n);
     for (size_t i = 0; i < n; ++i)
         SkipCell(p, bytes ? bytes[i] : 0);
     for (size_t i = 0; bytes && i < n; ++i)
-        if (bytes[i] & kHasExact)
+        if (HasExact(bytes[i]))
             p += GetVarint(p);
     return size_t(p - start);
 }
 
-const uint8_t* RowStore::Cells(const Row& row, const char*& p, size_t& n) const {
-    p = Start(row);
-    n = GetVarint(p);
-    if (row.styles == kOwnStyles) {
+const uint8_t* RowStore::CellsAt(uint8_t styles, const char*& p, size_t& n) const {
+    if (styles == kOwnStyles) {
+        n = GetVarint(p);
         const auto* bytes = reinterpret_cast<const uint8_t*>(p);
         p += n;
         return bytes;
     }
-    if (!row.styles)
+    if (!styles) {
+        n = GetVarint(p);
         return nullptr;
-    // A pattern holds a style byte for each of its rows' cells.
-    ORV_ASSERT(row.styles < mPatterns.size() && mPatterns[row.styles].size() == n,
-               "a styled row's pattern has a byte per cell");
-    return reinterpret_cast<const uint8_t*>(mPatterns[row.styles].data());
+    }
+    // A pattern's rows have a cell for each of its bytes, so they keep no
+    // count of their own.
+    ORV_ASSERT(styles < mPatterns.size(), "a styled row's pattern is one of the store's");
+    n = mPatterns[styles].size();
+    return reinterpret_cast<const uint8_t*>(mPatterns[styles].data());
+}
+
+const uint8_t* RowStore::Cells(const Row& row, const char*& p, size_t& n) const {
+    p = Start(row);
+    return CellsAt(row.styles, p, n);
+}
+
+uint64_t RowStore::TagBits(const Row& row) const {
+    if (row.tagKind != IntegerTag)
+        return 0;
+    const char* p = RawStart(row);
+    return GetVarint(p);
 }
 
 void RowStore::SkipCell(const char*& p, uint8_t b) {
     if (!(b & kHeld)) {
         const size_t len = GetVarint(p);
         p += len;
-    } else if ((b & kStyleBits) == kIntegerStyle) {
+        return;
+    }
+    switch (b & (kShort | kStyleBits)) {
+    case kIntegerStyle:
         SkipVarint(p);
-    } else if ((b & kStyleBits) == kRealStyle) {
+        break;
+    case kRealStyle:
         p += 8;
+        break;
+    case kShort | kRealStyle:
+        p += 4;
+        break;
+    default:
+        break;
     }
 }
 
@@ -311,10 +385,10 @@ size_t RowStore::HeldText(const Value& v, bool exact, char* buf) {
     return 0;
 }
 
-void RowStore::ReadHeld(const char* p, uint8_t b, Value& out) {
+void RowStore::ReadHeld(const char* p, uint8_t b, uint64_t tagBits, Value& out) {
     const uint8_t style = b & kStyleBits;
     out.style = style;
-    const uint64_t bits = GetHeld(p, style);
+    const uint64_t bits = HeldForm::Get(p, b, tagBits);
     if (style == kIntegerStyle) {
         out.held = Cell::Held::Integer;
         out.integer = UnZigZag(bits);
@@ -326,9 +400,7 @@ void RowStore::ReadHeld(const char* p, uint8_t b, Value& out) {
     }
 }
 
-std::string_view RowStore::SlotText(const char* p, uint8_t b, bool exact) const {
-    Value v;
-    ReadHeld(p, b, v);
+std::string_view RowStore::SlotText(const Value& v, bool exact) const {
     if (v.held == Cell::Held::Null)
         return "NULL";
     char* slot = mSlots[mNextSlot];
@@ -346,9 +418,31 @@ void RowStore::CompactIfMostlyDead() {
         Compact();
 }
 
+bool RowStore::HasTagCells(const Row& row) const {
+    if (row.tagKind != IntegerTag || !row.styles)
+        return false;
+    const char* p;
+    size_t n;
+    const uint8_t* bytes = Cells(row, p, n);
+    for (size_t i = 0; i < n; ++i)
+        if ((bytes[i] & (kHeld | kShort | kStyleBits)) == (kHeld | kShort | kIntegerStyle))
+            return true;
+    return false;
+}
+
 void RowStore::Retag(size_t r, uint8_t kind, int64_t integer) {
     ORV_ASSERT(r < mRows.size(), "a retagged row is one of the store's");
     Row& row = mRows[r];
+    if (HasTagCells(row)) {
+        // Cells that were the old tag keep its value: written out in full.
+        Decoded d;
+        Decode(r, d);
+        d.kind = kind;
+        d.tag = integer;
+        Encode(r, d, false);
+        CompactIfMostlyDead();
+        return;
+    }
     const size_t old = RowSize(row);
     const char* start = Start(row);
     const size_t body = EncodedSize(start, row.styles);
@@ -382,18 +476,22 @@ void RowStore::Retag(size_t r, uint8_t kind, int64_t integer) {
 
 void RowStore::Decode(size_t r, Decoded& d) const {
     ORV_ASSERT(r < mRows.size(), "a decoded row is one of the store's");
+    const Row& row = mRows[r];
+    d.kind = row.tagKind;
+    d.tag = row.tagKind == IntegerTag ? IntTag(row) : 0;
+    const uint64_t tagBits = TagBits(row);
     const char* p;
     size_t n;
-    const uint8_t* bytes = Cells(mRows[r], p, n);
+    const uint8_t* bytes = Cells(row, p, n);
     d.cells.assign(n, Decoded::Cell());
     for (size_t i = 0; i < n; ++i) {
         Decoded::Cell& c = d.cells[i];
         const uint8_t b = bytes ? bytes[i] : 0;
         c.style = b & kStyleBits;
-        c.hasExact = (b & kHasExact) != 0;
+        c.hasExact = HasExact(b);
         if (b & kHeld) {
             c.held = true;
-            c.bits = GetHeld(p, c.style);
+            c.bits = HeldForm::Get(p, b, tagBits);
             continue;
         }
         const size_t len = GetVarint(p);
@@ -411,39 +509,47 @@ void RowStore::Decode(size_t r, Decoded& d) const {
 
 void RowStore::Encode(size_t r, const Decoded& d, bool fresh) {
     const size_t n = d.cells.size();
+    const bool tagged = d.kind == IntegerTag;
+    const uint64_t tag = tagged ? ZigZag(d.tag) : 0;
     bool anyStyle = false;
     std::vector<uint8_t> bytes(n);
+    size_t size = 0;
     for (size_t i = 0; i < n; ++i) {
         const Decoded::Cell& c = d.cells[i];
-        bytes[i] = uint8_t(c.style | (c.held ? kHeld : 0) | (c.hasExact ? kHasExact : 0));
+        if (c.held) {
+            size_t held = 0;
+            bytes[i] = HeldForm::Byte(c.style, c.bits, tagged, tag, held);
+            size += held;
+        } else {
+            bytes[i] = uint8_t(c.style | (c.hasExact ? kHasExact : 0));
+            size += VarintSize(c.text.size()) + c.text.size();
+            if (c.hasExact)
+                size += VarintSize(c.exact.size()) + c.exact.size();
+        }
         anyStyle = anyStyle || bytes[i] != 0;
     }
     const uint8_t styles = anyStyle ? PatternOf(bytes.data(), n) : 0;
-    size_t size = VarintSize(n);
+    if (!styles || styles == kOwnStyles)
+        size += VarintSize(n);
     if (styles == kOwnStyles)
         size += n;
-    for (const Decoded::Cell& c : d.cells) {
-        size += c.held ? HeldSize(c.style, c.bits) : VarintSize(c.text.size()) + c.text.size();
-        if (c.hasExact)
-            size += VarintSize(c.exact.size()) + c.exact.size();
-    }
     const size_t old = fresh ? 0 : RowSize(mRows[r]);
     Row& row = mRows[r];
-    const bool tagged = row.tagKind == IntegerTag;
-    const uint64_t tag = tagged ? ZigZag(IntTag(row)) : 0;
     const size_t whole = (tagged ? VarintSize(tag) : 0) + size;
     char* p = Reserve(whole, row);
     [[maybe_unused]] const char* const begin = p;
     if (tagged)
         PutVarint(p, tag);
-    PutVarint(p, n);
+    if (!styles || styles == kOwnStyles)
+        PutVarint(p, n);
     if (styles == kOwnStyles) {
         std::memcpy(p, bytes.data(), n);
         p += n;
     }
-    for (const Decoded::Cell& c : d.cells) {
+    for (size_t i = 0; i < n; ++i) {
+        const Decoded::Cell& c = d.cells[i];
         if (c.held) {
-            PutHeld(p, c.style, c.bits);
+            HeldForm::Put(p, bytes[i], c.bits);
             continue;
         }
         PutVarint(p, c.text.size());
@@ -452,7 +558,7 @@ void RowStore::Encode(size_t r, const Decoded& d, bool fresh) {
         p += c.text.size();
     }
     for (const Decoded::Cell& c : d.cells) {
-        if (!c.hasExact)
+        if (c.held || !c.hasExact)
             continue;
         PutVarint(p, c.exact.size());
         if (!c.exact.empty())
@@ -461,6 +567,7 @@ void RowStore::Encode(size_t r, const Decoded& d, bool fresh) {
     }
     ORV_ASSERT(size_t(p - begin) == whole, "a row's copy fills the room reserved for it");
     row.styles = styles;
+    row.tagKind = d.kind & 3;
     if (!fresh)
         Retire(old);
 }
@@ -477,22 +584,24 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
                            int64_t tag) {
     ORV_ASSERT(kind != ObjectTag, "an object tag is given by SetObject");
     const size_t n = std::min(count, columns);
-    // Each cell's style byte, with kHeld for a value kept as itself and
-    // kHasExact where the cell keeps an exact text of its own. An exact text
-    // that is the cell's text itself is told apart without comparing the
-    // bytes.
+    // Each cell's style byte: a held value's form, or the style with
+    // kHasExact where the cell keeps an exact text of its own. An exact
+    // text that is the cell's text itself is told apart without comparing
+    // the bytes.
     std::vector<uint8_t>& bytes = mStyleBytes;
     if (bytes.size() < n)
         bytes.resize(n);
     bool any = false;
+    const bool tagged = kind == IntegerTag;
     const uint64_t zigzag = ZigZag(tag);
-    size_t size = (kind == IntegerTag ? VarintSize(zigzag) : 0) + VarintSize(n);
+    size_t size = tagged ? VarintSize(zigzag) : 0;
     for (size_t i = 0; i < n; ++i) {
         const Cell& c = cells[i];
         if (c.held != Cell::Held::Text) {
-            const uint8_t style = HeldStyle(c.held);
-            bytes[i] = uint8_t(style | kHeld);
-            size += HeldSize(style, HeldBits(c));
+            size_t held = 0;
+            bytes[i] =
+                HeldForm::Byte(HeldForm::Style(c.held), HeldForm::Bits(c), tagged, zigzag, held);
+            size += held;
             any = true;
             continue;
         }
@@ -507,31 +616,39 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
         any = any || bytes[i] != 0;
     }
     const uint8_t styles = any ? PatternOf(bytes.data(), n) : 0;
+    // A pattern's rows keep no count of cells.
+    const bool counted = !styles || styles == kOwnStyles;
+    if (counted)
+        size += VarintSize(n);
     if (styles == kOwnStyles)
         size += n;
     // Written in place: a load of a million rows copies each text once.
     Row row;
     char* p = Reserve(size, row);
     [[maybe_unused]] const char* const begin = p;
-    if (kind == IntegerTag)
+    if (tagged)
         PutVarint(p, zigzag);
-    PutVarint(p, n);
+    if (counted)
+        PutVarint(p, n);
     if (styles == kOwnStyles) {
         std::memcpy(p, bytes.data(), n);
         p += n;
     }
+    bool anyExact = false;
     for (size_t i = 0; i < n; ++i) {
-        if (bytes[i] & kHeld) {
-            PutHeld(p, bytes[i] & kStyleBits, HeldBits(cells[i]));
+        const Cell& c = cells[i];
+        if (c.held != Cell::Held::Text) {
+            HeldForm::Put(p, bytes[i], HeldForm::Bits(c));
             continue;
         }
-        const std::string_view t = cells[i].text;
+        const std::string_view t = c.text;
         PutVarint(p, t.size());
         CopyBytes(p, t.data(), t.size());
         p += t.size();
+        anyExact = anyExact || c.hasExact;
     }
-    for (size_t i = 0; styles && i < n; ++i) {
-        if (bytes[i] & kHasExact) {
+    for (size_t i = 0; anyExact && i < n; ++i) {
+        if (HasExact(bytes[i])) {
             const std::string_view e = cells[i].exact;
             PutVarint(p, e.size());
             CopyBytes(p, e.data(), e.size());
@@ -545,45 +662,50 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
 }
 
 std::string_view RowStore::Text(size_t r, int column) const {
+    const Row& row = mRows[r];
     const char* p;
     size_t n;
-    const uint8_t* bytes = Cells(mRows[r], p, n);
+    const uint8_t* bytes = Cells(row, p, n);
     if (column < 0 || size_t(column) >= n)
         return {};
     for (size_t i = 0; i < size_t(column); ++i)
         SkipCell(p, bytes ? bytes[i] : 0);
     const uint8_t b = bytes ? bytes[column] : 0;
-    if (b & kHeld)
-        return SlotText(p, b, false);
+    if (b & kHeld) {
+        Value v;
+        ReadHeld(p, b, TagBits(row), v);
+        return SlotText(v, false);
+    }
     const size_t len = GetVarint(p);
     return std::string_view(p, len);
 }
 
 void RowStore::Read(size_t r, int column, Value& out) const {
     out = Value();
+    const Row& row = mRows[r];
     const char* p;
     size_t n;
-    const uint8_t* bytes = Cells(mRows[r], p, n);
+    const uint8_t* bytes = Cells(row, p, n);
     if (column < 0 || size_t(column) >= n)
         return;
     for (size_t i = 0; i < size_t(column); ++i)
         SkipCell(p, bytes ? bytes[i] : 0);
     const uint8_t b = bytes ? bytes[column] : 0;
     if (b & kHeld) {
-        ReadHeld(p, b, out);
+        ReadHeld(p, b, TagBits(row), out);
         return;
     }
     out.style = b & kStyleBits;
     const size_t len = GetVarint(p);
     out.text = std::string_view(p, len);
-    if (!(b & kHasExact))
+    if (!HasExact(b))
         return;
     // The exact texts follow the cells, in the cells' order.
     p += len;
     for (size_t i = size_t(column) + 1; i < n; ++i)
         SkipCell(p, bytes[i]);
     for (size_t i = 0; i < size_t(column); ++i)
-        if (bytes[i] & kHasExact)
+        if (HasExact(bytes[i]))
             p += GetVarint(p);
     const size_t exact = GetVarint(p);
     out.exact = std::string_view(p, exact);
@@ -600,19 +722,16 @@ uint8_t RowStore::Style(size_t r, int column, std::string_view* exact) const {
             return 0;
         const auto b = uint8_t(pattern[size_t(column)]);
         const bool heldReal = (b & kHeld) && (b & kStyleBits) == kRealStyle;
-        if (!exact || !((b & kHasExact) || heldReal))
+        if (!exact || !(HasExact(b) || heldReal))
             return b & kStyleBits;
     }
     Value v;
     Read(r, column, v);
     if (exact) {
-        if (v.held == Cell::Held::Real) {
-            char* slot = mSlots[mNextSlot];
-            mNextSlot = (mNextSlot + 1) % kTextSlots;
-            *exact = std::string_view(slot, HeldText(v, true, slot));
-        } else if (v.exact.data()) {
+        if (v.held == Cell::Held::Real)
+            *exact = SlotText(v, true);
+        else if (v.exact.data())
             *exact = v.exact;
-        }
     }
     return v.style;
 }
@@ -667,8 +786,10 @@ void RowStore::SetText(size_t r, int column, std::string_view text) {
 void RowStore::Truncate(size_t columns) {
     for (size_t r = 0; r < mRows.size(); ++r) {
         Row& row = mRows[r];
-        const char* p = Start(row);
-        if (GetVarint(p) <= columns)
+        const char* p;
+        size_t n;
+        Cells(row, p, n);
+        if (n <= columns)
             continue;
         Decoded d;
         Decode(r, d);

@@ -2,15 +2,17 @@
 // RowStore: the rows of a grid, a million of them cheaply. No object is made
 // per row or cell: each row is one record of eight bytes naming where its
 // copy lies in a shared character store, and a row's copy holds, side by
-// side, its integer tag when it has one, a count of cells, then each cell
-// (the numbers as variable-length integers).
+// side, its integer tag when it has one, a count of cells (left out where
+// the row's style pattern tells it), then each cell (the numbers as
+// variable-length integers).
 //
 // Cells: a text cell is its length and bytes. A cell given as its value
 // (StyledCell::Held) is kept as SQLite hands it: a NULL takes no byte, an
-// integer its variable-length form, a real its eight bytes; its texts are
-// made when they are read, exactly as a grid shows and exports such a value
-// (NumberText: an integer's digits, a real's four decimals and its shortest
-// exact text, "NULL").
+// integer its variable-length form (none when it is the row's integer tag,
+// as a table's rowid column is), a real its eight bytes (four when a float
+// holds it exactly). Its texts are made when they are read, exactly as a
+// grid shows and exports such a value (an integer's digits, "NULL", a
+// real's four decimals and its shortest exact text: NumberText).
 //
 // Rows are numbered from 0 in their order. Rewriting a row (a cell's new
 // text, an integer tag of another length) appends a new copy and leaves the
@@ -205,12 +207,16 @@ public:
 
 private:
     using Row = RowStoreDetail::Row;
-    // A style byte: the style, kHeld for a value kept as itself, kHasExact
-    // for a cell with an exact text of its own.
+    // A style byte: the style, kHeld for a value kept as itself, and
+    // kHasExact for a text cell with an exact text of its own or kShort for
+    // a held value in its short form (HeldForm).
     static constexpr uint8_t kHasExact = 0x80;
+    static constexpr uint8_t kShort = 0x80;
     static constexpr uint8_t kHeld = 0x40;
     static constexpr uint8_t kStyleBits = 0x3F;
     static constexpr uint8_t kOwnStyles = 255;
+    static bool HasExact(uint8_t b) { return (b & (kHeld | kHasExact)) == kHasExact; }
+    struct HeldForm;
     struct Decoded;
 
     uint8_t PatternOf(const uint8_t* bytes, size_t n);
@@ -222,14 +228,19 @@ private:
     int64_t IntTag(const Row& row) const;
     size_t EncodedSize(const char* start, uint8_t styles) const;
     // The row's count of cells, its style bytes (null for a plain row) and
-    // where its first cell starts.
+    // where its first cell starts; CellsAt from p after the row's tag.
     const uint8_t* Cells(const Row& row, const char*& p, size_t& n) const;
+    const uint8_t* CellsAt(uint8_t styles, const char*& p, size_t& n) const;
+    // The row's integer tag zigzagged as its copy holds it (0 without).
+    uint64_t TagBits(const Row& row) const;
+    // Whether a cell of the row is its integer tag (kept as no byte).
+    bool HasTagCells(const Row& row) const;
     // Past a cell of style byte b (0 in a plain row) at p.
     static void SkipCell(const char*& p, uint8_t b);
-    // A held cell of style byte b at p.
-    static void ReadHeld(const char* p, uint8_t b, Value& out);
-    // The text of a held cell at p into the next slot.
-    std::string_view SlotText(const char* p, uint8_t b, bool exact) const;
+    // A held cell of style byte b at p, in a row of that tag.
+    static void ReadHeld(const char* p, uint8_t b, uint64_t tagBits, Value& out);
+    // The text of a held value into the next slot.
+    std::string_view SlotText(const Value& v, bool exact) const;
     size_t RowSize(const Row& row) const;
     void Retag(size_t r, uint8_t kind, int64_t integer);
     void Decode(size_t r, Decoded& d) const;

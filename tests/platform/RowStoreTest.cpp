@@ -253,6 +253,29 @@ TEST(RowStore, HeldValuesKeepTheirTextsThroughRewrites) {
     EXPECT_EQ(v.held, Held::Text);
     EXPECT_EQ(v.text, "x");
     EXPECT_EQ(s.Text(3, 1), "-3");
+
+    // An integer that is its row's tag (a rowid column) and reals that a
+    // float holds or does not: a new tag of any kind leaves the cell's value.
+    RowStore t;
+    const std::vector<StyledCell> row = {held(Held::Integer, 42, 0), held(Held::Real, 0, 0.1),
+                                         held(Held::Real, 0, 2.5), StyledCell{"x", {}, 0}};
+    for (int i = 0; i < 4; ++i)
+        t.AppendCells(row.data(), row.size(), 64, RowStore::IntegerTag, 42);
+    t.SetTag(0, RowStore::IntegerTag, 7);
+    t.SetTag(1, RowStore::IntegerTag, int64_t(1) << 40);
+    t.SetTag(2, RowStore::MarkTag);
+    t.SetObject(3, Variant("object"));
+    for (size_t r = 0; r < t.Size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        t.Read(r, 0, v);
+        EXPECT_EQ(v.held, Held::Integer);
+        EXPECT_EQ(v.integer, 42);
+        EXPECT_EQ(t.Text(r, 1), "0.1");
+        EXPECT_EQ(t.Text(r, 2), "2.5");
+        EXPECT_EQ(t.Text(r, 3), "x");
+    }
+    EXPECT_EQ(t.IntegerValue(0), 7);
+    EXPECT_EQ(t.IntegerValue(1), int64_t(1) << 40);
 }
 
 TEST(LargeMemory, BlocksLetGoAreReusedUpToThePool) {
