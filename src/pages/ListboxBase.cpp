@@ -497,9 +497,31 @@ void ListboxBase::AddViewed(const std::vector<ViewedValue>& cells, const int64_t
     PreparedCell p;
     bool anyCut = false;
     for (size_t i = 0; i < n; ++i) {
+        // The values of most cells go to the store as they are: a NULL, a
+        // number, a whole text short enough to show.
+        const FieldValueView& v = cells[i].view;
+        Listbox::StyledCell& cell = mRowCells[i];
+        using T = FieldValueView::Type;
+        using Held = Listbox::StyledCell::Held;
+        if (v.type == T::Integer || v.type == T::Real || v.type == T::Null) {
+            cell.hasExact = false;
+            cell.held = v.type == T::Integer ? Held::Integer
+                        : v.type == T::Real  ? Held::Real
+                                             : Held::Null;
+            cell.integer = v.integer;
+            cell.real = v.real;
+            continue;
+        }
+        if (v.type == T::Text && !cells[i].cut && v.bytes.size() <= DisplayTextLimit) {
+            cell.style = uint8_t(ValueText::Kind::Text);
+            cell.hasExact = false;
+            cell.held = Held::Text;
+            cell.text = v.bytes;
+            continue;
+        }
         p.text = &mRowTexts[i];
-        p.cell = &mRowCells[i];
-        Prepare(cells[i].view, cells[i].cut, cells[i].size, p);
+        p.cell = &cell;
+        Prepare(v, cells[i].cut, cells[i].size, p);
         if (p.cut) {
             if (!anyCut)
                 mRowCuts.clear();

@@ -62,6 +62,9 @@ int64_t UnZigZag(uint64_t v) {
     return int64_t(v >> 1) ^ -int64_t(v & 1);
 }
 
+// The longest variable-length integer of 64 bits.
+constexpr size_t kMaxVarint = 10;
+
 size_t VarintSize(size_t v) {
     size_t n = 1;
     while (v >= 0x80) {
@@ -78,8 +81,14 @@ void SkipVarint(const char*& p) {
 
 // Copies a cell's bytes; the short texts of most cells without a call.
 inline void CopyBytes(char* to, const char* from, size_t n) {
-    if (n > 16) {
+    if (n > 32) {
         std::memcpy(to, from, n);
+    } else if (n > 16) {
+        char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
     } else if (n >= 8) {
         uint64_t head, tail;
         std::memcpy(&head, from, 8);
@@ -584,24 +593,42 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
                            int64_t tag) {
     ORV_ASSERT(kind != ObjectTag, "an object tag is given by SetObject");
     const size_t n = std::min(count, columns);
-    // Each cell's style byte: a held value's form, or the style with
-    // kHasExact where the cell keeps an exact text of its own. An exact
-    // text that is the cell's text itself is told apart without comparing
-    // the bytes.
     std::vector<uint8_t>& bytes = mStyleBytes;
     if (bytes.size() < n)
         bytes.resize(n);
-    bool any = false;
     const bool tagged = kind == IntegerTag;
     const uint64_t zigzag = ZigZag(tag);
-    size_t size = tagged ? VarintSize(zigzag) : 0;
+    // The most the copy can take, so that it is written in one pass, in
+    // place: a load of a million rows copies each text once.
+    size_t most = 2 * kMaxVarint + n;
+    for (size_t i = 0; i < n; ++i)
+        most += kMaxVarint + cells[i].text.size() +
+                (cells[i].hasExact ? kMaxVarint + cells[i].exact.size() : 0);
+    char* const start = Room(most);
+    char* p = start;
+    if (tagged)
+        PutVarint(p, zigzag);
+    char* const body = p;
+    // What comes before the cells (a count, own style bytes) depends on the
+    // row's styles, known once its cells are written: the room is left as
+    // the last row needed it, most rows having the last row's pattern.
+    auto lead = [n](uint8_t styles) {
+        return styles == kOwnStyles ? VarintSize(n) + n : styles ? 0 : VarintSize(n);
+    };
+    const size_t guessed = lead(mLastStyles);
+    p += guessed;
+    // Each cell's style byte: a held value's form, or the style with
+    // kHasExact where the cell keeps an exact text of its own. An exact text
+    // that is the cell's text itself is told apart without comparing the
+    // bytes.
+    bool any = false, anyExact = false;
     for (size_t i = 0; i < n; ++i) {
         const Cell& c = cells[i];
         if (c.held != Cell::Held::Text) {
-            size_t held = 0;
-            bytes[i] =
-                HeldForm::Byte(HeldForm::Style(c.held), HeldForm::Bits(c), tagged, zigzag, held);
-            size += held;
+            size_t size = 0;
+            const uint64_t bits = HeldForm::Bits(c);
+            bytes[i] = HeldForm::Byte(HeldForm::Style(c.held), bits, tagged, zigzag, size);
+            HeldForm::Put(p, bytes[i], bits);
             any = true;
             continue;
         }
@@ -610,43 +637,26 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
                            (!(c.exact.data() == c.text.data() && c.exact.size() == c.text.size()) &&
                             c.exact != c.text));
         bytes[i] = uint8_t((c.style & kStyleBits) | (keep ? kHasExact : 0));
-        size += VarintSize(c.text.size()) + c.text.size();
-        if (keep)
-            size += VarintSize(c.exact.size()) + c.exact.size();
-        any = any || bytes[i] != 0;
-    }
-    const uint8_t styles = any ? PatternOf(bytes.data(), n) : 0;
-    // A pattern's rows keep no count of cells.
-    const bool counted = !styles || styles == kOwnStyles;
-    if (counted)
-        size += VarintSize(n);
-    if (styles == kOwnStyles)
-        size += n;
-    // Written in place: a load of a million rows copies each text once.
-    Row row;
-    char* p = Reserve(size, row);
-    [[maybe_unused]] const char* const begin = p;
-    if (tagged)
-        PutVarint(p, zigzag);
-    if (counted)
-        PutVarint(p, n);
-    if (styles == kOwnStyles) {
-        std::memcpy(p, bytes.data(), n);
-        p += n;
-    }
-    bool anyExact = false;
-    for (size_t i = 0; i < n; ++i) {
-        const Cell& c = cells[i];
-        if (c.held != Cell::Held::Text) {
-            HeldForm::Put(p, bytes[i], HeldForm::Bits(c));
-            continue;
-        }
         const std::string_view t = c.text;
         PutVarint(p, t.size());
         CopyBytes(p, t.data(), t.size());
         p += t.size();
-        anyExact = anyExact || c.hasExact;
+        any = any || bytes[i] != 0;
+        anyExact = anyExact || keep;
     }
+    const uint8_t styles = any ? PatternOf(bytes.data(), n) : 0;
+    mLastStyles = styles;
+    const size_t needed = lead(styles);
+    if (needed != guessed) {
+        std::memmove(body + needed, body + guessed, size_t(p - body) - guessed);
+        p += needed;
+        p -= guessed;
+    }
+    char* q = body;
+    if (styles == 0 || styles == kOwnStyles)
+        PutVarint(q, n);
+    if (styles == kOwnStyles)
+        std::memcpy(q, bytes.data(), n);
     for (size_t i = 0; anyExact && i < n; ++i) {
         if (HasExact(bytes[i])) {
             const std::string_view e = cells[i].exact;
@@ -655,10 +665,33 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
             p += e.size();
         }
     }
-    ORV_ASSERT(size_t(p - begin) == size, "a row's copy fills the room reserved for it");
+    ORV_ASSERT(size_t(p - start) <= most, "a row's copy fits the room made for it");
+    mRows.push_back(Commit(size_t(p - start), kind, styles));
+}
+
+char* RowStore::Room(size_t size) {
+    if (mChunks.empty() || mFill + size > mChunkSizes.back()) {
+        const size_t cap = std::max(mChunks.empty() ? kChunkSize : kBigChunkSize, size);
+        mChunks.push_back(RowStoreDetail::NewBlock(cap));
+        mChunkSizes.push_back(cap);
+        mFill = 0;
+    }
+    return mChunks.back().get() + mFill;
+}
+
+RowStore::Row RowStore::Commit(size_t size, uint8_t kind, uint8_t styles) {
+    ++mChanges;
+    // A row record names its chunk in 22 bits and its offset in 32.
+    ORV_ASSERT(mChunks.size() - 1 <= 0x3FFFFF, "the chunk's number fits its row record");
+    ORV_ASSERT(mFill <= std::numeric_limits<uint32_t>::max(), "the offset fits its row record");
+    Row row;
+    row.chunk = uint32_t(mChunks.size() - 1) & 0x3FFFFF;
     row.tagKind = kind & 3;
     row.styles = styles;
-    mRows.push_back(row);
+    row.offset = uint32_t(mFill);
+    mFill += size;
+    mLiveBytes += size;
+    return row;
 }
 
 std::string_view RowStore::Text(size_t r, int column) const {
@@ -851,6 +884,7 @@ void RowStore::Clear() {
     mPatterns.resize(1);
     mPatternNumbers.clear();
     mLastPattern = 0;
+    mLastStyles = 0;
 }
 
 void RowStore::Remove(size_t r) {

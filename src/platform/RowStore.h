@@ -222,6 +222,10 @@ private:
     uint8_t PatternOf(const uint8_t* bytes, size_t n);
     void Retire(size_t bytes);
     char* Reserve(size_t size, Row& row);
+    // Room for a copy of at most size bytes at the end of the last chunk;
+    // Commit takes the first size bytes of it for a row.
+    char* Room(size_t size);
+    Row Commit(size_t size, uint8_t kind, uint8_t styles);
     void Write(Row& row, const std::string_view* texts, size_t n);
     const char* RawStart(const Row& row) const;
     const char* Start(const Row& row) const;
@@ -253,6 +257,8 @@ private:
     std::vector<std::string> mPatterns{std::string()};
     std::unordered_map<std::string, uint8_t> mPatternNumbers;
     uint8_t mLastPattern = 0;
+    // The styles of the row added last (AppendCells).
+    uint8_t mLastStyles = 0;
     std::string mPatternKey;
     std::vector<RowStoreDetail::Block> mChunks;
     std::vector<size_t> mChunkSizes;
