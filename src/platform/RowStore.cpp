@@ -589,6 +589,31 @@ void RowStore::Append(const std::vector<std::string>& texts, size_t columns) {
     mRows.push_back(row);
 }
 
+inline char* RowStore::Room(size_t size) {
+    if (mChunks.empty() || mFill + size > mChunkSizes.back()) {
+        const size_t cap = std::max(mChunks.empty() ? kChunkSize : kBigChunkSize, size);
+        mChunks.push_back(RowStoreDetail::NewBlock(cap));
+        mChunkSizes.push_back(cap);
+        mFill = 0;
+    }
+    return mChunks.back().get() + mFill;
+}
+
+inline RowStore::Row RowStore::Commit(size_t size, uint8_t kind, uint8_t styles) {
+    ++mChanges;
+    // A row record names its chunk in 22 bits and its offset in 32.
+    ORV_ASSERT(mChunks.size() - 1 <= 0x3FFFFF, "the chunk's number fits its row record");
+    ORV_ASSERT(mFill <= std::numeric_limits<uint32_t>::max(), "the offset fits its row record");
+    Row row;
+    row.chunk = uint32_t(mChunks.size() - 1) & 0x3FFFFF;
+    row.tagKind = kind & 3;
+    row.styles = styles;
+    row.offset = uint32_t(mFill);
+    mFill += size;
+    mLiveBytes += size;
+    return row;
+}
+
 void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagKind kind,
                            int64_t tag) {
     ORV_ASSERT(kind != ObjectTag, "an object tag is given by SetObject");
@@ -667,31 +692,6 @@ void RowStore::AppendCells(const Cell* cells, size_t count, size_t columns, TagK
     }
     ORV_ASSERT(size_t(p - start) <= most, "a row's copy fits the room made for it");
     mRows.push_back(Commit(size_t(p - start), kind, styles));
-}
-
-char* RowStore::Room(size_t size) {
-    if (mChunks.empty() || mFill + size > mChunkSizes.back()) {
-        const size_t cap = std::max(mChunks.empty() ? kChunkSize : kBigChunkSize, size);
-        mChunks.push_back(RowStoreDetail::NewBlock(cap));
-        mChunkSizes.push_back(cap);
-        mFill = 0;
-    }
-    return mChunks.back().get() + mFill;
-}
-
-RowStore::Row RowStore::Commit(size_t size, uint8_t kind, uint8_t styles) {
-    ++mChanges;
-    // A row record names its chunk in 22 bits and its offset in 32.
-    ORV_ASSERT(mChunks.size() - 1 <= 0x3FFFFF, "the chunk's number fits its row record");
-    ORV_ASSERT(mFill <= std::numeric_limits<uint32_t>::max(), "the offset fits its row record");
-    Row row;
-    row.chunk = uint32_t(mChunks.size() - 1) & 0x3FFFFF;
-    row.tagKind = kind & 3;
-    row.styles = styles;
-    row.offset = uint32_t(mFill);
-    mFill += size;
-    mLiveBytes += size;
-    return row;
 }
 
 std::string_view RowStore::Text(size_t r, int column) const {
