@@ -2,10 +2,13 @@
 // QScintilla's SQL lexer over the whole text (BM_QsciColouriseScript, to set
 // beside highlight_background's BM_BackgroundWholeScript), and the growth of
 // the resident set after its text is set and after it is coloured, per byte
-// of text (beside editor_memory's BM_ResidentGrowth). Empty where the
-// library was not found.
+// of text (beside editor_memory's BM_ResidentGrowth), and a key pressed in
+// its window until the event loop has painted it (beside editor_paint's
+// BM_KeyInWindowUntilRepainted, on the same texts). Empty where the library
+// was not found.
 #include "support/BenchProgram.h"
 #include "support/ScriptInput.h"
+#include "support/SqlScriptGenerator.h"
 
 // After the script generator, which names a lambda "emit": the peer's
 // headers bring Qt's keyword macros.
@@ -15,6 +18,7 @@
 
 #if ORVANE_HAVE_QSCINTILLA
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -76,6 +80,81 @@ void BM_QsciResidentGrowth(benchmark::State& state) {
     state.counters["highlighted_bytes_per_byte"] = afterColouring / size;
 }
 ORVANE_BENCHMARK(BM_QsciResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The texts of editor_paint's keystroke figures: the 100 lines of the
+// script around its middle line (typed in at line 10 + 3), or the whole
+// script (typed in at its middle line + 3).
+const int64_t kBigLine = int64_t(SqlScriptGenerator::kLines10MB / 2), kSmallLine = 10;
+
+const std::string& KeystrokeText(bool big) {
+    static const std::string small = [] {
+        const std::string& whole = ScriptInput::Text();
+        size_t start = 0;
+        for (int64_t i = 0; i < kBigLine - kSmallLine; ++i)
+            start = whole.find('\n', start) + 1;
+        size_t end = start;
+        for (int i = 0; i < 100; ++i)
+            end = whole.find('\n', end) + 1;
+        return whole.substr(start, end - 1 - start);
+    }();
+    return big ? ScriptInput::Text() : small;
+}
+
+// Counts the paints of the peer's text area.
+class PaintCounter : public QObject {
+public:
+    int64_t paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void BM_QsciKeyInWindowUntilRepainted(benchmark::State& state) {
+    const bool big = state.range(0) != 0;
+    QsciPeer::Editor editor;
+    QsciScintilla& view = editor.View();
+    view.move(40, 40);
+    editor.SetText(KeystrokeText(big));
+    const int64_t top = big ? kBigLine : kSmallLine;
+    view.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, (unsigned long)top);
+    const long at = long(view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                            (unsigned long)(top + 3))) +
+                    5;
+    view.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, (unsigned long)at);
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    view.show();
+    view.setFocus();
+    auto settle = [&] {
+        int64_t painted = counter.paints;
+        // Until a pass of the loop finds nothing more to do.
+        for (int i = 0; i < 1000; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents);
+            if (counter.paints == painted && i > 0)
+                break;
+            painted = counter.paints;
+        }
+    };
+    settle();
+    const int64_t before = counter.paints;
+    bool typed = false;
+    for (auto _ : state) {
+        const int key = typed ? Qt::Key_Backspace : Qt::Key_X;
+        const QString text = typed ? QString(QChar(8)) : QStringLiteral("x");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(&view, &press);
+        QApplication::sendEvent(&view, &release);
+        typed = !typed;
+        settle();
+    }
+    state.counters["paints"] =
+        benchmark::Counter(double(counter.paints - before), benchmark::Counter::kAvgIterations);
+    state.counters["shared_input"] = ScriptInput::Shared() ? 1 : 0;
+}
+ORVANE_BENCHMARK(BM_QsciKeyInWindowUntilRepainted)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 #endif
