@@ -44,61 +44,23 @@ std::string IntegerText(int64_t v) {
 
 } // namespace
 
-// Four decimals as a signed 64-bit count of ten-thousandths, halves away
-// from zero; trailing zeros and a bare "." are left out. The whole part and
-// the fraction are scaled apart: multiplying a large value by 10000 at once
-// would round it and show digits the value does not have.
+// The platform's grid text of a double (NumberText::FormatFourDecimals), so
+// that a grid's row store, which keeps reals as reals, shows the same text.
 void DoubleDisplayText(double d, std::string& out) {
-    uint64_t digits;
-    int decimals;
-    bool negative;
-    DoubleDisplayDecimal(d, out, digits, decimals, negative);
+    char buf[NumberText::kShortTextSize];
+    out.assign(buf, NumberText::FormatFourDecimals(d, buf));
 }
 
 bool DoubleDisplayDecimal(double d, std::string& out, uint64_t& digits, int& decimals,
                           bool& negative) {
-    // Beyond the count's range the shortest text that reads back to the
-    // same double; the infinities and NaN as DoubleToText writes them.
-    if (!(std::fabs(d) < 9.2e14)) {
-        if (std::isnan(d))
-            out.assign("NaN");
-        else if (std::isinf(d))
-            out.assign(d < 0 ? "-INF" : "INF");
-        else
-            NumberText::FormatInto(d, out);
+    char buf[NumberText::kShortTextSize];
+    NumberText::ShownDecimal decimal;
+    out.assign(buf, NumberText::FormatFourDecimals(d, buf, &decimal));
+    if (!decimal.isDecimal)
         return false;
-    }
-    const double whole = std::trunc(d);
-    const int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
-    // A value that four decimals leave no digit of (1e-300, -0.00004) is no
-    // 0: it shows its shortest text too.
-    if (count == 0 && d != 0) {
-        NumberText::FormatInto(d, out);
-        return false;
-    }
-    const uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
-    // A sign, at most 15 digits, "." and four decimals.
-    char buf[32];
-    char* p = buf;
-    if (count < 0)
-        *p++ = '-';
-    p = std::to_chars(p, buf + sizeof buf, magnitude / 10000).ptr;
-    unsigned fraction = unsigned(magnitude % 10000);
-    // The digits shown: the whole number's, then the fraction's up to its
-    // last one that is not 0.
-    static constexpr uint64_t kDropped[] = {1, 10, 100, 1000, 10000};
-    decimals = 0;
-    if (fraction) {
-        *p++ = '.';
-        for (unsigned unit = 1000; fraction; unit /= 10) {
-            *p++ = char('0' + fraction / unit);
-            fraction %= unit;
-            ++decimals;
-        }
-    }
-    digits = magnitude / kDropped[4 - decimals];
-    negative = count < 0;
-    out.assign(buf, p);
+    digits = decimal.digits;
+    decimals = decimal.decimals;
+    negative = decimal.negative;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "db/GridSort.h"
 #include "db/ValueText.h"
 #include "platform/Exceptions.h"
+#include "platform/GridModel.h"
 #include "platform/Text.h"
 #include "platform/TextOutputStream.h"
 #include "platform/Xml.h"
@@ -208,6 +209,24 @@ FieldValueView ListboxBase::CellValue(int64_t row, int column) {
     const auto kind = ValueText::Kind(CellStyle(row, column));
     if (CellsAreValues && kind == ValueText::Kind::Null)
         return v;
+    if (CellsAreValues && row >= 0 && row < RowCount()) {
+        // A number the store keeps as a number is read as it is.
+        RowStore::Value held;
+        Model().Rows().Read(size_t(row), column, held);
+        if (held.held == RowStore::Cell::Held::Integer) {
+            v.type = FieldValueView::Type::Integer;
+            v.integer = held.integer;
+        } else if (held.held == RowStore::Cell::Held::Real) {
+            v.type = FieldValueView::Type::Real;
+            v.real = held.real;
+        }
+        if (held.held != RowStore::Cell::Held::Text) {
+            char buf[RowStore::kTextSlotSize];
+            v.own.assign(buf, RowStore::HeldText(held, true, buf));
+            v.bytes = v.own;
+            return v;
+        }
+    }
     v.own = IsCut(row, column) ? FullCell(row, column) : std::string(CellExactView(row, column));
     v.type = FieldValueView::Type::Text;
     if (CellsAreValues && (kind == ValueText::Kind::Integer || kind == ValueText::Kind::Real)) {
@@ -375,21 +394,20 @@ std::string ListboxBase::CellHelpText(int64_t row, int column) {
 }
 
 namespace {
-// How a value shows in a cell: its text, style and exact text (as views,
-// into the value itself where the cell shows it as it is, else into the
-// cell's own strings), and whether the grid notes it as cut (then whole is
-// its whole text, or empty when the owner is to give it). The strings are
-// assigned, not made anew, so a load that prepares every row into the same
-// strings allocates nothing for most cells, and a text is copied only into
-// the grid's store.
+// How a value shows in a cell: a NULL or a number as the value itself,
+// which the store keeps so and makes its texts from when they are read;
+// a text or BLOB as its text, style and exact text (as views, into the value
+// itself where the cell shows it as it is, else into the cell's own
+// strings), and whether the grid notes it as cut (then whole is its whole
+// text, or empty when the owner is to give it). The strings are assigned,
+// not made anew, so a load that prepares every row into the same strings
+// allocates nothing for most cells, and a text is copied only into the
+// grid's store.
 struct PreparedCell {
     // Written in place, where the row's cells are gathered: a copy read
     // back at once from the fields just written would wait on each store.
     Listbox::StyledCell* cell;
     std::string* text;
-    std::string* exact;
-    // An integer's digits (at most a sign and 19 digits).
-    char* digits;
     bool cut = false;
     std::string whole;
 };
@@ -397,36 +415,26 @@ struct PreparedCell {
 void Prepare(const FieldValueView& v, bool cut, int64_t cutSize, PreparedCell& out) {
     using T = FieldValueView::Type;
     std::string& text = *out.text;
-    std::string& exact = *out.exact;
     Listbox::StyledCell& cell = *out.cell;
     cell.hasExact = false;
+    cell.held = Listbox::StyledCell::Held::Text;
     out.cut = false;
     out.whole.clear();
     switch (v.type) {
     case T::Null:
         cell.style = uint8_t(ValueText::Kind::Null);
-        cell.text = "NULL";
+        cell.held = Listbox::StyledCell::Held::Null;
         break;
-    case T::Integer: {
+    case T::Integer:
         cell.style = uint8_t(ValueText::Kind::Integer);
-        char* d = out.digits;
-        cell.text = std::string_view(d, size_t(std::to_chars(d, d + 24, v.integer).ptr - d));
+        cell.held = Listbox::StyledCell::Held::Integer;
+        cell.integer = v.integer;
         break;
-    }
-    case T::Real: {
+    case T::Real:
         cell.style = uint8_t(ValueText::Kind::Real);
-        // Most reals show every digit they have: then the text is exact too.
-        const bool exactToo = ValueText::RealGridText(v.real, text);
-        cell.text = text;
-        cell.hasExact = true;
-        if (exactToo) {
-            cell.exact = text;
-        } else {
-            ValueText::ExactRealText(v.real, exact);
-            cell.exact = exact;
-        }
+        cell.held = Listbox::StyledCell::Held::Real;
+        cell.real = v.real;
         break;
-    }
     case T::Blob: {
         cell.style = uint8_t(ValueText::Kind::Blob);
         const std::string_view bytes = v.bytes;
@@ -485,17 +493,35 @@ void ListboxBase::AddViewedRow(const std::vector<ViewedValue>& cells, int64_t ta
 void ListboxBase::AddViewed(const std::vector<ViewedValue>& cells, const int64_t* tag) {
     const size_t n = cells.size();
     mRowTexts.resize(n);
-    mRowExact.resize(n);
-    mRowDigits.resize(n);
     mRowCells.resize(n);
     PreparedCell p;
     bool anyCut = false;
     for (size_t i = 0; i < n; ++i) {
+        // The values of most cells go to the store as they are: a NULL, a
+        // number, a whole text short enough to show.
+        const FieldValueView& v = cells[i].view;
+        Listbox::StyledCell& cell = mRowCells[i];
+        using T = FieldValueView::Type;
+        using Held = Listbox::StyledCell::Held;
+        if (v.type == T::Integer || v.type == T::Real || v.type == T::Null) {
+            cell.hasExact = false;
+            cell.held = v.type == T::Integer ? Held::Integer
+                        : v.type == T::Real  ? Held::Real
+                                             : Held::Null;
+            cell.integer = v.integer;
+            cell.real = v.real;
+            continue;
+        }
+        if (v.type == T::Text && !cells[i].cut && v.bytes.size() <= DisplayTextLimit) {
+            cell.style = uint8_t(ValueText::Kind::Text);
+            cell.hasExact = false;
+            cell.held = Held::Text;
+            cell.text = v.bytes;
+            continue;
+        }
         p.text = &mRowTexts[i];
-        p.exact = &mRowExact[i];
-        p.digits = mRowDigits[i].data();
-        p.cell = &mRowCells[i];
-        Prepare(cells[i].view, cells[i].cut, cells[i].size, p);
+        p.cell = &cell;
+        Prepare(v, cells[i].cut, cells[i].size, p);
         if (p.cut) {
             if (!anyCut)
                 mRowCuts.clear();
@@ -529,14 +555,24 @@ void ListboxBase::SetValueCell(int64_t row, int column, const ShownValue& cell) 
     FieldValueView view;
     view.Set(cell.value);
     std::string textBuffer, exactBuffer;
-    std::array<char, 24> digits;
     Listbox::StyledCell shown;
     PreparedCell p;
     p.cell = &shown;
     p.text = &textBuffer;
-    p.exact = &exactBuffer;
-    p.digits = digits.data();
     Prepare(view, cell.cut, cell.size, p);
+    if (shown.held != Listbox::StyledCell::Held::Text) {
+        // Written as the texts the store would make of the value.
+        RowStore::Value held;
+        held.held = shown.held;
+        held.integer = shown.integer;
+        held.real = shown.real;
+        char buf[RowStore::kTextSlotSize];
+        textBuffer.assign(buf, RowStore::HeldText(held, false, buf));
+        exactBuffer.assign(buf, RowStore::HeldText(held, true, buf));
+        shown.text = textBuffer;
+        shown.exact = exactBuffer;
+        shown.hasExact = shown.held == Listbox::StyledCell::Held::Real;
+    }
     const std::string text(shown.text);
     SetStyledCell(row, column, text, shown.style, shown.hasExact ? std::string(shown.exact) : text);
     if (p.cut)
@@ -558,8 +594,20 @@ std::vector<int64_t> ListboxBase::SortOrder(int column, int direction) {
             k.integer = RowTag(r).Int64Value();
             sorter.Add(k);
         } else {
-            sorter.Add(
-                GridSort::KeyOf(ValueText::Kind(CellStyle(r, column)), CellExactView(r, column)));
+            // A number the store keeps as a number is its own key.
+            RowStore::Value v;
+            Model().Rows().Read(size_t(r), column, v);
+            GridSort::Key k;
+            if (v.held == RowStore::Cell::Held::Integer) {
+                k.kind = ValueText::Kind::Integer;
+                k.integer = v.integer;
+            } else if (v.held == RowStore::Cell::Held::Real) {
+                k.kind = ValueText::Kind::Real;
+                k.real = v.real;
+            } else if (v.held == RowStore::Cell::Held::Text) {
+                k = GridSort::KeyOf(ValueText::Kind(v.style), v.exact.data() ? v.exact : v.text);
+            }
+            sorter.Add(k);
         }
         Cooperative::YieldPoint();
     }
@@ -841,17 +889,25 @@ void ListboxBase::ExportData(const FolderItem& file) {
         }
         block += end;
         // Rows removed at a yield are not written.
+        const RowStore& store = Model().Rows();
+        RowStore::Value v;
+        char digits[RowStore::kTextSlotSize];
         for (int64_t r = 0; r < RowCount(); ++r) {
             for (int c = 0; c < columns && c < ColumnCount() && r < RowCount(); ++c) {
                 if (c > 0)
                     block += '\t';
                 // NULL is an empty field, a BLOB its hexadecimal digits, a
-                // real every digit it has.
-                const uint8_t style = CellStyle(r, c);
-                if (style == StyleBlob || IsCut(r, c))
+                // real every digit it has (a number's digits need no quotes).
+                store.Read(size_t(r), c, v);
+                const bool number =
+                    v.held == RowStore::Cell::Held::Integer || v.held == RowStore::Cell::Held::Real;
+                if (number)
+                    block.append(digits, RowStore::HeldText(v, true, digits));
+                else if (v.style == StyleBlob || IsCut(r, c))
                     DataExport::AppendTsvField(block, ExportField(r, c));
-                else if (style != StyleNull)
-                    DataExport::AppendTsvField(block, CellExactView(r, c), !CellsAreValues);
+                else if (v.style != StyleNull)
+                    DataExport::AppendTsvField(block, v.exact.data() ? v.exact : v.text,
+                                               !CellsAreValues);
                 Cooperative::YieldPoint();
             }
             block += end;

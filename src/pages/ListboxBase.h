@@ -223,8 +223,6 @@ private:
     std::vector<LineArrayRun> mLineArrayRuns;
     // Reused by AddValueRow.
     std::vector<std::string> mRowTexts;
-    std::vector<std::string> mRowExact;
-    std::vector<std::array<char, 24>> mRowDigits;
     std::vector<StyledCell> mRowCells;
     std::vector<std::pair<int, std::string>> mRowCuts;
     std::vector<ViewedValue> mRowViews;

@@ -1,6 +1,7 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -77,17 +78,74 @@ std::string Format(double value, int decimals) {
 }
 
 void FormatInto(double value, std::string& out) {
-    if (std::isnan(value)) {
-        out.assign("nan");
-        return;
-    }
-    if (std::isinf(value)) {
-        out.assign(value < 0 ? "-inf" : "inf");
-        return;
-    }
+    char buf[kShortTextSize];
+    out.assign(buf, FormatShortest(value, buf));
+}
+
+size_t FormatShortest(double value, char* buf) {
+    auto put = [buf](std::string_view s) {
+        std::memcpy(buf, s.data(), s.size());
+        return s.size();
+    };
+    if (std::isnan(value))
+        return put("nan");
+    if (std::isinf(value))
+        return put(value < 0 ? "-inf" : "inf");
     // The shortest text of a double is at most 24 characters.
-    char buf[32];
-    out.assign(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    return size_t(std::to_chars(buf, buf + kShortTextSize, value).ptr - buf);
+}
+
+// The whole part and the fraction are scaled apart: multiplying a large
+// value by 10000 at once would round it and show digits the value does not
+// have.
+size_t FormatFourDecimals(double d, char* buf, ShownDecimal* decimal) {
+    if (decimal)
+        decimal->isDecimal = false;
+    // Beyond the count's range the shortest text that reads back to the
+    // same double; the infinities and NaN as DoubleToText writes them.
+    if (!(std::fabs(d) < 9.2e14)) {
+        if (std::isnan(d)) {
+            std::memcpy(buf, "NaN", 3);
+            return 3;
+        }
+        if (std::isinf(d)) {
+            std::memcpy(buf, d < 0 ? "-INF" : "INF", d < 0 ? 4 : 3);
+            return d < 0 ? 4 : 3;
+        }
+        return FormatShortest(d, buf);
+    }
+    const double whole = std::trunc(d);
+    const int64_t count = int64_t(whole) * 10000 + int64_t(std::round((d - whole) * 10000.0));
+    // A value that four decimals leave no digit of (1e-300, -0.00004) is no
+    // 0: it shows its shortest text too.
+    if (count == 0 && d != 0)
+        return FormatShortest(d, buf);
+    const uint64_t magnitude = count < 0 ? uint64_t(-count) : uint64_t(count);
+    // A sign, at most 15 digits, "." and four decimals.
+    char* p = buf;
+    if (count < 0)
+        *p++ = '-';
+    p = std::to_chars(p, buf + kShortTextSize, magnitude / 10000).ptr;
+    unsigned fraction = unsigned(magnitude % 10000);
+    // The digits shown: the whole number's, then the fraction's up to its
+    // last one that is not 0.
+    static constexpr uint64_t kDropped[] = {1, 10, 100, 1000, 10000};
+    int decimals = 0;
+    if (fraction) {
+        *p++ = '.';
+        for (unsigned unit = 1000; fraction; unit /= 10) {
+            *p++ = char('0' + fraction / unit);
+            fraction %= unit;
+            ++decimals;
+        }
+    }
+    if (decimal) {
+        decimal->isDecimal = true;
+        decimal->digits = magnitude / kDropped[4 - decimals];
+        decimal->decimals = decimals;
+        decimal->negative = count < 0;
+    }
+    return size_t(p - buf);
 }
 
 size_t Parse(std::string_view text, double& value, bool nonFinite) {

@@ -24,6 +24,25 @@ std::string Format(double value, int decimals = -1);
 // over many values reuses one string instead of making one per value.
 void FormatInto(double value, std::string& out);
 
+// The largest text the two functions below write, in bytes.
+constexpr size_t kShortTextSize = 32;
+// FormatInto's text into buf (at least kShortTextSize bytes); its length.
+size_t FormatShortest(double value, char* buf);
+// A grid's text of a double: four decimals as a count of ten-thousandths,
+// halves away from zero, trailing zeros and a bare "." left out; values too
+// large for that count (9.2e14 in magnitude and above) and values not 0 that
+// four decimals would show as 0 as FormatInto writes them, the infinities
+// as "INF" and "-INF", NaN as "NaN". Into buf (at least kShortTextSize
+// bytes); its length. When the text is such a decimal, its digits as one
+// integer, how many of them follow the point and its sign go to decimal.
+struct ShownDecimal {
+    bool isDecimal = false;
+    uint64_t digits = 0;
+    int decimals = 0;
+    bool negative = false;
+};
+size_t FormatFourDecimals(double value, char* buf, ShownDecimal* decimal = nullptr);
+
 // An integer as its decimal digits, "-" before a negative one.
 template <std::integral T> std::string Format(T value) {
     char buf[24];

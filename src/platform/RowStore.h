@@ -2,19 +2,28 @@
 // RowStore: the rows of a grid, a million of them cheaply. No object is made
 // per row or cell: each row is one record of eight bytes naming where its
 // copy lies in a shared character store, and a row's copy holds, side by
-// side, its integer tag when it has one, a count of cells, then for each
-// cell its length and bytes (the numbers as variable-length integers).
+// side, its integer tag when it has one, a count of cells (left out where
+// the row's style pattern tells it), then each cell (the numbers as
+// variable-length integers).
+//
+// Cells: a text cell is its length and bytes. A cell given as its value
+// (StyledCell::Held) is kept as SQLite hands it: a NULL takes no byte, an
+// integer its variable-length form (none when it is the row's integer tag,
+// as a table's rowid column is), a real its eight bytes (four when a float
+// holds it exactly). Its texts are made when they are read, exactly as a
+// grid shows and exports such a value (an integer's digits, "NULL", a
+// real's four decimals and its shortest exact text: NumberText).
 //
 // Rows are numbered from 0 in their order. Rewriting a row (a cell's new
 // text, an integer tag of another length) appends a new copy and leaves the
 // old one dead; the store is compacted when more than half of it is dead.
 //
 // Cell styles: a cell may carry a style byte (the list's CellStyle, below
-// 0x80) and an exact text of its own that is not what it shows (a real's
+// 0x40) and an exact text of its own that is not what it shows (a real's
 // every digit, a BLOB's bytes). Rows share their style bytes as a pattern
-// (a load's rows mostly have the same few), so a row keeps only the exact
-// texts after its texts; a row whose styles no pattern holds has a style
-// byte per cell after its texts, each followed by its exact text. A row
+// (a load's rows mostly have the same few, a held value's kind included),
+// so a row keeps only the exact texts after its cells; a row whose styles
+// no pattern holds keeps a style byte per cell before its cells. A row
 // without styles costs nothing more.
 //
 // Tags: a row has none, an integer (kept in its copy), an object (a Variant
@@ -32,7 +41,11 @@
 // Views: a text or exact text given as a string_view stays valid until the
 // store next changes; while a keeper lives (Keep/Release), the chunks that
 // a compaction or Clear lets go are kept too, so such views stay readable.
-// The store is used from one thread.
+// The text of a held value is made into one of kTextSlots slots of the
+// store, taken in turn: its view stays valid until as many more such texts
+// are made. Code that keeps many views at once (a sort) reads cells with
+// Read, which gives a held value as its value. The store is used from one
+// thread.
 #include "platform/StyledCell.h"
 #include "platform/Variant.h"
 
@@ -124,6 +137,24 @@ public:
 
     // A cell's text; empty past the row's cells. Row r must be in the store.
     std::string_view Text(size_t r, int column) const;
+    // A cell as the store holds it: a held value's kind and value (its
+    // style too), else its text and style and its own exact text (data()
+    // null when it has none). Row r must be in the store.
+    struct Value {
+        Cell::Held held = Cell::Held::Text;
+        uint8_t style = 0;
+        int64_t integer = 0;
+        double real = 0;
+        std::string_view text;
+        std::string_view exact;
+    };
+    void Read(size_t r, int column, Value& out) const;
+    // Makes the text (or with exact, the exact text) of a held value, as
+    // Text and Style give it, into buf (at least kTextSlotSize bytes); its
+    // length. A value of Held::Text makes nothing.
+    static size_t HeldText(const Value& v, bool exact, char* buf);
+    static constexpr size_t kTextSlots = 32;
+    static constexpr size_t kTextSlotSize = 32;
     // A cell's style (0 when it has none) and, when exact is given, its own
     // exact text (left as it is when the cell has none).
     uint8_t Style(size_t r, int column, std::string_view* exact) const;
@@ -176,18 +207,44 @@ public:
 
 private:
     using Row = RowStoreDetail::Row;
+    // A style byte: the style, kHeld for a value kept as itself, and
+    // kHasExact for a text cell with an exact text of its own or kShort for
+    // a held value in its short form (HeldForm).
     static constexpr uint8_t kHasExact = 0x80;
+    static constexpr uint8_t kShort = 0x80;
+    static constexpr uint8_t kHeld = 0x40;
+    static constexpr uint8_t kStyleBits = 0x3F;
     static constexpr uint8_t kOwnStyles = 255;
+    static bool HasExact(uint8_t b) { return (b & (kHeld | kHasExact)) == kHasExact; }
+    struct HeldForm;
     struct Decoded;
 
     uint8_t PatternOf(const uint8_t* bytes, size_t n);
     void Retire(size_t bytes);
     char* Reserve(size_t size, Row& row);
+    // Room for a copy of at most size bytes at the end of the last chunk;
+    // Commit takes the first size bytes of it for a row.
+    char* Room(size_t size);
+    Row Commit(size_t size, uint8_t kind, uint8_t styles);
     void Write(Row& row, const std::string_view* texts, size_t n);
     const char* RawStart(const Row& row) const;
     const char* Start(const Row& row) const;
     int64_t IntTag(const Row& row) const;
     size_t EncodedSize(const char* start, uint8_t styles) const;
+    // The row's count of cells, its style bytes (null for a plain row) and
+    // where its first cell starts; CellsAt from p after the row's tag.
+    const uint8_t* Cells(const Row& row, const char*& p, size_t& n) const;
+    const uint8_t* CellsAt(uint8_t styles, const char*& p, size_t& n) const;
+    // The row's integer tag zigzagged as its copy holds it (0 without).
+    uint64_t TagBits(const Row& row) const;
+    // Whether a cell of the row is its integer tag (kept as no byte).
+    bool HasTagCells(const Row& row) const;
+    // Past a cell of style byte b (0 in a plain row) at p.
+    static void SkipCell(const char*& p, uint8_t b);
+    // A held cell of style byte b at p, in a row of that tag.
+    static void ReadHeld(const char* p, uint8_t b, uint64_t tagBits, Value& out);
+    // The text of a held value into the next slot.
+    std::string_view SlotText(const Value& v, bool exact) const;
     size_t RowSize(const Row& row) const;
     void Retag(size_t r, uint8_t kind, int64_t integer);
     void Decode(size_t r, Decoded& d) const;
@@ -200,6 +257,8 @@ private:
     std::vector<std::string> mPatterns{std::string()};
     std::unordered_map<std::string, uint8_t> mPatternNumbers;
     uint8_t mLastPattern = 0;
+    // The styles of the row added last (AppendCells).
+    uint8_t mLastStyles = 0;
     std::string mPatternKey;
     std::vector<RowStoreDetail::Block> mChunks;
     std::vector<size_t> mChunkSizes;
@@ -214,4 +273,7 @@ private:
     std::vector<RowStoreDetail::Block> mRetired;
     // The style bytes of the row being added (AppendCells).
     std::vector<uint8_t> mStyleBytes;
+    // The texts of held values as they are read (see Views).
+    mutable char mSlots[kTextSlots][kTextSlotSize];
+    mutable unsigned mNextSlot = 0;
 };

@@ -1,7 +1,10 @@
 // The grid base: shading and the clicked cell, click bookkeeping, Edit >
-// Copy, line arrays and the tab-separated export.
+// Copy, line arrays, the tab-separated export, and values kept as values
+// reading as the texts they show.
 #include "pages/ListboxBase.h"
 #include "PagesTestSupport.h"
+#include "db/ValueText.h"
+#include "platform/Hex.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
@@ -10,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <limits>
 
 using namespace PagesTest;
 
@@ -469,3 +474,105 @@ TEST(ListboxBase, ExportIntoAFolderThatCannotBeWrittenShowsTheMessageAndLeavesNo
 }
 
 } // namespace
+
+// A load keeps NULLs and numbers as the values themselves and makes their
+// texts as they are read. Against the same values stored as the texts the
+// grid has always shown and copied for them (the cell texts below), every
+// reading of a cell is the same: its text, exact text, style, copied and
+// exported field, tooltip, value, editor text, and the column's sort.
+TEST(ListboxBase, HeldValuesReadAsTheTextsTheyAlwaysShowed) {
+    struct Case {
+        Variant value;
+        const char* shown;
+        const char* exact;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<Case> cases = {
+        {Variant(), "NULL", "NULL"},
+        {Variant(0LL), "0", "0"},
+        {Variant(-1LL), "-1", "-1"},
+        {Variant(INT64_MIN), "-9223372036854775808", "-9223372036854775808"},
+        {Variant(INT64_MAX), "9223372036854775807", "9223372036854775807"},
+        {Variant(0x0p+0), "0", "0"},
+        {Variant(-0x0p+0), "0", "-0"},
+        {Variant(0x1.4p+0), "1.25", "1.25"},
+        {Variant(0x1.999999999999ap-4), "0.1", "0.1"},
+        {Variant(0x1.5555555555555p-2), "0.3333", "0.3333333333333333"},
+        {Variant(0x1.5555555555555p-1), "0.6667", "0.6666666666666666"},
+        {Variant(0x1.56e1fc2f8f359p-997), "1e-300", "1e-300"},
+        {Variant(-0x1.4f8b588e368f1p-15), "-4e-05", "-4e-05"},
+        {Variant(0x1.a36e2eb1c432dp-15), "0.0001", "5e-05"},
+        {Variant(-0x1.a36e2eb1c432dp-15), "-0.0001", "-5e-05"},
+        {Variant(0x1.fff972474538fp-1), "1", "0.99995"},
+        {Variant(0x1.a25e1898cp+49), "9.2e+14", "9.2e+14"},
+        {Variant(-0x1.a25e1898cp+49), "-9.2e+14", "-9.2e+14"},
+        {Variant(0x1.a25dfacb5bp+49), "919999000000000", "9.19999e+14"},
+        {Variant(0x1.a25e1898bffffp+49), "919999999999999.875", "919999999999999.9"},
+        {Variant(0x1.7e43c8800759cp+996), "1e+300", "1e+300"},
+        {Variant(-0x1.7e43c8800759cp+996), "-1e+300", "-1e+300"},
+        {Variant(inf), "INF", "inf"},
+        {Variant(-inf), "-INF", "-inf"},
+        {Variant(0x1.e240c9ff2e48fp+16), "123456.7891", "123456.78905"},
+        {Variant(-0x1.4p+1), "-2.5", "-2.5"},
+        {Variant(0x1.674e79c5fe523p+43), "12345678901234.5684", "12345678901234.568"},
+        {Variant(0x1p+53), "9007199254740992", "9007199254740992"},
+        {Variant(0x1.421f5f40d8376p-23), "1.5e-07", "1.5e-07"},
+        {Variant(0x1.9p+6), "100", "100"},
+        {Variant(0x1.b1ae4d6e2ef5p+69), "1e+21", "1e+21"},
+        {Variant(0x1.3333333333334p-2), "0.3", "0.30000000000000004"},
+        {Variant(-0x1.edd3be22e5de1p+6), "-123.4568", "-123.45678"},
+        {Variant(0x1.0001a36e2eb1cp+1), "2", "2.00005"},
+        {Variant(0x1.869ffffcb923ap+16), "99999.9999", "99999.99995"},
+        {Variant("text"), "text", "text"},
+        {Variant(""), "", ""},
+        {Variant("NULL"), "NULL", "NULL"},
+        {Variant("12"), "12", "12"},
+        {Variant::FromData("\x01\x02"), "x'0102'", "\x01\x02"},
+    };
+    // Each row: the value, then a text and a BLOB after it, so that reading
+    // them walks past the held value.
+    Grid held(0), texts(0);
+    for (Grid* g : {&held, &texts})
+        g->grid->CellsAreValues = true;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string note = "r" + std::to_string(i);
+        const std::string bytes(1, char(i));
+        held.grid->AddValueRow({{cases[i].value}, {Variant(note)}, {Variant::FromData(bytes)}});
+        const auto style = uint8_t(ValueText::KindOf(cases[i].value));
+        texts.grid->AddStyledRow({cases[i].shown, note, "x'" + Hex::Of(bytes) + "'"},
+                                 {style, 0, Listbox::StyleBlob}, {cases[i].exact, note, bytes});
+    }
+    for (int64_t r = 0; r < int64_t(cases.size()); ++r) {
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE("row " + std::to_string(r) + " column " + std::to_string(c));
+            ListboxBase& a = *held.grid;
+            ListboxBase& b = *texts.grid;
+            if (c == 0) {
+                EXPECT_EQ(a.CellView(r, c), cases[size_t(r)].shown);
+            }
+            EXPECT_EQ(a.CellView(r, c), b.CellView(r, c));
+            EXPECT_EQ(a.CellExactView(r, c), b.CellExactView(r, c));
+            EXPECT_EQ(a.CellStyle(r, c), b.CellStyle(r, c));
+            EXPECT_EQ(a.ExportField(r, c), b.ExportField(r, c));
+            EXPECT_EQ(a.CellHelpText(r, c), b.CellHelpText(r, c));
+            EXPECT_EQ(a.EditText(r, c), b.EditText(r, c));
+            EXPECT_EQ(a.IsNullCell(r, c), b.IsNullCell(r, c));
+            const FieldValueView va = a.CellValue(r, c), vb = b.CellValue(r, c);
+            EXPECT_EQ(va.type, vb.type);
+            EXPECT_EQ(va.integer, vb.integer);
+            EXPECT_EQ(std::memcmp(&va.real, &vb.real, sizeof(double)), 0);
+            EXPECT_EQ(va.bytes, vb.bytes);
+        }
+    }
+    for (int direction : {1, -1})
+        EXPECT_EQ(held.grid->SortOrder(0, direction), texts.grid->SortOrder(0, direction));
+    FolderItem dir = TestSupport::NewTempFolder("export");
+    held.grid->ExportData(dir.Child("held.txt"));
+    texts.grid->ExportData(dir.Child("texts.txt"));
+    EXPECT_EQ(ReadFile(dir.Child("held.txt")), ReadFile(dir.Child("texts.txt")));
+    // A value written into a cell shows as a loaded one does.
+    held.grid->SetValueCell(1, 1, {Variant(0x1.5555555555555p-2)});
+    EXPECT_EQ(held.grid->CellView(1, 1), "0.3333");
+    EXPECT_EQ(held.grid->CellExactView(1, 1), "0.3333333333333333");
+    EXPECT_EQ(held.grid->CellView(1, 0), "0");
+}

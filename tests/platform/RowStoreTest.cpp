@@ -1,11 +1,13 @@
 // The grid's row store without a widget: rows of styled cells read back as
 // written, rewrites and compaction keep every row's texts, tags and styles,
 // the sparse tags follow their rows, and the huge-page blocks a store lets
-// go are reused by the next one. Also the grid's model over it: columns by
+// go are reused by the next one; values kept as values read back as their
+// texts. Also the grid's model over it: columns by
 // stored name and rows by key.
 #include "platform/RowStore.h"
 #include "platform/GridModel.h"
 #include "platform/LargeAllocator.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,101 @@ TEST(RowStore, TagsOfEveryKindFollowTheirRows) {
     ExpectRow(s, s.Size() - 1, {{"NULL", 1}, {"2", 3}});
     EXPECT_TRUE(s.CellTag(s.Size() - 1, 2).IsNil());
     EXPECT_EQ(s.Text(0, 0), "r4");
+}
+
+// Cells given as values: a NULL, integers and reals kept as themselves
+// among text cells, read back as their texts and values through rewrites of
+// the other cells, a longer tag, truncation, compaction and rows of their
+// own style bytes.
+TEST(RowStore, HeldValuesKeepTheirTextsThroughRewrites) {
+    using Held = StyledCell::Held;
+    auto held = [](Held h, int64_t i, double d) {
+        StyledCell c;
+        c.held = h;
+        c.integer = i;
+        c.real = d;
+        return c;
+    };
+    RowStore s;
+    // Rows past the 254 patterns keep their style bytes themselves.
+    for (int i = 0; i < 300; ++i) {
+        std::vector<StyledCell> cells;
+        for (int b = 0; b < 8; ++b)
+            cells.push_back((i >> b) & 1 ? held(Held::Integer, -i, 0) : StyledCell{"t", {}, 0});
+        cells.push_back(held(Held::Real, 0, i + 0.25));
+        cells.push_back(held(Held::Null, 0, 0));
+        cells.push_back({"BLOB (2 bytes)", "", RowStore::kBlobStyle, true});
+        s.AppendCells(cells.data(), cells.size(), 64, RowStore::IntegerTag, i);
+    }
+    auto expectRow = [&](size_t r, const std::string& first) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        const int i = int(r);
+        for (int b = 0; b < 8; ++b) {
+            const bool number = (i >> b) & 1;
+            EXPECT_EQ(s.Text(r, b), b == 0 ? first : number ? std::to_string(-i) : "t");
+            const bool written = b == 0 && first == "edited";
+            EXPECT_EQ(s.Style(r, b, nullptr), written || !number ? 0 : 3);
+        }
+        std::string_view exact;
+        EXPECT_EQ(s.Style(r, 8, &exact), 4);
+        EXPECT_EQ(exact, NumberText::Format(i + 0.25));
+        EXPECT_EQ(s.Text(r, 8), NumberText::Format(i + 0.25));
+        RowStore::Value v;
+        s.Read(r, 8, v);
+        EXPECT_EQ(v.held, Held::Real);
+        EXPECT_EQ(v.real, i + 0.25);
+        EXPECT_EQ(s.Text(r, 9), "NULL");
+        EXPECT_EQ(s.Style(r, 9, nullptr), 1);
+        exact = {};
+        EXPECT_EQ(s.Style(r, 10, &exact), RowStore::kBlobStyle);
+        EXPECT_EQ(exact, "");
+        s.Read(r, 10, v);
+        EXPECT_EQ(v.text, "BLOB (2 bytes)");
+        EXPECT_EQ(v.exact, "");
+    };
+    for (size_t r = 0; r < s.Size(); ++r)
+        expectRow(r, r & 1 ? std::to_string(-int(r)) : "t");
+    // Its own tag is no cell: a longer one moves the row as it is.
+    s.SetTag(7, RowStore::IntegerTag, int64_t(1) << 50);
+    for (size_t r = 0; r < s.Size(); ++r)
+        s.SetText(r, 0, "edited");
+    for (size_t r = 0; r < s.Size(); ++r)
+        expectRow(r, "edited");
+    EXPECT_EQ(s.IntegerValue(7), int64_t(1) << 50);
+    // A held value kept while its neighbour goes.
+    s.Truncate(9);
+    EXPECT_EQ(s.Text(5, 8), "5.25");
+    EXPECT_EQ(s.Text(5, 9), "");
+    // A held cell written as text becomes a text.
+    s.SetStyled(3, 8, "x", 0, nullptr);
+    RowStore::Value v;
+    s.Read(3, 8, v);
+    EXPECT_EQ(v.held, Held::Text);
+    EXPECT_EQ(v.text, "x");
+    EXPECT_EQ(s.Text(3, 1), "-3");
+
+    // An integer that is its row's tag (a rowid column) and reals that a
+    // float holds or does not: a new tag of any kind leaves the cell's value.
+    RowStore t;
+    const std::vector<StyledCell> row = {held(Held::Integer, 42, 0), held(Held::Real, 0, 0.1),
+                                         held(Held::Real, 0, 2.5), StyledCell{"x", {}, 0}};
+    for (int i = 0; i < 4; ++i)
+        t.AppendCells(row.data(), row.size(), 64, RowStore::IntegerTag, 42);
+    t.SetTag(0, RowStore::IntegerTag, 7);
+    t.SetTag(1, RowStore::IntegerTag, int64_t(1) << 40);
+    t.SetTag(2, RowStore::MarkTag);
+    t.SetObject(3, Variant("object"));
+    for (size_t r = 0; r < t.Size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        t.Read(r, 0, v);
+        EXPECT_EQ(v.held, Held::Integer);
+        EXPECT_EQ(v.integer, 42);
+        EXPECT_EQ(t.Text(r, 1), "0.1");
+        EXPECT_EQ(t.Text(r, 2), "2.5");
+        EXPECT_EQ(t.Text(r, 3), "x");
+    }
+    EXPECT_EQ(t.IntegerValue(0), 7);
+    EXPECT_EQ(t.IntegerValue(1), int64_t(1) << 40);
 }
 
 TEST(LargeMemory, BlocksLetGoAreReusedUpToThePool) {

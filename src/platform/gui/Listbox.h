@@ -155,8 +155,8 @@ public:
     // then carries from the moment it is there.
     void AddStyledCells(const StyledCell* cells, size_t count, int64_t tag);
     uint8_t CellStyle(int64_t row, int column) const;
-    // The cell's exact text: its own, else the text it shows. Valid until
-    // the list next changes.
+    // The cell's exact text: its own, else the text it shows. Valid as
+    // CellView's is.
     std::string_view CellExactView(int64_t row, int column) const;
     void SetStyledCell(int64_t row, int column, const std::string& text, uint8_t style,
                        const std::string& exact);
@@ -188,7 +188,10 @@ public:
     // Cells; a cell outside the rows or columns reads as empty text and
     // ignores writes.
     std::string Cell(int64_t row, int column) const;
-    // The same without a copy, valid until the list next changes.
+    // The same without a copy, valid until the list next changes; the text
+    // of a value the store keeps as a value (a loaded NULL or number) is
+    // made as it is read, and stays valid for RowStore::kTextSlots more
+    // such reads (RowStore).
     std::string_view CellView(int64_t row, int column) const;
     void SetCell(int64_t row, int column, const std::string& text);
     // The texts of a row's cells, all columns.
