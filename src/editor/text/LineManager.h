@@ -71,11 +71,15 @@ public:
     // count lines without objects inserted at index, or lines erased.
     void Insert(size_t index, size_t count);
     void Erase(size_t first, size_t endBefore);
-    // f(index, line) for each line from index first on that has its object,
-    // in order; the slots are looked at eight at a time (most hold none).
+    // f(index, line) for each line from index first on (up to endBefore)
+    // that has its object, in order; the slots are looked at eight at a
+    // time (most hold none).
     template <typename F> void ForEachFrom(size_t first, F&& f) const {
+        ForEachIn(first, mSlots.size(), f);
+    }
+    template <typename F> void ForEachIn(size_t first, size_t endBefore, F&& f) const {
         const uint32_t* at = mSlots.data();
-        const size_t count = mSlots.size();
+        const size_t count = std::min(endBefore, mSlots.size());
         size_t i = first;
         auto one = [&](size_t k) {
             if (at[k] && mPool[at[k] - 1])
