@@ -182,8 +182,15 @@ public:
     virtual void MarkAllLinesAsChanged();
     virtual std::vector<TextLineAttributesPtr> getAttributesOfLinesInRange(int64_t offset,
                                                                            int64_t length);
+    // Null entries, and lines past the array, keep their own.
     virtual void setAttributesOfLinesInRange(int64_t offset, int64_t length,
                                              const std::vector<TextLineAttributesPtr>& attributes);
+    // The attributes an undo record keeps: getAttributesOfLinesInRange's,
+    // without making line objects or attributes for it. A line whose
+    // attributes were never made (it can hold no icon) has a null entry, and
+    // the array ends after the last one made (empty when none was).
+    std::vector<TextLineAttributesPtr> MadeAttributesOfLinesInRange(int64_t offset,
+                                                                    int64_t length) const;
     virtual void LineNeedsIndentation(int64_t line);
     virtual void LineIsIndented(int64_t line);
     virtual void IndentationFinished();
