@@ -95,8 +95,13 @@ void MainWindow::ShowTableDetails(bool onlyIfOpen) {
     if (!mCurrentObject)
         return;
     auto tabs = Tabs();
+    // The object's own page: another kind of tab (a SQL editor, the
+    // diagram) may have a caption that is also the name of a table.
+    const char* const type =
+        Text::EqualsIgnoreCase(mCurrentObject->Type, "view") ? "View" : "Table";
     for (int64_t i = 1; i < tabs->tabCount(); ++i) {
-        if (!Text::EqualsIgnoreCase(tabs->caption(i), mCurrentObject->Name))
+        if (!Text::EqualsIgnoreCase(tabs->type(i), type) ||
+            !Text::EqualsIgnoreCase(tabs->caption(i), mCurrentObject->Name))
             continue;
         // Keep the object: making the tab current may change the current one.
         DBObjectPtr object = mCurrentObject;

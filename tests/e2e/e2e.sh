@@ -274,11 +274,19 @@ e2e_dialog_found() {
 e2e_focus() {
     local w="$1" what="${2:-the window}"
     e2e_focused "$w" && return
-    xdotool windowfocus "$w" 2>/dev/null
-    e2e_wait_for "$what to take the keyboard focus" e2e_focused "$w"
+    e2e_wait_for "$what to take the keyboard focus" e2e_focus_asked "$w"
 }
 
 e2e_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# Asks for the focus again each time it is not there yet: a request made
+# before the window can be given the focus (not viewable yet, on a loaded
+# machine) is refused by the server and not remembered.
+e2e_focus_asked() {
+    e2e_focused "$1" && return
+    xdotool windowfocus "$1" 2>/dev/null
+    e2e_focused "$1"
+}
 
 # Waits until a dialog has gone, then gives the main window the focus back.
 e2e_wait_gone() {

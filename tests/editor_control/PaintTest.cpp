@@ -5,6 +5,7 @@
 // of selected text on the band.
 #include "PaintFixture.h"
 #include "editor/text/EditorHelpers.h"
+#include "editor/view/CaretBlinker.h"
 
 #include <map>
 

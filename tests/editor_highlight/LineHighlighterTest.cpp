@@ -29,9 +29,15 @@ public:
     void receiveMessage(const MessagePtr& m) override {
         const int64_t kind = m->Info(Message::kInfoKind).Int64Value();
         if (kind == LineHighlighter::kMsgLineHighlighted) {
-            coloured.push_back(m->Info(Message::kInfoArg).Int64Value());
-            if (onColoured)
-                onColoured(coloured.back());
+            const int64_t first = m->Info(Message::kInfoArg).Int64Value();
+            const int64_t count = m->Info(Message::kInfoArg2).Int64Value();
+            EXPECT_GE(count, 1);
+            ++notices;
+            for (int64_t line = first; line < first + count; ++line) {
+                coloured.push_back(line);
+                if (onColoured)
+                    onColoured(line);
+            }
         } else if (kind == LineHighlighter::kMsgDoneWithScreenLines)
             coloured.push_back(-2);
         else
@@ -66,6 +72,7 @@ public:
     int64_t visible = 30;
     std::vector<int64_t> invalidated;
     std::vector<int64_t> coloured; // line numbers; -2 for "done with screen lines"
+    int64_t notices = 0;           // "lines highlighted" notices
     // Called as each "line highlighted" arrives (on the colouring thread).
     std::function<void(int64_t)> onColoured;
     int done = 0;
@@ -126,6 +133,9 @@ TEST_F(HighlighterTest, ColoursVisibleLinesFirstThenTheRest) {
         if (i < 50 || i > 81)
             expected.push_back(i);
     EXPECT_EQ(::testing::PrintToString(editor->coloured), ::testing::PrintToString(expected));
+    // One notice per line on screen (each is coloured on its own), then one
+    // per batch of eight consecutive lines: 0-7 ... 48-49, 82-89, 90-97, 98-99.
+    EXPECT_EQ(editor->notices, 32 + 7 + 3);
     EXPECT_EQ(editor->queue->RangeCount(), 0);
     EXPECT_TRUE(DoneQueued());
     for (int64_t i = 0; i < 100; ++i)
@@ -361,8 +371,9 @@ TEST_F(HighlighterTest, AStopInsideABatchLosesNoLine) {
 
 TEST_F(HighlighterTest, AReceiverThatComesOrGoesDuringARunHearsTheLinesColouredMeanwhile) {
     // Nobody listens while the run begins; a receiver registers between two
-    // slices and leaves while one of its messages is delivered: it hears
-    // every line coloured in between, each once, and nothing after.
+    // slices and leaves while one of its notices is delivered: it hears
+    // every line coloured in between, each once, and nothing after that
+    // notice.
     Document(400);
     editor->queue->AddRange(0, 400);
     MessageBus::UnregisterReceiverFromAll(editor.get());
@@ -380,13 +391,17 @@ TEST_F(HighlighterTest, AReceiverThatComesOrGoesDuringARunHearsTheLinesColouredM
             waiting.push_back(i);
     MessageBus::RegisterReceiver(editor, Variant(ObjectPtr(highlighter)));
     editor->onColoured = [&](int64_t) {
-        if (editor->LinesColoured() == 50)
+        if (editor->LinesColoured() >= 50)
             MessageBus::UnregisterReceiver(editor.get(), Variant(ObjectPtr(highlighter)));
     };
     Cooperative::SetEveryYieldDueForTesting(false);
     Cooperative::RunThreadsUntilIdle();
     ASSERT_EQ(highlighter->State(), Thread::ThreadStates::NotRunning);
-    waiting.resize(50);
+    // It left during the notice of the batch holding its 50th line, and
+    // heard that notice whole (a batch is at most eight lines).
+    ASSERT_GE(editor->coloured.size(), 50u);
+    ASSERT_LT(editor->coloured.size(), 58u);
+    waiting.resize(editor->coloured.size());
     EXPECT_EQ(editor->coloured, waiting);
     for (int64_t i = 0; i < 400; ++i)
         ASSERT_TRUE(editor->table->IsLineHighlightedAt(i)) << i;

@@ -4,6 +4,7 @@
 // shows the same segments and context as a line coloured as an object;
 // the colours stay with their lines through edits.
 #include "EditorTextTestSupport.h"
+#include "editor/text/DocumentSymbol.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,100 @@ TEST(LineRunsTest, PackedRunsComeBackAsGiven) {
     list[3]->Width = 42;
     EXPECT_EQ(list[3]->Width, 42);
     EXPECT_EQ(list.size(), 40u);
+}
+
+TEST(LineRunsTest, TheColourTableGivesBackTheRunsAndSymbolsItWasGiven) {
+    // The table keeps runs in a form of its own (a single space after a run
+    // carried by that run, styles numbered per table): every shape of line
+    // comes back as given, beside lines that share its styles.
+    const SegmentStyle text{TextSegment::kTypeText, Color(1, 2, 3), Color(), false, false, false};
+    const SegmentStyle space{TextSegment::kTypeSpace, Color(4, 5, 6), Color(), false, false, false};
+    const SegmentStyle end{TextSegment::kTypeLineEnd, Color(), Color(), false, false, false};
+    struct Piece {
+        int64_t gap, length;
+        const SegmentStyle* style;
+        int shade; // >0: a style of its own (more than a byte's worth of them)
+    };
+    const std::vector<std::vector<Piece>> lines = {
+        {},
+        {{0, 1, &space, 0}},                                       // a space alone
+        {{0, 6, &text, 0}, {0, 1, &space, 0}, {0, 4, &text, 0}},   // word space word
+        {{0, 3, &text, 0}, {0, 1, &space, 0}, {0, 1, &space, 0}},  // two spaces
+        {{0, 2, &text, 0}, {0, 2, &space, 0}, {0, 1, &end, 0}},    // a wide space
+        {{3, 2, &text, 0}, {0, 1, &space, 0}, {4, 1, &space, 0}},  // gaps before runs
+        {{0, 300, &text, 0}, {0, 1, &space, 0}, {0, 0, &text, 0}}, // long, empty
+        {{0, 1, &space, 0}, {0, 5, &text, 9}, {0, 1, &space, 0}, {0, 17, &text, 12}},
+        {{0, 2, &text, 1},
+         {0, 2, &text, 2},
+         {0, 2, &text, 3},
+         {0, 2, &text, 4},
+         {0, 2, &text, 5},
+         {0, 2, &text, 6},
+         {0, 2, &text, 7},
+         {0, 1, &space, 0},
+         {0, 2, &text, 8},
+         {0, 1, &space, 0},
+         {0, 1, &end, 0}},
+    };
+    LineColourTable table;
+    LineRuns runs;
+    std::vector<std::vector<SegTuple>> expected;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        runs.Clear();
+        std::vector<SegTuple> want;
+        int64_t offset = 0;
+        for (const Piece& p : lines[i]) {
+            SegmentStyle style = *p.style;
+            if (p.shade > 0)
+                style.TextColor = Color(uint8_t(p.shade * 20), 7, 7);
+            offset += p.gap;
+            runs.Add(offset, p.length, style);
+            want.emplace_back(offset, p.length, style.Type, style.TextColor.RGB(), false, false);
+            offset += p.length;
+        }
+        DictionaryPtr symbols;
+        if (i == 2) {
+            symbols = Dictionary::Create();
+            for (const char* name : {"one", "two"})
+                symbols->SetValue(Variant(std::string(name)),
+                                  Variant(ObjectPtr(std::make_shared<DocumentSymbol>(
+                                      name, name[0] == 'o' ? 0 : 7, "table"))));
+            ASSERT_TRUE(LineColourTable::KeepsSymbols(symbols));
+        }
+        table.Set(i, nullptr, true, runs, symbols);
+        expected.push_back(want);
+    }
+    EXPECT_TRUE(table.HasSymbols(2));
+    EXPECT_FALSE(table.HasSymbols(3));
+    std::vector<DocumentSymbolPtr> found;
+    table.AppendSymbols(2, 100, found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1]->Name, "two");
+    EXPECT_EQ(found[1]->Offset, 107);
+    EXPECT_EQ(found[1]->Type, "table");
+    // Symbols of another kind stay with a line object.
+    auto other = Dictionary::Create();
+    other->SetValue("f", Variant(true));
+    EXPECT_FALSE(LineColourTable::KeepsSymbols(other));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        HighlightContextPtr context;
+        bool highlighted = false;
+        std::string packed;
+        DictionaryPtr symbols;
+        ASSERT_TRUE(table.Take(i, context, highlighted, packed, symbols)) << i;
+        EXPECT_TRUE(highlighted);
+        SegmentList list;
+        list.SetPacked(std::move(packed));
+        std::vector<SegTuple> got;
+        for (const TextSegmentPtr& s : list)
+            got.push_back(Tuple(*s));
+        EXPECT_EQ(got, expected[i]) << i;
+        EXPECT_EQ(bool(symbols), i == 2) << i;
+        if (i == 2) {
+            ASSERT_EQ(symbols->Count(), 2u);
+            EXPECT_EQ(symbols->Key(1).StringValue(), "two");
+        }
+    }
 }
 
 TEST_F(TextFixture, LinesColouredThroughTheTableKeepNoObjects) {

@@ -61,10 +61,10 @@ TEST(DocumentSymbolStore, HighlightedLinesWithSymbolsJoinAndRemovedLinesLeave) {
     TextDocumentPtr d = StoredText("x\nCREATE TABLE t(a);\ny\n");
     DocumentSymbolStore& s = d->Symbols();
     LineManager& table = *d->Lines();
-    EXPECT_FALSE(s.Symbols()); // none before a line with symbols joined
+    EXPECT_FALSE(s.Symbols(&table)); // none before a line with symbols joined
     s.LineHighlighted(table, 0);
     s.LineHighlighted(table, 99);
-    EXPECT_FALSE(s.Symbols());
+    EXPECT_FALSE(s.Symbols(&table));
     TextLinePtr line = table.getLine(1);
     line->LineSymbols = Dictionary::Create();
     line->LineSymbols->SetValue(
@@ -72,8 +72,8 @@ TEST(DocumentSymbolStore, HighlightedLinesWithSymbolsJoinAndRemovedLinesLeave) {
         Variant(ObjectPtr(std::make_shared<DocumentSymbol>("t", 13, "table"))));
     s.LineHighlighted(table, 1);
     s.LineHighlighted(table, 1); // once only
-    EXPECT_EQ(s.LineCount(), 1);
-    auto all = s.Symbols();
+    EXPECT_EQ(s.LineCount(&table), 1);
+    auto all = s.Symbols(&table);
     ASSERT_TRUE(all);
     ASSERT_EQ(all->size(), 1u);
     EXPECT_EQ((*all)[0]->Offset, 15); // absolute: the line starts at 2
@@ -83,10 +83,9 @@ TEST(DocumentSymbolStore, HighlightedLinesWithSymbolsJoinAndRemovedLinesLeave) {
     EXPECT_EQ(DocumentSymbolStore::SymbolAtLine(table, 1)->Name, "t");
     EXPECT_FALSE(DocumentSymbolStore::SymbolAtLine(table, 0));
     EXPECT_FALSE(DocumentSymbolStore::SymbolAtLine(table, 9));
-    // The table's notice of removed lines takes them out.
-    DictionaryPtr removed = Dictionary::Create();
-    removed->SetValue(Variant(ObjectPtr(line)), Variant());
-    s.LinesRemoved(&table, removed);
-    EXPECT_EQ(s.LineCount(), 0);
-    EXPECT_TRUE(s.Symbols()->empty());
+    // A line that leaves the table takes its symbols along.
+    table.removeLine(1);
+    EXPECT_EQ(s.LineCount(&table), 0);
+    ASSERT_TRUE(s.Symbols(&table));
+    EXPECT_TRUE(s.Symbols(&table)->empty());
 }

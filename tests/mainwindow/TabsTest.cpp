@@ -116,6 +116,23 @@ TEST_F(MainWindowTest, SQLEditorTabsAreNumberedAfterTheLargestTwoCharacterSuffix
     }
 }
 
+// A table whose name is another tab's caption gets a page of its own, and
+// choosing it again brings that page forward, not the other tab.
+TEST_F(MainWindowTest, ATableNamedLikeAnotherTabOpensItsOwnPage) {
+    auto w = Opened(MakeDatabase("like.db", {"CREATE TABLE \"SQL Editor 1\" (a)"}));
+    w->AddSQLEditorTab();
+    ASSERT_EQ(Captions(*w), (std::vector<std::string>{"Database", "SQL Editor 1"}));
+    for (int i = 0; i < 2; ++i) {
+        w->SelectTableOrView("SQL Editor 1", false);
+        w->ShowTableDetails(false);
+        EXPECT_EQ(Captions(*w),
+                  (std::vector<std::string>{"Database", "SQL Editor 1", "SQL Editor 1"}));
+        EXPECT_EQ(w->Tabs()->value(), 2);
+        EXPECT_EQ(w->Tabs()->type(w->Tabs()->value()), "Table");
+        w->Tabs()->SetValue(1);
+    }
+}
+
 TEST_F(MainWindowTest, TheToolbarAndTheListFollowTheCurrentTab) {
     auto w = Opened(MusicDatabase());
     auto tb = w->WinToolbar();

@@ -3,17 +3,20 @@
 // and hex()), as JSON read by a real parser, as CSV and as a Markdown table;
 // the table page's INSERTs name its table, the SQL page's "result".
 #include "PagesTestSupport.h"
+#include "db/CsvImporter.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"
+#include "testkit/TestSupport.h"
 
 #include <nlohmann/json.hpp>
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <limits>
 
 using namespace PagesTest;
@@ -192,5 +195,38 @@ TEST(CopyAs, JsonCsvAndMarkdownCopiesOfTheSelectedCells) {
                                  "|  | 0.30000000000000004 | it's, \"q\"<br>a \\| b |\n"
                                  "| -9223372036854775808 | 1e-300 | \"\" |\n");
 
+    MessageBox::EndScript();
+}
+
+// The CSV copy of the block without its BLOB column, saved and read back
+// through the CSV import, gives the same values (NULL, empty text, the text
+// "NULL", reals in full, the integer limits, quotes and line ends). CSV
+// carries no types, so the table it goes into types the untyped column as
+// numbers where they are numbers.
+TEST(CopyAs, ACsvCopyImportedBackGivesTheSameValues) {
+    MessageBox::BeginScript();
+    TablePage table;
+    ASSERT_EQ(table.Grid().RowCount(), 4);
+    table.Grid().SetFocus();
+    ListboxTest::ClickCell(table.Grid(), 0, 0);
+    ListboxTest::ClickCellWith(table.Grid(), 3, 3, true, false);
+    ASSERT_TRUE(CopyAs(table.Grid(), 0, 0, "CopyAsCsv"));
+    const FolderItem csv = TestSupport::NewTempFolder("copycsv").Child("copy.csv");
+    std::ofstream(csv.NativePath(), std::ios::binary) << Clipboard::Text();
+
+    SQLiteDatabase back;
+    back.DatabaseFile = TestSupport::NewTempFolder("copycsv").Child("back.db");
+    ASSERT_TRUE(back.CreateDatabaseFile());
+    back.SQLExecute("CREATE TABLE back(id INTEGER PRIMARY KEY, n NUMERIC, r REAL, t TEXT, b BLOB)");
+    CsvImportOptions options;
+    options.NewTable = false;
+    options.Table = "back";
+    const CsvImportResult r = CsvImporter::Run(back, csv, options);
+    ASSERT_TRUE(r.Done) << r.Error << "\n" << Clipboard::Text();
+    back.Commit();
+    EXPECT_EQ(Stored(back.Handle(), "back"),
+              Stored(table.db->Handle(), "(SELECT id, n, r, t, NULL AS b FROM \"odd \"\"t\"\"\")"))
+        << Clipboard::Text();
+    back.Close();
     MessageBox::EndScript();
 }

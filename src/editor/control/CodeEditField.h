@@ -310,17 +310,18 @@ public:
     void ReHighlight() { mHighlighting.Rehighlight(); }
     void ClearDirtyLines();
     void receiveMessage(const MessagePtr& m) override { mHighlighting.Receive(m); }
-    virtual void LineHighlighted(int64_t line) { mHighlighting.LineHighlighted(line); }
-    void LineSymbolsRemoved(const DictionaryPtr& removed) {
-        mDocument->Symbols().LinesRemoved(mDocument->MadeLines().get(), removed);
+    virtual void LinesHighlighted(int64_t first, int64_t count) {
+        mHighlighting.LinesHighlighted(first, count);
     }
 
     // ---- Document symbols (DocumentSymbolStore.h).
     // Null (no array) before any line with symbols was highlighted.
     std::shared_ptr<std::vector<DocumentSymbolPtr>> DocumentSymbols() const {
-        return mDocument->Symbols().Symbols();
+        return mDocument->Symbols().Symbols(mDocument->MadeLines().get());
     }
-    int64_t SymbolCount() const { return mDocument->Symbols().LineCount(); }
+    int64_t SymbolCount() const {
+        return mDocument->Symbols().LineCount(mDocument->MadeLines().get());
+    }
     DocumentSymbolPtr SymbolAtLine(int64_t line) {
         return DocumentSymbolStore::SymbolAtLine(*lines(), line);
     }

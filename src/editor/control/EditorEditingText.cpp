@@ -87,9 +87,6 @@ void EditorEditing::LoadText(const std::string& text, TextEncoding encoding) {
     GapBufferPtr storage = mEditor.TextStorage();
     storage->setText(text, encoding);
     mEditor.lines()->setText(storage->Length());
-    // Every line of the old text has gone: so have their symbols (the
-    // table's notice of them comes queued, and then finds nothing to do).
-    mDoc.Symbols().Clear();
     if (mEditor.lines()->Count() > kMaxLinesForFolding) {
         if (mEditor.EnableLineFoldings())
             options.enableLineFoldingSetting = true;

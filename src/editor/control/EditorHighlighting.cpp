@@ -12,7 +12,7 @@ void EditorHighlighting::SetDefinition(const HighlightDefinitionPtr& definition)
     const TextDocumentPtr& document = mEditor.Document();
     mEditor.lines()->unfoldAll();
     mEditor.InvalidateAllLines();
-    document->Symbols().Clear();
+    document->Symbols().Clear(document->MadeLines().get());
     mEditor.modifiedLines()->Clear();
     if (mHighlighter) {
         Stop();
@@ -114,9 +114,6 @@ void EditorHighlighting::Receive(const MessagePtr& m) {
         case LineManager::kMsgMaxLineLengthChanged:
             LongestLineChanged(m->Info(Message::kInfoArg).Int64Value());
             break;
-        case LineManager::kMsgLineSymbolsRemoved:
-            mEditor.LineSymbolsRemoved(m->Info(Message::kInfoArg).DictionaryValue());
-            break;
         default:
             break;
         }
@@ -127,9 +124,12 @@ void EditorHighlighting::Receive(const MessagePtr& m) {
         case LineHighlighter::kMsgHighlightingDone:
             mEditor.HighlightingComplete.Raise();
             break;
-        case LineHighlighter::kMsgLineHighlighted:
-            mEditor.LineHighlighted(m->Info(Message::kInfoArg).Int64Value());
+        case LineHighlighter::kMsgLineHighlighted: {
+            const int64_t first = m->Info(Message::kInfoArg).Int64Value();
+            const Variant count = m->Info(Message::kInfoArg2);
+            mEditor.LinesHighlighted(first, count.IsNil() ? 1 : count.Int64Value());
             break;
+        }
         case LineHighlighter::kMsgDoneWithScreenLines:
             mEditor.Redraw(false);
             break;
@@ -167,15 +167,17 @@ void EditorHighlighting::LongestLineChanged(int64_t lineIndex) {
     mEditor.CalculateMaxHorizontalSB();
 }
 
-void EditorHighlighting::LineHighlighted(int64_t line) {
+void EditorHighlighting::LinesHighlighted(int64_t first, int64_t count) {
     // Only a line on screen (or just below it) needs drawing again; any
     // other is drawn when it is scrolled to, which redraws every line.
     const DataRangePtr range = mEditor.VisibleLineRange();
-    const int64_t first = range->Offset();
-    if (line >= first - 1 &&
-        line <= first + std::max(range->Length(), mEditor.MaxVisibleLines()) + 1)
+    const int64_t top = range->Offset() - 1;
+    const int64_t bottom =
+        range->Offset() + std::max(range->Length(), mEditor.MaxVisibleLines()) + 1;
+    for (int64_t line = std::max(first, top); line < first + count && line <= bottom; ++line)
         mEditor.InvalidateLine(line);
     const TextDocumentPtr& document = mEditor.Document();
     if (const LineManagerPtr& table = document->MadeLines())
-        document->Symbols().LineHighlighted(*table, line);
+        for (int64_t line = first; line < first + count; ++line)
+            document->Symbols().LineHighlighted(*table, line);
 }

@@ -3,7 +3,7 @@
 // message bus. It owns the syntax definition and the background highlighter
 // (LineHighlighter, made on first use over the document's changed-line
 // ranges) and answers the notices of the line table (line count, changed
-// lines, the longest line, lines whose symbols went), of the highlighter
+// lines, the longest line), of the highlighter
 // (a line coloured, the lines on screen done, all done) and of the open
 // completion pop-up. The control receives the messages (the bus holds its
 // receivers, and a closed control leaves it) and hands them here.
@@ -46,8 +46,9 @@ public:
     void SetLoading(bool v) { mLoading = v; }
 
     void Receive(const MessagePtr& m);
-    // A line was coloured: repainted when on screen, its symbols kept.
-    void LineHighlighted(int64_t line);
+    // Lines first .. first + count - 1 were coloured: repainted when on
+    // screen; one with symbols makes the document's set of them exist.
+    void LinesHighlighted(int64_t first, int64_t count);
 
     // A line that may now be the longest: the horizontal range follows.
     void LongestLineChanged(int64_t lineIndex);

@@ -108,6 +108,12 @@ void LineHighlighter::HighlightLines(int64_t first, int64_t count) {
     const LineManagerPtr lines = mLines.lock();
     if (!lines)
         throw NilObjectException("The editor's line table is gone");
+    // Announced before the lock goes, as each line was before: nothing
+    // yields in between, so no edit comes between a line and its notice.
+    struct Flush {
+        LineHighlighter& h;
+        ~Flush() { h.FlushHighlighted(); }
+    } flush{*this};
     for (int64_t i = first; i < first + count; ++i)
         HighlightLockedLine(*editor, *lines, i);
 }
@@ -171,10 +177,10 @@ void LineHighlighter::HighlightLockedLine(LineHighlighterOwner& editor, LineMana
     }
 }
 
-void LineHighlighter::Send(int64_t kind, int64_t line, bool queued) {
+void LineHighlighter::Send(int64_t kind, int64_t line, bool queued, int64_t count) {
     if (!queued) {
         // Whether anyone listens is looked up again only after a receiver
-        // registered or left: a message goes out for every line coloured.
+        // registered or left: a message goes out for every batch coloured.
         const uint64_t changes = MessageBus::RegistryChanges();
         if (changes != mReceiversCheckedAt || !mReceiversKnown) {
             mHasReceivers = MessageBus::HasReceivers(Variant(shared_from_this()));
@@ -187,8 +193,10 @@ void LineHighlighter::Send(int64_t kind, int64_t line, bool queued) {
     const ObjectPtr self = shared_from_this();
     auto message = std::make_shared<Message>(Variant(self), self);
     message->AddInfo(Message::kInfoKind, Variant(kind));
-    if (kind == kMsgLineHighlighted)
+    if (kind == kMsgLineHighlighted) {
         message->AddInfo(Message::kInfoArg, Variant(line));
+        message->AddInfo(Message::kInfoArg2, Variant(count));
+    }
     if (queued)
         MessageBus::QueueMessage(message);
     else
@@ -196,10 +204,25 @@ void LineHighlighter::Send(int64_t kind, int64_t line, bool queued) {
 }
 
 void LineHighlighter::LineHighlighted(int64_t line) {
-    Send(kMsgLineHighlighted, line, false);
+    if (mPendingCount > 0 && line == mPendingFirst + mPendingCount) {
+        ++mPendingCount;
+        return;
+    }
+    FlushHighlighted();
+    mPendingFirst = line;
+    mPendingCount = 1;
+}
+
+void LineHighlighter::FlushHighlighted() {
+    if (mPendingCount == 0)
+        return;
+    const int64_t first = mPendingFirst, count = mPendingCount;
+    mPendingCount = 0;
+    Send(kMsgLineHighlighted, first, false, count);
 }
 
 void LineHighlighter::DoneWithScreenLines() {
+    FlushHighlighted();
     Send(kMsgDoneWithScreenLines, 0, false);
 }
 

@@ -10,8 +10,10 @@
 // queue at a time and yields after colouring them all.
 //
 // Colouring a line (HighlightLine) runs it through the definition with the
-// context the line above left open, repairs its fold state and sends
-// "line highlighted". When that changes the context the next line starts
+// context the line above left open and repairs its fold state; the lines
+// coloured one after another are announced together, in one "lines
+// highlighted" notice per stretch of consecutive lines, before the lines
+// lock is let go. When that changes the context the next line starts
 // in, the next line is coloured again with the new entry context, and so on
 // down while each line's entry context differs from the one it was last
 // coloured with. The walk is bounded: on the highlighter's own thread by a
@@ -31,9 +33,11 @@
 // quietly with every guard released and colours no further line.
 //
 // Messages (type and sender: the highlighter): kind 0 highlighting done
-// (queued for the main thread), kind 1 line highlighted (info 2 the line,
-// sent at once on the colouring thread), kind 2 done with the lines on
-// screen (sent at once after a visible-lines pass that coloured a line).
+// (queued for the main thread), kind 1 lines highlighted (info 2 the first
+// line, info 3 the number of lines, sent on the colouring thread at the end
+// of the batch or walk that coloured them, in the order they were
+// coloured), kind 2 done with the lines on screen (sent at once after a
+// visible-lines pass that coloured a line).
 #include "editor/highlight/HighlightDefinition.h"
 #include "editor/text/DataRange.h"
 #include "editor/text/GapBuffer.h"
@@ -95,9 +99,13 @@ private:
     // as HighlightLine does.
     void HighlightLines(int64_t first, int64_t count);
     void HighlightLockedLine(LineHighlighterOwner& editor, LineManager& lines, int64_t i);
+    // Line line was coloured: it joins the stretch waiting to be announced,
+    // or that stretch goes out and a new one begins.
     void LineHighlighted(int64_t line);
+    // Sends the waiting stretch's notice.
+    void FlushHighlighted();
     void DoneWithScreenLines();
-    void Send(int64_t kind, int64_t line, bool queued);
+    void Send(int64_t kind, int64_t line, bool queued, int64_t count = 0);
 
     std::weak_ptr<LineManager> mLines;
     std::weak_ptr<LineHighlighterOwner> mOwner;
@@ -106,5 +114,8 @@ private:
     bool mReceiversKnown = false;
     bool mHasReceivers = false;
     uint64_t mReceiversCheckedAt = 0;
+    // The coloured lines not announced yet: first, and how many.
+    int64_t mPendingFirst = 0;
+    int64_t mPendingCount = 0;
 };
 using LineHighlighterPtr = std::shared_ptr<LineHighlighter>;

@@ -2,11 +2,12 @@
 // DocumentSymbolStore: which lines of a document hold symbols, and the
 // symbols handed out from them.
 //
-// The set is kept by line object, in the order the lines were found: a line
-// joins when it is highlighted and holds symbols, and leaves when the line
-// table takes it out (its notice of removed lines arrives queued, after the
-// lines have left the table). Handed-out symbols are copies with absolute
-// offsets; a line's own symbols count from the line's start.
+// The symbols stay where colouring found them: on a line's object, or in
+// the line table for a line without one (LineManager::AppendLineSymbolsAt),
+// so a line takes its symbols along when it moves and when it leaves the
+// table. The store only walks the table, in line order. Handed-out symbols
+// are copies with absolute offsets; a line's own symbols count from the
+// line's start.
 //
 // The symbol that governs a line is its own first symbol, else the one on
 // the line before a block start, else the one at the opening of the
@@ -21,23 +22,23 @@
 
 class DocumentSymbolStore {
 public:
-    // The highlighted line joins the set when it holds symbols. Only a made
-    // line can hold any: looking is left to the made lines.
+    // A highlighted line that holds symbols makes the set exist: Symbols
+    // answers null before.
     void LineHighlighted(LineManager& table, int64_t line);
-    // The lines the table took out leave the set.
-    void LinesRemoved(const LineManager* table, const DictionaryPtr& removed);
-    void Clear();
+    // Every line's symbols go (a new definition or a new text); the set
+    // stays, empty.
+    void Clear(LineManager* table);
 
-    // Every symbol, line by line in the set's order; null before any line
-    // with symbols joined.
-    std::shared_ptr<std::vector<DocumentSymbolPtr>> Symbols() const;
+    // Every symbol, line by line; null before any line with symbols was
+    // highlighted.
+    std::shared_ptr<std::vector<DocumentSymbolPtr>> Symbols(const LineManager* table) const;
     // The number of lines that hold symbols.
-    int64_t LineCount() const { return mLines ? int64_t(mLines->Count()) : 0; }
+    int64_t LineCount(const LineManager* table) const;
 
     static DocumentSymbolPtr SymbolAtLine(LineManager& table, int64_t line);
     // The block start above the line (the line itself when it opens one), or -1.
     static int64_t OpeningBlockLine(LineManager& table, int64_t line);
 
 private:
-    DictionaryPtr mLines;
+    bool mJoined = false;
 };

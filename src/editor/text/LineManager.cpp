@@ -4,6 +4,7 @@
 // LineManagerFolding.cpp.
 #include "editor/text/LineManager.h"
 
+#include "editor/text/DocumentSymbol.h"
 #include "editor/text/MessageBus.h"
 #include "platform/Invariant.h"
 
@@ -154,7 +155,7 @@ const TextLinePtr& LineManager::MakeLine(int64_t index, int64_t indent,
     line->mOwner = const_cast<LineManager*>(this);
     line->mIndex = index;
     std::string packed;
-    if (mColours.Take(i, line->Context, line->highlighted, packed))
+    if (mColours.Take(i, line->Context, line->highlighted, packed, line->LineSymbols))
         line->words.SetPacked(std::move(packed));
     return mMade.Set(i, std::move(line));
 }
@@ -196,7 +197,7 @@ HighlightContextPtr LineManager::HighlightLineAt(int64_t index, IHighlightDefini
     DictionaryPtr symbols;
     const HighlightContextPtr end = TextLine::ColourText(definition, storage, LineOffsetAt(index),
                                                          mLengths[i], startContext, runs, symbols);
-    if (!runs.Packable() || symbols) {
+    if (!runs.Packable() || !LineColourTable::KeepsSymbols(symbols)) {
         const TextLinePtr& line = MakeLine(index, 0, -1);
         line->placeholders.clear();
         line->TakeRuns(runs);
@@ -206,8 +207,42 @@ HighlightContextPtr LineManager::HighlightLineAt(int64_t index, IHighlightDefini
         return end;
     }
     mColours.Reserve(size_t(Count()));
-    mColours.Set(i, end, true, runs);
+    mColours.Set(i, end, true, runs, symbols);
     return end;
+}
+
+bool LineManager::LineHasSymbolsAt(int64_t index) const {
+    if (index < 0 || index >= Count())
+        return false;
+    if (const TextLine* line = Made(index))
+        return line->LineSymbols && line->LineSymbols->Count() > 0;
+    return mColours.HasSymbols(size_t(index));
+}
+
+void LineManager::AppendLineSymbolsAt(int64_t index, std::vector<DocumentSymbolPtr>& out) const {
+    if (index < 0 || index >= Count())
+        return;
+    const int64_t base = LineOffsetAt(index);
+    const TextLine* line = Made(index);
+    if (!line) {
+        mColours.AppendSymbols(size_t(index), base, out);
+        return;
+    }
+    if (!line->LineSymbols)
+        return;
+    for (size_t k = 0; k < line->LineSymbols->Count(); ++k) {
+        const auto s =
+            std::dynamic_pointer_cast<DocumentSymbol>(line->LineSymbols->ValueAt(k).ObjectValue());
+        if (s)
+            out.push_back(std::make_shared<DocumentSymbol>(s->Name, base + s->Offset, s->Type));
+    }
+}
+
+void LineManager::DropLineSymbols() {
+    for (const TextLinePtr& line : mMade.Lines())
+        if (line)
+            line->LineSymbols = nullptr;
+    mColours.DropSymbols();
 }
 
 void LineManager::SetLineLength(int64_t index, int64_t length) {

@@ -213,9 +213,9 @@ public:
 
     // Colouring without making line objects. A line without its object
     // keeps its colours (packed runs, the context open at its end, whether
-    // it was coloured) in the table, and its object takes them over when it
-    // is made. A line whose colouring brings placeholders or symbols gets
-    // its object.
+    // it was coloured, the symbols found in it) in the table, and its object
+    // takes them over when it is made. A line whose colouring brings
+    // placeholders or segment objects gets its object.
     // As TextLine::Highlight for line index (none outside the table).
     HighlightContextPtr HighlightLineAt(int64_t index, IHighlightDefinition* definition,
                                         const GapBuffer* storage,
@@ -224,6 +224,13 @@ public:
     // highlighted flag; none and false outside the table.
     HighlightContextPtr LineContextAt(int64_t index) const;
     bool IsLineHighlightedAt(int64_t index) const;
+    // The symbols that colouring found in line index, read without making
+    // the line's object: whether it holds any, and copies of them at their
+    // absolute offsets appended to out. DropLineSymbols forgets every
+    // line's symbols (a new definition finds its own).
+    bool LineHasSymbolsAt(int64_t index) const;
+    void AppendLineSymbolsAt(int64_t index, std::vector<DocumentSymbolPtr>& out) const;
+    void DropLineSymbols();
 
     // The lines waiting to be coloured, which move with the lines this table
     // inserts and erases (none: nothing follows the table).

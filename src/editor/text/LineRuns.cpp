@@ -1,6 +1,8 @@
 #include "editor/text/LineRuns.h"
 
+#include "editor/text/DocumentSymbol.h"
 #include "editor/text/IHighlightDefinition.h"
+#include "platform/Dictionary.h"
 #include "platform/Exceptions.h"
 #include "platform/Text.h"
 
@@ -40,6 +42,22 @@ template <typename Bytes> void PutVarint(Bytes& out, uint64_t v) {
         v >>= 7;
     }
     out.push_back(char(uint8_t(v)));
+}
+
+size_t VarintSize(uint64_t v) {
+    size_t n = 1;
+    for (; v >= 0x80; v >>= 7)
+        ++n;
+    return n;
+}
+
+uint8_t* WriteVarint(uint8_t* p, uint64_t v) {
+    while (v >= 0x80) {
+        *p++ = uint8_t(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = uint8_t(v);
+    return p;
 }
 
 uint64_t GetVarint(const uint8_t*& p) {
@@ -308,6 +326,10 @@ void LineColourTable::Clear() {
     mPool.shrink_to_fit();
     mLive = 0;
     mContexts.clear();
+    mTypes.clear();
+    mPalette.clear();
+    mLocalOf.clear();
+    mSpace = -1;
 }
 
 void LineColourTable::Insert(size_t index, size_t count) {
@@ -338,10 +360,27 @@ LineColourTable::Entry LineColourTable::Read(size_t index) const {
     const uint8_t* end = p + size;
     const uint64_t flags = GetVarint(p);
     e.highlighted = (flags & 1) != 0;
-    e.context = size_t(flags >> 1);
+    e.context = size_t(flags >> 2);
+    if (flags & 2) {
+        e.symbols = p;
+        p = ForEachSymbol(p, [](std::string_view, int64_t, size_t) {});
+    }
     e.runs = p;
     e.runsSize = size_t(end - p);
     return e;
+}
+
+template <typename F> const uint8_t* LineColourTable::ForEachSymbol(const uint8_t* p, F&& f) const {
+    const size_t count = size_t(GetVarint(p));
+    for (size_t k = 0; k < count; ++k) {
+        const size_t length = size_t(GetVarint(p));
+        const std::string_view name(reinterpret_cast<const char*>(p), length);
+        p += length;
+        const int64_t offset = int64_t(GetVarint(p));
+        const size_t type = size_t(GetVarint(p));
+        f(name, offset, type);
+    }
+    return p;
 }
 
 void LineColourTable::Drop(size_t index) {
@@ -374,73 +413,267 @@ void LineColourTable::Reserve(size_t lines) {
 
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
                           const std::string& packed) {
-    // The string holds its count.
-    Put(index, context, highlighted, 0, packed.data(), packed.size());
+    mEncodedSize = 0;
+    if (!packed.empty()) {
+        const auto* p = reinterpret_cast<const uint8_t*>(packed.data());
+        const size_t count = size_t(GetVarint(p));
+        EncodeRuns(p, count);
+    }
+    Put(index, context, highlighted, {}, Encoded());
+}
+
+// ---- The table's own form of the runs ----
+//
+// The runs of a table's lines are kept in a form of the table's own, which
+// takes most runs of a line of code in one byte and most runs of a single
+// space after another run in none: styles are numbered per table (in the
+// order they first come), and a run may carry the one-character run of the
+// table's space style that follows it. Per run one of
+//   b < 0xE0         local style b >> 5, length (b & 0xF) + 1, at the
+//                    offset where the run before ended; bit 4 set: a
+//                    one-character run in the space style follows;
+//   0xE0 style length, 0xE2 style length (varints) at that offset, 0xE2
+//                    followed by the one-character space run;
+//   0xE1 offset style length (varints) anywhere.
+// There is no count: the runs go to the end of the entry.
+
+namespace {
+constexpr uint8_t kOwnRun = 0xE0;
+constexpr uint8_t kOwnRunAt = 0xE1;
+constexpr uint8_t kOwnRunSpaced = 0xE2;
+} // namespace
+
+uint32_t LineColourTable::LocalStyle(uint32_t style) {
+    if (style < mLocalOf.size() && mLocalOf[style] != 0)
+        return mLocalOf[style] - 1;
+    if (mLocalOf.size() <= style)
+        mLocalOf.resize(size_t(style) + 1, 0u);
+    mPalette.push_back(style);
+    mLocalOf[style] = uint32_t(mPalette.size());
+    return uint32_t(mPalette.size() - 1);
+}
+
+void LineColourTable::EncodeRuns(const uint8_t* body, size_t count) {
+    // Written straight into room for the longest form of every run (a
+    // code and three varints), cut to what was written at the end.
+    if (mEncodedRoom < count * 31) {
+        mEncodedRoom = std::max<size_t>(count * 31, 256);
+        mEncoded = std::make_unique<uint8_t[]>(mEncodedRoom);
+    }
+    uint8_t* out = mEncoded.get();
+    // Each run is written once the next is known: whether that one is a
+    // space for it to carry.
+    bool pending = false, pendingAt = false, spaced = false;
+    int64_t pendingOffset = 0, pendingLength = 0, next = 0;
+    uint32_t pendingStyle = 0;
+    auto flush = [&] {
+        const uint32_t local = pendingStyle;
+        if (pendingAt) {
+            *out++ = kOwnRunAt;
+            out = WriteVarint(out, uint64_t(pendingOffset));
+            out = WriteVarint(out, local);
+            out = WriteVarint(out, uint64_t(pendingLength));
+        } else if (local < 7 && pendingLength >= 1 && pendingLength <= 16) {
+            *out++ = uint8_t((local << 5) | (spaced ? 0x10u : 0u) | uint32_t(pendingLength - 1));
+        } else {
+            *out++ = spaced ? kOwnRunSpaced : kOwnRun;
+            out = WriteVarint(out, local);
+            out = WriteVarint(out, uint64_t(pendingLength));
+        }
+    };
+    ForEachRun(body, count, [&](int64_t offset, int64_t length, uint32_t style) {
+        const uint32_t local = style < mLocalOf.size() && mLocalOf[style] != 0 ? mLocalOf[style] - 1
+                                                                               : LocalStyle(style);
+        if (mSpace < 0 && length == 1 && SegmentStyles::At(style).Type == TextSegment::kTypeSpace)
+            mSpace = int64_t(local);
+        if (pending && !spaced && !pendingAt && offset == next && length == 1 &&
+            int64_t(local) == mSpace) {
+            spaced = true;
+            next = offset + 1;
+            return;
+        }
+        if (pending)
+            flush();
+        pending = true;
+        pendingAt = offset != next;
+        spaced = false;
+        pendingOffset = offset;
+        pendingLength = length;
+        pendingStyle = local;
+        next = offset + length;
+    });
+    if (pending)
+        flush();
+    mEncodedSize = size_t(out - mEncoded.get());
+}
+
+void LineColourTable::DecodeRuns(const uint8_t* p, const uint8_t* end, std::string& packed) const {
+    // Back into the packed form of LineRuns (see the header): a count, then
+    // the runs.
+    std::string body;
+    size_t count = 0;
+    int64_t next = 0;
+    auto put = [&](int64_t offset, int64_t length, uint32_t style) {
+        if (offset != next) {
+            body.push_back(char(kRunAt));
+            PutVarint(body, uint64_t(offset));
+            PutVarint(body, style);
+            PutVarint(body, uint64_t(length));
+        } else if (style < 15 && length >= 1 && length <= 16) {
+            body.push_back(char(uint8_t((style << 4) | uint32_t(length - 1))));
+        } else {
+            body.push_back(char(kNextRun));
+            PutVarint(body, style);
+            PutVarint(body, uint64_t(length));
+        }
+        next = offset + length;
+        ++count;
+    };
+    while (p < end) {
+        const uint8_t b = *p++;
+        uint64_t local = 0, length = 0;
+        int64_t offset = next;
+        bool spaced = false;
+        if (b < kOwnRun) {
+            local = b >> 5;
+            spaced = (b & 0x10) != 0;
+            length = (b & 0x0F) + 1;
+        } else {
+            if (b == kOwnRunAt)
+                offset = int64_t(GetVarint(p));
+            spaced = b == kOwnRunSpaced;
+            local = GetVarint(p);
+            length = GetVarint(p);
+        }
+        put(offset, int64_t(length), mPalette[size_t(local)]);
+        if (spaced)
+            put(next, 1, mPalette[size_t(mSpace)]);
+    }
+    packed.clear();
+    if (count == 0)
+        return;
+    PutVarint(packed, count);
+    packed += body;
 }
 
 void LineColourTable::Set(size_t index, const HighlightContextPtr& context, bool highlighted,
-                          const LineRuns& runs) {
-    const std::string_view body = runs.PackedBody();
-    Put(index, context, highlighted, runs.RunCount(), body.data(), body.size());
-}
-
-namespace {
-
-size_t VarintSize(uint64_t v) {
-    size_t n = 1;
-    for (; v >= 0x80; v >>= 7)
-        ++n;
-    return n;
-}
-
-uint8_t* WriteVarint(uint8_t* p, uint64_t v) {
-    while (v >= 0x80) {
-        *p++ = uint8_t(v | 0x80);
-        v >>= 7;
+                          const LineRuns& runs, const DictionaryPtr& symbols) {
+    mSymbolScratch.clear();
+    if (symbols && symbols->Count() > 0) {
+        PutVarint(mSymbolScratch, symbols->Count());
+        for (size_t k = 0; k < symbols->Count(); ++k) {
+            const auto* s =
+                static_cast<const DocumentSymbol*>(symbols->ValueAt(k).ObjectValue().get());
+            PutVarint(mSymbolScratch, s->Name.size());
+            mSymbolScratch += s->Name;
+            PutVarint(mSymbolScratch, uint64_t(s->Offset));
+            PutVarint(mSymbolScratch, TypeIndex(s->Type));
+        }
     }
-    *p++ = uint8_t(v);
-    return p;
+    EncodeRuns(reinterpret_cast<const uint8_t*>(runs.PackedBody().data()), runs.RunCount());
+    Put(index, context, highlighted, mSymbolScratch, Encoded());
 }
 
-} // namespace
+bool LineColourTable::KeepsSymbols(const DictionaryPtr& symbols) {
+    if (!symbols)
+        return true;
+    // Kept as the scan makes them: each value a symbol at a place in the
+    // line, under its own name.
+    for (size_t k = 0; k < symbols->Count(); ++k) {
+        const Variant& value = symbols->ValueAt(k);
+        if (value.GetType() != Variant::Type::Object)
+            return false;
+        const auto* s = dynamic_cast<const DocumentSymbol*>(value.ObjectValue().get());
+        const Variant& key = symbols->Key(k);
+        if (!s || s->Offset < 0 || key.GetType() != Variant::Type::String ||
+            key.StringValue() != s->Name)
+            return false;
+    }
+    return true;
+}
+
+size_t LineColourTable::TypeIndex(const std::string& type) {
+    for (size_t i = 0; i < mTypes.size(); ++i)
+        if (mTypes[i] == type)
+            return i;
+    mTypes.push_back(type);
+    return mTypes.size() - 1;
+}
+
+bool LineColourTable::HasSymbols(size_t index) const {
+    return Has(index) && Read(index).symbols != nullptr;
+}
+
+void LineColourTable::AppendSymbols(size_t index, int64_t base,
+                                    std::vector<DocumentSymbolPtr>& out) const {
+    const Entry e = Read(index);
+    if (!e.symbols)
+        return;
+    ForEachSymbol(e.symbols, [&](std::string_view name, int64_t offset, size_t type) {
+        out.push_back(
+            std::make_shared<DocumentSymbol>(std::string(name), base + offset, mTypes[type]));
+    });
+}
+
+void LineColourTable::DropSymbols() {
+    for (size_t i = 0; i < mAt.size(); ++i) {
+        const Entry e = Read(i);
+        if (!e.symbols)
+            continue;
+        const std::string runs(reinterpret_cast<const char*>(e.runs), e.runsSize);
+        const HighlightContextPtr context = e.context ? mContexts[e.context - 1] : nullptr;
+        Put(i, context, e.highlighted, {}, runs);
+    }
+}
 
 void LineColourTable::Put(size_t index, const HighlightContextPtr& context, bool highlighted,
-                          size_t count, const char* body, size_t bodySize) {
+                          std::string_view symbols, std::string_view runs) {
     if (mAt.size() <= index)
         mAt.resize(index + 1, 0u);
     Drop(index);
-    if (!context && !highlighted && count == 0 && bodySize == 0)
+    if (!context && !highlighted && symbols.empty() && runs.empty())
         return;
-    const uint64_t flags = (uint64_t(ContextIndex(context)) << 1) | (highlighted ? 1 : 0);
-    const size_t countBytes = count ? VarintSize(count) : 0;
-    const size_t payload = VarintSize(flags) + countBytes + bodySize;
+    const uint64_t flags =
+        (uint64_t(ContextIndex(context)) << 2) | (symbols.empty() ? 0 : 2) | (highlighted ? 1 : 0);
+    const size_t payload = VarintSize(flags) + symbols.size() + runs.size();
     if (mPool.size() > 4096 && mPool.size() - mLive > mLive)
         Compact();
     if (mPool.size() + payload + 10 >= UINT32_MAX)
         throw RuntimeException("The line colours do not fit their table");
     const size_t at = mPool.size();
-    // The sizes, flags and count first (at most 30 bytes), then the body,
-    // each appended in one piece.
-    uint8_t head[32];
+    // The size and the flags first (at most 20 bytes), then the symbols and
+    // the runs, each appended in one piece.
+    uint8_t head[20];
     uint8_t* p = WriteVarint(head, payload);
     p = WriteVarint(p, flags);
-    if (count)
-        p = WriteVarint(p, count);
     mPool.insert(mPool.end(), head, p);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(body);
-    mPool.insert(mPool.end(), bytes, bytes + bodySize);
+    const auto* symbolBytes = reinterpret_cast<const uint8_t*>(symbols.data());
+    mPool.insert(mPool.end(), symbolBytes, symbolBytes + symbols.size());
+    const auto* runBytes = reinterpret_cast<const uint8_t*>(runs.data());
+    mPool.insert(mPool.end(), runBytes, runBytes + runs.size());
     mLive += mPool.size() - at;
     mAt[index] = uint32_t(at + 1);
 }
 
 bool LineColourTable::Take(size_t index, HighlightContextPtr& context, bool& highlighted,
-                           std::string& packed) {
+                           std::string& packed, DictionaryPtr& symbols) {
     if (!Has(index))
         return false;
     const Entry e = Read(index);
     context = e.context ? mContexts[e.context - 1] : nullptr;
     highlighted = e.highlighted;
-    packed.assign(reinterpret_cast<const char*>(e.runs), e.runsSize);
+    DecodeRuns(e.runs, e.runs + e.runsSize, packed);
+    symbols = nullptr;
+    if (e.symbols) {
+        // As the definition's scan makes them.
+        symbols = Dictionary::Create();
+        ForEachSymbol(e.symbols, [&](std::string_view name, int64_t offset, size_t type) {
+            Variant key{std::string(name)};
+            Variant value{ObjectPtr(
+                std::make_shared<DocumentSymbol>(std::string(name), offset, mTypes[type]))};
+            symbols->SetValue(std::move(key), std::move(value));
+        });
+    }
     Drop(index);
     return true;
 }

@@ -28,6 +28,8 @@
 
 class HighlightContext;
 using HighlightContextPtr = std::shared_ptr<HighlightContext>;
+class DocumentSymbol;
+using DocumentSymbolPtr = std::shared_ptr<DocumentSymbol>;
 
 // What a run looks like; equal records share one index.
 struct SegmentStyle {
@@ -167,10 +169,16 @@ private:
 };
 
 // The colours of the lines of a table that have no line object yet: per
-// line the packed runs, whether it was coloured, and the context open at
-// its end, all in one pool for the whole text. A line coloured again gets
-// a new entry at the pool's end; the pool is compacted when more than half
-// of it is no longer used.
+// line the packed runs, whether it was coloured, the context open at its
+// end and the symbols found in it, all in one pool for the whole text. A
+// line coloured again gets a new entry at the pool's end; the pool is
+// compacted when more than half of it is no longer used.
+//
+// An entry: its size, then flags (bit 0 coloured, bit 1 symbols follow,
+// the rest the context's number), then the symbols when there are any (a
+// count, then per symbol its name's size and bytes, its offset and its
+// type's number), then the runs in the table's own form (see the .cpp: most
+// runs take a byte, a single space after a run none). Varints throughout.
 class LineColourTable {
 public:
     void Clear();
@@ -183,14 +191,24 @@ public:
     void Set(size_t index, const HighlightContextPtr& context, bool highlighted,
              const std::string& packed);
     // The same with the packed runs of runs (Packable must hold), copied
-    // into the pool once.
+    // into the pool once, and the line's symbols (KeepsSymbols must hold).
     void Set(size_t index, const HighlightContextPtr& context, bool highlighted,
-             const LineRuns& runs);
+             const LineRuns& runs, const DictionaryPtr& symbols = nullptr);
+    // Whether symbols, as a definition's scan answers them (DocumentSymbol
+    // values under their names), can be kept in the table.
+    static bool KeepsSymbols(const DictionaryPtr& symbols);
     // Takes line index's colours out of the table; false when it has none.
-    bool Take(size_t index, HighlightContextPtr& context, bool& highlighted, std::string& packed);
+    // symbols is made anew as the scan made it (none when there were none).
+    bool Take(size_t index, HighlightContextPtr& context, bool& highlighted, std::string& packed,
+              DictionaryPtr& symbols);
     bool Has(size_t index) const { return index < mAt.size() && mAt[index] != 0; }
     bool Highlighted(size_t index) const;
     HighlightContextPtr Context(size_t index) const;
+    bool HasSymbols(size_t index) const;
+    // Copies of line index's symbols, base added to their offsets.
+    void AppendSymbols(size_t index, int64_t base, std::vector<DocumentSymbolPtr>& out) const;
+    // Forgets every line's symbols (their colours stay).
+    void DropSymbols();
     // The bytes of pool the table holds (for tests and benchmarks).
     size_t PoolSize() const { return mPool.size(); }
 
@@ -198,22 +216,49 @@ private:
     struct Entry {
         size_t context = 0;
         bool highlighted = false;
+        const uint8_t* symbols = nullptr;
         const uint8_t* runs = nullptr;
         size_t runsSize = 0;
     };
     Entry Read(size_t index) const;
     void Drop(size_t index);
-    // Puts a new entry for line index of these packed runs at the pool's
-    // end (count 0 and no body: none).
-    void Put(size_t index, const HighlightContextPtr& context, bool highlighted, size_t count,
-             const char* body, size_t bodySize);
+    // Puts a new entry for line index at the pool's end, of the symbols and
+    // the runs as they are stored (either may be empty).
+    void Put(size_t index, const HighlightContextPtr& context, bool highlighted,
+             std::string_view symbols, std::string_view runs);
+    // The table's form of count runs packed as LineRuns packs them, into
+    // Encoded(); and back, into packed (with its count).
+    void EncodeRuns(const uint8_t* body, size_t count);
+    void DecodeRuns(const uint8_t* p, const uint8_t* end, std::string& packed) const;
+    // The table's number of a shared style, given on first use.
+    uint32_t LocalStyle(uint32_t style);
     void Compact();
     size_t ContextIndex(const HighlightContextPtr& context);
+    size_t TypeIndex(const std::string& type);
+    // Calls f(name, offset, type) per symbol stored at p; answers where
+    // the symbols end.
+    template <typename F> const uint8_t* ForEachSymbol(const uint8_t* p, F&& f) const;
 
     // Per line: 0 for none, else 1 + the entry's position in the pool.
     std::vector<uint32_t> mAt;
     std::vector<uint8_t> mPool;
     size_t mLive = 0;
-    // The contexts the entries name (index 1 on; 0 stands for none).
+    // The contexts the entries name (index 1 on; 0 stands for none), and
+    // the symbol types.
     std::vector<HighlightContextPtr> mContexts;
+    std::vector<std::string> mTypes;
+    // The shared styles by the table's number, the table's number + 1 by
+    // shared style (0: none yet), and the number of the space style that a
+    // run may carry (-1 until one is met).
+    std::vector<uint32_t> mPalette;
+    std::vector<uint32_t> mLocalOf;
+    int64_t mSpace = -1;
+    std::string mSymbolScratch;
+    // What EncodeRuns wrote last, in room kept from line to line.
+    std::unique_ptr<uint8_t[]> mEncoded;
+    size_t mEncodedRoom = 0;
+    size_t mEncodedSize = 0;
+    std::string_view Encoded() const {
+        return {reinterpret_cast<const char*>(mEncoded.get()), mEncodedSize};
+    }
 };
