@@ -151,4 +151,16 @@ TEST(EditorUndo, UndoRestoresTheLineIconsOfRemovedLines) {
     e->Undo();
     EXPECT_EQ(e->Text(), "a\nb\nc");
     EXPECT_EQ(e->lines()->getLine(1)->icon(), icon);
+    // A replacement over lines with and without an icon: each comes back as
+    // it was.
+    e->SetText("a\nb\nc\nd");
+    e->lines()->getLine(2)->setIcon(icon);
+    e->Document()->CurrentEventID = 2;
+    e->private_replace(2, 4, "x");
+    EXPECT_EQ(e->Text(), "a\nxd");
+    e->Undo();
+    EXPECT_EQ(e->Text(), "a\nb\nc\nd");
+    EXPECT_EQ(e->lines()->getLine(1)->icon(), nullptr);
+    EXPECT_EQ(e->lines()->getLine(2)->icon(), icon);
+    EXPECT_EQ(e->lines()->getLine(3)->icon(), nullptr);
 }

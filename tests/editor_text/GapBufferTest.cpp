@@ -172,6 +172,44 @@ TEST(GapBufferTest, TextsLongerThanAPieceDecodeAndSplitAsAWhole) {
     }
 }
 
+// Loading copies ASCII and splits it into lines in one pass and decodes the
+// rest: each text below, after an ASCII run of every length that puts its
+// line ends and its first byte past ASCII on each side of the 64-byte
+// chunks the pass reads, and repeated past a piece, loads the characters and
+// lines that decoding it whole and splitting the code points give.
+TEST(GapBufferTest, LoadingGivesTheCharactersAndLinesOfADecodeOfTheWhole) {
+    const std::string texts[] = {
+        "select 1;\nselect 2;\n",               // LF, a line end last
+        "a\r\nb\r\n\r\nc",                      // CR LF, an empty line, none last
+        "x\ry\r\rz\r",                          // CR, a CR last
+        "caf\xC3\xA9\nna\xC3\xAFve\r\n",        // Latin-1
+        "\xE2\x82\xAC 5\r\n\xF0\x9F\x98\x80\n", // wide
+        "\n\n\r\n\r\r\n",                       // line ends only
+        "\x80\xC3\n\xFF",                       // not UTF-8
+        std::string(300, 'q') + "\r" + "\n",    // one long line
+    };
+    GapBuffer b;
+    for (const std::string& text : texts) {
+        for (size_t before = 0; before <= 140; ++before) {
+            for (const size_t times : {size_t(1), size_t(9000 / (before + text.size()) + 1)}) {
+                std::string whole;
+                for (size_t k = 0; k < times; ++k)
+                    whole += std::string(before, 'a') + text;
+                b.setText(whole);
+                const std::u32string chars = CodePoints::Decode(whole);
+                ASSERT_EQ(CodePoints::Decode(b.getText(0, b.Length())), chars) << before;
+                LineSplit split, expected;
+                expected.Add(chars.data(), chars.size());
+                expected.Finish();
+                ASSERT_TRUE(b.TakeLineSplit(split));
+                ASSERT_EQ(split.lengths, expected.lengths) << text << " " << before << " " << times;
+                ASSERT_EQ(split.delimiters, expected.delimiters) << before << " " << times;
+                ASSERT_EQ(split.first, expected.first) << before << " " << times;
+            }
+        }
+    }
+}
+
 TEST(GapBufferTest, AnEditDropsTheSplitOfSetText) {
     GapBuffer b;
     LineSplit split;

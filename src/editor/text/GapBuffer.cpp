@@ -283,7 +283,8 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
     // an ASCII piece is copied into it as it is, another is decoded and
     // narrowed, and the first piece with a character that does not fit
     // widens the block (at once when its bytes show it), and the pieces of
-    // a wide block decode straight into it.
+    // a wide block decode straight into it. ASCII bytes are copied, checked
+    // and split into lines in one pass (LineSplit::AddAscii).
     constexpr size_t kPiece = 8192;
     auto capacityFor = [](size_t bytes) {
         const int64_t most = std::min<int64_t>(int64_t(bytes), kBlock + int64_t(kPiece));
@@ -312,25 +313,31 @@ void GapBuffer::setText(std::string_view text, TextEncoding encoding) {
         Block& b = blocks.back();
         const int64_t at = lengths.back();
         const std::string_view piece = text.substr(pos, end - pos);
-        size_t m = piece.size();
-        const unsigned char most = b.width == 1 ? CodePoints::MaxByte(piece) : 0xFF;
-        if (most < 0x80) {
-            std::memcpy(b.units + at, piece.data(), m);
-            mSplit.Add(b.units + at, m);
-        } else if (most < 0xC4) {
-            // Perhaps all below U+0100: decoded aside to tell.
-            decoded.resize(piece.size());
-            m = CodePoints::Decode(piece, decoded.data());
-            if (!CodePoints::FitsNarrow(decoded.data(), m))
-                b = widened(b, at);
-            b.Write(at, decoded.data(), int64_t(m));
-            mSplit.Add(decoded.data(), m);
-        } else {
-            if (b.width == 1)
-                b = widened(b, at);
-            char32_t* out = b.Wide() + at;
-            m = CodePoints::Decode(piece, out);
-            mSplit.Add(out, m);
+        // ASCII is copied and split in one pass; the rest of the piece from
+        // its first other byte on is decoded.
+        size_t m = 0;
+        if (b.width == 1)
+            m = mSplit.AddAscii(bytes + pos, piece.size(), b.units + at);
+        if (m < piece.size()) {
+            const std::string_view rest = piece.substr(m);
+            const int64_t to = at + int64_t(m);
+            if (b.width == 1 && CodePoints::MaxByte(rest) < 0xC4) {
+                // Perhaps all below U+0100: decoded aside to tell.
+                decoded.resize(rest.size());
+                const size_t k = CodePoints::Decode(rest, decoded.data());
+                if (!CodePoints::FitsNarrow(decoded.data(), k))
+                    b = widened(b, to);
+                b.Write(to, decoded.data(), int64_t(k));
+                mSplit.Add(decoded.data(), k);
+                m += k;
+            } else {
+                if (b.width == 1)
+                    b = widened(b, to);
+                char32_t* out = b.Wide() + to;
+                const size_t k = CodePoints::Decode(rest, out);
+                mSplit.Add(out, k);
+                m += k;
+            }
         }
         lengths.back() += int64_t(m);
         total += int64_t(m);

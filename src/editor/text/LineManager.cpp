@@ -135,9 +135,7 @@ void MadeLines::Insert(size_t index, size_t count) {
 }
 
 void MadeLines::Erase(size_t first, size_t endBefore) {
-    for (size_t i = first; i < endBefore; ++i)
-        if (mSlots[i])
-            Set(i, nullptr);
+    ForEachIn(first, endBefore, [this](size_t i, const TextLine&) { Set(i, nullptr); });
     mSlots.erase(mSlots.begin() + std::ptrdiff_t(first),
                  mSlots.begin() + std::ptrdiff_t(endBefore));
     // With no object left the pool starts afresh.
@@ -361,8 +359,8 @@ void LineManager::EraseLines(int64_t first, int64_t endBefore) {
     endBefore = std::clamp<int64_t>(endBefore, first, Count());
     if (first == endBefore)
         return;
-    for (int64_t i = first; i < endBefore; ++i)
-        Detach(i);
+    mMade.ForEachIn(size_t(first), size_t(endBefore),
+                    [this](size_t i, const TextLine&) { Detach(int64_t(i)); });
     if (mStepLine >= endBefore)
         mStepLine -= endBefore - first;
     else if (mStepLine > first)
@@ -616,16 +614,16 @@ void LineManager::RemoveLineSymbols(int64_t firstLine, int64_t lastLine) {
     DictionaryPtr found;
     const int64_t from = std::max<int64_t>(firstLine, 0);
     const int64_t to = std::min<int64_t>(lastLine, Count() - 1);
-    for (int64_t i = from; i <= to; ++i) {
-        if (!mMade.Get(size_t(i)))
-            continue;
-        const TextLinePtr& line = mMade.At(size_t(i));
-        if (!line->LineSymbols || line->LineSymbols->Count() == 0)
-            continue;
+    if (from > to)
+        return;
+    mMade.ForEachIn(size_t(from), size_t(to) + 1, [&](size_t i, const TextLine& made) {
+        if (!made.LineSymbols || made.LineSymbols->Count() == 0)
+            return;
+        const TextLinePtr& line = mMade.At(i);
         if (!found)
             found = Dictionary::Create();
         found->SetValue(Variant(line), Variant(line));
-    }
+    });
     if (found)
         Send(kMsgLineSymbolsRemoved, Variant(found), Variant(), lastLine - firstLine > 2);
 }

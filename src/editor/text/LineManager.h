@@ -71,11 +71,15 @@ public:
     // count lines without objects inserted at index, or lines erased.
     void Insert(size_t index, size_t count);
     void Erase(size_t first, size_t endBefore);
-    // f(index, line) for each line from index first on that has its object,
-    // in order; the slots are looked at eight at a time (most hold none).
+    // f(index, line) for each line from index first on (up to endBefore)
+    // that has its object, in order; the slots are looked at eight at a
+    // time (most hold none).
     template <typename F> void ForEachFrom(size_t first, F&& f) const {
+        ForEachIn(first, mSlots.size(), f);
+    }
+    template <typename F> void ForEachIn(size_t first, size_t endBefore, F&& f) const {
         const uint32_t* at = mSlots.data();
-        const size_t count = mSlots.size();
+        const size_t count = std::min(endBefore, mSlots.size());
         size_t i = first;
         auto one = [&](size_t k) {
             if (at[k] && mPool[at[k] - 1])
@@ -178,8 +182,15 @@ public:
     virtual void MarkAllLinesAsChanged();
     virtual std::vector<TextLineAttributesPtr> getAttributesOfLinesInRange(int64_t offset,
                                                                            int64_t length);
+    // Null entries, and lines past the array, keep their own.
     virtual void setAttributesOfLinesInRange(int64_t offset, int64_t length,
                                              const std::vector<TextLineAttributesPtr>& attributes);
+    // The attributes an undo record keeps: getAttributesOfLinesInRange's,
+    // without making line objects or attributes for it. A line whose
+    // attributes were never made (it can hold no icon) has a null entry, and
+    // the array ends after the last one made (empty when none was).
+    std::vector<TextLineAttributesPtr> MadeAttributesOfLinesInRange(int64_t offset,
+                                                                    int64_t length) const;
     virtual void LineNeedsIndentation(int64_t line);
     virtual void LineIsIndented(int64_t line);
     virtual void IndentationFinished();

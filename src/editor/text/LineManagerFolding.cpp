@@ -256,14 +256,41 @@ std::vector<TextLineAttributesPtr> LineManager::getAttributesOfLinesInRange(int6
 
 void LineManager::setAttributesOfLinesInRange(
     int64_t offset, int64_t length, const std::vector<TextLineAttributesPtr>& attributes) {
-    std::vector<TextLinePtr> range = linesInRange(offset, length);
     // Lines beyond the array keep their own (the array is the one taken for
-    // the same range before the edit).
-    const size_t n = std::min(range.size(), attributes.size());
-    for (size_t k = 0; k < n; ++k) {
-        range[k]->setAttributes(attributes[k]);
+    // the same range before the edit), and so do those of its null entries.
+    if (std::none_of(attributes.begin(), attributes.end(),
+                     [](const TextLineAttributesPtr& a) { return a != nullptr; }))
+        return;
+    int64_t i = getLineNumberForOffset(offset, length);
+    if (i < 0)
+        return;
+    for (size_t k = 0; k < attributes.size() && i < Count() && LineOffsetAt(i) <= offset + length;
+         ++k, ++i) {
+        if (attributes[k])
+            getLine(i)->setAttributes(attributes[k]);
         Cooperative::YieldPoint();
     }
+}
+
+std::vector<TextLineAttributesPtr> LineManager::MadeAttributesOfLinesInRange(int64_t offset,
+                                                                             int64_t length) const {
+    // The lines of linesInRange, with only the objects that exist looked at.
+    std::vector<TextLineAttributesPtr> out;
+    const int64_t first = getLineNumberForOffset(offset, length);
+    if (first < 0 || first >= Count())
+        return out;
+    // The range is mostly within a line or two: its last line is looked for
+    // from its first.
+    int64_t last = first;
+    while (last + 1 < Count() && LineOffsetAt(last + 1) <= offset + length)
+        ++last;
+    mMade.ForEachIn(size_t(first), size_t(last) + 1, [&](size_t i, const TextLine& line) {
+        if (!line.mAttributesMade)
+            return;
+        out.resize(i - size_t(first));
+        out.push_back(line.mLineAttributes);
+    });
+    return out;
 }
 
 void LineManager::LineNeedsIndentation(int64_t line) {

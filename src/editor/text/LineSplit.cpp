@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,7 +60,7 @@ void LineSplit::Clear() {
     mPendingCR = false;
 }
 
-void LineSplit::EndLine(int64_t length, uint8_t delimiter, uint8_t kind) {
+inline void LineSplit::EndLine(int64_t length, uint8_t delimiter, uint8_t kind) {
     lengths.push_back(length);
     delimiters.push_back(delimiter);
     if (first == kNone)
@@ -72,9 +73,17 @@ void LineSplit::Add(const char32_t* text, size_t n) {
 }
 
 void LineSplit::Add(const unsigned char* text, size_t n) {
-#if defined(__SSE2__)
-    if (n == 0)
-        return;
+    AddBytes<false>(text, n, nullptr);
+}
+
+size_t LineSplit::AddAscii(const unsigned char* text, size_t n, unsigned char* copy) {
+    return AddBytes<true>(text, n, copy);
+}
+
+template <bool kAscii>
+size_t LineSplit::AddBytes(const unsigned char* text, size_t n, unsigned char* copy) {
+    if (n == 0 || (kAscii && text[0] >= 0x80))
+        return 0;
     size_t start = 0;
     if (mPendingCR) {
         mPendingCR = false;
@@ -85,19 +94,31 @@ void LineSplit::Add(const unsigned char* text, size_t n) {
             EndLine(mCarried, 1, kCR);
         }
     }
+    size_t base = 0;
+#if defined(__SSE2__)
     // Sixty-four bytes at a time: a mask of their CRs and LFs, each taken in
-    // turn (lines are short, so a chunk often ends several).
+    // turn (lines are short, so a chunk often ends several). Copying, a
+    // chunk with a byte of 0x80 or more ends the loop before it is copied.
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    auto breaks = [&](size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    auto breaks = [&](__m128i v) {
         return uint64_t(unsigned(
             _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))));
     };
-    size_t base = start;
     for (; base + 64 <= n; base += 64) {
-        uint64_t mask = breaks(base) | breaks(base + 16) << 16 | breaks(base + 32) << 32 |
-                        breaks(base + 48) << 48;
+        const auto* at = reinterpret_cast<const __m128i*>(text + base);
+        const __m128i v0 = _mm_loadu_si128(at), v1 = _mm_loadu_si128(at + 1);
+        const __m128i v2 = _mm_loadu_si128(at + 2), v3 = _mm_loadu_si128(at + 3);
+        if constexpr (kAscii) {
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(v0, v1), _mm_or_si128(v2, v3))))
+                break;
+            auto* to = reinterpret_cast<__m128i*>(copy + base);
+            _mm_storeu_si128(to, v0);
+            _mm_storeu_si128(to + 1, v1);
+            _mm_storeu_si128(to + 2, v2);
+            _mm_storeu_si128(to + 3, v3);
+        }
+        uint64_t mask = breaks(v0) | breaks(v1) << 16 | breaks(v2) << 32 | breaks(v3) << 48;
         for (; mask; mask &= mask - 1) {
             size_t i = base + size_t(std::countr_zero(mask));
             if (i < start)
@@ -107,7 +128,7 @@ void LineSplit::Add(const unsigned char* text, size_t n) {
                 if (i + 1 == n) {
                     mPendingCR = true;
                     mCarried += int64_t(i + 1 - start);
-                    return;
+                    return n;
                 }
                 kind = text[i + 1] == '\n' ? kCRLF : kCR;
                 delimiter = kind == kCRLF ? 2 : 1;
@@ -117,15 +138,22 @@ void LineSplit::Add(const unsigned char* text, size_t n) {
             start = i;
         }
     }
-    // The rest, under 64 bytes, as any other text.
-    if (start < n) {
+#endif
+    // The rest (under 64 bytes, or the chunk that holds the first byte of
+    // 0x80 or more, up to that byte) as any other text. Its first byte is
+    // ASCII when start lies past base: the LF of a CR LF.
+    size_t stop = n;
+    if constexpr (kAscii) {
+        for (stop = base; stop < n && text[stop] < 0x80;)
+            ++stop;
+        std::memcpy(copy + base, text + base, stop - base);
+    }
+    if (start < stop) {
         const size_t from = std::max(start, base);
         mCarried += int64_t(from - start);
-        AddUnits(text + from, n - from);
+        AddUnits(text + from, stop - from);
     }
-#else
-    AddUnits(text, n);
-#endif
+    return stop;
 }
 
 template <typename Unit> void LineSplit::AddUnits(const Unit* text, size_t n) {

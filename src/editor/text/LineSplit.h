@@ -23,6 +23,10 @@ public:
     // below 256 one byte each.
     void Add(const char32_t* text, size_t n);
     void Add(const unsigned char* text, size_t n);
+    // Adds the bytes at the start of text[0, n) that are below 0x80, as
+    // Add does, and copies them to copy in the same pass: answers how many
+    // it took (n, or the count before the first byte of 0x80 or more).
+    size_t AddAscii(const unsigned char* text, size_t n, unsigned char* copy);
     // Ends the text: adds its last line.
     void Finish();
 
@@ -35,6 +39,8 @@ public:
 
 private:
     template <typename Unit> void AddUnits(const Unit* text, size_t n);
+    template <bool kAscii>
+    size_t AddBytes(const unsigned char* text, size_t n, unsigned char* copy);
     void EndLine(int64_t length, uint8_t delimiter, uint8_t kind);
 
     // Characters of the unfinished line in the pieces added so far.

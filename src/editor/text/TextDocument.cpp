@@ -144,7 +144,7 @@ EditChange TextDocument::Replace(int64_t offset, int64_t length, const std::stri
         change.replaced = storage->getText(offset, length);
         History()->Push(std::make_shared<UndoableReplace>(
             shared_from_this(), offset, length, change.replaced, change.inserted,
-            table->getAttributesOfLinesInRange(offset, length), selection.caret,
+            table->MadeAttributesOfLinesInRange(offset, length), selection.caret,
             options.eventID < 0 ? CurrentEventID : options.eventID));
         storage->replace(offset, length, change.inserted);
         table->replace(offset, length, change.inserted, options.markLinesChanged);
@@ -186,7 +186,7 @@ EditChange TextDocument::Remove(int64_t offset, int64_t length, bool placeCaret)
         GapBufferPtr storage = Storage();
         length = std::min(length, Length() - offset);
         std::string removed = storage->getText(offset, length);
-        auto attrs = table->getAttributesOfLinesInRange(offset, length);
+        auto attrs = table->MadeAttributesOfLinesInRange(offset, length);
         const int64_t caretBefore = selection.caret;
         if (!storage->remove(offset, length))
             return change;

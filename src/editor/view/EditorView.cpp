@@ -384,6 +384,18 @@ void EditorView::ViewToCharPos(int64_t line, int64_t offset) {
     const double gutter = double(LineNumOffset());
     const int width = mHost->ViewWidth();
     double x = gutter, y = 0;
+    // Every place on a line whose start and end are in view is in view
+    // (x grows with the offset): the caret's own x, which lays out the word
+    // it is in, is then not needed.
+    if (const TextLinePtr shown = table->getLine(line)) {
+        double start = gutter, end = gutter;
+        XYAtCharPos(shown->Offset(), line, start, y);
+        XYAtCharPos(shown->Offset() + shown->Length(), line, end, y);
+        if (start >= gutter && end < double(width)) {
+            ChangeScrollValues(newX, newY);
+            return;
+        }
+    }
     XYAtCharPos(offset, line, x, y);
     if (x < gutter || x >= double(width))
         newX = int64_t(double(mScrollX) + x - double(width - mStyle.RightScrollMargin));

@@ -93,6 +93,12 @@ struct FontEntry {
     // underlined font.
     mutable std::unordered_map<std::string, QStaticText> runs;
     const QStaticText* Run(const std::string& text) const;
+    // The caret positions of short texts, kept the same way: placing the
+    // caret in a word measures it once before the edit's line is coloured
+    // again and once after, when the words are new objects with the same
+    // text.
+    static constexpr size_t kMaxCarets = 1024;
+    mutable std::unordered_map<std::string, std::vector<double>> carets;
     explicit FontEntry(const QFont& f)
         : font(f), metrics(f), height(metrics.height()), ascent(metrics.ascent()),
           lineSpacing(metrics.lineSpacing()) {}
@@ -605,7 +611,14 @@ double Graphics::TextRunWidth(const TextRun& run) const {
 }
 
 std::vector<double> Graphics::CaretPositions(const std::string& text) const {
-    return CaretsOf(QtSupport::ToQ(text), Font().font);
+    const FontEntry& font = Font();
+    if (text.size() > FontEntry::kMaxWidthText)
+        return CaretsOf(QtSupport::ToQ(text), font.font);
+    if (auto it = font.carets.find(text); it != font.carets.end())
+        return it->second;
+    if (font.carets.size() >= FontEntry::kMaxCarets)
+        font.carets.clear();
+    return font.carets.emplace(text, CaretsOf(QtSupport::ToQ(text), font.font)).first->second;
 }
 
 const std::vector<double>& Graphics::CaretPositions(const TextRun& run) const {
