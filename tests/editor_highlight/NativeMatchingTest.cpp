@@ -233,12 +233,14 @@ TEST(NativeMatching, PatternsMatchAsTheEngineAnchored) {
                     ASSERT_EQ(got, found ? m.SubExpressionStartB(0) + m.SubExpressionLength(0) : -1)
                         << pattern << " at " << at << " in " << Text::Utf32ToUtf8(s);
                     // The quick look before a match never passes over one.
-                    if (got >= 0)
+                    if (got >= 0) {
                         EXPECT_TRUE(native.MayStartAt(s.data(), at)) << pattern << " at " << at;
+                    }
                     if (found)
-                        for (int g = 1; g <= native.GroupCount(); ++g)
+                        for (int g = 1; g <= native.GroupCount(); ++g) {
                             EXPECT_EQ(groups[size_t(g - 1)].Start, m.SubExpressionStartB(g))
                                 << pattern << " group " << g;
+                        }
                     // A search from here finds the first place that matches.
                     RegEx search(pattern, RegExOptions{!caseless, true});
                     int64_t first = at, firstEnd = -1;
