@@ -27,7 +27,8 @@
 
 namespace {
 
-const int64_t kBigLine = int64_t(SqlScriptGenerator::kLines10MB / 2), kSmallLine = 10;
+const int64_t kBigLine = ScriptInput::kKeystrokeBigTop,
+              kSmallLine = ScriptInput::kKeystrokeSmallTop;
 
 // An opened, highlighted editor holding text, scrolled to line `top`.
 struct Editor {
@@ -60,22 +61,8 @@ struct Editor {
     static void Highlight() { Cooperative::RunThreadsUntilIdle(100000000); }
 };
 
-// The 100 lines of the big script around line 100,000, so that line 10 of
-// the small text is line 100,000 of the big one: the same content on screen.
-std::string SmallScript() {
-    const std::string& big = ScriptInput::Text();
-    size_t start = 0;
-    for (int64_t i = 0; i < kBigLine - kSmallLine; ++i)
-        start = big.find('\n', start) + 1;
-    size_t end = start;
-    for (int i = 0; i < 100; ++i)
-        end = big.find('\n', end) + 1;
-    return big.substr(start, end - 1 - start);
-}
-
 const std::string& TextFor(int64_t big) {
-    static const std::string small = SmallScript();
-    return big ? ScriptInput::Text() : small;
+    return ScriptInput::KeystrokeText(big != 0);
 }
 
 void BM_FullPaint(benchmark::State& state) {

@@ -8,7 +8,6 @@
 // was not found.
 #include "support/BenchProgram.h"
 #include "support/ScriptInput.h"
-#include "support/SqlScriptGenerator.h"
 
 // After the script generator, which names a lambda "emit": the peer's
 // headers bring Qt's keyword macros.
@@ -81,25 +80,6 @@ void BM_QsciResidentGrowth(benchmark::State& state) {
 }
 ORVANE_BENCHMARK(BM_QsciResidentGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The texts of editor_paint's keystroke figures: the 100 lines of the
-// script around its middle line (typed in at line 10 + 3), or the whole
-// script (typed in at its middle line + 3).
-const int64_t kBigLine = int64_t(SqlScriptGenerator::kLines10MB / 2), kSmallLine = 10;
-
-const std::string& KeystrokeText(bool big) {
-    static const std::string small = [] {
-        const std::string& whole = ScriptInput::Text();
-        size_t start = 0;
-        for (int64_t i = 0; i < kBigLine - kSmallLine; ++i)
-            start = whole.find('\n', start) + 1;
-        size_t end = start;
-        for (int i = 0; i < 100; ++i)
-            end = whole.find('\n', end) + 1;
-        return whole.substr(start, end - 1 - start);
-    }();
-    return big ? ScriptInput::Text() : small;
-}
-
 // Counts the paints of the peer's text area.
 class PaintCounter : public QObject {
 public:
@@ -116,8 +96,8 @@ void BM_QsciKeyInWindowUntilRepainted(benchmark::State& state) {
     QsciPeer::Editor editor;
     QsciScintilla& view = editor.View();
     view.move(40, 40);
-    editor.SetText(KeystrokeText(big));
-    const int64_t top = big ? kBigLine : kSmallLine;
+    editor.SetText(ScriptInput::KeystrokeText(big));
+    const int64_t top = big ? ScriptInput::kKeystrokeBigTop : ScriptInput::kKeystrokeSmallTop;
     view.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, (unsigned long)top);
     const long at = long(view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                             (unsigned long)(top + 3))) +

@@ -75,4 +75,24 @@ inline const std::string& Lines(size_t lines) {
     return it->second;
 }
 
+// The texts of the editor's keystroke figures, typed in at line `top` + 3:
+// the whole script with `top` its middle line, or its 100 lines around that
+// line, so that line 10 of the small text is the middle line of the big one
+// (the same content on screen).
+inline const int64_t kKeystrokeBigTop = int64_t(SqlScriptGenerator::kLines10MB / 2);
+inline const int64_t kKeystrokeSmallTop = 10;
+inline const std::string& KeystrokeText(bool big) {
+    static const std::string small = [] {
+        const std::string& whole = Text();
+        size_t start = 0;
+        for (int64_t i = 0; i < kKeystrokeBigTop - kKeystrokeSmallTop; ++i)
+            start = whole.find('\n', start) + 1;
+        size_t end = start;
+        for (int i = 0; i < 100; ++i)
+            end = whole.find('\n', end) + 1;
+        return whole.substr(start, end - 1 - start);
+    }();
+    return big ? Text() : small;
+}
+
 } // namespace ScriptInput
