@@ -420,6 +420,8 @@ void Window::Show() {
         SetBounds(mPending[0], mPending[1], mPending[2], mPending[3]);
         mPlaced = placed;
     }
+    // The size the window's own code laid it out for.
+    const int laidOutWidth = Width(), laidOutHeight = Height();
     if (opening && mKind != Kind::Popup) {
         static uint64_t openings = 0;
         mOpening = ++openings;
@@ -436,6 +438,10 @@ void Window::Show() {
     mReportedHeight = Height();
     mReportedLeft = Left();
     mReportedTop = Top();
+    // A window the screen could not hold was shrunk onto it as it opened:
+    // it lays itself out for the size it has, as after any resize.
+    if (Width() != laidOutWidth || Height() != laidOutHeight)
+        Event_Resized();
 }
 
 void Window::PlaceOpening(const Window* parent) {

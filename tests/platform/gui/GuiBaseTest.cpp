@@ -243,8 +243,11 @@ TEST(GuiBase, AWindowOpensWhollyOnTheScreenOfItsParent) {
 
     // Above the screen's top, as a window placed by its content area was.
     auto lone = std::make_shared<Window>();
+    int loneResized = 0;
+    lone->Resized = [&] { ++loneResized; };
     lone->SetBounds(-40, -25, 300, 200);
     lone->Show();
+    EXPECT_EQ(loneResized, 0) << "moved, not resized";
     std::vector<int> f = frameOf(*lone);
     EXPECT_TRUE(within(f, first));
     EXPECT_EQ(f[0], 0);
@@ -258,8 +261,13 @@ TEST(GuiBase, AWindowOpensWhollyOnTheScreenOfItsParent) {
     parent->SetBounds(1200, 100, 400, 300);
     parent->Show();
     auto child = std::make_shared<Window>();
+    // Shrunk as it opens, the window lays itself out for the size it has.
+    int childHeightLaidOut = 0;
+    child->Resized = [&] { childHeightLaidOut = child->Height(); };
     child->SetBounds(1900, 500, 300, 900);
     child->Show();
+    EXPECT_EQ(childHeightLaidOut, child->Height());
+    EXPECT_LT(child->Height(), 900);
     f = frameOf(*child);
     EXPECT_TRUE(within(f, second));
     EXPECT_EQ(f[0] + f[2], 2000);
