@@ -47,9 +47,13 @@ run: $(BUILD)/build.ninja
 # suite under ASan and UBSan, then a few seconds of every fuzz target.
 test: format-check test-fast test-locales test-asan fuzz-smoke
 
+# scripts/run-ctest ends a failed run with the seed, the failed tests and the
+# command that repeats them.
+RUN_CTEST  := ./scripts/run-ctest
+
 test-fast: build
 	@echo "Test order seed: $(SEED)"
-	cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
+	$(RUN_CTEST) $(BUILD) "$(TEST_ENV)" --output-on-failure -j $(JOBS)
 
 # The normal build's text suites again under a locale with a decimal comma
 # and one whose "i" and "I" are not each other's case (scripts/install-deps
@@ -62,8 +66,8 @@ TEST_LOCALES ?= de_DE.UTF-8 tr_TR.UTF-8
 test-locales: build
 	@for loc in $(TEST_LOCALES); do \
 		echo "Tests under $$loc"; \
-		(cd $(BUILD) && LANG=$$loc LC_ALL=$$loc $(TEST_ENV) \
-			ctest --output-on-failure -j $(JOBS) -L '^text$$') || exit 1; \
+		$(RUN_CTEST) $(BUILD) "LANG=$$loc LC_ALL=$$loc $(TEST_ENV)" \
+			--output-on-failure -j $(JOBS) -L '^text$$' || exit 1; \
 	done
 
 # The sanitizer build (clang, unoptimised) also holds the fuzz targets, so
@@ -76,7 +80,7 @@ $(ASAN_BUILD)/build.ninja:
 test-asan: $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@echo "Test order seed: $(SEED)"
-	cd $(ASAN_BUILD) && $(TEST_ENV) $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
+	$(RUN_CTEST) $(ASAN_BUILD) "$(TEST_ENV) $(ASAN_ENV)" --output-on-failure -j $(JOBS)
 
 # Fails when a source file differs from what clang-format makes of it.
 format-check:

@@ -62,8 +62,25 @@ E2E_NAME="$(basename "${0%.sh}")"
 
 e2e_log() { echo "[$E2E_NAME $(date +%H:%M:%S.%N | cut -c1-12)] $*" >&2; }
 
+# The screen at a failure, into the log as base64 between two marker lines
+# (to see it: sed -n '/^-----BEGIN SCREENSHOT/,/^-----END SCREENSHOT/p' LOG |
+# sed '1d;$d' | base64 -d > screen.png); the picture also stays in the
+# case's folder, which E2E_KEEP=1 keeps.
+e2e_screenshot_to_log() {
+    [ -n "${E2E_XVFB_PID:-}" ] && [ -n "$E2E_LOOK" ] && [ -n "${E2E_TMP:-}" ] || return 0
+    local shot="$E2E_TMP/failure-screen.png"
+    if "$E2E_LOOK" --png "$shot" 2>/dev/null; then
+        echo "-----BEGIN SCREENSHOT $E2E_NAME ($(wc -c <"$shot") bytes, PNG)-----" >&2
+        base64 -w 100 "$shot" >&2
+        echo "-----END SCREENSHOT $E2E_NAME-----" >&2
+    else
+        e2e_log "no screenshot: the screen could not be read"
+    fi
+}
+
 e2e_fail() {
     e2e_log "FAIL: $*"
+    e2e_screenshot_to_log
     if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
         local w
         for w in $(e2e_windows); do
@@ -71,8 +88,8 @@ e2e_fail() {
         done
     fi
     if [ -n "$E2E_PID" ] && [ -f "$E2E_TMP/program.log" ]; then
-        e2e_log "program output:"
-        tail -n 40 "$E2E_TMP/program.log" >&2
+        e2e_log "program output ($(wc -l <"$E2E_TMP/program.log") lines, the last 400):"
+        tail -n 400 "$E2E_TMP/program.log" >&2
     fi
     # Whether the case's X server still runs and answers, for failures
     # where the program could not reach it.

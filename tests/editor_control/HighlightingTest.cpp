@@ -105,7 +105,11 @@ TEST(EditorHighlighting, ClosingWhileTheHighlighterRunsStopsItAtOnce) {
     int complete = 0;
     e->HighlightingComplete = [&] { ++complete; };
     e->SetText(text);
-    Cooperative::RunThreadsTurn(); // the run is under way
+    // One turn that ends at the first yield point: the run is under way
+    // however fast the machine colours.
+    Cooperative::SetEveryYieldDueForTesting(true);
+    Cooperative::RunThreadsTurn();
+    Cooperative::SetEveryYieldDueForTesting(false);
     ASSERT_TRUE(e->HighLighterTaskBusy());
     LineHighlighterPtr thread = e->highLighterTask(false);
     e->Event_Close();

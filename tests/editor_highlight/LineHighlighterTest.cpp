@@ -229,8 +229,12 @@ TEST_F(HighlighterTest, StopsAtAYieldWithItsLockReleasedAndRestarts) {
     editor->queue->AddRange(0, 20000);
     highlighter->Run();
     // A few slices, then a stop, as the editor does before replacing its text.
+    // Every yield point ends a slice, so three turns colour a few lines
+    // whatever the machine's speed and the run is certain to be mid-way.
+    Cooperative::SetEveryYieldDueForTesting(true);
     for (int turn = 0; turn < 3; ++turn)
         Cooperative::RunThreadsTurn();
+    Cooperative::SetEveryYieldDueForTesting(false);
     ASSERT_EQ(highlighter->State(), Thread::ThreadStates::Running);
     const size_t before = editor->coloured.size();
     highlighter->Kill();
@@ -260,23 +264,30 @@ TEST_F(HighlighterTest, NeverHoldsTheMainThreadForLong) {
     // times, even through a carry-down of a comment over every line. How long
     // its turns last is measured by the highlighter benchmark (the longest
     // turn of the whole script and of the carry-down), not here.
+    // The slices run on a clock that moves 1 ms at each look, so a slice
+    // ends after a set number of yield points however fast the machine is:
+    // a run that gave the main thread back nowhere would take one turn.
+    auto now = std::make_shared<int64_t>(0);
+    Cooperative::SetSliceClocksForTesting([now] { return *now += 1000000; },
+                                          [now] { return *now; });
     Document(20000);
     editor->queue->AddRange(0, 20000);
     highlighter->Run();
-    int turns = 0;
     auto runAll = [&] {
+        int turns = 0;
         while (highlighter->State() != Thread::ThreadStates::NotRunning && turns < 1000000) {
             Cooperative::RunThreadsTurn();
             ++turns;
         }
+        return turns;
     };
-    runAll();
+    EXPECT_GT(runAll(), 2);
     editor->Replace(editor->LineStart(100), 0, "/* ");
     editor->queue->AddRange(100, 1);
     highlighter->Run();
-    runAll();
+    EXPECT_GT(runAll(), 2) << "the carry-down of the comment yields too";
+    Cooperative::SetSliceClocksForTesting(nullptr, nullptr);
     EXPECT_EQ(editor->FirstColour(19999), kComment);
-    EXPECT_GT(turns, 2);
 }
 
 TEST_F(HighlighterTest, FoldRepairAndEditorGone) {

@@ -3,6 +3,7 @@
 #include "platform/FolderItem.h"
 #include "platform/HttpClient.h"
 #include "platform/NamedResources.h"
+#include "platform/Thread.h"
 #include "platform/Ticks.h"
 #include "platform/Yield.h"
 
@@ -16,6 +17,7 @@ void ResetCoreHooks() {
     Ticks::SetWaitHookForTesting(nullptr);
     Ticks::SetVirtualTimeForTesting(false);
     Cooperative::SetEveryYieldDueForTesting(false);
+    Cooperative::SetSliceClocksForTesting(nullptr, nullptr);
     Cooperative::gYieldHook = nullptr;
     Files::SetTemporaryNameSourceForTesting(nullptr);
     SetExecutableFileForTesting(FolderItem());
