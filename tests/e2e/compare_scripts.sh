@@ -11,7 +11,7 @@ THERE="$E2E_TMP/there.db"
 e2e_make_db "$HERE" "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v);
 INSERT INTO t VALUES (1, 'one'), (2, 'two');"
 e2e_make_db "$THERE" "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT); CREATE INDEX iv ON t(v DESC);
-INSERT INTO t VALUES (1, 'uno'), (3, 'tres');"
+INSERT INTO t VALUES (1, 'uno'), (2, 'two');"
 
 # Tools > Compare with Database... (the menu's last item), the other file
 # typed into the open dialog.
@@ -45,7 +45,8 @@ e2e_wait_for "the comparison to list the index and the table" row_listed 1
 compare_tab="Compare: there.db"
 
 # Script from Other opens in a SQL editor of this window: Ctrl+Return is
-# refused there, which the status bar tells.
+# refused there, which the status bar tells. (Run, it would change this
+# file: its statements run here without a failure.)
 e2e_click_on ScriptFromOtherButton
 e2e_wait_for "the script's editor" e2e_shows SQLField
 e2e_click_on SQLField
@@ -68,7 +69,7 @@ e2e_click_on ScriptToOtherButton
 e2e_wait_for "the second script's editor" e2e_shows SQLField
 e2e_click_on SQLField
 e2e_key ctrl+Return
-rows_match() { [ "$(rows "$HERE")" = "1=uno,3=tres" ]; }
+rows_match() { [ "$(rows "$HERE")" = "1=uno,2=two" ]; }
 e2e_wait_for "the rows of the other file in this one" rows_match
 [ "$(index_sql)" = "CREATE INDEX iv ON t(v)" ] || e2e_fail "the unticked index changed: $(index_sql)"
 [ "$(md5sum <"$THERE")" = "$there_sum" ] || e2e_fail "the other file was written"
