@@ -1,6 +1,5 @@
 #include "pages/DatabaseComparePage.h"
 
-#include "db/GlobalHelpers.h"
 #include "db/ValueText.h"
 #include "pages/PageLife.h"
 #include "platform/NumberText.h"

@@ -631,13 +631,19 @@ TEST(DatabaseCompare, TablesSQLiteReadsTheSameDoNotDiffer) {
     controller.Close();
 }
 
-// A virtual table's shadow tables (FTS5's ft_content, ft_data, ...) are
-// its own: never listed, compared or written apart from it.
+// A virtual table's shadow tables (FTS5's ft_content, ft_data, ..., and
+// those of FTS4 and R*Tree) are its own: never listed, compared or written
+// apart from it.
 TEST(DatabaseCompare, ShadowTablesAreNeverListedApartFromTheirVirtualTable) {
-    TwoFiles f("CREATE VIRTUAL TABLE ft USING fts5(x); INSERT INTO ft VALUES('one');"
-               "CREATE VIRTUAL TABLE gone USING fts5(y); CREATE TABLE t(a);",
-               "CREATE VIRTUAL TABLE ft USING fts5(x); INSERT INTO ft VALUES('two');"
-               "CREATE VIRTUAL TABLE made USING fts5(y); CREATE TABLE t(a);");
+    TwoFiles f(
+        "CREATE VIRTUAL TABLE ft USING fts5(x); INSERT INTO ft VALUES('one');"
+        "CREATE VIRTUAL TABLE gone USING fts5(y); CREATE TABLE t(a);"
+        "CREATE VIRTUAL TABLE f4 USING fts4(x); CREATE VIRTUAL TABLE rt USING rtree(id, a, b);"
+        "INSERT INTO f4 VALUES('one'); INSERT INTO rt VALUES(1, 0, 1);",
+        "CREATE VIRTUAL TABLE ft USING fts5(x); INSERT INTO ft VALUES('two');"
+        "CREATE VIRTUAL TABLE made USING fts5(y); CREATE TABLE t(a);"
+        "CREATE VIRTUAL TABLE f4 USING fts4(x); CREATE VIRTUAL TABLE rt USING rtree(id, a, b);"
+        "INSERT INTO f4 VALUES('two'); INSERT INTO rt VALUES(1, 0, 2);");
     Comparison cmp = Compare(f.a, f.b);
     ASSERT_TRUE(cmp.Ok) << cmp.Error;
     std::vector<std::string> tables, schema;
@@ -645,9 +651,9 @@ TEST(DatabaseCompare, ShadowTablesAreNeverListedApartFromTheirVirtualTable) {
         tables.push_back(t.Name);
     for (auto& d : cmp.Schema)
         schema.push_back(d.Type + " " + d.Name);
-    EXPECT_EQ(tables, (std::vector<std::string>{"ft", "gone", "made", "t"}));
+    EXPECT_EQ(tables, (std::vector<std::string>{"f4", "ft", "gone", "made", "rt", "t"}));
     EXPECT_EQ(schema, (std::vector<std::string>{"table gone", "table made"}));
-    EXPECT_EQ(cmp.Tables[0].How, Method::NotCompared);
+    EXPECT_EQ(cmp.Tables[1].How, Method::NotCompared);
     Script script = MakeScript(cmp);
     ASSERT_TRUE(script.Ok) << script.Error;
     for (auto& s : script.Statements)
