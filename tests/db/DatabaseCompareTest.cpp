@@ -530,12 +530,18 @@ TEST(DatabaseCompare, KeysMatchUnderTheirCollationAndDifferByTheirBytes) {
         // Without affinity, 1 and 1.0 are one key to SQLite.
         {"k", "1", "1.0", 0, 0, 1},
     };
+    // Rowid and WITHOUT ROWID; with a generated column the rows are
+    // compared in SQL of the comparison's own rather than by the session.
+    const std::pair<const char*, const char*> shapes[] = {{"", ""},
+                                                          {"", " WITHOUT ROWID"},
+                                                          {", g AS (v + 1)", ""},
+                                                          {", g AS (v + 1)", " WITHOUT ROWID"}};
     for (const Case& c : cases)
-        for (const char* options : {"", " WITHOUT ROWID"}) {
-            SCOPED_TRACE(std::string(c.column) + options + ": " + c.here + " / " + c.there);
+        for (const auto& [more, options] : shapes) {
+            SCOPED_TRACE(std::string(c.column) + more + options + ": " + c.here + " / " + c.there);
             auto file = [&](const char* key) {
-                return std::string("CREATE TABLE k(") + c.column + " PRIMARY KEY, v)" + options +
-                       "; INSERT INTO k VALUES(" + key + ", 1), ('z', 2);";
+                return std::string("CREATE TABLE k(") + c.column + " PRIMARY KEY, v" + more + ")" +
+                       options + "; INSERT INTO k(k, v) VALUES(" + key + ", 1), ('z', 2);";
             };
             TwoFiles f(file(c.here).c_str(), file(c.there).c_str());
             Comparison cmp = Compare(f.a, f.b);
