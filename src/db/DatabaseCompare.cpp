@@ -7,6 +7,8 @@
 #include "db/TableRebuild.h"
 #include "platform/Hex.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "sql/SqlQuote.h"
 #include "sql/SqlScript.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -123,13 +127,84 @@ bool Same(const Variant& a, const Variant& b) {
     case Variant::Type::Int32:
     case Variant::Type::Int64:
         return a.Int64Value() == b.Int64Value();
-    case Variant::Type::Double:
-        return a.DoubleValue() == b.DoubleValue();
+    case Variant::Type::Double: {
+        // By the bytes: -0.0 and 0.0 are equal numbers but differ.
+        const double x = a.DoubleValue(), y = b.DoubleValue();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
     case Variant::Type::Data:
         return a.DataValue() == b.DataValue();
     default:
         return a.StringValue() == b.StringValue();
     }
+}
+
+// The SQL function exact_differs(a, b): 1 when the two values differ in
+// storage class or in their bytes (a real by its eight bytes, so -0.0 is
+// not 0.0), else 0. SQL's own IS calls 1 and 1.0, -0.0 and 0.0, and texts
+// equal under a collation the same.
+void ExactDiffers(sqlite3_context* context, int, sqlite3_value** v) {
+    const int type = sqlite3_value_type(v[0]);
+    bool differs = type != sqlite3_value_type(v[1]);
+    if (!differs) {
+        switch (type) {
+        case SQLITE_INTEGER:
+            differs = sqlite3_value_int64(v[0]) != sqlite3_value_int64(v[1]);
+            break;
+        case SQLITE_FLOAT: {
+            const double x = sqlite3_value_double(v[0]), y = sqlite3_value_double(v[1]);
+            differs = std::memcmp(&x, &y, sizeof x) != 0;
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* x = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v[0]))
+                                                : sqlite3_value_blob(v[0]);
+            const int nx = sqlite3_value_bytes(v[0]);
+            const void* y = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(v[1]))
+                                                : sqlite3_value_blob(v[1]);
+            const int ny = sqlite3_value_bytes(v[1]);
+            differs = nx != ny || (nx > 0 && std::memcmp(x, y, size_t(nx)) != 0);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    sqlite3_result_int(context, differs ? 1 : 0);
+}
+
+// The SQL function exact_bytes(v): a BLOB of the value's storage class and
+// bytes, equal for two values only when exact_differs calls them the same;
+// a compound SELECT that compares rows compares these exactly.
+void ExactBytes(sqlite3_context* context, int, sqlite3_value** v) {
+    const int type = sqlite3_value_type(v[0]);
+    std::string out(1, char(type));
+    switch (type) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v[0]);
+        out.append(reinterpret_cast<const char*>(&i), sizeof i);
+        break;
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v[0]);
+        out.append(reinterpret_cast<const char*>(&d), sizeof d);
+        break;
+    }
+    case SQLITE_TEXT:
+        out.append(reinterpret_cast<const char*>(sqlite3_value_text(v[0])),
+                   size_t(sqlite3_value_bytes(v[0])));
+        break;
+    case SQLITE_BLOB: {
+        const int n = sqlite3_value_bytes(v[0]);
+        if (n > 0)
+            out.append(static_cast<const char*>(sqlite3_value_blob(v[0])), size_t(n));
+        break;
+    }
+    default:
+        break;
+    }
+    sqlite3_result_blob(context, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 // SQLite's order of values: NULL, numbers, texts (bytes), BLOBs.
@@ -226,17 +301,39 @@ struct Connection {
             error = "The other file is not a database: " + std::string(sqlite3_errmsg(db.Handle()));
             return false;
         }
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+        if (sqlite3_create_function(H(), "exact_differs", 2, flags, nullptr, ExactDiffers, nullptr,
+                                    nullptr) != SQLITE_OK ||
+            sqlite3_create_function(H(), "exact_bytes", 1, flags, nullptr, ExactBytes, nullptr,
+                                    nullptr) != SQLITE_OK) {
+            error = "The comparison cannot be made: " + std::string(sqlite3_errmsg(H()));
+            return false;
+        }
         return true;
     }
     sqlite3* H() { return db.Handle(); }
 
+    // The tables a virtual table keeps its data in (an FTS5 table's
+    // _content, _data, ...): they belong to it and are never compared or
+    // written apart from it.
+    std::set<std::string> ShadowTables(const char* schema) {
+        std::set<std::string> out;
+        Stmt s(H(), "SELECT name FROM pragma_table_list WHERE schema = ?1 AND type = 'shadow'");
+        s.Bind(1, std::string(schema));
+        while (s.Step() == SQLITE_ROW)
+            out.insert(Lower(s.Text(0)));
+        return out;
+    }
+
     std::vector<ObjectInfo> Objects(const char* schema) {
         std::vector<ObjectInfo> out;
+        const std::set<std::string> shadows = ShadowTables(schema);
         Stmt s(H(), std::string("SELECT type, name, tbl_name, sql FROM ") + schema +
                         ".sqlite_schema WHERE type IN ('table', 'view', 'index', 'trigger') "
                         "AND sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
         while (s.Step() == SQLITE_ROW)
-            out.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3)});
+            if (!shadows.count(Lower(s.Text(1))) && !shadows.count(Lower(s.Text(2))))
+                out.push_back({s.Text(0), s.Text(1), s.Text(2), s.Text(3)});
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) {
             return std::tie(a.Type, a.Name) < std::tie(b.Type, b.Name);
         });
@@ -262,9 +359,10 @@ struct Connection {
 };
 
 // A column whose stored values IS (under its collation) can call equal
-// while they differ: one without affinity keeps 1 and 1.0 apart, and a
-// collation other than BINARY calls 'a' and 'A' (NOCASE) or 'a' and 'a '
-// (RTRIM) equal.
+// while they differ: one without affinity keeps 1 and 1.0, and -0.0 and
+// 0.0, apart, and a collation other than BINARY calls 'a' and 'A' (NOCASE)
+// or 'a' and 'a ' (RTRIM) equal. A key column too: rows are matched by
+// their key under its collation, so keys that differ only so match.
 bool ComparedLoosely(sqlite3* db, const std::string& table, const std::string& column) {
     const char* type = nullptr;
     const char* coll = nullptr;
@@ -281,7 +379,57 @@ bool ComparedLoosely(sqlite3* db, const std::string& table, const std::string& c
         return false;
     if (t.empty() || t.find("blob") != std::string::npos || t == "any")
         return true;
-    return false; // REAL and NUMERIC affinity store 1 and 1.0 alike
+    // REAL and NUMERIC affinity store 1 and 1.0 alike, and -0.0 as 0.
+    return false;
+}
+
+// Whether two definitions of a table are the same to SQLite: read by
+// TableDefinition, so that quoting and layout do not count (a column added
+// as "phone" TEXT is the column phone TEXT), and with names and collations
+// compared without regard to ASCII case, as SQLite compares them. Types,
+// defaults and expressions count as written.
+bool SameDefinition(TableDefinition a, TableDefinition b) {
+    auto fold = [](TableDefinition& d) {
+        auto keys = [](ForeignKeyDef& k) {
+            k.ConstraintName = Lower(k.ConstraintName);
+            k.ParentTable = Lower(k.ParentTable);
+            for (auto& c : k.Columns)
+                c = Lower(c);
+            for (auto& c : k.ParentColumns)
+                c = Lower(c);
+        };
+        d.Name = Lower(d.Name);
+        d.Writing = TableDefinition::Style::Quoted;
+        for (auto& c : d.Columns) {
+            c.Name = Lower(c.Name);
+            c.Origin = c.Name;
+            c.Collate = Lower(c.Collate);
+            c.PrimaryKeyName = Lower(c.PrimaryKeyName);
+            for (auto& check : c.Checks)
+                check.ConstraintName = Lower(check.ConstraintName);
+            if (c.References)
+                keys(*c.References);
+        }
+        for (auto& t : d.Constraints) {
+            t.ConstraintName = Lower(t.ConstraintName);
+            for (auto& c : t.Columns) {
+                c.Name = Lower(c.Name);
+                c.Collate = Lower(c.Collate);
+            }
+            keys(t.ForeignKey);
+        }
+    };
+    fold(a);
+    fold(b);
+    return a.WithoutRowid == b.WithoutRowid && a.Strict == b.Strict &&
+           a.CreateSQL() == b.CreateSQL();
+}
+
+bool SameTableSQL(const std::string& a, const std::string& b) {
+    std::string error;
+    auto x = TableDefinition::Parse(a, error);
+    auto y = x ? TableDefinition::Parse(b, error) : std::nullopt;
+    return x && y && SameDefinition(*x, *y);
 }
 
 class Comparer {
@@ -312,9 +460,11 @@ public:
             auto h = tablesHere.find(key), t = tablesThere.find(key);
             TableDifference d;
             if (h == tablesHere.end()) {
-                OneSide(*t->second, "aux", Method::OnlyThere, d);
+                if (!OneSide(*t->second, "aux", Method::OnlyThere, d))
+                    return false;
             } else if (t == tablesThere.end()) {
-                OneSide(*h->second, "main", Method::OnlyHere, d);
+                if (!OneSide(*h->second, "main", Method::OnlyHere, d))
+                    return false;
             } else if (!Both(*h->second, *t->second, d)) {
                 return false;
             }
@@ -350,7 +500,8 @@ private:
             auto it = t.find(k);
             if (it == t.end()) {
                 mOut.Schema.push_back({o->Type, o->Name, o->Table, Side::OnlyHere, o->SQL, ""});
-            } else if (it->second->SQL != o->SQL) {
+            } else if (it->second->SQL != o->SQL &&
+                       !(o->Type == "table" && SameTableSQL(o->SQL, it->second->SQL))) {
                 SchemaDifference d{o->Type,       it->second->Name, o->Table,
                                    Side::Changed, o->SQL,           it->second->SQL};
                 const std::string &a = d.SQLHere, &b = d.SQLThere;
@@ -384,7 +535,9 @@ private:
                 d.ColumnsDropped.push_back(c.Name);
     }
 
-    void OneSide(const ObjectInfo& o, const char* schema, Method how, TableDifference& d) {
+    // A table on one side only: every row is only on that side, and is
+    // listed (by the key, else the rowid, else in the file's order).
+    bool OneSide(const ObjectInfo& o, const char* schema, Method how, TableDifference& d) {
         d.Name = o.Name;
         d.How = how;
         TableInfo t = mC.Table(schema, o.Name, o.SQL);
@@ -395,11 +548,30 @@ private:
             }
         if (t.Virtual) {
             d.Note = "a virtual table: its rows are not compared";
-            return;
+            return true;
         }
-        Stmt s(mC.H(), std::string("SELECT count(*) FROM ") + schema + "." + Quote(o.Name));
-        int64_t n = s.Step() == SQLITE_ROW ? s.Int(0) : 0;
-        (how == Method::OnlyHere ? d.OnlyHere : d.OnlyThere) = n;
+        const bool here = how == Method::OnlyHere;
+        std::string keys;
+        d.KeyColumns = t.Key();
+        if (d.KeyColumns.empty() && !t.WithoutRowid)
+            for (const char* r : {"rowid", "_rowid_", "oid"})
+                if (!t.Column(r)) {
+                    d.RowidName = r;
+                    break;
+                }
+        for (auto& k : d.KeyColumns)
+            keys += Quote(k) + ", ";
+        if (!d.RowidName.empty())
+            keys = d.RowidName + ", ";
+        const size_t keyCount = d.RowidName.empty() ? d.KeyColumns.size() : 1;
+        std::string cols;
+        for (size_t i = 0; i < d.Columns.size(); ++i)
+            cols += (i ? ", " : "") + Quote(d.Columns[i]);
+        if (cols.empty())
+            return true;
+        Stmt s(mC.H(), "SELECT " + keys + cols + " FROM " + schema + "." + Quote(o.Name));
+        return Collect(d, s, here ? Side::OnlyHere : Side::OnlyThere, keyCount, here, !here,
+                       here ? d.OnlyHere : d.OnlyThere);
     }
 
     bool Both(const ObjectInfo& ho, const ObjectInfo& to, TableDifference& d) {
@@ -480,8 +652,7 @@ private:
         return out;
     }
     static std::string Exact(const std::string& a, const std::string& b) {
-        return "NOT (" + a + " IS " + b + " COLLATE BINARY AND typeof(" + a + ") = typeof(" + b +
-               "))";
+        return "exact_differs(" + a + ", " + b + ")";
     }
 
     // Reads rows of a statement into the table's list: key columns first
@@ -653,10 +824,11 @@ private:
         for (auto& k : d.KeyColumns)
             key.insert(Lower(k));
         for (auto& c : d.Columns) {
-            if (key.count(Lower(c)))
-                continue;
             std::string a = "A." + Quote(c), b = "B." + Quote(c);
-            equal += " AND " + a + " IS " + b;
+            // The session matched the rows by their key, and named every
+            // row whose other columns IS calls different.
+            if (!key.count(Lower(c)))
+                equal += " AND " + a + " IS " + b;
             if (ComparedLoosely(mC.H(), d.Name, c))
                 loose += (loose.empty() ? "" : " OR ") + Exact(a, b);
         }
@@ -682,9 +854,14 @@ private:
         d.MissingHere = missing;
         if (common.empty())
             return true;
-        std::string cols;
-        for (size_t i = 0; i < common.size(); ++i)
+        // The values, then their exact bytes: the compound SELECT compares
+        // the values under their collations, the bytes exactly.
+        std::string cols, bytes;
+        for (size_t i = 0; i < common.size(); ++i) {
             cols += (i ? ", " : "") + Quote(common[i]);
+            bytes += ", exact_bytes(" + Quote(common[i]) + ")";
+        }
+        cols += bytes;
         const std::string t = Quote(d.Name);
         Stmt onlyHere(mC.H(), "SELECT " + cols + " FROM main." + t + " EXCEPT SELECT " + cols +
                                   " FROM aux." + t);
@@ -723,10 +900,24 @@ bool Comparison::Identical() const {
     return std::none_of(Tables.begin(), Tables.end(), [](auto& t) { return t.Differs(); });
 }
 
+namespace {
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
+} // namespace
+
 Comparison Compare(const FolderItem& here, const FolderItem& there, const Progress& progress) {
     Comparison out;
     out.Here = here;
     out.There = there;
+    out.ComparedAt = UtcNow();
+    out.HereSize = here.Exists() ? here.Length() : -1;
+    out.ThereSize = there.Exists() ? there.Length() : -1;
     Connection c;
     if (!c.Open(here, there)) {
         out.Error = c.error;
@@ -757,8 +948,8 @@ std::string OneLine(std::string s) {
 // Writes the script's parts in the order they run.
 class ScriptWriter {
 public:
-    ScriptWriter(const Comparison& cmp, const std::vector<std::string>& tables, Script& out)
-        : mCmp(cmp), mTables(tables), mOut(out) {}
+    ScriptWriter(const Comparison& cmp, const Choice* chosen, Script& out)
+        : mCmp(cmp), mChosen(chosen), mOut(out) {}
 
     bool Run() {
         if (!mC.Open(mCmp.Here, mCmp.There)) {
@@ -773,38 +964,69 @@ public:
         mHereObjects = mC.Objects("main");
         mThereObjects = mC.Objects("aux");
         for (auto& t : mCmp.Tables)
-            if (Wanted(t.Name) && t.Differs())
+            if (RowsWanted(t.Name) && t.Differs())
                 mTouched.insert(Lower(t.Name));
         for (auto& d : mCmp.Schema)
-            if (d.Type == "table" && Wanted(d.Name))
+            if (d.Type == "table" && Wanted(d))
                 mTouched.insert(Lower(d.Name));
         DropObjects();
         for (auto& t : mCmp.Tables)
-            if (Wanted(t.Name) && t.How == Method::FullRows)
+            if (RowsWanted(t.Name) && t.How == Method::FullRows)
                 FullRowDeletes(t);
-        for (auto& d : mCmp.Schema)
-            if (d.Type == "table" && Wanted(d.Name) && d.Change == Side::OnlyHere)
+        for (auto& d : mCmp.Schema) {
+            if (d.Type != "table" || d.Change != Side::OnlyHere)
+                continue;
+            if (Wanted(d)) {
                 Add("DROP TABLE " + Quote(d.Name));
+                mGone.insert(Lower(d.Name));
+            } else if (RowsWanted(d.Name) && HasRows(d.Name)) {
+                // The rows are taken without the table: it stays, empty.
+                Add("DELETE FROM " + Quote(d.Name));
+            }
+        }
+        for (auto& d : mCmp.Schema) {
+            if (d.Type != "table" || d.Change != Side::OnlyThere)
+                continue;
+            if (!Wanted(d)) {
+                if (RowsWanted(d.Name) && HasRows(d.Name))
+                    Note("The rows of \"" + d.Name +
+                         "\" are left out: the table is not made, as it is not ticked.");
+                mSkipped.insert(Lower(d.Name));
+            } else if (!NewTable(d)) {
+                return false;
+            }
+        }
         for (auto& d : mCmp.Schema)
-            if (d.Type == "table" && Wanted(d.Name) && d.Change == Side::OnlyThere)
-                if (!NewTable(d))
-                    return false;
-        for (auto& d : mCmp.Schema)
-            if (d.Type == "table" && Wanted(d.Name) && d.Change == Side::Changed)
+            if (d.Type == "table" && d.Change == Side::Changed && Wanted(d))
                 ChangeTable(d);
         for (auto& t : mCmp.Tables)
-            if (Wanted(t.Name) && !mSkipped.count(Lower(t.Name)))
+            if (RowsWanted(t.Name) && !mSkipped.count(Lower(t.Name)))
                 Rows(t);
         CreateObjects();
         return true;
     }
 
 private:
-    bool Wanted(const std::string& table) const {
-        if (mTables.empty())
+    // The rows of the table, and a schema difference, are taken: all when
+    // nothing was chosen, else what the choice names.
+    bool RowsWanted(const std::string& table) const {
+        if (!mChosen)
             return true;
-        return std::any_of(mTables.begin(), mTables.end(),
+        return std::any_of(mChosen->Rows.begin(), mChosen->Rows.end(),
                            [&](auto& t) { return Lower(t) == Lower(table); });
+    }
+    bool Wanted(const SchemaDifference& d) const {
+        if (!mChosen)
+            return true;
+        return std::any_of(mChosen->Objects.begin(), mChosen->Objects.end(), [&](auto& o) {
+            return o.first == d.Type && Lower(o.second) == Lower(d.Name);
+        });
+    }
+    bool HasRows(const std::string& table) const {
+        for (auto& t : mCmp.Tables)
+            if (Lower(t.Name) == Lower(table))
+                return t.OnlyHere > 0 || t.OnlyThere > 0;
+        return false;
     }
     bool Touched(const std::string& table) const { return mTouched.count(Lower(table)) > 0; }
     void Add(std::string sql) { mOut.Statements.push_back(std::move(sql)); }
@@ -824,18 +1046,15 @@ private:
 
     // Triggers of the tables whose rows or schema change go first, so that
     // none fires on the script's own rows; then the views and indexes that
-    // differ.
+    // differ and are ticked.
     void DropObjects() {
         for (const char* type : {"trigger", "view", "index"})
             for (auto& o : mHereObjects) {
                 if (o.Type != type)
                     continue;
                 const SchemaDifference* d = Difference(o.Type, o.Name);
-                bool differs = d && d->Change != Side::OnlyThere;
-                bool drop =
-                    o.Type == "view"
-                        ? differs && mTables.empty()
-                        : Wanted(o.Table) && (differs || (o.Type == "trigger" && Touched(o.Table)));
+                bool differs = d && d->Change != Side::OnlyThere && Wanted(*d);
+                bool drop = differs || (o.Type == "trigger" && Touched(o.Table));
                 if (drop) {
                     Add("DROP " + Keyword(o.Type) + " " + Quote(o.Name));
                     mDropped.insert(Lower(o.Name));
@@ -843,18 +1062,19 @@ private:
             }
     }
 
+    // The other file's objects that differ and are ticked, and those its
+    // rebuilt tables and dropped triggers lost; an object that differs but
+    // is not ticked and was lost so comes back as this file had it.
     void CreateObjects() {
-        for (const char* type : {"index", "view", "trigger"})
+        for (const char* type : {"index", "view", "trigger"}) {
             for (auto& o : mThereObjects) {
                 if (o.Type != type)
                     continue;
                 const SchemaDifference* d = Difference(o.Type, o.Name);
-                bool differs = d && d->Change != Side::OnlyHere;
-                bool make = o.Type == "view"
-                                ? differs && mTables.empty()
-                                : Wanted(o.Table) &&
-                                      (differs || mRebuilt.count(Lower(o.Table)) ||
-                                       (o.Type == "trigger" && mDropped.count(Lower(o.Name))));
+                bool make = d && d->Change != Side::OnlyHere
+                                ? Wanted(*d)
+                                : mRebuilt.count(Lower(o.Table)) ||
+                                      (o.Type == "trigger" && mDropped.count(Lower(o.Name)));
                 if (!make || mSkipped.count(Lower(o.Table)))
                     continue;
                 if (!OneCreate(o.SQL)) {
@@ -864,6 +1084,17 @@ private:
                 }
                 Add(o.SQL);
             }
+            for (auto& o : mHereObjects) {
+                if (o.Type != type)
+                    continue;
+                const SchemaDifference* d = Difference(o.Type, o.Name);
+                if (!d || Wanted(*d) || mGone.count(Lower(o.Table)))
+                    continue;
+                if (mDropped.count(Lower(o.Name)) ||
+                    (o.Type != "view" && mRebuilt.count(Lower(o.Table))))
+                    Add(o.SQL);
+            }
+        }
     }
 
     std::string Where(const TableDifference& t, const RowDifference& r) const {
@@ -875,6 +1106,12 @@ private:
         return w;
     }
 
+    // Whether the script writes the column: one this file lacks only when
+    // the script makes the table as the other file has it.
+    bool Writes(const TableDifference& t, size_t column) const {
+        return !t.MissingHere[column] || mReshaped.count(Lower(t.Name));
+    }
+
     std::string Insert(const TableDifference& t, const RowDifference& r) const {
         std::string cols, values;
         if (t.How == Method::Rowid) {
@@ -882,6 +1119,8 @@ private:
             values = Literal(r.Key[0]);
         }
         for (size_t i = 0; i < t.Columns.size(); ++i) {
+            if (!Writes(t, i))
+                continue;
             cols += (cols.empty() ? "" : ", ") + Quote(t.Columns[i]);
             values += (values.empty() ? "" : ", ") + Literal(r.There[i]);
         }
@@ -970,8 +1209,7 @@ private:
             mSkipped.insert(Lower(d.Name));
             return;
         }
-        if (before->CreateSQL(after->Name) == after->CreateSQL() &&
-            before->WithoutRowid == after->WithoutRowid && before->Strict == after->Strict)
+        if (SameDefinition(*before, *after))
             return;
         for (auto& c : after->Columns)
             c.Origin = before->Column(c.Name) ? before->Column(c.Name)->Name : "";
@@ -1000,6 +1238,7 @@ private:
         }
         if (plan.Rebuild)
             mRebuilt.insert(Lower(d.Name));
+        mReshaped.insert(Lower(d.Name));
     }
 
     void Rows(const TableDifference& t) {
@@ -1020,10 +1259,11 @@ private:
                 continue;
             std::string set;
             for (size_t i = 0; i < t.Columns.size(); ++i)
-                if (r.Differs[i])
+                if (r.Differs[i] && Writes(t, i))
                     set += (set.empty() ? "" : ", ") + Quote(t.Columns[i]) + " = " +
                            Literal(r.There[i]);
-            Add("UPDATE " + name + " SET " + set + " WHERE " + Where(t, r));
+            if (!set.empty())
+                Add("UPDATE " + name + " SET " + set + " WHERE " + Where(t, r));
         }
         for (auto& r : t.Rows)
             if (r.Change == Side::OnlyThere)
@@ -1031,31 +1271,69 @@ private:
     }
 
     const Comparison& mCmp;
-    const std::vector<std::string>& mTables;
+    const Choice* mChosen;
     Script& mOut;
     Connection mC;
     SQLiteDatabase mThere;
     std::vector<ObjectInfo> mHereObjects, mThereObjects;
     std::set<std::string> mTouched, mRebuilt, mSkipped, mDropped;
+    // The tables the script drops.
+    std::set<std::string> mGone;
+    // The tables whose schema the script makes as the other file has it.
+    std::set<std::string> mReshaped;
 };
 
 } // namespace
 
-Script MakeScript(const Comparison& comparison, const std::vector<std::string>& tables) {
+namespace {
+
+Script Write(const Comparison& comparison, const Choice* chosen) {
     Script out;
     if (!comparison.Ok) {
         out.Error = "There is no comparison to write a script from";
         return out;
     }
-    ScriptWriter writer(comparison, tables, out);
+    out.Target = comparison.Here;
+    out.Model = comparison.There;
+    out.TargetSize = comparison.HereSize;
+    out.ModelSize = comparison.ThereSize;
+    out.ComparedAt = comparison.ComparedAt;
+    ScriptWriter writer(comparison, chosen, out);
     out.Ok = writer.Run();
     if (!out.Ok)
         out.Statements.clear();
     return out;
 }
 
+const char kFirstLine[] = "-- Turns one database into the other: run it on the first.";
+const char kRunOn[] = "-- Run on: ";
+const char kMakesItLike[] = "-- Makes it like: ";
+const char kComparedAt[] = "-- Compared at: ";
+
+std::string Size(int64_t bytes) {
+    return bytes < 0 ? std::string("size unknown")
+                     : std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
+Script MakeScript(const Comparison& comparison) {
+    return Write(comparison, nullptr);
+}
+
+Script MakeScript(const Comparison& comparison, const Choice& chosen) {
+    return Write(comparison, &chosen);
+}
+
 std::string Script::Text() const {
-    std::string out = "-- Turns one database into the other: run it on the first.\n";
+    std::string out = std::string(kFirstLine) + "\n";
+    if (Target.IsValid()) {
+        out += kRunOn + QuotedPath(Target.NativePath()) + " (" + Size(TargetSize) +
+               " when compared)\n";
+        out += kMakesItLike + QuotedPath(Model.NativePath()) + " (" + Size(ModelSize) +
+               " when compared)\n";
+        out += kComparedAt + ComparedAt + "\n";
+    }
     for (auto& n : Notes)
         out += "-- " + n + "\n";
     out += "PRAGMA foreign_keys = OFF;\nBEGIN;\n";
@@ -1068,6 +1346,93 @@ std::string Script::Text() const {
         out += ";\n";
     }
     return out + "COMMIT;\n";
+}
+
+std::string QuotedPath(const std::string& path) {
+    const bool utf8 = Text::IsValidUtf8(path);
+    std::string out = "\"";
+    for (unsigned char c : path) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::optional<std::string> UnquotedPath(std::string_view text) {
+    if (text.size() < 2 || text.front() != '"')
+        return std::nullopt;
+    std::string out;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"')
+            return i + 1 == text.size() || text[i + 1] == ' ' ? std::optional<std::string>(out)
+                                                              : std::nullopt;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= text.size())
+            return std::nullopt;
+        if (text[i] == '\\' || text[i] == '"') {
+            out += text[i];
+        } else if (text[i] == 'x' && i + 2 < text.size()) {
+            auto digit = [](char h) {
+                return h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+            };
+            const int hi = digit(text[i + 1]), lo = digit(text[i + 2]);
+            if (hi < 0 || lo < 0)
+                return std::nullopt;
+            out += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptTarget(std::string_view sql) {
+    // The comment lines the script begins with.
+    size_t at = 0;
+    while (at < sql.size()) {
+        size_t end = sql.find('\n', at);
+        if (end == std::string_view::npos)
+            end = sql.size();
+        std::string_view line = sql.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.rfind("--", 0) != 0)
+            break;
+        if (line.rfind(kRunOn, 0) == 0) {
+            line.remove_prefix(sizeof kRunOn - 1);
+            return UnquotedPath(line);
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string ScriptRefusal(std::string_view sql, const FolderItem& database) {
+    const std::optional<std::string> target = ScriptTarget(sql);
+    if (!target)
+        return std::string();
+    namespace fs = std::filesystem;
+    std::error_code e1, e2;
+    const fs::path a = fs::weakly_canonical(fs::path(*target), e1);
+    const fs::path b = fs::weakly_canonical(database.Path(), e2);
+    if (!e1 && !e2 && a == b)
+        return std::string();
+    return "This script changes \u201c" + VisibleText::Of(*target) +
+           "\u201d, not this database: it was not run.";
 }
 
 std::string Literal(const Variant& v) {

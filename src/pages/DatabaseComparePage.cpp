@@ -1,16 +1,20 @@
 #include "pages/DatabaseComparePage.h"
 
-#include "db/GlobalHelpers.h"
+#include "db/ValueText.h"
 #include "pages/PageLife.h"
+#include "platform/NumberText.h"
 #include "platform/VisibleText.h"
 #include "platform/gui/ColorScheme.h"
 #include "platform/gui/MessageBox.h"
+
+#include <cmath>
 
 namespace {
 
 using namespace DatabaseCompare;
 
 constexpr int kWidth = 600, kHeight = 400, kMargin = 8, kButtonHeight = 26;
+constexpr int kScriptToWidth = 118, kScriptFromWidth = 128, kApplyWidth = 70, kMoreWidth = 124;
 
 const char* SideText(Side s) {
     return s == Side::OnlyHere ? "only here" : s == Side::OnlyThere ? "only there" : "changed";
@@ -57,9 +61,85 @@ std::string SchemaSummary(const SchemaDifference& d) {
     return s;
 }
 
+// A value's text in a changed cell, as the grid shows it (a long text cut
+// as the grid cuts it).
 std::string Shown(const Variant& v) {
-    return VisibleText::Of(GlobalHelpers::FormatValueForDisplay(v));
+    if (ValueText::KindOf(v) == ValueText::Kind::Text)
+        return ListboxBase::DisplayText(v.StringValue());
+    return ValueText::GridText(v);
 }
+
+// Two numbers whose bytes differ that SQLite calls equal (= and IS): an
+// integer and a real of the same value, or -0.0 and 0.0.
+bool SQLiteCallsEqual(const Variant& a, const Variant& b) {
+    using K = ValueText::Kind;
+    const K ka = ValueText::KindOf(a), kb = ValueText::KindOf(b);
+    auto number = [](K k) { return k == K::Integer || k == K::Real; };
+    if (!number(ka) || !number(kb) || (ka == K::Integer && kb == K::Integer))
+        return false;
+    if (ka == K::Real && kb == K::Real)
+        return a.DoubleValue() == b.DoubleValue();
+    const int64_t i = ka == K::Integer ? a.Int64Value() : b.Int64Value();
+    const double d = ka == K::Real ? a.DoubleValue() : b.DoubleValue();
+    // 2^63 is no int64: a real that large is no integer's value.
+    return d >= -9223372036854775808.0 && d < 9223372036854775808.0 && d == std::trunc(d) &&
+           int64_t(d) == i;
+}
+
+// The two texts of a changed cell: the grid's, unless they are the same
+// for two numbers (1 and 1.0, -0.0 and 0.0 show alike there): then the
+// numbers as exact SQL literals.
+std::pair<std::string, std::string> ChangedTexts(const Variant& a, const Variant& b) {
+    std::pair<std::string, std::string> out{Shown(a), Shown(b)};
+    using K = ValueText::Kind;
+    auto number = [](const Variant& v) {
+        return ValueText::KindOf(v) == K::Integer || ValueText::KindOf(v) == K::Real;
+    };
+    if (out.first == out.second && number(a) && number(b))
+        out = {Literal(a), Literal(b)};
+    return out;
+}
+
+const char kCalledEqual[] = " (SQLite calls them equal)";
+const char kArrow[] = " \u2192 ";
+
+// The detail list: a grid of values, whose changed cells draw their two
+// values each as the grid draws it (NULL grey and italic, a BLOB's
+// description grey) with the arrow between them.
+class DetailGrid : public ListboxBase {
+public:
+    std::function<bool(int64_t row, int column, Variant& before, Variant& after)> ChangedCell;
+
+    bool Event_CellTextPaint(Graphics& g, int64_t row, int column, int x, int y) override {
+        Variant before, after;
+        if (!ChangedCell || !ChangedCell(row, column, before, after))
+            return ListboxBase::Event_CellTextPaint(g, row, column, x, y);
+        const bool selected = DrawnSelected(row, column);
+        const Color plain = g.ForeColor;
+        double at = x;
+        const double right = g.Width() - x;
+        auto part = [&](const std::string& text, ValueText::Kind kind) {
+            if (at >= right)
+                return;
+            g.Italic = kind == ValueText::Kind::Null;
+            g.ForeColor =
+                !selected && (kind == ValueText::Kind::Null || kind == ValueText::Kind::Blob)
+                    ? Listbox::MissingValueColor()
+                    : plain;
+            g.DrawString(text, at, y, right - at, true);
+            at += g.StringWidth(text);
+        };
+        const auto [one, two] = ChangedTexts(before, after);
+        part(one, ValueText::KindOf(before));
+        part(kArrow, ValueText::Kind::Text);
+        part(two, ValueText::KindOf(after));
+        if (SQLiteCallsEqual(before, after))
+            part(kCalledEqual, ValueText::Kind::Blob);
+        g.Italic = false;
+        g.ForeColor = plain;
+        return true;
+    }
+};
 
 // The lines of a text with the byte range each covers.
 std::vector<std::pair<std::string, std::pair<size_t, size_t>>> Lines(const std::string& text) {
@@ -122,7 +202,21 @@ DatabaseComparePage::DatabaseComparePage(DatabaseControllerPtr controller)
     mList->SetColumnType(0, CheckBoxListbox::TypeCheckbox);
     mList->Change = [this] { ShowDetails(mList->ListIndex()); };
 
-    mDetail = std::make_shared<Listbox>();
+    auto detail = std::make_shared<DetailGrid>();
+    detail->ChangedCell = [this](int64_t row, int column, Variant& before, Variant& after) {
+        if (mShownTable < 0 || row < 0 || row >= mRowsShown || column < 1)
+            return false;
+        const TableDifference& t = mResult.Tables[size_t(mShownTable)];
+        const RowDifference& r = t.Rows[size_t(row)];
+        const size_t c = size_t(column - 1);
+        if (r.Change != Side::Changed || c >= r.Differs.size() || !r.Differs[c])
+            return false;
+        before = r.Here[c];
+        after = r.There[c];
+        return true;
+    };
+    mDetail = detail;
+    mDetail->CellsAreValues = true;
     mDetail->Name = "DetailList";
     AddControl(mDetail);
     mDetail->SetBounds(kMargin * 2 + 236, top, kWidth - 3 * kMargin - 236, bottom - top);
@@ -141,14 +235,21 @@ DatabaseComparePage::DatabaseComparePage(DatabaseControllerPtr controller)
     };
 
     const int y = kHeight - kMargin - kButtonHeight;
-    button(mScriptTo, "ScriptToOtherButton", "Script to Other", kMargin, y, 130);
-    button(mScriptFrom, "ScriptFromOtherButton", "Script from Other", 146, y, 140);
-    button(mApply, "ApplyButton", "Apply\u2026", 294, y, 90);
-    button(mMore, "MoreRowsButton", "Show More Rows", 392, y, 140);
+    // The scripts and Apply at the left, Show More Rows (of the detail
+    // list) at the right: the row fits a page of 480 pixels, which a
+    // window on a 1400 x 900 screen at scale 2 leaves it.
+    button(mScriptTo, "ScriptToOtherButton", "Script to Other", kMargin, y, kScriptToWidth);
+    button(mScriptFrom, "ScriptFromOtherButton", "Script from Other", kMargin * 2 + kScriptToWidth,
+           y, kScriptFromWidth);
+    button(mApply, "ApplyButton", "Apply\u2026", kMargin * 3 + kScriptToWidth + kScriptFromWidth, y,
+           kApplyWidth);
+    button(mMore, "MoreRowsButton", "Show More Rows", kWidth - kMargin - kMoreWidth, y, kMoreWidth);
     for (auto* b : {&mScriptTo, &mScriptFrom, &mApply, &mMore}) {
         (*b)->LockTop = false;
         (*b)->LockBottom = true;
     }
+    mMore->LockLeft = false;
+    mMore->LockRight = true;
     mScriptTo->Action = [this] { WriteScript(true); };
     mScriptFrom->Action = [this] { WriteScript(false); };
     mApply->Action = [this] { Apply(); };
@@ -252,15 +353,13 @@ void DatabaseComparePage::FillList() {
         const SchemaDifference& d = mResult.Schema[i];
         mList->AddRow({"", d.Type + " " + VisibleText::Of(d.Name), SchemaSummary(d)});
         mList->SetRowIntegerTag(mList->LastIndex(), int64_t(i) * 2 + 1);
+        mList->SetCellCheck(mList->LastIndex(), 0, true);
     }
     for (size_t i = 0; i < mResult.Tables.size(); ++i) {
         const TableDifference& t = mResult.Tables[i];
         mList->AddRow({"", VisibleText::Of(t.Name), TableSummary(t)});
         mList->SetRowIntegerTag(mList->LastIndex(), int64_t(i) * 2);
-        bool schemaChanged = false;
-        for (auto& d : mResult.Schema)
-            schemaChanged = schemaChanged || (d.Type == "table" && d.Name == t.Name);
-        mList->SetCellCheck(mList->LastIndex(), 0, t.Differs() || schemaChanged);
+        mList->SetCellCheck(mList->LastIndex(), 0, t.Differs());
     }
 }
 
@@ -270,6 +369,19 @@ std::vector<std::string> DatabaseComparePage::ChosenTables() const {
         int64_t tag = mList->RowTag(r).Int64Value();
         if (tag % 2 == 0 && mList->CellCheck(r, 0))
             out.push_back(mResult.Tables[size_t(tag / 2)].Name);
+    }
+    return out;
+}
+
+Choice DatabaseComparePage::Chosen() const {
+    Choice out;
+    out.Rows = ChosenTables();
+    for (int64_t r = 0; r < mList->RowCount(); ++r) {
+        int64_t tag = mList->RowTag(r).Int64Value();
+        if (tag % 2 == 1 && mList->CellCheck(r, 0)) {
+            const SchemaDifference& d = mResult.Schema[size_t(tag / 2)];
+            out.Objects.push_back({d.Type, d.Name});
+        }
     }
     return out;
 }
@@ -315,21 +427,29 @@ void DatabaseComparePage::ShowTable(const TableDifference& t) {
         mDetail->SetColumnWidths(widths);
     }
     const int64_t end = std::min<int64_t>(int64_t(t.Rows.size()), mRowsShown + kRowsShown);
+    std::vector<ListboxBase::ShownValue> cells;
     for (int64_t i = mRowsShown; i < end; ++i) {
         const RowDifference& r = t.Rows[size_t(i)];
-        std::vector<std::string> cells{SideText(r.Change)};
+        cells.clear();
+        cells.push_back({Variant(std::string(SideText(r.Change)))});
         std::vector<bool> marked{true};
+        const auto& values = r.Here.empty() ? r.There : r.Here;
         for (size_t c = 0; c < t.Columns.size(); ++c) {
-            if (r.Change == Side::Changed && r.Differs[c]) {
-                cells.push_back(Shown(r.Here[c]) + " \u2192 " + Shown(r.There[c]));
-                marked.push_back(true);
-            } else {
-                const auto& values = r.Here.empty() ? r.There : r.Here;
-                cells.push_back(Shown(values[c]));
-                marked.push_back(r.Change != Side::Changed);
-            }
+            cells.push_back({values[c]});
+            marked.push_back(r.Change != Side::Changed || r.Differs[c]);
         }
-        mDetail->AddRow(cells);
+        mDetail->AddValueRow(cells);
+        // A changed cell holds both values (DetailGrid draws them).
+        if (r.Change == Side::Changed)
+            for (size_t c = 0; c < t.Columns.size(); ++c)
+                if (r.Differs[c]) {
+                    const auto [one, two] = ChangedTexts(r.Here[c], r.There[c]);
+                    std::string text = one + kArrow + two;
+                    if (SQLiteCallsEqual(r.Here[c], r.There[c]))
+                        text += kCalledEqual;
+                    mDetail->SetStyledCell(mDetail->LastIndex(), int(c) + 1, text,
+                                           Listbox::StylePlain, text);
+                }
         mMarked.push_back(std::move(marked));
         mRowKind.push_back(int(r.Change));
     }
@@ -378,7 +498,7 @@ void DatabaseComparePage::WriteScript(bool toOther) {
     RunOnThread("Writing the script\u2026", [this, toOther] {
         Script script;
         if (toOther) {
-            script = MakeScript(mResult, ChosenTables());
+            script = MakeScript(mResult, Chosen());
         } else {
             // The other way round is a comparison of its own: what the
             // other file holds that this one lacks is read there.
@@ -391,7 +511,7 @@ void DatabaseComparePage::WriteScript(bool toOther) {
             if (!back.Ok) {
                 script.Error = back.Error;
             } else {
-                script = MakeScript(back, ChosenTables());
+                script = MakeScript(back, Chosen());
             }
         }
         mProgress->SetValue(0);
@@ -423,11 +543,22 @@ void DatabaseComparePage::Apply() {
                               "reads the database as it is committed.");
         return;
     }
+    // The question names every table the script drops with its rows.
+    const Choice chosen = Chosen();
+    std::string explanation = "The chosen tables and their objects are changed as one unit. "
+                              "The other file is not changed.";
+    for (auto& [type, name] : chosen.Objects) {
+        if (type != "table")
+            continue;
+        for (auto& t : mResult.Tables)
+            if (t.Name == name && t.How == Method::OnlyHere && t.OnlyHere > 0)
+                explanation += "\nThe table \u201c" + VisibleText::Of(name) + "\u201d is dropped " +
+                               "with its " + NumberText::Format(t.OnlyHere) +
+                               (t.OnlyHere == 1 ? " row." : " rows.");
+    }
     if (MessageBox::AskAction("Change this database to match \u201c" +
                                   VisibleText::Of(mOther.Name()) + "\u201d?",
-                              "Apply",
-                              "The chosen tables and their objects are changed as one unit. "
-                              "The other file is not changed.") != MessageBox::Button::OK)
+                              "Apply", explanation) != MessageBox::Button::OK)
         return;
     mHolding = mController->Hold("applying a comparison's changes", [this] {
         if (mThread && mBusy)
@@ -436,7 +567,8 @@ void DatabaseComparePage::Apply() {
     if (!mHolding)
         return;
     mApplying = true;
-    RunOnThread("Applying the changes\u2026", [this] {
+    mApplyError.clear();
+    RunOnThread("Applying the changes\u2026", [this, chosen] {
         // The connection is given back when the work ends, also when the
         // thread is stopped.
         struct Release {
@@ -448,23 +580,29 @@ void DatabaseComparePage::Apply() {
         Comparison now = mController->CompareWith(mOther, nullptr);
         Script script;
         if (now.Ok)
-            script = MakeScript(now, ChosenTables());
+            script = MakeScript(now, chosen);
         else
             script.Error = now.Error;
         std::string error = script.Error;
         bool ok = script.Ok && mController->ApplyStatements(script.Statements, error, mHolding);
         if (!ok) {
-            mStatus->SetText(VisibleText::Of("Nothing was changed: " + error));
+            mApplyError = "Nothing was changed: " + error;
+            mStatus->SetText(VisibleText::Of(mApplyError));
             return;
         }
         mStatus->SetText("The changes were applied.");
     });
     // Once the connection is free again (the work has ended), the window
-    // hears of the change and the comparison runs again.
+    // hears of the change and the comparison runs again. A failed Apply
+    // changed nothing: its message stays, and nothing compares over it.
     PageLife::Watch watch = PageLife::WatchOf(*this);
     mController->WhenFree(PageLife::HoldOf(*this), "CompareApplied", [this, watch] {
         if (PageLife::Gone(watch))
             return;
+        if (!mApplyError.empty()) {
+            MessageBox::ShowError(VisibleText::Of(mApplyError));
+            return;
+        }
         if (Applied)
             Applied();
         Start(mOther);

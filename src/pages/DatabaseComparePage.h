@@ -7,21 +7,29 @@
 //
 // The list on the left names every schema difference and every table: its
 // rows only here, only there and changed, or why it was compared another
-// way; a tick on a table takes it into the scripts and Apply. Choosing a
+// way; a tick on a table takes its rows into the scripts and Apply, a tick
+// on a schema difference its statements (both ticked at first). Choosing a
 // row shows its details on the right: an object's SQL of both files line
-// by line, the differing lines marked; a table's differing rows, the rows
-// only on one side coloured and the changed cells marked "old → new". The
-// rows come from the comparison, which holds only the rows that differ;
-// the grid shows the first kRowsShown and Show More Rows adds as many
-// again.
+// by line, the differing lines marked; a table's differing rows (all rows
+// of a table on one side only), the rows only on one side coloured and the
+// changed cells marked "old → new". Values show as the grid shows them
+// (ValueText: NULL grey, a BLOB described or in hexadecimal); two numbers
+// SQLite calls equal whose bytes differ (1 and 1.0, -0.0 and 0.0) say so.
+// The rows come from the comparison, which holds only the rows that
+// differ; the grid shows the first kRowsShown and Show More Rows adds as
+// many again.
 //
 // Script to Other and Script from Other write the SQL that turns this file
 // into the other one, or the other one into this (a second comparison the
 // other way), and hand it to OpenScript (the window opens it in a SQL
-// editor, where it can be copied, saved and run). Apply asks once, then
-// runs the script to the other file on this database as one unit, holding
-// the connection (DatabaseController::ApplyStatements), calls Applied and
-// compares again. The other file is only ever read.
+// editor, where it can be copied, saved and run; the script names the file
+// it changes, and the SQL page runs it on no other). Apply asks once,
+// naming each table it drops that holds rows, then runs the script to the
+// other file on this database as one unit, holding the connection
+// (DatabaseController::ApplyStatements), calls Applied and compares again.
+// An Apply that fails changed nothing: its message is shown and stays in
+// the status, and nothing compares again over it. The other file is only
+// ever read.
 #include "db/DatabaseCompare.h"
 #include "db/DatabaseController.h"
 #include "platform/Thread.h"
@@ -30,6 +38,8 @@
 #include "platform/gui/Label.h"
 #include "platform/gui/ProgressBar.h"
 #include "platform/gui/PushButton.h"
+
+#include "pages/ListboxBase.h"
 
 #include <functional>
 #include <memory>
@@ -51,8 +61,9 @@ public:
     void Cancel();
     const DatabaseCompare::Comparison& Result() const { return mResult; }
     const FolderItem& OtherFile() const { return mOther; }
-    // The ticked tables.
+    // The ticked tables, and all that is ticked.
     std::vector<std::string> ChosenTables() const;
+    DatabaseCompare::Choice Chosen() const;
 
     // Shows the details of the list's row.
     void ShowDetails(int64_t row);
@@ -64,7 +75,8 @@ public:
     std::function<void()> Applied;
 
     std::shared_ptr<CheckBoxListbox> DifferenceList() const { return mList; }
-    std::shared_ptr<Listbox> DetailList() const { return mDetail; }
+    std::shared_ptr<ListboxBase> DetailList() const { return mDetail; }
+    std::shared_ptr<PushButton> MoreRowsButton() const { return mMore; }
     std::shared_ptr<Label> StatusLabel() const { return mStatus; }
     std::shared_ptr<PushButton> CancelButton() const { return mCancel; }
     std::shared_ptr<PushButton> ApplyButton() const { return mApply; }
@@ -93,7 +105,9 @@ private:
     std::shared_ptr<ProgressBar> mProgress;
     std::shared_ptr<PushButton> mCancel, mScriptTo, mScriptFrom, mApply, mMore;
     std::shared_ptr<CheckBoxListbox> mList;
-    std::shared_ptr<Listbox> mDetail;
+    std::shared_ptr<ListboxBase> mDetail;
+    // Why the last Apply failed; empty when it did not.
+    std::string mApplyError;
     // What the detail list shows: a table (its index) and how many rows.
     int64_t mShownTable = -1;
     int64_t mRowsShown = 0;

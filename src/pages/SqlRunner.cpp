@@ -1,5 +1,6 @@
 #include "pages/SqlRunner.h"
 
+#include "db/DatabaseCompare.h"
 #include "db/SQLRun.h"
 #include "editor/control/CodeEditField.h"
 #include "pages/PageLife.h"
@@ -113,6 +114,15 @@ void SqlRunner::Start(bool explain, SqlRunScope scope) {
                 status->SetText("There is no statement at the caret");
             return;
         }
+    }
+    // A comparison's script names the file it changes: on another it does
+    // not run, in part or whole.
+    if (const std::string refusal =
+            DatabaseCompare::ScriptRefusal(text, mDBController->DatabaseFile());
+        !refusal.empty()) {
+        if (status)
+            status->SetText(refusal);
+        return;
     }
     // One unit at a time on the connection: another page's run, a script
     // or a vacuum may hold it.

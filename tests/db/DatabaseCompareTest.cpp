@@ -7,12 +7,14 @@
 #include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/Yield.h"
+#include "sql/SqlScript.h"
 
 #include "DBTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -428,7 +430,7 @@ TEST(DatabaseCompare, LeavesNoLockAndWritesOnlyTheChosenTables) {
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    Script only = MakeScript(cmp, {"U"});
+    Script only = MakeScript(cmp, Choice{{"U"}, {}});
     ASSERT_TRUE(only.Ok) << only.Error;
     EXPECT_EQ(only.Statements,
               (std::vector<std::string>{"UPDATE \"u\" SET \"x\" = 2 WHERE rowid = 1"}));
@@ -481,6 +483,316 @@ TEST(DatabaseCompare, AnApplyStoppedHalfwayLeavesNothing) {
     EXPECT_EQ(controller.FirstValue("SELECT count(*) FROM t")->Int64Value(), 0);
     EXPECT_EQ(controller.FirstValue("PRAGMA foreign_keys")->Int64Value(), 1);
     controller.Close();
+}
+
+// Runs a script's text on a file through the C API; the engine's message
+// when it fails.
+std::string RunScript(const FolderItem& f, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(f.NativePath().c_str(), &db);
+    char* err = nullptr;
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    std::string out = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    return out;
+}
+
+// The script turns a copy of this file into the other: read back, they
+// hold the same, and a comparison finds nothing.
+void ExpectScriptMakesTheCopyLikeTheOther(const TwoFiles& f, const Comparison& cmp) {
+    Script script = MakeScript(cmp);
+    ASSERT_TRUE(script.Ok) << script.Error;
+    FolderItem copy(f.a.Path().parent_path() / "copy.sqlite");
+    fs::remove(copy.Path());
+    fs::copy_file(f.a.Path(), copy.Path());
+    EXPECT_EQ(RunScript(copy, script.Text()), "") << script.Text();
+    EXPECT_EQ(State(copy), State(f.b)) << script.Text();
+    Comparison again = Compare(copy, f.b);
+    ASSERT_TRUE(again.Ok) << again.Error;
+    EXPECT_TRUE(again.Identical()) << script.Text();
+}
+
+// Rows are matched by their key under the key's collation, then compared
+// exactly: a key whose bytes differ is a change of the row (sqldiff and the
+// session extension call 'a' and 'A' under NOCASE the same row unchanged).
+TEST(DatabaseCompare, KeysMatchUnderTheirCollationAndDifferByTheirBytes) {
+    struct Case {
+        const char* column; // the key column's definition
+        const char* here;   // the key's value in each file
+        const char* there;
+        int64_t onlyHere, onlyThere, changed;
+    } cases[] = {
+        {"k TEXT COLLATE BINARY", "'a'", "'A'", 1, 1, 0},
+        {"k TEXT COLLATE NOCASE", "'a'", "'A'", 0, 0, 1},
+        {"k TEXT COLLATE RTRIM", "'a'", "'a '", 0, 0, 1},
+        {"k TEXT COLLATE NOCASE", "'a'", "'a'", 0, 0, 0},
+        // Without affinity, 1 and 1.0 are one key to SQLite.
+        {"k", "1", "1.0", 0, 0, 1},
+    };
+    // Rowid and WITHOUT ROWID; with a generated column the rows are
+    // compared in SQL of the comparison's own rather than by the session.
+    const std::pair<const char*, const char*> shapes[] = {{"", ""},
+                                                          {"", " WITHOUT ROWID"},
+                                                          {", g AS (v + 1)", ""},
+                                                          {", g AS (v + 1)", " WITHOUT ROWID"}};
+    for (const Case& c : cases)
+        for (const auto& [more, options] : shapes) {
+            SCOPED_TRACE(std::string(c.column) + more + options + ": " + c.here + " / " + c.there);
+            auto file = [&](const char* key) {
+                return std::string("CREATE TABLE k(") + c.column + " PRIMARY KEY, v" + more + ")" +
+                       options + "; INSERT INTO k(k, v) VALUES(" + key + ", 1), ('z', 2);";
+            };
+            TwoFiles f(file(c.here).c_str(), file(c.there).c_str());
+            Comparison cmp = Compare(f.a, f.b);
+            ASSERT_TRUE(cmp.Ok) << cmp.Error;
+            ASSERT_EQ(cmp.Tables.size(), 1u);
+            const TableDifference& t = cmp.Tables[0];
+            EXPECT_EQ(t.How, Method::Key);
+            EXPECT_EQ((Counts{t.OnlyHere, t.OnlyThere, t.Changed}),
+                      (Counts{c.onlyHere, c.onlyThere, c.changed}));
+            EXPECT_EQ(cmp.Identical(), c.onlyHere + c.onlyThere + c.changed == 0);
+            if (c.changed) {
+                ASSERT_EQ(t.Rows.size(), 1u);
+                EXPECT_EQ(t.Rows[0].Differs, (std::vector<bool>{true, false}));
+            }
+            ExpectScriptMakesTheCopyLikeTheOther(f, cmp);
+        }
+}
+
+// -0.0 and 0.0 are equal to SQLite (=, IS, EXCEPT) but not the same bytes:
+// by the key, by the rowid and by whole rows they differ.
+TEST(DatabaseCompare, MinusZeroDiffersFromZero) {
+    const char* tables[] = {
+        "CREATE TABLE t(id INTEGER PRIMARY KEY, v)",               // the session
+        "CREATE TABLE t(id INTEGER PRIMARY KEY, v, w AS (v + 1))", // by the key
+        "CREATE TABLE t(id, v)",                                   // by the rowid
+    };
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        const std::string here = std::string(table) + "; INSERT INTO t(id, v) VALUES(1, 0.0);";
+        const std::string there = std::string(table) + "; INSERT INTO t(id, v) VALUES(1, -0.0);";
+        TwoFiles f(here.c_str(), there.c_str());
+        Comparison cmp = Compare(f.a, f.b);
+        ASSERT_TRUE(cmp.Ok) << cmp.Error;
+        ASSERT_EQ(cmp.Tables.size(), 1u);
+        EXPECT_EQ(cmp.Tables[0].Changed, 1);
+        ASSERT_EQ(cmp.Tables[0].Rows.size(), 1u);
+        EXPECT_TRUE(std::signbit(cmp.Tables[0].Rows[0].There[1].DoubleValue()));
+        ExpectScriptMakesTheCopyLikeTheOther(f, cmp);
+    }
+    // The key changed: compared by whole rows.
+    TwoFiles f("CREATE TABLE t(a PRIMARY KEY, b); INSERT INTO t VALUES(1, 0.0);",
+               "CREATE TABLE t(a, b PRIMARY KEY); INSERT INTO t VALUES(1, -0.0);");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    EXPECT_EQ(cmp.Tables[0].How, Method::FullRows);
+    EXPECT_EQ(cmp.Tables[0].OnlyHere, 1);
+    EXPECT_EQ(cmp.Tables[0].OnlyThere, 1);
+}
+
+// Definitions SQLite reads the same are no difference: quoting, layout and
+// the case of names; what SQLite reads differently still is.
+TEST(DatabaseCompare, TablesSQLiteReadsTheSameDoNotDiffer) {
+    struct Case {
+        const char* here;
+        const char* there;
+        bool differs;
+    } cases[] = {
+        {"CREATE TABLE t(id INTEGER PRIMARY KEY, phone TEXT)",
+         "CREATE TABLE t(id INTEGER PRIMARY KEY, \"phone\" TEXT)", false},
+        {"CREATE TABLE t(id INTEGER PRIMARY KEY, Phone TEXT COLLATE nocase, "
+         "r REFERENCES T(ID))",
+         "CREATE TABLE \"T\" (\n  \"ID\" INTEGER PRIMARY KEY,\n  [phone] TEXT COLLATE NOCASE,\n"
+         "  R REFERENCES t(id)\n)",
+         false},
+        {"CREATE TABLE t(id INTEGER PRIMARY KEY, phone TEXT DEFAULT 'a')",
+         "CREATE TABLE t(id INTEGER PRIMARY KEY, phone TEXT DEFAULT 'A')", true},
+        {"CREATE TABLE t(id INTEGER PRIMARY KEY, phone TEXT)",
+         "CREATE TABLE t(id INTEGER PRIMARY KEY, phone TEXT) WITHOUT ROWID", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.there);
+        TwoFiles f(c.here, c.there);
+        Comparison cmp = Compare(f.a, f.b);
+        ASSERT_TRUE(cmp.Ok) << cmp.Error;
+        EXPECT_EQ(!cmp.Schema.empty(), c.differs);
+    }
+
+    // After its own Apply (the column added by ALTER TABLE, which writes
+    // it "phone" TEXT) nothing differs.
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO t VALUES(1, 'a');",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, phone TEXT);"
+               "INSERT INTO t VALUES(1, 'a', '555');");
+    DatabaseController controller;
+    ASSERT_TRUE(controller.ConnectToSQLite(f.a));
+    Comparison cmp = controller.CompareWith(f.b, nullptr);
+    ASSERT_EQ(cmp.Schema.size(), 1u);
+    std::string error;
+    ASSERT_TRUE(controller.ApplyStatements(MakeScript(cmp).Statements, error)) << error;
+    Comparison again = controller.CompareWith(f.b, nullptr);
+    EXPECT_TRUE(again.Identical());
+    EXPECT_TRUE(again.Schema.empty())
+        << again.Schema[0].SQLHere << " / " << again.Schema[0].SQLThere;
+    controller.Close();
+}
+
+// A virtual table's shadow tables (FTS5's ft_content, ft_data, ..., and
+// those of FTS4 and R*Tree) are its own: never listed, compared or written
+// apart from it.
+TEST(DatabaseCompare, ShadowTablesAreNeverListedApartFromTheirVirtualTable) {
+    TwoFiles f(
+        "CREATE VIRTUAL TABLE ft USING fts5(x); INSERT INTO ft VALUES('one');"
+        "CREATE VIRTUAL TABLE gone USING fts5(y); CREATE TABLE t(a);"
+        "CREATE VIRTUAL TABLE f4 USING fts4(x); CREATE VIRTUAL TABLE rt USING rtree(id, a, b);"
+        "INSERT INTO f4 VALUES('one'); INSERT INTO rt VALUES(1, 0, 1);",
+        "CREATE VIRTUAL TABLE ft USING fts5(x); INSERT INTO ft VALUES('two');"
+        "CREATE VIRTUAL TABLE made USING fts5(y); CREATE TABLE t(a);"
+        "CREATE VIRTUAL TABLE f4 USING fts4(x); CREATE VIRTUAL TABLE rt USING rtree(id, a, b);"
+        "INSERT INTO f4 VALUES('two'); INSERT INTO rt VALUES(1, 0, 2);");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    std::vector<std::string> tables, schema;
+    for (auto& t : cmp.Tables)
+        tables.push_back(t.Name);
+    for (auto& d : cmp.Schema)
+        schema.push_back(d.Type + " " + d.Name);
+    EXPECT_EQ(tables, (std::vector<std::string>{"f4", "ft", "gone", "made", "rt", "t"}));
+    EXPECT_EQ(schema, (std::vector<std::string>{"table gone", "table made"}));
+    EXPECT_EQ(cmp.Tables[1].How, Method::NotCompared);
+    Script script = MakeScript(cmp);
+    ASSERT_TRUE(script.Ok) << script.Error;
+    for (auto& s : script.Statements)
+        EXPECT_EQ(s.find("_"), std::string::npos) << s;
+    DatabaseController controller;
+    ASSERT_TRUE(controller.ConnectToSQLite(f.a));
+    std::string error;
+    EXPECT_TRUE(controller.ApplyStatements(script.Statements, error)) << error;
+    controller.Close();
+}
+
+// A table on one side only lists its rows, by its key or its rowid.
+TEST(DatabaseCompare, ATableOnOneSideListsItsRows) {
+    TwoFiles f("CREATE TABLE w(k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+               "INSERT INTO w VALUES('b', NULL), ('a', X'00');",
+               "CREATE TABLE r(v); INSERT INTO r(rowid, v) VALUES(9, 'nine'), (2, 2.5);");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    ASSERT_EQ(cmp.Tables.size(), 2u);
+    const TableDifference& r = cmp.Tables[0];
+    EXPECT_EQ(r.How, Method::OnlyThere);
+    ASSERT_EQ(r.Rows.size(), 2u);
+    EXPECT_EQ(r.Rows[0].Change, Side::OnlyThere);
+    EXPECT_EQ(r.Rows[0].Key[0].Int64Value(), 2);
+    EXPECT_EQ(r.Rows[0].There[0].DoubleValue(), 2.5);
+    EXPECT_EQ(r.Rows[1].There[0].StringValue(), "nine");
+    const TableDifference& w = cmp.Tables[1];
+    EXPECT_EQ(w.How, Method::OnlyHere);
+    ASSERT_EQ(w.Rows.size(), 2u);
+    EXPECT_EQ(w.Rows[0].Here[0].StringValue(), "a");
+    EXPECT_EQ(w.Rows[0].Here[1].DataValue(), std::string(1, '\0'));
+    EXPECT_TRUE(w.Rows[1].Here[1].IsNil());
+    EXPECT_EQ(w.OnlyHere, 2);
+}
+
+// Each script names the file it changes and the one it makes it like; a
+// path cannot end the comment it is written in, and reads back exactly.
+TEST(DatabaseCompare, AScriptNamesItsFilesAndIsRefusedOnAnother) {
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, a); INSERT INTO t VALUES(1,'x');",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, a); INSERT INTO t VALUES(1,'y');");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    const std::string text = MakeScript(cmp).Text();
+    const std::string size = std::to_string(fs::file_size(f.a.Path()));
+    EXPECT_EQ(text.rfind("-- Turns one database into the other: run it on the first.\n"
+                         "-- Run on: \"" +
+                             f.a.NativePath() + "\" (" + size +
+                             " bytes when compared)\n"
+                             "-- Makes it like: \"" +
+                             f.b.NativePath() + "\" (",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("\n-- Compared at: " + cmp.ComparedAt + "\n"), std::string::npos);
+    EXPECT_EQ(cmp.ComparedAt.size(), std::string("2026-12-18 06:40:12 UTC").size());
+    EXPECT_EQ(ScriptTarget(text), f.a.NativePath());
+    EXPECT_EQ(ScriptRefusal(text, f.a), "");
+    EXPECT_EQ(ScriptRefusal(text, f.b), "This script changes \u201c" + f.a.NativePath() +
+                                            "\u201d, not this database: it was not run.");
+    // The same file by another path is the file.
+    EXPECT_EQ(ScriptRefusal(text, FolderItem(f.a.Path().parent_path() / "." / f.a.Name())), "");
+    EXPECT_EQ(ScriptRefusal("SELECT 1", f.b), "");
+    EXPECT_EQ(ScriptRefusal("-- Run on: \"" + f.a.NativePath() + "\"\nSELECT 1;", f.a), "");
+
+    for (const std::string path :
+         {std::string("/tmp/plain.db"), std::string("/tmp/a \"quoted\" \\ name.db"),
+          std::string("/tmp/x\nDROP TABLE t; --\r.db"), std::string("/tmp/\xFF\x01.db"),
+          std::string("/tmp/Grüße.db")}) {
+        SCOPED_TRACE(path);
+        const std::string quoted = QuotedPath(path);
+        EXPECT_EQ(quoted.find_first_of("\n\r"), std::string::npos);
+        EXPECT_EQ(UnquotedPath(quoted), path);
+        Script s;
+        s.Target = FolderItem(path);
+        s.Model = FolderItem(path);
+        s.Statements = {"DELETE FROM t"};
+        const std::string sql = s.Text();
+        EXPECT_EQ(ScriptTarget(sql), path);
+        // PRAGMA, BEGIN, the DELETE and COMMIT: the path adds no statement.
+        EXPECT_EQ(SqlScript::Statements(sql).size(), 4u) << sql;
+    }
+    EXPECT_EQ(QuotedPath("/tmp/Grüße.db"), "\"/tmp/Grüße.db\"");
+}
+
+// Only what is ticked goes in: the rows of the tables chosen, and of the
+// schema the differences chosen.
+TEST(DatabaseCompare, AScriptTakesOnlyWhatIsChosen) {
+    TwoFiles f("CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE INDEX ia ON t(a);"
+               "INSERT INTO t VALUES(1,'x'); CREATE TABLE items(v); INSERT INTO items VALUES(1);"
+               "CREATE TABLE log(m); CREATE TRIGGER tr AFTER INSERT ON t BEGIN "
+               "INSERT INTO log VALUES('here'); END;",
+               "CREATE TABLE t(id INTEGER PRIMARY KEY, a, b); CREATE INDEX ia ON t(a DESC);"
+               "INSERT INTO t VALUES(1,'y','b'),(2,'z','c'); CREATE TABLE log(m);"
+               "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO log VALUES('there'); END;"
+               "CREATE TABLE fresh(f); INSERT INTO fresh VALUES(1);");
+    Comparison cmp = Compare(f.a, f.b);
+    ASSERT_TRUE(cmp.Ok) << cmp.Error;
+    auto statements = [&](const Choice& c) {
+        Script s = MakeScript(cmp, c);
+        EXPECT_TRUE(s.Ok) << s.Error;
+        return s.Statements;
+    };
+    using Strings = std::vector<std::string>;
+    // The rows of t alone: the columns this file lacks are left out, the
+    // trigger is dropped and comes back as it was here.
+    EXPECT_EQ(statements({{"t"}, {}}),
+              (Strings{"DROP TRIGGER \"tr\"", "UPDATE \"t\" SET \"a\" = 'y' WHERE \"id\" IS 1",
+                       "INSERT INTO \"t\" (\"id\", \"a\") VALUES (2, 'z')",
+                       "CREATE TRIGGER tr AFTER INSERT ON t BEGIN INSERT INTO log VALUES('here'); "
+                       "END"}));
+    // The index alone; the table only here alone; its rows alone.
+    EXPECT_EQ(statements({{}, {{"index", "ia"}}}),
+              (Strings{"DROP INDEX \"ia\"", "CREATE INDEX ia ON t(a DESC)"}));
+    EXPECT_EQ(statements({{}, {{"table", "items"}}}), (Strings{"DROP TABLE \"items\""}));
+    EXPECT_EQ(statements({{"items"}, {}}), (Strings{"DELETE FROM \"items\""}));
+    // A table only there whose rows are chosen but not the table: a note.
+    Script fresh = MakeScript(cmp, {{"fresh"}, {}});
+    EXPECT_TRUE(fresh.Statements.empty());
+    ASSERT_EQ(fresh.Notes.size(), 1u);
+    EXPECT_NE(fresh.Notes[0].find("\"fresh\""), std::string::npos);
+    EXPECT_EQ(
+        statements({{"fresh"}, {{"table", "fresh"}}}),
+        (Strings{"CREATE TABLE fresh(f)", "INSERT INTO \"fresh\" (rowid, \"f\") VALUES (1, 1)"}));
+
+    // Each choice runs on a copy of this file.
+    for (const Choice& c : {Choice{{"t"}, {}}, Choice{{"t", "items"}, {{"index", "ia"}}},
+                            Choice{{}, {{"table", "t"}, {"trigger", "tr"}}}}) {
+        FolderItem copy(f.a.Path().parent_path() / "copy.sqlite");
+        fs::remove(copy.Path());
+        fs::copy_file(f.a.Path(), copy.Path());
+        Script s = MakeScript(cmp, c);
+        EXPECT_EQ(RunScript(copy, s.Text()), "") << s.Text();
+    }
 }
 
 } // namespace

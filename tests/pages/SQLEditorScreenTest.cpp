@@ -5,6 +5,7 @@
 #include "pages/SQLEditorScreen.h"
 
 #include "PagesTestSupport.h"
+#include "db/DatabaseCompare.h"
 #include "pages/SqlResultTabs.h"
 #include "platform/Ticks.h"
 #include "platform/Timer.h"
@@ -840,3 +841,30 @@ TEST(SQLEditorScreen, FileDialogsStartNearTheDatabaseAndRememberTheLastFolder) {
     FileDialogs::EndScript();
     PreferencesModule::InitializePrefs();
 }
+
+namespace {
+
+// A comparison's script names the file it changes: the page runs it on
+// that file only, and on another says why it ran nothing.
+TEST(SQLEditorScreen, AComparisonsScriptRunsOnlyOnTheFileItNames) {
+    EditorFixture f;
+    DatabaseCompare::Script script;
+    script.Target = FolderItem(f.file.Path().parent_path() / "other.sqlite");
+    script.Model = f.file;
+    script.Statements = {"DELETE FROM Customers"};
+    f.Run(script.Text());
+    EXPECT_EQ(f.status->Last(), "This script changes \u201c" + script.Target.NativePath() +
+                                    "\u201d, not this database: it was not run.");
+    // A part of it neither.
+    f.page().SetSQLCommand(script.Text());
+    f.page().RunSQL(false, SqlRunScope::CurrentStatement);
+    f.WaitForRun();
+    EXPECT_EQ(f.status->Last().find("This script changes"), 0u) << f.status->Last();
+    EXPECT_EQ(Scalar(f.db(), "SELECT count(*) FROM Customers"), "2");
+
+    script.Target = f.file;
+    f.Run(script.Text());
+    EXPECT_EQ(Scalar(f.db(), "SELECT count(*) FROM Customers"), "0") << f.status->Last();
+}
+
+} // namespace
