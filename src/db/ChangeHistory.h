@@ -31,8 +31,13 @@
 // entry never holds a change that did not stay.
 //
 // Applying (Undo, Redo, Revert): an entry's changes are applied as one unit
-// with triggers off (their own changes were recorded with the entry) and
-// foreign keys deferred, and (Undo, Redo) with the pre-update hook detached.
+// with triggers and foreign keys off (the rows their actions changed were
+// recorded with the entry, so none fires again), and (Undo, Redo) with the
+// pre-update hook detached; with foreign keys enforced, the rows written are
+// then checked, and an apply that would leave a row without its parent
+// fails, the rows named. Writes a constraint refuses wait until the rest are
+// in; UPDATEs that still wait (values swapped between rows) have their rows
+// taken out and put back whole.
 // The UPDATEs of a table that set the same columns are written by one
 // statement whose WHERE checks each row against its record, every other row
 // by one statement that checks in its WHERE that the row holds what the
@@ -199,7 +204,9 @@ public:
     // The entry's changes as text: one line per row (old and new values),
     // at most maxRows of them.
     std::vector<std::string> RowLines(const ChangeEntry& entry, size_t maxRows = 1000) const;
-    // The statements that would undo (or redo) the entry.
+    // The statements that would undo (or redo) the entry: the deletions,
+    // then the UPDATEs, then the insertions, the values as the exports
+    // write them.
     std::string UndoSQL(const ChangeEntry& entry) const;
     std::string RedoSQL(const ChangeEntry& entry) const;
 
