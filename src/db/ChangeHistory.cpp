@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -567,14 +568,20 @@ struct ChangeHistory::Impl {
     std::string clearReason;
     int64_t failuresAtBegin = 0;
     std::optional<int64_t> schemaAtBegin;
+    // The schema's objects (type, name, table, SQL) when an import began:
+    // what it adds to them is what its entry made.
+    using SchemaRows = std::vector<std::array<std::string, 4>>;
+    std::optional<SchemaRows> schemaBefore;
     // The schema version the entries were recorded at.
     std::optional<int64_t> schemaVersion;
     // Set while an apply of Undo or Redo runs: nothing is recorded.
     bool applying = false;
 
     std::vector<std::shared_ptr<ChangeEntry>> undo, redo;
-    // The lists as they were when nothing was pending.
+    // The lists as they were when nothing was pending, and the schema's
+    // version then.
     std::vector<std::shared_ptr<ChangeEntry>> savedUndo, savedRedo;
+    std::optional<int64_t> savedSchemaVersion;
     int64_t nextID = 1;
 
     Impl(ChangeHistory& o, std::shared_ptr<SQLiteDatabase> d) : owner(o), db(std::move(d)) {
@@ -585,6 +592,7 @@ struct ChangeHistory::Impl {
         sqlite3_rollback_hook(h, &Impl::RollbackHook, this);
         db->SetOutsideTransactionHandler([this] { SaveIfCommitted(); });
         schemaVersion = db->SchemaVersion();
+        savedSchemaVersion = schemaVersion;
     }
     ~Impl() {
         // The functions may outlive the history (dropping them fails while a
@@ -885,6 +893,12 @@ struct ChangeHistory::Impl {
         DropRecorded();
         undo = savedUndo;
         redo = savedRedo;
+        // The schema too is as at the last commit (an import's new table
+        // gone): the tables are read again as they come.
+        if (schemaVersion != savedSchemaVersion) {
+            schemaVersion = savedSchemaVersion;
+            ForgetTables();
+        }
     }
 
     void SaveIfCommitted() {
@@ -896,6 +910,7 @@ struct ChangeHistory::Impl {
             e->pending = false;
         savedUndo = undo;
         savedRedo = redo;
+        savedSchemaVersion = schemaVersion;
     }
 
     // The statement that reads a row by its rowid or key.
@@ -1216,12 +1231,98 @@ struct ChangeHistory::Impl {
         if (!now || now == schemaVersion)
             return false;
         schemaVersion = now;
+        ForgetTables();
+        return true;
+    }
+
+    void ForgetTables() {
         DropRecorded();
         recorded.clear();
         tables.clear();
         tableIndex.clear();
         lastTable = -1;
         lastTableInfo = nullptr;
+    }
+
+    SchemaRows ReadSchema() {
+        SchemaRows rows;
+        Stmt s(h, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema ORDER BY rowid");
+        while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
+            std::array<std::string, 4>& row = rows.emplace_back();
+            for (int i = 0; i < 4; ++i) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
+                row[size_t(i)] = t ? t : "";
+            }
+        }
+        return rows;
+    }
+
+    // Whether the schema changed since the import began only by the new
+    // tables it made (with their indexes and triggers); the entry then
+    // keeps what was made.
+    bool OnlyMadeTables(ChangeEntry& entry) {
+        if (!schemaBefore)
+            return false;
+        const SchemaRows before = std::move(*schemaBefore);
+        schemaBefore.reset();
+        const SchemaRows now = ReadSchema();
+        std::vector<std::string> tables, statements;
+        for (const auto& row : before)
+            if (std::find(now.begin(), now.end(), row) == now.end())
+                return false;
+        for (const auto& row : now) {
+            if (std::find(before.begin(), before.end(), row) != before.end())
+                continue;
+            if (row[0] == "table") {
+                if (row[1].rfind("sqlite_", 0) == 0)
+                    return false;
+                tables.push_back(row[1]);
+            } else if (std::find(tables.begin(), tables.end(), row[2]) == tables.end()) {
+                return false;
+            }
+            // An index of a table's own constraints comes with its table.
+            if (!row[3].empty())
+                statements.push_back(row[3]);
+        }
+        if (tables.empty())
+            return false;
+        entry.createdTables = std::move(tables);
+        entry.createdSQL = std::move(statements);
+        return true;
+    }
+
+    // Before an undo's rows are applied: nothing (the tables go after).
+    // Before a redo's: the tables made again.
+    bool MakeTables(const ChangeEntry& entry, Outcome& outcome) {
+        for (const std::string& sql : entry.createdSQL)
+            if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                outcome.error = sqlite3_errmsg(h);
+                return false;
+            }
+        return true;
+    }
+
+    // After an undo's rows are applied: the tables the entry made, empty
+    // again unless someone added rows since, are dropped.
+    bool DropTables(const ChangeEntry& entry, Outcome& outcome) {
+        for (const std::string& table : entry.createdTables) {
+            Stmt any(h, "SELECT 1 FROM main." + Sql::Quote(table) + " LIMIT 1");
+            if (!any.s) {
+                outcome.error = sqlite3_errmsg(h);
+                return false;
+            }
+            if (sqlite3_step(any.s) == SQLITE_ROW) {
+                outcome.error = "Rows were added to " + table + " since it was made.";
+                return false;
+            }
+        }
+        for (const std::string& table : entry.createdTables) {
+            const std::string sql = "DROP TABLE main." + Sql::Quote(table);
+            if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                outcome.error = sqlite3_errmsg(h);
+                return false;
+            }
+        }
         return true;
     }
 
@@ -1319,8 +1420,12 @@ struct ChangeHistory::Impl {
         sqlite3_stmt* fastUpdate = nullptr;
     };
 
-    Outcome Apply(std::string_view changeset, bool inverted, bool skip) {
+    Outcome Apply(std::string_view changeset, bool inverted, bool skip,
+                  const ChangeEntry* made = nullptr) {
         Outcome outcome;
+        // An entry that made tables: without them (an undo) or with them (a
+        // redo) the rest is applied.
+        made = made && !made->createdTables.empty() ? made : nullptr;
         SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
         if (!unit.IsActive()) {
             outcome.error = db->ErrorMessage();
@@ -1361,7 +1466,10 @@ struct ChangeHistory::Impl {
             // refused, are gone through again one by one, which tells a row
             // in conflict from one already as the apply would leave it.
             std::string rest;
-            FastPass(changeset, inverted, outcome, rest);
+            if (made && !inverted)
+                MakeTables(*made, outcome);
+            if (outcome.error.empty())
+                FastPass(changeset, inverted, outcome, rest);
             if (outcome.error.empty() && !rest.empty()) {
                 Iter it(rest, inverted);
                 if (!it.it)
@@ -1389,6 +1497,14 @@ struct ChangeHistory::Impl {
             }
             if (outcome.error.empty() && foreignKeys)
                 CheckForeignKeys(changeset, inverted, outcome);
+            if (outcome.error.empty() && made && inverted) {
+                // A table that keeps rows the apply skipped cannot go.
+                if (outcome.conflicts.empty())
+                    DropTables(*made, outcome);
+                else if (skip)
+                    outcome.error = "Rows of the tables it made changed since; they cannot be "
+                                    "taken away.";
+            }
         } catch (...) {
             // A killed thread: nothing of the apply stays.
             done();
@@ -1567,12 +1683,30 @@ struct ChangeHistory::Impl {
             if (std::find(broken.begin(), broken.end(), text) == broken.end())
                 broken.push_back(text);
         };
+        // Only the rows of tables on either side of a foreign key are read.
+        auto involved = [&](const char* name) {
+            return std::any_of(keys.begin(), keys.end(), [&](const ForeignKey& k) {
+                return sqlite3_stricmp(k.child.c_str(), name) == 0 ||
+                       sqlite3_stricmp(k.parent.c_str(), name) == 0;
+            });
+        };
+        const bool yields = Thread::Current() != nullptr;
         Iter it(changeset, inverted);
         std::vector<std::string> current, values;
+        std::string lastName;
+        bool lastInvolved = false;
         while (it.Next()) {
             const char* name = nullptr;
             int nCol = 0, op = 0;
             sqlite3changeset_op(it.it, &name, &nCol, &op, nullptr);
+            if (lastName != name) {
+                lastName = name;
+                lastInvolved = involved(name);
+            }
+            if (!lastInvolved)
+                continue;
+            if (yields)
+                Cooperative::YieldPoint();
             ApplyTable* a = ApplyTableNamed(name, outcome);
             if (!a)
                 return;
@@ -2611,6 +2745,10 @@ void ChangeHistory::Begin(ChangeKind kind, std::string what) {
     m.kind = kind;
     m.what = std::move(what);
     m.failuresAtBegin = m.db ? m.db->FailureCount() : 0;
+    // An import may make a new table: what it adds to the schema is noted.
+    m.schemaBefore.reset();
+    if (kind == ChangeKind::Import && m.h)
+        m.schemaBefore = m.ReadSchema();
 }
 
 void ChangeHistory::End() {
@@ -2623,9 +2761,15 @@ void ChangeHistory::End() {
     }
     std::shared_ptr<ChangeEntry> entry = m.Seal();
     if (m.SchemaChangedSince()) {
-        m.ClearAll("The schema changed: data changes made before it can no longer be undone.");
-        return;
+        // Tables an import made are taken away by its undo; any other change
+        // of the schema ends the history.
+        if (!entry || !m.OnlyMadeTables(*entry)) {
+            m.schemaBefore.reset();
+            m.ClearAll("The schema changed: data changes made before it can no longer be undone.");
+            return;
+        }
     }
+    m.schemaBefore.reset();
     m.Add(std::move(entry));
 }
 
@@ -2693,8 +2837,10 @@ ChangeHistory::Outcome ChangeHistory::Undo(bool skipConflicts) {
     Outcome o;
     {
         Applying applying(m);
-        o = m.Apply(entry->changeset, true, skipConflicts);
+        o = m.Apply(entry->changeset, true, skipConflicts, entry.get());
     }
+    if (o.applied && !entry->createdTables.empty())
+        m.SchemaChangedSince(); // its own change of the schema: the entries stay
     if (o.applied) {
         m.undo.pop_back();
         entry->pending = m.Pending();
@@ -2715,8 +2861,10 @@ ChangeHistory::Outcome ChangeHistory::Redo(bool skipConflicts) {
     Outcome o;
     {
         Applying applying(m);
-        o = m.Apply(entry->changeset, false, skipConflicts);
+        o = m.Apply(entry->changeset, false, skipConflicts, entry.get());
     }
+    if (o.applied && !entry->createdTables.empty())
+        m.SchemaChangedSince(); // its own change of the schema: the entries stay
     if (o.applied) {
         m.redo.pop_back();
         entry->pending = m.Pending();
@@ -2739,6 +2887,9 @@ ChangeHistory::Outcome ChangeHistory::Revert(int64_t id, bool skipConflicts) {
         return Refused("The change is no longer in the history.");
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
+    if (!entry->createdTables.empty())
+        return Refused("It made the table " + entry->createdTables.front() +
+                       ": Undo takes it back when it is the newest change.");
     Begin(ChangeKind::Revert, "Revert: " + entry->what);
     Outcome o;
     try {

@@ -56,7 +56,9 @@
 // temporary database's, a table with generated columns) makes its entry not
 // undoable; the oldest entries go when all of them would hold more than
 // TotalLimitBytes; a schema change, a VACUUM or a change of the schema by another
-// program clears the history, with a note (Note) saying why. A Rollback
+// program clears the history, with a note (Note) saying why, except for an
+// import that made new tables and changed nothing else of the schema: its
+// entry keeps what it made (createdTables), and the entries before it stay. A Rollback
 // takes the history back to what it was at the last commit.
 #include "platform/Variant.h"
 
@@ -141,6 +143,11 @@ struct ChangeEntry {
     ChangeBytes changeset;
     // Each table's column names (the changeset's order, without _rowid_).
     std::vector<std::pair<std::string, std::vector<std::string>>> columns;
+    // What the entry made in the schema (an import into a new table): the
+    // names of the tables and the statements that made them and their
+    // indexes and triggers, in order. An undo drops the tables (once their
+    // rows are gone as the entry made them), a redo makes them again.
+    std::vector<std::string> createdTables, createdSQL;
     // Why the entry cannot be undone; empty when it can.
     std::string notUndoable;
     // Not committed yet (AutoCommit off).

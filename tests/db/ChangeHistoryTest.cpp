@@ -4,11 +4,13 @@
 // named; commits, rollbacks and the limits.
 #include "db/ChangeHistory.h"
 #include "DBTestSupport.h"
+#include "db/CsvImporter.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -624,6 +626,81 @@ TEST(ChangeHistory, TheShownStatementsDoWhatUndoAndRedoDo) {
             EXPECT_EQ(Dump(copy.h), Dump(*f.db)) << f.history->RedoSQL(*entry);
         }
     }
+}
+
+// An import into a new table, after a cell edit, a run and a Delete Rows:
+// its undo takes the table away and leaves the entries before it, which
+// undo in turn to the file as it was; redo makes the table and its rows
+// again. Another change of the schema still ends the history.
+TEST(ChangeHistory, AnImportIntoANewTableIsUndoneByTakingTheTableAway) {
+    Fixture f;
+    const std::string before = Dump(*f.db);
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET b = 'uno' WHERE rowid = 1");
+    f.Change(ChangeKind::SqlRun, "UPDATE keyed SET score = 2 WHERE id = 2");
+    f.Change(ChangeKind::DeleteRows, "DELETE FROM pairs WHERE x = 'a'");
+    const std::string edited = Dump(*f.db);
+    const FolderItem csv = NewFile("people.csv");
+    std::ofstream(csv.Path(), std::ios::binary) << "name,age\nann,31\nbob,\n\"c\"\"y\",4.5\n";
+    CsvImportOptions options;
+    options.Table = "people";
+    f.history->Begin(ChangeKind::Import, "Import people.csv");
+    const CsvImportResult imported = CsvImporter::Run(*f.db, csv, options);
+    f.history->End();
+    ASSERT_TRUE(imported.Done) << imported.Error;
+    const std::string after = Dump(*f.db);
+    ASSERT_EQ(f.history->UndoEntries().size(), 4u);
+    EXPECT_EQ(f.history->UndoEntries().back()->createdTables, std::vector<std::string>{"people"});
+    EXPECT_EQ(f.history->Note(), "");
+
+    ChangeHistory::Outcome o = f.history->Undo();
+    ASSERT_TRUE(o.applied) << o.error;
+    EXPECT_EQ(Dump(*f.db), edited);
+    EXPECT_EQ(TestSupport::SqliteRows(f.db->Handle(),
+                                      "SELECT count(*) FROM sqlite_schema WHERE name = 'people'"),
+              "0");
+    ASSERT_TRUE(f.history->Redo().applied);
+    EXPECT_EQ(Dump(*f.db), after);
+    f.db->Commit();
+    for (int i = 0; i < 4; ++i) {
+        o = f.history->Undo();
+        ASSERT_TRUE(o.applied) << i << ": " << o.error;
+    }
+    EXPECT_EQ(Dump(*f.db), before);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(f.history->Redo().applied) << i;
+    EXPECT_EQ(Dump(*f.db), after);
+
+    // Rows another program added keep the table.
+    f.Elsewhere("INSERT INTO people VALUES ('dan', 1)");
+    o = f.history->Undo();
+    EXPECT_FALSE(o.applied);
+    EXPECT_EQ(o.error, "Rows were added to people since it was made.");
+
+    // A rollback takes the import back with the transaction; the entries
+    // before it stay.
+    f.db->SQLExecute("DELETE FROM people WHERE name = 'dan'");
+    f.db->Commit();
+    f.history->SealLoose();
+    f.history->Clear("");
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET b = 'dos' WHERE rowid = 1");
+    f.db->Commit();
+    options.Table = "more";
+    f.history->Begin(ChangeKind::Import, "Import people.csv");
+    ASSERT_TRUE(CsvImporter::Run(*f.db, csv, options).Done);
+    f.history->End();
+    EXPECT_EQ(f.history->UndoEntries().size(), 2u);
+    f.db->Rollback();
+    ASSERT_EQ(f.history->UndoEntries().size(), 1u);
+    ASSERT_TRUE(f.history->Undo().applied);
+
+    // Any other change of the schema still ends the history, with its note.
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET b = 'tres' WHERE rowid = 1");
+    f.history->Begin(ChangeKind::Import, "Import");
+    f.db->SQLExecute("CREATE TABLE other(a); CREATE INDEX plain_a ON plain(a)");
+    f.history->End();
+    EXPECT_FALSE(f.history->CanUndo());
+    EXPECT_EQ(f.history->Note(),
+              "The schema changed: data changes made before it can no longer be undone.");
 }
 
 TEST(ChangeHistory, RollbackAndCommitKeepTheHistoryTrueToTheFile) {
