@@ -2629,6 +2629,31 @@ struct ChangeHistory::Impl {
     std::string Statements(const ChangeEntry& entry, std::string_view cs, bool lines,
                            size_t maxRows, std::vector<std::string>* rows) const {
         std::string out, deletes, updates, inserts;
+        // The values the UPDATEs expect, by table and column: an UPDATE that
+        // sets a value another expects (values swapped between rows) is
+        // written as its row taken out and put back whole, as an apply
+        // writes it, so that no statement meets the other row's value.
+        std::unordered_map<std::string, std::vector<std::string>> expected;
+        if (!lines) {
+            Iter all(cs);
+            while (all.Next()) {
+                const char* name = nullptr;
+                int nCol = 0, op = 0;
+                sqlite3changeset_op(all.it, &name, &nCol, &op, nullptr);
+                if (op != SQLITE_UPDATE)
+                    continue;
+                for (int i = 0; i < nCol; ++i) {
+                    sqlite3_value* o = nullptr;
+                    sqlite3_value* n = nullptr;
+                    sqlite3changeset_old(all.it, i, &o);
+                    sqlite3changeset_new(all.it, i, &n);
+                    if (o && n)
+                        PutValue(
+                            expected[std::string(name) + '\0' + std::to_string(i)].emplace_back(),
+                            o);
+                }
+            }
+        }
         Iter it(cs);
         size_t count = 0;
         while (it.Next()) {
@@ -2708,11 +2733,44 @@ struct ChangeHistory::Impl {
                 inserts += "INSERT INTO " + table + "(" + names + ") VALUES(" + vals + ");\n";
             } else {
                 std::string set;
+                bool meets = false;
                 for (int i = 0; i < nCol; ++i)
-                    if (sqlite3_value* v = value(false, i); v && !pk[i])
+                    if (sqlite3_value* v = value(false, i); v && !pk[i]) {
                         set += (set.empty() ? "" : ", ") + Sql::Quote(colName(i)) + " = " +
                                Literal(v, utf8);
-                updates += "UPDATE " + table + " SET " + set + " WHERE " + where + ";\n";
+                        auto found = expected.find(std::string(name) + '\0' + std::to_string(i));
+                        std::string mine;
+                        PutValue(mine, v);
+                        meets = meets || (found != expected.end() &&
+                                          std::find(found->second.begin(), found->second.end(),
+                                                    mine) != found->second.end());
+                    }
+                // The row whole as the UPDATE leaves it: the file's values
+                // with the ones it sets.
+                std::string names, vals;
+                if (meets && cols) {
+                    std::string select;
+                    for (const std::string& c : *cols)
+                        select += (select.empty() ? "" : ", ") + Sql::Quote(c);
+                    Stmt row(h, "SELECT " + select + " FROM main." + table + " WHERE " + where);
+                    if (row.s && sqlite3_step(row.s) == SQLITE_ROW)
+                        for (int i = 0; i < nCol; ++i) {
+                            sqlite3_value* v = value(false, i);
+                            if (!v)
+                                v = rowid && i == 0
+                                        ? value(true, 0)
+                                        : sqlite3_column_value(row.s, i - (rowid ? 1 : 0));
+                            names += (i ? ", " : "") +
+                                     (rowid && i == 0 ? rowidName : Sql::Quote(colName(i)));
+                            vals += (i ? ", " : "") + Literal(v, utf8);
+                        }
+                }
+                if (!vals.empty()) {
+                    deletes += "DELETE FROM " + table + " WHERE " + where + ";\n";
+                    inserts += "INSERT INTO " + table + "(" + names + ") VALUES(" + vals + ");\n";
+                } else {
+                    updates += "UPDATE " + table + " SET " + set + " WHERE " + where + ";\n";
+                }
             }
         }
         return out + deletes + updates + inserts;
@@ -2920,6 +2978,16 @@ std::string ChangeHistory::UndoSQL(const ChangeEntry& entry) const {
 
 std::string ChangeHistory::RedoSQL(const ChangeEntry& entry) const {
     return mImpl->Statements(entry, entry.changeset, false, 0, nullptr);
+}
+
+std::string ChangeHistory::EndingText() {
+    SealLoose();
+    const size_t n = mImpl->undo.size() + mImpl->redo.size();
+    if (n == 0)
+        return "";
+    return std::string("It ends the change history: ") +
+           (n == 1 ? std::string("the change") : "the " + std::to_string(n) + " changes") +
+           " made before it can no longer be undone.";
 }
 
 void ChangeHistory::Clear(const std::string& why) {

@@ -217,6 +217,11 @@ public:
     std::string UndoSQL(const ChangeEntry& entry) const;
     std::string RedoSQL(const ChangeEntry& entry) const;
 
+    // Said before a change of the schema that would end the history ("It
+    // ends the change history: the 3 changes made before it can no longer
+    // be undone."); empty when there is nothing to lose.
+    std::string EndingText();
+
     // Forgets every entry, noting why (the note the window shows).
     void Clear(const std::string& why);
     const std::string& Note() const { return mNote; }

@@ -608,6 +608,12 @@ TEST(ChangeHistory, TheShownStatementsDoWhatUndoAndRedoDo) {
         {ChangeKind::SqlRun,
          "INSERT INTO pairs VALUES (CAST(X'FF00' AS TEXT), -9223372036854775807 - 1, 1e999),"
          "(CAST(X'FE' AS TEXT), 0, X''); UPDATE pairs SET v = char(13) WHERE x = 'b'"},
+        {ChangeKind::SqlRun, "UPDATE keyed SET name = 'tmp' WHERE id = 1; UPDATE keyed SET name "
+                             "= 'ann' WHERE id = 2; UPDATE keyed SET name = 'bob' WHERE id = 1"},
+        {ChangeKind::SqlRun,
+         "UPDATE odd SET t = 'tmp' WHERE id = 1; UPDATE odd SET t = 'a' || char(0) || 'b', "
+         "r = 2 WHERE id = 2; UPDATE odd SET t = 'cr' || char(13) || char(10) || 'lf' WHERE id = "
+         "1"},
     };
     for (const char* encoding : {"", "PRAGMA encoding = 'UTF-16le'"}) {
         for (const Case& c : cases) {
