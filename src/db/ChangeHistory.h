@@ -213,7 +213,9 @@ public:
     std::vector<std::string> RowLines(const ChangeEntry& entry, size_t maxRows = 1000) const;
     // The statements that would undo (or redo) the entry: the deletions,
     // then the UPDATEs, then the insertions, the values as the exports
-    // write them.
+    // write them; a row an UPDATE would give a value another row holds
+    // until its own UPDATE (values swapped) is deleted and inserted whole,
+    // as the file holds it with the values set.
     std::string UndoSQL(const ChangeEntry& entry) const;
     std::string RedoSQL(const ChangeEntry& entry) const;
 
