@@ -1420,12 +1420,12 @@ struct ChangeHistory::Impl {
         sqlite3_stmt* fastUpdate = nullptr;
     };
 
-    Outcome Apply(std::string_view changeset, bool inverted, bool skip,
-                  const ChangeEntry* made = nullptr) {
+    Outcome Apply(const ChangeEntry& entry, bool inverted, bool skip) {
         Outcome outcome;
+        const std::string_view changeset = entry.changeset;
         // An entry that made tables: without them (an undo) or with them (a
         // redo) the rest is applied.
-        made = made && !made->createdTables.empty() ? made : nullptr;
+        const ChangeEntry* made = entry.createdTables.empty() ? nullptr : &entry;
         SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
         if (!unit.IsActive()) {
             outcome.error = db->ErrorMessage();
@@ -1433,13 +1433,19 @@ struct ChangeHistory::Impl {
         }
         // The rows are written as recorded: the changes the triggers and
         // the foreign keys' actions made are rows of the entry, so neither
-        // may fire again. The foreign keys are off for the apply (the
-        // engine's setting, which holds inside a transaction too, unlike
-        // the pragma) and checked for the rows it wrote once it is done.
+        // may fire again. When a foreign key with an action (CASCADE, SET
+        // NULL, SET DEFAULT) has one of the entry's tables as its parent,
+        // the foreign keys are off for the apply (the engine's setting,
+        // which holds inside a transaction too, unlike the pragma) and the
+        // rows it wrote are checked once it is done; else they stay on, and
+        // the engine checks each write and keeps its count of the
+        // violations a transaction may defer.
         int triggers = 1, foreignKeys = 0;
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
+        if (foreignKeys && !ActionsReach(entry))
+            foreignKeys = 0;
         if (foreignKeys)
             sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
         std::vector<Retry> retries;
@@ -1583,14 +1589,29 @@ struct ChangeHistory::Impl {
     struct ForeignKey {
         std::string child, parent;
         std::vector<std::string> from, to;
+        // It has an action that writes the child's rows.
+        bool acts = false;
     };
+
+    // Whether a foreign key's action could change rows when the entry's
+    // tables are written: one of them is its parent.
+    bool ActionsReach(const ChangeEntry& entry) {
+        for (const ForeignKey& k : ForeignKeys())
+            if (k.acts)
+                for (const ChangeTableCount& t : entry.tables)
+                    if (sqlite3_stricmp(t.table.c_str(), k.parent.c_str()) == 0)
+                        return true;
+        return false;
+    }
 
     // The foreign keys of the main schema.
     std::vector<ForeignKey> ForeignKeys() {
         std::vector<ForeignKey> out;
-        Stmt s(h, "SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\" FROM main.sqlite_schema "
-                  "AS m, pragma_foreign_key_list(m.name, 'main') AS f WHERE m.type = 'table' "
-                  "ORDER BY m.name, f.id, f.seq");
+        Stmt s(h, "SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\", "
+                  "upper(f.on_update) IN ('CASCADE', 'SET NULL', 'SET DEFAULT') OR "
+                  "upper(f.on_delete) IN ('CASCADE', 'SET NULL', 'SET DEFAULT') FROM "
+                  "main.sqlite_schema AS m, pragma_foreign_key_list(m.name, 'main') AS f WHERE "
+                  "m.type = 'table' ORDER BY m.name, f.id, f.seq");
         int64_t lastID = -1;
         std::string lastChild;
         while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
@@ -1601,7 +1622,7 @@ struct ChangeHistory::Impl {
             const std::string child = text(0);
             const int64_t id = sqlite3_column_int64(s.s, 1);
             if (out.empty() || child != lastChild || id != lastID)
-                out.push_back({child, text(2), {}, {}});
+                out.push_back({child, text(2), {}, {}, sqlite3_column_int(s.s, 5) != 0});
             lastChild = child;
             lastID = id;
             out.back().from.push_back(text(3));
@@ -2895,7 +2916,7 @@ ChangeHistory::Outcome ChangeHistory::Undo(bool skipConflicts) {
     Outcome o;
     {
         Applying applying(m);
-        o = m.Apply(entry->changeset, true, skipConflicts, entry.get());
+        o = m.Apply(*entry, true, skipConflicts);
     }
     if (o.applied && !entry->createdTables.empty())
         m.SchemaChangedSince(); // its own change of the schema: the entries stay
@@ -2919,7 +2940,7 @@ ChangeHistory::Outcome ChangeHistory::Redo(bool skipConflicts) {
     Outcome o;
     {
         Applying applying(m);
-        o = m.Apply(entry->changeset, false, skipConflicts, entry.get());
+        o = m.Apply(*entry, false, skipConflicts);
     }
     if (o.applied && !entry->createdTables.empty())
         m.SchemaChangedSince(); // its own change of the schema: the entries stay
@@ -2951,7 +2972,7 @@ ChangeHistory::Outcome ChangeHistory::Revert(int64_t id, bool skipConflicts) {
     Begin(ChangeKind::Revert, "Revert: " + entry->what);
     Outcome o;
     try {
-        o = m.Apply(entry->changeset, true, skipConflicts);
+        o = m.Apply(*entry, true, skipConflicts);
     } catch (...) {
         // Killed: nothing stayed, and the entry ends.
         m.DropRecorded();

@@ -31,11 +31,12 @@
 // entry never holds a change that did not stay.
 //
 // Applying (Undo, Redo, Revert): an entry's changes are applied as one unit
-// with triggers and foreign keys off (the rows their actions changed were
-// recorded with the entry, so none fires again), and (Undo, Redo) with the
-// pre-update hook detached; with foreign keys enforced, the rows written are
-// then checked, and an apply that would leave a row without its parent
-// fails, the rows named. Writes a constraint refuses wait until the rest are
+// with triggers off, and foreign keys off too when one with an action has a
+// table of the entry as its parent (the rows the triggers and actions
+// changed were recorded with the entry, so none fires again), and (Undo,
+// Redo) with the pre-update hook detached; the foreign keys turned off, the
+// rows written are then checked, and an apply that would leave a row
+// without its parent fails, the rows named. Writes a constraint refuses wait until the rest are
 // in; UPDATEs that still wait (values swapped between rows) have their rows
 // taken out and put back whole.
 // The UPDATEs of a table that set the same columns are written by one

@@ -484,6 +484,20 @@ TEST(ChangeHistory, AnUndoThatWouldBreakAForeignKeyChangesNothing) {
     }
 }
 
+// A violation the transaction defers (a child without its parent), taken
+// back by an undo, is no longer counted when the transaction commits.
+TEST(ChangeHistory, AnUndoOfADeferredViolationLetsTheCommitThrough) {
+    Fixture f("PRAGMA foreign_keys = ON",
+              "CREATE TABLE p(id INTEGER PRIMARY KEY);"
+              "CREATE TABLE c(id INTEGER PRIMARY KEY, pid REFERENCES p(id) DEFERRABLE "
+              "INITIALLY DEFERRED);");
+    f.Change(ChangeKind::NewRow, "INSERT INTO c VALUES (1, 5)");
+    ASSERT_TRUE(f.history->Undo().applied);
+    f.db->Commit();
+    EXPECT_FALSE(f.db->Error()) << f.db->ErrorMessage();
+    EXPECT_EQ(TestSupport::SqliteRows(f.db->Handle(), "SELECT count(*) FROM c"), "0");
+}
+
 // Values of UNIQUE and PRIMARY KEY columns swapped or rotated between rows
 // (through a value that no row holds at the end) are undone and redone.
 TEST(ChangeHistory, SwappedUniqueAndKeyValuesAreUndone) {
