@@ -5,8 +5,10 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "db/ChangeHistory.h"
 
+#include "db/DataExport.h"
+
 #include "platform/Date.h"
-#include "platform/Hex.h"
+#include "platform/FieldValueView.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/Thread.h"
 #include "platform/Yield.h"
@@ -15,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -127,39 +130,53 @@ size_t ValueSize(const char* p) {
     }
 }
 
-// A value as a SQL literal, exactly (a real with every digit).
-std::string Literal(sqlite3_value* v) {
-    if (!v)
-        return "NULL";
-    switch (sqlite3_value_type(v)) {
+// A value as a SQL literal, exactly, as the exports write it; utf8 false:
+// for a file of another encoding, which would read the bytes of a
+// CAST(X'..' AS TEXT) in its own, so a text holding a NUL is written as its
+// pieces joined by char(0).
+std::string Literal(sqlite3_value* v, bool utf8 = true) {
+    FieldValueView f;
+    switch (v ? sqlite3_value_type(v) : SQLITE_NULL) {
     case SQLITE_INTEGER:
-        return std::to_string(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: {
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.17g", sqlite3_value_double(v));
-        std::string s = buf;
-        if (s.find_first_of(".eEn") == std::string::npos)
-            s += ".0";
-        return s;
-    }
+        f.type = FieldValueView::Type::Integer;
+        f.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        f.type = FieldValueView::Type::Real;
+        f.real = sqlite3_value_double(v);
+        break;
     case SQLITE_TEXT: {
-        std::string out = "'";
+        f.type = FieldValueView::Type::Text;
         const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        for (const char* c = t; c && *c; ++c) {
-            if (*c == '\'')
-                out += '\'';
-            out += *c;
-        }
-        return out + "'";
+        f.bytes = std::string_view(t ? t : "", size_t(sqlite3_value_bytes(v)));
+        break;
     }
     case SQLITE_BLOB: {
-        const auto* b = static_cast<const unsigned char*>(sqlite3_value_blob(v));
+        f.type = FieldValueView::Type::Blob;
         const int n = sqlite3_value_bytes(v);
-        return "X'" + Hex::Of(std::string_view(reinterpret_cast<const char*>(b), size_t(n))) + "'";
+        if (n)
+            f.bytes = std::string_view(static_cast<const char*>(sqlite3_value_blob(v)), size_t(n));
+        break;
     }
     default:
-        return "NULL";
+        break;
     }
+    std::string out;
+    if (!utf8 && f.type == FieldValueView::Type::Text &&
+        f.bytes.find('\0') != std::string_view::npos) {
+        out += "(";
+        for (size_t from = 0;;) {
+            const size_t nul = f.bytes.find('\0', from);
+            DataExport::AppendSqlText(out, f.bytes.substr(from, nul - from));
+            if (nul == std::string_view::npos)
+                break;
+            out += " || char(0) || ";
+            from = nul + 1;
+        }
+        return out + ")";
+    }
+    DataExport::AppendSqlValue(out, f);
+    return out;
 }
 
 // Whether two values are the same value of the same storage class, byte
@@ -551,14 +568,20 @@ struct ChangeHistory::Impl {
     std::string clearReason;
     int64_t failuresAtBegin = 0;
     std::optional<int64_t> schemaAtBegin;
+    // The schema's objects (type, name, table, SQL) when an import began:
+    // what it adds to them is what its entry made.
+    using SchemaRows = std::vector<std::array<std::string, 4>>;
+    std::optional<SchemaRows> schemaBefore;
     // The schema version the entries were recorded at.
     std::optional<int64_t> schemaVersion;
     // Set while an apply of Undo or Redo runs: nothing is recorded.
     bool applying = false;
 
     std::vector<std::shared_ptr<ChangeEntry>> undo, redo;
-    // The lists as they were when nothing was pending.
+    // The lists as they were when nothing was pending, and the schema's
+    // version then.
     std::vector<std::shared_ptr<ChangeEntry>> savedUndo, savedRedo;
+    std::optional<int64_t> savedSchemaVersion;
     int64_t nextID = 1;
 
     Impl(ChangeHistory& o, std::shared_ptr<SQLiteDatabase> d) : owner(o), db(std::move(d)) {
@@ -569,6 +592,7 @@ struct ChangeHistory::Impl {
         sqlite3_rollback_hook(h, &Impl::RollbackHook, this);
         db->SetOutsideTransactionHandler([this] { SaveIfCommitted(); });
         schemaVersion = db->SchemaVersion();
+        savedSchemaVersion = schemaVersion;
     }
     ~Impl() {
         // The functions may outlive the history (dropping them fails while a
@@ -869,6 +893,12 @@ struct ChangeHistory::Impl {
         DropRecorded();
         undo = savedUndo;
         redo = savedRedo;
+        // The schema too is as at the last commit (an import's new table
+        // gone): the tables are read again as they come.
+        if (schemaVersion != savedSchemaVersion) {
+            schemaVersion = savedSchemaVersion;
+            ForgetTables();
+        }
     }
 
     void SaveIfCommitted() {
@@ -880,6 +910,7 @@ struct ChangeHistory::Impl {
             e->pending = false;
         savedUndo = undo;
         savedRedo = redo;
+        savedSchemaVersion = schemaVersion;
     }
 
     // The statement that reads a row by its rowid or key.
@@ -1200,12 +1231,98 @@ struct ChangeHistory::Impl {
         if (!now || now == schemaVersion)
             return false;
         schemaVersion = now;
+        ForgetTables();
+        return true;
+    }
+
+    void ForgetTables() {
         DropRecorded();
         recorded.clear();
         tables.clear();
         tableIndex.clear();
         lastTable = -1;
         lastTableInfo = nullptr;
+    }
+
+    SchemaRows ReadSchema() {
+        SchemaRows rows;
+        Stmt s(h, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema ORDER BY rowid");
+        while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
+            std::array<std::string, 4>& row = rows.emplace_back();
+            for (int i = 0; i < 4; ++i) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
+                row[size_t(i)] = t ? t : "";
+            }
+        }
+        return rows;
+    }
+
+    // Whether the schema changed since the import began only by the new
+    // tables it made (with their indexes and triggers); the entry then
+    // keeps what was made.
+    bool OnlyMadeTables(ChangeEntry& entry) {
+        if (!schemaBefore)
+            return false;
+        const SchemaRows before = std::move(*schemaBefore);
+        schemaBefore.reset();
+        const SchemaRows now = ReadSchema();
+        std::vector<std::string> tables, statements;
+        for (const auto& row : before)
+            if (std::find(now.begin(), now.end(), row) == now.end())
+                return false;
+        for (const auto& row : now) {
+            if (std::find(before.begin(), before.end(), row) != before.end())
+                continue;
+            if (row[0] == "table") {
+                if (row[1].rfind("sqlite_", 0) == 0)
+                    return false;
+                tables.push_back(row[1]);
+            } else if (std::find(tables.begin(), tables.end(), row[2]) == tables.end()) {
+                return false;
+            }
+            // An index of a table's own constraints comes with its table.
+            if (!row[3].empty())
+                statements.push_back(row[3]);
+        }
+        if (tables.empty())
+            return false;
+        entry.createdTables = std::move(tables);
+        entry.createdSQL = std::move(statements);
+        return true;
+    }
+
+    // Before an undo's rows are applied: nothing (the tables go after).
+    // Before a redo's: the tables made again.
+    bool MakeTables(const ChangeEntry& entry, Outcome& outcome) {
+        for (const std::string& sql : entry.createdSQL)
+            if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                outcome.error = sqlite3_errmsg(h);
+                return false;
+            }
+        return true;
+    }
+
+    // After an undo's rows are applied: the tables the entry made, empty
+    // again unless someone added rows since, are dropped.
+    bool DropTables(const ChangeEntry& entry, Outcome& outcome) {
+        for (const std::string& table : entry.createdTables) {
+            Stmt any(h, "SELECT 1 FROM main." + Sql::Quote(table) + " LIMIT 1");
+            if (!any.s) {
+                outcome.error = sqlite3_errmsg(h);
+                return false;
+            }
+            if (sqlite3_step(any.s) == SQLITE_ROW) {
+                outcome.error = "Rows were added to " + table + " since it was made.";
+                return false;
+            }
+        }
+        for (const std::string& table : entry.createdTables) {
+            const std::string sql = "DROP TABLE main." + Sql::Quote(table);
+            if (sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+                outcome.error = sqlite3_errmsg(h);
+                return false;
+            }
+        }
         return true;
     }
 
@@ -1242,11 +1359,18 @@ struct ChangeHistory::Impl {
 
     // ---- applying
 
+    struct ApplyTable;
     // A write a constraint refused, to be tried again: its statement and
     // its values, encoded.
     struct Retry {
         std::string sql;
         std::vector<std::string> values;
+        // An UPDATE's table, its row's key (in key order) and the values it
+        // sets by column: rows whose new values each hold another's old ones
+        // are taken out and put back whole.
+        ApplyTable* table = nullptr;
+        std::vector<std::string> key;
+        std::vector<std::pair<size_t, std::string>> sets;
     };
     // The apply's statements by their text, prepared once each.
     struct Cache {
@@ -1296,27 +1420,45 @@ struct ChangeHistory::Impl {
         sqlite3_stmt* fastUpdate = nullptr;
     };
 
-    Outcome Apply(std::string_view changeset, bool inverted, bool skip) {
+    Outcome Apply(const ChangeEntry& entry, bool inverted, bool skip) {
         Outcome outcome;
+        const std::string_view changeset = entry.changeset;
+        // An entry that made tables: without them (an undo) or with them (a
+        // redo) the rest is applied.
+        const ChangeEntry* made = entry.createdTables.empty() ? nullptr : &entry;
         SQLiteSavepoint unit(*db, SQLiteSavepoint::Begin::Immediate);
         if (!unit.IsActive()) {
             outcome.error = db->ErrorMessage();
             return outcome;
         }
-        int triggers = 1;
+        // The rows are written as recorded: the changes the triggers and
+        // the foreign keys' actions made are rows of the entry, so neither
+        // may fire again. When a foreign key with an action (CASCADE, SET
+        // NULL, SET DEFAULT) has one of the entry's tables as its parent,
+        // the foreign keys are off for the apply (the engine's setting,
+        // which holds inside a transaction too, unlike the pragma) and the
+        // rows it wrote are checked once it is done; else they stay on, and
+        // the engine checks each write and keeps its count of the
+        // violations a transaction may defer.
+        int triggers = 1, foreignKeys = 0;
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
         sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FKEY, -1, &foreignKeys);
+        if (foreignKeys && !ActionsReach(entry))
+            foreignKeys = 0;
+        if (foreignKeys)
+            sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FKEY, 0, nullptr);
         std::vector<Retry> retries;
         applyTables.clear();
         lastApply = nullptr;
-        lastApplyName = nullptr;
         cache.clear();
         auto done = [&] {
             applyTables.clear();
             lastApply = nullptr;
-            lastApplyName = nullptr;
             cache.clear();
             sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
+            if (foreignKeys)
+                sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FKEY, 1, nullptr);
         };
         auto undoUnit = [&] {
             const bool was = applying;
@@ -1330,7 +1472,10 @@ struct ChangeHistory::Impl {
             // refused, are gone through again one by one, which tells a row
             // in conflict from one already as the apply would leave it.
             std::string rest;
-            FastPass(changeset, inverted, outcome, rest);
+            if (made && !inverted)
+                MakeTables(*made, outcome);
+            if (outcome.error.empty())
+                FastPass(changeset, inverted, outcome, rest);
             if (outcome.error.empty() && !rest.empty()) {
                 Iter it(rest, inverted);
                 if (!it.it)
@@ -1352,9 +1497,19 @@ struct ChangeHistory::Impl {
                         left.push_back(std::move(r));
                     }
                 }
-                if (left.size() == retries.size())
+                if (left.size() == retries.size() && !TakeOutAndPutBack(left, outcome))
                     outcome.error = why;
                 retries = std::move(left);
+            }
+            if (outcome.error.empty() && foreignKeys)
+                CheckForeignKeys(changeset, inverted, outcome);
+            if (outcome.error.empty() && made && inverted) {
+                // A table that keeps rows the apply skipped cannot go.
+                if (outcome.conflicts.empty())
+                    DropTables(*made, outcome);
+                else if (skip)
+                    outcome.error = "Rows of the tables it made changed since; they cannot be "
+                                    "taken away.";
             }
         } catch (...) {
             // A killed thread: nothing of the apply stays.
@@ -1371,6 +1526,348 @@ struct ChangeHistory::Impl {
         unit.Keep();
         outcome.applied = true;
         return outcome;
+    }
+
+    // The UPDATEs a constraint still refuses when nothing else goes in
+    // (values swapped or rotated between rows: each row's new value is
+    // another's old one): their rows, each as the entry expects it, are
+    // taken out and put back whole with the new values, so that no step
+    // holds a value twice. The other writes stay in left for another round;
+    // false when there was no such UPDATE, or a row could not be put back
+    // (outcome.error then says why).
+    bool TakeOutAndPutBack(std::vector<Retry>& left, Outcome& outcome) {
+        struct Row {
+            ApplyTable* table;
+            const std::vector<std::string>* key;
+            std::vector<std::string> values;
+        };
+        std::vector<Row> rows;
+        std::vector<Retry> others;
+        for (Retry& r : left) {
+            if (!r.table) {
+                others.push_back(std::move(r));
+                continue;
+            }
+            const Table& t = *r.table->table;
+            sqlite3_stmt* s = r.table->select;
+            sqlite3_reset(s);
+            for (size_t i = 0; i < r.key.size(); ++i)
+                BindEncoded(s, int(i + 1), r.key[i]);
+            Row row{r.table, &r.key, {}};
+            if (t.rowid)
+                row.values.push_back(r.key[0]);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                for (size_t i = 0; i < t.columns.size(); ++i)
+                    PutValue(row.values.emplace_back(), sqlite3_column_value(s, int(i)));
+            sqlite3_reset(s);
+            if (row.values.size() != t.columns.size() + (t.rowid ? 1 : 0))
+                return false;
+            for (const auto& [column, value] : r.sets)
+                row.values[column + (t.rowid ? 1 : 0)] = value;
+            rows.push_back(std::move(row));
+        }
+        if (rows.empty())
+            return false;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Row& row : rows) {
+                Stmt s(h, pass == 0 ? row.table->removeSQL : row.table->insertSQL);
+                const std::vector<std::string>& values = pass == 0 ? *row.key : row.values;
+                for (size_t i = 0; i < values.size(); ++i)
+                    BindEncoded(s.s, int(i + 1), values[i]);
+                if (sqlite3_step(s.s) != SQLITE_DONE) {
+                    outcome.error = sqlite3_errmsg(h);
+                    return true;
+                }
+            }
+        // The UPDATEs are done; what is left is for the next round.
+        left = std::move(others);
+        return true;
+    }
+
+    // A table's foreign key: its columns, the parent table and the parent's
+    // columns they refer to (its PRIMARY KEY when the key names none).
+    struct ForeignKey {
+        std::string child, parent;
+        std::vector<std::string> from, to;
+        // It has an action that writes the child's rows.
+        bool acts = false;
+    };
+
+    // Whether a foreign key's action could change rows when the entry's
+    // tables are written: one of them is its parent.
+    bool ActionsReach(const ChangeEntry& entry) {
+        for (const ForeignKey& k : ForeignKeys())
+            if (k.acts)
+                for (const ChangeTableCount& t : entry.tables)
+                    if (sqlite3_stricmp(t.table.c_str(), k.parent.c_str()) == 0)
+                        return true;
+        return false;
+    }
+
+    // The foreign keys of the main schema.
+    std::vector<ForeignKey> ForeignKeys() {
+        std::vector<ForeignKey> out;
+        Stmt s(h, "SELECT m.name, f.id, f.\"table\", f.\"from\", f.\"to\", "
+                  "upper(f.on_update) IN ('CASCADE', 'SET NULL', 'SET DEFAULT') OR "
+                  "upper(f.on_delete) IN ('CASCADE', 'SET NULL', 'SET DEFAULT') FROM "
+                  "main.sqlite_schema AS m, pragma_foreign_key_list(m.name, 'main') AS f WHERE "
+                  "m.type = 'table' ORDER BY m.name, f.id, f.seq");
+        int64_t lastID = -1;
+        std::string lastChild;
+        while (s.s && sqlite3_step(s.s) == SQLITE_ROW) {
+            auto text = [&](int i) {
+                const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s.s, i));
+                return std::string(p ? p : "");
+            };
+            const std::string child = text(0);
+            const int64_t id = sqlite3_column_int64(s.s, 1);
+            if (out.empty() || child != lastChild || id != lastID)
+                out.push_back({child, text(2), {}, {}, sqlite3_column_int(s.s, 5) != 0});
+            lastChild = child;
+            lastID = id;
+            out.back().from.push_back(text(3));
+            out.back().to.push_back(sqlite3_column_type(s.s, 4) == SQLITE_NULL ? "" : text(4));
+        }
+        for (ForeignKey& k : out) {
+            if (std::all_of(k.to.begin(), k.to.end(),
+                            [](const std::string& c) { return c.empty(); })) {
+                // The parent's PRIMARY KEY, in its order.
+                k.to.clear();
+                Stmt pk(h,
+                        "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk");
+                sqlite3_bind_text(pk.s, 1, k.parent.c_str(), -1, SQLITE_TRANSIENT);
+                while (pk.s && sqlite3_step(pk.s) == SQLITE_ROW)
+                    k.to.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(pk.s, 0)));
+            }
+        }
+        return out;
+    }
+
+    // Whether a row of the table holds the values in the columns (compared
+    // as the engine's foreign-key check compares them: the first table's
+    // columns' affinity and, given, collations).
+    bool AnyRow(const std::string& table, const std::vector<std::string>& columns,
+                const std::vector<std::string>& values, const std::vector<std::string>& collations,
+                std::string* rowKey) {
+        std::string sql = "SELECT " + RowIDName(TableNamed(table.c_str())) + " FROM main." +
+                          Sql::Quote(table) + " WHERE ";
+        const Table& t = TableNamed(table.c_str());
+        if (!t.rowid) {
+            sql = "SELECT ";
+            int n = 0;
+            for (size_t i = 0; i < t.columns.size(); ++i)
+                if (t.pk[i])
+                    sql += (n++ ? ", " : "") + Sql::Quote(t.columns[i]);
+            sql += " FROM main." + Sql::Quote(table) + " WHERE ";
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            sql += (i ? " AND " : "") + Sql::Quote(columns[i]) + " = ?" + std::to_string(i + 1);
+            if (i < collations.size() && !collations[i].empty())
+                sql += " COLLATE " + Sql::Quote(collations[i]);
+        }
+        sqlite3_stmt* s = cache.Get(h, sql + " LIMIT 1");
+        if (!s)
+            return false;
+        for (size_t i = 0; i < values.size(); ++i)
+            BindEncoded(s, int(i + 1), values[i]);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        if (found && rowKey) {
+            if (t.rowid) {
+                *rowKey = "rowid " + Literal(sqlite3_column_value(s, 0));
+            } else {
+                rowKey->clear();
+                int n = 0;
+                for (size_t i = 0; i < t.columns.size(); ++i)
+                    if (t.pk[i]) {
+                        *rowKey += (rowKey->empty() ? "" : ", ") + t.columns[i] + " = " +
+                                   Literal(sqlite3_column_value(s, n++));
+                    }
+            }
+        }
+        sqlite3_reset(s);
+        return found;
+    }
+
+    // After an apply with the foreign keys off: every row it wrote still
+    // finds its parent, and no row refers to one it took away (or whose key
+    // it changed) that no other row now stands for. Else the apply fails,
+    // with the rows named.
+    void CheckForeignKeys(std::string_view changeset, bool inverted, Outcome& outcome) {
+        const std::vector<ForeignKey> keys = ForeignKeys();
+        if (keys.empty())
+            return;
+        auto same = [](const std::string& a, const std::string& b) {
+            return sqlite3_stricmp(a.c_str(), b.c_str()) == 0;
+        };
+        std::vector<std::string> broken;
+        auto note = [&](const std::string& text) {
+            if (std::find(broken.begin(), broken.end(), text) == broken.end())
+                broken.push_back(text);
+        };
+        // Only the rows of tables on either side of a foreign key are read.
+        auto involved = [&](const char* name) {
+            return std::any_of(keys.begin(), keys.end(), [&](const ForeignKey& k) {
+                return sqlite3_stricmp(k.child.c_str(), name) == 0 ||
+                       sqlite3_stricmp(k.parent.c_str(), name) == 0;
+            });
+        };
+        const bool yields = Thread::Current() != nullptr;
+        Iter it(changeset, inverted);
+        std::vector<std::string> current, values;
+        std::string lastName;
+        bool lastInvolved = false;
+        while (it.Next()) {
+            const char* name = nullptr;
+            int nCol = 0, op = 0;
+            sqlite3changeset_op(it.it, &name, &nCol, &op, nullptr);
+            if (lastName != name) {
+                lastName = name;
+                lastInvolved = involved(name);
+            }
+            if (!lastInvolved)
+                continue;
+            if (yields)
+                Cooperative::YieldPoint();
+            ApplyTable* a = ApplyTableNamed(name, outcome);
+            if (!a)
+                return;
+            const Table& t = *a->table;
+            const size_t off = t.rowid ? 1 : 0;
+            auto column = [&](const std::string& c) {
+                for (size_t i = 0; i < t.columns.size(); ++i)
+                    if (same(t.columns[i], c))
+                        return int(i);
+                return -1;
+            };
+            auto image = [&](bool old, int i) {
+                sqlite3_value* v = nullptr;
+                if (old)
+                    sqlite3changeset_old(it.it, i + int(off), &v);
+                else
+                    sqlite3changeset_new(it.it, i + int(off), &v);
+                return v;
+            };
+            // The row as the apply left it (empty when it is gone).
+            current.clear();
+            if (op != SQLITE_DELETE) {
+                sqlite3_stmt* row = a->select;
+                sqlite3_reset(row);
+                int k = 1;
+                if (t.rowid) {
+                    sqlite3_value* v = nullptr;
+                    (op == SQLITE_INSERT ? sqlite3changeset_new : sqlite3changeset_old)(it.it, 0,
+                                                                                        &v);
+                    sqlite3_bind_value(row, k++, v);
+                } else {
+                    for (size_t n = 1; n <= t.columns.size(); ++n)
+                        for (size_t i = 0; i < t.columns.size(); ++i)
+                            if (size_t(t.pk[i]) == n)
+                                sqlite3_bind_value(row, k++, image(op == SQLITE_UPDATE, int(i)));
+                }
+                if (sqlite3_step(row) == SQLITE_ROW)
+                    for (size_t i = 0; i < t.columns.size(); ++i)
+                        PutValue(current.emplace_back(), sqlite3_column_value(row, int(i)));
+                sqlite3_reset(row);
+            }
+            for (const ForeignKey& k : keys) {
+                std::vector<int> at;
+                if (same(k.child, t.name) && !current.empty()) {
+                    // The row refers to a parent: it must be there.
+                    bool written = op == SQLITE_INSERT, null = false;
+                    values.clear();
+                    for (const std::string& c : k.from) {
+                        const int i = column(c);
+                        if (i < 0)
+                            break;
+                        written = written || image(false, i);
+                        values.push_back(current[size_t(i)]);
+                        null = null || static_cast<unsigned char>(values.back()[0]) == kNull;
+                    }
+                    if (written && !null && values.size() == k.to.size() &&
+                        !AnyRow(k.parent, k.to, values, {}, nullptr)) {
+                        std::string refers;
+                        for (size_t i = 0; i < k.to.size(); ++i)
+                            refers += (i ? ", " : "") + k.to[i] + " " + LiteralOf(values[i]);
+                        note(t.name + " " + KeyText(t, it.it, op) + " refers to " + k.parent +
+                             " (" + refers + ")");
+                    }
+                }
+                if (same(k.parent, t.name) && op != SQLITE_INSERT) {
+                    // A key the row held before: no row may still refer to
+                    // it unless another row holds it now.
+                    bool moved = op == SQLITE_DELETE, null = false;
+                    values.clear();
+                    std::vector<std::string> collations;
+                    for (const std::string& c : k.to) {
+                        const int i = column(c);
+                        if (i < 0)
+                            break;
+                        sqlite3_value* old = image(true, i);
+                        if (op == SQLITE_UPDATE)
+                            moved = moved || image(false, i);
+                        std::string v;
+                        if (old)
+                            PutValue(v, old);
+                        else if (!current.empty())
+                            v = current[size_t(i)];
+                        else
+                            v = std::string(1, char(kNull));
+                        values.push_back(v);
+                        null = null || static_cast<unsigned char>(v[0]) == kNull;
+                        const char* collation = nullptr;
+                        sqlite3_table_column_metadata(h, "main", t.name.c_str(), c.c_str(), nullptr,
+                                                      &collation, nullptr, nullptr, nullptr);
+                        collations.emplace_back(collation ? collation : "");
+                    }
+                    std::string child;
+                    if (moved && !null && values.size() == k.from.size() &&
+                        !AnyRow(t.name, k.to, values, {}, nullptr) &&
+                        AnyRow(k.child, k.from, values, collations, &child)) {
+                        std::string refers;
+                        for (size_t i = 0; i < k.to.size(); ++i)
+                            refers += (i ? ", " : "") + k.to[i] + " " + LiteralOf(values[i]);
+                        note(k.child + " " + child + " refers to " + t.name + " (" + refers + ")");
+                    }
+                }
+            }
+        }
+        if (broken.empty())
+            return;
+        std::string text = "It would leave rows without their parent: ";
+        for (size_t i = 0; i < broken.size() && i < 10; ++i)
+            text += (i ? "; " : "") + broken[i];
+        if (broken.size() > 10)
+            text += "; and " + std::to_string(broken.size() - 10) + " more";
+        outcome.error = text + ".";
+    }
+
+    // A row's key as a conflict names it ("rowid 12", "id = 3").
+    static std::string KeyText(const Table& t, sqlite3_changeset_iter* it, int op) {
+        auto value = [&](int i) {
+            sqlite3_value* v = nullptr;
+            if (op == SQLITE_INSERT)
+                sqlite3changeset_new(it, i, &v);
+            else
+                sqlite3changeset_old(it, i, &v);
+            return v;
+        };
+        if (t.rowid)
+            return "rowid " + Literal(value(0));
+        std::string text;
+        for (size_t k = 1; k <= t.columns.size(); ++k)
+            for (size_t i = 0; i < t.columns.size(); ++i)
+                if (size_t(t.pk[i]) == k)
+                    text +=
+                        (text.empty() ? "" : ", ") + t.columns[i] + " = " + Literal(value(int(i)));
+        return text;
+    }
+
+    // The SQL literal of an encoded value.
+    std::string LiteralOf(std::string_view encoded) {
+        Stmt s(h, "SELECT ?1");
+        BindEncoded(s.s, 1, encoded);
+        sqlite3_step(s.s);
+        return Literal(sqlite3_column_value(s.s, 0));
     }
 
     // The changeset's records walked as written here (the engine's iterator
@@ -1902,11 +2399,12 @@ struct ChangeHistory::Impl {
         return rc == SQLITE_DONE && sqlite3_changes(h) == 1;
     }
     std::unordered_map<std::string, ApplyTable> applyTables;
-    const char* lastApplyName = nullptr;
     ApplyTable* lastApply = nullptr;
 
     ApplyTable* ApplyTableNamed(const char* name, Outcome& outcome) {
-        if (name == lastApplyName && lastApply)
+        // By the name's text: the engine's iterator hands every table's name
+        // over in the same buffer.
+        if (lastApply && lastApply->table->name == name)
             return lastApply;
         ApplyTable& a = applyTables[name];
         if (!a.table) {
@@ -1938,7 +2436,6 @@ struct ChangeHistory::Impl {
                 return nullptr;
             }
         }
-        lastApplyName = name;
         lastApply = &a;
         return &a;
     }
@@ -2123,6 +2620,14 @@ struct ChangeHistory::Impl {
                 PutValue(enc, values[i]);
                 r.values.push_back(enc);
             }
+            if (op == SQLITE_UPDATE) {
+                r.table = a;
+                for (size_t i = 0; i < nKeys; ++i)
+                    PutValue(r.key.emplace_back(), keys[i]);
+                for (size_t i = 0; i < cols; ++i)
+                    if (sqlite3_value* v = newValue(int(i) + off))
+                        PutValue(r.sets.emplace_back(i, std::string()).second, v);
+            }
             retries.push_back(std::move(r));
             return;
         }
@@ -2138,10 +2643,38 @@ struct ChangeHistory::Impl {
         return nullptr;
     }
 
-    // One statement per change, or one line per row.
+    // One statement per change, or one line per row. The statements run
+    // as an apply writes: the rows taken away first (an INSERT OR REPLACE's
+    // undo frees the key it puts back), then those changed, then those
+    // added.
     std::string Statements(const ChangeEntry& entry, std::string_view cs, bool lines,
                            size_t maxRows, std::vector<std::string>* rows) const {
-        std::string out;
+        std::string out, deletes, updates, inserts;
+        // The values the UPDATEs expect, by table and column: an UPDATE that
+        // sets a value another expects (values swapped between rows) is
+        // written as its row taken out and put back whole, as an apply
+        // writes it, so that no statement meets the other row's value.
+        std::unordered_map<std::string, std::vector<std::string>> expected;
+        if (!lines) {
+            Iter all(cs);
+            while (all.Next()) {
+                const char* name = nullptr;
+                int nCol = 0, op = 0;
+                sqlite3changeset_op(all.it, &name, &nCol, &op, nullptr);
+                if (op != SQLITE_UPDATE)
+                    continue;
+                for (int i = 0; i < nCol; ++i) {
+                    sqlite3_value* o = nullptr;
+                    sqlite3_value* n = nullptr;
+                    sqlite3changeset_old(all.it, i, &o);
+                    sqlite3changeset_new(all.it, i, &n);
+                    if (o && n)
+                        PutValue(
+                            expected[std::string(name) + '\0' + std::to_string(i)].emplace_back(),
+                            o);
+                }
+            }
+        }
         Iter it(cs);
         size_t count = 0;
         while (it.Next()) {
@@ -2169,13 +2702,23 @@ struct ChangeHistory::Impl {
                     sqlite3changeset_new(it.it, i, &v);
                 return v;
             };
+            // The rowid by a name no column takes.
+            std::string rowidName = "rowid";
+            if (rowid)
+                for (const char* n : {"rowid", "_rowid_", "oid"})
+                    if (std::none_of(cols->begin(), cols->end(), [&](const std::string& c) {
+                            return sqlite3_stricmp(c.c_str(), n) == 0;
+                        })) {
+                        rowidName = n;
+                        break;
+                    }
             std::string where, keyText;
             for (int i = 0; i < nCol; ++i)
                 if (pk[i]) {
                     sqlite3_value* v = value(op != SQLITE_INSERT, i);
                     where += (where.empty() ? "" : " AND ") +
-                             (rowid && i == 0 ? std::string("rowid") : Sql::Quote(colName(i))) +
-                             " = " + Literal(v);
+                             (rowid && i == 0 ? rowidName : Sql::Quote(colName(i))) + " = " +
+                             Literal(v, utf8);
                     keyText += (keyText.empty() ? "" : ", ") + colName(i) + " " + Literal(v);
                 }
             const std::string table = Sql::Quote(name);
@@ -2200,25 +2743,58 @@ struct ChangeHistory::Impl {
                 continue;
             }
             if (op == SQLITE_DELETE) {
-                out += "DELETE FROM " + table + " WHERE " + where + ";\n";
+                deletes += "DELETE FROM " + table + " WHERE " + where + ";\n";
             } else if (op == SQLITE_INSERT) {
                 std::string names, vals;
                 for (int i = 0; i < nCol; ++i) {
-                    names += (i ? ", " : "") +
-                             (rowid && i == 0 ? std::string("rowid") : Sql::Quote(colName(i)));
-                    vals += (i ? ", " : "") + Literal(value(false, i));
+                    names +=
+                        (i ? ", " : "") + (rowid && i == 0 ? rowidName : Sql::Quote(colName(i)));
+                    vals += (i ? ", " : "") + Literal(value(false, i), utf8);
                 }
-                out += "INSERT INTO " + table + "(" + names + ") VALUES(" + vals + ");\n";
+                inserts += "INSERT INTO " + table + "(" + names + ") VALUES(" + vals + ");\n";
             } else {
                 std::string set;
+                bool meets = false;
                 for (int i = 0; i < nCol; ++i)
-                    if (sqlite3_value* v = value(false, i); v && !pk[i])
-                        set +=
-                            (set.empty() ? "" : ", ") + Sql::Quote(colName(i)) + " = " + Literal(v);
-                out += "UPDATE " + table + " SET " + set + " WHERE " + where + ";\n";
+                    if (sqlite3_value* v = value(false, i); v && !pk[i]) {
+                        set += (set.empty() ? "" : ", ") + Sql::Quote(colName(i)) + " = " +
+                               Literal(v, utf8);
+                        auto found = expected.find(std::string(name) + '\0' + std::to_string(i));
+                        std::string mine;
+                        PutValue(mine, v);
+                        meets = meets || (found != expected.end() &&
+                                          std::find(found->second.begin(), found->second.end(),
+                                                    mine) != found->second.end());
+                    }
+                // The row whole as the UPDATE leaves it: the file's values
+                // with the ones it sets.
+                std::string names, vals;
+                if (meets && cols) {
+                    std::string select;
+                    for (const std::string& c : *cols)
+                        select += (select.empty() ? "" : ", ") + Sql::Quote(c);
+                    Stmt row(h, "SELECT " + select + " FROM main." + table + " WHERE " + where);
+                    if (row.s && sqlite3_step(row.s) == SQLITE_ROW)
+                        for (int i = 0; i < nCol; ++i) {
+                            sqlite3_value* v = value(false, i);
+                            if (!v)
+                                v = rowid && i == 0
+                                        ? value(true, 0)
+                                        : sqlite3_column_value(row.s, i - (rowid ? 1 : 0));
+                            names += (i ? ", " : "") +
+                                     (rowid && i == 0 ? rowidName : Sql::Quote(colName(i)));
+                            vals += (i ? ", " : "") + Literal(v, utf8);
+                        }
+                }
+                if (!vals.empty()) {
+                    deletes += "DELETE FROM " + table + " WHERE " + where + ";\n";
+                    inserts += "INSERT INTO " + table + "(" + names + ") VALUES(" + vals + ");\n";
+                } else {
+                    updates += "UPDATE " + table + " SET " + set + " WHERE " + where + ";\n";
+                }
             }
         }
-        return out;
+        return out + deletes + updates + inserts;
     }
 
     static std::string Inverted(std::string_view cs) {
@@ -2248,6 +2824,10 @@ void ChangeHistory::Begin(ChangeKind kind, std::string what) {
     m.kind = kind;
     m.what = std::move(what);
     m.failuresAtBegin = m.db ? m.db->FailureCount() : 0;
+    // An import may make a new table: what it adds to the schema is noted.
+    m.schemaBefore.reset();
+    if (kind == ChangeKind::Import && m.h)
+        m.schemaBefore = m.ReadSchema();
 }
 
 void ChangeHistory::End() {
@@ -2260,9 +2840,15 @@ void ChangeHistory::End() {
     }
     std::shared_ptr<ChangeEntry> entry = m.Seal();
     if (m.SchemaChangedSince()) {
-        m.ClearAll("The schema changed: data changes made before it can no longer be undone.");
-        return;
+        // Tables an import made are taken away by its undo; any other change
+        // of the schema ends the history.
+        if (!entry || !m.OnlyMadeTables(*entry)) {
+            m.schemaBefore.reset();
+            m.ClearAll("The schema changed: data changes made before it can no longer be undone.");
+            return;
+        }
     }
+    m.schemaBefore.reset();
     m.Add(std::move(entry));
 }
 
@@ -2330,8 +2916,10 @@ ChangeHistory::Outcome ChangeHistory::Undo(bool skipConflicts) {
     Outcome o;
     {
         Applying applying(m);
-        o = m.Apply(entry->changeset, true, skipConflicts);
+        o = m.Apply(*entry, true, skipConflicts);
     }
+    if (o.applied && !entry->createdTables.empty())
+        m.SchemaChangedSince(); // its own change of the schema: the entries stay
     if (o.applied) {
         m.undo.pop_back();
         entry->pending = m.Pending();
@@ -2352,8 +2940,10 @@ ChangeHistory::Outcome ChangeHistory::Redo(bool skipConflicts) {
     Outcome o;
     {
         Applying applying(m);
-        o = m.Apply(entry->changeset, false, skipConflicts);
+        o = m.Apply(*entry, false, skipConflicts);
     }
+    if (o.applied && !entry->createdTables.empty())
+        m.SchemaChangedSince(); // its own change of the schema: the entries stay
     if (o.applied) {
         m.redo.pop_back();
         entry->pending = m.Pending();
@@ -2376,10 +2966,13 @@ ChangeHistory::Outcome ChangeHistory::Revert(int64_t id, bool skipConflicts) {
         return Refused("The change is no longer in the history.");
     if (!entry->notUndoable.empty())
         return Refused(entry->notUndoable);
+    if (!entry->createdTables.empty())
+        return Refused("It made the table " + entry->createdTables.front() +
+                       ": Undo takes it back when it is the newest change.");
     Begin(ChangeKind::Revert, "Revert: " + entry->what);
     Outcome o;
     try {
-        o = m.Apply(entry->changeset, true, skipConflicts);
+        o = m.Apply(*entry, true, skipConflicts);
     } catch (...) {
         // Killed: nothing stayed, and the entry ends.
         m.DropRecorded();
@@ -2406,6 +2999,16 @@ std::string ChangeHistory::UndoSQL(const ChangeEntry& entry) const {
 
 std::string ChangeHistory::RedoSQL(const ChangeEntry& entry) const {
     return mImpl->Statements(entry, entry.changeset, false, 0, nullptr);
+}
+
+std::string ChangeHistory::EndingText() {
+    SealLoose();
+    const size_t n = mImpl->undo.size() + mImpl->redo.size();
+    if (n == 0)
+        return "";
+    return std::string("It ends the change history: ") +
+           (n == 1 ? std::string("the change") : "the " + std::to_string(n) + " changes") +
+           " made before it can no longer be undone.";
 }
 
 void ChangeHistory::Clear(const std::string& why) {

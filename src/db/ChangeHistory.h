@@ -31,8 +31,14 @@
 // entry never holds a change that did not stay.
 //
 // Applying (Undo, Redo, Revert): an entry's changes are applied as one unit
-// with triggers off (their own changes were recorded with the entry) and
-// foreign keys deferred, and (Undo, Redo) with the pre-update hook detached.
+// with triggers off, and foreign keys off too when one with an action has a
+// table of the entry as its parent (the rows the triggers and actions
+// changed were recorded with the entry, so none fires again), and (Undo,
+// Redo) with the pre-update hook detached; the foreign keys turned off, the
+// rows written are then checked, and an apply that would leave a row
+// without its parent fails, the rows named. Writes a constraint refuses wait until the rest are
+// in; UPDATEs that still wait (values swapped between rows) have their rows
+// taken out and put back whole.
 // The UPDATEs of a table that set the same columns are written by one
 // statement whose WHERE checks each row against its record, every other row
 // by one statement that checks in its WHERE that the row holds what the
@@ -51,7 +57,9 @@
 // temporary database's, a table with generated columns) makes its entry not
 // undoable; the oldest entries go when all of them would hold more than
 // TotalLimitBytes; a schema change, a VACUUM or a change of the schema by another
-// program clears the history, with a note (Note) saying why. A Rollback
+// program clears the history, with a note (Note) saying why, except for an
+// import that made new tables and changed nothing else of the schema: its
+// entry keeps what it made (createdTables), and the entries before it stay. A Rollback
 // takes the history back to what it was at the last commit.
 #include "platform/Variant.h"
 
@@ -136,6 +144,11 @@ struct ChangeEntry {
     ChangeBytes changeset;
     // Each table's column names (the changeset's order, without _rowid_).
     std::vector<std::pair<std::string, std::vector<std::string>>> columns;
+    // What the entry made in the schema (an import into a new table): the
+    // names of the tables and the statements that made them and their
+    // indexes and triggers, in order. An undo drops the tables (once their
+    // rows are gone as the entry made them), a redo makes them again.
+    std::vector<std::string> createdTables, createdSQL;
     // Why the entry cannot be undone; empty when it can.
     std::string notUndoable;
     // Not committed yet (AutoCommit off).
@@ -199,9 +212,18 @@ public:
     // The entry's changes as text: one line per row (old and new values),
     // at most maxRows of them.
     std::vector<std::string> RowLines(const ChangeEntry& entry, size_t maxRows = 1000) const;
-    // The statements that would undo (or redo) the entry.
+    // The statements that would undo (or redo) the entry: the deletions,
+    // then the UPDATEs, then the insertions, the values as the exports
+    // write them; a row an UPDATE would give a value another row holds
+    // until its own UPDATE (values swapped) is deleted and inserted whole,
+    // as the file holds it with the values set.
     std::string UndoSQL(const ChangeEntry& entry) const;
     std::string RedoSQL(const ChangeEntry& entry) const;
+
+    // Said before a change of the schema that would end the history ("It
+    // ends the change history: the 3 changes made before it can no longer
+    // be undone."); empty when there is nothing to lose.
+    std::string EndingText();
 
     // Forgets every entry, noting why (the note the window shows).
     void Clear(const std::string& why);

@@ -5,6 +5,7 @@
 #include "dialogs/ReportWindow.h"
 #include "dialogs/TableDesignerWindow.h"
 
+#include "db/ChangeHistory.h"
 #include "db/GlobalHelpers.h"
 #include "db/TableRebuild.h"
 #include "platform/Text.h"
@@ -245,6 +246,12 @@ bool TableDesignerWindow::ChangeDesignedTable() {
         ShowFailure();
         return false;
     }
+    // A change of the table's definition ends the change history: asked
+    // first when that would take changes from Undo.
+    if (!HistoryEndingAccepted("Would you like to change the table?", "Change Table", [&] {
+            return !mDBController->PlanTableChange(mBefore, after).Statements.empty();
+        }))
+        return false;
     TableRebuild::Outcome outcome = mDBController->ChangeTable(mBefore, after);
     if (!outcome.Ok) {
         // The designer's own statements report the engine's message alone,
@@ -297,11 +304,23 @@ bool TableDesignerWindow::CreateDesignedTable() {
         MessageBox::Show(why);
         return false;
     }
+    if (!HistoryEndingAccepted("Would you like to create the table?", "Create Table",
+                               [] { return true; }))
+        return false;
     if (!Run(d.CreateSQL())) {
         ShowFailure();
         return false;
     }
     return true;
+}
+
+bool TableDesignerWindow::HistoryEndingAccepted(const std::string& question,
+                                                const std::string& action,
+                                                const std::function<bool()>& changes) {
+    ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
+    const std::string ending = history ? history->EndingText() : "";
+    return ending.empty() || !changes() ||
+           MessageBox::AskAction(question, action, ending) == MessageBox::Button::OK;
 }
 
 std::string TableDesignerWindow::StatementsText() {

@@ -53,6 +53,7 @@
 #include "platform/gui/TextField.h"
 #include "widgets/ActionBar.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -148,6 +149,11 @@ private:
     // open.
     bool ChangeDesignedTable();
     bool CreateDesignedTable();
+    // A change of the schema ends the change history: when that would take
+    // changes from Undo and the change does something (changes()), the
+    // question is asked; false when it is cancelled.
+    bool HistoryEndingAccepted(const std::string& question, const std::string& action,
+                               const std::function<bool()>& changes);
     ColumnDef RowDefinition(int64_t row) const;
     void ShowRowDefinition(int64_t row);
     void SwapRows(int64_t a, int64_t b);

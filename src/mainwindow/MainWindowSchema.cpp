@@ -5,6 +5,7 @@
 
 #include "app/DialogFolders.h"
 #include "app/Resources.h"
+#include "db/ChangeHistory.h"
 #include "db/GlobalHelpers.h"
 #include "db/SchemaHelpers.h"
 #include "dialogs/ReportWindow.h"
@@ -180,9 +181,13 @@ void MainWindow::DropTable() {
     if (!mCurrentObject || RefusedWhileHeld("dropped"))
         return;
     const std::string& type = mCurrentObject->Type;
+    std::string explanation = "Dropping a " + type + " cannot be undone.";
+    if (ChangeHistory* history = mDBController->History())
+        if (const std::string ending = history->EndingText(); !ending.empty())
+            explanation += " " + ending;
     MessageBox::Button answer = MessageBox::AskAction(
         "Would you like to drop " + type + " '" + VisibleText::Of(mCurrentObject->Name) + "'?",
-        "Drop " + type, "Dropping a " + type + " cannot be undone.");
+        "Drop " + type, explanation);
     if (answer != MessageBox::Button::OK)
         return;
     if (mDBController->DropObject(*mCurrentObject)) {

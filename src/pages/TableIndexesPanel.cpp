@@ -1,6 +1,7 @@
 #include "pages/TableIndexesPanel.h"
 
 #include "app/Resources.h"
+#include "db/ChangeHistory.h"
 #include "db/DBColumn.h"
 #include "db/PragmaSettings.h"
 #include "pages/CreateIndexWindow.h"
@@ -11,6 +12,16 @@
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
 #include "platform/gui/MessageBox.h"
+
+namespace {
+// " It ends the change history: ..." when dropping or making an index would
+// take changes from Undo; empty when it would not.
+std::string HistoryEnding(DatabaseController& controller) {
+    ChangeHistory* history = controller.History();
+    const std::string ending = history ? history->EndingText() : "";
+    return ending.empty() ? ending : " " + ending;
+}
+} // namespace
 
 TableIndexesPanel::TableIndexesPanel(TableDetailsScreen& page, TabPanel& tabs, int panel)
     : mPage(page) {
@@ -101,6 +112,12 @@ void TableIndexesPanel::CreateIndex() {
         window->ShowModal();
     if (window->Statement.empty())
         return;
+    // A new index changes the schema, which ends the change history.
+    if (const std::string ending = HistoryEnding(*controller);
+        !ending.empty() &&
+        MessageBox::AskAction("Would you like to create the index?", "Create Index",
+                              ending.substr(1)) != MessageBox::Button::OK)
+        return;
     RunIndexStatement(window->Statement);
 }
 
@@ -157,7 +174,8 @@ void TableIndexesPanel::DropIndex() {
     const std::string name = index->Name;
     if (MessageBox::AskAction("Would you like to drop index '" + VisibleText::Of(name) + "'?",
                               "Drop Index",
-                              "Dropping an index cannot be undone.") != MessageBox::Button::OK)
+                              "Dropping an index cannot be undone." + HistoryEnding(*controller)) !=
+        MessageBox::Button::OK)
         return;
     if (!controller->SQLExecuteOne(IndexSQL::DropIndex(name))) {
         MessageBox::ShowError("The index \"" + VisibleText::Of(name) +

@@ -4,11 +4,13 @@
 // named; commits, rollbacks and the limits.
 #include "db/ChangeHistory.h"
 #include "DBTestSupport.h"
+#include "db/CsvImporter.h"
 
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -30,9 +32,8 @@ const char* const kSchema =
 // Every row of every table, read through the C API: each value as its
 // storage class and its bytes in hex (a real's eight bytes), with the rowid
 // of the rowid tables.
-std::string Dump(SQLiteDatabase& db) {
+std::string Dump(sqlite3* h) {
     std::string out;
-    sqlite3* h = db.Handle();
     sqlite3_stmt* tables = nullptr;
     sqlite3_prepare_v2(h,
                        "SELECT name, wr FROM pragma_table_list WHERE schema = 'main' AND "
@@ -85,9 +86,14 @@ std::string Dump(SQLiteDatabase& db) {
     return out;
 }
 
+std::string Dump(SQLiteDatabase& db) {
+    return Dump(db.Handle());
+}
+
 struct Fixture {
     // pre: what runs before the schema (a file's encoding).
-    explicit Fixture(const std::string& pre = "") : db(NewDatabase(kSchema, pre)) {}
+    explicit Fixture(const std::string& pre = "", const std::string& schema = kSchema)
+        : db(NewDatabase(schema, pre)) {}
     SQLiteDatabasePtr db;
     std::unique_ptr<ChangeHistory> history = std::make_unique<ChangeHistory>(db);
 
@@ -346,6 +352,375 @@ TEST(ChangeHistory, AConflictAppliesNothingAndNamesTheRows) {
         EXPECT_NE(Dump(*f.db).find("integer:3|text:6379|real:01A56E1FC2F8F359|"),
                   std::string::npos);
     }
+}
+
+// The rows SQLite's foreign-key check reports, one line each.
+std::string ForeignKeyCheck(SQLiteDatabase& db) {
+    return TestSupport::SqliteRows(db.Handle(), "SELECT * FROM pragma_foreign_key_check");
+}
+
+// Rows linked by foreign keys of every action, with triggers that write
+// other tables, changed by a key edit, a delete and runs: an undo restores
+// the rows the actions and the triggers changed as they were recorded (no
+// action or trigger fires again), a redo makes them again, and neither
+// meets a conflict.
+TEST(ChangeHistory, ForeignKeyActionsAndTriggersAreUndoneAsRecorded) {
+    struct Change {
+        const char* name;
+        const char* sql;
+    };
+    const Change changes[] = {
+        {"key edit", "UPDATE parent SET id = 7 WHERE id = 1"},
+        {"delete", "DELETE FROM parent WHERE id = 1"},
+        {"text key edit", "UPDATE coded SET code = 'z' WHERE code = 'x'"},
+        {"run", "UPDATE parent SET id = 7 WHERE id = 1; DELETE FROM parent WHERE id = 2;"
+                "UPDATE child SET id = 30 WHERE id = 11; DELETE FROM coded WHERE code = 'y'"},
+        {"children moved first",
+         "UPDATE grand SET cid = 20 WHERE cid IN (10, 11); DELETE FROM child WHERE pid = 1;"
+         "UPDATE tagged SET code = 'y' WHERE code = 'x'; UPDATE parent SET id = 7 WHERE id = 1;"
+         "DELETE FROM coded WHERE code = 'x'"},
+    };
+    for (const char* action : {"CASCADE", "SET NULL", "SET DEFAULT", "RESTRICT", "NO ACTION"}) {
+        const std::string on = std::string(" ON DELETE ") + action + " ON UPDATE " + action;
+        const std::string schema =
+            "CREATE TABLE parent(id INTEGER PRIMARY KEY, name TEXT);"
+            "CREATE TABLE child(id INTEGER PRIMARY KEY, pid INTEGER DEFAULT 0 REFERENCES "
+            "parent(id)" +
+            on +
+            ", note);"
+            "CREATE TABLE grand(id INTEGER PRIMARY KEY, cid DEFAULT 0 REFERENCES child" +
+            on +
+            ");"
+            "CREATE TABLE coded(code TEXT PRIMARY KEY, n);"
+            "CREATE TABLE tagged(id INTEGER PRIMARY KEY, code TEXT DEFAULT '-' REFERENCES "
+            "coded(code)" +
+            on +
+            ");"
+            "CREATE TABLE audit(id INTEGER PRIMARY KEY, what TEXT, seen INTEGER);"
+            // Triggers whose writes depend on the state they meet: fired
+            // again by an undo they would write other rows.
+            "CREATE TRIGGER moved AFTER UPDATE OF id ON parent BEGIN INSERT INTO audit(what, "
+            "seen) VALUES ('moved ' || old.id || ' to ' || new.id, (SELECT count(*) FROM "
+            "audit)); END;"
+            "CREATE TRIGGER gone AFTER DELETE ON child BEGIN INSERT INTO audit(what, seen) "
+            "VALUES ('child ' || old.id, (SELECT count(*) FROM child)); UPDATE parent SET "
+            "name = name || '-' WHERE id = old.pid; END;"
+            "INSERT INTO parent VALUES (0, 'none'), (1, 'one'), (2, 'two');"
+            "INSERT INTO child VALUES (0, 0, 'z'), (10, 1, 'a'), (11, 1, X'00'), (20, 2, 1.5);"
+            "INSERT INTO grand VALUES (0, 0), (100, 10), (101, 11), (200, 20);"
+            "INSERT INTO coded VALUES ('-', 0), ('x', 1), ('y', 2);"
+            "INSERT INTO tagged VALUES (1, 'x'), (2, 'x'), (3, 'y');";
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(action) + ", " + c.name);
+            Fixture f("PRAGMA foreign_keys = ON", schema);
+            const std::string before = Dump(*f.db);
+            f.history->Begin(ChangeKind::SqlRun, c.sql);
+            f.db->SQLExecute(c.sql);
+            const bool refused = f.db->Error();
+            f.history->End();
+            if (refused) {
+                // Only the actions that forbid the change refuse it.
+                EXPECT_TRUE(std::strcmp(action, "RESTRICT") == 0 ||
+                            std::strcmp(action, "NO ACTION") == 0)
+                    << f.db->ErrorMessage();
+                f.db->Rollback();
+                continue;
+            }
+            const std::string after = Dump(*f.db);
+            ASSERT_NE(before, after);
+            ChangeHistory::Outcome o = f.history->Undo();
+            ASSERT_TRUE(o.applied) << o.error;
+            EXPECT_TRUE(o.conflicts.empty());
+            EXPECT_EQ(Dump(*f.db), before);
+            EXPECT_EQ(ForeignKeyCheck(*f.db), "");
+            o = f.history->Redo();
+            ASSERT_TRUE(o.applied) << o.error;
+            EXPECT_EQ(Dump(*f.db), after);
+            f.db->Commit();
+            EXPECT_FALSE(f.db->Error()) << f.db->ErrorMessage();
+            ASSERT_TRUE(f.history->Undo().applied);
+            f.db->Commit();
+            EXPECT_EQ(Dump(*f.db), before);
+            // The connection enforces its foreign keys as before.
+            EXPECT_EQ(TestSupport::SqliteRows(f.db->Handle(), "PRAGMA foreign_keys"), "1");
+        }
+    }
+}
+
+// An undo that would leave a row without its parent (a later change's or
+// another program's row refers to what it takes away) is refused, named,
+// and changes nothing.
+TEST(ChangeHistory, AnUndoThatWouldBreakAForeignKeyChangesNothing) {
+    const std::string schema =
+        "CREATE TABLE parent(id INTEGER PRIMARY KEY, name TEXT);"
+        "CREATE TABLE child(id INTEGER PRIMARY KEY, pid REFERENCES parent(id) ON DELETE "
+        "CASCADE ON UPDATE CASCADE);"
+        "INSERT INTO parent VALUES (1, 'one');"
+        "INSERT INTO child VALUES (10, 1);";
+    {
+        SCOPED_TRACE("a later entry's child");
+        Fixture f("PRAGMA foreign_keys = ON", schema);
+        f.Change(ChangeKind::NewRow, "INSERT INTO parent VALUES (5, 'five')");
+        const int64_t first = f.history->UndoEntries().back()->id;
+        f.Change(ChangeKind::NewRow, "INSERT INTO child VALUES (30, 5)");
+        const std::string before = Dump(*f.db);
+        ChangeHistory::Outcome o = f.history->Revert(first);
+        EXPECT_FALSE(o.applied);
+        EXPECT_EQ(o.error, "It would leave rows without their parent: child rowid 30 refers to "
+                           "parent (id 5).");
+        EXPECT_EQ(Dump(*f.db), before);
+    }
+    {
+        SCOPED_TRACE("another program's child");
+        Fixture f("PRAGMA foreign_keys = ON", schema);
+        f.Change(ChangeKind::CellEdit, "UPDATE parent SET id = 7 WHERE id = 1");
+        f.Elsewhere("PRAGMA foreign_keys = ON; INSERT INTO child VALUES (40, 7)");
+        const std::string before = Dump(*f.db);
+        ChangeHistory::Outcome o = f.history->Undo();
+        EXPECT_FALSE(o.applied);
+        EXPECT_EQ(o.error, "It would leave rows without their parent: child rowid 40 refers to "
+                           "parent (id 7).");
+        EXPECT_EQ(Dump(*f.db), before);
+    }
+}
+
+// A violation the transaction defers (a child without its parent), taken
+// back by an undo, is no longer counted when the transaction commits.
+TEST(ChangeHistory, AnUndoOfADeferredViolationLetsTheCommitThrough) {
+    Fixture f("PRAGMA foreign_keys = ON",
+              "CREATE TABLE p(id INTEGER PRIMARY KEY);"
+              "CREATE TABLE c(id INTEGER PRIMARY KEY, pid REFERENCES p(id) DEFERRABLE "
+              "INITIALLY DEFERRED);");
+    f.Change(ChangeKind::NewRow, "INSERT INTO c VALUES (1, 5)");
+    ASSERT_TRUE(f.history->Undo().applied);
+    f.db->Commit();
+    EXPECT_FALSE(f.db->Error()) << f.db->ErrorMessage();
+    EXPECT_EQ(TestSupport::SqliteRows(f.db->Handle(), "SELECT count(*) FROM c"), "0");
+}
+
+// Values of UNIQUE and PRIMARY KEY columns swapped or rotated between rows
+// (through a value that no row holds at the end) are undone and redone.
+TEST(ChangeHistory, SwappedUniqueAndKeyValuesAreUndone) {
+    const std::string schema = "CREATE TABLE uniq(id INTEGER PRIMARY KEY, name TEXT UNIQUE);"
+                               "CREATE TABLE coded(code TEXT PRIMARY KEY, n INTEGER UNIQUE, v);"
+                               "CREATE TABLE pairs(a, b, UNIQUE(a, b));"
+                               "CREATE TABLE wr(k TEXT PRIMARY KEY, u UNIQUE, v) WITHOUT ROWID;"
+                               "INSERT INTO uniq VALUES (1, 'ann'), (2, 'bob'), (3, 'cy');"
+                               "INSERT INTO coded VALUES ('a', 1, 'one'), ('b', 2, X'02');"
+                               "INSERT INTO pairs VALUES (1, 1), (1, 2);"
+                               "INSERT INTO wr VALUES ('p', 1, 'x'), ('q', 2, 'y');";
+    const char* const runs[] = {
+        "UPDATE uniq SET name = 'tmp' WHERE id = 1; UPDATE uniq SET name = 'ann' WHERE id = 2;"
+        "UPDATE uniq SET name = 'bob' WHERE id = 1",
+        "UPDATE uniq SET name = 'tmp' WHERE id = 1; UPDATE uniq SET name = 'ann' WHERE id = 3;"
+        "UPDATE uniq SET name = 'cy' WHERE id = 2; UPDATE uniq SET name = 'bob' WHERE id = 1",
+        "UPDATE uniq SET id = 9 WHERE id = 1; UPDATE uniq SET id = 1 WHERE id = 2;"
+        "UPDATE uniq SET id = 2 WHERE id = 9",
+        "UPDATE coded SET code = 't' WHERE code = 'a'; UPDATE coded SET code = 'a' WHERE code = "
+        "'b'; UPDATE coded SET code = 'b' WHERE code = 't'",
+        "UPDATE coded SET n = 0 WHERE n = 1; UPDATE coded SET n = 1 WHERE n = 2;"
+        "UPDATE coded SET n = 2 WHERE n = 0; UPDATE uniq SET name = 'dan' WHERE id = 3",
+        "UPDATE pairs SET b = 0 WHERE b = 1; UPDATE pairs SET b = 1 WHERE b = 2;"
+        "UPDATE pairs SET b = 2 WHERE b = 0",
+        "UPDATE wr SET u = 0 WHERE k = 'p'; UPDATE wr SET u = 1 WHERE k = 'q';"
+        "UPDATE wr SET u = 2 WHERE k = 'p'",
+        "UPDATE wr SET k = 't' WHERE k = 'p'; UPDATE wr SET k = 'p' WHERE k = 'q';"
+        "UPDATE wr SET k = 'q' WHERE k = 't'",
+    };
+    for (const char* run : runs) {
+        SCOPED_TRACE(run);
+        Fixture f("", schema);
+        const std::string before = Dump(*f.db);
+        f.Change(ChangeKind::SqlRun, run);
+        const std::string after = Dump(*f.db);
+        ASSERT_NE(before, after);
+        ChangeHistory::Outcome o = f.history->Undo();
+        ASSERT_TRUE(o.applied) << o.error;
+        EXPECT_TRUE(o.conflicts.empty());
+        EXPECT_EQ(Dump(*f.db), before);
+        o = f.history->Redo();
+        ASSERT_TRUE(o.applied) << o.error;
+        EXPECT_EQ(Dump(*f.db), after);
+    }
+}
+
+// Rows in the way in two tables (one without a key, one WITHOUT ROWID) are
+// each named, and skipping them undoes the rest of the entry exactly.
+TEST(ChangeHistory, ConflictsInSeveralTablesAreAllNamedAndSkipped) {
+    Fixture f;
+    f.Change(ChangeKind::SqlRun,
+             "DELETE FROM plain WHERE rowid IN (2, 4); DELETE FROM pairs WHERE y = 1;"
+             "UPDATE keyed SET score = 0 WHERE id = 3");
+    f.Elsewhere("INSERT INTO plain(rowid, a, b) VALUES (4, 'other', 4);"
+                "INSERT INTO pairs VALUES ('b', 1, 'other')");
+    const std::string found = Dump(*f.db);
+    ChangeHistory::Outcome o = f.history->Undo();
+    EXPECT_FALSE(o.applied);
+    EXPECT_EQ(o.error, "");
+    ASSERT_EQ(o.conflicts.size(), 2u);
+    EXPECT_EQ(o.conflicts[0].Text(), "plain rowid 4: expected no row, found a row with this key");
+    EXPECT_EQ(o.conflicts[1].Text(),
+              "pairs x = 'b', y = 1: expected no row, found a row with this key");
+    EXPECT_EQ(Dump(*f.db), found);
+    o = f.history->Undo(true);
+    ASSERT_TRUE(o.applied) << o.error;
+    EXPECT_EQ(o.skipped, 2);
+    EXPECT_EQ(Dump(*f.db),
+              Dump(*NewDatabase(std::string(kSchema) +
+                                "DELETE FROM plain WHERE rowid = 4; DELETE FROM pairs WHERE x = "
+                                "'b'; INSERT INTO plain(rowid, a, b) VALUES (4, 'other', 4);"
+                                "INSERT INTO pairs VALUES ('b', 1, 'other')")));
+}
+
+// A connection of SQLite's own to a page-for-page copy of the file.
+struct Copy {
+    explicit Copy(SQLiteDatabase& db) {
+        const FolderItem file = NewFile("copy.sqlite");
+        sqlite3_open(file.NativePath().c_str(), &h);
+        sqlite3_backup* b = sqlite3_backup_init(h, "main", db.Handle(), "main");
+        sqlite3_backup_step(b, -1);
+        sqlite3_backup_finish(b);
+    }
+    ~Copy() { sqlite3_close(h); }
+    std::string Run(const std::string& sql) {
+        char* error = nullptr;
+        sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &error);
+        std::string out = error ? error : "";
+        sqlite3_free(error);
+        return out;
+    }
+    sqlite3* h = nullptr;
+};
+
+// The Changes window's statements run through the C API on a copy of the
+// file, for every kind of entry and of value (infinities, the smallest
+// integer, texts holding a NUL or a CR, bytes that are no UTF-8, an empty
+// BLOB, keys of such values): the undo statements leave the copy as Undo
+// leaves the file, the redo statements as Redo does.
+TEST(ChangeHistory, TheShownStatementsDoWhatUndoAndRedoDo) {
+    const std::string schema =
+        std::string(kSchema) +
+        "CREATE TABLE odd(id INTEGER PRIMARY KEY, v, r REAL, t TEXT UNIQUE);"
+        "INSERT INTO odd VALUES (1, 1e999, -1e999, 'a' || char(0) || 'b'),"
+        "(2, -9223372036854775807 - 1, 0.1, 'cr' || char(13) || char(10) || 'lf'),"
+        "(3, CAST(X'FF41' AS TEXT), 5, CAST(X'C328' AS TEXT)), (4, X'', -0.0, '');";
+    struct Case {
+        ChangeKind kind;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {ChangeKind::CellEdit, "UPDATE odd SET v = -1e999, r = 1e999 WHERE id = 4"},
+        {ChangeKind::CellEdit, "UPDATE odd SET t = 'x' || char(0) || char(13) WHERE id = 1"},
+        {ChangeKind::NewRow,
+         "INSERT INTO odd VALUES (5, X'', -9223372036854775807 - 1, CAST(X'80FE' AS TEXT))"},
+        {ChangeKind::DeleteRows, "DELETE FROM odd WHERE id <= 3"},
+        {ChangeKind::Import, "INSERT INTO odd(v, r, t) SELECT v, r, t || 'n' FROM odd"},
+        {ChangeKind::Paste, "UPDATE odd SET v = t, t = CAST(v AS TEXT) || id"},
+        {ChangeKind::SqlRun, "INSERT OR REPLACE INTO keyed VALUES (4, 'ann', 0)"},
+        {ChangeKind::SqlRun, "UPDATE plain SET rowid = 100 WHERE rowid = 2; DELETE FROM pairs "
+                             "WHERE x = 'a'; UPDATE keyed SET id = 9 WHERE id = 1"},
+        {ChangeKind::SqlRun,
+         "INSERT INTO pairs VALUES (CAST(X'FF00' AS TEXT), -9223372036854775807 - 1, 1e999),"
+         "(CAST(X'FE' AS TEXT), 0, X''); UPDATE pairs SET v = char(13) WHERE x = 'b'"},
+        {ChangeKind::SqlRun, "UPDATE keyed SET name = 'tmp' WHERE id = 1; UPDATE keyed SET name "
+                             "= 'ann' WHERE id = 2; UPDATE keyed SET name = 'bob' WHERE id = 1"},
+        {ChangeKind::SqlRun,
+         "UPDATE odd SET t = 'tmp' WHERE id = 1; UPDATE odd SET t = 'a' || char(0) || 'b', "
+         "r = 2 WHERE id = 2; UPDATE odd SET t = 'cr' || char(13) || char(10) || 'lf' WHERE id = "
+         "1"},
+    };
+    for (const char* encoding : {"", "PRAGMA encoding = 'UTF-16le'"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(encoding) + " " + c.sql);
+            Fixture f(encoding, schema);
+            f.Change(c.kind, c.sql);
+            f.db->Commit();
+            const ChangeEntryPtr entry = f.history->UndoEntries().back();
+            Copy copy(*f.db);
+            ASSERT_EQ(Dump(copy.h), Dump(*f.db));
+            EXPECT_EQ(copy.Run(f.history->UndoSQL(*entry)), "");
+            ASSERT_TRUE(f.history->Undo().applied);
+            EXPECT_EQ(Dump(copy.h), Dump(*f.db)) << f.history->UndoSQL(*entry);
+            EXPECT_EQ(copy.Run(f.history->RedoSQL(*entry)), "");
+            ASSERT_TRUE(f.history->Redo().applied);
+            EXPECT_EQ(Dump(copy.h), Dump(*f.db)) << f.history->RedoSQL(*entry);
+        }
+    }
+}
+
+// An import into a new table, after a cell edit, a run and a Delete Rows:
+// its undo takes the table away and leaves the entries before it, which
+// undo in turn to the file as it was; redo makes the table and its rows
+// again. Another change of the schema still ends the history.
+TEST(ChangeHistory, AnImportIntoANewTableIsUndoneByTakingTheTableAway) {
+    Fixture f;
+    const std::string before = Dump(*f.db);
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET b = 'uno' WHERE rowid = 1");
+    f.Change(ChangeKind::SqlRun, "UPDATE keyed SET score = 2 WHERE id = 2");
+    f.Change(ChangeKind::DeleteRows, "DELETE FROM pairs WHERE x = 'a'");
+    const std::string edited = Dump(*f.db);
+    const FolderItem csv = NewFile("people.csv");
+    std::ofstream(csv.Path(), std::ios::binary) << "name,age\nann,31\nbob,\n\"c\"\"y\",4.5\n";
+    CsvImportOptions options;
+    options.Table = "people";
+    f.history->Begin(ChangeKind::Import, "Import people.csv");
+    const CsvImportResult imported = CsvImporter::Run(*f.db, csv, options);
+    f.history->End();
+    ASSERT_TRUE(imported.Done) << imported.Error;
+    const std::string after = Dump(*f.db);
+    ASSERT_EQ(f.history->UndoEntries().size(), 4u);
+    EXPECT_EQ(f.history->UndoEntries().back()->createdTables, std::vector<std::string>{"people"});
+    EXPECT_EQ(f.history->Note(), "");
+
+    ChangeHistory::Outcome o = f.history->Undo();
+    ASSERT_TRUE(o.applied) << o.error;
+    EXPECT_EQ(Dump(*f.db), edited);
+    EXPECT_EQ(TestSupport::SqliteRows(f.db->Handle(),
+                                      "SELECT count(*) FROM sqlite_schema WHERE name = 'people'"),
+              "0");
+    ASSERT_TRUE(f.history->Redo().applied);
+    EXPECT_EQ(Dump(*f.db), after);
+    f.db->Commit();
+    for (int i = 0; i < 4; ++i) {
+        o = f.history->Undo();
+        ASSERT_TRUE(o.applied) << i << ": " << o.error;
+    }
+    EXPECT_EQ(Dump(*f.db), before);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(f.history->Redo().applied) << i;
+    EXPECT_EQ(Dump(*f.db), after);
+
+    // Rows another program added keep the table.
+    f.Elsewhere("INSERT INTO people VALUES ('dan', 1)");
+    o = f.history->Undo();
+    EXPECT_FALSE(o.applied);
+    EXPECT_EQ(o.error, "Rows were added to people since it was made.");
+
+    // A rollback takes the import back with the transaction; the entries
+    // before it stay.
+    f.db->SQLExecute("DELETE FROM people WHERE name = 'dan'");
+    f.db->Commit();
+    f.history->SealLoose();
+    f.history->Clear("");
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET b = 'dos' WHERE rowid = 1");
+    f.db->Commit();
+    options.Table = "more";
+    f.history->Begin(ChangeKind::Import, "Import people.csv");
+    ASSERT_TRUE(CsvImporter::Run(*f.db, csv, options).Done);
+    f.history->End();
+    EXPECT_EQ(f.history->UndoEntries().size(), 2u);
+    f.db->Rollback();
+    ASSERT_EQ(f.history->UndoEntries().size(), 1u);
+    ASSERT_TRUE(f.history->Undo().applied);
+
+    // Any other change of the schema still ends the history, with its note.
+    f.Change(ChangeKind::CellEdit, "UPDATE plain SET b = 'tres' WHERE rowid = 1");
+    f.history->Begin(ChangeKind::Import, "Import");
+    f.db->SQLExecute("CREATE TABLE other(a); CREATE INDEX plain_a ON plain(a)");
+    f.history->End();
+    EXPECT_FALSE(f.history->CanUndo());
+    EXPECT_EQ(f.history->Note(),
+              "The schema changed: data changes made before it can no longer be undone.");
 }
 
 TEST(ChangeHistory, RollbackAndCommitKeepTheHistoryTrueToTheFile) {

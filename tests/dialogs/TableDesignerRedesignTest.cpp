@@ -147,11 +147,21 @@ TEST_F(TableRedesignTest, AChangeTheRowsRefuseChangesNothingAndKeepsTheDesign) {
     EXPECT_FALSE(DB().InTransaction());
 
     // The user fixes the row elsewhere, presses again: the change is made.
+    // The fix is a change Undo could take back, which a change of the
+    // table ends: that is asked first.
     DB().SQLExecute("UPDATE people SET age = 40 WHERE id = 2");
     DB().Commit();
-    MessageBox::BeginScript();
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
     PressAction(*w);
-    EXPECT_TRUE(Messages().empty());
+    ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+    EXPECT_EQ(MessageBox::ShownMessages()[0].message, "Would you like to change the table?");
+    EXPECT_EQ(MessageBox::ShownMessages()[0].explanation,
+              "It ends the change history: the change made before it can no longer be undone.");
+    EXPECT_TRUE(w->IsOpen());
+    EXPECT_EQ(Rows("SELECT sql FROM sqlite_master ORDER BY name"), schema);
+    MessageBox::BeginScript({MessageBox::Button::OK});
+    PressAction(*w);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Would you like to change the table?"});
     EXPECT_FALSE(w->IsOpen());
     EXPECT_EQ(Rows("SELECT \"notnull\" FROM pragma_table_info('people') WHERE name = 'age'"), "1");
     DB().SQLExecute("INSERT INTO people (name, age) VALUES ('Cy', -1)");

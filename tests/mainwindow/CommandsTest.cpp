@@ -1,6 +1,7 @@
 // The menu commands of a main window with their enabling, and the schema
 // commands with what each reports, read back from the database file.
 #include "MainWindowFixture.h"
+#include "db/ChangeHistory.h"
 #include "dialogs/ReportWindow.h"
 
 #include <sqlite3.h>
@@ -289,6 +290,20 @@ TEST_F(MainWindowTest, DropAsksFirstAndDropsOnlyOnConfirmation) {
     w->SelectTableOrView("Totals", true);
     w->DropTable();
     EXPECT_EQ(MessageBox::ShownMessages().at(0).actionCaption, "Drop view");
+
+    // With changes Undo could take back, the question says the drop ends
+    // the change history; cancelled, the history stays.
+    {
+        DatabaseController::Change change(*w->DBController(), ChangeKind::CellEdit, "edit");
+        w->DBController()->SQLExecute("INSERT INTO artists (Name) VALUES ('x')");
+    }
+    MessageBox::BeginScript({MessageBox::Button::Cancel});
+    w->SelectTableOrView("Customers", false);
+    w->DropTable();
+    EXPECT_EQ(MessageBox::ShownMessages().at(0).explanation,
+              "Dropping a table cannot be undone. It ends the change history: the change made "
+              "before it can no longer be undone.");
+    EXPECT_TRUE(w->DBController()->History()->CanUndo());
 
     // Without a current object nothing is asked.
     MessageBox::BeginScript();
