@@ -341,29 +341,29 @@ std::string FileUri(const std::string& path, const char* query) {
 
 // The authorizer of a read-only connection: it writes no file anywhere.
 // Its own file and any file attached to it are opened read-only by the
-// engine, but VACUUM INTO attaches its output to create and write it, as
-// an ATTACH of a file that is not there yet would: an ATTACH is let through
-// only for a temporary or in-memory database, or for a file that exists
-// with content (which the engine then opens read-only, and which VACUUM
-// INTO refuses to write over). A name the statement computes, or a URI,
-// whose file cannot be told before it is opened, is refused too.
+// engine (the ATTACH of a file that is not there fails), but VACUUM INTO
+// attaches its output to create and write it, naming it as a literal: an
+// ATTACH of a literal name is let through only for a temporary or
+// in-memory database, or for a file that exists with content (which the
+// engine opens read-only, and which VACUUM INTO refuses to write over). A
+// URI, whose file cannot be told before it is opened, is refused too; a
+// name the statement computes or binds is left to the engine's read-only
+// open.
 int RefuseNewFiles(void* data, int action, const char* file, const char*, const char*,
                    const char*) {
-    if (action != SQLITE_ATTACH)
+    if (action != SQLITE_ATTACH || !file)
         return SQLITE_OK;
-    const std::string name = file ? file : "";
-    if (file && (name.empty() || name == ":memory:"))
+    const std::string name = file;
+    if (name.empty() || name == ":memory:")
         return SQLITE_OK;
-    const bool uri = Text::StartsWith(name, "file:", true);
     struct stat st;
-    if (file && !uri && ::stat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (!Text::StartsWith(name, "file:", true) && ::stat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size > 0)
         return SQLITE_OK;
-    std::string why = "The database is open read-only, so no file is made or written: ";
-    if (file)
-        why += "the statement would write \"" + name + "\".";
-    else
-        why += "the statement names a file that cannot be told before it runs.";
-    static_cast<DatabaseCore*>(data)->refusedFile = std::move(why);
+    static_cast<DatabaseCore*>(data)->refusedFile =
+        "The database is open read-only, so no file is made or written: the statement would "
+        "write \"" +
+        name + "\".";
     return SQLITE_DENY;
 }
 

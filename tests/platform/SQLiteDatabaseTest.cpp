@@ -936,8 +936,6 @@ TEST(SQLiteDatabase, AReadOnlyConnectionMakesAndWritesNoFile) {
          refused + "the statement would write \"" + dir + "new.db\"."},
         {"ATTACH 'file:" + dir + "new.db?mode=rwc' AS n",
          refused + "the statement would write \"file:" + dir + "new.db?mode=rwc\"."},
-        {"ATTACH '" + dir + "' || 'new.db' AS n",
-         refused + "the statement names a file that cannot be told before it runs."},
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.sql);
@@ -946,6 +944,11 @@ TEST(SQLiteDatabase, AReadOnlyConnectionMakesAndWritesNoFile) {
         EXPECT_EQ(db.ErrorCode(), SQLITE_AUTH);
         EXPECT_EQ(db.ErrorMessage(), c.message);
     }
+    // A name computed or bound is opened read-only: a new file is not made.
+    db.SQLExecute("ATTACH '" + dir + "' || 'new.db' AS n");
+    EXPECT_TRUE(db.Error());
+    db.SQLExecuteBound("ATTACH ? AS n", {Variant(dir + "new.db")});
+    EXPECT_TRUE(db.Error());
     EXPECT_FALSE(folder.Child("copy.db").Exists());
     EXPECT_FALSE(folder.Child("new.db").Exists());
     EXPECT_EQ(empty.Length(), 0);
@@ -954,6 +957,8 @@ TEST(SQLiteDatabase, AReadOnlyConnectionMakesAndWritesNoFile) {
     // connection is), a database in memory, a temporary table.
     db.SQLExecute("ATTACH '" + dir + "other.db' AS o");
     EXPECT_FALSE(db.Error()) << db.ErrorMessage();
+    EXPECT_TRUE(db.SQLExecuteBound("ATTACH ? AS p", {Variant(dir + "other.db")}))
+        << db.ErrorMessage();
     RecordSetPtr rs = db.SQLSelect("SELECT count(*) FROM o.t");
     ASSERT_TRUE(rs) << db.ErrorMessage();
     EXPECT_EQ(rs->IdxField(1).Int64Value(), 2);
