@@ -14,12 +14,14 @@
 #include "db/TableRebuild.h"
 #include "platform/Exceptions.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/VisibleText.h"
 #include "platform/Yield.h"
 
 #include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 DatabaseController::~DatabaseController() {
@@ -223,6 +225,11 @@ bool DatabaseController::IsReadOnly() const {
     return db && db->IsConnected() && db->IsReadOnly();
 }
 
+std::string DatabaseController::ReadOnlyReason() const {
+    return "\"" + VisibleText::Of(DatabaseFile().Name()) +
+           "\" is open read-only: it can be read but not changed.";
+}
+
 bool DatabaseController::IsImmutable() const {
     SQLiteDatabasePtr db = SQLiteDB();
     return db && db->IsConnected() && db->IsImmutable();
@@ -231,13 +238,21 @@ bool DatabaseController::IsImmutable() const {
 namespace {
 
 // A database file's header names WAL as its journal (its read and write
-// versions are 2).
+// versions are 2). Only a regular file is read: one opened without that
+// check could be a pipe, whose open waits for a writer for good.
 bool IsWalDatabase(const FolderItem& file) {
-    std::ifstream in(file.Path(), std::ios::binary);
-    char header[20] = {};
-    if (!in.read(header, sizeof header))
+    Files::FileReader reader;
+    if (reader.Open(file, std::numeric_limits<int64_t>::max() - 1) != Files::ReadStatus::OK)
         return false;
-    return std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
+    std::string header;
+    header.reserve(20);
+    bool done = false;
+    while (header.size() < 20 && !done)
+        if (reader.ReadSome(header, 20 - header.size(), done) != Files::ReadStatus::OK)
+            return false;
+    return header.size() == 20 &&
+           header.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0 &&
+           (header[18] == 2 || header[19] == 2);
 }
 
 bool Writable(const std::filesystem::path& path) {

@@ -381,6 +381,9 @@ public:
     // what its -wal holds).
     bool IsReadOnly() const;
     bool IsImmutable() const;
+    // What a command that would change a read-only file is refused with:
+    // "\"shop.db\" is open read-only: it can be read but not changed."
+    std::string ReadOnlyReason() const;
     // Why the file cannot be opened for writing where it lies, in the user's
     // words, when the cause is the one a read-only open gets around: it is
     // a WAL database, which SQLite opens only with its -wal and -shm files

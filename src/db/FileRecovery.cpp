@@ -1,5 +1,6 @@
 #include "db/FileRecovery.h"
 
+#include "db/FileSpace.h"
 #include "platform/ChildProcess.h"
 #include "platform/RecordSet.h"
 #include "platform/SQLiteDatabase.h"
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <system_error>
 
 namespace FileRecovery {
@@ -23,6 +26,19 @@ namespace {
 constexpr char kMagic[] = "SQLite format 3"; // and its NUL: 16 bytes
 constexpr size_t kPiece = size_t(1) << 20;
 constexpr int kWaitMs = 20;
+constexpr char kNotRegular[] =
+    "is not a regular file (it is a folder, a device or a pipe), so it cannot be recovered.";
+
+// The size of a regular file (through links), without opening it; none for
+// anything else or a file that is not there.
+std::optional<int64_t> RegularFileSize(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::is_regular_file(status))
+        return std::nullopt;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? std::nullopt : std::optional<int64_t>(int64_t(size));
+}
 
 // A private folder for the copy, removed with everything in it.
 class ScratchFolder {
@@ -46,31 +62,49 @@ private:
     std::filesystem::path mPath;
 };
 
-// Copies the file a piece at a time, yielding between pieces; false when
-// it cannot be read or written, or progress stopped it.
-bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t& done,
-              const Progress& progress, std::string& error) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!in || !out) {
-        error = "\"" + from.filename().string() + "\" could not be read.";
+// Copies at most `limit` bytes of a regular file (its size when the
+// recovery began), a piece at a time, yielding between pieces: a file that
+// grows meanwhile is not followed, and one that is no regular file (a pipe,
+// a device, a folder put in its place) is refused when it is opened, never
+// waited on or read without end. False when it cannot be read or written,
+// or progress stopped it.
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to, int64_t limit,
+              int64_t& done, const Progress& progress, std::string& error) {
+    const std::string name = from.filename().string();
+    Files::FileReader reader;
+    const Files::ReadStatus opened =
+        reader.Open(FolderItem(from), std::numeric_limits<int64_t>::max() - 1);
+    if (opened == Files::ReadStatus::NotRegular) {
+        error = "\"" + name + "\" " + kNotRegular;
         return false;
     }
-    std::string buffer(kPiece, '\0');
-    while (in) {
-        in.read(buffer.data(), std::streamsize(buffer.size()));
-        const std::streamsize n = in.gcount();
-        if (n <= 0)
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (opened != Files::ReadStatus::OK || !out) {
+        error = "\"" + name + "\" could not be read.";
+        return false;
+    }
+    int64_t left = std::min(limit, reader.Size());
+    std::string buffer;
+    while (left > 0) {
+        buffer.clear();
+        bool end = false;
+        if (reader.ReadSome(buffer, size_t(std::min<int64_t>(left, int64_t(kPiece))), end) !=
+            Files::ReadStatus::OK) {
+            error = "\"" + name + "\" could not be read.";
+            return false;
+        }
+        if (buffer.empty())
             break;
-        out.write(buffer.data(), n);
-        done += n;
+        out.write(buffer.data(), std::streamsize(buffer.size()));
+        left -= int64_t(buffer.size());
+        done += int64_t(buffer.size());
         if (progress && !progress(done)) {
             error = "Stopped";
             return false;
         }
         Cooperative::YieldPoint();
     }
-    if (in.bad() || !out.flush()) {
+    if (!out.flush()) {
         error = "The file could not be copied for the recovery.";
         return false;
     }
@@ -277,22 +311,49 @@ Result Recover(const FolderItem& damaged, const FolderItem& output, const std::s
         result.message = "\"" + output.Name() + "\" has no full path.";
         return result;
     }
+    // What is copied, and how much of it: the file and the journal or the
+    // write-ahead log that belongs to it, each as large as it is now.
+    struct Part {
+        std::string from;
+        std::string suffix;
+        int64_t size = 0;
+    };
+    std::vector<Part> parts;
+    int64_t needed = 0;
+    for (const char* suffix : {"", "-journal", "-wal"}) {
+        const std::string from = damaged.NativePath() + suffix;
+        std::error_code exists;
+        if (*suffix && !std::filesystem::exists(from, exists))
+            continue;
+        const std::optional<int64_t> size = RegularFileSize(from);
+        if (!size) {
+            result.message =
+                "\"" + std::filesystem::path(from).filename().string() + "\" " + kNotRegular;
+            return result;
+        }
+        parts.push_back({from, suffix, *size});
+        needed += *size;
+    }
     ScratchFolder scratch;
     if (scratch.Path().empty()) {
         result.message = "No folder for the recovery could be made.";
         return result;
     }
+    // The copy goes into the temporary folder: it must fit there.
+    const std::filesystem::space_info space = std::filesystem::space(scratch.Path(), ec);
+    if (!ec && int64_t(std::min<uintmax_t>(space.available, uintmax_t(INT64_MAX))) < needed) {
+        result.message = "The temporary folder \"" + scratch.Path().parent_path().string() +
+                         "\" has " + FileSpace::SizeText(int64_t(space.available)) +
+                         " free, and the copy of the file for the recovery needs " +
+                         FileSpace::SizeText(needed) + ".";
+        return result;
+    }
     const std::filesystem::path copy = scratch.Path() / "damaged.db";
     int64_t done = 0;
-    if (!CopyFile(damaged.NativePath(), copy, done, progress, result.message))
-        return result;
-    // What the journal or the write-ahead log holds belongs to the file.
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const std::string side = damaged.NativePath() + suffix;
-        if (std::filesystem::exists(side) &&
-            !CopyFile(side, copy.string() + suffix, done, progress, result.message))
+    for (const Part& part : parts)
+        if (!CopyFile(part.from, copy.string() + part.suffix, part.size, done, progress,
+                      result.message))
             return result;
-    }
     MendHeader(copy);
 
     std::string recoverError;

@@ -8,11 +8,15 @@
 //
 // The damaged file is never touched: the shell reads a copy of it (with its
 // -wal and -journal files, when it has them), whose header is mended first
-// when its first sixteen bytes are not SQLite's. The shell runs as a
-// program with its arguments (never through a command line), reads no
-// start-up file of the user's, and opens the copy read-only; a second one
-// writes the statements into the new file. The new file is then checked
-// (PRAGMA integrity_check) and its tables and rows counted for the report.
+// when its first sixteen bytes are not SQLite's. Only regular files are
+// copied (a pipe, a device or a folder in the file's place is refused with
+// its reason, never read), each no further than its size when the recovery
+// began, and only when the temporary folder has room for them all. The
+// shell runs as a program with its arguments (never through a command
+// line), reads no start-up file of the user's, and opens the copy
+// read-only; a second one writes the statements into the new file. The new
+// file is then checked (PRAGMA integrity_check) and its tables and rows
+// counted for the report.
 #include "platform/FolderItem.h"
 
 #include <cstdint>

@@ -148,7 +148,7 @@ void MainWindow::Event_WindowEnableMenuItems() {
               MenuItemPtr(TablesAlterTable()), MenuItemPtr(TablesDropTable()),
               MenuItemPtr(TablesRenameTable()), MenuItemPtr(TablesEditData()),
               MenuItemPtr(FileImportTableFromCSV()), MenuItemPtr(DatabaseVacuumDatabase()),
-              MenuItemPtr(DatabaseAnalyze())})
+              MenuItemPtr(DatabaseAnalyze()), MenuItemPtr(SQLCreateViewfromSQL())})
             if (item)
                 item->Enabled = false;
 }
@@ -407,6 +407,8 @@ void MainWindow::OpenSQLInNewEditor(const std::string& sql) {
 }
 
 bool MainWindow::_SQLCreateViewfromSQL_Action() {
+    if (RefusedWhileReadOnly())
+        return true;
     if (SQLEditorPage* page = SelectedSQLEditor())
         ShowViewDesigner(nullptr, page->SQLCommand());
     return true;

@@ -225,8 +225,7 @@ bool MainWindow::RefusedWhileReadOnly() {
 }
 
 std::string MainWindow::ReadOnlyReason() const {
-    return "\"" + VisibleText::Of(mDBController->DatabaseFile().Name()) +
-           "\" is open read-only: it can be read but not changed.";
+    return mDBController->ReadOnlyReason();
 }
 
 bool MainWindow::RefusedWhileHeld(const std::string& done) {

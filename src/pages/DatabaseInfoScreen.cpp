@@ -247,6 +247,11 @@ bool DatabaseInfoScreen::PropertyList_CellClick(Listbox& list, int64_t row, int 
         !DBController || mApplyThread)
         return false;
     list.SetListIndex(row);
+    // A file open read-only offers no value to change: the click says why.
+    if (DBController->IsReadOnly()) {
+        MessageBox::Show(DBController->ReadOnlyReason());
+        return true;
+    }
     if (setting->SettingKind == PragmaSettings::Kind::Number) {
         list.EditCell(row, 1);
         return true;

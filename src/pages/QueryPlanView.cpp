@@ -208,8 +208,12 @@ void QueryPlanView::ShowResults() {
 }
 
 void QueryPlanView::EnableButtons() {
-    if (mCreateIndex)
-        mCreateIndex->SetEnabled(!mThread && mAdviceList->ListIndex() >= 0);
+    if (!mCreateIndex)
+        return;
+    // A file open read-only takes no index: the button says why.
+    const bool readOnly = mDB && mDB->IsReadOnly();
+    mCreateIndex->SetEnabled(!mThread && !readOnly && mAdviceList->ListIndex() >= 0);
+    mCreateIndex->SetHelpTag(readOnly ? mDB->ReadOnlyReason() : std::string());
 }
 
 void QueryPlanView::CreateProposedIndex(int64_t row) {
@@ -219,6 +223,10 @@ void QueryPlanView::CreateProposedIndex(int64_t row) {
     // Its database window may have closed meanwhile.
     if (!mDB->IsConnected()) {
         mStatus->SetText("The database is closed.");
+        return;
+    }
+    if (mDB->IsReadOnly()) {
+        mStatus->SetText(mDB->ReadOnlyReason());
         return;
     }
     if (mDB->IsHeld()) {

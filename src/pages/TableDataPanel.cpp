@@ -167,11 +167,21 @@ void TableDataPanel::SetObject(const DBObject& table) {
 void TableDataPanel::ShowEditable(bool view) {
     if (view)
         mViewSeen = true;
-    bool editable = !mReadOnly && !mViewSeen;
+    const bool readOnlyFile = FileReadOnly();
+    bool editable = !mReadOnly && !mViewSeen && !readOnlyFile;
     mEditDataButton->SetEnabled(editable);
-    mDataActionBar->hasActionMenu = editable;
+    // The button says why it is off in a read-only file.
+    mEditDataButton->SetHelpTag(readOnlyFile ? mPage.Controller()->ReadOnlyReason()
+                                             : std::string());
+    // A read-only file's rows keep the menu of what reads them (Copy, Copy
+    // As, Save to File...), its writing commands off.
+    mDataActionBar->hasActionMenu = editable || (readOnlyFile && !mReadOnly && !mViewSeen);
     mDataActionBar->hasAddButton = editable;
     mDataActionBar->hasRemovebutton = editable;
+}
+
+bool TableDataPanel::FileReadOnly() const {
+    return mPage.Controller() && mPage.Controller()->IsReadOnly();
 }
 
 void TableDataPanel::KeepPlace() {
@@ -363,6 +373,8 @@ void TableDataPanel::LoadRows(bool noteReadOnly) {
     mPage.SetStatus(mDataStatus);
     if (mReadOnly && noteReadOnly)
         mPage.SetStatus(mDataStatus + " (read-only: " + mRows->ReadOnlyReason() + ")");
+    else if (FileReadOnly() && noteReadOnly)
+        mPage.SetStatus(mDataStatus + " (read-only: the file is open read-only)");
 }
 
 void TableDataPanel::LimitRowsCheck_Action(CheckBox& box) {
@@ -444,7 +456,7 @@ void TableDataPanel::EditDataButton_Action(BevelButton&) {
 }
 
 void TableDataPanel::EditData() {
-    if (mPage.IsView() || mReadOnly || IsLoading())
+    if (mPage.IsView() || mReadOnly || IsLoading() || mPage.RefusedWhileReadOnly())
         return;
     if (mPage.RefusedWhileHeld())
         return;
@@ -516,7 +528,7 @@ bool TableDataPanel::TableDataList_CellKeyDown(ListboxBase& grid, int64_t row, i
 }
 
 void TableDataPanel::TableDataList_CellAction(ListboxBase& grid, int64_t row, int column) {
-    if (mReadOnly || row < 0 || row >= grid.RowCount())
+    if (mReadOnly || FileReadOnly() || row < 0 || row >= grid.RowCount())
         return;
     // Only what the user typed is written: an editor left as it opened
     // changed nothing, whatever its text (a BLOB's digits, a long value's
@@ -833,7 +845,7 @@ void TableDataPanel::TakeCommandCell() {
 }
 
 bool TableDataPanel::RowsEditable() const {
-    return mRows && !mReadOnly && !mPage.IsView() && !IsLoading();
+    return mRows && !mReadOnly && !FileReadOnly() && !mPage.IsView() && !IsLoading();
 }
 
 bool TableDataPanel::CanPaste() const {
@@ -858,9 +870,10 @@ void TableDataPanel::AppendCellCommands(const MenuItemPtr& menu) {
         menu->Append(item);
     };
     add(CellCommand::Edit, RowsEditable() && cell);
-    add(CellCommand::SetToNull, stored && style != Listbox::StyleNull);
-    add(CellCommand::EditAsHex, stored && style == Listbox::StyleBlob);
-    add(CellCommand::LoadFromFile, stored);
+    const bool writable = stored && !FileReadOnly();
+    add(CellCommand::SetToNull, writable && style != Listbox::StyleNull);
+    add(CellCommand::EditAsHex, writable && style == Listbox::StyleBlob);
+    add(CellCommand::LoadFromFile, writable);
     add(CellCommand::SaveToFile, stored && !IsSavingValue());
     menu->Append(MenuItem::Create("-"));
     add(CellCommand::Copy, selection);
@@ -926,6 +939,8 @@ void TableDataPanel::DataActionBar_ActionButtonAction(ActionBar& bar) {
 void TableDataPanel::PasteCells() {
     const auto keepAlive = mPage.KeepAlive();
     ListboxBase& grid = *mTableDataList;
+    if (!mReadOnly && !mPage.IsView() && mPage.RefusedWhileReadOnly())
+        return;
     if (!RowsEditable() || !mPage.Controller() || !Clipboard::HasText())
         return;
     grid.EndEditing(true);
@@ -1022,7 +1037,7 @@ void TableDataPanel::PasteCells() {
 bool TableDataPanel::WriteStoredValue(int64_t row, int column, const Variant& value) {
     const auto keepAlive = mPage.KeepAlive();
     ListboxBase& grid = *mTableDataList;
-    if (!StoredCell(row, column) || mPage.RefusedWhileHeld())
+    if (!StoredCell(row, column) || mPage.RefusedWhileReadOnly() || mPage.RefusedWhileHeld())
         return false;
     // What the cell showed: the value its open editor opened on, else the
     // grid's.
@@ -1067,7 +1082,7 @@ void TableDataPanel::SetCellToNull(int64_t row, int column) {
 
 void TableDataPanel::LoadCellFromFile(int64_t row, int column) {
     const auto keepAlive = mPage.KeepAlive();
-    if (!StoredCell(row, column))
+    if (!StoredCell(row, column) || mPage.RefusedWhileReadOnly())
         return;
     OpenDialog dialog;
     FolderItem file = dialog.ShowModalWithin(mPage.TrueWindow());
@@ -1093,7 +1108,7 @@ void TableDataPanel::LoadCellFromFile(int64_t row, int column) {
 
 void TableDataPanel::EditCellAsHex(int64_t row, int column) {
     ListboxBase& grid = *mTableDataList;
-    if (!StoredCell(row, column) || mPage.RefusedWhileHeld())
+    if (!StoredCell(row, column) || mPage.RefusedWhileReadOnly() || mPage.RefusedWhileHeld())
         return;
     TableRows::StoredValue stored;
     if (!mRows->ReadStoredValue(grid.Model().Key(row).rowid, grid.Model().ColumnName(column),
@@ -1187,7 +1202,7 @@ bool TableDataPanel::FinishTypedInput(bool report) {
 }
 
 void TableDataPanel::DataActionBar_AddButtonPressed(ActionBar&) {
-    if (mReadOnly || mPage.IsView() || IsLoading())
+    if (mReadOnly || mPage.IsView() || IsLoading() || mPage.RefusedWhileReadOnly())
         return;
     ListboxBase& grid = *mTableDataList;
     grid.AddRow(std::string());
@@ -1205,6 +1220,9 @@ void TableDataPanel::DeleteSelected() {
     ListboxBase& grid = *mTableDataList;
     int64_t row = grid.ListIndex();
     if (row < 0 || mReadOnly || !mRows || IsLoading())
+        return;
+    // Refused before its question: nothing in a read-only file is deleted.
+    if (mPage.RefusedWhileReadOnly())
         return;
     const std::vector<int64_t> selected = grid.SelectedRows();
     if (selected.size() > 1) {

@@ -295,8 +295,12 @@ private:
     // The cell the commands act on: the open cell, else the cell cursor
     // (a right click has put it on its cell), else the cell clicked last.
     void TakeCommandCell();
-    // Whether the rows can change now (a table's, not while they load).
+    // Whether the rows can change now (a table's in a file that can be
+    // written, not while they load).
     bool RowsEditable() const;
+    // Whether the window's file is open read-only: its rows load and can be
+    // copied and saved, and every command that would write is off.
+    bool FileReadOnly() const;
     // The commands of the context and action menus, each enabled where it
     // applies: Edit, Set to NULL, Edit as Hexadecimal (a BLOB), Load from
     // File..., Save to File... (a stored value), Copy, Copy with Headers

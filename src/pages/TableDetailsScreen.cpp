@@ -104,6 +104,16 @@ bool TableDetailsScreen::RefusedWhileHeld() {
     return true;
 }
 
+bool TableDetailsScreen::RefusedWhileReadOnly() {
+    if (!mController || !mController->IsReadOnly())
+        return false;
+    const std::string reason = mController->ReadOnlyReason();
+    SetStatus(reason);
+    if (!mQuiet)
+        MessageBox::Show(reason);
+    return true;
+}
+
 void TableDetailsScreen::Load(const DBObjectPtr& table, const std::vector<DBObjectPtr>& objects) {
     const auto keepAlive = KeepAlive();
     // Another object starts in its own order.
@@ -282,9 +292,16 @@ void TableDetailsScreen::LoadTriggers() {
 }
 
 void TableDetailsScreen::EnableIndexButtons() {
-    const bool table = mTable && !IsView() && mController;
+    // A file open read-only takes no index and loses no trigger: the
+    // buttons say why they are off.
+    const bool readOnly = mController && mController->IsReadOnly();
+    const bool table = mTable && !IsView() && mController && !readOnly;
     mIndexes->EnableButtons(table);
-    mTriggers->EnableDropButton(mTable && mController && !mIndexes->IsCreatingIndex());
+    mTriggers->EnableDropButton(mTable && mController && !readOnly && !mIndexes->IsCreatingIndex());
+    const std::string why = readOnly ? mController->ReadOnlyReason() : std::string();
+    mIndexes->CreateIndexButton()->SetHelpTag(why);
+    mIndexes->DropIndexButton()->SetHelpTag(why);
+    mTriggers->DropTriggerButton()->SetHelpTag(why);
 }
 
 void TableDetailsScreen::IndexesChanged() {

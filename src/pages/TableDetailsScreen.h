@@ -176,6 +176,9 @@ private:
     // True, after saying so, when a run or script holds the connection: a
     // change of the rows would join its unit.
     bool RefusedWhileHeld();
+    // True, after saying why (the status bar and a message), when the file
+    // is open read-only: for a command that would write and came anyway.
+    bool RefusedWhileReadOnly();
     void SetStatus(const std::string& text);
     // Commits when AutoCommit is on; a commit that fails is reported, and
     // what it was to commit stays pending.

@@ -99,7 +99,8 @@ void TableIndexesPanel::CreateIndex() {
     const auto keepAlive = mPage.KeepAlive();
     const DBObjectPtr table = mPage.Table();
     const DatabaseControllerPtr& controller = mPage.Controller();
-    if (!table || mPage.IsView() || !controller || mIndexThread || mPage.RefusedWhileHeld())
+    if (!table || mPage.IsView() || !controller || mIndexThread || mPage.RefusedWhileReadOnly() ||
+        mPage.RefusedWhileHeld())
         return;
     std::vector<std::string> columns;
     for (const DBColumnPtr& column :
@@ -169,7 +170,8 @@ void TableIndexesPanel::DropIndex() {
     const auto keepAlive = mPage.KeepAlive();
     const DatabaseControllerPtr& controller = mPage.Controller();
     DBIndexPtr index = SelectedIndex();
-    if (!index || !controller || mIndexThread || mPage.RefusedWhileHeld())
+    if (!index || !controller || mIndexThread || mPage.RefusedWhileReadOnly() ||
+        mPage.RefusedWhileHeld())
         return;
     const std::string name = index->Name;
     if (MessageBox::AskAction("Would you like to drop index '" + VisibleText::Of(name) + "'?",

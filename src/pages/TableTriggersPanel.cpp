@@ -73,7 +73,8 @@ void TableTriggersPanel::DropTrigger() {
     const int64_t row = mTriggerList->ListIndex();
     DBObjectPtr trigger =
         row >= 0 ? TablePanelSupport::FromTag<DBObject>(mTriggerList->RowTag(row)) : nullptr;
-    if (!trigger || !controller || mPage.IsCreatingIndex() || mPage.RefusedWhileHeld())
+    if (!trigger || !controller || mPage.IsCreatingIndex() || mPage.RefusedWhileReadOnly() ||
+        mPage.RefusedWhileHeld())
         return;
     const std::string name = trigger->Name;
     if (MessageBox::AskAction("Would you like to drop trigger '" + VisibleText::Of(name) + "'?",

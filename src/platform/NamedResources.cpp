@@ -1,7 +1,8 @@
 #include "platform/NamedResources.h"
 
-#include "platform/Exceptions.h"
+#include "platform/Text.h"
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -53,8 +54,16 @@ std::string LoadText(const std::string& name) {
     // Kept before the read, so a failed first read leaves the empty text.
     std::string& slot = texts[name];
     std::string text;
-    if (!Files::ReadAll(File(name), text))
-        throw IOException("Unable to load resource '" + name + "'.");
+    const FolderItem file = File(name);
+    int error = 0;
+    const Files::ReadStatus status =
+        Files::ReadRegularFile(file, text, std::numeric_limits<int64_t>::max() - 1, &error);
+    if (status != Files::ReadStatus::OK)
+        throw ResourceUnreadableException(
+            "The file \"" + file.NativePath() + "\", which the program needs, cannot be read: " +
+            (status == Files::ReadStatus::NotRegular ? std::string("it is not a regular file")
+                                                     : Text::SystemErrorText(error)) +
+            ".");
     slot = std::move(text);
     return slot;
 }

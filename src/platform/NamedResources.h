@@ -12,10 +12,20 @@
 // it failed) is what every later load of that name returns, so only the
 // first load sees a failure. Pictures (the GUI layer's NamedPictures.h) are
 // kept once loaded and asked for again while the file gives none.
+#include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
 
 #include <functional>
 #include <string>
+
+// A file the program needs that cannot be read (its folder is not readable
+// by this user, it is missing): the message names the file with its path
+// and says why, so the user can put it right.
+class ResourceUnreadableException : public IOException {
+public:
+    explicit ResourceUnreadableException(const std::string& message) : IOException(message) {}
+    const char* ClassName() const override { return "ResourceUnreadableException"; }
+};
 
 namespace NamedResources {
 
@@ -24,7 +34,8 @@ FolderItem ResourceFolder();
 FolderItem File(const std::string& name);
 
 // The named file's text, kept after the first read. The first read raises
-// IOException when the file cannot be read; later loads then return "".
+// ResourceUnreadableException when the file cannot be read; later loads
+// then return "".
 std::string LoadText(const std::string& name);
 
 // Tests point the loaders at a folder of their own; an invalid reference

@@ -17,10 +17,12 @@
 #include <bit>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 
 // ---------------------------------------------------------------- errors
 
 void DatabaseCore::ClearError() {
+    refusedFile.clear();
     error = false;
     errorCode = 0;
     errorMessage.clear();
@@ -55,6 +57,13 @@ void DatabaseCore::AfterFailedStep(bool began, bool wasOpen) {
 }
 
 void DatabaseCore::SetErrorFromDB(int code) {
+    // A statement the read-only connection's authorizer refused says why.
+    if ((code & 0xFF) == SQLITE_AUTH && !refusedFile.empty()) {
+        std::string why = std::move(refusedFile);
+        refusedFile.clear();
+        SetError(SQLITE_AUTH, why);
+        return;
+    }
     SetError(code & 0xFF, db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
 }
 
@@ -330,6 +339,34 @@ std::string FileUri(const std::string& path, const char* query) {
     return uri + "?" + query;
 }
 
+// The authorizer of a read-only connection: it writes no file anywhere.
+// Its own file and any file attached to it are opened read-only by the
+// engine (the ATTACH of a file that is not there fails), but VACUUM INTO
+// attaches its output to create and write it, naming it as a literal: an
+// ATTACH of a literal name is let through only for a temporary or
+// in-memory database, or for a file that exists with content (which the
+// engine opens read-only, and which VACUUM INTO refuses to write over). A
+// URI, whose file cannot be told before it is opened, is refused too; a
+// name the statement computes or binds is left to the engine's read-only
+// open.
+int RefuseNewFiles(void* data, int action, const char* file, const char*, const char*,
+                   const char*) {
+    if (action != SQLITE_ATTACH || !file)
+        return SQLITE_OK;
+    const std::string name = file;
+    if (name.empty() || name == ":memory:")
+        return SQLITE_OK;
+    struct stat st;
+    if (!Text::StartsWith(name, "file:", true) && ::stat(file, &st) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size > 0)
+        return SQLITE_OK;
+    static_cast<DatabaseCore*>(data)->refusedFile =
+        "The database is open read-only, so no file is made or written: the statement would "
+        "write \"" +
+        name + "\".";
+    return SQLITE_DENY;
+}
+
 } // namespace
 
 bool SQLiteDatabase::Open(int flags, bool immutable) {
@@ -353,6 +390,14 @@ bool SQLiteDatabase::Open(int flags, bool immutable) {
     std::filesystem::path path = std::filesystem::absolute(DatabaseFile.Path(), ec);
     if (ec) {
         mCore->SetError(SQLITE_CANTOPEN, "The database file's path cannot be resolved");
+        return false;
+    }
+    // Only a regular file is a database: the engine would wait on a pipe
+    // for good (no signal ends that wait) and read a device without end.
+    // A file that is not there yet is left to the engine (it never creates
+    // one here except for CreateDatabaseFile).
+    if (struct stat st; ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        mCore->SetError(SQLITE_CANTOPEN, NotRegularFileMessage);
         return false;
     }
     flags &= ~SQLITE_OPEN_URI;
@@ -407,6 +452,8 @@ bool SQLiteDatabase::Open(int flags, bool immutable) {
     // the first write.
     if (!mReadOnly && sqlite3_db_readonly(db, "main") == 1)
         mReadOnly = true;
+    if (mReadOnly)
+        sqlite3_set_authorizer(db, &RefuseNewFiles, mCore.get());
     return true;
 }
 

@@ -23,8 +23,14 @@
 // Nothing throws on a failed statement.
 //
 // Safety: Connect never creates a missing file and fails on a file that is
-// not a database. The file is always opened by its absolute path and never
-// as a URI, so a name such as "file:x?mode=memory" is a file of that name
+// not a database; a DatabaseFile that is no regular file (a pipe, a device,
+// a socket, a folder) is refused before the engine opens it, so nothing
+// waits on a pipe or reads a device without end. A read-only connection
+// makes and writes no file: its authorizer refuses VACUUM INTO and the
+// ATTACH of a file that does not exist yet or is empty, failing with
+// SQLITE_AUTH and a message that says so and names the file. The file is
+// always opened by its absolute path and never as a URI, so a name such as
+// "file:x?mode=memory" is a file of that name
 // (the one URI, ConnectReadOnly's immutable open, is made from that path
 // with every byte but letters, digits, "/", "-", ".", "_" and "~" escaped).
 // Connections run in defensive mode with untrusted schema and extension
@@ -113,6 +119,9 @@ struct DatabaseCore {
     // After a step: puts back what StopStatement changed; a step that
     // failed because it was stopped reports SQLITE_INTERRUPT.
     void EndStop(int rc);
+    // Why the read-only connection's authorizer refused the statement that
+    // fails now (it would make or write a file): its error message.
+    std::string refusedFile;
     void ClearError();
     void SetError(int code, const std::string& message);
     void SetErrorFromDB(int code);
@@ -204,6 +213,10 @@ public:
     // other context meanwhile), and a kill stops it with SQLITE_INTERRUPT.
     // False when it failed, with the error state set.
     bool ReadSchema();
+
+    // The error message of a DatabaseFile that is no regular file.
+    static constexpr const char* NotRegularFileMessage =
+        "it is not a regular file (it is a folder, a device, a pipe or a socket)";
 
     // Opens the existing DatabaseFile. Never creates it.
     bool Connect() override;

@@ -12,6 +12,7 @@
 #include "mainwindow/MainWindow.h"
 #include "pages/SqlEditorSetUp.h"
 #include "platform/Exceptions.h"
+#include "platform/NamedResources.h"
 #include "platform/Text.h"
 #include "platform/gui/ColorScheme.h"
 #include "platform/gui/FileDialogs.h"
@@ -221,7 +222,20 @@ void App::Event_Close() {
                               PreferencesModule::Prefs::PreferencesFile().NativePath() + "\".");
 }
 
-bool App::Event_UnhandledException(std::exception_ptr) {
+bool App::Event_UnhandledException(std::exception_ptr e) {
+    // A file the program needs that cannot be read is no internal error:
+    // the user is told which one and why (also on the standard error
+    // output, for a start from a terminal), and the program ends.
+    try {
+        std::rethrow_exception(e);
+    } catch (const ResourceUnreadableException& unreadable) {
+        std::cerr << "orvane: " << unreadable.Message << std::endl;
+        MessageBox::ShowError(unreadable.Message + " Orvane cannot go on and will now quit.");
+        SetExitCode(1);
+        Quit();
+        return true;
+    } catch (...) {
+    }
     MessageBox::ShowError("Orvane has encountered an internal error and will now quit.");
     Quit();
     return false;

@@ -48,7 +48,8 @@ TEST(BadInput, FilesThatCannotBeOpened) {
              WriteFile(f, junk);
          },
          "file is not a database"},
-        {"folder", [](const FolderItem& f) { f.CreateAsFolder(); }, "unable to open database file"},
+        {"folder", [](const FolderItem& f) { f.CreateAsFolder(); },
+         "it is not a regular file (it is a folder, a device, a pipe or a socket)"},
     };
     for (const Case& c : cases) {
         FolderItem file = DBTest::NewFile();

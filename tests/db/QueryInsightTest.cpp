@@ -7,6 +7,7 @@
 #include "db/FileSpace.h"
 #include "platform/ChildProcess.h"
 #include "support/DamagedPages.h"
+#include "support/SpecialFiles.h"
 
 #include "DBTestSupport.h"
 #include "sql/SqlQuote.h"
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace query_insight_test {
 
@@ -560,6 +562,67 @@ TEST(FileRecovery, RefusesClearlyAndLeavesNoFileBehind) {
     EXPECT_TRUE(FileRecovery::IsDamage(11));
     EXPECT_TRUE(FileRecovery::IsDamage(26));
     EXPECT_FALSE(FileRecovery::IsDamage(5));
+}
+
+TEST(FileRecovery, OnlyARegularFileIsCopiedAndOnlyWhenTheTemporaryFolderHasRoom) {
+    const std::string shell = FileRecovery::FindShell();
+    if (shell.empty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    // The progress stops a copy that would go on past 64 MB: no case here
+    // copies a byte.
+    int64_t copied = 0;
+    auto capped = [&copied](int64_t n) {
+        copied = n;
+        return n < (int64_t(64) << 20);
+    };
+    const FolderItem folder = TestSupport::NewTempFolder("special");
+    for (const TestSupport::SpecialFile& special :
+         TestSupport::MakeSpecialFiles(folder, "shop.db")) {
+        SCOPED_TRACE(special.kind);
+        copied = 0;
+        const FolderItem output = FileRecovery::NewFileBeside(special.file);
+        FileRecovery::Result r = FileRecovery::Recover(special.file, output, shell, capped);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, "\"" + special.file.Name() +
+                                 "\" is not a regular file (it is a folder, a device or a pipe), "
+                                 "so it cannot be recovered.");
+        EXPECT_EQ(copied, 0);
+        EXPECT_FALSE(output.Exists());
+    }
+
+    // A write-ahead log that is a pipe: nothing is copied, the file itself
+    // neither.
+    const FolderItem damaged = Recoverable();
+    ASSERT_EQ(mkfifo((damaged.NativePath() + "-wal").c_str(), 0600), 0);
+    copied = 0;
+    FileRecovery::Result wal =
+        FileRecovery::Recover(damaged, FileRecovery::NewFileBeside(damaged), shell, capped);
+    EXPECT_FALSE(wal.ok);
+    EXPECT_NE(wal.message.find("\"shop.db-wal\" is not a regular file"), std::string::npos)
+        << wal.message;
+    EXPECT_EQ(copied, 0);
+    std::filesystem::remove(damaged.NativePath() + "-wal");
+
+    // A (sparse) file larger than the temporary folder's free space.
+    std::error_code ec;
+    const std::filesystem::space_info space =
+        std::filesystem::space(std::filesystem::temp_directory_path(), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const FolderItem huge = folder.Child("huge.db");
+    std::ofstream(huge.NativePath(), std::ios::binary) << std::string("SQLite format 3\0", 16);
+    std::filesystem::resize_file(huge.Path(), space.available + (uintmax_t(1) << 30), ec);
+    if (ec)
+        GTEST_SKIP() << "no file that large can be made here: " << ec.message();
+    copied = 0;
+    FileRecovery::Result full =
+        FileRecovery::Recover(huge, FileRecovery::NewFileBeside(huge), shell, capped);
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.message.rfind("The temporary folder \"", 0), 0u) << full.message;
+    EXPECT_NE(full.message.find(" free, and the copy of the file for the recovery needs "),
+              std::string::npos)
+        << full.message;
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(FileRecovery::NewFileBeside(huge).Name(), "huge-recovered.db");
 }
 
 } // namespace query_insight_test

@@ -327,6 +327,22 @@ e2e_expect_settled_on_screen() {
     e2e_expect_on_screen "$w" "$what"
 }
 
+# Copies the program and the resource files it loads (pictures, scripts,
+# syntax definitions) into a folder of the case's (its "Resources" folder
+# beside the program, which the program takes first), and points
+# ORVANE_BIN at the copy: for a case that runs the program as another user,
+# who may not be able to read the checkout (a clone in a folder of mode
+# 700) or the build folder.
+e2e_copy_program() {
+    local dir="$1"
+    mkdir -p "$dir"
+    cp "$ORVANE_BIN" "$dir/" || e2e_fail "the program could not be copied to $dir"
+    cp -R "$(dirname "${BASH_SOURCE[0]}")/../../resources" "$dir/Resources" ||
+        e2e_fail "the resources could not be copied to $dir"
+    chmod -R a+rX "$dir"
+    ORVANE_BIN="$dir/$(basename "$ORVANE_BIN")"
+}
+
 # Makes a database file from SQL, with the sqlite3 shell.
 e2e_make_db() {
     local file="$1" sql="$2"

@@ -5,9 +5,10 @@
 # says why and offers to open it read-only; Return takes the offer, and the
 # window shows the table's rows.
 #
-# Permission bits do not stop root: run as root, the case runs the program
-# as the unprivileged user nobody (setpriv), with the case's folders handed
-# to that user; run as anyone else, the program runs as that user.
+# Permission bits do not stop root: run as root, the case runs a copy of
+# the program (e2e_copy_program) as the unprivileged user nobody (setpriv),
+# with the case's folders handed to that user; run as anyone else, the
+# program runs as that user.
 . "$(dirname "$0")/e2e.sh"
 e2e_setup
 trap 'chmod -R u+w "$E2E_TMP/ro" 2>/dev/null; e2e_cleanup' EXIT
@@ -38,6 +39,9 @@ if [ "$(id -u)" = 0 ]; then
     chmod 755 "$E2E_TMP"
     chown -R 65534:65534 "$E2E_TMP/home" "$E2E_TMP/data" "$E2E_TMP/config" "$E2E_TMP/runtime" \
         "$E2E_TMP/locate"
+    # That user runs a copy of the program: the checkout and the build may
+    # lie in a folder only their owner can read.
+    e2e_copy_program "$E2E_TMP/bin"
     run_as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
 "${run_as[@]}" "$ORVANE_BIN" "$E2E_TMP/ro/shop.db" >"$E2E_TMP/program.log" 2>&1 &

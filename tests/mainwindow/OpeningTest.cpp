@@ -8,6 +8,7 @@
 #include "pages/SQLEditorScreen.h"
 #include "settingsdb/SettingsRecords.h"
 #include "shell/StartupWindow.h"
+#include "support/SpecialFiles.h"
 #include "support/Unprivileged.h"
 
 #include "platform/Thread.h"
@@ -793,6 +794,29 @@ TEST_F(MainWindowTest, AFolderIsRefusedWithItsOwnMessage) {
     EXPECT_EQ(SettingsColumn("SELECT COUNT(*) FROM DatabaseInfo"), std::vector<std::string>{"0"});
 }
 
+TEST_F(MainWindowTest, AFileThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
+    for (const TestSupport::SpecialFile& special :
+         TestSupport::MakeSpecialFiles(mData, "shop.db")) {
+        if (special.kind == "a folder")
+            continue; // it has its own message
+        for (bool readOnly : {false, true}) {
+            SCOPED_TRACE(special.kind + (readOnly ? ", read-only" : ""));
+            MessageBox::BeginScript();
+            OpenRequest request;
+            request.ReadOnly = readOnly;
+            auto w = NewWindow();
+            EXPECT_FALSE(w->OpenDatabase(special.file, request));
+            EXPECT_TRUE(w->Blank());
+            EXPECT_EQ(Messages(), std::vector<std::string>{"The database \"" + special.file.Name() +
+                                                           "\" could not be opened: it is not a "
+                                                           "regular file (it is a folder, a "
+                                                           "device, a pipe or a socket)"});
+            EXPECT_EQ(MessageBox::ShownMessages()[0].kind, MessageBox::Kind::Stop);
+            EXPECT_TRUE(mApp->mRecentItems.empty());
+        }
+    }
+}
+
 TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
     const FolderItem file = MusicDatabase();
     OpenRequest request;
@@ -821,9 +845,10 @@ TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
     ASSERT_TRUE(ItemNamed(*w, "Albums"));
     ItemNamed(*w, "Albums")->SetSelected(true);
     MenuBar::EnableMenuItems(*w->MenuBar(), w.get());
-    for (const char* name : {"TablesAddTable", "DatabaseAddView", "TablesAlterTable",
-                             "TablesDropTable", "TablesRenameTable", "TablesEditData",
-                             "FileImportTableFromCSV", "DatabaseVacuumDatabase", "DatabaseAnalyze"})
+    for (const char* name :
+         {"TablesAddTable", "DatabaseAddView", "TablesAlterTable", "TablesDropTable",
+          "TablesRenameTable", "TablesEditData", "FileImportTableFromCSV", "DatabaseVacuumDatabase",
+          "DatabaseAnalyze", "SQLCreateViewfromSQL"})
         EXPECT_FALSE(w->MenuBar()->FindItem(name)->Enabled) << name;
     for (const char* name : {"TablesOpenTableDetails", "SQLAddSQLEditor", "FileExportSchemaasSQL"})
         EXPECT_TRUE(w->MenuBar()->FindItem(name)->Enabled) << name;
@@ -834,7 +859,8 @@ TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
     w->_TablesDropTable_Action();
     w->_DatabaseVacuumDatabase_Action();
     w->_FileImportTableFromCSV_Action();
-    EXPECT_EQ(Messages(), std::vector<std::string>(3, reason));
+    w->_SQLCreateViewfromSQL_Action();
+    EXPECT_EQ(Messages(), std::vector<std::string>(4, reason));
     EXPECT_EQ(Names(*w, 0), (std::vector<std::string>{"Albums", "Customers", "artists"}));
 }
 

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 
 using namespace PagesTest;
 
@@ -29,10 +31,12 @@ struct ShownTableDetailsScreen : ShownPage<TableDetailsScreen> {
     SQLiteDatabasePtr db;
     std::shared_ptr<RecordingSink> status = std::make_shared<RecordingSink>();
 
-    explicit ShownTableDetailsScreen(const std::string& script) : ShownPage(700, 450) {
+    explicit ShownTableDetailsScreen(const std::string& script, bool readOnly = false)
+        : ShownPage(700, 450) {
         SQLiteDatabasePtr seed = NewDatabase(script);
         seed->Close();
-        EXPECT_TRUE(controller->ConnectToSQLite(seed->DatabaseFile));
+        EXPECT_TRUE(readOnly ? controller->ConnectReadOnly(seed->DatabaseFile)
+                             : controller->ConnectToSQLite(seed->DatabaseFile));
         db = controller->ConnectionForTesting();
         page->Constructor(controller);
         page->StatusText = status;
@@ -568,6 +572,87 @@ TEST(GridPages, PasteWritesTheBlockFromTheCursorAsOneUnitTypedAsTheImportTypes) 
     p.WaitForLoad();
     EXPECT_EQ(g.Cell(1, 2), "theirs");
     other->Close();
+}
+
+TEST(GridPages, AReadOnlyFileOffersNoCommandThatWritesAndRefusesOneThatComesWithTheReason) {
+    ShownTableDetailsScreen p("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
+                              "INSERT INTO t VALUES (1, 'pen', x'0102'), (2, 'ink', NULL);"
+                              "CREATE INDEX t_name ON t(name);"
+                              "CREATE TRIGGER tt AFTER INSERT ON t BEGIN SELECT 1; END;",
+                              true);
+    const FolderItem file = p.controller->DatabaseFile();
+    const std::string before = ReadFile(file);
+    const std::string reason =
+        "\"" + file.Name() + "\" is open read-only: it can be read but not changed.";
+    p.Open("t");
+    ListboxBase& g = p.Grid();
+    ASSERT_EQ(g.RowCount(), 2);
+    EXPECT_EQ(p.status->Last(), "2 rows (read-only: the file is open read-only)");
+
+    // Off, saying why where a control can: the Edit button, the add and
+    // remove buttons (the action menu stays for what reads), the index and
+    // trigger buttons.
+    EXPECT_FALSE(p.page->EditDataButton()->Enabled());
+    EXPECT_EQ(p.page->EditDataButton()->HelpTag(), reason);
+    EXPECT_FALSE(p.page->DataActionBar()->hasAddButton);
+    EXPECT_FALSE(p.page->DataActionBar()->hasRemovebutton);
+    EXPECT_TRUE(p.page->DataActionBar()->hasActionMenu);
+    for (const auto& button :
+         {p.page->CreateIndexButton(), p.page->DropIndexButton(), p.page->DropTriggerButton()}) {
+        EXPECT_FALSE(button->Enabled()) << button->Name;
+        EXPECT_EQ(button->HelpTag(), reason) << button->Name;
+    }
+
+    // The cell menu, on a BLOB with text on the clipboard: what writes is
+    // grey, what reads is not.
+    Clipboard::SetText("new");
+    std::map<std::string, bool> enabled;
+    MenuItem::SetPopUpChooserForTesting([&](MenuItem& m, int, int) -> MenuItemPtr {
+        for (size_t i = 0; i < m.Count(); ++i)
+            enabled[m.Item(i)->Text] = m.Item(i)->Enabled;
+        return nullptr;
+    });
+    ListboxTest::ClickCell(g, 0, 2);
+    ListboxTest::ClickCell(g, 0, 2, 3, 3, true);
+    MenuItem::SetPopUpChooserForTesting(nullptr);
+    for (const char* item : {"Edit", "Set to NULL", "Edit as Hexadecimal", "Load from File\u2026",
+                             "Paste", "Delete Rows"}) {
+        ASSERT_TRUE(enabled.count(item)) << item;
+        EXPECT_FALSE(enabled[item]) << item;
+    }
+    for (const char* item : {"Save to File\u2026", "Copy"}) {
+        ASSERT_TRUE(enabled.count(item)) << item;
+        EXPECT_TRUE(enabled[item]) << item;
+    }
+
+    // What comes anyway (a key, a double click, a command by name) says
+    // why and writes nothing; Delete asks nothing first.
+    const std::function<void()> ways[] = {
+        [&] { SimulatedInput::KeyCombination(g, "Return"); },
+        [&] { SimulatedInput::KeyCombination(g, "F2"); },
+        [&] { ListboxTest::DoubleClickCell(g, 1, 1); },
+        [&] { SimulatedInput::KeyCombination(g, "Delete"); },
+        [&] { SimulatedInput::KeyCombination(g, "Ctrl+V"); },
+        [&] { p.page->ProcessCommand("Edit"); },
+        [&] { p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar()); },
+        [&] { p.page->DataPanel().DataActionBar_RemoveButtonPressed(*p.page->DataActionBar()); },
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(n++);
+        MessageBox::EndScript();
+        MessageBox::BeginScript({MessageBox::Button::OK});
+        ListboxTest::ClickCell(g, 1, 1);
+        g.SetFocus();
+        way();
+        p.WaitForLoad();
+        EXPECT_FALSE(g.IsEditing());
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message, reason);
+        EXPECT_EQ(p.status->Last(), reason);
+        EXPECT_EQ(g.RowCount(), 2);
+    }
+    EXPECT_EQ(ReadFile(file), before);
 }
 
 TEST(GridPages, TheDeleteKeysAndDeleteRowsAskOnceThenDeleteTheSelectedRows) {

@@ -37,11 +37,12 @@ struct SettingsPage : ShownPage<DatabaseInfoScreen> {
     DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
     FolderItem file;
 
-    explicit SettingsPage(const std::string& script) : ShownPage(432, 390) {
+    explicit SettingsPage(const std::string& script, bool readOnly = false) : ShownPage(432, 390) {
         SQLiteDatabasePtr made = NewDatabase(script);
         made->Close();
         file = made->DatabaseFile;
-        EXPECT_TRUE(controller->ConnectToSQLite(file));
+        EXPECT_TRUE(readOnly ? controller->ConnectReadOnly(file)
+                             : controller->ConnectToSQLite(file));
         page->DBController = controller;
         page->LoadProperties();
         MessageBox::BeginScript();
@@ -207,6 +208,28 @@ TEST(PragmaSettingsPage, RefusedChangesSayWhyAndChangeNothing) {
     EXPECT_EQ(p.Messages()[0], "SQLite kept page_size at " + pageSize + ".");
     EXPECT_EQ(p.Shown("page_size"), pageSize);
     EXPECT_EQ(FileValue(p.file, "PRAGMA page_size"), pageSize);
+}
+
+TEST(PragmaSettingsPage, AReadOnlyFileOffersNoValueToChangeAndSaysWhy) {
+    SettingsPage p("CREATE TABLE t(a); PRAGMA user_version = 5;", true);
+    const std::string before = ReadFile(p.file);
+    for (const char* name : {"user_version", "foreign_keys", "journal_mode"}) {
+        SCOPED_TRACE(name);
+        MessageBox::BeginScript();
+        bool offered = false;
+        MenuItem::SetPopUpChooserForTesting([&](MenuItem&, int, int) -> MenuItemPtr {
+            offered = true;
+            return nullptr;
+        });
+        ListboxTest::ClickCell(p.List(), p.Row(name), 1);
+        MenuItem::SetPopUpChooserForTesting(nullptr);
+        EXPECT_FALSE(offered);
+        EXPECT_FALSE(p.List().IsEditing());
+        EXPECT_EQ(p.Messages(), std::vector<std::string>{"\"" + p.file.Name() +
+                                                         "\" is open read-only: it can be read "
+                                                         "but not changed."});
+    }
+    EXPECT_EQ(ReadFile(p.file), before);
 }
 
 } // namespace

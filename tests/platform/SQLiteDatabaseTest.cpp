@@ -1,5 +1,6 @@
 #include "platform/SQLiteDatabase.h"
 #include "support/EventLoop.h"
+#include "support/SpecialFiles.h"
 #include "testkit/TestSupport.h"
 
 #include "platform/Exceptions.h"
@@ -878,4 +879,108 @@ TEST(SQLiteDatabase, RowViewsAreTheFieldsValues) {
     EXPECT_EQ(std::string(name.bytes), "id");
     EXPECT_EQ(schema->RowInt64(3), schema->IdxField(3).Int64Value());
     EXPECT_EQ(schema->RowInt64(3), 1);
+}
+
+TEST(SQLiteDatabase, OnlyARegularFileIsOpenedAndNothingWaitsOnAnother) {
+    const FolderItem folder = TestSupport::NewTempFolder("special");
+    for (const TestSupport::SpecialFile& special :
+         TestSupport::MakeSpecialFiles(folder, "shop.db")) {
+        SCOPED_TRACE(special.kind);
+        for (int way = 0; way < 3; ++way) {
+            SQLiteDatabase db;
+            db.DatabaseFile = special.file;
+            const bool opened = way == 0   ? db.Connect()
+                                : way == 1 ? db.ConnectReadOnly()
+                                           : db.CreateDatabaseFile();
+            EXPECT_FALSE(opened) << way;
+            EXPECT_EQ(db.ErrorCode(), SQLITE_CANTOPEN) << way;
+            EXPECT_EQ(db.ErrorMessage(), SQLiteDatabase::NotRegularFileMessage) << way;
+        }
+    }
+}
+
+TEST(SQLiteDatabase, AReadOnlyConnectionMakesAndWritesNoFile) {
+    const FolderItem folder = TestSupport::NewTempFolder("ro");
+    const FolderItem file = folder.Child("shop.db");
+    const FolderItem other = folder.Child("other.db");
+    for (const FolderItem& f : {file, other}) {
+        SQLiteDatabase make;
+        make.DatabaseFile = f;
+        ASSERT_TRUE(make.CreateDatabaseFile());
+        make.SQLExecute("CREATE TABLE t(x); INSERT INTO t VALUES (1), (2)");
+        make.Commit();
+        ASSERT_FALSE(make.Error()) << make.ErrorMessage();
+    }
+    const FolderItem empty = folder.Child("empty.db");
+    ASSERT_TRUE(Files::WriteAtomically(empty, ""));
+    std::string fileBytes, otherBytes;
+    ASSERT_TRUE(Files::ReadAll(file, fileBytes));
+    ASSERT_TRUE(Files::ReadAll(other, otherBytes));
+
+    SQLiteDatabase db;
+    db.DatabaseFile = file;
+    ASSERT_TRUE(db.ConnectReadOnly());
+    const std::string dir = folder.NativePath() + "/";
+    const std::string refused = "The database is open read-only, so no file is made or written: ";
+    struct Case {
+        std::string sql;
+        std::string message;
+    } refusals[] = {
+        {"VACUUM INTO '" + dir + "copy.db'",
+         refused + "the statement would write \"" + dir + "copy.db\"."},
+        {"VACUUM INTO '" + dir + "empty.db'",
+         refused + "the statement would write \"" + dir + "empty.db\"."},
+        {"VACUUM main INTO '" + dir + "co' || 'py.db'",
+         refused + "the statement would write \"" + dir + "copy.db\"."},
+        {"ATTACH '" + dir + "new.db' AS n",
+         refused + "the statement would write \"" + dir + "new.db\"."},
+        {"ATTACH 'file:" + dir + "new.db?mode=rwc' AS n",
+         refused + "the statement would write \"file:" + dir + "new.db?mode=rwc\"."},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.sql);
+        db.SQLExecute(c.sql);
+        EXPECT_TRUE(db.Error());
+        EXPECT_EQ(db.ErrorCode(), SQLITE_AUTH);
+        EXPECT_EQ(db.ErrorMessage(), c.message);
+    }
+    // A name computed or bound is opened read-only: a new file is not made.
+    db.SQLExecute("ATTACH '" + dir + "' || 'new.db' AS n");
+    EXPECT_TRUE(db.Error());
+    db.SQLExecuteBound("ATTACH ? AS n", {Variant(dir + "new.db")});
+    EXPECT_TRUE(db.Error());
+    EXPECT_FALSE(folder.Child("copy.db").Exists());
+    EXPECT_FALSE(folder.Child("new.db").Exists());
+    EXPECT_EQ(empty.Length(), 0);
+
+    // What reads only goes on: another file attached (read-only, as the
+    // connection is), a database in memory, a temporary table.
+    db.SQLExecute("ATTACH '" + dir + "other.db' AS o");
+    EXPECT_FALSE(db.Error()) << db.ErrorMessage();
+    EXPECT_TRUE(db.SQLExecuteBound("ATTACH ? AS p", {Variant(dir + "other.db")}))
+        << db.ErrorMessage();
+    RecordSetPtr rs = db.SQLSelect("SELECT count(*) FROM o.t");
+    ASSERT_TRUE(rs) << db.ErrorMessage();
+    EXPECT_EQ(rs->IdxField(1).Int64Value(), 2);
+    rs.reset();
+    db.SQLExecute("INSERT INTO o.t VALUES (3)");
+    EXPECT_EQ(db.ErrorCode(), SQLITE_READONLY);
+    db.SQLExecute("ATTACH ':memory:' AS m; SELECT count(*) FROM m.sqlite_master;"
+                  "CREATE TEMP TABLE n(a); INSERT INTO n VALUES (1)");
+    EXPECT_FALSE(db.Error()) << db.ErrorMessage();
+    db.Rollback();
+    db.Close();
+    std::string after;
+    ASSERT_TRUE(Files::ReadAll(file, after));
+    EXPECT_EQ(after, fileBytes);
+    ASSERT_TRUE(Files::ReadAll(other, after));
+    EXPECT_EQ(after, otherBytes);
+
+    // A connection that can write makes its copy.
+    SQLiteDatabase writer;
+    writer.DatabaseFile = file;
+    ASSERT_TRUE(writer.Connect());
+    writer.SQLExecute("VACUUM INTO '" + dir + "copy.db'");
+    EXPECT_FALSE(writer.Error()) << writer.ErrorMessage();
+    EXPECT_TRUE(folder.Child("copy.db").Exists());
 }

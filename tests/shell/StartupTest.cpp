@@ -3,6 +3,7 @@
 #include "support/Unprivileged.h"
 
 #include "platform/Exceptions.h"
+#include "platform/NamedResources.h"
 #include "platform/SQLiteDatabase.h"
 #include "platform/gui/Guard.h"
 
@@ -139,6 +140,38 @@ TEST_F(AppTest, AnExceptionNobodyCaughtShowsTheFixedMessageSavesAndQuits) {
     EXPECT_EQ(mApp->ExitCode(), 1);
     EXPECT_EQ(mApp->WindowCount(), 0u);
     EXPECT_TRUE(UserFolder().Child("Orvane.pref").Exists());
+}
+
+TEST_F(AppTest, AFileTheProgramNeedsThatCannotBeReadIsNamedAndTheProgramEnds) {
+    // Permission bits do not stop root.
+    ORVANE_RERUN_UNPRIVILEGED_WHEN_ROOT();
+    const FolderItem missing = TestSupport::NewTempFolder("resources");
+    const FolderItem locked = TestSupport::NewTempFolder("resources");
+    ASSERT_TRUE(Files::WriteAtomically(locked.Child("Tarnwick.sql"), "CREATE TABLE x(y);"));
+    ASSERT_EQ(chmod(locked.Path().c_str(), 0), 0);
+    const struct Case {
+        FolderItem folder;
+        const char* why;
+    } cases[] = {{missing, "No such file or directory"}, {locked, "Permission denied"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        NamedResources::SetResourceFolderForTesting(c.folder);
+        EXPECT_FALSE(Start());
+        NamedResources::SetResourceFolderForTesting(FolderItem());
+        EXPECT_EQ(Messages(), std::vector<std::string>{
+                                  "The file \"" + c.folder.Child("Tarnwick.sql").NativePath() +
+                                  "\", which the program needs, cannot be read: " + c.why +
+                                  ". Orvane cannot go on and will now quit."});
+        EXPECT_TRUE(mApp->HasQuit());
+        EXPECT_EQ(mApp->ExitCode(), 1);
+        EXPECT_EQ(mApp->WindowCount(), 0u);
+        // The next start, as a new process would make it.
+        mApp->Quit();
+        mApp = App::Create();
+        MessageBox::EndScript();
+        MessageBox::BeginScript();
+    }
+    chmod(locked.Path().c_str(), 0700);
 }
 
 TEST_F(AppTest, AFileNamedAtStartOpensInAMainWindowInsteadOfTheChooser) {

@@ -110,8 +110,10 @@ public:
     bool Quitting() const { return mQuitting; }
     // True once Close has been raised.
     bool HasQuit() const { return mClosed; }
-    // The exit code Run will return (1 after an unhandled exception).
+    // The exit code Run will return (1 after an unhandled exception); a
+    // handler that ends the run for a cause it told the user sets its own.
     int ExitCode() const { return mExitCode; }
+    void SetExitCode(int code) { mExitCode = code; }
 
     static FolderItem ExecutableFile();
 
