@@ -136,6 +136,14 @@ void MainMenu::AssignSharedKeys(MenuItem& bar, bool sqlPageInFront) {
     }
 }
 
+void MainMenu::Event_EnablingPass() {
+    AssignSharedKeys(*this, false);
+    if (MenuItemPtr undo = FindItem("EditUndo"))
+        undo->Text = kUndoCaption;
+    if (MenuItemPtr redo = FindItem("EditRedo"))
+        redo->Text = kRedoCaption;
+}
+
 void MainMenu::FileMenu() {
     BuildMenu("FileMenu");
 }

@@ -38,7 +38,9 @@ public:
     // pair shows no key. Each enabling pass starts from "anything else"; a
     // window with a SQL page in front says so in its pass.
     static void AssignSharedKeys(MenuItem& bar, bool sqlPageInFront);
-    void Event_EnablingPass() override { AssignSharedKeys(*this, false); }
+    // Each pass also starts Undo and Redo from their bare captions, which the
+    // window (naming the change) or a focused editor extend.
+    void Event_EnablingPass() override;
 
 private:
     void BuildMenu(const char* menuName);

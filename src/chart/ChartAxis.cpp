@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 
 namespace Chart {
 namespace {
@@ -38,8 +40,13 @@ std::string Scientific(double v, int decimals) {
 }
 
 constexpr int64_t kMinute = 60, kHour = 3600, kDay = 86400;
-// Beyond these an axis's span or its steps would leave the doubles.
-constexpr double kLargest = 4e307, kSmallest = 1e-280;
+// Below this an axis's span would leave the normal doubles.
+constexpr double kSmallest = 1e-280;
+// A value's text may be this many units of its last place off (ValueText).
+constexpr double kNoiseUnits = 64;
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
+// The largest step: a power of ten that the doubles hold.
+constexpr double kLargestStep = 1e308;
 
 std::string Two(int v) {
     char buf[8];
@@ -69,31 +76,65 @@ Axis NumberAxis(double lo, double hi, int maxTicks, bool zero) {
         lo = 0, hi = 1;
     if (zero)
         lo = std::min(lo, 0.0), hi = std::max(hi, 0.0);
-    // The span, and each step's place, stay finite and above the smallest
-    // normal numbers.
-    lo = std::clamp(lo, -kLargest, kLargest);
-    hi = std::clamp(hi, -kLargest, kLargest);
-    if (hi - lo < kSmallest) {
+    // Spans are reckoned in halves, which stay finite for any two doubles
+    // (hi - lo would not near the largest ones).
+    if (hi / 2 - lo / 2 < kSmallest / 2) {
         const double middle = lo / 2 + hi / 2;
         const double around = std::max(std::abs(middle) * 0.1, middle == 0 ? 1.0 : kSmallest);
-        lo = middle - around, hi = middle + around;
+        lo = std::max(middle - around, -kMaxDouble);
+        hi = std::min(middle + around, kMaxDouble);
     }
-    double step = NiceStep((hi - lo) / (maxTicks - 1));
+    const double halfSpan = hi / 2 - lo / 2;
+    const auto stepFor = [](double raw) { return NiceStep(std::min(raw, kLargestStep)); };
+    double step = stepFor(halfSpan / (maxTicks - 1) * 2);
     Axis axis;
+    // The ticks are the step's multiples from min to max (each reckoned as
+    // its multiple: adding steps up may pass the largest double on the way).
+    double first = 0;
+    int count = 0;
     // Rounding may give one tick more than asked: the next step then.
     for (int round = 0; round < 8; ++round) {
+        // Whole steps around the values, unless such a step leaves the
+        // doubles: that end is then the value itself.
         axis.min = std::floor(lo / step + 1e-9) * step;
         axis.max = std::ceil(hi / step - 1e-9) * step;
-        if ((axis.max - axis.min) / step <= maxTicks - 1 + 1e-9)
+        if (!std::isfinite(axis.min))
+            axis.min = lo;
+        if (!std::isfinite(axis.max))
+            axis.max = hi;
+        first = std::ceil(axis.min / step - 1e-9);
+        count = int(std::llround(std::floor(axis.max / step + 1e-9) - first));
+        if (count <= maxTicks - 1)
             break;
-        step = NiceStep(step * 1.5);
+        step = stepFor(step * 1.5);
     }
-    const int count = int(std::llround((axis.max - axis.min) / step));
     for (int i = 0; i <= count; ++i) {
-        const double v = axis.min + i * step;
+        const double v = (first + i) * step;
         axis.ticks.push_back({v, NumberLabel(v, step)});
     }
+    // An axis without two of the step's multiples is labelled at its ends.
+    if (axis.ticks.size() < 2)
+        axis.ticks = {{axis.min, NumberLabel(axis.min, step)},
+                      {axis.max, NumberLabel(axis.max, step)}};
     return axis;
+}
+
+std::string ValueText(double v) {
+    if (!std::isfinite(v) || v == 0)
+        return NumberText::Format(v);
+    // The fewest significant digits that read back within a few units of
+    // the last place: what arithmetic on doubles leaves there is noise.
+    const double unit = std::nextafter(std::abs(v), HUGE_VAL) - std::abs(v);
+    char buf[48];
+    for (int digits = 1; digits < 17; ++digits) {
+        const auto end =
+            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits).ptr;
+        double back = 0;
+        if (NumberText::Parse(std::string_view(buf, size_t(end - buf)), back) > 0 &&
+            std::abs(back - v) <= kNoiseUnits * unit)
+            return NumberText::Format(back);
+    }
+    return NumberText::Format(v);
 }
 
 Axis TimeAxis(double lo, double hi, int maxTicks) {

@@ -232,7 +232,7 @@ std::string Data::XLabel(size_t i) const {
     case XAxis::Number:
         break;
     }
-    return NumberText::Format(x[i]);
+    return ValueText(x[i]);
 }
 
 XAs ResolveXAs(const GridModel& grid, int column) {

@@ -84,6 +84,12 @@ double Inside(double x, double textWidth, int width) {
     return std::clamp(x, textWidth / 2, std::max(textWidth / 2, width - textWidth / 2));
 }
 
+// A stack's next edge; a stack past the largest doubles ends at them.
+double Stacked(double side, double v) {
+    return std::clamp(side + v, -std::numeric_limits<double>::max(),
+                      std::numeric_limits<double>::max());
+}
+
 bool IsBars(Kind kind) {
     return kind == Kind::Bar || kind == Kind::StackedBar;
 }
@@ -99,14 +105,16 @@ void Bin(const Data& data, Scene& scene) {
     const int wanted = std::clamp(int(std::ceil(std::sqrt(double(n)))), 1, 40);
     const Axis nice = NumberAxis(values.lo, values.hi, wanted + 1);
     scene.binStart = nice.min;
+    scene.binEnd = nice.max;
     scene.binWidth = nice.ticks.size() > 1 ? nice.ticks[1].value - nice.ticks[0].value : 1;
-    const size_t bins = std::max<size_t>(1, nice.ticks.size() - 1);
+    const size_t bins = size_t(std::clamp(
+        std::ceil(nice.max / scene.binWidth - nice.min / scene.binWidth - 1e-9), 1.0, 1000.0));
     scene.binCounts.assign(data.series.size(), std::vector<double>(bins, 0));
     for (size_t s = 0; s < data.series.size(); ++s)
         for (double v : data.series[s].y) {
             if (std::isnan(v))
                 continue;
-            const double at = std::floor((v - scene.binStart) / scene.binWidth);
+            const double at = std::floor(v / scene.binWidth - scene.binStart / scene.binWidth);
             scene.binCounts[s][std::min(bins - 1, size_t(std::max(0.0, at)))] += 1;
         }
     scene.xAxis = nice;
@@ -128,8 +136,10 @@ Range YRange(const Data& data, Kind kind, const Scene& scene) {
             double up = 0, down = 0;
             for (const Series& s : data.series) {
                 const double v = s.y[i];
-                if (!std::isnan(v))
-                    (v > 0 ? up : down) += v;
+                if (!std::isnan(v)) {
+                    double& side = v > 0 ? up : down;
+                    side = Stacked(side, v);
+                }
             }
             r.Add(up);
             r.Add(down);
@@ -230,7 +240,7 @@ void AddBars(const Data& data, Kind kind, Linear toY, Scene& scene) {
                 continue;
             double& side = v > 0 ? up : down;
             starts[s] = side;
-            side += v;
+            side = Stacked(side, v);
             ends[s] = side;
         }
     };
@@ -283,8 +293,8 @@ void AddHistogram(const Data& data, Linear toX, Linear toY, Scene& scene) {
     const size_t count = data.series.size();
     const double base = toY(0);
     for (size_t b = 0; b < scene.binCounts.front().size(); ++b) {
-        const double left = toX(scene.binStart + double(b) * scene.binWidth);
-        const double right = toX(scene.binStart + double(b + 1) * scene.binWidth);
+        const double left = toX(scene.BinEdge(b));
+        const double right = toX(scene.BinEdge(b + 1));
         const double width = (right - left) / double(count);
         for (size_t s = 0; s < count; ++s) {
             const double n = scene.binCounts[s][b];
@@ -396,7 +406,7 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
         Range x;
         if (kind == Kind::Histogram) {
             x.Add(scene.binStart);
-            x.Add(scene.binStart + double(scene.binCounts.front().size()) * scene.binWidth);
+            x.Add(scene.BinEdge(scene.binCounts.front().size()));
         }
         for (size_t i = 0; i < data.Rows() && kind != Kind::Histogram; ++i)
             x.Add(data.x[i]);
@@ -417,16 +427,19 @@ Scene Lay(const Data& data, Kind kind, int width, int height, const TextWidth& t
             ticks = std::min(ticks - 1, fit);
         }
     }
-    const Linear toY{plot.Bottom() +
-                         plot.height * scene.yAxis.min / (scene.yAxis.max - scene.yAxis.min),
-                     -plot.height / (scene.yAxis.max - scene.yAxis.min)};
+    // Pixels per unit from the axes' half spans, which stay finite near the
+    // largest doubles.
+    const auto along = [](const Axis& axis, double start, double length) {
+        const double scale = length / 2 / (axis.max / 2 - axis.min / 2);
+        return Linear{start - scale * axis.min, scale};
+    };
+    const Linear toY = along(scene.yAxis, plot.Bottom(), -plot.height);
     Linear toX;
     if (categories) {
         const double slot = plot.width / double(std::max<size_t>(1, scene.slotCount));
         toX = {plot.x + slot / 2, slot};
     } else {
-        const double span = scene.xAxis.max - scene.xAxis.min;
-        toX = {plot.x - plot.width * scene.xAxis.min / span, plot.width / span};
+        toX = along(scene.xAxis, plot.x, plot.width);
     }
 
     // Grid, axes, labels.
@@ -496,15 +509,13 @@ std::optional<Hover> HoverAt(const Data& data, Kind kind, const Scene& scene, do
     const std::string xName = data.xName.empty() ? std::string("X") : data.xName;
     Hover hover;
     if (kind == Kind::Histogram) {
-        const double v =
-            scene.xAxis.min + (x - plot.x) / plot.width * (scene.xAxis.max - scene.xAxis.min);
-        const double at = std::floor((v - scene.binStart) / scene.binWidth);
+        const double v = scene.xAxis.At((x - plot.x) / plot.width);
+        const double at = std::floor(v / scene.binWidth - scene.binStart / scene.binWidth);
         if (at < 0 || size_t(at) >= scene.binCounts.front().size())
             return std::nullopt;
         const size_t b = size_t(at);
-        const double from = scene.binStart + double(b) * scene.binWidth;
-        hover.lines.push_back(NumberLabel(from, scene.binWidth) + " to " +
-                              NumberLabel(from + scene.binWidth, scene.binWidth));
+        hover.lines.push_back(NumberLabel(scene.BinEdge(b), scene.binWidth) + " to " +
+                              NumberLabel(scene.BinEdge(b + 1), scene.binWidth));
         for (size_t s = 0; s < data.series.size(); ++s)
             hover.lines.push_back(data.series[s].name + ": " +
                                   NumberText::Format(int64_t(scene.binCounts[s][b])));
@@ -519,9 +530,8 @@ std::optional<Hover> HoverAt(const Data& data, Kind kind, const Scene& scene, do
         hover.lines.push_back(xName + ": " + data.XLabel(size_t(slot)));
         for (const Series& s : data.series)
             hover.lines.push_back(s.name + ": " +
-                                  (std::isnan(s.y[size_t(slot)])
-                                       ? std::string("left out")
-                                       : NumberText::Format(s.y[size_t(slot)])));
+                                  (std::isnan(s.y[size_t(slot)]) ? std::string("left out")
+                                                                 : ValueText(s.y[size_t(slot)])));
         hover.x = plot.x + (slot + 0.5) * plot.width / double(scene.slotCount);
         hover.y = y;
         return hover;
@@ -549,7 +559,7 @@ std::optional<Hover> HoverAt(const Data& data, Kind kind, const Scene& scene, do
         return std::nullopt;
     const Series& s = data.series[bestSeries];
     hover.lines.push_back(xName + ": " + data.XLabel(bestRow));
-    hover.lines.push_back(s.name + ": " + NumberText::Format(s.y[bestRow]));
+    hover.lines.push_back(s.name + ": " + ValueText(s.y[bestRow]));
     hover.x = toX(bestRow);
     hover.y = toY(s.y[bestRow]);
     return hover;

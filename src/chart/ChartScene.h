@@ -24,6 +24,7 @@
 #include "chart/ChartData.h"
 #include "platform/Variant.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -64,7 +65,11 @@ struct Scene {
     Axis xAxis, yAxis;
     // Bars: the slots' count; a histogram: its bins' start and width.
     size_t slotCount = 0;
-    double binStart = 0, binWidth = 0;
+    // (its last bin ends at binEnd, before a whole width where that would
+    // pass the largest double).
+    double binStart = 0, binWidth = 0, binEnd = 0;
+    // Where bin b starts (b = the bins' count: where the last one ends).
+    double BinEdge(size_t b) const { return std::min(binEnd, binStart + double(b) * binWidth); }
     std::vector<std::vector<double>> binCounts;
     std::vector<Mark> marks;
     // Instead of a chart (nothing to draw): what to say.

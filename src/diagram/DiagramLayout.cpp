@@ -479,16 +479,20 @@ std::vector<BoxShape> MeasureBoxes(const Schema& schema, const Metrics& metrics)
             }
             shape.more = int(count - shape.rows.size());
         }
+        for (int c : shape.rows)
+            shape.bothMarks = shape.bothMarks || (box.columns[size_t(c)].primaryKey &&
+                                                  box.columns[size_t(c)].foreignKey);
+        const double markRoom = shape.MarkRoom(metrics);
         double width = metrics.TextWidth(box.name, true) + 2 * metrics.padding;
         for (int c : shape.rows) {
             const Column& col = box.columns[size_t(c)];
-            width = std::max(width, 2 * metrics.padding + metrics.markWidth +
+            width = std::max(width, 2 * metrics.padding + markRoom +
                                         metrics.TextWidth(col.name, false) + 14 +
                                         metrics.TextWidth(col.type, false));
         }
         if (shape.more)
             width = std::max(
-                width, 2 * metrics.padding + metrics.markWidth +
+                width, 2 * metrics.padding + markRoom +
                            metrics.TextWidth("+ " + std::to_string(shape.more) + " more", false));
         shape.width = std::ceil(std::clamp(width, metrics.minWidth, metrics.maxWidth));
         shape.height = metrics.headerHeight +

@@ -52,8 +52,11 @@ struct Metrics {
     double headerHeight = 24;
     double rowHeight = 18;
     double padding = 8;
-    // Room before a row's name for its key mark.
+    // Room before a row's name for its key mark ("PK" or "FK"); a column
+    // that is both shows both marks, the second markStep after the first,
+    // and its box keeps markStep more room before every name.
     double markWidth = 22;
+    double markStep = 14;
     double minWidth = 120;
     double maxWidth = 340;
     int foldAfter = 12;
@@ -68,6 +71,12 @@ struct BoxShape {
     std::vector<int> rows;
     // Columns left out, shown as "+ n more" in a last row; 0 for none.
     int more = 0;
+    // A shown column is both a key and a foreign key: two marks.
+    bool bothMarks = false;
+    // The room before the rows' names.
+    double MarkRoom(const Metrics& metrics) const {
+        return metrics.markWidth + (bothMarks ? metrics.markStep : 0);
+    }
 };
 
 std::vector<BoxShape> MeasureBoxes(const Schema& schema, const Metrics& metrics);

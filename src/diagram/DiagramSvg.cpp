@@ -2,6 +2,8 @@
 
 #include "platform/SvgText.h"
 
+#include <tuple>
+
 namespace Diagram {
 namespace {
 
@@ -68,18 +70,24 @@ std::string Svg(const Scene& scene, const Metrics& metrics) {
         for (size_t r = 0; r < shape.rows.size(); ++r) {
             const Column& c = box.columns[size_t(shape.rows[r])];
             const std::string base = Num(y + RowMiddle(metrics, int(r)) + 4);
-            if (c.primaryKey || c.foreignKey)
-                s += "<text x=\"" + Num(x + metrics.padding) + "\" y=\"" + base +
-                     "\" font-size=\"9\" fill=\"" + (c.primaryKey ? "#b8860b" : "#2e7d32") + "\">" +
-                     (c.primaryKey ? "PK" : "FK") + "</text>\n";
-            s += "<text x=\"" + Num(x + metrics.padding + metrics.markWidth) + "\" y=\"" + base +
-                 "\">" + Esc(c.name) + "</text>\n";
+            // A key that is also a foreign key shows both marks.
+            double markX = x + metrics.padding;
+            for (const auto& [on, mark, colour] :
+                 {std::tuple{c.primaryKey, "PK", "#b8860b"}, {c.foreignKey, "FK", "#2e7d32"}}) {
+                if (!on)
+                    continue;
+                s += "<text x=\"" + Num(markX) + "\" y=\"" + base + "\" font-size=\"9\" fill=\"" +
+                     colour + "\">" + mark + "</text>\n";
+                markX += metrics.markStep;
+            }
+            s += "<text x=\"" + Num(x + metrics.padding + shape.MarkRoom(metrics)) + "\" y=\"" +
+                 base + "\">" + Esc(c.name) + "</text>\n";
             if (!c.type.empty())
                 s += "<text x=\"" + right + "\" y=\"" + base +
                      "\" text-anchor=\"end\" fill=\"#808080\">" + Esc(c.type) + "</text>\n";
         }
         if (shape.more)
-            s += "<text x=\"" + Num(x + metrics.padding + metrics.markWidth) + "\" y=\"" +
+            s += "<text x=\"" + Num(x + metrics.padding + shape.MarkRoom(metrics)) + "\" y=\"" +
                  Num(y + RowMiddle(metrics, int(shape.rows.size())) + 4) +
                  "\" fill=\"#808080\" font-style=\"italic\">+ " + std::to_string(shape.more) +
                  " more</text>\n";

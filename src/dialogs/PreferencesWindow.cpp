@@ -116,7 +116,8 @@ void PreferencesWindow::CreateControls() {
 
     AddLabel("AppearanceHeading", "Appearance", l.left, 124, 200, true);
     AddLabel("ColorSchemeLabel", "Colour scheme:", l.indent, 149, 120);
-    mColorScheme = std::make_shared<ComboBox>();
+    // A choice among three, never typed.
+    mColorScheme = std::make_shared<PopupMenu>();
     mColorScheme->Name = "ColorSchemeMenu";
     AddControl(mColorScheme);
     mColorScheme->SetBounds(l.indent + 124, 148, l.right - l.indent - 124, 22);
@@ -195,7 +196,10 @@ void PreferencesWindow::ShowPreferences() {
     mFontSize->SetText(std::to_string(EditorFontSize()));
     mTabWidth->SetText(std::to_string(EditorTabWidth()));
     mSpacesForTab->SetValue(EditorSpacesForTab());
-    mColorScheme->SetText(ColorSchemeName());
+    const std::string scheme = ColorSchemeName();
+    for (int i = 0; i < mColorScheme->ListCount(); ++i)
+        if (mColorScheme->List(i) == scheme)
+            mColorScheme->SetListIndex(i);
     mLineNumbers->SetValue(EditorLineNumbers());
     mCompleteAfterDot->SetValue(AutocompleteAfterDot());
     mUpdates->SetValue(CheckForUpdatesAtStart());

@@ -16,6 +16,7 @@
 #include "platform/gui/CheckBox.h"
 #include "platform/gui/ComboBox.h"
 #include "platform/gui/Label.h"
+#include "platform/gui/PopupMenu.h"
 #include "platform/gui/PushButton.h"
 #include "platform/gui/TextField.h"
 #include "platform/gui/Window.h"
@@ -57,7 +58,7 @@ public:
     std::shared_ptr<CheckBox> UpdatesCheck() const { return mUpdates; }
     std::shared_ptr<CheckBox> CheckWhileTypingCheck() const { return mCheckWhileTyping; }
     std::shared_ptr<ComboBox> KeywordCaseMenu() const { return mKeywordCase; }
-    std::shared_ptr<ComboBox> ColorSchemeMenu() const { return mColorScheme; }
+    std::shared_ptr<PopupMenu> ColorSchemeMenu() const { return mColorScheme; }
     std::shared_ptr<PushButton> OKButton() const { return mOK; }
     std::shared_ptr<PushButton> CancelButton() const { return mCancel; }
 
@@ -65,7 +66,8 @@ private:
     std::shared_ptr<CheckBox> mAutoCommit, mForeignKeys, mLineNumbers, mCompleteAfterDot, mUpdates,
         mCheckWhileTyping, mSpacesForTab;
     std::shared_ptr<TextField> mRowLimit, mFontSize, mTabWidth;
-    std::shared_ptr<ComboBox> mFont, mKeywordCase, mColorScheme;
+    std::shared_ptr<ComboBox> mFont, mKeywordCase;
+    std::shared_ptr<PopupMenu> mColorScheme;
     std::shared_ptr<PushButton> mOK, mCancel;
 
     // A row in the left column, or with right in the right one.

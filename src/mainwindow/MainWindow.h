@@ -490,6 +490,10 @@ private:
     ThreadPtr mToolThread;
     // A big Undo, Redo or Revert.
     ThreadPtr mChangeThread;
+    // Once the pages an Undo, Redo or Revert showed again have loaded (each
+    // writes its own status then), the status says what was done again.
+    std::shared_ptr<Timer> mChangeDoneTimer;
+    void ShowChangeDone(const std::string& text);
     // An import or export, the Cancel the user pressed, and its button.
     ThreadPtr mTransferThread;
     bool mTransferCancelled = false;

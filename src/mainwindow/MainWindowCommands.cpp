@@ -6,6 +6,7 @@
 #include "app/DialogFolders.h"
 #include "app/MainMenu.h"
 #include "app/Resources.h"
+#include "db/ChangeCaption.h"
 #include "db/ChangeHistory.h"
 #include "mainwindow/SnippetsWindow.h"
 #include "pages/DatabaseComparePage.h"
@@ -92,10 +93,18 @@ void MainWindow::Event_WindowEnableMenuItems() {
             item->Enabled = pending;
     if (ChangeHistory* history = mDBController ? mDBController->History() : nullptr;
         history && !mDBController->IsHeld()) {
+        // Each names the entry it would take back or make again.
+        auto name = [](const MenuItemPtr& item, const char* verb,
+                       const std::vector<ChangeEntryPtr>& entries) {
+            item->Enabled = !entries.empty();
+            if (!entries.empty())
+                item->Text = std::string(verb) + " " +
+                             Text::ReplaceAll(ChangeCaption(*entries.back()), "&", "&&");
+        };
         if (MenuItemPtr undo = EditUndo())
-            undo->Enabled = history->CanUndo();
+            name(undo, "&Undo", history->UndoEntries());
         if (MenuItemPtr redo = EditRedo())
-            redo->Enabled = history->CanRedo();
+            name(redo, "&Redo", history->RedoEntries());
     }
     SQLEditorPage* page = SelectedSQLEditor();
     // Run SQL says when it runs only the selection.

@@ -7,6 +7,7 @@
 // Commit writes those first, Rollback and Discard drop them.
 #include "mainwindow/MainWindow.h"
 
+#include "db/ChangeCaption.h"
 #include "db/ChangeHistory.h"
 #include "pages/RecoverFileWindow.h"
 #include "prefs/PreferencesModule.h"
@@ -259,15 +260,15 @@ void MainWindow::ApplyChange(ChangeStep step, int64_t id, bool skip) {
         return;
     const std::vector<ChangeEntryPtr> entries =
         redo ? history->RedoEntries() : history->UndoEntries();
-    std::string what;
-    int64_t rows = 0;
+    ChangeEntryPtr entry;
     for (const ChangeEntryPtr& e : entries)
-        if (step != ChangeStep::Revert || e->id == id) {
-            what = e->what;
-            rows = e->RowCount();
-        }
-    if (entries.empty() || what.empty())
+        if (step != ChangeStep::Revert || e->id == id)
+            entry = e;
+    if (!entry || entry->what.empty())
         return;
+    // The entry as the Edit menu names it.
+    const std::string what = ChangeCaption(*entry);
+    const int64_t rows = entry->RowCount();
     auto apply = [this, step, id, skip] {
         ChangeHistory* h = mDBController->History();
         return step == ChangeStep::Redo   ? h->Redo(skip)
@@ -276,7 +277,8 @@ void MainWindow::ApplyChange(ChangeStep step, int64_t id, bool skip) {
     };
     // What follows the apply, on the main thread: the question about rows in
     // conflict (a Yes applies again, skipping them), or the file shown again.
-    auto report = [this, step, id, skip, redo, done, what](const ChangeHistory::Outcome& outcome) {
+    auto report = [this, step, id, skip, redo, done, what,
+                   entry](const ChangeHistory::Outcome& outcome) {
         if (!outcome.applied && !outcome.conflicts.empty() && !skip) {
             std::string conflictRows;
             for (size_t i = 0; i < outcome.conflicts.size() && i < 10; ++i)
@@ -306,10 +308,10 @@ void MainWindow::ApplyChange(ChangeStep step, int64_t id, bool skip) {
         ShowPendingChanges();
         if (mChangesWindow && mChangesWindow->IsOpen())
             mChangesWindow->Reload();
-        UpdateStatus(std::string(redo                       ? "Redone: "
-                                 : step == ChangeStep::Undo ? "Undone: "
-                                                            : "Reverted: ") +
-                     what);
+        ShowChangeDone(ChangeDoneText(redo                       ? "Redone"
+                                      : step == ChangeStep::Undo ? "Undone"
+                                                                 : "Reverted",
+                                      *entry, outcome.skipped));
     };
     if (rows < ThreadedChangeRows) {
         report(apply());
@@ -352,6 +354,31 @@ void MainWindow::ApplyChange(ChangeStep step, int64_t id, bool skip) {
             mDBController->WhenFree(self, "ChangeReport", [report, outcome] { report(outcome); });
     };
     mChangeThread->Run();
+}
+
+void MainWindow::ShowChangeDone(const std::string& text) {
+    UpdateStatus(text);
+    auto loading = [this] {
+        auto tabs = Tabs();
+        for (int64_t i = 1; tabs && i < tabs->tabCount(); ++i)
+            if (auto* page = dynamic_cast<TableTabCalls*>(tabs->Screen(i).get());
+                page && page->IsLoading())
+                return true;
+        return false;
+    };
+    if (mChangeDoneTimer)
+        mChangeDoneTimer->SetMode(Timer::kModeOff);
+    if (!loading())
+        return;
+    mChangeDoneTimer = std::make_shared<Timer>();
+    mChangeDoneTimer->SetPeriod(20);
+    mChangeDoneTimer->Action = [this, text, loading] {
+        if (loading())
+            return;
+        mChangeDoneTimer->SetMode(Timer::kModeOff);
+        UpdateStatus(text);
+    };
+    mChangeDoneTimer->SetMode(Timer::kModeMultiple);
 }
 
 void MainWindow::ReportTransactionEnded() {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using Diagram::Point;
 
@@ -507,18 +508,34 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
         g.TextSize = kFontSize * scale;
         g.Bold = true;
         g.ForeColor = colours.diagramHeadingText;
-        g.DrawString(box.name, x + pad, y + mMetrics.headerHeight / 2 * scale + lift,
-                     std::max(1.0, w - 2 * pad), true);
+        const double titleRoom = std::max(1.0, w - 2 * pad);
+        // A text the box was measured to hold is never cut by the zoom.
+        const auto fitted = [&](const std::string& text, bool bold, double room) {
+            return mMetrics.TextWidth(text, bold) * scale <= room
+                       ? FittedTextSize(g, text, kFontSize * scale, room)
+                       : kFontSize * scale;
+        };
+        g.TextSize = fitted(box.name, true, titleRoom);
+        g.DrawString(box.name, x + pad, y + mMetrics.headerHeight / 2 * scale + lift, titleRoom,
+                     true);
         g.Bold = false;
+        g.TextSize = kFontSize * scale;
+        const double markRoom = shape.MarkRoom(mMetrics) * scale;
         for (size_t row = 0; row < shape.rows.size(); ++row) {
             const Diagram::Column& c = box.columns[size_t(shape.rows[row])];
             const double base = y + Diagram::RowMiddle(mMetrics, int(row)) * scale + lift;
-            if (c.primaryKey || c.foreignKey) {
+            // A key that is also a foreign key shows both marks.
+            double markX = x + pad;
+            for (const auto& [on, mark, colour] :
+                 {std::tuple{c.primaryKey, "PK", colours.diagramPrimaryMark},
+                  {c.foreignKey, "FK", colours.diagramForeignMark}}) {
+                if (!on)
+                    continue;
                 g.TextSize = 7 * scale;
-                g.ForeColor =
-                    c.primaryKey ? colours.diagramPrimaryMark : colours.diagramForeignMark;
-                g.DrawString(c.primaryKey ? "PK" : "FK", x + pad, base);
+                g.ForeColor = colour;
+                g.DrawString(mark, markX, base);
                 g.TextSize = kFontSize * scale;
+                markX += mMetrics.markStep * scale;
             }
             const double typeWidth = c.type.empty() ? 0 : g.StringWidth(c.type);
             if (!c.type.empty()) {
@@ -526,19 +543,35 @@ void DiagramScreen::DrawScene(Graphics& g, double scale, Point origin, const Dia
                 g.DrawString(c.type, x + w - pad - typeWidth, base);
             }
             g.ForeColor = colours.diagramText;
-            const double nameX = x + pad + mMetrics.markWidth * scale;
-            g.DrawString(c.name, nameX, base, std::max(1.0, x + w - pad - typeWidth - 6 - nameX),
-                         true);
+            const double nameX = x + pad + markRoom;
+            const double nameRoom = std::max(1.0, x + w - pad - typeWidth - 6 - nameX);
+            g.TextSize = fitted(c.name, false, nameRoom);
+            g.DrawString(c.name, nameX, base, nameRoom, true);
+            g.TextSize = kFontSize * scale;
         }
         if (shape.more) {
             g.ForeColor = colours.diagramType;
             g.Italic = true;
-            g.DrawString("+ " + std::to_string(shape.more) + " more",
-                         x + pad + mMetrics.markWidth * scale,
+            g.DrawString("+ " + std::to_string(shape.more) + " more", x + pad + markRoom,
                          y + Diagram::RowMiddle(mMetrics, int(shape.rows.size())) * scale + lift);
             g.Italic = false;
         }
     }
+}
+
+double DiagramScreen::FittedTextSize(Graphics& g, const std::string& text, double size,
+                                     double room) {
+    // A box is measured for its texts at the zoom of 1; a zoomed font's
+    // whole pixels and hinting may make a text a little wider than the
+    // zoom does, which a slightly smaller size takes back.
+    const double wanted = size;
+    g.TextSize = size;
+    for (double width = g.StringWidth(text); width > room && size > wanted * 0.8;
+         width = g.StringWidth(text)) {
+        size = std::max(wanted * 0.8, std::min(size - 0.25, size * room / width));
+        g.TextSize = size;
+    }
+    return size;
 }
 
 void DiagramScreen::Paint(Graphics& g) {

@@ -105,6 +105,11 @@ public:
     // SVG); the failure's text, or empty when it was written.
     std::string Export(const FolderItem& file) const;
 
+    // The size (at most size) at which the text fits its room in the
+    // graphics' font, going down to four fifths of size at the least (a
+    // zoomed box's title and names); the graphics is left at that size.
+    static double FittedTextSize(Graphics& g, const std::string& text, double size, double room);
+
     // The canvas's parts (DiagramScreen.cpp).
     void Paint(Graphics& g);
     bool MouseDown(int x, int y);

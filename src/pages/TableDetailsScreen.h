@@ -160,7 +160,7 @@ public:
     // PendingChanged (TableTabCalls) is called when a write was kept
     // pending or a pending one ended.
     // True while the data grid's rows load.
-    bool IsLoading() const { return mData->IsLoading(); }
+    bool IsLoading() const override { return mData->IsLoading(); }
 
 private:
     // What the panels ask of the page.

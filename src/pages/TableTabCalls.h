@@ -51,6 +51,8 @@ public:
     }
     // Where the page writes its messages.
     virtual void SetStatusText(const std::shared_ptr<StatusTextSink>& status) = 0;
+    // True while the page's rows load (its status then follows).
+    virtual bool IsLoading() const { return false; }
     // The object the page shows (none before the first Load).
     virtual DBObjectPtr Table() const = 0;
     // Before its tab or window closes: ends an open cell edit and inserts a

@@ -212,6 +212,18 @@ size_t Parse(std::string_view text, double& value, bool nonFinite) {
     return i;
 }
 
+std::string Grouped(int64_t value) {
+    const std::string digits = Format(value);
+    const size_t first = value < 0 ? 1 : 0;
+    std::string out = digits.substr(0, first);
+    for (size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 size_t Parse(std::string_view text, int64_t& value) {
     value = 0;
     size_t i = 0;

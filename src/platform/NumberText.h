@@ -1,7 +1,8 @@
 #pragma once
 // The program's one conversion between numbers and text. It writes and reads
-// "." as the decimal mark, never groups digits and never looks at the process
-// locale, which the GUI library sets from the user's environment at start-up:
+// "." as the decimal mark, groups digits only where asked (Grouped) and never
+// looks at the process locale, which the GUI library sets from the user's
+// environment at start-up:
 // the C and C++ conversions (printf, strtod, streams) follow it and would
 // write or expect a decimal comma under most European locales.
 //
@@ -48,6 +49,10 @@ template <std::integral T> std::string Format(T value) {
     char buf[24];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
+
+// A count as the window's texts write it: its digits in groups of three
+// joined by "," ("10,000", "-1,234,567", "999"), whatever the locale.
+std::string Grouped(int64_t value);
 
 // Reads the decimal number at the start of text: ASCII blanks, an optional
 // sign, digits with an optional "." and fraction (at least one digit in all),

@@ -162,11 +162,13 @@ void CustomTab::paint(Graphics& g, bool selected) {
     if (!visible || !tabPicture || !tabData || !hitOverlay)
         return;
     if (builtDark != ColorScheme::IsDark()) {
-        // The face was drawn in the other scheme: draw it anew.
+        // The face was drawn in the other scheme: draw it anew, at the
+        // length the strip gave the tab (its natural length would run over
+        // the tabs beside it, whose faces then cut its caption).
         builtDark = ColorScheme::IsDark();
         if (closeBoxButton)
             closeBoxButton = NewCloseBox();
-        buildTab(true);
+        buildTab(facing == 0 || facing == 1 ? tabPicture->Width() : tabPicture->Height(), true);
     }
     Graphics& tg = tabPicture->GetGraphics();
     tg.DrawPicture(tabData, 0, 0);

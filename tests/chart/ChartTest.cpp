@@ -7,13 +7,16 @@
 #include "chart/ChartScene.h"
 #include "chart/ChartSvg.h"
 #include "platform/GridModel.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Chart;
@@ -358,4 +361,88 @@ TEST(ChartSvg, ParsesWithAGroupPerSeriesAndTheLinesPoints) {
         texts.push_back(t.node().child_value());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "a & b"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "20"), texts.end());
+}
+
+// The hover tells a value with the digits a double holds for sure: the
+// noise of a sum's binary fraction is rounded away, a value's own digits
+// stay.
+TEST(ChartScene, TheHoverRoundsAwayTheNoiseOfBinaryFractions) {
+    for (auto [v, text] : {std::pair<double, const char*>{80559.95999999995, "80559.96"},
+                           {0.1 + 0.2, "0.3"},
+                           {-2.5, "-2.5"},
+                           {123456.789012345, "123456.789012345"},
+                           {1e-20, "1e-20"},
+                           {0, "0"}})
+        EXPECT_EQ(ValueText(v), text);
+    Data d;
+    d.xName = "day";
+    d.x = {1.1 + 2.2, 5};
+    d.series = {{"sales", {80559.95999999995, 12.5}}};
+    for (Kind kind : {Kind::Line, Kind::Scatter, Kind::Bar}) {
+        SCOPED_TRACE(int(kind));
+        const Scene s = Lay(d, kind, 400, 300, Width7);
+        ASSERT_TRUE(s.message.empty());
+        // The pointer over the first row's point (a bar: its slot).
+        const double x = kind == Kind::Bar ? s.plot.x + s.plot.width / 4
+                                           : s.plot.x + s.xAxis.Fraction(d.x[0]) * s.plot.width;
+        const double y = s.plot.Bottom() - s.yAxis.Fraction(d.series[0].y[0]) * s.plot.height;
+        const std::optional<Hover> h = HoverAt(d, kind, s, x, y);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->lines, (std::vector<std::string>{"day: 3.3", "sales: 80559.96"}));
+    }
+}
+
+// Values near the largest doubles get an axis that spans them, with labels,
+// and each point is drawn inside the plot, a higher value above a lower one.
+TEST(ChartScene, ValuesNearTheLargestDoublesAreDrawnWhereTheyBelong) {
+    const double top = 1.7976931348623157e308;
+    const std::vector<std::vector<double>> sets = {
+        {-1.7e308, 0, 1.7e308}, {1e308, 1.5e308, top}, {-top, -1e308, -9e307}, {-top, top}};
+    for (const std::vector<double>& ys : sets)
+        for (Kind kind :
+             {Kind::Line, Kind::Scatter, Kind::Bar, Kind::StackedBar, Kind::Histogram}) {
+            SCOPED_TRACE(NumberText::Format(ys.front()) + " " + std::to_string(int(kind)));
+            Data d;
+            d.xName = "x";
+            for (size_t i = 0; i < ys.size(); ++i)
+                d.x.push_back(i % 2 ? -ys[i] : ys[i]);
+            d.series = {{"y", ys}};
+            const Scene s = Lay(d, kind, 500, 300, Width7);
+            ASSERT_TRUE(s.message.empty());
+            for (const Axis* axis : {&s.yAxis, &s.xAxis}) {
+                if ((kind == Kind::Bar || kind == Kind::StackedBar) && axis == &s.xAxis)
+                    continue;
+                ASSERT_GE(axis->ticks.size(), 2u);
+                for (const Tick& t : axis->ticks) {
+                    EXPECT_FALSE(t.label.empty());
+                    EXPECT_TRUE(std::isfinite(t.value));
+                    EXPECT_GE(t.value, axis->min);
+                    EXPECT_LE(t.value, axis->max);
+                }
+            }
+            std::vector<std::pair<double, double>> drawn;
+            for (const Mark& m : s.marks) {
+                if (m.role != Mark::Role::Series)
+                    continue;
+                if (m.type == Mark::Type::Polyline)
+                    drawn.insert(drawn.end(), m.points.begin(), m.points.end());
+                // A bar's two ends; a dot's middle.
+                if (m.type == Mark::Type::Rect && kind != Kind::Scatter)
+                    drawn.push_back({m.x + m.w / 2, m.y}), drawn.push_back({m.x, m.y + m.h});
+                if (m.type == Mark::Type::Rect && kind == Kind::Scatter)
+                    drawn.push_back({m.x + m.w / 2, m.y + m.h / 2});
+            }
+            ASSERT_FALSE(drawn.empty());
+            for (const auto& [px, py] : drawn) {
+                EXPECT_TRUE(px >= s.plot.x - 3 && px <= s.plot.Right() + 3) << px;
+                EXPECT_TRUE(py >= s.plot.y - 3 && py <= s.plot.Bottom() + 3) << py;
+            }
+            if (kind == Kind::Line) {
+                const auto pixel = [&](double v) {
+                    return s.plot.Bottom() - s.yAxis.Fraction(v) * s.plot.height;
+                };
+                for (size_t i = 1; i < ys.size(); ++i)
+                    EXPECT_LT(pixel(ys[i]), pixel(ys[i - 1]));
+            }
+        }
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -293,6 +294,40 @@ TEST(DiagramSvg, ParsesWithOneGroupPerShownBox) {
     const std::string width = doc.child("svg").attribute("width").value();
     EXPECT_FALSE(width.empty());
     EXPECT_EQ(width.find_first_not_of("0123456789."), std::string::npos) << width;
+}
+
+// A column that is both the key and a foreign key (a one-to-one table)
+// shows both marks, its box wide enough for them and its names after them;
+// a box of single marks keeps the room of one.
+TEST(DiagramSvg, AKeyThatIsAlsoAForeignKeyShowsBothMarks) {
+    auto o = Open("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+                  "CREATE TABLE profiles (customer INTEGER PRIMARY KEY REFERENCES customers(id), "
+                  "bio TEXT);");
+    Metrics m;
+    const Scene s = LaidOut(o->schema, m);
+    pugi::xml_document doc;
+    const std::string svg = Svg(s, m);
+    ASSERT_TRUE(doc.load_string(svg.c_str())) << svg;
+    for (auto [table, marks, column] :
+         {std::tuple{"customers", "PK", "id"}, {"profiles", "PK FK", "customer"}}) {
+        SCOPED_TRACE(table);
+        const pugi::xml_node g = doc.child("svg").find_child_by_attribute("g", "data-name", table);
+        ASSERT_TRUE(g);
+        const double left = g.child("rect").attribute("x").as_double();
+        std::string shown;
+        double nameX = -1;
+        for (pugi::xml_node t : g.children("text")) {
+            const std::string text = t.text().get();
+            if (text == "PK" || text == "FK")
+                shown += (shown.empty() ? "" : " ") + text;
+            if (text == column)
+                nameX = t.attribute("x").as_double();
+        }
+        EXPECT_EQ(shown, marks);
+        const bool both = std::string(marks).size() > 2;
+        EXPECT_EQ(s.shapes[size_t(s.schema.Find(table))].bothMarks, both);
+        EXPECT_NEAR(nameX - left, m.padding + m.markWidth + (both ? m.markStep : 0), 0.01);
+    }
 }
 
 } // namespace

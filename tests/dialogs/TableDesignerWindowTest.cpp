@@ -3,7 +3,15 @@
 // design, alter mode and the ways of closing.
 #include "dialogs/TableDesignerWindow.h"
 #include "DialogTestSupport.h"
+#include "platform/gui/ColorScheme.h"
 #include "testkit/ListboxDrivers.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace {
 
@@ -374,3 +382,41 @@ TEST_F(TableDesignerTest, DropCancelAndTheCloseBox) {
 }
 
 } // namespace
+
+// In the Dark scheme the designer's check boxes show their frames: the
+// frame's pixels stand well apart from the box's fill and from the window's
+// background, ticked or not.
+TEST_F(TableDesignerTest, InTheDarkSchemeTheCheckBoxesShowTheirFrames) {
+    struct Restore {
+        ~Restore() { ColorScheme::SetChoice(ColorScheme::Choice::FollowDesktop); }
+    } restore;
+    ColorScheme::SetChoice(ColorScheme::Choice::Dark);
+    OpenDatabase({});
+    auto w = Designer();
+    for (CheckBox* check : {w->PrimaryKeyCheck().get(), w->NotNullCheck().get(),
+                            w->WithoutRowidCheck().get(), w->StrictCheck().get()}) {
+        for (bool ticked : {false, true}) {
+            SCOPED_TRACE(check->Name + (ticked ? " ticked" : ""));
+            check->SetValue(ticked);
+            auto* box = qobject_cast<QCheckBox*>(check->NativeWidget());
+            ASSERT_TRUE(box);
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            ASSERT_GT(indicator.width(), 6);
+            const QImage image = box->grab().toImage();
+            const double ratio = image.devicePixelRatio();
+            const auto lightness = [&](int x, int y) {
+                return QColor(image.pixel(int((x + 0.5) * ratio), int((y + 0.5) * ratio)))
+                    .lightness();
+            };
+            const int middle = indicator.center().y();
+            const int frame = lightness(indicator.left(), middle);
+            const int fill = lightness(indicator.left() + 2, indicator.top() + 2);
+            const int around = box->palette().color(QPalette::Window).lightness();
+            EXPECT_GT(frame - fill, 60) << frame << " " << fill;
+            EXPECT_GT(frame - around, 60) << frame << " " << around;
+        }
+    }
+}

@@ -83,7 +83,11 @@ protected:
             ASSERT_TRUE(prefs);
             shown = true;
             modal.Show();
-            prefs->ColorSchemeMenu()->SetText(scheme);
+            PopupMenu& menu = *prefs->ColorSchemeMenu();
+            for (int i = 0; i < menu.ListCount(); ++i)
+                if (menu.List(i) == scheme)
+                    menu.SetListIndex(i);
+            ASSERT_EQ(menu.Text(), scheme);
             GuiTest::Click(*prefs->OKButton());
         });
         EXPECT_TRUE(GuiTest::ChooseMenuItem(w, "EditMenu", "EditPreferences"));

@@ -90,6 +90,13 @@ TEST_F(PreferencesTest, OKKeepsEverySettingAndEveryOpenWindowTakesItAtOnce) {
         EXPECT_TRUE(p.LineNumbersCheck()->Value());
         EXPECT_FALSE(p.SpacesForTabCheck()->Value());
         EXPECT_EQ(p.ColorSchemeMenu()->Text(), "Follow the Desktop");
+        // The scheme is one of its three choices, never a typed text.
+        for (const char* key : {"x", "D", "\b"})
+            SimulatedInput::Key(*p.ColorSchemeMenu(), key);
+        const std::string scheme = p.ColorSchemeMenu()->Text();
+        EXPECT_TRUE(scheme == "Follow the Desktop" || scheme == "Light" || scheme == "Dark")
+            << scheme;
+        p.ColorSchemeMenu()->SetListIndex(0);
         p.SpacesForTabCheck()->SetValue(true);
         EXPECT_TRUE(p.CompleteAfterDotCheck()->Value());
         EXPECT_TRUE(p.UpdatesCheck()->Value());

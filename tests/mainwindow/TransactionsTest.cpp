@@ -4,6 +4,7 @@
 // transaction that a trigger's RAISE(ROLLBACK) ended.
 #include "db/ChangeHistory.h"
 #include "mainwindow/MainWindowFixture.h"
+#include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "platform/Timer.h"
 #include "testkit/ListboxDrivers.h"
@@ -460,11 +461,103 @@ TEST_F(TransactionsTest, ABigUndoRunsOnAThreadWhileTheWindowAnswers) {
     WaitForRows(*w);
     EXPECT_GT(ticks, 0);
     ASSERT_FALSE(statuses.empty());
-    EXPECT_EQ(statuses.front().rfind("Undoing \"double\"\u2026", 0), 0u) << statuses.front();
+    EXPECT_EQ(statuses.front().rfind("Undoing \"Run SQL on item\"\u2026", 0), 0u)
+        << statuses.front();
     ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
     EXPECT_EQ(MessageBox::ShownMessages()[0].message,
               "An undo is in progress: nothing was undone. Wait for it to end, then try again.");
     EXPECT_EQ(FileValue(file, rows), before);
     EXPECT_EQ(Page(*w)->TableDataList()->Cell(0, 0), "n1");
     EXPECT_TRUE(w->DBController()->History()->CanRedo());
+}
+
+// Edit > Undo and Redo name the change they would take back or make again
+// (an "&" of a table's name shown as itself, not as an access key), the
+// status bar says what an undo or redo did and to how many rows, and with
+// the SQL editor or a text field focused the two items name the typing,
+// which is what they undo there.
+TEST_F(TransactionsTest, UndoAndRedoNameTheChangeTheyTakeBack) {
+    mPages->RealSQLEditorPages = true;
+    FolderItem file =
+        MakeDatabase("shop.db", {"CREATE TABLE item(name)", "CREATE TABLE [a&b](x)",
+                                 "INSERT INTO item VALUES ('pen'), ('ink')",
+                                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                                 "WHERE i < 1200) INSERT INTO [a&b] SELECT i FROM c"});
+    auto w = WithTable(file, "item");
+    auto captions = [&] {
+        std::string undo, redo;
+        for (const GuiTest::MenuEntry& e : GuiTest::OpenMenu(*w, "EditMenu")) {
+            if (e.name == "EditUndo")
+                undo = e.text + (e.enabled ? "" : " (off)");
+            if (e.name == "EditRedo")
+                redo = e.text + (e.enabled ? "" : " (off)");
+        }
+        return undo + " | " + redo;
+    };
+    ListboxBase& grid = *Page(*w)->TableDataList();
+    grid.SetFocus();
+    EXPECT_EQ(captions(), "&Undo (off) | &Redo (off)");
+    Edit(*w, 0, 0, "quill");
+    EXPECT_EQ(captions(), "&Undo Edit cell item.name | &Redo (off)");
+    {
+        DatabaseController::Change change(*w->DBController(), ChangeKind::DeleteRows,
+                                          "Delete Rows from a&b");
+        w->DBController()->SQLExecute("DELETE FROM [a&b]");
+        ASSERT_FALSE(w->DBController()->Error());
+    }
+    EXPECT_EQ(captions(), "&Undo Delete 1,200 rows of a&&b | &Redo (off)");
+
+    MessageBox::BeginScript();
+    ListboxTest::ClickCell(grid, 1, 0);
+    ASSERT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Z"));
+    WaitForRows(*w);
+    EXPECT_EQ(FileValue(file, "SELECT count(*) FROM [a&b]"), "1200");
+    // Once the table shown again has loaded (its own status then), the
+    // status bar says what was done.
+    EXPECT_TRUE(GuiTest::WaitUntil([&] {
+        return w->MainStatus()->Text() == "Undone: Delete 1,200 rows of a&b (1,200 rows)";
+    })) << w->MainStatus()->Text();
+    EXPECT_EQ(captions(), "&Undo Edit cell item.name | &Redo Delete 1,200 rows of a&&b");
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditUndo"));
+    WaitForRows(*w);
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "pen");
+    EXPECT_TRUE(GuiTest::WaitUntil([&] {
+        return w->MainStatus()->Text() == "Undone: Edit cell item.name (1 row)";
+    })) << w->MainStatus()->Text();
+    EXPECT_EQ(captions(), "&Undo (off) | &Redo Edit cell item.name");
+    ASSERT_TRUE(GuiTest::PressKeys(*w, "Ctrl+Shift+Z"));
+    WaitForRows(*w);
+    EXPECT_TRUE(GuiTest::WaitUntil([&] {
+        return w->MainStatus()->Text() == "Redone: Edit cell item.name (1 row)";
+    })) << w->MainStatus()->Text();
+    EXPECT_EQ(captions(), "&Undo Edit cell item.name | &Redo Delete 1,200 rows of a&&b");
+    for (const auto& shown : MessageBox::ShownMessages())
+        ADD_FAILURE() << shown.message;
+
+    // The SQL editor's own text: its Undo is the typing's, off until typed.
+    w->AddSQLEditorTab();
+    auto editor = std::dynamic_pointer_cast<SQLEditorScreen>(w->Tabs()->Screen(w->Tabs()->value()));
+    ASSERT_TRUE(editor);
+    CodeEditField& field = *editor->SQLField();
+    field.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
+    EXPECT_EQ(captions(), "&Undo Typing (off) | &Redo Typing (off)");
+    SimulatedInput::Key(field, "x");
+    EXPECT_EQ(captions(), "&Undo Typing | &Redo Typing (off)");
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "EditMenu", "EditUndo"));
+    EXPECT_EQ(editor->SQLCommand(), "");
+    EXPECT_EQ(captions(), "&Undo Typing (off) | &Redo Typing");
+    EXPECT_EQ(FileValue(file, "SELECT name FROM item WHERE rowid = 1"), "quill");
+
+    // A text field of the window (the page's row limit) likewise; the grid
+    // focused again, the two name the file's changes.
+    w->Tabs()->SetValue(1);
+    TextField& filter = *Page(*w)->RowLimitField();
+    filter.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return filter.HasFocus(); }));
+    SimulatedInput::Key(filter, "p");
+    EXPECT_EQ(captions(), "&Undo Typing | &Redo Typing (off)");
+    grid.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return grid.HasFocus(); }));
+    EXPECT_EQ(captions(), "&Undo Edit cell item.name | &Redo Delete 1,200 rows of a&&b");
 }

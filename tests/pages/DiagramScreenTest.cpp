@@ -314,3 +314,36 @@ TEST(DiagramScreen, WaitsForAHeldConnectionAndCanBeCancelled) {
 }
 
 } // namespace
+
+// Zoomed in, the boxes' titles are drawn at a size at which they fit their
+// boxes: a zoomed font's whole pixels would otherwise make some a little
+// wider than the zoom makes the box, and cut them.
+TEST(DiagramScreen, ZoomedInTheBoxesTitlesFitThem) {
+    DiagramPage d(std::string(kShop) +
+                  "CREATE TABLE customer_addresses_archive (id INTEGER PRIMARY KEY);"
+                  "CREATE TABLE wwwwwwwwwwwwwwww (id INTEGER PRIMARY KEY);");
+    d.Load();
+    const Diagram::Scene& scene = d.page.Scene();
+    const Diagram::Metrics metrics;
+    Graphics g;
+    g.TextFont = "System";
+    g.Bold = true;
+    int cutAtTheZoomedSize = 0;
+    for (int step = 20; step <= 80; ++step) {
+        const double zoom = step / 20.0;
+        for (size_t b = 0; b < scene.schema.boxes.size(); ++b) {
+            const std::string& name = scene.schema.boxes[b].name;
+            SCOPED_TRACE(name + " at " + std::to_string(zoom));
+            const double room =
+                std::lround(scene.shapes[b].width * zoom) - 2 * metrics.padding * zoom;
+            g.TextSize = 9 * zoom;
+            cutAtTheZoomedSize += g.StringWidth(name) > room;
+            const double size = DiagramScreen::FittedTextSize(g, name, 9 * zoom, room);
+            EXPECT_LE(g.StringWidth(name), room);
+            EXPECT_GE(size, 9 * zoom * 0.8);
+            EXPECT_LE(size, 9 * zoom);
+        }
+    }
+    // The fault this guards against shows on these boxes.
+    EXPECT_GT(cutAtTheZoomedSize, 0);
+}

@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale>
 #include <string>
@@ -74,6 +75,15 @@ TEST(NumberText, FormatsAndReadsBackTheSameInEveryLocale) {
             EXPECT_EQ(back, c.value);
         }
         EXPECT_EQ(NumberText::Format(int64_t(-1234567)), "-1234567");
+        // Counts in the window's texts group their digits by ",", never by
+        // the locale's separator.
+        for (auto [n, grouped] : {std::pair<int64_t, const char*>{0, "0"},
+                                  {999, "999"},
+                                  {1000, "1,000"},
+                                  {10000, "10,000"},
+                                  {-1234567, "-1,234,567"},
+                                  {INT64_MIN, "-9,223,372,036,854,775,808"}})
+            EXPECT_EQ(NumberText::Grouped(n), grouped);
         EXPECT_EQ(NumberText::Format(HUGE_VAL), "inf");
         EXPECT_EQ(NumberText::Format(std::nan("")), "nan");
     }

@@ -1,6 +1,7 @@
 #include "widgets/CustomTab.h"
 #include "WidgetTestSupport.h"
 #include "platform/Exceptions.h"
+#include "platform/gui/ColorScheme.h"
 #include "widgets/LittleMiscButton.h"
 #include "widgets/TabSkins.h"
 
@@ -296,4 +297,36 @@ TEST(CustomTab, CaptionsShowHiddenCharactersAsEscapes) {
     EXPECT_GT(escapeColoured(spoof.TabData()), 5);
     EXPECT_EQ(escapeColoured(escaped.TabData()), 0);
     EXPECT_EQ(escapeColoured(plain.TabData()), 0);
+}
+
+// A tab that the strip gave less than its natural length keeps that length
+// when a change of the colour scheme has it draw its face anew: at its
+// natural length it would run under the tab beside it, which cuts its
+// caption.
+TEST(CustomTab, ASchemeChangeKeepsTheLengthTheStripGaveTheTab) {
+    struct Restore {
+        ~Restore() { ColorScheme::SetChoice(ColorScheme::Choice::Light); }
+    } restore;
+    ColorScheme::SetChoice(ColorScheme::Choice::Light);
+    for (int facing : {0, 2}) {
+        SCOPED_TRACE(facing);
+        CustomTab tab("A caption long enough to pass two hundred pixels", true, facing);
+        const auto length = [&] { return facing == 0 ? tab.width() : tab.height(); };
+        ASSERT_GT(tab.NaturalLength(), 200);
+        if (facing == 0)
+            tab.SetWidth(150);
+        else
+            tab.SetHeight(150);
+        auto strip = std::make_shared<Picture>(400, 400);
+        tab.paint(strip->GetGraphics(), false);
+        ASSERT_EQ(length(), 150);
+        for (ColorScheme::Choice scheme : {ColorScheme::Choice::Dark, ColorScheme::Choice::Light}) {
+            const PicturePtr before = tab.TabData();
+            ColorScheme::SetChoice(scheme);
+            tab.paint(strip->GetGraphics(), true);
+            EXPECT_NE(tab.TabData(), before) << "the face is drawn anew";
+            EXPECT_EQ(length(), 150);
+            EXPECT_TRUE(tab.closeBox());
+        }
+    }
 }

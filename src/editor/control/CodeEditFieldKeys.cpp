@@ -16,6 +16,7 @@
 #include "platform/gui/Beep.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Keys.h"
+#include "platform/gui/MenuBar.h"
 #include "platform/gui/Window.h"
 
 #include <algorithm>
@@ -134,10 +135,15 @@ void CodeEditField::Event_EnableMenuItems() {
         all->Enabled = true;
     if (MenuItemPtr paste = EditMenuItem("EditPaste"))
         paste->Enabled = Clipboard::HasText();
-    if (MenuItemPtr undo = EditMenuItem("EditUndo"))
+    // Undo and Redo name the editor, whose text they take back.
+    if (MenuItemPtr undo = EditMenuItem("EditUndo")) {
         undo->Enabled = !mReadOnly && CanUndo();
-    if (MenuItemPtr redo = EditMenuItem("EditRedo"))
+        undo->Text = mReadOnly ? MenuBar::kUndoCaption : MenuBar::kEditorUndoCaption;
+    }
+    if (MenuItemPtr redo = EditMenuItem("EditRedo")) {
         redo->Enabled = !mReadOnly && CanRedo();
+        redo->Text = mReadOnly ? MenuBar::kRedoCaption : MenuBar::kEditorRedoCaption;
+    }
     EnableMenuItems.Raise();
 }
 

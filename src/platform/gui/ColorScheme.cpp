@@ -8,7 +8,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 
 #include <map>
 
@@ -310,6 +315,47 @@ QPalette QtPalette(bool dark) {
     return p;
 }
 
+// The standard controls' style, with one correction: Fusion frames a check
+// box in a shade of the window's colour, which on a dark palette is all but
+// the box's own fill, so the box cannot be seen. On a dark palette the
+// frame is drawn again in the scheme's check box frame colour (a frame that
+// shows the keyboard focus keeps its highlight).
+class SchemeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox || !option || !painter ||
+            option->palette.color(QPalette::Window).lightness() >= 128)
+            return;
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->translate(0.5, 0.5);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QtSupport::ToQ(Dark().checkFrame));
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+// Puts SchemeStyle over the application's style when that is Fusion (a
+// desktop's own style frames its boxes itself), once.
+void UseSchemeStyle() {
+    static QPointer<QStyle> installed;
+    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    QStyle* current = QApplication::style();
+    if (!current || current->name().compare("fusion", Qt::CaseInsensitive) != 0)
+        return;
+    if (QStyle* fusion = QStyleFactory::create("Fusion")) {
+        installed = new SchemeStyle(fusion);
+        QApplication::setStyle(installed);
+    }
+}
+
 struct State {
     Choice choice = Choice::FollowDesktop;
     // Whether the scheme in force is dark (following: the desktop's).
@@ -399,8 +445,10 @@ Choice CurrentChoice() {
 void SetChoice(Choice choice) {
     State& s = SchemeState();
     const bool hasGui = QGuiApplication::instance() != nullptr;
-    if (hasGui)
+    if (hasGui) {
         Watch();
+        UseSchemeStyle();
+    }
     const bool wasDark = s.dark;
     const Choice was = s.choice;
     s.choice = choice;

@@ -82,6 +82,8 @@ public:
         return !(mControl && mControl->HasMenuHandler(itemName));
     }
 
+    bool Editable() const { return !ReadOnly(); }
+
     bool Enabled(Command command) const {
         const bool readOnly = ReadOnly();
         const bool selected = Selected();
@@ -195,8 +197,14 @@ private:
 void EnableFocusedTextItems(MenuItem& item, const FocusedText& text) {
     for (size_t i = 0; i < item.Count(); ++i) {
         MenuItemPtr c = item.Item(i);
-        if (c->AutoEnable && text.Takes(c->Name))
-            c->Enabled = text.Enabled(FocusedText::CommandFor(c->Name));
+        if (c->AutoEnable && text.Takes(c->Name)) {
+            const FocusedText::Command command = FocusedText::CommandFor(c->Name);
+            c->Enabled = text.Enabled(command);
+            if (command == FocusedText::Command::Undo)
+                c->Text = text.Editable() ? MenuBar::kEditorUndoCaption : MenuBar::kUndoCaption;
+            else if (command == FocusedText::Command::Redo)
+                c->Text = text.Editable() ? MenuBar::kEditorRedoCaption : MenuBar::kRedoCaption;
+        }
         EnableFocusedTextItems(*c, text);
     }
 }

@@ -13,6 +13,9 @@
 // after it on the focused control or a control containing it, on the front
 // window or on the application.
 //
+// A focused text editor has the last word on the Edit items it takes, and
+// names Undo and Redo after itself (kEditorUndoCaption).
+//
 // Dispatch. A chosen item runs its own action first; when that does not
 // handle the command, the handlers named after the item are asked in turn:
 // the focused control, the controls containing it, the window, then the
@@ -38,6 +41,13 @@ class Window;
 class MenuBar : public MenuItem {
 public:
     MenuBar() = default;
+    // The captions of EditUndo and EditRedo while a text editor has the
+    // focus and takes them: the editor's own text is what they undo and
+    // redo (a read-only editor shows the bare verbs, disabled).
+    static constexpr const char* kEditorUndoCaption = "&Undo Typing";
+    static constexpr const char* kEditorRedoCaption = "&Redo Typing";
+    static constexpr const char* kUndoCaption = "&Undo";
+    static constexpr const char* kRedoCaption = "&Redo";
     const char* ClassName() const override { return "MenuBar"; }
 
     // The enabling pass over the bar's tree for the front window (may be none).
