@@ -10,6 +10,7 @@ namespace PreferencesModule {
 DictionaryPtr Prefs::mPreferences = Dictionary::Create();
 DictionaryPtr Prefs::mKnown = Dictionary::Create();
 FolderItem Prefs::mPreferencesFile;
+bool Prefs::mKeepNothing = false;
 std::shared_ptr<Prefs> AppPrefs;
 
 namespace {
@@ -214,6 +215,7 @@ Prefs::Prefs() {
     mPreferences = Dictionary::Create();
     mKnown = Dictionary::Create();
     mPreferencesFile = FolderItem();
+    mKeepNothing = false;
 }
 
 Variant Prefs::Get(const std::string& name) {
@@ -266,7 +268,7 @@ bool Prefs::Load(const std::string& appName) {
 }
 
 bool Prefs::Save() {
-    if (!mPreferencesFile.IsValid())
+    if (!mPreferencesFile.IsValid() || mKeepNothing)
         return true;
     // Other processes of the same user save the same file: each save reads
     // what the file holds now and writes it back with this process's own
@@ -296,6 +298,10 @@ bool Prefs::Save() {
 
 FolderItem Prefs::PreferencesFile() {
     return mPreferencesFile;
+}
+
+void Prefs::KeepNothing() {
+    mKeepNothing = true;
 }
 
 } // namespace PreferencesModule

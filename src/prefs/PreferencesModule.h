@@ -73,6 +73,10 @@ public:
     virtual bool Save();
     // The file that Load named (none before Load).
     static FolderItem PreferencesFile();
+    // From now on Save writes nothing and answers True: the per-user folder
+    // cannot be written, and the user has been told once that nothing of
+    // this session is kept. A new object writes again.
+    static void KeepNothing();
     virtual void Set(const std::string& name, const Variant& value);
 
     // prefs("Name") reads; prefs("Name") = value assigns.
@@ -85,6 +89,7 @@ private:
     // The file's entries as this process last read or wrote them: what it
     // changed since is what differs from them.
     static DictionaryPtr mKnown;
+    static bool mKeepNothing;
     static FolderItem mPreferencesFile;
 };
 
