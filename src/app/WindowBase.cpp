@@ -25,6 +25,49 @@ PreferencesModule::Prefs& ThePrefs() {
         throw NilObjectException("There are no preferences");
     return *PreferencesModule::AppPrefs;
 }
+
+// The places of windows that show a file: a dictionary under this name, of
+// one dictionary per file path (Path, Left, Top, Width, Height).
+const char kWindowPlaces[] = "WindowPlaces";
+
+// The stored place of the file's window; made (empty) when asked to.
+// Dictionary keys ignore case: an entry whose Path is not the path exactly
+// belongs to another file, and is taken over only when a place is stored.
+DictionaryPtr PlaceOf(const std::string& path, bool make) {
+    PreferencesModule::Prefs& prefs = ThePrefs();
+    DictionaryPtr all;
+    try {
+        all = prefs.Get(kWindowPlaces).DictionaryValue();
+    } catch (const RuntimeException&) {
+    }
+    if (!all) {
+        if (!make)
+            return nullptr;
+        all = Dictionary::Create();
+        prefs.Set(kWindowPlaces, Variant(all));
+    }
+    DictionaryPtr place = all->Lookup(Variant(path), Variant()).DictionaryValue();
+    if (place && place->Lookup(Variant("Path"), Variant()).StringValue() == path)
+        return place;
+    if (!make)
+        return nullptr;
+    place = Dictionary::Create();
+    place->SetValue(Variant("Path"), Variant(path));
+    all->SetValue(Variant(path), Variant(place));
+    return place;
+}
+
+// Stores the values under the title's keys, or in the file's place.
+void StorePlace(const std::string& title, const std::string& path,
+                std::initializer_list<std::pair<const char*, int64_t>> values) {
+    DictionaryPtr place = path.empty() ? nullptr : PlaceOf(path, true);
+    for (const auto& [name, value] : values) {
+        if (place)
+            place->SetValue(Variant(name), Variant(value));
+        else
+            ThePrefs().Set(title + name, value);
+    }
+}
 } // namespace
 
 void WindowBase::Constructor() {
@@ -100,28 +143,34 @@ void WindowBase::BindWindowMenuHandlers() {
 void WindowBase::SaveWindowPosition() {
     if (Left() <= 0 || Top() <= 0)
         return;
-    const std::string t = Title();
     Rect b = Bounds();
-    ThePrefs().Set(t + "Left", b.Left);
-    ThePrefs().Set(t + "Top", b.Top);
+    StorePlace(Title(), PlacePath(), {{"Left", int64_t(b.Left)}, {"Top", int64_t(b.Top)}});
 }
 
 void WindowBase::SaveWindowSize() {
     if (Width() <= 0 || Height() <= 0)
         return;
-    const std::string t = Title();
-    ThePrefs().Set(t + "Width", int64_t(Width()));
-    ThePrefs().Set(t + "Height", int64_t(Height()));
+    StorePlace(Title(), PlacePath(), {{"Width", int64_t(Width())}, {"Height", int64_t(Height())}});
 }
 
 void WindowBase::RestoreWindowPositionAndSize() {
     try {
         const std::string t = Title();
         PreferencesModule::Prefs& prefs = ThePrefs();
-        int64_t left = StoredInteger(prefs.Get(t + "Left"));
-        int64_t top = StoredInteger(prefs.Get(t + "Top"));
-        int64_t width = StoredInteger(prefs.Get(t + "Width"));
-        int64_t height = StoredInteger(prefs.Get(t + "Height"));
+        // The file's own place; else the one an earlier version kept under
+        // the window's title (the file's name).
+        const std::string path = PlacePath();
+        DictionaryPtr place = path.empty() ? nullptr : PlaceOf(path, false);
+        for (const char* name : {"Left", "Top", "Width", "Height"})
+            if (place && !place->HasKey(Variant(name)))
+                place = nullptr;
+        auto stored = [&](const char* name) {
+            return StoredInteger(place ? place->Value(Variant(name)) : prefs.Get(t + name));
+        };
+        int64_t left = stored("Left");
+        int64_t top = stored("Top");
+        int64_t width = stored("Width");
+        int64_t height = stored("Height");
         Screen screen = Screen::At(0);
         left = std::max<int64_t>(left, screen.AvailableLeft);
         top = std::max<int64_t>(top, screen.AvailableTop);

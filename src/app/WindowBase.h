@@ -2,9 +2,12 @@
 // WindowBase: the base of the document windows (the main window and the SQL
 // reference window). It numbers each window's title for the run, lists the
 // window in the Window menu, serves that menu's Minimize and Maximize, and
-// keeps the window's position and size in the preferences under its title:
-// restored at construction and on Restore, saved when the window is about
-// to close, when it closes and when it is resized.
+// keeps the window's position and size in the preferences under its title
+// (or, for a window that shows a file, under the file's path, so that two
+// files of one name keep places of their own; a place an earlier version
+// kept under the title is still read when the path has none): restored at
+// construction and on Restore, saved when the window is about to close,
+// when it closes and when it is resized.
 //
 // It handles six window events itself (final here) and then raises the
 // event of the same name, which the subclass handles by attaching to it:
@@ -12,6 +15,7 @@
 #include "platform/gui/Window.h"
 
 #include <cstdint>
+#include <string>
 
 class WindowBase : public Window {
 public:
@@ -40,6 +44,9 @@ public:
 
 protected:
     void BindWindowMenuHandlers();
+    // The file the window shows, whose path its place is kept under; empty
+    // (the default) keeps it under the title.
+    virtual std::string PlacePath() const { return std::string(); }
 
 private:
     void RestoreWindowPositionAndSize();

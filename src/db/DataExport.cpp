@@ -294,8 +294,10 @@ void AppendQuoted(std::string& out, std::string_view t) {
 } // namespace
 
 void AppendSqlText(std::string& out, std::string_view t) {
-    if (t.find('\0') != std::string_view::npos) {
-        // A literal cannot hold a NUL byte.
+    if (t.find('\0') != std::string_view::npos || !Text::IsValidUtf8(t)) {
+        // A literal cannot hold a NUL byte, and bytes that are no UTF-8
+        // do not survive a text that passes through UTF-16 (the clipboard,
+        // an editor): both are written as their bytes.
         out += "CAST(X'";
         Hex::Append(out, t);
         out += "' AS TEXT)";

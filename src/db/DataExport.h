@@ -40,7 +40,9 @@
 //         The text replays byte for byte through the sqlite3 shell too,
 //         which drops a CR before a line end: a text holding a CR is written
 //         as replace('...\r...','\r',char(13)), with a marker the text
-//         does not hold, and one holding a NUL byte as CAST(X'..' AS TEXT).
+//         does not hold, and one holding a NUL byte or bytes that are no
+//         UTF-8 as CAST(X'..' AS TEXT), so that the dump is UTF-8 text that
+//         an editor or the clipboard carries unchanged.
 //         Full-text tables keep their rowids (FTS5 rowid, FTS3/4 docid).
 //         The engine's own tables and the shadow tables of virtual tables
 //         are left out (a virtual table makes its own); so are the rows of
@@ -130,7 +132,7 @@ bool AppendJsonValue(std::string& out, const FieldValueView& value);
 // double, texts as AppendSqlText writes them, BLOBs as X'..'.
 void AppendSqlValue(std::string& out, const FieldValueView& value);
 // A text as a SQL expression that the sqlite3 shell and sqlite3_exec read
-// back byte for byte.
+// back byte for byte; the expression itself is always UTF-8 without a NUL.
 void AppendSqlText(std::string& out, std::string_view text);
 // A real as a SQL literal that reads back as the same real.
 std::string SqlReal(double value);

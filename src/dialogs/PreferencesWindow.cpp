@@ -225,23 +225,34 @@ bool PreferencesWindow::ApplyPreferences() {
     std::string font = Text::Trim(mFont->Text());
     if (font == kPrefsDefaultFont)
         font.clear();
-    prefs->Set("AutoCommit", Variant(mAutoCommit->Value()));
-    prefs->Set("EnforceForeignKeys", Variant(mForeignKeys->Value()));
-    prefs->Set("DefaultRowLimit", Variant(*rows));
-    prefs->Set("EditorFontName", Variant(font));
-    prefs->Set("EditorFontSize", Variant(*size));
-    prefs->Set("EditorTabWidth", Variant(*tab));
-    prefs->Set("EditorSpacesForTab", Variant(mSpacesForTab->Value()));
-    prefs->Set("EditorLineNumbers", Variant(mLineNumbers->Value()));
-    prefs->Set("AutocompleteAfterDot", Variant(mCompleteAfterDot->Value()));
-    prefs->Set("CheckForUpdatesAtStart", Variant(mUpdates->Value()));
-    prefs->Set("CheckSQLWhileTyping", Variant(mCheckWhileTyping->Value()));
-    prefs->Set("ColorScheme",
-               Variant(ColorScheme::ChoiceName(ColorScheme::ChoiceNamed(mColorScheme->Text()))));
+    // Only what differs from the preference as it stands is set: another
+    // window of the program may have saved its own choices meanwhile, and
+    // the save keeps them unless this one changed them too.
+    auto put = [&prefs](const char* name, const Variant& value, const Variant& now) {
+        if (value.GetType() != now.GetType() || value.StringValue() != now.StringValue())
+            prefs->Set(name, value);
+    };
+    using namespace PreferencesModule;
+    put("AutoCommit", Variant(mAutoCommit->Value()), Variant(AutoCommit()));
+    put("EnforceForeignKeys", Variant(mForeignKeys->Value()), Variant(EnforceForeignKeys()));
+    put("DefaultRowLimit", Variant(*rows), Variant(DefaultRowLimit()));
+    put("EditorFontName", Variant(font), Variant(EditorFontName()));
+    put("EditorFontSize", Variant(*size), Variant(EditorFontSize()));
+    put("EditorTabWidth", Variant(*tab), Variant(EditorTabWidth()));
+    put("EditorSpacesForTab", Variant(mSpacesForTab->Value()), Variant(EditorSpacesForTab()));
+    put("EditorLineNumbers", Variant(mLineNumbers->Value()), Variant(EditorLineNumbers()));
+    put("AutocompleteAfterDot", Variant(mCompleteAfterDot->Value()),
+        Variant(AutocompleteAfterDot()));
+    put("CheckForUpdatesAtStart", Variant(mUpdates->Value()), Variant(CheckForUpdatesAtStart()));
+    put("CheckSQLWhileTyping", Variant(mCheckWhileTyping->Value()), Variant(CheckSqlWhileTyping()));
+    put("ColorScheme",
+        Variant(ColorScheme::ChoiceName(ColorScheme::ChoiceNamed(mColorScheme->Text()))),
+        Variant(ColorSchemeName()));
     const std::string keywordCase = mKeywordCase->Text();
-    prefs->Set("SQLKeywordCase",
-               Variant(keywordCase == "lower" || keywordCase == "as typed" ? keywordCase
-                                                                           : std::string("upper")));
+    put("SQLKeywordCase",
+        Variant(keywordCase == "lower" || keywordCase == "as typed" ? keywordCase
+                                                                    : std::string("upper")),
+        Variant(SqlKeywordCase()));
     // Kept at once: a crash later loses none of it.
     if (!prefs->Save())
         MessageBox::ShowError("The preferences could not be saved to \"" +

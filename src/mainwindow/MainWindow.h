@@ -292,6 +292,8 @@ public:
     TableTabCalls* SelectedTableDetailsScreen() const;
     void SelectTableOrView(const std::string& name, bool isView);
     void SetWindowTitle();
+    // The open database's path: the window's place is kept per file.
+    std::string PlacePath() const override;
     void ShowTableDesigner(const DBObjectPtr& table);
     void ShowTableDetails(bool onlyIfOpen);
     void ShowViewDesigner(const DBObjectPtr& view, const std::string& sql);

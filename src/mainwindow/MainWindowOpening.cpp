@@ -461,6 +461,12 @@ void MainWindow::SetWindowTitle() {
     Restore();
 }
 
+std::string MainWindow::PlacePath() const {
+    if (mDBController && mDBController->IsASQLiteDatabase())
+        return mDBController->DatabaseFile().NativePath();
+    return std::string();
+}
+
 int64_t MainWindow::AddToDatabaseInfo(const FolderItem& file) {
     try {
         auto record = Vantor::DBObject::ByColumn<DatabaseInfo>("FullPath", file.NativePath());

@@ -12,6 +12,7 @@
 #include <limits>
 #include <pwd.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -516,6 +517,34 @@ FolderItem MoveAside(const FolderItem& f, const std::string& label) {
     }
     return FolderItem();
 }
+FileLock::FileLock(const FolderItem& item, int timeoutMs) {
+    if (!item.IsValid())
+        return;
+    // Opened for reading only, without blocking (a pipe in its place is
+    // never waited on).
+    const int fd = ::open(item.NativePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            mFd = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= until)
+            break;
+        ::usleep(10000);
+    }
+    ::close(fd);
+}
+
+FileLock::~FileLock() {
+    if (mFd >= 0) {
+        ::flock(mFd, LOCK_UN);
+        ::close(mFd);
+    }
+}
+
 } // namespace Files
 
 static FolderItem gExecutableOverride;

@@ -166,6 +166,24 @@ bool RenameNoReplace(const FolderItem& from, const FolderItem& to);
 // that name is taken. The file's new reference, or an invalid one when it
 // could not be moved.
 FolderItem MoveAside(const FolderItem& f, const std::string& label);
+
+// An advisory lock (flock) on an existing file or folder, held while the
+// object lives, so that processes that read, change and write a file take
+// turns; locking the file's folder leaves nothing behind, and works for a
+// file that is replaced by renaming. It waits for another holder up to
+// timeoutMs; Held is false when the lock could not be had (nothing there,
+// or the wait ran out), and the caller goes on without it.
+class FileLock {
+public:
+    explicit FileLock(const FolderItem& item, int timeoutMs = 5000);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return mFd >= 0; }
+
+private:
+    int mFd = -1;
+};
 } // namespace Files
 
 // The running program's executable file. Tests may replace it.

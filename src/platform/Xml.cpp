@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -19,17 +20,62 @@ bool NeedsEscape(unsigned char c, bool forAttribute) {
         return true;
     if (c == '"' || c == '\t' || c == '\n' || c == '\r')
         return forAttribute; // parsers normalise them in attribute values
-    return c < 0x20;
+    return c < 0x20 || c >= 0x80;
 }
 
-void AppendEscaped(std::string& out, const char* s, bool forAttribute) {
-    const char* run = s;
-    for (; *s; ++s) {
-        const unsigned char c = static_cast<unsigned char>(*s);
-        if (!NeedsEscape(c, forAttribute))
+// The length of the UTF-8 character at s[i] when it is one XML 1.0 can
+// hold, else 0: a byte that starts no UTF-8 sequence, a cut or overlong
+// sequence, a surrogate, U+FFFE and U+FFFF are not characters of XML.
+size_t XmlCharacterLength(std::string_view s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return c >= 0x20 || c == '\t' || c == '\n' || c == '\r' ? 1 : 0;
+    size_t len;
+    char32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size())
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static const char32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
+        cp == 0xFFFF)
+        return 0;
+    return len;
+}
+
+void AppendEscaped(std::string& out, std::string_view s, bool forAttribute) {
+    size_t run = 0;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (!NeedsEscape(c, forAttribute)) {
+            ++i;
             continue;
-        out.append(run, s);
-        run = s + 1;
+        }
+        if (c >= 0x80) {
+            if (const size_t len = XmlCharacterLength(s, i)) {
+                i += len;
+                continue;
+            }
+        }
+        out.append(s.substr(run, i - run));
+        ++i;
+        run = i;
         switch (c) {
         case '&':
             out += "&amp;";
@@ -43,11 +89,18 @@ void AppendEscaped(std::string& out, const char* s, bool forAttribute) {
         case '"':
             out += "&quot;";
             break;
-        default:
+        case '\t':
+        case '\n':
+        case '\r':
             out += "&#" + std::to_string(int(c)) + ";";
+            break;
+        default:
+            // Not even a character reference may stand for it: the
+            // replacement character takes its place.
+            out += "\xEF\xBF\xBD";
         }
     }
-    out.append(run, s);
+    out.append(s.substr(run));
 }
 
 void AppendStartTag(std::string& out, const xml_node& n) {
@@ -530,7 +583,17 @@ namespace Xml {
 std::string Escape(const std::string& text, bool forAttribute) {
     std::string out;
     out.reserve(text.size());
-    AppendEscaped(out, text.c_str(), forAttribute);
+    AppendEscaped(out, text, forAttribute);
     return out;
+}
+
+bool CanHold(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t len = XmlCharacterLength(text, i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
 }
 } // namespace Xml

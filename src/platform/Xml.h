@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -160,7 +161,14 @@ private:
 namespace Xml {
 // Escapes the characters XML reserves in text ("&", "<", ">") or, with
 // forAttribute, in a double-quoted attribute value (also '"', tab and line
-// ends). Control characters that XML 1.0 cannot hold as such are written as
-// character references so that the text reads back as it was.
+// ends, as character references). What XML 1.0 cannot hold in any form, not
+// even as a character reference (the control characters other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF, and bytes that are no
+// UTF-8), is written as U+FFFD, so the result is always well-formed: a
+// format that must carry such text exactly encodes it first (CanHold tells
+// when). Every tree this file writes goes through the same rule.
 std::string Escape(const std::string& text, bool forAttribute = false);
+// Whether the text is made only of characters XML 1.0 can hold, so that it
+// reads back exactly.
+bool CanHold(std::string_view text);
 } // namespace Xml

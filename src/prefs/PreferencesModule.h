@@ -5,8 +5,13 @@
 // executable's name up to its first ".", without a leading "Debug").
 //
 // The application creates the one object (InitializePrefs), puts its
-// defaults in, then Load merges the file over them; Save at quit writes
-// every preference back. Nothing else touches the file.
+// defaults in, then Load merges the file over them; Save (at quit, and when
+// the Preferences window is closed with OK) writes the preferences back.
+// Several processes of one user share the file: a save writes only what
+// this process changed since it loaded or last saved (added, changed or
+// removed entries, dictionaries entry by entry), over what the file holds
+// at that moment, under a lock on the file's folder; the other
+// entries stay as the file has them. Nothing else touches the file.
 #include "platform/Dictionary.h"
 #include "platform/Exceptions.h"
 #include "platform/FolderItem.h"
@@ -58,15 +63,20 @@ public:
     virtual bool Load(const std::string& appName);
     virtual Variant Operator_Lookup(const std::string& name);
     virtual void Operator_Lookup(const std::string& name, const Variant& value);
-    // Writes every preference to the file that Load named; before Load,
-    // nothing. The old file stays whole when the write fails. A file that
-    // was there but did not load is first moved aside in its folder as
-    // "<name>.unreadable-YYYYMMDD-HHMMSS"; when that fails, nothing is
-    // written, so its bytes are never lost. False when nothing was written
-    // (the caller tells the user).
+    // Writes this process's changes into the file that Load named (all of
+    // the preferences when there is no file); before Load, nothing. The old
+    // file stays whole when the write fails. A file that is there but does
+    // not load is first moved aside in its folder as
+    // "<name>.unreadable-YYYYMMDD-HHMMSS" and every preference written;
+    // when the move fails, nothing is written, so its bytes are never lost.
+    // False when nothing was written (the caller tells the user).
     virtual bool Save();
     // The file that Load named (none before Load).
     static FolderItem PreferencesFile();
+    // From now on Save writes nothing and answers True: the per-user folder
+    // cannot be written, and the user has been told once that nothing of
+    // this session is kept. A new object writes again.
+    static void KeepNothing();
     virtual void Set(const std::string& name, const Variant& value);
 
     // prefs("Name") reads; prefs("Name") = value assigns.
@@ -76,9 +86,11 @@ private:
     std::string GetAppFolderName();
 
     static DictionaryPtr mPreferences;
+    // The file's entries as this process last read or wrote them: what it
+    // changed since is what differs from them.
+    static DictionaryPtr mKnown;
+    static bool mKeepNothing;
     static FolderItem mPreferencesFile;
-    // The file was there when Load ran but could not be read or accepted.
-    static bool mFileUnreadable;
 };
 
 // The one preferences object; null until InitializePrefs.

@@ -8,7 +8,12 @@
 // each preceded by CR LF and one tab per nesting level; containers ("dict",
 // "array", "data", "file") close on a line of their own at their own depth.
 // Base64 payloads are cut into lines of 45 characters, indented like the
-// element that holds them. Reals are written as "-#.0##############" with
+// element that holds them. A key or string whose text XML cannot hold
+// exactly (control characters other than tab and line ends, a NUL, bytes
+// that are no UTF-8) is written as the base64 of its bytes on one line, its
+// element marked encoding="base64"; every other text is written as it is,
+// and an element without the mark reads as its text, as it always has. Reals are written as
+// "-#.0##############" with
 // "." whatever the locale.
 //
 // Reading merges into the caller's dictionary: entries the document names
@@ -86,6 +91,11 @@ bool ReadDocument(const DictionaryPtr& target, const XmlDocument& doc,
 void ReadValues(XmlNode element, const Variant& container);
 // The element's children joined: text as it stands, any other node as XML.
 std::string NodeText(XmlNode element);
+// The text of a key or string element: NodeText, decoded when the element
+// is marked as base64.
+std::string TextValue(XmlNode element);
+inline constexpr char kEncodingAttribute[] = "encoding";
+inline constexpr char kBase64[] = "base64";
 
 // The leading decimal number of a text ("." as the decimal point), 0 when
 // the text does not begin with one.

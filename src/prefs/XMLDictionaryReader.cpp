@@ -109,7 +109,7 @@ bool LeafValue(const XmlNode& el, Variant& out) {
             return false;
         out = Variant(d);
     } else if (Is(el, "string")) {
-        out = Variant(NodeText(el));
+        out = Variant(TextValue(el));
     } else if (Is(el, "data")) {
         out = Variant::FromData(Text::DecodeBase64(NodeText(el)));
     } else if (Is(el, "file")) {
@@ -148,6 +148,12 @@ struct Frame {
 
 double LeadingNumber(const std::string& text) {
     return ParseSpan(LeadingNumberSpan(text));
+}
+
+std::string TextValue(XmlNode element) {
+    if (element.GetAttribute(kEncodingAttribute) == kBase64)
+        return Text::DecodeBase64(NodeText(element));
+    return NodeText(element);
 }
 
 std::string NodeText(XmlNode element) {
@@ -217,7 +223,7 @@ void ReadValues(XmlNode element, const Variant& container) {
         if (!child.IsElement())
             continue;
         if (f.pending.empty() && Is(child, "key")) {
-            f.pending = NodeText(child);
+            f.pending = TextValue(child);
             continue;
         }
         std::string key = std::move(f.pending);

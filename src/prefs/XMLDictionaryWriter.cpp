@@ -53,6 +53,18 @@ struct WriteFrame {
     bool closes;
 };
 
+// A key's or string's text. One that XML cannot hold exactly (a control
+// character, a NUL, bytes that are no UTF-8) goes as base64 of its bytes,
+// marked so; any other as it is, so files keep the form they always had.
+void AppendTextValue(XmlNode element, const std::string& text) {
+    if (Xml::CanHold(text)) {
+        element.AppendText(text);
+        return;
+    }
+    element.SetAttribute(kEncodingAttribute, kBase64);
+    element.AppendText(Text::EncodeBase64(text));
+}
+
 void AppendBase64(XmlNode element, const std::string& bytes, size_t depth) {
     for (const std::string& line : Base64Lines(bytes)) {
         XmlNode t = element.AppendText(line);
@@ -144,7 +156,7 @@ void WriteValues(const Variant& container, XmlNode element, WrittenList& written
         Variant key = ContainerKey(c, i);
         if (!key.IsNil()) {
             XmlNode k = parent.AppendElement("key");
-            k.AppendText(key.StringValue());
+            AppendTextValue(k, key.StringValue());
             Indent(k, d, false);
         }
 
@@ -171,7 +183,7 @@ void WriteValues(const Variant& container, XmlNode element, WrittenList& written
             break;
         case Variant::Type::String:
             el = parent.AppendElement("string");
-            el.AppendText(value.StringValue());
+            AppendTextValue(el, value.StringValue());
             break;
         case Variant::Type::Data:
             el = parent.AppendElement("data");

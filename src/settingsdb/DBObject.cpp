@@ -1,6 +1,6 @@
 #include "settingsdb/DBObject.h"
 
-#include "db/GlobalHelpers.h"
+#include "db/DataExport.h"
 #include "platform/Date.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
@@ -156,8 +156,12 @@ std::string DBObject::SqlValue(const Variant& value) {
     case Variant::Type::Double:
     case Variant::Type::Currency:
         return NumberText(value.DoubleValue());
-    case Variant::Type::String:
-        return GlobalHelpers::SingleQuote(GlobalHelpers::EscapeSingleQuotes(value.StringValue()));
+    case Variant::Type::String: {
+        // The export's literal: a NUL or bytes that are no UTF-8 are kept.
+        std::string literal;
+        DataExport::AppendSqlText(literal, value.StringValue());
+        return literal;
+    }
     case Variant::Type::Boolean:
         return value.BooleanValue() ? "1" : "0";
     default:
@@ -198,8 +202,7 @@ void DBObject::Constructor(int64_t id, const DBConnectionPtr& conn) {
 void DBObject::Constructor(const std::string& key, const DBConnectionPtr& conn) {
     StartConstruction(conn);
     Variant keyValue(key);
-    LoadRow("SELECT * FROM " + TableName() + " WHERE " + PrimaryKey() + " = " +
-                GlobalHelpers::SingleQuote(GlobalHelpers::EscapeSingleQuotes(key)),
+    LoadRow("SELECT * FROM " + TableName() + " WHERE " + PrimaryKey() + " = " + SqlValue(keyValue),
             &keyValue, std::string());
 }
 

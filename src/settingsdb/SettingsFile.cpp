@@ -5,7 +5,10 @@
 #include "settingsdb/Messages.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -147,6 +150,51 @@ Problem Diagnose(const FolderItem& file) {
     return HasRequiredSchema(probe) && probe.PassesQuickCheck() ? Problem::None : Problem::Damaged;
 }
 
+FolderItem OpenForThisRun(Vantor::DBConnection& connection, const std::string& name) {
+    connection.Close();
+    std::string pattern = (SpecialFolder::Temporary().Path() / "orvane-settings-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        return FolderItem();
+    const FolderItem folder = FolderItem::FromPath(pattern);
+    const FolderItem copy = folder.Child(name);
+    // The settings as they are, when the file reads as a sound one: it
+    // opens read-only, and only its pages are copied (no journal of it).
+    const FolderItem original = connection.AppFolder().Child(name);
+    std::string bytes;
+    if (original.IsValid() && Files::ReadAll(original, bytes) && !bytes.empty())
+        Files::WriteAtomically(copy, bytes);
+    // The copy is made here, not in the per-user folder.
+    const bool single = connection.SingleDatabase;
+    connection.SingleDatabase = false;
+    bool usable = connection.Connect(copy, "") && Usable(connection);
+    if (!usable && copy.Exists()) {
+        // A copy that is no sound settings file: a fresh one instead.
+        connection.Close();
+        copy.Delete();
+        usable = connection.Connect(copy, "") && Usable(connection);
+    }
+    connection.SingleDatabase = single;
+    if (!usable) {
+        connection.Close();
+        RemoveRunFolder(folder);
+        return FolderItem();
+    }
+    return folder;
+}
+
+void RemoveRunFolder(const FolderItem& folder) {
+    if (!folder.IsValid())
+        return;
+    std::error_code ec;
+    std::filesystem::remove_all(folder.Path(), ec);
+}
+
+std::string NotKeptMessage(const FolderItem& settingsFolder) {
+    return "The settings folder " + Quoted(settingsFolder) +
+           " cannot be written. Orvane works as usual, but the settings and preferences of "
+           "this session will not be kept.";
+}
+
 FolderItem MoveAside(const FolderItem& file) {
     FolderItem aside = Files::MoveAside(file, "damaged");
     if (!aside.IsValid())
@@ -160,9 +208,28 @@ FolderItem MoveAside(const FolderItem& file) {
     return aside;
 }
 
+namespace {
+
+// Whether the engine can write the file: the file and its folder (where
+// the journal goes) may be written. A sound file on a read-only disk or in a
+// read-only home opens and reads, and fails only at its first write.
+bool Writable(const FolderItem& file) {
+    return ::access(file.NativePath().c_str(), W_OK) == 0 &&
+           ::access(file.Parent().NativePath().c_str(), W_OK) == 0;
+}
+
+} // namespace
+
 Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
     Outcome out;
     bool connected = connection.Connect(name, "");
+    if (connected && Usable(connection) && !Writable(connection.DatabaseFile())) {
+        const FolderItem file = connection.DatabaseFile();
+        connection.Close();
+        out.Why = Problem::Unwritable;
+        out.Message = FailureMessage(Problem::Unwritable, file);
+        return out;
+    }
     if (connected && Usable(connection)) {
         out.Connected = true;
         WatchForDamage(connection, name);
@@ -184,12 +251,14 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
         problem = Diagnose(file);
     }
     if (problem != Problem::Damaged) {
+        out.Why = problem;
         out.Message = FailureMessage(problem, file);
         return out;
     }
 
     out.MovedAside = MoveAside(file);
     if (!out.MovedAside.IsValid()) {
+        out.Why = Problem::Unwritable;
         out.Message = FailureMessage(Problem::Unwritable, file);
         return out;
     }
@@ -201,6 +270,7 @@ Outcome Open(Vantor::DBConnection& connection, const std::string& name) {
     }
     connection.Close();
     Problem again = Diagnose(file);
+    out.Why = again == Problem::InUse ? again : Problem::Unwritable;
     out.Message = FailureMessage(again == Problem::InUse ? again : Problem::Unwritable, file) +
                   "\n\nThe settings database that could not be used was moved aside as " +
                   Quoted(out.MovedAside) + ".";

@@ -36,6 +36,8 @@ enum class Problem { None, Damaged, InUse, Unwritable };
 struct Outcome {
     // The connection is open on a settings file the records can use.
     bool Connected = false;
+    // Why it is not: None while connected.
+    Problem Why = Problem::None;
     // What the user must be told, or empty.
     std::string Message;
     // The file that was moved aside, when one was.
@@ -45,6 +47,19 @@ struct Outcome {
 // Connects the connection to the settings file of that name in the
 // per-user folder, recovering from a damaged file as above.
 Outcome Open(Vantor::DBConnection& connection, const std::string& name);
+
+// For a settings file that cannot be written (a read-only home): connects
+// the connection to a settings file of that name for this run only, in a
+// folder of its own in the temporary folder, private to the user. It starts
+// as a copy of the settings file when that can be read as a sound one, so
+// that the recent files and tabs are there; nothing recorded in it is kept.
+// The folder, to remove at the end of the run (RemoveRunFolder); an invalid
+// reference, and the connection closed, when none could be made.
+FolderItem OpenForThisRun(Vantor::DBConnection& connection, const std::string& name);
+// Removes the folder of OpenForThisRun with what is in it.
+void RemoveRunFolder(const FolderItem& folder);
+// What the user is told, once, when the settings go to such a file.
+std::string NotKeptMessage(const FolderItem& settingsFolder);
 
 // Whether the tables DatabaseInfo and Tab are there with every column the
 // records write, each with ID as the column that aliases the rowid.

@@ -220,6 +220,7 @@ void App::Event_Close() {
     if (PreferencesModule::AppPrefs && !PreferencesModule::AppPrefs->Save())
         MessageBox::ShowError("The preferences could not be saved to \"" +
                               PreferencesModule::Prefs::PreferencesFile().NativePath() + "\".");
+    SettingsFile::RemoveRunFolder(mRunSettingsFolder);
 }
 
 bool App::Event_UnhandledException(std::exception_ptr e) {
@@ -258,6 +259,17 @@ bool App::InitializeVantor() {
     // damaged one is moved aside and made anew; one in use or that cannot
     // be written is named in the message with the reason.
     SettingsFile::Outcome outcome = SettingsFile::Open(*connection, "Orvane Lite.sqlite");
+    if (!outcome.Connected && outcome.Why == SettingsFile::Problem::Unwritable) {
+        // A per-user folder that cannot be written (a read-only home) keeps
+        // no file from opening: the settings live in a file of this run, and
+        // the user is told once that nothing of the session is kept.
+        mRunSettingsFolder = SettingsFile::OpenForThisRun(*connection, "Orvane Lite.sqlite");
+        if (mRunSettingsFolder.IsValid()) {
+            outcome.Connected = true;
+            outcome.Message = SettingsFile::NotKeptMessage(connection->AppFolder());
+            PreferencesModule::Prefs::KeepNothing();
+        }
+    }
     if (!outcome.Message.empty())
         MessageBox::ShowError(outcome.Message);
     if (outcome.Connected) {

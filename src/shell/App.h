@@ -59,6 +59,9 @@ public:
     // ignored).
     std::vector<FolderItem> mRecentItems;
     std::shared_ptr<StartupWindow> mStartupWindow;
+    // The folder of this run's settings file, when the per-user folder
+    // cannot be written; removed at the end of the run.
+    FolderItem mRunSettingsFolder;
     // The command line's request, for the files it named that have not
     // opened yet (their absolute paths).
     OpenRequest mCommandLineRequest;
@@ -103,7 +106,9 @@ public:
     void CheckForUpdates(bool quiet);
     void InitializePreferenceValues();
     // Opens the settings database (a damaged one is moved aside and made
-    // anew, with a message); when it cannot be opened, shows why and quits.
+    // anew, with a message); when its folder cannot be written, opens one of
+    // this run only and says once that nothing of the session is kept; when
+    // it cannot be opened otherwise, shows why and quits.
     bool InitializeVantor();
     void LoadRecentItems();
 };

@@ -197,6 +197,75 @@ TEST_F(AppTest, GeometryIsSavedWhenClosingAndResizingUnderTheCurrentTitle) {
     EXPECT_NE(saved.find("chinook.sqliteWidth"), std::string::npos);
 }
 
+namespace {
+// A window that shows a file, as the main window shows its database.
+class FileWindow : public WindowBase {
+public:
+    explicit FileWindow(std::string path) : mPath(std::move(path)) {}
+    void Layout() override {
+        SetMenuBar(MainMenu::SharedInstance());
+        SetTitle("shop.db");
+        SetBounds(30, 60, 700, 450);
+    }
+
+protected:
+    std::string PlacePath() const override { return mPath; }
+
+private:
+    std::string mPath;
+};
+} // namespace
+
+// Two files of one name in different folders keep places of their own,
+// under their paths; a place an earlier version kept under the file's name
+// is read while the path has none.
+TEST_F(AppTest, AFilesWindowKeepsItsPlaceUnderThePathAndReadsOldPlacesByName) {
+    ASSERT_TRUE(Start());
+    auto& prefs = *PreferencesModule::AppPrefs;
+    prefs.Set("shop.dbLeft", 300.0);
+    prefs.Set("shop.dbTop", 310.0);
+    prefs.Set("shop.dbWidth", 1000);
+    prefs.Set("shop.dbHeight", 600);
+    struct Placed {
+        std::string path;
+        Rect bounds;
+    };
+    const Placed placed[] = {{"/x/a/shop.db", {120, 130, 900, 650}},
+                             {"/x/b/shop.db", {400, 70, 1010, 600}}};
+    auto open = [](const std::string& path) {
+        auto w = Window::New<FileWindow>(path);
+        w->Show();
+        w->SetTitle("shop.db");
+        w->Restore();
+        return w;
+    };
+    for (const Placed& p : placed) {
+        auto w = open(p.path);
+        EXPECT_EQ(w->Left(), 300) << p.path << ": the place kept by name";
+        EXPECT_EQ(w->Width(), 1000) << p.path;
+        w->SetBounds(p.bounds);
+        EXPECT_TRUE(w->CloseWindow());
+    }
+    EXPECT_EQ(prefs.Get("shop.dbLeft").DoubleValue(), 300.0) << "the old place is left as it was";
+    for (const Placed& p : placed) {
+        auto w = open(p.path);
+        EXPECT_EQ(w->Bounds().Left, p.bounds.Left) << p.path;
+        EXPECT_EQ(w->Bounds().Top, p.bounds.Top) << p.path;
+        EXPECT_EQ(w->Width(), p.bounds.Width) << p.path;
+        EXPECT_EQ(w->Height(), p.bounds.Height) << p.path;
+        w->Hide();
+    }
+    // A path that differs only in letter case is another file.
+    auto other = open("/x/A/shop.db");
+    EXPECT_EQ(other->Left(), 300);
+    other->Hide();
+
+    EXPECT_TRUE(mApp->Quit());
+    std::string saved;
+    ASSERT_TRUE(Files::ReadAll(UserFolder().Child("Orvane.pref"), saved));
+    EXPECT_NE(saved.find("<key>/x/b/shop.db</key>"), std::string::npos) << saved;
+}
+
 TEST_F(AppTest, AWindowBuiltButNeverShownIsReleasedWithItsEntryAtQuit) {
     UseFakeMainWindows();
     ASSERT_TRUE(Start());

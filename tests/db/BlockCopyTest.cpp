@@ -4,6 +4,7 @@
 #include "db/BlockCopy.h"
 #include "db/CsvImporter.h"
 #include "db/CsvReader.h"
+#include "platform/Text.h"
 
 #include "ImportExportSupport.h"
 #include "support/TestDatabase.h"
@@ -102,6 +103,19 @@ TEST_F(BlockCopyFixture, InsertsReplayIntoAnEmptyTableAsTheSameValues) {
     ASSERT_EQ(sqlite3_exec(mDB->Handle(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
         << (error ? error : "");
     EXPECT_EQ(Stored("\"copy \"\"of\"\"; DROP TABLE src; --\""), Stored("src"));
+
+    // Texts whose bytes are no UTF-8 replay byte for byte, and the copy
+    // itself is UTF-8, so the clipboard carries it unchanged.
+    mDB->SQLExecute("CREATE TABLE odd(t); INSERT INTO odd VALUES (CAST(x'FF41' AS TEXT)), "
+                    "(CAST(x'41C3' AS TEXT)), (CAST(x'EDA080' AS TEXT))");
+    const std::string odd =
+        BlockCopy::Text(BlockCopy::Format::SqlInsert, Read("SELECT t FROM odd"), "odd2");
+    EXPECT_TRUE(Text::IsValidUtf8(odd)) << odd;
+    mDB->SQLExecute("CREATE TABLE odd2(t)");
+    ASSERT_EQ(sqlite3_exec(mDB->Handle(), odd.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    EXPECT_EQ(ExactRows(mDB->Handle(), "SELECT typeof(t), hex(t) FROM odd2 ORDER BY rowid"),
+              ExactRows(mDB->Handle(), "SELECT typeof(t), hex(t) FROM odd ORDER BY rowid"));
 
     // The result grid's name, and a block of some columns.
     BlockCopy::Block some = Read("SELECT t, b FROM src");

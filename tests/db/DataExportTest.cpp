@@ -554,6 +554,16 @@ TEST_F(DataExportFixture, SqlTextsAreExactEvenWithTheMarkerInThem) {
         {"\\r\r", "replace('\\r\\015','\\015',char(13))"},
         {"\\r\\015\r", "replace('\\r\\015(\\r0)','(\\r0)',char(13))"},
         {"n\0\r"s, "CAST(X'6E000D' AS TEXT)"},
+        // Bytes that are no UTF-8 (a stray byte, a cut sequence, an
+        // encoded surrogate, an overlong form) are kept as bytes; UTF-8
+        // of every length stays a plain literal.
+        {"\xFF"
+         "A",
+         "CAST(X'FF41' AS TEXT)"},
+        {"caf\xC3", "CAST(X'636166C3' AS TEXT)"},
+        {"\xED\xA0\x80", "CAST(X'EDA080' AS TEXT)"},
+        {"\xC0\xAF'\r", "CAST(X'C0AF270D' AS TEXT)"},
+        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "'\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80'"},
     };
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);

@@ -5,6 +5,7 @@
 #include "db/DatabaseController.h"
 #include "db/TableDefinition.h"
 #include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
 #include "platform/Thread.h"
 #include "platform/Yield.h"
 #include "sql/SqlScript.h"
@@ -249,6 +250,11 @@ const Pair kPairs[] = {
      "INSERT INTO t VALUES(1, 'one');",
      "CREATE TABLE t(id INTEGER PRIMARY KEY, a); CREATE VIEW v AS SELECT id, a FROM t;"
      "INSERT INTO t VALUES(1, 'one' || char(13, 10) || 'two');"},
+    {"texts that are no UTF-8",
+     "CREATE TABLE t(id INTEGER PRIMARY KEY, a); INSERT INTO t VALUES(1, CAST(x'FF41' AS TEXT)),"
+     "(2, 'a' || char(0) || 'b');",
+     "CREATE TABLE t(id INTEGER PRIMARY KEY, a); INSERT INTO t VALUES(1, CAST(x'FF42' AS TEXT)),"
+     "(2, CAST(x'41C3' AS TEXT)), (3, CAST(x'EDA080' AS TEXT));"},
 };
 
 class CompareTest : public ::testing::TestWithParam<Pair> {};
@@ -297,6 +303,8 @@ TEST_P(CompareTest, MatchesSqldiffAndScriptsReplayBothWays) {
         Comparison c = reversed ? Compare(b, a) : cmp;
         Script script = MakeScript(c);
         ASSERT_TRUE(script.Ok) << script.Error;
+        // The script is text the clipboard and an editor carry unchanged.
+        EXPECT_TRUE(Text::IsValidUtf8(script.Text()));
         FolderItem file(a.Path().parent_path() / "script.sql");
         std::ofstream(file.Path(), std::ios::binary) << script.Text();
         EXPECT_EQ(Shell("sqlite3 -bail " + ShellQuote(copy.NativePath()) + " < " +

@@ -47,8 +47,13 @@ TEST_F(MainWindowTest, AWindowRestoredAtAnySizeLaysItsControlsOutToIt) {
 
     for (auto [width, height] : {std::pair{1400, 786}, std::pair{820, 520}}) {
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        PreferencesModule::AppPrefs->Set("music.dbWidth", int64_t(width));
-        PreferencesModule::AppPrefs->Set("music.dbHeight", int64_t(height));
+        // The place the first window left, kept under the file's path.
+        DictionaryPtr places = PreferencesModule::AppPrefs->Get("WindowPlaces").DictionaryValue();
+        ASSERT_TRUE(places);
+        DictionaryPtr place = places->Value(Variant(file.NativePath())).DictionaryValue();
+        ASSERT_TRUE(place);
+        place->SetValue(Variant("Width"), Variant(int64_t(width)));
+        place->SetValue(Variant("Height"), Variant(int64_t(height)));
         auto again = Opened(file);
         ASSERT_EQ(again->Width(), width);
         ASSERT_EQ(again->Height(), height);

@@ -14,6 +14,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
+#include "support/XmlOneZero.h"
 #include "testkit/GuiTestSupport.h"
 #include "testkit/ListboxDrivers.h"
 
@@ -800,6 +801,27 @@ TEST(GridPages, BothGridsCopyNullEmptyBlobsAsHexAndRealsWhole) {
     g.SetListIndex(2);
     g._EditCopy_Action();
     EXPECT_EQ(Clipboard::Text(), "3\t" + cutBlob + "\t1e-300");
+}
+
+// The HTML of a copy is well-formed whatever the cells hold: control
+// characters that XML forbids even as references, and bytes that are no
+// UTF-8, stand as U+FFFD there (the text of the copy keeps them).
+TEST(GridPages, TheHtmlOfACopyIsWellFormedWhateverTheCellsHold) {
+    const std::string script = "CREATE TABLE c(id INTEGER PRIMARY KEY, t);"
+                               "INSERT INTO c(t) VALUES ('bell' || char(7) || ' esc' || char(27)),"
+                               " (CAST(x'41FF0B42' AS TEXT)), ('tab' || char(9) || '<&>');";
+    ShownTableDetailsScreen table(script);
+    table.Open("c");
+    ListboxBase& g = table.Grid();
+    g.SetFocus();
+    ListboxTest::ClickCell(g, 0, 1);
+    ListboxTest::ClickCellWith(g, 2, 1, true, false);
+    ASSERT_TRUE(SimulatedInput::KeyCombination(g, "Ctrl+C"));
+    const std::string html = Clipboard::Html();
+    EXPECT_EQ(TestSupport::Xml10Fault(html), "") << html;
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_EQ(html, "<table><tr><td>bell" + fffd + " esc" + fffd + "</td></tr><tr><td>A" + fffd +
+                        fffd + "B</td></tr><tr><td>tab\t&lt;&amp;&gt;</td></tr></table>");
 }
 
 TEST(GridPages, SQLHeadingClicksSortTheHeldRowsAsSQLiteOrdersThem) {

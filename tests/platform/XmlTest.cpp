@@ -1,7 +1,11 @@
 #include "platform/Xml.h"
+#include "platform/Text.h"
+#include "support/XmlOneZero.h"
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 TEST(Xml, LoadNavigateAndRead) {
     XmlDocument doc;
@@ -123,7 +127,7 @@ TEST(Xml, BuildAndSerialise) {
     EXPECT_EQ(doc.ToString(pretty), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                     "<root version=\"1 &quot;q&quot; &lt;&amp;&gt;&#9;&#10;\">\n"
                                     "\t<first/>\n"
-                                    "\t<a>x &lt; y &amp; z &gt; w \"ok\"&#1;</a>\n"
+                                    "\t<a>x &lt; y &amp; z &gt; w \"ok\"\xEF\xBF\xBD</a>\n"
                                     "\t<empty/>\n"
                                     "\t<c>\n"
                                     "\t\t<d>deep</d>\n"
@@ -134,7 +138,8 @@ TEST(Xml, BuildAndSerialise) {
     XmlDocument back;
     ASSERT_TRUE(back.LoadXml(doc.ToString(pretty)));
     EXPECT_EQ(back.DocumentElement().GetAttribute("version"), "1 \"q\" <&>\t\n");
-    EXPECT_EQ(back.DocumentElement().FirstChildElement("a").Text(), "x < y & z > w \"ok\"\x01");
+    EXPECT_EQ(back.DocumentElement().FirstChildElement("a").Text(),
+              "x < y & z > w \"ok\"\xEF\xBF\xBD");
 
     // Unindented: the tree exactly, with layout text of the caller's own.
     XmlDocument d2;
@@ -170,4 +175,53 @@ TEST(Xml, FilesAndEncodings) {
     EXPECT_EQ(back.DocumentElement().Text(), "ä");
     ASSERT_TRUE(back.LoadXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE4</r>"));
     EXPECT_EQ(back.DocumentElement().Text(), "ä");
+}
+
+// Whatever bytes a text holds, what the writer makes of it is XML 1.0 that
+// strict readers take; what XML can hold reads back exactly.
+TEST(Xml, EscapedTextIsAlwaysXmlOneZero) {
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += char(b);
+    const std::string texts[] = {
+        every,      "\x01\x08\x0B\x0C\x1F", "\xEF\xBF\xBE\xEF\xBF\xBF", "\xED\xA0\x80",
+        "\xC0\x80", "cut \xE2\x82",         "\xF4\x90\x80\x80"};
+    for (const std::string& t : texts)
+        for (bool attribute : {false, true}) {
+            SCOPED_TRACE(Text::EncodeBase64(t) + (attribute ? " (attribute)" : ""));
+            const std::string escaped = Xml::Escape(t, attribute);
+            EXPECT_EQ(TestSupport::Xml10Fault(escaped), "");
+            EXPECT_FALSE(Xml::CanHold(t));
+        }
+    // Through a tree, written and read back.
+    XmlDocument doc;
+    XmlNode root = doc.CreateDocumentElement("r");
+    root.SetAttribute("a", every.substr(1));
+    root.AppendElement("t").SetText(every.substr(1));
+    const std::string written = doc.ToString();
+    EXPECT_EQ(TestSupport::Xml10Fault(written), "") << written;
+    XmlDocument back;
+    EXPECT_TRUE(back.LoadXml(written)) << back.ErrorMessage();
+
+    // What XML holds is written as it is (but for the escapes) and reads back.
+    const std::string held[] = {"",
+                                "plain",
+                                "tab\tlf\ncr\r",
+                                "Gr\xC3\xB6\xC3\x9F"
+                                "e \xE2\x82\xAC",
+                                "\xF0\x9F\x98\x80 \xEF\xBF\xBD \xC2\x85 \x7F",
+                                "<&>\"'"};
+    for (const std::string& t : held) {
+        EXPECT_TRUE(Xml::CanHold(t)) << t;
+        XmlDocument d;
+        d.CreateDocumentElement("r").SetText(t);
+        XmlLoadOptions exact;
+        exact.NormalizeLineEnds = false;
+        exact.PreserveWhitespace = true;
+        XmlWriteOptions raw;
+        raw.Indented = false;
+        XmlDocument r;
+        ASSERT_TRUE(r.LoadXml(d.ToString(raw), exact));
+        EXPECT_EQ(r.DocumentElement().Text(), t);
+    }
 }

@@ -1,6 +1,7 @@
 #include "prefs/PreferencesModule.h"
 #include "prefs/XMLDictionary.h"
 #include "support/Unprivileged.h"
+#include "support/XmlOneZero.h"
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -292,4 +295,167 @@ TEST_F(Preferences, AnUnreadableFileThatCannotBeMovedAsideIsNotWrittenOver) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mData.Child("Orvane").Path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Every string the program keeps in the preferences (the folders of its
+// dialogs, the font, the colour scheme, the keyword case, and the window
+// places kept under a window's title, which is a file's name) survives a
+// save and a restart byte for byte, whatever bytes it holds, and the file
+// stays XML that strict readers take.
+TEST_F(Preferences, EveryByteInEveryStringPreferenceSurvivesARestart) {
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += char(b);
+    const char* names[] = {"LastDatabaseFolder", "LastExportFolder", "LastSQLFolder",
+                           "EditorFontName",     "ColorScheme",      "SQLKeywordCase"};
+    EXPECT_FALSE(StartApp());
+    for (const char* name : names)
+        AppPrefs->Set(name, every);
+    for (int b = 0; b < 256; ++b) {
+        AppPrefs->Set("byte " + std::to_string(b), std::string(1, char(b)));
+        AppPrefs->Set(std::string(1, char(b)) + " title " + std::to_string(b) + "Width", b);
+    }
+    ASSERT_TRUE(AppPrefs->Save());
+    std::string bytes;
+    ASSERT_TRUE(Files::ReadAll(PrefFile(), bytes));
+    EXPECT_EQ(TestSupport::Xml10Fault(bytes), "");
+
+    EXPECT_TRUE(StartApp());
+    for (const char* name : names)
+        EXPECT_EQ(AppPrefs->Get(name).StringValue(), every) << name;
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(AppPrefs->Get("byte " + std::to_string(b)).StringValue(),
+                  std::string(1, char(b)));
+        EXPECT_EQ(AppPrefs->Get(std::string(1, char(b)) + " title " + std::to_string(b) + "Width")
+                      .Int64Value(),
+                  b);
+    }
+}
+
+namespace {
+
+// What a fresh start finds in the file.
+DictionaryPtr InTheFile(const FolderItem& file) {
+    auto d = Dictionary::Create();
+    EXPECT_TRUE(XMLDictionary::ReadFile(d, file, XMLDictionary::RootRule::Dictionary));
+    return d;
+}
+
+// Runs the steps in a process of its own (a second start of the program on
+// the same home), which sees the file as it is then; its exit status is the
+// number of steps that failed.
+int InAnotherProcess(const std::function<bool()>& steps) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(steps() ? 0 : 1);
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// Two starts of the program on one home: each save writes what its own
+// process changed over what the file holds, so neither undoes the other.
+TEST_F(Preferences, EachSaveWritesOnlyWhatItsProcessChanged) {
+    ASSERT_TRUE(mData.Child("Orvane").CreateAsFolder());
+    auto first = Dictionary::Create();
+    first->SetValue("AutoCommit", true);
+    first->SetValue("DefaultRowLimit", 50);
+    first->SetValue("Untouched", "x");
+    first->SetValue("Name", "abc");
+    auto places = Dictionary::Create();
+    places->SetValue("/a/shop.db", 1);
+    places->SetValue("/b/shop.db", 2);
+    first->SetValue("WindowPlaces", places);
+    ASSERT_TRUE(XMLDictionary::WriteFile(first, PrefFile()));
+
+    // This process (A) starts, then B starts and saves its changes while A
+    // runs: it ticks a box, changes a text's case and moves one window.
+    EXPECT_TRUE(StartApp());
+    EXPECT_EQ(InAnotherProcess([this] {
+                  if (!StartApp())
+                      return false;
+                  AppPrefs->Set("EditorSpacesForTab", true);
+                  AppPrefs->Set("Name", "ABC");
+                  AppPrefs->Get("WindowPlaces").DictionaryValue()->SetValue("/b/shop.db", 20);
+                  return AppPrefs->Save();
+              }),
+              0);
+    // A sets the row limit and moves the other window, then saves (from its
+    // old copy of the rest).
+    AppPrefs->Set("DefaultRowLimit", 200);
+    AppPrefs->Get("WindowPlaces").DictionaryValue()->SetValue("/a/shop.db", 10);
+    ASSERT_TRUE(AppPrefs->Save());
+    DictionaryPtr now = InTheFile(PrefFile());
+    EXPECT_TRUE(now->Value("EditorSpacesForTab").BooleanValue());
+    EXPECT_EQ(now->Value("DefaultRowLimit").Int64Value(), 200);
+    EXPECT_EQ(now->Value("Name").StringValue(), "ABC") << "a change of case is a change";
+    DictionaryPtr placesNow = now->Value("WindowPlaces").DictionaryValue();
+    ASSERT_TRUE(placesNow);
+    EXPECT_EQ(placesNow->Value("/a/shop.db").Int64Value(), 10);
+    EXPECT_EQ(placesNow->Value("/b/shop.db").Int64Value(), 20);
+
+    // A value set and set back to what this process found is no change;
+    // a second save of A writes only what changed after its first, and
+    // what no process changed stays.
+    EXPECT_EQ(InAnotherProcess([this] {
+                  if (!StartApp())
+                      return false;
+                  AppPrefs->Set("DefaultRowLimit", 75);
+                  return AppPrefs->Save();
+              }),
+              0);
+    AppPrefs->Set("Name", "changed");
+    AppPrefs->Set("Name", "abc");
+    AppPrefs->Set("Later", "yes");
+    ASSERT_TRUE(AppPrefs->Save());
+    now = InTheFile(PrefFile());
+    EXPECT_EQ(now->Value("DefaultRowLimit").Int64Value(), 75);
+    EXPECT_EQ(now->Value("Name").StringValue(), "ABC");
+    EXPECT_EQ(now->Value("Later").StringValue(), "yes");
+    EXPECT_EQ(now->Value("Untouched").StringValue(), "x");
+    EXPECT_TRUE(now->Value("EditorSpacesForTab").BooleanValue());
+}
+
+// Several processes saving at once: every one's change is in the file.
+TEST_F(Preferences, SavesOfManyProcessesAtOnceKeepEveryChange) {
+    EXPECT_FALSE(StartApp());
+    ASSERT_TRUE(AppPrefs->Save());
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(go[1]);
+            bool ok = StartApp();
+            AppPrefs->Set("Process " + std::to_string(i), i);
+            char c;
+            // All of them save once the parent lets them go.
+            ok = read(go[0], &c, 1) == 0 && ok;
+            for (int round = 0; round < 5; ++round) {
+                AppPrefs->Set("Process " + std::to_string(i) + " round", round);
+                ok = AppPrefs->Save() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    DictionaryPtr now = InTheFile(PrefFile());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(now->Lookup(Variant("Process " + std::to_string(i)), Variant(-1)).Int64Value(),
+                  i);
+        EXPECT_EQ(now->Lookup(Variant("Process " + std::to_string(i) + " round"), Variant(-1))
+                      .Int64Value(),
+                  4);
+    }
 }

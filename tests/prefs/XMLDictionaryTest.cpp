@@ -1,6 +1,7 @@
 #include "prefs/XMLDictionary.h"
 #include "platform/Text.h"
 #include "support/CommaLocale.h"
+#include "support/XmlOneZero.h"
 #include "testkit/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,52 @@ TEST(XMLDictionaryReader, LargeAndForeignText) {
     auto u = Dictionary::Create();
     ASSERT_TRUE(XMLDictionary::ReadString(u, utf16));
     EXPECT_EQ(u->Value("k").StringValue(), "Größe");
+}
+
+// Keys and strings holding what XML cannot (control characters, a NUL,
+// bytes that are no UTF-8) are written as base64 and read back byte for
+// byte, in both forms; every other text keeps the plain form old files have.
+TEST(XMLDictionaryReader, TextsXmlCannotHoldReadBackByteForByte) {
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every += char(b);
+    auto d = Dictionary::Create();
+    d->SetValue("plain", "caf\xC3\xA9 \t\n text");
+    d->SetValue("every byte", every);
+    d->SetValue(std::string("key\x01\xFF\0end", 10), "bell \x07");
+    d->SetValue("nul", std::string("a\0b", 3));
+    auto inner = Dictionary::Create();
+    inner->SetValue("\x1B[0m", "\xC0\x80");
+    d->SetValue("inner", inner);
+    for (bool propertyList : {false, true}) {
+        SCOPED_TRACE(propertyList ? "property list" : "xmldict");
+        const std::string text = XMLDictionary::ToXML(d, propertyList);
+        EXPECT_EQ(TestSupport::Xml10Fault(text), "");
+        EXPECT_NE(text.find("<key>plain</key>"), std::string::npos);
+        EXPECT_NE(text.find("<string>caf\xC3\xA9 \t\n text</string>"), std::string::npos);
+        EXPECT_NE(text.find("<string encoding=\"base64\">"), std::string::npos);
+        auto back = Dictionary::Create();
+        ASSERT_TRUE(XMLDictionary::ReadString(back, text));
+        ASSERT_EQ(back->Count(), d->Count());
+        for (size_t i = 0; i < d->Count(); ++i) {
+            EXPECT_EQ(back->Key(i).StringValue(), d->Key(i).StringValue());
+            if (d->ValueAt(i).DictionaryValue())
+                continue;
+            EXPECT_EQ(back->ValueAt(i).StringValue(), d->ValueAt(i).StringValue())
+                << d->Key(i).StringValue();
+        }
+        DictionaryPtr innerBack = back->Value("inner").DictionaryValue();
+        ASSERT_TRUE(innerBack);
+        EXPECT_EQ(innerBack->Key(0).StringValue(), "\x1B[0m");
+        EXPECT_EQ(innerBack->ValueAt(0).StringValue(), "\xC0\x80");
+    }
+    // An element without the mark is its text, base64-looking or not.
+    auto old = Dictionary::Create();
+    ASSERT_TRUE(XMLDictionary::ReadString(
+        old, XmlDict("<key>QUJD</key><string>QUJD</string><key>b</key><string encoding=\"base64\">"
+                     "QUJD</string>")));
+    EXPECT_EQ(old->Value("QUJD").StringValue(), "QUJD");
+    EXPECT_EQ(old->Value("b").StringValue(), "ABC");
 }
 
 TEST(XMLDictionaryReader, NumbersIgnoreTheLocale) {

@@ -87,6 +87,12 @@ TEST_F(RecordTest, SqlValueWritesLiterals) {
         {Variant("''"), "''''''"},
         {Variant("0.0e+5"), "'0.0e+5'"},
         {Variant(""), "''"},
+        // A NUL or bytes that are no UTF-8 are written as the text's bytes.
+        {Variant(std::string("a\0b", 3)), "CAST(X'610062' AS TEXT)"},
+        {Variant("\xFF"
+                 "A"),
+         "CAST(X'FF41' AS TEXT)"},
+        {Variant("caf\xC3\xA9"), "'caf\xC3\xA9'"},
         {Variant(true), "1"},
         {Variant(false), "0"},
         {Variant(Date::Now()), ""},
@@ -94,6 +100,26 @@ TEST_F(RecordTest, SqlValueWritesLiterals) {
     };
     for (const auto& [value, sql] : cases)
         EXPECT_EQ(sql, TabProbe::Sql(value)) << value.StringValue();
+}
+
+TEST_F(RecordTest, TextsKeepEveryByteThroughSaveAndLookup) {
+    const std::string names[] = {std::string("nul\0in it", 10),
+                                 "\xFF"
+                                 "A",
+                                 "cr\r\nlf", "lone \xC3 byte", "\x01\x1F\x7F"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(Text::EncodeBase64(name));
+        auto tab = SavedTab(9, name);
+        const int64_t id = tab->GetColumn("ID").Int64Value();
+        EXPECT_EQ(name, DBObject::ById<TabProbe>(id)->GetColumn("TabName").StringValue());
+        auto found = DBObject::ByColumn<TabProbe>("TabName", name);
+        EXPECT_FALSE(found->IsNew());
+        EXPECT_EQ(id, found->GetColumn("ID").Int64Value());
+        // A change to such a text is written as it is too.
+        found->Operator_Lookup("TabName", Variant(name + "\xFE"));
+        ASSERT_TRUE(found->Save());
+        EXPECT_EQ(name + "\xFE", DBObject::ById<TabProbe>(id)->GetColumn("TabName").StringValue());
+    }
 }
 
 TEST_F(RecordTest, SetColumnAndGetColumn) {

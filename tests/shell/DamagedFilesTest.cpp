@@ -6,7 +6,9 @@
 #include "support/Unprivileged.h"
 
 #include "platform/SQLiteDatabase.h"
+#include "platform/Text.h"
 #include "prefs/XMLDictionary.h"
+#include "settingsdb/SettingsRecords.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,22 +279,91 @@ TEST_F(DamagedFilesTest, ASettingsFileInUseIsNamedAndLeftAlone) {
     EXPECT_EQ(Bytes(Settings()), original);
 }
 
-TEST_F(DamagedFilesTest, ASettingsFolderThatCannotBeWrittenIsNamedAndLeftAlone) {
+TEST_F(DamagedFilesTest, ASettingsFolderThatCannotBeWrittenIsSaidOnceAndTheProgramGoesOn) {
     // The per-user folder cannot be made: a file stands in its place. This
     // fails for every user, root included.
-    EXPECT_FALSE(StartIn([&](const FolderItem& folder) {
+    EXPECT_TRUE(StartIn([&](const FolderItem& folder) {
         ASSERT_TRUE(Files::WriteAtomically(folder, "a file, not a folder"));
     }));
-    // The preferences, whose folder this is too, cannot be saved at the
-    // quit either: that is said as well.
-    EXPECT_EQ(Messages(), (std::vector<std::string>{
-                              "Unable to create Orvane database file.\n\n\"" +
-                                  Settings().NativePath() + "\" cannot be written.",
-                              "The preferences could not be saved to \"" +
-                                  UserFolder().Child("Orvane.pref").NativePath() + "\"."}));
+    // One message, of the settings and the preferences together; the
+    // program runs on a settings file of this run.
+    const std::vector<std::string> once{"The settings folder \"" + UserFolder().NativePath() +
+                                        "\" cannot be written. Orvane works as usual, but the "
+                                        "settings and preferences of this session will not be "
+                                        "kept."};
+    EXPECT_EQ(Messages(), once);
+    EXPECT_FALSE(mRun->HasQuit());
+    ASSERT_TRUE(Vantor::DBConnection::Default && Vantor::DBConnection::Default->IsConnected());
+    EXPECT_TRUE(Vantor::DBObject::Factory);
+    const FolderItem runFolder = Vantor::DBConnection::Default->DatabaseFile().Parent();
+    EXPECT_NE(runFolder.NativePath(), UserFolder().NativePath());
+    EXPECT_TRUE(runFolder.Exists());
+    // What is recorded goes to that file; the quit says nothing more and
+    // takes the run's file away.
+    auto info = Vantor::DBObject::New<DatabaseInfo>();
+    info->Operator_Lookup("FullPath", Variant("/somewhere/x.db"));
+    EXPECT_TRUE(info->Save());
+    PreferencesModule::AppPrefs->Set("DefaultRowLimit", 7);
+    QuitRun();
     EXPECT_TRUE(mRun->HasQuit());
-    EXPECT_EQ(mRun->WindowCount(), 0u);
+    EXPECT_EQ(Messages(), once);
+    EXPECT_FALSE(runFolder.Exists());
     EXPECT_EQ(Bytes(UserFolder()), "a file, not a folder");
+}
+
+// A home and data folder that cannot be written (as on a read-only disk):
+// the file opens, the user is told once that nothing is kept, and nothing
+// is written there. The settings already there are read: the recent files
+// are listed.
+TEST_F(DamagedFilesTest, AReadOnlyHomeOpensTheFileAndSaysOnceThatNothingIsKept) {
+    if (geteuid() == 0) {
+        int code = TestSupport::RunCurrentTestUnprivileged();
+        if (code < 0)
+            GTEST_SKIP() << "running as root, and no unprivileged user could run it: the case "
+                            "of a read-only home is not checked";
+        EXPECT_EQ(code, 0) << "failed when run as an unprivileged user";
+        return;
+    }
+    UseFakeMainWindows();
+    const FolderItem db = TestSupport::NewTempFolder("files").Child("shop.db");
+    MakeDatabase(db, "CREATE TABLE t(x)", 0);
+    for (bool withSettings : {false, true}) {
+        SCOPED_TRACE(withSettings ? "settings there" : "no settings yet");
+        std::string before;
+        EXPECT_TRUE(StartIn([&](const FolderItem& folder) {
+            if (withSettings) {
+                ASSERT_TRUE(folder.CreateAsFolder());
+                MakeDatabase(folder.Child("Orvane Lite.sqlite"),
+                             std::string(kFullSchema) +
+                                 "INSERT INTO DatabaseInfo (FullPath, Name, SaveInfo, "
+                                 "LastAccessedTimestamp) VALUES ('" +
+                                 db.NativePath() + "', 'shop.db', '" +
+                                 Text::EncodeBase64(db.SaveInfo()) + "', '2026-01-01 00:00:00')",
+                             1);
+                ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+                before = Bytes(folder.Child("Orvane Lite.sqlite"));
+            }
+            ASSERT_EQ(chmod(mHome.Path().c_str(), 0555), 0);
+        }));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_NE(Messages()[0].find("will not be kept"), std::string::npos) << Messages()[0];
+        EXPECT_FALSE(mRun->HasQuit());
+        EXPECT_EQ(FileOpenRecent()->Count(), withSettings ? 1u : 0u);
+        FakeMainWindow::Calls.clear();
+        mRun->OpenInNewWindow(db, OpenRequest());
+        EXPECT_EQ(FakeMainWindow::Calls,
+                  (std::vector<std::string>{"OpenDatabase shop.db", "Show"}));
+        QuitRun();
+        EXPECT_EQ(Messages().size(), 1u) << Messages().back();
+        chmod(mHome.Path().c_str(), 0700);
+        if (withSettings) {
+            chmod(UserFolder().Path().c_str(), 0700);
+            EXPECT_EQ(Bytes(Settings()), before);
+            EXPECT_EQ(Matching(UserFolder(), "").size(), 1u);
+        } else {
+            EXPECT_FALSE(UserFolder().Exists());
+        }
+    }
 }
 
 TEST_F(DamagedFilesTest, ADamagedFileInAFolderThatCannotBeWrittenIsNotMoved) {
@@ -320,22 +391,23 @@ TEST_F(DamagedFilesTest, ADamagedFileInAFolderThatCannotBeWrittenIsNotMoved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string original;
-        EXPECT_FALSE(StartIn([&](const FolderItem& folder) {
+        EXPECT_TRUE(StartIn([&](const FolderItem& folder) {
             ASSERT_TRUE(folder.CreateAsFolder());
             c.make(folder.Child("Orvane Lite.sqlite"));
             original = Bytes(folder.Child("Orvane Lite.sqlite"));
             ASSERT_EQ(chmod(folder.Child("Orvane Lite.sqlite").Path().c_str(), 0400), 0);
             ASSERT_EQ(chmod(folder.Path().c_str(), 0500), 0);
         }));
-        chmod(UserFolder().Path().c_str(), 0700);
-        // The last two: the settings file, then the preferences at the quit.
+        // Said once: the program goes on with settings of this run only.
         const std::vector<std::string> shown = Messages();
-        ASSERT_GE(shown.size(), 2u);
-        EXPECT_EQ(shown[shown.size() - 2], "Unable to create Orvane database file.\n\n\"" +
-                                               Settings().NativePath() + "\" cannot be written.");
-        EXPECT_EQ(shown.back(), "The preferences could not be saved to \"" +
-                                    UserFolder().Child("Orvane.pref").NativePath() + "\".");
-        EXPECT_TRUE(mRun->HasQuit());
+        ASSERT_GE(shown.size(), 1u);
+        EXPECT_EQ(shown.back(), "The settings folder \"" + UserFolder().NativePath() +
+                                    "\" cannot be written. Orvane works as usual, but the "
+                                    "settings and preferences of this session will not be kept.");
+        EXPECT_FALSE(mRun->HasQuit());
+        QuitRun();
+        EXPECT_EQ(Messages(), shown);
+        chmod(UserFolder().Path().c_str(), 0700);
         EXPECT_TRUE(Matching(UserFolder(), "Orvane Lite.sqlite.").empty());
         EXPECT_EQ(Bytes(Settings()), original);
     }
