@@ -358,11 +358,18 @@ void TableDataPanel::LoadRows(bool noteReadOnly) {
     }
     ShowBlockedWrites();
     RecordViewRowsLoaded();
-    int64_t c = grid.RowCount();
-    mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
-    mPage.SetStatus(mDataStatus);
+    ShowRowCount();
     if (mReadOnly && noteReadOnly)
         mPage.SetStatus(mDataStatus + " (read-only: " + mRows->ReadOnlyReason() + ")");
+}
+
+void TableDataPanel::ShowRowCount() {
+    const ListboxBase& grid = *mTableDataList;
+    int64_t c = grid.RowCount();
+    if (c > 0 && !mReadOnly && !grid.Model().Key(c - 1).HasRowID())
+        --c; // the new row typed at the end
+    mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
+    mPage.SetStatus(mDataStatus);
 }
 
 void TableDataPanel::LimitRowsCheck_Action(CheckBox& box) {
@@ -778,6 +785,8 @@ PendingRows::Outcome TableDataPanel::PendingRowsHost::Insert(int64_t row,
 
 void TableDataPanel::PendingRowsHost::Inserted(int64_t) {
     mPanel.mPage.CommitIfAuto();
+    // The count follows the row in.
+    mPanel.ShowRowCount();
 }
 
 PendingRows::Outcome TableDataPanel::InsertTypedRow(int64_t row, const std::set<int>& typed) {
