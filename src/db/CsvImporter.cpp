@@ -176,10 +176,14 @@ public:
         }
         return field == CastText(d);
     }
-    // Whether a field that KindOf found real is a whole number within 64
-    // bits, which NUMERIC affinity stores as an integer (so "2.0" and "1e3"
-    // read back as "2" and "1000").
+    // Whether a field that KindOf found real and that keeps its text in a
+    // REAL column is a whole number within 64 bits, which NUMERIC affinity
+    // stores as an integer (so "2.0" reads back as "2"). Without an
+    // exponent such a field is whole only as "n.0" (it has no trailing
+    // zero else, and at most 15 digits); one with an exponent is parsed.
     static bool WholeInt64(const std::string& field) {
+        if (field.find_first_of("eE") == std::string::npos)
+            return field.size() > 2 && field.compare(field.size() - 2, 2, ".0") == 0;
         double d = 0;
         if (NumberText::Parse(field, d) != field.size())
             return false;
