@@ -127,6 +127,9 @@ std::vector<std::string> InsertableColumns(sqlite3* db, const std::string& table
     return out;
 }
 
+// The column types a column of a new table may still take, as bits.
+constexpr unsigned kInteger = 1, kReal = 2, kNumeric = 4;
+
 // Whether a number keeps its text: the stored value, read back as text
 // (CAST(stored AS TEXT), the engine's own conversion), is the field again.
 // The engine's conversion is its own printf's "%!.15g"; where a probe at the
@@ -172,6 +175,19 @@ public:
             return field == Formatted(d, buf);
         }
         return field == CastText(d);
+    }
+    // Whether a field that KindOf found real and that keeps its text in a
+    // REAL column is a whole number within 64 bits, which NUMERIC affinity
+    // stores as an integer (so "2.0" reads back as "2"). Without an
+    // exponent such a field is whole only as "n.0" (it has no trailing
+    // zero else, and at most 15 digits); one with an exponent is parsed.
+    static bool WholeInt64(const std::string& field) {
+        if (field.find_first_of("eE") == std::string::npos)
+            return field.size() > 2 && field.compare(field.size() - 2, 2, ".0") == 0;
+        double d = 0;
+        if (NumberText::Parse(field, d) != field.size())
+            return false;
+        return d == std::floor(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
     }
 
 private:
@@ -524,7 +540,9 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
     // table the column types. Nothing is written yet.
     std::vector<std::string> header;
     size_t expected = 0;
-    std::vector<int> kinds; // per column: 0 no value, 1 integer, 2 real, 3 text
+    // Per column, the number types it may still take (kInteger, kReal,
+    // kNumeric); none left makes it TEXT.
+    std::vector<unsigned> kinds;
     int64_t fileSize = 0;
     NumberCheck numbers(h);
     {
@@ -542,7 +560,7 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
             if (first) {
                 first = false;
                 expected = reader->Count();
-                kinds.assign(expected, 0);
+                kinds.assign(expected, kInteger | kReal | kNumeric);
                 if (options.Header) {
                     header = reader->Record();
                     if (!scan)
@@ -557,26 +575,32 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
             }
             if (options.NewTable)
                 for (size_t i = 0; i < expected; ++i) {
-                    int& k = kinds[i];
-                    if (k == 3)
+                    unsigned& k = kinds[i];
+                    if (k == 0)
                         continue;
                     // A column is a number column only while each of its
-                    // fields reads back as the same text from the stored
-                    // number: a whole number in a REAL column would read
-                    // back as "2.0", and "1.10" as "1.1".
+                    // fields reads back as the same text from what the
+                    // column stores: a whole number in a REAL column would
+                    // read back as "2.0", "1.10" as "1.1", and "2.0" in a
+                    // NUMERIC column (which keeps a whole real as an
+                    // integer) as "2".
                     const std::string& v = reader->Field(i);
                     switch (KindOf(v)) {
                     case ValueKind::Empty:
                         // NULL or '' in any column: neither changes on its way in.
                         break;
                     case ValueKind::Integer:
-                        k = k == 2 ? 3 : 1;
+                        k &= ~kReal;
                         break;
                     case ValueKind::Real:
-                        k = k == 1 || !numbers.RealKeepsText(v) ? 3 : 2;
+                        k &= ~kInteger;
+                        if (k && !numbers.RealKeepsText(v))
+                            k = 0;
+                        else if ((k & kNumeric) && numbers.WholeInt64(v))
+                            k &= ~kNumeric;
                         break;
                     case ValueKind::Text:
-                        k = 3;
+                        k = 0;
                         break;
                     }
                 }
@@ -610,10 +634,18 @@ CsvImportResult Run(SQLiteDatabase& db, const FolderItem& file, const CsvImportO
                         " columns; a table holds at most " + std::to_string(limit));
         columns = ColumnNames(header, expected);
         for (size_t i = 0; i < expected; ++i) {
-            types.push_back(kinds[i] == 1 ? "INTEGER" : kinds[i] == 2 ? "REAL" : "TEXT");
-            bindKinds[i] = kinds[i] == 1   ? CsvFieldValue::Column::Integer
-                           : kinds[i] == 2 ? CsvFieldValue::Column::Real
-                                           : CsvFieldValue::Column::Text;
+            // A column with no value at all is TEXT. A NUMERIC column's
+            // fields go in as text, for its affinity to convert as checked.
+            const unsigned k = kinds[i];
+            const bool some = k != (kInteger | kReal | kNumeric);
+            types.push_back(!some          ? "TEXT"
+                            : k & kInteger ? "INTEGER"
+                            : k & kReal    ? "REAL"
+                            : k & kNumeric ? "NUMERIC"
+                                           : "TEXT");
+            bindKinds[i] = types.back() == "INTEGER" ? CsvFieldValue::Column::Integer
+                           : types.back() == "REAL"  ? CsvFieldValue::Column::Real
+                                                     : CsvFieldValue::Column::Text;
         }
     } else {
         std::string why;

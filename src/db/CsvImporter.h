@@ -6,15 +6,17 @@
 // "Column1", "Column2", ...), made unique and printable (ColumnNames), and
 // each column the type its values have all through the file: INTEGER when
 // every value is a plain whole number, REAL when every value is a number
-// with a fraction or an exponent, else TEXT; and a column is INTEGER or
-// REAL only when each of its values, stored as that number, reads back as
-// the same text (CAST(stored AS TEXT), the engine's own conversion, equals
-// the field), so no value changes on its way in. "007", "+5", "-0" and
-// whole numbers beyond 64 bits are text; so are "1.10", "0.50", "1e3",
-// "-0.0" and reals with more digits than the conversion gives back, and a
-// column that mixes whole numbers with reals ("2" would read back as
-// "2.0"). The types take a first pass over the file (reading only); the
-// rows go in on the second.
+// with a fraction or an exponent, NUMERIC when the numbers are of both
+// kinds, else TEXT; and a column is INTEGER, REAL or NUMERIC only when each
+// of its values, stored in a column of that type, reads back as the same
+// text (CAST(stored AS TEXT), the engine's own conversion, equals the
+// field), so no value changes on its way in. "007", "+5", "-0" and whole
+// numbers beyond 64 bits are text; so are "1.10", "0.50", "1e3", "-0.0"
+// and reals with more digits than the conversion gives back. Whole numbers
+// among reals make a NUMERIC column ("2" would read back as "2.0" from a
+// REAL one), unless a real among them is whole ("2.0", which NUMERIC keeps
+// as the integer 2): then it is TEXT. The types take a first pass over the
+// file (reading only); the rows go in on the second.
 // An existing table takes the file's columns by name (the header's names,
 // without regard to case) or by position, and its column types decide what
 // becomes of each value, as an INSERT of the text would (and as the sqlite3
@@ -128,7 +130,7 @@ std::vector<std::string> ColumnNames(const std::vector<std::string>& header, siz
 std::string ProposedTableName(const std::string& fileName,
                               const std::vector<std::string>& existingNames);
 
-// The type a column gets from its values: "INTEGER", "REAL" or "TEXT".
+// The kind of one value, from which a column gets its type.
 enum class ValueKind { Empty, Integer, Real, Text };
 ValueKind KindOf(const std::string& value);
 

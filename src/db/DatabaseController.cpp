@@ -17,6 +17,8 @@
 #include "platform/VisibleText.h"
 #include "platform/Yield.h"
 
+#include <sqlite3.h>
+
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -477,6 +479,26 @@ std::optional<Variant> DatabaseController::PragmaValue(const std::string& name) 
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
             return std::nullopt;
     return FirstValue("PRAGMA " + name);
+}
+
+std::optional<DatabaseController::ChangeStamp> DatabaseController::Changes() {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db || !db->Handle() || db->IsBusy())
+        return std::nullopt;
+    // Asked often: another program's lock makes it fail at once rather than
+    // wait the connection's time-out.
+    sqlite3_busy_timeout(db->Handle(), 0);
+    const std::optional<int64_t> version = db->SchemaVersion();
+    sqlite3_busy_timeout(db->Handle(), db->BusyTimeoutMs);
+    if (!version)
+        return std::nullopt;
+    ChangeStamp stamp;
+    stamp.changes = db->TotalChanges();
+    stamp.schemaVersion = *version;
+    stamp.inTransaction = db->InTransaction();
+    const FolderItem file = db->DatabaseFile;
+    stamp.fileLength = file.Exists() ? file.Length() : 0;
+    return stamp;
 }
 
 std::optional<int64_t> DatabaseController::SchemaVersion() {

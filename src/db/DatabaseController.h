@@ -175,6 +175,19 @@ public:
     // of the schema, uncommitted ones of this connection too); none when it
     // cannot be read now. Leaves the error state alone.
     std::optional<int64_t> SchemaVersion();
+    // What tells one state of the file as this connection changes it from
+    // another: the rows its statements changed so far (triggers' too), the
+    // schema version, whether a transaction is open, and the file's length.
+    // Equal stamps: the connection changed nothing in between. Cheap (one
+    // PRAGMA); none while the schema version cannot be read.
+    struct ChangeStamp {
+        int64_t changes = 0;
+        int64_t schemaVersion = 0;
+        bool inTransaction = false;
+        int64_t fileLength = 0;
+        bool operator==(const ChangeStamp&) const = default;
+    };
+    std::optional<ChangeStamp> Changes();
     // The engine's version text; none when it cannot be asked.
     std::optional<std::string> SQLiteVersion();
     // True when sqlite_master holds no rows (false when it cannot be read).

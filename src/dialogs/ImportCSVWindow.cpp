@@ -40,8 +40,9 @@ std::string PreviewText(const std::string& s) {
 
 } // namespace
 
-ImportCSVWindow::ImportCSVWindow(FolderItem file, std::vector<std::string> tables)
-    : mFile(std::move(file)), mTables(std::move(tables)) {
+ImportCSVWindow::ImportCSVWindow(FolderItem file, std::vector<std::string> tables,
+                                 std::string selected)
+    : mFile(std::move(file)), mTables(std::move(tables)), mSelected(std::move(selected)) {
     std::string error;
     if (auto detected = CsvImporter::Detect(mFile, error))
         mDetected = *detected;
@@ -147,10 +148,13 @@ void ImportCSVWindow::CreateControls() {
     mEncodingMenu->SetListIndex(EncodingIndex(mDetected.Encoding));
     mHeaderCheck->SetValue(mDetected.Header);
     mEmptyMenu->SetListIndex(0);
-    mTargetMenu->SetListIndex(0);
+    // The table selected in the window, when there is one, else a new table.
+    const auto selected = std::find(mTables.begin(), mTables.end(), mSelected);
+    const bool onSelected = !mSelected.empty() && selected != mTables.end();
+    mTargetMenu->SetListIndex(onSelected ? 1 : 0);
     mTableField->SetText(mDetected.Table);
     if (!mTables.empty())
-        mTableMenu->SetListIndex(0);
+        mTableMenu->SetListIndex(onSelected ? int(selected - mTables.begin()) : 0);
     mMatchMenu->SetListIndex(0);
     mRaggedMenu->SetListIndex(0);
     ShowTarget();

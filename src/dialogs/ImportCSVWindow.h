@@ -30,7 +30,8 @@ public:
     static constexpr size_t PreviewRecords = 20;
     static constexpr int PreviewColumns = 100;
 
-    ImportCSVWindow(FolderItem file, std::vector<std::string> tables);
+    // Starts on the selected table (an existing one) when one is named.
+    ImportCSVWindow(FolderItem file, std::vector<std::string> tables, std::string selected = {});
     const char* ClassName() const override { return "ImportCSVWindow"; }
 
     void Layout() override;
@@ -69,6 +70,7 @@ private:
 
     FolderItem mFile;
     std::vector<std::string> mTables;
+    std::string mSelected;
     CsvImportOptions mDetected;
     CsvImportOptions mOptions;
     int mTabIndex = 1;

@@ -40,8 +40,9 @@ bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller, const D
 namespace ImportExportDialogs {
 
 std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
-                                          const std::vector<std::string>& tables) {
-    auto dialog = Window::New<ImportCSVWindow>(file, tables);
+                                          const std::vector<std::string>& tables,
+                                          const std::string& selected) {
+    auto dialog = Window::New<ImportCSVWindow>(file, tables, selected);
     dialog->ShowModalOver(parent);
     if (dialog->Cancelled)
         return std::nullopt;

@@ -36,10 +36,11 @@ bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller, const D
 
 namespace ImportExportDialogs {
 
-// The import dialog for the file: the settings chosen, or none when the
-// user cancelled.
+// The import dialog for the file, started on the selected table when one is
+// named: the settings chosen, or none when the user cancelled.
 std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
-                                          const std::vector<std::string>& tables);
+                                          const std::vector<std::string>& tables,
+                                          const std::string& selected = {});
 
 struct ExportChoice {
     std::vector<std::string> Tables;

@@ -206,6 +206,7 @@ void TableDesignerWindow::SetTable(const DBObjectPtr& table) {
     mDropButton->SetEnabled(true);
     mPrimaryKeyCheck->SetEnabled(false);
     OKCancelControl1()->SetActionButtonText("Alter");
+    SetTitle("Alter Table");
     if (!table)
         return;
     std::optional<std::vector<DBColumnPtr>> columns =

@@ -253,6 +253,9 @@ public:
     // Rollback enabled only then. Run by a timer of the window and when a
     // page's pending writes change.
     void ShowPendingChanges();
+    // The database page, when it is in front, loads again if the file was
+    // changed since it was loaded.
+    void FollowChangesOnDatabasePage();
     // Before the window closes: True when nothing is pending or the pending
     // changes were committed; when the commit fails the user chooses Retry,
     // Discard (rolled back, the window closes) or Cancel (False: the window
@@ -509,6 +512,8 @@ private:
                           const std::vector<std::string>& ticked, const std::string& suggested,
                           const std::string& query);
     std::vector<std::string> TableNames() const;
+    // The table selected in the list or shown in front; empty when none is.
+    std::string SelectedTableName() const;
     DatabaseInfoScreenPtr mDBInfo;
     // Never none: an empty list before an open.
     DatabaseController::SharedSchemaObjectsPtr mDBObjects =

@@ -27,10 +27,12 @@ public:
     // True unless the user cancelled.
     virtual bool ViewEditor(Window& parent, const DatabaseControllerPtr& controller,
                             const DBObjectPtr& view, const std::string& sql) = 0;
-    // The import settings for the file, or none when the user cancelled.
+    // The import settings for the file, or none when the user cancelled;
+    // the dialog starts on the selected table when one is named.
     virtual std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
-                                                      const std::vector<std::string>& tables) {
-        return ImportExportDialogs::ImportCSV(parent, file, tables);
+                                                      const std::vector<std::string>& tables,
+                                                      const std::string& selected) {
+        return ImportExportDialogs::ImportCSV(parent, file, tables, selected);
     }
     // What an export of that kind writes, or none when the user cancelled.
     virtual std::optional<ImportExportDialogs::ExportChoice>

@@ -48,6 +48,12 @@ std::vector<std::string> MainWindow::TableNames() const {
     return names;
 }
 
+std::string MainWindow::SelectedTableName() const {
+    if (mCurrentObject && Text::EqualsIgnoreCase(mCurrentObject->Type, "table"))
+        return mCurrentObject->Name;
+    return {};
+}
+
 void MainWindow::ShowTransferCancel(bool shown) {
     if (!mTransferCancelButton) {
         auto status = MainStatus();
@@ -232,7 +238,8 @@ bool MainWindow::_FileImportTableFromCSV_Action() {
     if (!file.IsValid())
         return true;
     DialogFolders::Remember(DialogFolders::Kind::Export, file);
-    std::optional<CsvImportOptions> options = mDialogs->ImportCSV(*this, file, TableNames());
+    std::optional<CsvImportOptions> options =
+        mDialogs->ImportCSV(*this, file, TableNames(), SelectedTableName());
     if (options)
         ImportCSV(file, *options);
     return true;

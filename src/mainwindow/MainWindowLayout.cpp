@@ -398,6 +398,7 @@ void MainWindow::Tabs_PanelPageAdded(CustomTabPanelTabs& tabs,
 }
 
 void MainWindow::Tabs_TabChanged(CustomTabPanelTabs&, int64_t) {
+    FollowChangesOnDatabasePage();
     EnableButtons();
     ShowWalkState();
     ReloadDiagram(false);

@@ -127,8 +127,11 @@ bool MainWindow::OpenReadOnlyInstead(DatabaseController& controller, const Folde
 }
 
 void MainWindow::ShowOpenFailure(const FolderItem& file, const std::string& message, int code) {
-    const std::string text =
-        "The database \"" + VisibleText::Of(file.Name()) + "\" could not be opened: " + message;
+    // The engine says only that it was "unable to open" a file that is not
+    // there.
+    const std::string text = "The database \"" + VisibleText::Of(file.Name()) +
+                             "\" could not be opened: " +
+                             (file.Exists() ? message : std::string("the file does not exist"));
     // A damaged file: what can be read of it may be recovered into a new one.
     if (!FileRecovery::IsDamage(code)) {
         MessageBox::ShowError(text);
@@ -219,6 +222,9 @@ void MainWindow::CarryOutRequest(const OpenRequest& request) {
         } else {
             mCurrentObject = TagObject(SourceListElementPtr(rows.front()));
             ShowTableDetails(false);
+            // The table named is asked for its rows: its Data tab shows.
+            if (TableTabCalls* page = SelectedTableDetailsScreen())
+                page->ProcessCommand("Load");
         }
     }
     if (request.Script.IsValid()) {
@@ -229,12 +235,14 @@ void MainWindow::CarryOutRequest(const OpenRequest& request) {
         }
     }
     if (request.ImportCsv.IsValid()) {
-        if (!request.ImportCsv.Exists() || request.ImportCsv.IsDirectory()) {
-            MessageBox::ShowError("The CSV file \"" + VisibleText::Of(request.ImportCsv.Name()) +
-                                  "\" could not be found.");
+        const std::string name = VisibleText::Of(request.ImportCsv.Name());
+        if (request.ImportCsv.IsDirectory()) {
+            MessageBox::ShowError("\"" + name + "\" is a folder, not a CSV file.");
+        } else if (!request.ImportCsv.Exists()) {
+            MessageBox::ShowError("The CSV file \"" + name + "\" could not be found.");
         } else if (!RefusedWhileHeld("imported")) {
             std::optional<CsvImportOptions> options =
-                mDialogs->ImportCSV(*this, request.ImportCsv, TableNames());
+                mDialogs->ImportCSV(*this, request.ImportCsv, TableNames(), SelectedTableName());
             if (options)
                 ImportCSV(request.ImportCsv, *options);
         }

@@ -64,6 +64,12 @@ int64_t MainWindow::PendingChangeCount() const {
     return n;
 }
 
+void MainWindow::FollowChangesOnDatabasePage() {
+    auto tabs = Tabs();
+    if (mDBInfo && tabs && tabs->value() == 0)
+        mDBInfo->LoadIfChanged();
+}
+
 void MainWindow::ShowPendingChanges() {
     // The Changes window follows the history while it is open.
     if (mChangesWindow && mChangesWindow->IsOpen() && mDBController && !mDBController->IsHeld())
@@ -172,7 +178,11 @@ void MainWindow::WatchTransactionEnd() {
     // import's): the window looks a few times a second.
     mPendingTimer = std::make_shared<Timer>();
     mPendingTimer->SetPeriod(250);
-    mPendingTimer->Action = [this] { ShowPendingChanges(); };
+    // The database page in front follows the changes as they are made.
+    mPendingTimer->Action = [this] {
+        ShowPendingChanges();
+        FollowChangesOnDatabasePage();
+    };
     mPendingTimer->SetMode(Timer::kModeMultiple);
     ShowPendingChanges();
     mTransactionEndedTimer = std::make_shared<Timer>();

@@ -10,6 +10,8 @@
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/MessageBox.h"
 
+#include <algorithm>
+
 bool DBProperty::EditableNow() const {
     if (!Editable)
         return false;
@@ -82,6 +84,7 @@ const std::vector<std::pair<const char*, bool>>& DatabaseInfoScreen::PragmaList(
 void DatabaseInfoScreen::LoadProperties() {
     StopSpace();
     mPropertyList->DeleteAllRows();
+    mShownStamp = DBController ? DBController->Changes() : std::nullopt;
     if (!DBController) {
         AddGroupHeader("General");
         AddGeneralProperty("Database Name", "<Please Add a Database>");
@@ -100,6 +103,20 @@ void DatabaseInfoScreen::LoadProperties() {
     for (const PragmaSettings::Setting& setting : PragmaSettings::All())
         AddSetting(setting.Name);
     AddSpaceSection();
+}
+
+bool DatabaseInfoScreen::LoadIfChanged() {
+    const PageLife::Hold keepAlive = PageLife::HoldOf(*this);
+    if (!DBController || DBController->IsHeld() || mApplyThread || mSpaceThread)
+        return false;
+    const std::optional<DatabaseController::ChangeStamp> now = DBController->Changes();
+    if (!now || now == mShownStamp)
+        return false;
+    const int64_t scroll = mPropertyList->ScrollPosition();
+    LoadProperties();
+    mPropertyList->SetScrollPosition(
+        std::min(scroll, std::max<int64_t>(0, mPropertyList->RowCount() - 1)));
+    return true;
 }
 
 void DatabaseInfoScreen::AddSetting(const std::string& name) {
@@ -358,6 +375,9 @@ void DatabaseInfoScreen::AddSpaceSection() {
     const int64_t length = file.Exists() ? file.Length() : 0;
     if (length > kSpaceAtOnceBytes) {
         AddSpaceRow(kSpaceStatus, "Click to read (" + FileSpace::SizeText(length) + ")");
+        // Read once already: read again, as the small file's is.
+        if (!mSpaceReadFor.expired() && mSpaceReadFor.lock() == DBController)
+            ReadSpace();
         return;
     }
     // A small file is read at once, as the pragmas are: a few milliseconds.
@@ -393,6 +413,7 @@ void DatabaseInfoScreen::ReadSpace() {
         return;
     }
     mPropertyList->SetCell(SpaceStatusRow(), 1, "Reading\u2026");
+    mSpaceReadFor = DBController;
     DatabaseControllerPtr controller = DBController;
     mSpaceThread = std::make_shared<Thread>();
     mSpaceThread->RunEvent = [this, watch, holding, controller]() mutable {

@@ -27,13 +27,23 @@
 // section's first row, when that row is clicked; a file of up to
 // kSpaceAtOnceBytes is read at once as the page loads, as the pragmas are.
 // A connection held by other work is read once it is free; a change of a
-// setting stops the read.
+// setting stops the read. Once read, the space is read again whenever the
+// page loads again for the same connection.
+//
+// Staying current: the page keeps the connection's ChangeStamp it was
+// loaded at; LoadIfChanged loads it again when the connection has changed
+// the file since (rows, schema, a transaction's end, the file's length).
+// The window calls it as the page comes to the front and, while it is in
+// front, as it looks for pending changes, so a change made anywhere in the
+// window shows, and a page behind others costs nothing while cells are
+// edited.
 #include "db/DatabaseController.h"
 #include "db/PragmaSettings.h"
 #include "platform/Thread.h"
 #include "platform/gui/Listbox.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace FileSpace {
@@ -76,6 +86,11 @@ public:
 
     DatabaseControllerPtr DBController;
     void LoadProperties();
+    // Loads the page again, its list scrolled where it was, when the
+    // connection changed the file since the page was loaded; nothing while
+    // the connection is held or the page's own work runs. True when it
+    // loaded.
+    bool LoadIfChanged();
 
     std::shared_ptr<Listbox> PropertyList() const { return mPropertyList; }
     virtual bool PropertyList_CellBackgroundPaint(Listbox& list, Graphics& g, int64_t row,
@@ -118,6 +133,10 @@ private:
     int64_t SpaceStatusRow() const;
 
     std::shared_ptr<Listbox> mPropertyList;
+    // The connection's state the page shows; none when it was not read.
+    std::optional<DatabaseController::ChangeStamp> mShownStamp;
+    // The connection whose space was read on the page's thread.
+    std::weak_ptr<DatabaseController> mSpaceReadFor;
     ThreadPtr mApplyThread;
     ThreadPtr mSpaceThread;
 };

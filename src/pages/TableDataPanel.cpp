@@ -368,13 +368,20 @@ void TableDataPanel::LoadRows(bool noteReadOnly) {
     }
     ShowBlockedWrites();
     RecordViewRowsLoaded();
-    int64_t c = grid.RowCount();
-    mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
-    mPage.SetStatus(mDataStatus);
+    ShowRowCount();
     if (mReadOnly && noteReadOnly)
         mPage.SetStatus(mDataStatus + " (read-only: " + mRows->ReadOnlyReason() + ")");
     else if (FileReadOnly() && noteReadOnly)
         mPage.SetStatus(mDataStatus + " (read-only: the file is open read-only)");
+}
+
+void TableDataPanel::ShowRowCount() {
+    const ListboxBase& grid = *mTableDataList;
+    int64_t c = grid.RowCount();
+    if (c > 0 && !mReadOnly && !grid.Model().Key(c - 1).HasRowID())
+        --c; // the new row typed at the end
+    mDataStatus = std::to_string(c) + " row" + (c == 1 ? "" : "s");
+    mPage.SetStatus(mDataStatus);
 }
 
 void TableDataPanel::LimitRowsCheck_Action(CheckBox& box) {
@@ -790,6 +797,8 @@ PendingRows::Outcome TableDataPanel::PendingRowsHost::Insert(int64_t row,
 
 void TableDataPanel::PendingRowsHost::Inserted(int64_t) {
     mPanel.mPage.CommitIfAuto();
+    // The count follows the row in.
+    mPanel.ShowRowCount();
 }
 
 PendingRows::Outcome TableDataPanel::InsertTypedRow(int64_t row, const std::set<int>& typed) {

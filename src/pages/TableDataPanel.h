@@ -228,6 +228,9 @@ public:
 private:
     // The load's body, on its thread.
     void LoadRows(bool noteReadOnly);
+    // The row count text ("50 rows") for the rows the grid holds of the
+    // table (a typed row not yet inserted is not one), shown.
+    void ShowRowCount();
     void StopLoad();
     // Where the grid stood before a refresh, given back once its rows have
     // loaded again.
@@ -374,7 +377,8 @@ private:
     std::optional<GridPlace> mPlaceToKeep;
     // Tries the blocked writes again while there are any.
     TimerPtr mRetryTimer;
-    // The row count text of the last successful load.
+    // The row count text of the last successful load, or of the rows
+    // since inserted.
     std::string mDataStatus;
     // The column the rows sort by (none: the table's order), 1 ascending,
     // -1 descending.

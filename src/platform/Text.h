@@ -64,6 +64,14 @@ std::string ReplaceAll(std::string_view s, std::string_view what, std::string_vi
 std::vector<std::string> Split(std::string_view s, std::string_view separator);
 std::string Join(const std::vector<std::string>& parts, std::string_view separator);
 std::string Trim(std::string_view s);
+// The system's line end, as files and the clipboard of its programs carry
+// it.
+#ifdef _WIN32
+inline constexpr std::string_view EndOfLine = "\r\n";
+#else
+inline constexpr std::string_view EndOfLine = "\n";
+#endif
+
 // Every lone CR turned into LF (CR LF stays): the editor ends its lines with
 // CR, but SQLite ends a "--" comment only at LF, so SQL from the editor goes
 // to the database through this.

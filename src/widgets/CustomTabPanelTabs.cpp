@@ -76,6 +76,7 @@ void CustomTabPanelTabs::SetValue(int64_t v) {
         return;
     if (enabled(target)) {
         moveTabToFront(target);
+        fixLocations();
         doTabChange(target);
     }
     Repaint();
@@ -310,6 +311,33 @@ void CustomTabPanelTabs::fixLocations() {
         tab.SetIndex(int64_t(i));
         nextLoc += Length(tab, tabFacing) - overlap;
     }
+    KeepSelectedInView(overlap);
+}
+
+void CustomTabPanelTabs::KeepSelectedInView(int64_t overlap) {
+    const int64_t selected = value();
+    if (!Valid(selected))
+        return;
+    CustomTab& chosen = *tabs[size_t(selected)];
+    const int64_t strip = StripLength();
+    const int64_t length = Length(chosen, tabFacing);
+    if (Position(chosen, tabFacing) + length <= strip)
+        return;
+    // Clear of the more-tabs button, which the hidden tabs bring.
+    const int64_t room =
+        strip - (Horizontal(tabFacing) ? 17 : (scrollRightIcn ? scrollRightIcn->height() : 14) + 2);
+    int64_t at = 0;
+    bool fits = true;
+    for (int64_t i = 0; i < selected; ++i) {
+        CustomTab& tab = *tabs[size_t(i)];
+        const int64_t end = Position(tab, tabFacing) + Length(tab, tabFacing) - overlap;
+        fits = fits && end + length <= room;
+        if (fits)
+            at = end;
+        else
+            SetPosition(tab, tabFacing, strip); // past the end: hidden
+    }
+    SetPosition(chosen, tabFacing, at);
 }
 
 void CustomTabPanelTabs::sizeChanged() {
@@ -320,6 +348,12 @@ void CustomTabPanelTabs::sizeChanged() {
         const CustomTab& end = *tabs[size_t(last)];
         int64_t freeLength =
             StripLength() - Length(end, tabFacing) - Position(end, tabFacing) - Overlap();
+        // A selected tab among the hidden ones is shown after them (its
+        // index may be stale here, in the middle of a removal).
+        const auto front =
+            drawOrder.empty() ? tabs.end() : std::find(tabs.begin(), tabs.end(), drawOrder.back());
+        if (front != tabs.end() && front - tabs.begin() > last)
+            freeLength -= Length(**front, tabFacing) - Overlap();
         int64_t share = int64_t(std::round(double(freeLength) / double(tabCount())));
         if (share != 0)
             for (int64_t i = 0; i <= last; ++i) {

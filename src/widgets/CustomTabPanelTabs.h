@@ -15,10 +15,11 @@
 // Neighbouring tabs overlap by the width of the right end outline.
 //
 // Layout and paint: the layout shares the free length over the tabs (each
-// kept between 80 pixels and its natural length) and places them; every
-// painting decides which tabs fit, hides the others behind the more-tabs
-// button, and notices a changed size through its back buffer. The strip
-// repaints at once after each of its own changes.
+// kept between 80 pixels and its natural length) and places them, the
+// selected tab always in view (after the first tabs that leave room for
+// it); every painting decides which tabs fit, hides the others behind the
+// more-tabs button, and notices a changed size through its back buffer.
+// The strip repaints at once after each of its own changes.
 //
 // Removal: the tabs behind a closed tab slide into place in seven frames
 // paced by the tick clock, drawn with the immediate repaint.
@@ -138,6 +139,11 @@ private:
     // Layout.
     void fitSize();
     void fixLocations();
+    // The selected tab, when it would end past the strip, takes the place
+    // after the last tab before it that leaves room for it and the more-tabs
+    // button; the tabs from there to it go past the end, hidden with the
+    // ones after it.
+    void KeepSelectedInView(int64_t overlap);
     void sizeChanged();
     bool tabFits(const CustomTab& tab) const;
     void doContextualMissingTabs();

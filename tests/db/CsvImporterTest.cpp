@@ -150,8 +150,10 @@ TEST_F(CsvImport, AColumnIsANumberOnlyWhenEveryFieldReadsBackAsItsText) {
         {"an exponent", {"1e3", "2.5"}, "TEXT"},
         {"more digits than come back", {"0.1234567890123456789", "0.5"}, "TEXT"},
         {"minus zero", {"-0.0", "1.5"}, "TEXT"},
-        {"a whole number among reals", {"1.5", "2"}, "TEXT"},
-        {"reals first, a whole one last", {"2", "1.5"}, "TEXT"},
+        {"a whole number among reals", {"1.5", "2", "4.25"}, "NUMERIC"},
+        {"a whole number first, reals after", {"2", "1.5"}, "NUMERIC"},
+        {"a whole real among whole numbers", {"2.0", "1.5", "2"}, "TEXT"},
+        {"a version among whole numbers", {"2", "1.10"}, "TEXT"},
         {"whole numbers", {"1", "2", "3"}, "INTEGER"},
         {"reals", {"1.5", "2.25", "-0.125", "2.0"}, "REAL"},
         {"reals and empty fields", {"", "0.1"}, "REAL"},
@@ -176,6 +178,105 @@ TEST_F(CsvImport, AColumnIsANumberOnlyWhenEveryFieldReadsBackAsItsText) {
         mDB->SQLExecute("DROP TABLE t");
         mDB->Commit();
     }
+}
+
+TEST_F(CsvImport, AColumnOfMixedNumbersIsNumericExactlyWhenTheEngineKeepsEachText) {
+    // The engine's own answer: each field put as text into a column of the
+    // type, read back as text. A column of numbers is INTEGER when they are
+    // all whole, REAL when all of them keep their text in a REAL column,
+    // else NUMERIC when all of them keep it in a NUMERIC column, else TEXT.
+    const std::vector<std::vector<std::string>> columns = {
+        {"1.5", "2", "4.25"},
+        {"2", "-7", "0.001"},
+        {"1.10", "2"},
+        {"2.0", "3"},
+        {"1e3", "1"},
+        {"0.0", "1"},
+        {"-0.0", "1"},
+        {"3.0e+15", "1"},
+        {"1.0e+19", "1"},
+        {"1.0e+20", "1"},
+        {"1.5e-07", "1"},
+        {"9223372036854775807", "0.5"},
+        {"-9223372036854775808", "0.5"},
+        {"12345678901234567890", "0.5"},
+        {"1.5", "", "2"},
+        {"1.5", "x", "2"},
+        {"0.1234567890123456789", "1"},
+        {"123456789012.5", "1"},
+        {"1.5", "2.25"},
+        {"1", "2"},
+    };
+    sqlite3* scratch = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &scratch), SQLITE_OK);
+    auto keepsText = [&](const std::vector<std::string>& fields, const std::string& type) {
+        sqlite3_exec(scratch, ("DROP TABLE IF EXISTS s; CREATE TABLE s(c " + type + ")").c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* put = nullptr;
+        sqlite3_prepare_v2(scratch, "INSERT INTO s VALUES (?1) RETURNING CAST(c AS TEXT) = ?1", -1,
+                           &put, nullptr);
+        bool kept = true;
+        for (const std::string& f : fields) {
+            if (f.empty())
+                continue;
+            sqlite3_bind_text(put, 1, f.c_str(), -1, SQLITE_TRANSIENT);
+            kept = kept && sqlite3_step(put) == SQLITE_ROW && sqlite3_column_int(put, 0) == 1;
+            sqlite3_reset(put);
+        }
+        sqlite3_finalize(put);
+        return kept;
+    };
+    std::vector<std::string> expected = {"INTEGER"};
+    std::string bytes = "k";
+    for (size_t c = 0; c < columns.size(); ++c) {
+        bytes += ",c" + std::to_string(c);
+        bool numbers = true, whole = true, reals = true;
+        for (const std::string& f : columns[c]) {
+            const auto kind = CsvImporter::KindOf(f);
+            numbers = numbers && kind != CsvImporter::ValueKind::Text;
+            whole = whole && kind != CsvImporter::ValueKind::Real;
+            reals = reals && kind != CsvImporter::ValueKind::Integer;
+        }
+        expected.push_back(!numbers                                 ? "TEXT"
+                           : whole                                  ? "INTEGER"
+                           : reals && keepsText(columns[c], "REAL") ? "REAL"
+                           : keepsText(columns[c], "NUMERIC")       ? "NUMERIC"
+                                                                    : "TEXT");
+    }
+    sqlite3_close(scratch);
+    EXPECT_EQ(expected[1], "NUMERIC") << "the engine keeps 1.5, 2 and 4.25 in a NUMERIC column";
+    EXPECT_EQ(expected[3], "TEXT") << "the engine keeps 2.0 as the integer 2";
+    bytes += "\n";
+    for (size_t r = 0; r < 3; ++r) {
+        bytes += std::to_string(r);
+        for (const auto& fields : columns)
+            bytes += "," + (r < fields.size() ? fields[r] : "");
+        bytes += "\n";
+    }
+    Imported got = Import(bytes);
+    ASSERT_TRUE(got.result.Done) << got.result.Error;
+    EXPECT_EQ(got.result.Types, expected);
+    // Read back from the file by another connection: every field as it was
+    // written, and the NUMERIC column's values stored as numbers.
+    mDB->Commit();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(mDB->DatabaseFile.NativePath().c_str(), &other), SQLITE_OK);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        SCOPED_TRACE("column " + std::to_string(c));
+        if (expected[c + 1] == "TEXT")
+            continue;
+        const std::string col = "c" + std::to_string(c);
+        std::vector<std::vector<std::string>> fields;
+        for (size_t r = 0; r < 3; ++r) {
+            const std::string f = r < columns[c].size() ? columns[c][r] : "";
+            fields.push_back({f.empty() ? Null : T(f)});
+        }
+        EXPECT_EQ(ExactRows(other, "SELECT CAST(" + col + " AS TEXT) FROM t ORDER BY rowid"),
+                  fields);
+    }
+    EXPECT_EQ(ExactRows(other, "SELECT typeof(c0) FROM t ORDER BY rowid"),
+              (std::vector<std::vector<std::string>>{{T("real")}, {T("integer")}, {T("real")}}));
+    sqlite3_close(other);
 }
 
 TEST_F(CsvImport, IntoAnExistingTableTheColumnTypesDecideAsInTheShell) {

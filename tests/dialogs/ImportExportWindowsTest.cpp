@@ -74,6 +74,26 @@ TEST_F(ImportExportWindowsTest, StartsFromTheDetectedSettingsAndPreviewsAsTheyCh
     EXPECT_EQ(o.Table, "bought");
 }
 
+TEST_F(ImportExportWindowsTest, StartsOnTheSelectedTable) {
+    FolderItem file = Csv("data.csv", "a,b\n1,2\n");
+    const std::vector<std::string> tables{"one", "two"};
+    struct Case {
+        const char* selected;
+        bool newTable;
+        std::string table;
+    };
+    const Case cases[] = {{"two", false, "two"}, {"", true, "data"}, {"gone", true, "data"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        auto w = Shown(Window::New<ImportCSVWindow>(file, tables, c.selected));
+        EXPECT_EQ(w->TableMenu()->Visible(), !c.newTable);
+        GuiTest::Click(*w->OKCancelControl1()->LeftButton());
+        ASSERT_FALSE(w->IsOpen());
+        EXPECT_EQ(w->Options().NewTable, c.newTable);
+        EXPECT_EQ(w->Options().Table, c.table);
+    }
+}
+
 TEST_F(ImportExportWindowsTest, IntoAnExistingTableAndWhatItRefuses) {
     FolderItem file = Csv("data.csv", "a\n\"open\n");
     auto w = Shown(Window::New<ImportCSVWindow>(file, std::vector<std::string>{"one", "two"}));

@@ -142,6 +142,7 @@ TEST_F(TableDesignerTest, RefusedTypesRunNothingAndKeepTheDesign) {
 TEST_F(TableDesignerTest, AFailingCreateKeepsTheDesignOpenUntilItWorks) {
     OpenDatabase({"CREATE TABLE taken (a)"});
     auto w = Designer();
+    EXPECT_EQ(w->Title(), "Create Table");
     // An empty column list: the engine refuses it.
     w->TableNameField()->TypeText("fresh");
     PressAction(*w);
@@ -237,7 +238,7 @@ TEST_F(TableDesignerTest, AlterModeRenamesAndAddsColumns) {
     DB().Commit();
     auto w = Designer("people");
     auto list = w->ColumnList();
-    EXPECT_EQ(w->Title(), "Create Table");
+    EXPECT_EQ(w->Title(), "Alter Table");
     EXPECT_EQ(w->OKCancelControl1()->LeftButton()->Caption(), "Alter");
     EXPECT_EQ(w->TableNameField()->Text(), "people");
     EXPECT_EQ(w->TableName, "people");

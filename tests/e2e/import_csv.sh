@@ -3,8 +3,8 @@
 # the typed path, the import dialog opens on the detected settings and
 # Return imports; the new table, with quotes, separators and a line break
 # inside its fields, is read back from the file with sqlite3 (AutoCommit on).
-# The prices 1.5 and 2 stay as they were written: "2" would read back from a
-# REAL column as "2.0", so the column is TEXT.
+# The prices 1.5 and 2 are numbers that read back as they were written:
+# "2" would read back from a REAL column as "2.0", so the column is NUMERIC.
 . "$(dirname "$0")/e2e.sh"
 e2e_setup
 DB="$E2E_TMP/shop.db"
@@ -34,10 +34,12 @@ e2e_key Return
 e2e_wait_until $((E2E_WAIT + 5)) e2e_dialog_gone "$importer" || e2e_fail "the import dialog stayed open"
 
 rows() { sqlite3 "$DB" "SELECT name || '|' || typeof(price) || '|' || price || '|' || note FROM \"price list\" ORDER BY rowid" 2>/dev/null; }
-expected="$(printf 'pen; blue|text|1.5|say "hi"\nink|text|2|two\r\nlines')"
+expected="$(printf 'pen; blue|real|1.5|say "hi"\nink|integer|2|two\r\nlines')"
 rows_match() { [ "$(rows)" = "$expected" ]; }
 e2e_wait_until 30 rows_match || true
 got="$(rows)"
 [ "$got" = "$expected" ] || e2e_fail "the table holds '$got', not '$expected'"
+type="$(sqlite3 "$DB" "SELECT type FROM pragma_table_info('price list') WHERE name = 'price'")"
+[ "$type" = "NUMERIC" ] || e2e_fail "the price column is $type"
 e2e_require_alive "after the import"
 e2e_done

@@ -280,7 +280,7 @@ TEST(EditorKeys, ClipboardRoundTripsThroughTheMenuShortcuts) {
     e.Shortcut("Ctrl+A");
     EXPECT_EQ(e.Sel(), (std::vector<int64_t>{0, 4, 0}));
     e.Shortcut("Ctrl+C");
-    EXPECT_EQ(Clipboard::Text(), std::string("a\r\nb\0", 5)); // CR LF, NUL back
+    EXPECT_EQ(Clipboard::Text(), std::string("a\nb\0", 4)); // the system's LF, NUL back
     e.Shortcut("Ctrl+X");
     EXPECT_EQ(Clipboard::Text(), std::string("a\rb\0", 4)); // Cut keeps the CR
     EXPECT_EQ(e->Text(), "");

@@ -135,10 +135,14 @@ public:
         OnExportData;
 
     std::optional<CsvImportOptions> ImportCSV(Window& parent, const FolderItem& file,
-                                              const std::vector<std::string>& tables) override {
+                                              const std::vector<std::string>& tables,
+                                              const std::string& selected) override {
+        ImportSelected = selected;
         return OnImportCSV ? OnImportCSV(parent, file, tables)
-                           : Library()->ImportCSV(parent, file, tables);
+                           : Library()->ImportCSV(parent, file, tables, selected);
     }
+    // The table the last import dialog was to start on.
+    std::string ImportSelected;
     std::optional<ImportExportDialogs::ExportChoice>
     ExportData(Window& parent, ExportDataWindow::Kind kind, const std::vector<std::string>& tables,
                const std::vector<std::string>& ticked) override {

@@ -6,6 +6,8 @@
 #include "db/FileRecovery.h"
 #include "pages/RecoverFileWindow.h"
 #include "pages/SQLEditorScreen.h"
+#include "pages/TableDetailsScreen.h"
+#include "pages/TablePanelSupport.h"
 #include "settingsdb/SettingsRecords.h"
 #include "shell/StartupWindow.h"
 #include "support/SpecialFiles.h"
@@ -817,6 +819,17 @@ TEST_F(MainWindowTest, AFileThatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
     }
 }
 
+TEST_F(MainWindowTest, AMissingFileIsSaidNotToExistAndIsNotMade) {
+    const FolderItem missing = mData.Child("missing.db");
+    MessageBox::BeginScript();
+    auto w = NewWindow();
+    EXPECT_FALSE(w->OpenDatabase(missing));
+    EXPECT_TRUE(w->Blank());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"The database \"missing.db\" could not be "
+                                                   "opened: the file does not exist"});
+    EXPECT_FALSE(missing.Exists());
+}
+
 TEST_F(MainWindowTest, AReadOnlyOpenTakesNoWriteLockAndSaysSoInTheTitle) {
     const FolderItem file = MusicDatabase();
     OpenRequest request;
@@ -890,7 +903,14 @@ TEST_F(MainWindowTest, TheOpenRequestsTablePageAndScriptFollowTheOpen) {
          {"Database"},
          {"The CSV file \"gone.csv\" could not be found."},
          "gone.csv"},
+        {"a folder named as the CSV file",
+         "",
+         false,
+         {"Database"},
+         {"\"exports.csv\" is a folder, not a CSV file."},
+         "exports.csv"},
     };
+    std::filesystem::create_directory(mData.Child("exports.csv").NativePath());
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -919,6 +939,33 @@ TEST_F(MainWindowTest, TheOpenRequestsTablePageAndScriptFollowTheOpen) {
         w->CloseWindow(true);
         RecordingSQLEditorPage::Commands.clear();
     }
+}
+
+TEST_F(MainWindowTest, TheNamedTableOpensOnItsRowsAndTheImportStartsOnIt) {
+    mPages->RealTableDetailsScreens = true;
+    const FolderItem csv = mData.Child("more.csv");
+    ASSERT_TRUE(Files::WriteAtomically(csv, "Id,Title\n2,Two\n"));
+    mDialogs->OnImportCSV = [](Window&, const FolderItem&, const std::vector<std::string>&) {
+        return std::optional<CsvImportOptions>();
+    };
+    OpenRequest request;
+    request.Table = "albums";
+    request.ImportCsv = csv;
+    auto w = NewWindow();
+    ASSERT_TRUE(w->OpenDatabase(MusicDatabase(), request));
+    w->Show();
+    auto page = [&] {
+        return dynamic_cast<TableDetailsScreen*>(w->Tabs()->Screen(w->Tabs()->value()).get());
+    };
+    EXPECT_TRUE(GuiTest::WaitUntil([&] {
+        return !w->IsOpening() && page() && !page()->IsLoading() &&
+               page()->TableDataList()->RowCount() == 1;
+    }));
+    ASSERT_TRUE(page());
+    EXPECT_EQ(Captions(*w), (std::vector<std::string>{"Database", "Albums"}));
+    EXPECT_EQ(page()->DetailsTab()->Value(), TablePanelSupport::DataTab);
+    EXPECT_TRUE(GuiTest::WaitUntil([&] { return mDialogs->ImportSelected == "Albums"; }));
+    w->CloseWindow(true);
 }
 
 TEST_F(MainWindowTest, AFileThatCannotBeWrittenOpensReadOnlyWithANote) {

@@ -2,8 +2,11 @@
 // TableDetailsScreen: what another program changed shows, and the rows stay where
 // they were (sort, filters, the first row shown, the cell cursor's row).
 #include "mainwindow/MainWindowFixture.h"
+#include "pages/SQLEditorScreen.h"
 #include "pages/TableDetailsScreen.h"
 #include "testkit/ListboxDrivers.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -120,4 +123,78 @@ TEST_F(RefreshTest, RefreshShowsWhatAnotherProgramChangedAndKeepsTheRowsWhereThe
     GuiTest::ProcessEvents();
     EXPECT_EQ(Captions(*w), std::vector<std::string>{"Database"});
     EXPECT_TRUE(Names(*w, 0).empty());
+}
+
+namespace {
+
+// The value the database page shows beside the label; empty when none.
+std::string PageValue(MainWindow& w, const std::string& label) {
+    Listbox& list = *w.DBInfo()->PropertyList();
+    for (int64_t r = 0; r < list.RowCount(); ++r)
+        if (list.Cell(r, 0) == label)
+            return list.Cell(r, 1);
+    return "";
+}
+
+// What the file holds, read by the sqlite3 program.
+std::string Stored(const FolderItem& file, const std::string& sql) {
+    const std::string command =
+        "sqlite3 -cmd '.timeout 5000' '" + file.NativePath() + "' \"" + sql + "\"";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, pipe))
+            out += buf;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+TEST_F(RefreshTest, TheDatabasePageFollowsTheChangesTheWindowMakes) {
+    mPages->RealSQLEditorPages = true;
+    const FolderItem file =
+        MakeDatabase("pages.db", {"CREATE TABLE items(id INTEGER PRIMARY KEY, note TEXT)",
+                                  "INSERT INTO items VALUES (1, 'one'), (2, 'two')"});
+    auto w = Opened(file);
+    ASSERT_EQ(w->Tabs()->value(), 0);
+    EXPECT_EQ(PageValue(*w, "page_count"), Stored(file, "PRAGMA page_count"));
+    EXPECT_NE(PageValue(*w, "items").find(", 2 rows"), std::string::npos) << PageValue(*w, "items");
+
+    // Many rows, put in by a SQL editor while the page is behind it; the
+    // page shows them as it comes to the front.
+    ASSERT_TRUE(GuiTest::ChooseMenuItem(*w, "SQLMenu", "SQLAddSQLEditor"));
+    auto editor = std::dynamic_pointer_cast<SQLEditorScreen>(w->Tabs()->Screen(w->Tabs()->value()));
+    ASSERT_TRUE(editor);
+    editor->SetSQLCommand(
+        "WITH RECURSIVE s(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+        "INSERT INTO items SELECT i, printf('note %08d', i) FROM s");
+    editor->ProcessCommand("RunSQL");
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return !SQLEditorScreen::RunInProgress(); }));
+    w->Commit();
+    GuiTest::ProcessEvents();
+    ASSERT_EQ(Stored(file, "SELECT count(*) FROM items"), "20000");
+    w->Tabs()->SetValue(0);
+    EXPECT_EQ(PageValue(*w, "page_count"), Stored(file, "PRAGMA page_count"));
+    EXPECT_NE(PageValue(*w, "items").find(", 20,000 rows"), std::string::npos)
+        << PageValue(*w, "items");
+
+    // An index and a change of many rows made on the window's connection
+    // while the page is in front show without Refresh.
+    w->DBController()->SQLExecute("CREATE INDEX items_note ON items(note)");
+    w->Commit();
+    EXPECT_TRUE(GuiTest::WaitUntil([&] {
+        return PageValue(*w, "items_note (index)").find(", 20,000 entries") != std::string::npos;
+    })) << PageValue(*w, "items_note (index)");
+    w->DBController()->SQLExecute("DELETE FROM items WHERE id > 100");
+    w->Commit();
+    ASSERT_EQ(Stored(file, "SELECT count(*) FROM items"), "100");
+    EXPECT_TRUE(GuiTest::WaitUntil([&] {
+        return PageValue(*w, "items").find(", 100 rows") != std::string::npos;
+    })) << PageValue(*w, "items");
+    EXPECT_EQ(PageValue(*w, "page_count"), Stored(file, "PRAGMA page_count"));
+    EXPECT_EQ(PageValue(*w, "freelist_count"), Stored(file, "PRAGMA freelist_count"));
 }

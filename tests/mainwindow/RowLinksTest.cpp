@@ -118,6 +118,61 @@ TEST_F(RowLinksTest, GoesToTheReferencedRowAndWalksBackAndForward) {
     EXPECT_EQ(parent.ListIndex(), 0);
 }
 
+TEST_F(RowLinksTest, BackBringsTheCellCursorAndScrollOfALongTableBack) {
+    const FolderItem file = MakeDatabase(
+        "long.db", {"CREATE TABLE customers(id INTEGER PRIMARY KEY, name TEXT)",
+                    "INSERT INTO customers VALUES (1, 'Ann'), (2, 'Bob')",
+                    "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer INTEGER REFERENCES "
+                    "customers(id), note TEXT, total REAL)",
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 5000)"
+                    " INSERT INTO orders SELECT i, 1 + i % 2, 'order ' || i, i * 1.5 FROM s"});
+    auto w = OpenedAt(file, "orders");
+    TableDetailsScreen* orders = Page(*w);
+    ListboxBase& grid = *orders->TableDataList();
+    // Every row, not the first ones the limit shows.
+    orders->LimitRowsCheck()->SetValue(false);
+    orders->ProcessCommand("Load");
+    WaitForRows(*w, "orders");
+    ASSERT_EQ(grid.RowCount(), 5000);
+    const int64_t row = grid.RowCount() - 80, scroll = row - 12;
+    struct Case {
+        const char* how;
+        int column;
+        bool atOnce;
+    };
+    // Followed from the key's cell; then from another cell of the row, the
+    // cursor moved onto the key by the follow's own menu; then Back at once,
+    // before the page followed to has its rows.
+    for (const Case& c : {Case{"the key's cell", 1, false}, Case{"the note's cell", 3, false},
+                          Case{"back at once", 1, true}}) {
+        SCOPED_TRACE(c.how);
+        grid.SetCursor(row, c.column);
+        grid.SetScrollPosition(scroll);
+        GuiTest::ProcessEvents();
+        ASSERT_EQ(grid.ScrollPosition(), scroll);
+        if (c.column == 1) {
+            grid.SetFocus();
+            ASSERT_TRUE(SimulatedInput::KeyCombination(grid, "Alt+Return"));
+        } else {
+            mMenuChoice = "Go to Referenced Row";
+            ListboxTest::ClickCell(grid, row, 1, 3, 3, true);
+        }
+        if (c.atOnce) {
+            ASSERT_EQ(Shown(*w), "customers");
+        } else {
+            TableDetailsScreen& customers = WaitForRows(*w, "customers");
+            ASSERT_EQ(customers.TableDataList()->RowCount(), 1);
+        }
+        ASSERT_TRUE(SimulatedInput::KeyCombination(*Page(*w)->TableDataList(), "Alt+Left"));
+        WaitForRows(*w, "orders");
+        EXPECT_EQ(grid.ListIndex(), row);
+        EXPECT_EQ(grid.CursorColumn(), 1);
+        EXPECT_EQ(grid.SelectedRows(), std::vector<int64_t>{row});
+        EXPECT_EQ(grid.ScrollPosition(), scroll);
+        EXPECT_TRUE(grid.HasFocus());
+    }
+}
+
 TEST_F(RowLinksTest, SaysWhenTheKeyReferencesNoRow) {
     auto w = OpenedAt(Shop(), "orders");
     ListboxBase& grid = *Page(*w)->TableDataList();

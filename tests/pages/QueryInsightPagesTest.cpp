@@ -216,6 +216,11 @@ int64_t RowOf(Listbox& list, const std::string& label) {
     return -1;
 }
 
+std::string ValueOrMissing(Listbox& list, const std::string& label) {
+    const int64_t r = RowOf(list, label);
+    return r < 0 ? "<missing>" : list.Cell(r, 1);
+}
+
 TEST(DatabaseInfoSpace, ListsTablesAndIndexesBySizeWithTheFreePages) {
     Connected db("CREATE TABLE big(id INTEGER PRIMARY KEY, body TEXT);"
                  "CREATE INDEX big_body ON big(body);"
@@ -281,6 +286,39 @@ TEST(DatabaseInfoSpace, ListsTablesAndIndexesBySizeWithTheFreePages) {
     s.page->ChangeSetting("user_version", "7");
     EXPECT_TRUE(MessageBox::ShownMessages().empty()) << TestSupport::ShownMessageTexts()[0];
     EXPECT_EQ(db.controller->ReadSetting("user_version"), "7");
+}
+
+TEST(DatabaseInfoSpace, ABigFilesSpaceOnceReadIsReadAgainAfterAChange) {
+    // Over the size read at once: the space waits for a click, and once
+    // read it is read again when a change loads the page again; without a
+    // change the page is left as it is.
+    Connected db("CREATE TABLE blobs(id INTEGER PRIMARY KEY, b BLOB);"
+                 "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 300) "
+                 "INSERT INTO blobs(b) SELECT zeroblob(60000) FROM r;");
+    ASSERT_GT(db.file.Length(), DatabaseInfoScreen::kSpaceAtOnceBytes);
+    ShownPage<DatabaseInfoScreen> s(432, 390);
+    s.page->DBController = db.controller;
+    s.page->LoadProperties();
+    Listbox& l = *s.page->PropertyList();
+    EXPECT_EQ(l.Cell(RowOf(l, "Space used"), 1).rfind("Click to read", 0), 0u);
+    EXPECT_FALSE(s.page->LoadIfChanged()) << "nothing changed";
+    s.page->ReadSpace();
+    LoopWhile([&] { return s.page->IsReadingSpace(); });
+    GuiTest::WaitUntil([&] { return !db.controller->IsHeld(); });
+    ASSERT_NE(RowOf(l, "blobs"), -1);
+    EXPECT_NE(l.Cell(RowOf(l, "blobs"), 1).find(", 300 rows"), std::string::npos);
+
+    db.controller->SQLExecute("DELETE FROM blobs WHERE id > 100");
+    db.controller->Commit();
+    ASSERT_TRUE(s.page->LoadIfChanged());
+    LoopWhile([&] { return s.page->IsReadingSpace(); });
+    GuiTest::WaitUntil([&] { return !db.controller->IsHeld(); });
+    ASSERT_NE(RowOf(l, "blobs"), -1);
+    EXPECT_NE(l.Cell(RowOf(l, "blobs"), 1).find(", 100 rows"), std::string::npos)
+        << l.Cell(RowOf(l, "blobs"), 1);
+    EXPECT_EQ(ValueOrMissing(l, "freelist_count"),
+              db.controller->PragmaValue("freelist_count")->StringValue());
+    EXPECT_FALSE(s.page->LoadIfChanged());
 }
 
 // ---- recovery

@@ -10,6 +10,7 @@
 #include "platform/Ticks.h"
 #include "platform/Timer.h"
 #include "platform/Yield.h"
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
@@ -469,6 +470,26 @@ TEST(SQLEditorScreen, ScriptFilesOpenAndSave) {
 
     FileDialogs::EndScript();
     MessageBox::EndScript();
+}
+
+TEST(SQLEditorScreen, CopiedLinesEndAsTheSavedScriptsDo) {
+    // Lines typed with Return, copied with the shortcut and saved: the
+    // clipboard carries the same bytes as the file, the system's line end.
+    EditorFixture f;
+    CodeEditField& field = *f.page().SQLField();
+    field.SetFocus();
+    ASSERT_TRUE(GuiTest::WaitUntil([&] { return field.HasFocus(); }));
+    TypeKeys(field, "SELECT 1");
+    SimulatedInput::Key(field, std::string(1, Keys::Return));
+    TypeKeys(field, "FROM Customers");
+    ASSERT_TRUE(SimulatedInput::KeyCombination(field, "Ctrl+A"));
+    ASSERT_TRUE(SimulatedInput::KeyCombination(field, "Ctrl+C"));
+    FolderItem script = TestSupport::NewTempFolder("copied").Child("copied.sql");
+    FileDialogs::BeginScript({script});
+    f.page().ProcessCommand("SaveSQL");
+    FileDialogs::EndScript();
+    EXPECT_EQ(ReadFile(script), "SELECT 1\nFROM Customers");
+    EXPECT_EQ(Clipboard::Text(), ReadFile(script));
 }
 
 // What is not a regular file is never read (a pipe would wait for a writer

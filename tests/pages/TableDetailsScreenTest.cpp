@@ -375,7 +375,9 @@ TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
     ListboxTest::TypeText(p.Grid(), "Zoe");
     ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
     EXPECT_EQ(Scalar(p.db, "SELECT count(*) FROM people"), "1"); // not before the row is left
+    EXPECT_EQ(p.status->Last(), "1 row");
     p.Grid().SetListIndex(0);
+    EXPECT_EQ(p.status->Last(), "2 rows") << "the count follows the row in";
     EXPECT_EQ(Scalar(p.db, "SELECT id || ' ' || name || ' ' || city || ' ' || typeof(n)"
                            " FROM people WHERE name = 'Zoe'"),
               "2 Zoe Paris null");

@@ -102,9 +102,11 @@ TEST(AccessibleTabStrip, TabsThatDoNotFitAreOffScreenBehindTheMoreTabsButton) {
         f.s().appendTab(caption, nullptr, true, "");
     Control& s = f.s();
     ASSERT_GT(f.s().HiddenIndex(), 0);
+    ASSERT_EQ(f.s().value(), 3);
+    // The selected tab, the last one, shows after the first ones.
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(At(s, {i}).states.find("offscreen") != std::string::npos,
-                  i >= f.s().HiddenIndex())
+                  i >= f.s().HiddenIndex() && i != 3)
             << i;
     EXPECT_EQ(At(s, {4}).states, "");
     EXPECT_EQ(At(s, {4}).actions, Strings{"Press"});

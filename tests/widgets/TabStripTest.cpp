@@ -302,7 +302,7 @@ TEST(TabStrip, TabsThatDoNotFitAreOfferedInTheOverflowMenu) {
     ASSERT_LT(hidden, 8);
     for (int64_t i = 0; i < 8; ++i) {
         const CustomTab& t = f.tab(size_t(i));
-        EXPECT_EQ(t.visible, i < hidden) << i;
+        EXPECT_EQ(t.visible, i < hidden || i == 7) << i << ": the selected last tab in view";
         EXPECT_EQ(t.visible, t.x() + t.width() <= 420) << i;
         EXPECT_GE(t.width(), 80);
     }
@@ -347,7 +347,8 @@ TEST(TabStrip, TabsThatDoNotFitAreOfferedInTheOverflowMenu) {
     EXPECT_EQ(f.s().value(), hidden);
     EXPECT_EQ(f.log, (std::vector<std::string>{"TabChanged " + std::to_string(hidden) + " page " +
                                                std::to_string(hidden)}));
-    EXPECT_FALSE(f.tab(size_t(hidden)).visible) << "a chosen tab keeps its place, hidden";
+    EXPECT_TRUE(f.tab(size_t(hidden)).visible) << "a chosen tab comes into view";
+    EXPECT_FALSE(f.tab(7).visible);
 
     // Leaving the strip resets the button's hover look, not the tabs'.
     SimulatedInput::MouseMove(f.s(), int(more->x) + 5, int(more->y) + 5);
@@ -368,6 +369,41 @@ TEST(TabStrip, TabsThatDoNotFitAreOfferedInTheOverflowMenu) {
     }
     EXPECT_TRUE(f.log.empty());
     MenuItem::SetPopUpChooserForTesting(nullptr);
+}
+
+TEST(TabStrip, TheSelectedTabIsAlwaysInViewOfAFullStrip) {
+    // Along x and along y, whichever tab is selected (by value, by a new
+    // tab): it lies whole in the strip, clear of the more-tabs button, after
+    // the first tabs in their order; the others are behind the button.
+    for (int64_t facing : {0, 2}) {
+        SCOPED_TRACE(facing);
+        Strip f(300, facing);
+        auto shownWhole = [&](int64_t i) {
+            f.s().Repaint();
+            const CustomTab& t = f.tab(size_t(i));
+            const int64_t end = facing == 0 ? t.x() + t.width() : t.y() + t.height();
+            return t.visible && end <= 300 - (f.s().MoreTabsButton()->visible ? 16 : 0);
+        };
+        for (int i = 1; i <= 9; ++i) {
+            f.Append("Compare " + std::to_string(i));
+            EXPECT_TRUE(shownWhole(i - 1)) << "the new tab " << i;
+        }
+        ASSERT_TRUE(f.s().MoreTabsButton()->visible);
+        for (int64_t i : {int64_t(8), int64_t(0), int64_t(5), int64_t(1), int64_t(7)}) {
+            f.s().SetValue(i);
+            EXPECT_TRUE(shownWhole(i)) << i;
+            int64_t previous = -1;
+            for (int64_t k = 0; k < 9; ++k) {
+                const CustomTab& t = f.tab(size_t(k));
+                if (!t.visible)
+                    continue;
+                const int64_t at = facing == 0 ? t.x() : t.y();
+                EXPECT_GT(at, previous) << k << ": the tabs in view keep their order";
+                previous = at;
+            }
+            EXPECT_TRUE(f.tab(0).visible);
+        }
+    }
 }
 
 TEST(TabStrip, ClearLeavesNoHiddenIndexPastTheLastTab) {

@@ -245,7 +245,8 @@ void EditorEditing::SelectLine(int64_t line, bool repaint) {
 // ---- Clipboard.
 
 void EditorEditing::CutSelection() {
-    // Line ends leave as the editor holds them (Copy alone writes CR LF).
+    // Line ends leave as the editor holds them (Copy alone writes the
+    // system's).
     Clipboard::SetText(Translate(mEditor.SelText(), '\x01', '\0'));
     mEditor.SetSelText("");
     mEditor.Redraw(false);
@@ -255,9 +256,10 @@ void EditorEditing::CopySelection() {
     if (mSel.length == 0)
         return;
     std::string t = Translate(mEditor.SelText(), '\x01', '\0');
+    // The system's line end, as a saved script and other programs have it.
     const std::string delimiter = mEditor.LineDelimiter();
-    if (!delimiter.empty() && delimiter != "\r\n")
-        t = Text::ReplaceAll(t, delimiter, "\r\n");
+    if (!delimiter.empty() && delimiter != Text::EndOfLine)
+        t = Text::ReplaceAll(t, delimiter, Text::EndOfLine);
     Clipboard::SetText(t);
 }
 
