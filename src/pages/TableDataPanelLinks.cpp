@@ -367,6 +367,9 @@ void TableDataPanel::OpenRecordView(int64_t row) {
     source.loadValue = [this](int64_t r, const RecordField& f) {
         LoadCellFromFile(r, f.gridColumn);
     };
+    source.reference = [this](int64_t r, const RecordField& f, const Variant& v) {
+        return ReferenceLabel(r, f.column, v);
+    };
     source.select = [this](int64_t r) {
         mTableDataList->SetCursor(r, std::max(0, mTableDataList->CursorColumn()));
     };
