@@ -7,6 +7,7 @@
 #include "PagesTestSupport.h"
 #include "pages/RecordViewWindow.h"
 #include "pages/TableDetailsScreen.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/ListboxDrivers.h"
 
@@ -246,6 +247,7 @@ TEST(RecordView, SetsFieldsToNullAndAsksBeforeClosingOnChanges) {
     EXPECT_FALSE(w.IsOpen());
     EXPECT_EQ(MessageBox::ShownMessages().size(), asked);
     // Changed: Cancel stays, Don't Save closes writing nothing, Save writes.
+    // Escape asks as Close does.
     const std::vector<std::pair<MessageBox::Button, const char*>> answers = {
         {MessageBox::Button::Cancel, "typed"},
         {MessageBox::Button::DontSave, "typed"},
@@ -256,7 +258,11 @@ TEST(RecordView, SetsFieldsToNullAndAsksBeforeClosingOnChanges) {
         std::static_pointer_cast<TextField>(again.ValueControl(3))->TypeText("saved");
         MessageBox::EndScript();
         MessageBox::BeginScript({answer});
-        again.CloseButton()->Push();
+        // Escape in the field is the Close button.
+        if (answer == MessageBox::Button::Cancel)
+            EXPECT_TRUE(SimulatedInput::Key(*again.ValueControl(3), std::string(1, Keys::Escape)));
+        else
+            again.CloseButton()->Push();
         ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
         EXPECT_EQ(MessageBox::ShownMessages()[0].message, "Save the changes to the record?");
         EXPECT_EQ(again.IsOpen(), answer == MessageBox::Button::Cancel);
