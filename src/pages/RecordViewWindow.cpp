@@ -425,7 +425,7 @@ void RecordViewWindow::PlaceFields() {
             if (c)
                 c->SetVisible(shown);
         if (r.follow) {
-            r.reference->SetBounds(valueRight + kRecordGap, y + 3, kRecordReferenceWidth, 20);
+            r.reference->SetBounds(slotRight + kRecordGap, y + 3, kRecordReferenceWidth, 20);
             r.follow->SetBounds(right - kRecordFollowWidth, y, kRecordFollowWidth, r.height);
             r.reference->SetVisible(shown);
             r.follow->SetVisible(shown);

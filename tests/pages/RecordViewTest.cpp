@@ -213,6 +213,17 @@ TEST(RecordView, SetsFieldsToNullAndAsksBeforeClosingOnChanges) {
     EXPECT_FALSE(w.NullButton(6));
     ASSERT_TRUE(w.NullButton(1) && w.NullButton(3) && w.NullButton(5) && w.NullButton(7));
     EXPECT_FALSE(w.LoadButton(1));
+    // A field's controls lie side by side, none over another.
+    for (size_t i = 0; i < w.Fields().size(); ++i) {
+        std::vector<ControlPtr> row = {w.ValueControl(i), w.NullButton(i), w.LoadButton(i),
+                                       w.ReferenceLabel(i), w.FollowButton(i)};
+        for (size_t a = 0; a < row.size(); ++a)
+            for (size_t b = a + 1; b < row.size(); ++b)
+                if (row[a] && row[b])
+                    EXPECT_TRUE(row[a]->Left() + row[a]->Width() <= row[b]->Left() ||
+                                row[b]->Left() + row[b]->Width() <= row[a]->Left())
+                        << "field " << i << ": controls " << a << " and " << b << " overlap";
+    }
     // n by its button, s cleared (the empty text), b (a BLOB) by its
     // button, r by Ctrl+Delete in its field.
     w.NullButton(1)->Push();
