@@ -395,6 +395,24 @@ TEST(TableDetailsScreen, TabWalksTheCellsAndEachComparesWithItsOwnText) {
     EXPECT_FALSE(p.Grid().IsEditing());
 }
 
+// A row typed into a WITHOUT ROWID table goes in, shows what the file holds
+// (its key's affinity applied) and is then edited by its key.
+TEST(TableDetailsScreen, ARowTypedIntoAWithoutRowidTableIsInsertedAndEditedByItsKey) {
+    Page p("CREATE TABLE k(code INTEGER PRIMARY KEY, note TEXT DEFAULT 'new') WITHOUT ROWID;"
+           "INSERT INTO k VALUES (1, 'one');");
+    p.Open("k");
+    p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    ListboxTest::TypeText(p.Grid(), "7");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    p.Grid().SetListIndex(0);
+    EXPECT_EQ(Scalar(p.db, "SELECT group_concat(typeof(code) || code || note, ',') FROM k"),
+              "integer1one,integer7new");
+    EXPECT_TRUE(p.Grid().HasRowTag(1));
+    EXPECT_EQ(p.Grid().RowTexts(1), (std::vector<std::string>{"7", "new"}));
+    p.Edit(1, 1, "seven");
+    EXPECT_EQ(Scalar(p.db, "SELECT note FROM k WHERE code = 7"), "seven");
+}
+
 TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
     Page p("CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE,"
            " city TEXT DEFAULT 'Paris', n INTEGER);"
