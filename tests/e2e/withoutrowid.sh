@@ -83,6 +83,8 @@ cell 2 1
 e2e_key Delete
 e2e_wait_dialog "the question of Delete"
 e2e_key Return
+e2e_wait_gone "$E2E_DIALOG" "the question of Delete"
+e2e_sync
 e2e_click_on WinToolbar "button CommitButton"
 e2e_wait_for "the row to go from the file" stored_is "SELECT group_concat(code || n, ',') FROM k" \
     "a1,a2"
