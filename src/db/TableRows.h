@@ -42,8 +42,10 @@
 // and not many more) through incremental BLOB I/O. A value so cut is
 // marked; ReadValue gives the whole one. The filter still compares whole
 // values. Read-only objects cannot be read again by rowid, and views,
-// virtual tables and tables with generated columns cannot be read by
-// prefix: their values are read whole.
+// virtual tables, tables with generated columns and WITHOUT ROWID tables
+// (which incremental BLOB I/O cannot read) cannot be read by prefix: their
+// values are read whole, and a long value a WITHOUT ROWID row's editor
+// opens on its first part (ReadStoredValue) is read whole and cut.
 //
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type. Each update and insertion is a unit of
