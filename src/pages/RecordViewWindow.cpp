@@ -129,7 +129,7 @@ bool RecordViewWindow::SaveChanges() {
             continue;
         written = true;
         const Variant value =
-            r.setNull ? Variant() : CellEditing::ValueFor(FieldText(r), mFields[i].stored.kind);
+            SetToNull(r) ? Variant() : CellEditing::ValueFor(FieldText(r), mFields[i].stored.kind);
         if (!mSource.write(mRow, mFields[i], value)) {
             // The page said why. A value the file no longer holds (another
             // program changed it) shows as the file holds it now; otherwise
@@ -144,11 +144,17 @@ bool RecordViewWindow::SaveChanges() {
     return true;
 }
 
+bool RecordViewWindow::SetToNull(const FieldRow& row) const {
+    // A multi-line field tells of no typing: text in it is what was typed
+    // since.
+    return row.setNull && (row.blob || FieldText(row).empty());
+}
+
 bool RecordViewWindow::FieldChanged(size_t field) const {
     if (field >= mRows.size() || field >= mFields.size())
         return false;
     const FieldRow& r = mRows[field];
-    if (r.setNull)
+    if (SetToNull(r))
         return mFields[field].stored.kind != TableRows::StoredValue::Kind::Null;
     if (r.plan.readOnly || !(r.line || r.area))
         return false;
@@ -185,7 +191,7 @@ void RecordViewWindow::FieldTextChanged(size_t field) {
             r.reference->SetText(mFields[field].reference);
         else
             r.reference->SetText(
-                r.setNull
+                SetToNull(r)
                     ? std::string()
                     : mSource.reference(mRow, mFields[field],
                                         CellEditing::ValueFor(text, mFields[field].stored.kind)));

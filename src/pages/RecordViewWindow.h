@@ -142,6 +142,8 @@ private:
     // Whether the file holds another value in the field than it opened on.
     bool FileChanged(size_t field);
     void EnableButtons();
+    // Whether the row stands for NULL: set to NULL, nothing typed since.
+    bool SetToNull(const FieldRow& row) const;
     // The field's text was changed (by typing, or by code).
     void FieldTextChanged(size_t field);
     // Close and Escape: the question when a field was changed.

@@ -251,6 +251,11 @@ TEST(RecordView, SetsFieldsToNullAndAsksBeforeClosingOnChanges) {
     line(3)->TypeText("typed");
     w.SaveButton()->Push();
     EXPECT_EQ(p.FromFile("SELECT typeof(s) || s FROM t WHERE id = 1"), "texttyped");
+    // So into a multi-line field.
+    w.NullButton(4)->Push();
+    std::static_pointer_cast<TextArea>(w.ValueControl(4))->SetText("two\nlines");
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT typeof(notes) || notes FROM t WHERE id = 1"), "texttwo\nlines");
 
     // Close unchanged: no question.
     const size_t asked = MessageBox::ShownMessages().size();
