@@ -32,6 +32,32 @@ std::string ContainsPattern(const std::string& text) {
     return p + "%";
 }
 
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A quoted text followed by COLLATE and a collation's plain name ("'abc'
+// COLLATE NOCASE"): the text goes into quoted, the name into collation.
+bool SplitCollation(const std::string& value, std::string& quoted, std::string& collation) {
+    size_t end = value.size();
+    size_t begin = end;
+    while (begin > 0 && IsNameCharacter(value[begin - 1]))
+        --begin;
+    if (begin == end || (value[begin] >= '0' && value[begin] <= '9'))
+        return false;
+    size_t word = begin;
+    while (word > 0 && IsBlank(value[word - 1]))
+        --word;
+    if (word == begin || word < 7 || !Text::EqualsIgnoreCase(value.substr(word - 7, 7), "COLLATE"))
+        return false;
+    const std::string text = TrimBlanks(value.substr(0, word - 7));
+    if (word - 7 == text.size() || text.size() < 2 || text.front() != '\'' || text.back() != '\'')
+        return false;
+    quoted = text;
+    collation = value.substr(begin, end - begin);
+    return true;
+}
+
 } // namespace
 
 Variant ValueOf(const std::string& typed) {
@@ -81,8 +107,15 @@ Condition Parse(const std::string& expression, const std::string& column) {
         const std::string o(op);
         if (e.compare(0, o.size(), o) != 0)
             continue;
+        const std::string value = TrimBlanks(e.substr(o.size()));
+        std::string quoted, collation;
+        if (SplitCollation(value, quoted, collation)) {
+            c.sql = name + " " + o + " ? COLLATE " + collation;
+            c.params.push_back(ValueOf(quoted));
+            return c;
+        }
         c.sql = name + " " + o + " ?";
-        c.params.push_back(ValueOf(e.substr(o.size())));
+        c.params.push_back(ValueOf(value));
         return c;
     }
     c.sql = name + " LIKE ? ESCAPE '\\'";

@@ -13,6 +13,9 @@
 //   anything else     the column's values that contain the text (LIKE,
 //                     any case of ASCII letters; "%" and "_" stand for
 //                     themselves)
+// A quoted v may be followed by COLLATE and a collation's name ("='abc'
+// COLLATE NOCASE"): the comparison then uses that collation instead of the
+// column's own.
 // A v that reads whole as a number is bound as one (an integer or a real),
 // so numbers compare as numbers; a v between single quotes ('5') is always
 // text, its doubled quotes read as one.

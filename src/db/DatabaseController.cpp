@@ -597,6 +597,18 @@ std::optional<std::vector<std::string>> DatabaseController::IndexColumns(const D
     return names;
 }
 
+std::optional<std::string> DatabaseController::ColumnCollation(const std::string& table,
+                                                               const std::string& column) {
+    SQLiteDatabasePtr db = SQLiteDB();
+    if (!db)
+        return std::nullopt;
+    const char* collation = nullptr;
+    if (sqlite3_table_column_metadata(db->Handle(), "main", table.c_str(), column.c_str(), nullptr,
+                                      &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    return std::string(collation ? collation : "BINARY");
+}
+
 bool DatabaseController::IsIntegerPrimaryKey(const DBObject& table, const std::string& column) {
     SQLiteDatabasePtr db = SQLiteDB();
     if (!db)

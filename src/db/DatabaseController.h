@@ -225,6 +225,10 @@ public:
     // The names of an index's columns in index order; none without a SQLite
     // connection, an empty list when the pragma fails.
     std::optional<std::vector<std::string>> IndexColumns(const DBIndex& index);
+    // The name of the collation a column of a table of the main database
+    // compares its values with ("BINARY" when it declares none); none when
+    // the table or column is not there or there is no SQLite connection.
+    std::optional<std::string> ColumnCollation(const std::string& table, const std::string& column);
     // True only for the column that aliases the table's rowid (its single
     // INTEGER PRIMARY KEY), whose value the engine assigns on insertion.
     bool IsIntegerPrimaryKey(const DBObject& table, const std::string& column);

@@ -5,6 +5,9 @@
 #include "db/ValueText.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace RowLinks {
 
 namespace {
@@ -39,7 +42,7 @@ std::vector<Link> ReadKeys(DatabaseController& db, const RecordSetPtr& rs) {
         const std::string child = rs->IdxField(1).StringValue();
         const int64_t id = rs->IdxField(2).Int64Value();
         if (links.empty() || child != lastChild || id != lastId) {
-            links.push_back({child, {}, rs->IdxField(4).StringValue(), {}});
+            links.push_back({child, {}, rs->IdxField(4).StringValue(), {}, {}});
             named.push_back(true);
             lastChild = child;
             lastId = id;
@@ -55,6 +58,21 @@ std::vector<Link> ReadKeys(DatabaseController& db, const RecordSetPtr& rs) {
         // A key that names no columns refers to the parent's primary key.
         if (!named[i])
             links[i].parentColumns = PrimaryKey(db, links[i].parent);
+        Link& link = links[i];
+        std::vector<std::string> collations(link.childColumns.size());
+        bool differ = false;
+        for (size_t c = 0; c < link.childColumns.size() && c < link.parentColumns.size(); ++c) {
+            const std::optional<std::string> parent =
+                db.ColumnCollation(link.parent, link.parentColumns[c]);
+            const std::optional<std::string> child =
+                db.ColumnCollation(link.child, link.childColumns[c]);
+            if (parent && child && !Text::EqualsIgnoreCase(*parent, *child)) {
+                collations[c] = *parent;
+                differ = true;
+            }
+        }
+        if (differ)
+            link.collations = std::move(collations);
     }
     return links;
 }
@@ -180,7 +198,19 @@ std::optional<Target> ChildTarget(const Link& link, const std::vector<Variant>& 
         why = "the key's columns in " + link.parent + " are not known";
         return std::nullopt;
     }
-    return TargetOf(link.child, link.childColumns, parentValues, why);
+    std::optional<Target> target = TargetOf(link.child, link.childColumns, parentValues, why);
+    // A text compares under the parent column's collation; only a plain
+    // name goes into the filter.
+    for (size_t i = 0; target && i < link.collations.size() && i < target->filters.size(); ++i) {
+        const std::string& collation = link.collations[i];
+        const bool plain =
+            !collation.empty() && std::all_of(collation.begin(), collation.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            });
+        if (plain && parentValues[i].GetType() == Variant::Type::String)
+            target->filters[i].second += " COLLATE " + collation;
+    }
+    return target;
 }
 
 std::optional<int64_t> Count(DatabaseController& db, const Target& target) {

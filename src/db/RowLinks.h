@@ -17,7 +17,10 @@
 // them, and the check that a row is there (Count) runs the very conditions
 // the page's load runs. A key with a NULL column references nothing, as
 // SQLite reads it; a BLOB value has no filter expression and is not
-// followed.
+// followed. The child rows of a parent row are found as SQLite's foreign
+// key check finds them, under the parent column's collation: where the
+// child column's own differs, a text's filter names it ("='abc' COLLATE
+// NOCASE"). A parent row is found under its column's own collation anyway.
 //
 // Everything here reads the schema and the rows through the controller's
 // bound statements; nothing is written.
@@ -39,6 +42,11 @@ struct Link {
     // The table referenced, and the columns the key refers to.
     std::string parent;
     std::vector<std::string> parentColumns;
+    // SQLite compares a key's values under the parent column's collation:
+    // for each column, that collation where the child column compares under
+    // another one ("NOCASE" for a child column of BINARY), else empty; no
+    // entries at all when every pair compares alike.
+    std::vector<std::string> collations;
     bool operator==(const Link&) const = default;
 };
 

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 using GlobalHelpers::BracketIdentifier;
 
@@ -36,6 +38,59 @@ std::string UTF16PrefixAsUTF8(std::string bytes, TextEncoding encoding) {
             bytes.resize(n - 2);
     }
     return Text::ConvertEncoding(bytes, encoding, TextEncoding::UTF8);
+}
+
+// A key's values as one string of bytes: each value's storage class and
+// its exact bytes, so two keys are the same string only when they are the
+// same values.
+std::string KeyBytes(const std::vector<Variant>& key) {
+    std::string bytes;
+    auto add = [&bytes](char kind, const std::string& data) {
+        bytes += kind;
+        const uint64_t n = data.size();
+        bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+        bytes += data;
+    };
+    for (const Variant& v : key) {
+        if (v.IsNil()) {
+            add('n', "");
+        } else if (v.IsInteger()) {
+            const int64_t i = v.Int64Value();
+            add('i', std::string(reinterpret_cast<const char*>(&i), sizeof i));
+        } else if (v.GetType() == Variant::Type::Double || v.GetType() == Variant::Type::Single) {
+            const double d = v.DoubleValue();
+            add('r', std::string(reinterpret_cast<const char*>(&d), sizeof d));
+        } else if (v.GetType() == Variant::Type::Data) {
+            add('b', v.DataValue());
+        } else {
+            add('t', v.StringValue());
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+struct TableRows::KeyHandles {
+    std::vector<std::string> columns;
+    std::unordered_map<std::string, int64_t> byKey;
+    // The values of handle h at h - 1; empty once another row took them.
+    std::vector<std::vector<Variant>> keys;
+};
+
+namespace {
+
+// The key handles of each WITHOUT ROWID table read on a connection, for as
+// long as the connection is there.
+struct KeyHandlesEntry {
+    std::weak_ptr<DatabaseController> db;
+    const DatabaseController* address = nullptr;
+    std::string table;
+    std::shared_ptr<void> handles;
+};
+std::vector<KeyHandlesEntry>& KeyHandlesRegistry() {
+    static std::vector<KeyHandlesEntry> entries;
+    return entries;
 }
 
 } // namespace
@@ -66,14 +121,104 @@ TableRows::TableRows(DatabaseControllerPtr db, std::string name, const std::stri
             break;
         }
     }
+    if (mRowIDAlias.empty() && Text::EqualsIgnoreCase(type, "table") && mDB) {
+        // A WITHOUT ROWID table's rows are found by its primary key.
+        RecordSetPtr wr = mDB->SQLSelectBound(
+            "SELECT wr FROM pragma_table_list(?) WHERE schema = 'main'", {Variant(mName)});
+        if (wr && !wr->IsEOF() && wr->IdxField(1).Int64Value() != 0) {
+            wr.reset();
+            RecordSetPtr pk = mDB->SQLSelectBound(
+                "SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {Variant(mName)});
+            for (; pk && !pk->IsEOF(); pk->MoveNext())
+                mKeyColumns.push_back(pk->IdxField(1).StringValue());
+        }
+    }
+    if (!mKeyColumns.empty()) {
+        auto& entries = KeyHandlesRegistry();
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [](const KeyHandlesEntry& e) { return e.db.expired(); }),
+                      entries.end());
+        for (KeyHandlesEntry& e : entries)
+            if (e.address == mController.get() && e.table == mName) {
+                auto handles = std::static_pointer_cast<KeyHandles>(e.handles);
+                // A table whose key changed starts its handles again.
+                if (handles->columns != mKeyColumns) {
+                    handles = std::make_shared<KeyHandles>();
+                    handles->columns = mKeyColumns;
+                    e.handles = handles;
+                }
+                mHandles = handles;
+            }
+        if (!mHandles) {
+            mHandles = std::make_shared<KeyHandles>();
+            mHandles->columns = mKeyColumns;
+            entries.push_back({mController, mController.get(), mName, mHandles});
+        }
+        return;
+    }
     if (mRowIDAlias.empty())
-        mReadOnlyReason = "no rowid";
+        mReadOnlyReason = Text::EqualsIgnoreCase(type, "table")
+                              ? "its columns named rowid, oid and _rowid_ hide its rowid"
+                              : "no rowid";
+}
+
+std::string TableRows::KeyList() const {
+    std::string list;
+    for (const std::string& c : mKeyColumns)
+        list += (list.empty() ? "" : ", ") + BracketIdentifier(c);
+    return list;
+}
+
+std::string TableRows::RowCondition(int64_t rowid, std::vector<Variant>& params) const {
+    if (!mRowIDAlias.empty()) {
+        params.push_back(Variant(static_cast<long long>(rowid)));
+        return mRowIDAlias + " = ?";
+    }
+    if (!mHandles || rowid < 1 || rowid > int64_t(mHandles->keys.size()) ||
+        mHandles->keys[size_t(rowid - 1)].size() != mKeyColumns.size())
+        return "0";
+    // The key's own columns compare the values as they were read: the one
+    // row that holds them.
+    std::string condition;
+    const std::vector<Variant>& key = mHandles->keys[size_t(rowid - 1)];
+    for (size_t i = 0; i < mKeyColumns.size(); ++i) {
+        condition += (i ? " AND " : "") + BracketIdentifier(mKeyColumns[i]) + " = ?";
+        params.push_back(key[i]);
+    }
+    return condition;
+}
+
+int64_t TableRows::HandleOf(const std::vector<Variant>& key) {
+    if (!mHandles)
+        return 0;
+    const std::string bytes = KeyBytes(key);
+    auto it = mHandles->byKey.find(bytes);
+    if (it != mHandles->byKey.end())
+        return it->second;
+    mHandles->keys.push_back(key);
+    const int64_t handle = int64_t(mHandles->keys.size());
+    mHandles->byKey.emplace(bytes, handle);
+    return handle;
+}
+
+void TableRows::MoveHandle(int64_t handle, const std::vector<Variant>& key) {
+    if (!mHandles || handle < 1 || handle > int64_t(mHandles->keys.size()))
+        return;
+    std::vector<Variant>& old = mHandles->keys[size_t(handle - 1)];
+    mHandles->byKey.erase(KeyBytes(old));
+    const std::string bytes = KeyBytes(key);
+    // A handle that stood for the new values before stands for no row now.
+    auto it = mHandles->byKey.find(bytes);
+    if (it != mHandles->byKey.end() && it->second != handle)
+        mHandles->keys[size_t(it->second - 1)].clear();
+    old = key;
+    mHandles->byKey[bytes] = handle;
 }
 
 // ------------------------------------------------------------------ reading
 
 bool TableRows::ReadsByPrefix() {
-    if (IsReadOnly() || !mDB)
+    if (mRowIDAlias.empty() || !mDB)
         return false;
     mEncoding = mController->DBEncoding();
     if (mEncoding != TextEncoding::UTF8 && !IsUTF16(mEncoding))
@@ -101,13 +246,17 @@ bool TableRows::PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan) {
     if (!probe || mDB->Error())
         return false;
     // The engine returns at most its column limit of fields, and the query
-    // adds the rowid to the columns: a table or view of the most columns
-    // the engine allows shows all but its last.
+    // adds the rowid (or the key) to the columns: the columns past what the
+    // query can return are read apart, by row. A read-only object's query
+    // has no key field and returns all of its columns.
     const int fieldLimit = sqlite3_limit(mDB->Handle(), SQLITE_LIMIT_COLUMN, -1);
-    const int n = std::min({probe->FieldCount(), std::max(0, maxColumns), fieldLimit - 1});
+    const int n = std::min(probe->FieldCount(), std::max(0, maxColumns));
+    const int inQuery = std::min(n, fieldLimit - KeyFieldCount());
     for (int i = 1; i <= n; ++i)
-        plan.push_back({probe->ColumnName(i), false});
-    mPlanHasEveryColumn = n == probe->FieldCount();
+        plan.push_back({probe->ColumnName(i), false, i > inQuery && !IsReadOnly()});
+    if (IsReadOnly())
+        plan.resize(size_t(std::max(0, inQuery)));
+    mPlanHasEveryColumn = inQuery == probe->FieldCount();
     probe.reset();
     // Reading by prefix takes two fields of most columns.
     if (1 + 2 * n > fieldLimit || !ReadsByPrefix())
@@ -123,7 +272,7 @@ bool TableRows::PlanColumns(int maxColumns, std::vector<ColumnPlan>& plan) {
         if (info->IdxField(1).Int64Value() != 0)
             return true;
     for (ColumnPlan& c : plan)
-        c.byPrefix = true;
+        c.byPrefix = !c.byRow;
     // The column that aliases the rowid holds integers only.
     const std::string key = mDB->RowIDAliasColumn(mName);
     for (ColumnPlan& c : plan)
@@ -161,8 +310,10 @@ std::string TableRows::SelectionTail(const Selection& selection, bool resume,
                 (selection.sortDescending ? " DESC" : "");
         // Equal values keep the table's order, and a resumed query finds
         // the same order again.
-        if (!IsReadOnly())
+        if (!mRowIDAlias.empty())
             tail += ", " + mRowIDAlias;
+        else if (!mKeyColumns.empty())
+            tail += ", " + KeyList();
     }
     if (selection.limit > 0)
         tail += " LIMIT " + std::to_string(std::max<int64_t>(selection.limit - passed, 1));
@@ -175,8 +326,14 @@ std::string TableRows::SelectionTail(const Selection& selection, bool resume,
 
 std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std::string& tail,
                                  bool prefixFields, bool ordered) const {
-    // Read-only objects load with no rowid at all.
-    const std::string key = IsReadOnly() ? "NULL" : mRowIDAlias;
+    // Read-only objects load with no rowid at all: their fields are their
+    // columns.
+    const std::string key = IsReadOnly() ? "" : mRowIDAlias.empty() ? KeyList() : mRowIDAlias;
+    auto select = [&key](const std::string& fields) {
+        if (!key.empty())
+            return "SELECT " + key + fields;
+        return "SELECT " + (fields.size() > 2 ? fields.substr(2) : std::string("NULL"));
+    };
     std::string table = BracketIdentifier(mName);
     // A table read by prefix is scanned in rowid order, whatever index
     // covers its columns, so that a query resumed after a rowid goes on
@@ -186,16 +343,19 @@ std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std:
         table += " NOT INDEXED";
     if (!prefixFields || !ByPrefix(plan)) {
         if (mPlanHasEveryColumn)
-            return "SELECT " + key + ", * FROM " + table + tail;
+            return select(", *") + " FROM " + table + tail;
         // Only the columns shown, by name: a "*" of a very wide object
         // would ask for more fields than the engine returns.
         std::string fields;
         for (const ColumnPlan& c : plan)
-            fields += ", " + BracketIdentifier(c.name);
-        return "SELECT " + key + fields + " FROM " + table + tail;
+            if (!c.byRow)
+                fields += ", " + BracketIdentifier(c.name);
+        return select(fields) + " FROM " + table + tail;
     }
     std::string fields;
     for (const ColumnPlan& c : plan) {
+        if (c.byRow)
+            continue;
         std::string name = BracketIdentifier(c.name);
         if (!c.byPrefix) {
             fields += ", " + name;
@@ -207,7 +367,7 @@ std::string TableRows::QueryText(const std::vector<ColumnPlan>& plan, const std:
                   "CASE WHEN typeof(" + name + ") IN ('text', 'blob') THEN NULL ELSE " + name +
                   " END";
     }
-    return "SELECT " + key + fields + " FROM " + table + tail;
+    return select(fields) + " FROM " + table + tail;
 }
 
 std::string TableRows::DataQuery(const Selection& selection, int maxColumns) {
@@ -247,13 +407,15 @@ std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& p
     rows->mRS = rs;
     rows->mPrefixBytes = prefixBytes;
     rows->mLimited = limited;
-    int field = 2;
+    int field = 1 + KeyFieldCount();
     for (const ColumnPlan& c : plan) {
         Rows::Column column;
         column.name = c.name;
-        column.field = field;
+        column.byRow = c.byRow;
+        column.field = c.byRow ? 0 : field;
         column.byPrefix = prefixFields && c.byPrefix;
-        field += column.byPrefix ? 2 : 1;
+        if (!c.byRow)
+            field += column.byPrefix ? 2 : 1;
         if (column.byPrefix)
             column.reader = std::make_unique<SQLiteValueReader>(*mDB, mName, c.name);
         rows->mColumns.push_back(std::move(column));
@@ -263,7 +425,7 @@ std::unique_ptr<TableRows::Rows> TableRows::Run(const std::vector<ColumnPlan>& p
     while (!rows->mColumns.empty() && rows->mColumns.back().field > rs->FieldCount())
         rows->mColumns.pop_back();
     for (const Rows::Column& c : rows->mColumns)
-        rows->mReadsWhole = rows->mReadsWhole && !c.byPrefix;
+        rows->mReadsWhole = rows->mReadsWhole && !c.byPrefix && !c.byRow;
     return rows;
 }
 
@@ -310,18 +472,20 @@ std::unique_ptr<TableRows::Rows> TableRows::SelectRow(int64_t rowid, size_t pref
     std::vector<ColumnPlan> plan;
     if (IsReadOnly() || !PlanColumns(maxColumns, plan))
         return nullptr;
-    return Run(plan, " WHERE " + mRowIDAlias + " = ?", {Variant(static_cast<long long>(rowid))},
-               true, prefixBytes);
+    std::vector<Variant> params;
+    const std::string where = " WHERE " + RowCondition(rowid, params);
+    return Run(plan, where, params, true, prefixBytes);
 }
 
 bool TableRows::ReadValue(int64_t rowid, const std::string& column, Variant& value) {
     ClearOutcome();
     if (!mDB || IsReadOnly())
         return false;
-    RecordSetPtr rs =
-        mDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " FROM " +
-                                BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?",
-                            {Variant(static_cast<long long>(rowid))});
+    std::vector<Variant> params;
+    const std::string where = RowCondition(rowid, params);
+    RecordSetPtr rs = mDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " FROM " +
+                                              BracketIdentifier(mName) + " WHERE " + where,
+                                          params);
     if (!rs || rs->IsEOF() || rs->FieldCount() < 1)
         return false;
     value = rs->IdxField(1).Value();
@@ -336,10 +500,12 @@ bool TableRows::Holds(int64_t rowid, const std::string& column, const Variant& v
     // A comparison applies the column's affinity to a value without one (a
     // bound parameter) as storing it would; BINARY keeps a text that differs
     // in case only (under NOCASE) a change.
+    std::vector<Variant> params = {value};
+    const std::string where = RowCondition(rowid, params);
     RecordSetPtr rs =
         mDB->SQLSelectBound("SELECT " + BracketIdentifier(column) + " IS (? COLLATE BINARY) FROM " +
-                                BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?",
-                            {value, Variant(static_cast<long long>(rowid))});
+                                BracketIdentifier(mName) + " WHERE " + where,
+                            params);
     if (!rs || mDB->Error())
         return false;
     if (rs->IsEOF()) {
@@ -356,10 +522,11 @@ bool TableRows::ReadStoredValue(int64_t rowid, const std::string& column, size_t
     if (!mDB || IsReadOnly())
         return false;
     // typeof reads a value's kind without loading a long value.
-    RecordSetPtr rs =
-        mDB->SQLSelectBound("SELECT typeof(" + BracketIdentifier(column) + ") FROM " +
-                                BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?",
-                            {Variant(static_cast<long long>(rowid))});
+    std::vector<Variant> params;
+    const std::string where = RowCondition(rowid, params);
+    RecordSetPtr rs = mDB->SQLSelectBound("SELECT typeof(" + BracketIdentifier(column) + ") FROM " +
+                                              BracketIdentifier(mName) + " WHERE " + where,
+                                          params);
     if (!rs || rs->IsEOF() || rs->FieldCount() < 1)
         return false;
     const std::string type = rs->IdxField(1).StringValue();
@@ -370,7 +537,7 @@ bool TableRows::ReadStoredValue(int64_t rowid, const std::string& column, size_t
                : type == "text"  ? Kind::Text
                : type == "blob"  ? Kind::Blob
                                  : Kind::Null;
-    if (out.kind == Kind::Text || out.kind == Kind::Blob) {
+    if ((out.kind == Kind::Text || out.kind == Kind::Blob) && !mRowIDAlias.empty()) {
         SQLiteValueReader reader(*mDB, mName, column);
         if (reader.Seek(rowid) && size_t(reader.Size()) > maxBytes) {
             const bool text = out.kind == Kind::Text;
@@ -404,6 +571,22 @@ bool TableRows::ReadStoredValue(int64_t rowid, const std::string& column, size_t
         out.size = int64_t(out.value.DataValue().size());
     else if (out.value.GetType() == Variant::Type::String)
         out.size = int64_t(out.value.StringValue().size());
+    // A row found by its key has no incremental reads: a long value is read
+    // whole and cut here.
+    if (mRowIDAlias.empty() && out.size > int64_t(maxBytes) &&
+        (out.kind == Kind::Text || out.kind == Kind::Blob)) {
+        out.partial = true;
+        if (out.kind == Kind::Blob) {
+            out.value = Variant::FromData(out.value.DataValue().substr(0, maxBytes));
+        } else {
+            std::string bytes = out.value.StringValue();
+            size_t end = maxBytes;
+            for (int back = 0; back < 3 && end > 0 && (uint8_t(bytes[end]) & 0xC0) == 0x80; ++back)
+                --end;
+            bytes.resize(end);
+            out.value = Variant(std::move(bytes));
+        }
+    }
     return true;
 }
 
@@ -415,7 +598,7 @@ bool TableRows::ReadValuePieces(int64_t rowid, const std::string& column, size_t
     if (!ReadStoredValue(rowid, column, pieceBytes, probe))
         return false;
     const bool utf16Text = probe.kind == StoredValue::Kind::Text && IsUTF16(mEncoding);
-    if (!probe.partial || utf16Text) {
+    if (!probe.partial || utf16Text || mRowIDAlias.empty()) {
         // Short enough to have been read whole, or text the engine converts.
         Variant whole = probe.value;
         if (probe.partial && !ReadValue(rowid, column, whole))
@@ -447,7 +630,16 @@ TableRows::Rows::~Rows() = default;
 
 int64_t TableRows::Rows::RowID() {
     if (!mHaveRowID && !IsEOF()) {
-        mRowID = mRS->RowInt64(1);
+        if (mOwner && mOwner->IsReadOnly()) {
+            mRowID = 0;
+        } else if (mOwner && !mOwner->mKeyColumns.empty()) {
+            std::vector<Variant> key;
+            for (int i = 1; i <= int(mOwner->mKeyColumns.size()); ++i)
+                key.push_back(mRS->IdxField(i).Value());
+            mRowID = mOwner->HandleOf(key);
+        } else {
+            mRowID = mRS->RowInt64(1);
+        }
         mHaveRowID = true;
     }
     return IsEOF() ? 0 : mRowID;
@@ -477,7 +669,7 @@ void TableRows::Rows::MoveNext() {
 
 Variant TableRows::Rows::Value(int column) {
     // A value the query itself reads comes straight from it.
-    if (!IsEOF() && column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix)
+    if (ReadsItself(column) && !IsEOF())
         return mRS->IdxField(mColumns[size_t(column)].field).Value();
     ReadCell(column);
     return mCellValue;
@@ -510,6 +702,11 @@ void TableRows::Rows::ReadCell(int column) {
     if (IsEOF() || column < 0 || column >= ColumnCount())
         return;
     Column& c = mColumns[size_t(column)];
+    if (c.byRow) {
+        // Past the fields the query returns: the row's value, whole.
+        mOwner->ReadValue(RowID(), c.name, mCellValue);
+        return;
+    }
     if (!c.byPrefix) {
         mCellValue = mRS->IdxField(c.field).Value();
         return;
@@ -597,8 +794,13 @@ bool TableRows::ShownPartHolds(int64_t rowid, const ShownCell& cell) {
     if (!text && shown.kind != StoredValue::Kind::Blob)
         return false;
     const std::string prefix = text ? shown.value.StringValue() : shown.value.DataValue();
-    SQLiteValueReader reader(*mDB, mName, cell.column);
-    if (!reader.Seek(rowid)) {
+    std::unique_ptr<SQLiteValueReader> found;
+    if (!mRowIDAlias.empty()) {
+        found = std::make_unique<SQLiteValueReader>(*mDB, mName, cell.column);
+        if (!found->Seek(rowid))
+            found.reset();
+    }
+    if (!found) {
         // A value that is not stored in the row (a column added after the
         // row, which shows its default) is short: it is read whole.
         Variant whole;
@@ -609,6 +811,7 @@ bool TableRows::ShownPartHolds(int64_t rowid, const ShownCell& cell) {
         return (shown.size < 0 || int64_t(bytes.size()) == shown.size) &&
                bytes.compare(0, prefix.size(), prefix) == 0 && bytes.size() >= prefix.size();
     }
+    SQLiteValueReader& reader = *found;
     if (shown.size >= 0 && reader.Size() != shown.size)
         return false;
     if (text && IsUTF16(mEncoding)) {
@@ -623,9 +826,10 @@ bool TableRows::ShownPartHolds(int64_t rowid, const ShownCell& cell) {
 }
 
 bool TableRows::RowExists(int64_t rowid) {
-    RecordSetPtr rs = mDB->SQLSelectBound("SELECT 1 FROM " + BracketIdentifier(mName) + " WHERE " +
-                                              mRowIDAlias + " = ?",
-                                          {Variant(static_cast<long long>(rowid))});
+    std::vector<Variant> params;
+    const std::string where = RowCondition(rowid, params);
+    RecordSetPtr rs = mDB->SQLSelectBound(
+        "SELECT 1 FROM " + BracketIdentifier(mName) + " WHERE " + where, params);
     return rs && !rs->IsEOF();
 }
 
@@ -637,14 +841,14 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
         return false;
     DatabaseController::Change change(*mController, ChangeKind::CellEdit,
                                       "Edit cell " + mName + "." + column);
+    std::vector<Variant> params = {value};
     std::string sql = "UPDATE " + BracketIdentifier(mName) + " SET " + BracketIdentifier(column) +
-                      " = ? WHERE " + mRowIDAlias + " = ?";
-    std::vector<Variant> params = {value, Variant(static_cast<long long>(rowid))};
+                      " = ? WHERE " + RowCondition(rowid, params);
     const ShownCell cell = {column, shown ? *shown : StoredValue()};
     if (shown)
         AppendShownCondition(cell, sql, params);
-    // The row's rowid after the write comes back with it.
-    sql += " RETURNING " + mRowIDAlias;
+    // The row's rowid (or key) after the write comes back with it.
+    sql += " RETURNING " + (mRowIDAlias.empty() ? KeyList() : mRowIDAlias);
     // Another program's lock is waited for as a commit waits for it.
     SQLiteBusyTimeout wait(*mDB, LockWaitMs >= 0 ? LockWaitMs : mDB->CommitBusyTimeoutMs);
     // A trigger that fails part-way leaves nothing of the write behind for
@@ -669,7 +873,11 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
         return noteUnchanged();
     RecordSetPtr rs = mDB->SQLSelectBound(sql, params);
     const bool none = rs && rs->IsEOF() && !mDB->Error();
-    if (rs && !rs->IsEOF())
+    std::vector<Variant> newKey;
+    if (rs && !rs->IsEOF() && mRowIDAlias.empty())
+        for (int i = 1; i <= int(mKeyColumns.size()); ++i)
+            newKey.push_back(rs->IdxField(i).Value());
+    else if (rs && !rs->IsEOF())
         newRowID = rs->IdxField(1).Int64Value();
     if (rs) {
         while (!rs->IsEOF())
@@ -686,6 +894,9 @@ bool TableRows::UpdateCell(int64_t rowid, const std::string& column, const Varia
         return false;
     }
     unit.Keep();
+    // The handle follows the row to its new key.
+    if (!newKey.empty())
+        MoveHandle(rowid, newKey);
     return true;
 }
 
@@ -696,6 +907,36 @@ bool TableRows::InsertRow(const DatabaseRecord& record, int64_t& rowid) {
         return false;
     DatabaseController::Change change(*mController, ChangeKind::NewRow, "New row in " + mName);
     SQLiteSavepoint unit(*mDB);
+    if (!mKeyColumns.empty()) {
+        // The new row's key comes back with it.
+        std::string names, marks;
+        std::vector<Variant> values;
+        for (const auto& [name, value] : record.Columns()) {
+            names += (values.empty() ? "" : ", ") + BracketIdentifier(name);
+            marks += values.empty() ? "?" : ", ?";
+            values.push_back(value);
+        }
+        const std::string sql =
+            "INSERT INTO " + BracketIdentifier(mName) +
+            (values.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")") +
+            " RETURNING " + KeyList();
+        RecordSetPtr rs = mDB->SQLSelectBound(sql, values);
+        std::vector<Variant> key;
+        for (int i = 1; rs && !rs->IsEOF() && i <= int(mKeyColumns.size()); ++i)
+            key.push_back(rs->IdxField(i).Value());
+        if (rs) {
+            while (!rs->IsEOF())
+                rs->MoveNext();
+            rs->Close();
+        }
+        if (!rs || mDB->Error() || key.size() != mKeyColumns.size()) {
+            unit.Undo();
+            return false;
+        }
+        unit.Keep();
+        rowid = HandleOf(key);
+        return true;
+    }
     if (!mDB->InsertRecord(mName, record)) {
         unit.Undo();
         return false;
@@ -711,9 +952,10 @@ bool TableRows::DeleteRow(int64_t rowid) {
         return false;
     DatabaseController::Change change(*mController, ChangeKind::DeleteRows,
                                       "Delete Rows from " + mName);
-    return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " +
-                                    mRowIDAlias + " = ?",
-                                {Variant(static_cast<long long>(rowid))});
+    std::vector<Variant> params;
+    const std::string where = RowCondition(rowid, params);
+    return mDB->SQLExecuteBound("DELETE FROM " + BracketIdentifier(mName) + " WHERE " + where,
+                                params);
 }
 
 bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector<ShownRow>* shown) {
@@ -732,12 +974,11 @@ bool TableRows::DeleteRows(const std::vector<int64_t>& rowids, const std::vector
                                           : SQLiteSavepoint::Begin::Deferred);
     if (!unit.IsActive())
         return false;
-    const std::string base =
-        "DELETE FROM " + BracketIdentifier(mName) + " WHERE " + mRowIDAlias + " = ?";
+    const std::string base = "DELETE FROM " + BracketIdentifier(mName) + " WHERE ";
     for (size_t i = 0; i < rowids.size(); ++i) {
         const int64_t rowid = rowids[i];
-        std::string sql = base;
-        std::vector<Variant> params = {Variant(static_cast<long long>(rowid))};
+        std::vector<Variant> params;
+        std::string sql = base + RowCondition(rowid, params);
         const ShownRow* row = shown && i < shown->size() ? &(*shown)[i] : nullptr;
         bool holds = true;
         if (row)

@@ -6,8 +6,17 @@
 // commits nothing: the caller reports errors and decides about commits.
 //
 // Keys: a row is found by a rowid alias that no column of the table shadows
-// ("rowid", "oid" or "_rowid_"). Views, WITHOUT ROWID tables and tables
-// whose columns shadow all three have none: their rows are read-only, and
+// ("rowid", "oid" or "_rowid_"), and a row of a WITHOUT ROWID table by its
+// primary key. Such a row still goes by a number where the others have their
+// rowid (RowID, and every call that takes a rowid): a handle that stands for
+// its key's values, given the first time a load reads the key and the same
+// for that key in every TableRows of the table on the connection, so a
+// grid's row keys, a write that waits for a lock and a place kept over a
+// reload all still name that row. Every read and write of the row finds it
+// by its key's values (compared as the key's columns compare them, under
+// which the key is unique); an edit of a key column moves the handle to the
+// new values. Views and tables whose columns shadow all three aliases have
+// no key the rows can be found by: their rows are read-only, and
 // ReadOnlyReason says why.
 //
 // The data query: the rows of the object in the engine's order (in rowid
@@ -15,11 +24,13 @@
 // by rowid (so a limit gives the first rows of the sorted table), the filter
 // (a LIKE on one column, its pattern bound as a parameter) and the filters
 // per column (ColumnFilter, their values bound too) and the row limit
-// applied; the first field is the rowid (NULL for read-only objects).
+// applied; the first field is the rowid (the key's columns for a table
+// found by its key, none for read-only objects).
 // An object of more columns than are asked for is read by the names of the
-// columns shown, so that even one of the engine's most columns (which a
-// "*" and the rowid would take past the engine's limit of fields) is read
-// with its rowid and stays editable.
+// columns shown. Every column can be asked for: of a table of the engine's
+// most columns (which a "*" and the rowid would take past the engine's
+// limit of fields) the columns past that limit are read apart, row by row,
+// so that it is read whole with its rowid and stays editable.
 //
 // Shown values: a select loads every value it returns whole, which for a
 // value of hundreds of megabytes takes seconds, so the rows of a table that
@@ -31,8 +42,10 @@
 // and not many more) through incremental BLOB I/O. A value so cut is
 // marked; ReadValue gives the whole one. The filter still compares whole
 // values. Read-only objects cannot be read again by rowid, and views,
-// virtual tables and tables with generated columns cannot be read by
-// prefix: their values are read whole.
+// virtual tables, tables with generated columns and WITHOUT ROWID tables
+// (which incremental BLOB I/O cannot read) cannot be read by prefix: their
+// values are read whole, and a long value a WITHOUT ROWID row's editor
+// opens on its first part (ReadStoredValue) is read whole and cut.
 //
 // Writes: every value goes in as a bound parameter, so the column's
 // affinity decides the stored type. Each update and insertion is a unit of
@@ -73,10 +86,15 @@ public:
     TableRows(DatabaseControllerPtr db, std::string name, const std::string& type);
 
     const std::string& Name() const { return mName; }
-    // The alias the rows are read and written by; empty when read-only.
+    // The alias the rows are read and written by; empty when read-only and
+    // for a table whose rows are found by their primary key.
     const std::string& RowIDAlias() const { return mRowIDAlias; }
-    bool IsReadOnly() const { return mRowIDAlias.empty(); }
-    // Why the rows are read-only ("a view", "no rowid"); empty when not.
+    // The primary key's columns of a WITHOUT ROWID table, in key order, by
+    // which its rows are found; empty for other objects.
+    const std::vector<std::string>& KeyColumns() const { return mKeyColumns; }
+    bool IsReadOnly() const { return mRowIDAlias.empty() && mKeyColumns.empty(); }
+    // Why the rows are read-only ("a view", "its columns hide the rowid");
+    // empty when not.
     const std::string& ReadOnlyReason() const { return mReadOnlyReason; }
 
     // Which rows the data query reads.
@@ -152,12 +170,15 @@ public:
             // a BLOB.
             int field = 0;
             bool byPrefix = false;
+            // Past the fields the query returns: read by its row, whole.
+            bool byRow = false;
             std::unique_ptr<SQLiteValueReader> reader;
         };
         void ReadCell(int column);
         // Whether the query itself reads the column's value (not by prefix).
         bool ReadsItself(int column) const {
-            return column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix;
+            return column >= 0 && column < ColumnCount() && !mColumns[size_t(column)].byPrefix &&
+                   !mColumns[size_t(column)].byRow;
         }
         void ViewPrefixValue(int column, FieldValueView& out);
         bool IsPrefixCut(int column);
@@ -276,6 +297,9 @@ private:
     struct ColumnPlan {
         std::string name;
         bool byPrefix = false;
+        // Past the fields the data query can return beside the rowid or
+        // key: read apart, by row.
+        bool byRow = false;
     };
     // The columns the query shows and how each is read; false when the
     // object cannot be read.
@@ -305,10 +329,31 @@ private:
     // table in rowid order, which a resumed query continues).
     static bool ByPrefix(const std::vector<ColumnPlan>& plan);
 
+    // The handles of a WITHOUT ROWID table's keys (shared by every
+    // TableRows of the table on the connection).
+    struct KeyHandles;
+    // The condition (no WHERE) that finds the row of the rowid or handle,
+    // its values appended to params; one that finds no row for a handle
+    // not given.
+    std::string RowCondition(int64_t rowid, std::vector<Variant>& params) const;
+    // The handle of a key's values, a new one for values not seen before.
+    int64_t HandleOf(const std::vector<Variant>& key);
+    // The handle stands for new values now (an edit of a key column).
+    void MoveHandle(int64_t handle, const std::vector<Variant>& key);
+    // How many fields the data query's rows begin with before the columns:
+    // the rowid, the key's columns, or none for read-only objects.
+    int KeyFieldCount() const {
+        return IsReadOnly() ? 0 : mKeyColumns.empty() ? 1 : int(mKeyColumns.size());
+    }
+    // The key's columns as a list of names for a query ("a, b").
+    std::string KeyList() const;
+
     DatabaseControllerPtr mController;
     std::shared_ptr<SQLiteDatabase> mDB;
     std::string mName;
     std::string mRowIDAlias;
+    std::vector<std::string> mKeyColumns;
+    std::shared_ptr<KeyHandles> mHandles;
     std::string mReadOnlyReason;
     // Whether the last plan holds every column a "*" names.
     bool mPlanHasEveryColumn = true;

@@ -1,6 +1,7 @@
 #include "pages/RecordViewWindow.h"
 
 #include "platform/VisibleText.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ constexpr int kRecordReferenceWidth = 150;
 constexpr int kRecordFollowWidth = 40;
 constexpr int kRecordButtonsHeight = 44;
 constexpr int kRecordScrollWidth = 16;
+// The NULL button, or Load... beside a NULL value's field.
+constexpr int kRecordSlotWidth = 64;
 // A text longer than this shows in a multi-line field.
 constexpr size_t kRecordLineChars = 80;
 
@@ -63,6 +66,9 @@ void RecordViewWindow::CreateControls() {
     mNext->Action = [this] { ShowRow(mRow + 1); };
     mSave = button("SaveButton", "Save", 2);
     mSave->Action = [this] { SaveChanges(); };
+    mClose = button("CloseButton", "Close", 3);
+    mClose->SetCancel(true);
+    mClose->Action = [this] { CloseAsked(); };
     mPlace = std::make_shared<Label>();
     mPlace->Name = "PlaceLabel";
     AddControl(mPlace);
@@ -117,14 +123,14 @@ bool RecordViewWindow::SaveChanges() {
     bool written = false;
     for (size_t i = 0; i < mFields.size() && i < mRows.size(); ++i) {
         const FieldRow& r = mRows[i];
-        if (r.plan.readOnly || !(r.line || r.area))
-            continue;
-        // Only a field whose text changed is written.
-        const std::string text = FieldText(r);
-        if (text == r.plan.text)
+        // Only a field whose text changed (or that was set to NULL) is
+        // written.
+        if (!FieldChanged(i))
             continue;
         written = true;
-        if (!mSource.write(mRow, mFields[i], CellEditing::ValueFor(text, mFields[i].stored.kind))) {
+        const Variant value =
+            SetToNull(r) ? Variant() : CellEditing::ValueFor(FieldText(r), mFields[i].stored.kind);
+        if (!mSource.write(mRow, mFields[i], value)) {
             // The page said why. A value the file no longer holds (another
             // program changed it) shows as the file holds it now; otherwise
             // what was typed stays, to be saved again.
@@ -136,6 +142,103 @@ bool RecordViewWindow::SaveChanges() {
     if (written)
         Reload();
     return true;
+}
+
+bool RecordViewWindow::SetToNull(const FieldRow& row) const {
+    // A multi-line field tells of no typing: text in it is what was typed
+    // since.
+    return row.setNull && (row.blob || FieldText(row).empty());
+}
+
+bool RecordViewWindow::FieldChanged(size_t field) const {
+    if (field >= mRows.size() || field >= mFields.size())
+        return false;
+    const FieldRow& r = mRows[field];
+    if (SetToNull(r))
+        return mFields[field].stored.kind != TableRows::StoredValue::Kind::Null;
+    if (r.plan.readOnly || !(r.line || r.area))
+        return false;
+    return FieldText(r) != r.plan.text;
+}
+
+void RecordViewWindow::SetFieldToNull(size_t field) {
+    if (!mSource.editable || field >= mRows.size())
+        return;
+    FieldRow& r = mRows[field];
+    r.setNull = true;
+    if (r.line) {
+        r.line->SetText("");
+        r.line->SetPlaceholder("NULL");
+    } else if (r.area) {
+        r.area->SetText("");
+    } else if (r.blob) {
+        r.blob->SetText("NULL");
+    }
+    // The mark holds until something is typed.
+    FieldTextChanged(field);
+}
+
+void RecordViewWindow::FieldTextChanged(size_t field) {
+    if (field >= mRows.size() || field >= mFields.size())
+        return;
+    FieldRow& r = mRows[field];
+    const std::string text = FieldText(r);
+    if (!text.empty() && (r.line || r.area))
+        r.setNull = false;
+    // A key's label follows the value typed.
+    if (r.reference && mSource.reference && mFields[field].key) {
+        if (!FieldChanged(field))
+            r.reference->SetText(mFields[field].reference);
+        else
+            r.reference->SetText(
+                SetToNull(r)
+                    ? std::string()
+                    : mSource.reference(mRow, mFields[field],
+                                        CellEditing::ValueFor(text, mFields[field].stored.kind)));
+    }
+}
+
+bool RecordViewWindow::Event_ShortcutKey(const std::string& shortcut) {
+    if (shortcut != "Ctrl+Del")
+        return Window::Event_ShortcutKey(shortcut);
+    for (size_t i = 0; i < mRows.size(); ++i) {
+        const ControlPtr value = ValueControl(i);
+        if (value && value->HasFocus() && mRows[i].null) {
+            SetFieldToNull(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RecordViewWindow::CloseAsked() {
+    bool changed = false;
+    for (size_t i = 0; i < mRows.size(); ++i)
+        changed = changed || FieldChanged(i);
+    if (changed && mSource.editable) {
+        switch (MessageBox::Ask(
+            "Save the changes to the record?", "If you don't save them, what was typed is lost.",
+            {MessageBox::Button::Save, MessageBox::Button::DontSave, MessageBox::Button::Cancel})) {
+        case MessageBox::Button::Save:
+            if (!SaveChanges())
+                return;
+            break;
+        case MessageBox::Button::DontSave:
+            mDiscardOnClose = true;
+            break;
+        default:
+            return;
+        }
+    }
+    if (!CloseWindow())
+        mDiscardOnClose = false;
+}
+
+void RecordViewWindow::LoadInto(size_t field) {
+    if (!mSource.loadValue || field >= mFields.size() || !SaveChanges())
+        return;
+    mSource.loadValue(mRow, mFields[field]);
+    Reload();
 }
 
 bool RecordViewWindow::FileChanged(size_t field) {
@@ -154,8 +257,9 @@ bool RecordViewWindow::FileChanged(size_t field) {
 }
 
 bool RecordViewWindow::Event_CancelClose(bool appQuitting) {
-    // Closing writes what was typed, as leaving a row of the grid does.
-    if (!SaveChanges() && !appQuitting &&
+    // Closing writes what was typed, as leaving a row of the grid does
+    // (unless the user chose not to save it).
+    if (!mDiscardOnClose && !SaveChanges() && !appQuitting &&
         MessageBox::AskAction("The changes to the record could not be written.", "Close",
                               "If you close it, what was typed there is lost.") !=
             MessageBox::Button::OK)
@@ -173,7 +277,7 @@ void RecordViewWindow::EnableButtons() {
 void RecordViewWindow::RemoveFieldControls() {
     for (FieldRow& r : mRows)
         for (const ControlPtr& c : std::initializer_list<ControlPtr>{
-                 r.name, r.line, r.area, r.blob, r.save, r.load, r.reference, r.follow})
+                 r.name, r.line, r.area, r.blob, r.save, r.load, r.reference, r.follow, r.null})
             if (c)
                 RemoveControl(c);
     mRows.clear();
@@ -208,12 +312,7 @@ void RecordViewWindow::MakeFieldControls() {
             r.load->SetCaption("Load\xE2\x80\xA6");
             r.load->SetEnabled(mSource.editable);
             r.load->SetTabIndex(tab++);
-            r.load->Action = [this, i] {
-                if (!mSource.loadValue || i >= mFields.size() || !SaveChanges())
-                    return;
-                mSource.loadValue(mRow, mFields[i]);
-                Reload();
-            };
+            r.load->Action = [this, i] { LoadInto(i); };
             r.height = kRecordLineHeight;
         } else if (RecordMultiline(f.stored, r.plan)) {
             r.area = std::make_shared<TextArea>();
@@ -231,7 +330,34 @@ void RecordViewWindow::MakeFieldControls() {
             r.line->SetPlaceholder(r.plan.placeholder);
             r.line->SetReadOnly(r.plan.readOnly || !mSource.editable);
             r.line->SetTabIndex(tab++);
+            r.line->TextChanged = [this, i] { FieldTextChanged(i); };
+            r.line->KeyDown = [this, i](const std::string& key) {
+                if (key.size() != 1 || key[0] != Keys::Delete || !Keyboard::ControlKey() ||
+                    !mRows[i].null)
+                    return false;
+                SetFieldToNull(i);
+                return true;
+            };
             r.height = kRecordLineHeight;
+        }
+        if (mSource.editable) {
+            if (f.stored.kind == TableRows::StoredValue::Kind::Null) {
+                // A NULL value takes a file, as a BLOB's field does.
+                r.load = std::make_shared<PushButton>();
+                r.load->Name = "RecordLoad" + std::to_string(i);
+                AddControl(r.load);
+                r.load->SetCaption("Load\xE2\x80\xA6");
+                r.load->SetTabIndex(tab++);
+                r.load->Action = [this, i] { LoadInto(i); };
+            } else {
+                r.null = std::make_shared<PushButton>();
+                r.null->Name = "RecordNull" + std::to_string(i);
+                AddControl(r.null);
+                r.null->SetCaption("NULL");
+                r.null->SetHelpTag("Set to NULL (Ctrl+Delete)");
+                r.null->SetTabIndex(tab++);
+                r.null->Action = [this, i] { SetFieldToNull(i); };
+            }
         }
         if (f.key) {
             r.reference = std::make_shared<Label>();
@@ -274,8 +400,17 @@ void RecordViewWindow::PlaceFields() {
         // Fields scrolled out of the area are hidden, not drawn over the
         // buttons.
         const bool shown = y + r.height > 0 && y < areaBottom;
-        const int valueRight =
+        const int slotRight =
             r.follow ? right - kRecordReferenceWidth - kRecordFollowWidth - 2 * kRecordGap : right;
+        // A value's field leaves room for its NULL or Load... button; a
+        // BLOB's buttons follow its size.
+        const bool slot = !r.blob && (r.null || r.load);
+        const int valueRight = slot ? slotRight - kRecordSlotWidth - kRecordGap : slotRight;
+        if (slot) {
+            const std::shared_ptr<PushButton>& b = r.null ? r.null : r.load;
+            b->SetBounds(valueRight + kRecordGap, y, kRecordSlotWidth, r.height);
+            b->SetVisible(shown);
+        }
         r.name->SetBounds(kRecordMargin, y + 3, kRecordNameWidth, 20);
         r.name->SetVisible(shown);
         if (r.line)
@@ -286,13 +421,17 @@ void RecordViewWindow::PlaceFields() {
             r.blob->SetBounds(valueLeft, y + 3, 150, 20);
             r.save->SetBounds(valueLeft + 156, y, 80, r.height);
             r.load->SetBounds(valueLeft + 242, y, 80, r.height);
+            if (r.null) {
+                r.null->SetBounds(valueLeft + 328, y, kRecordSlotWidth, r.height);
+                r.null->SetVisible(shown);
+            }
         }
         for (const ControlPtr& c :
              std::initializer_list<ControlPtr>{r.line, r.area, r.blob, r.save, r.load})
             if (c)
                 c->SetVisible(shown);
         if (r.follow) {
-            r.reference->SetBounds(valueRight + kRecordGap, y + 3, kRecordReferenceWidth, 20);
+            r.reference->SetBounds(slotRight + kRecordGap, y + 3, kRecordReferenceWidth, 20);
             r.follow->SetBounds(right - kRecordFollowWidth, y, kRecordFollowWidth, r.height);
             r.reference->SetVisible(shown);
             r.follow->SetVisible(shown);
@@ -302,6 +441,7 @@ void RecordViewWindow::PlaceFields() {
     mPrevious->SetBounds(kRecordMargin, buttonsTop, 90, 26);
     mNext->SetBounds(kRecordMargin + 96, buttonsTop, 90, 26);
     mPlace->SetBounds(kRecordMargin + 200, buttonsTop + 4,
-                      std::max(40, width - 330 - kRecordMargin), 20);
-    mSave->SetBounds(width - kRecordMargin - 90, buttonsTop, 90, 26);
+                      std::max(40, width - 426 - kRecordMargin), 20);
+    mSave->SetBounds(width - kRecordMargin - 186, buttonsTop, 90, 26);
+    mClose->SetBounds(width - kRecordMargin - 90, buttonsTop, 90, 26);
 }

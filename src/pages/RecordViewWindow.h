@@ -10,7 +10,17 @@
 // references (its first text column) and a button that follows the key as
 // Go to Referenced Row does.
 //
-// Editing: on a table whose rows have a rowid, the fields are editable. Save
+// NULL: an editable field is set to NULL with its NULL button or Ctrl+Delete
+// (it then shows empty, NULL its grey placeholder, until something is typed
+// into it); clearing a text field's text stores the empty text. A NULL
+// field offers Load... as a BLOB's field does. A foreign key's label
+// follows the value typed into its field.
+//
+// Closing: the Close button, and Escape, close the window; when a field
+// was changed they first ask whether to save the changes (Save, Don't Save,
+// Cancel).
+//
+// Editing: on a table whose rows can be found (by rowid or key), the fields are editable. Save
 // (also Previous, Next and closing the window, as leaving a row of the grid
 // writes it) writes only the fields whose text changed from the one they
 // opened with, each as the grid writes an edited cell: its storage class
@@ -62,6 +72,9 @@ public:
         // Go to Referenced Row, Save to File..., Load from File... on the
         // field's cell.
         std::function<void(int64_t row, const Field&field)> follow, saveValue, loadValue;
+        // The label of the row a key's field references with the value typed
+        // into it (as Field::reference).
+        std::function<std::string(int64_t row, const Field& field, const Variant& value)> reference;
         // The grid's cursor follows the row shown.
         std::function<void(int64_t row)> select;
     };
@@ -90,9 +103,19 @@ public:
     std::shared_ptr<PushButton> PreviousButton() const { return mPrevious; }
     std::shared_ptr<PushButton> NextButton() const { return mNext; }
     std::shared_ptr<PushButton> SaveButton() const { return mSave; }
+    std::shared_ptr<PushButton> CloseButton() const { return mClose; }
+    // A field's NULL button (none for a read-only window or a NULL value),
+    // and the Load... button of a BLOB's or a NULL value's field.
+    std::shared_ptr<PushButton> NullButton(size_t field) const { return mRows[field].null; }
+    std::shared_ptr<PushButton> LoadButton(size_t field) const { return mRows[field].load; }
+    // Sets the field to NULL, to be written as the others are.
+    void SetFieldToNull(size_t field);
+    // Whether a field differs from what it opened on.
+    bool FieldChanged(size_t field) const;
     std::shared_ptr<Label> PlaceLabel() const { return mPlace; }
 
     bool Event_CancelClose(bool appQuitting) override;
+    bool Event_ShortcutKey(const std::string& shortcut) override;
 
 private:
     // The controls of one field.
@@ -104,6 +127,9 @@ private:
         std::shared_ptr<PushButton> save, load;
         std::shared_ptr<Label> reference;
         std::shared_ptr<PushButton> follow;
+        std::shared_ptr<PushButton> null;
+        // Set to NULL, nothing typed since.
+        bool setNull = false;
         CellEditing::EditorPlan plan;
         int top = 0;
         int height = 0;
@@ -116,6 +142,16 @@ private:
     // Whether the file holds another value in the field than it opened on.
     bool FileChanged(size_t field);
     void EnableButtons();
+    // Whether the row stands for NULL: set to NULL, nothing typed since.
+    bool SetToNull(const FieldRow& row) const;
+    // The field's text was changed (by typing, or by code).
+    void FieldTextChanged(size_t field);
+    // Close and Escape: the question when a field was changed.
+    void CloseAsked();
+    // The field's Load... button.
+    void LoadInto(size_t field);
+    // Closing after Don't Save writes nothing.
+    bool mDiscardOnClose = false;
 
     Source mSource;
     int64_t mRow = -1;
@@ -123,7 +159,7 @@ private:
     std::vector<FieldRow> mRows;
     int mContentHeight = 0;
     std::shared_ptr<ScrollBar> mScroll;
-    std::shared_ptr<PushButton> mPrevious, mNext, mSave;
+    std::shared_ptr<PushButton> mPrevious, mNext, mSave, mClose;
     std::shared_ptr<Label> mPlace;
 };
 using RecordViewWindowPtr = std::shared_ptr<RecordViewWindow>;

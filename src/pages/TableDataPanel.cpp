@@ -23,19 +23,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
 
-// The most data fields a load shows: the rowid and 62 columns.
-constexpr int kMaxFields = 63;
+// A load shows every column of the object (TableRows reads those past the
+// engine's limit of fields row by row).
+constexpr int kEveryColumn = std::numeric_limits<int>::max();
 
 // What the status says of a write another program's lock keeps pending.
 const char* const kBlockedNote =
     ": the change is pending. It is written once the lock is gone, or by Commit.";
-
-// The most columns LoadColumns gives an empty data grid.
-constexpr int kMaxPresetColumns = 63;
 
 // The leading number of a text, as the row limit reads it: blanks, a sign,
 // digits, a fraction and an exponent; 0 when the text starts otherwise.
@@ -217,7 +216,7 @@ void TableDataPanel::ChooseFilterColumn(int index) {
 void TableDataPanel::PresetColumns(const std::vector<DBColumnPtr>& columns) {
     if (mTableDataList->RowCount() != 0)
         return;
-    int n = std::min(int(columns.size()) - 1, kMaxPresetColumns);
+    const int n = int(columns.size()) - 1;
     mTableDataList->SetColumnCount(n + 1);
     // The headings come with the columns' identities, as a load gives them:
     // a row typed into the empty grid is inserted by these names.
@@ -300,7 +299,7 @@ TableRows::Selection TableDataPanel::DataSelection() const {
 }
 
 std::string TableDataPanel::DataQuery() const {
-    return mRows ? mRows->DataQuery(DataSelection(), kMaxFields - 1) : std::string();
+    return mRows ? mRows->DataQuery(DataSelection(), kEveryColumn) : std::string();
 }
 
 std::vector<Variant> TableDataPanel::DataQueryParameters() const {
@@ -347,7 +346,7 @@ void TableDataPanel::LoadRows(bool noteReadOnly) {
     // still longer than the grid shows, so the grid cuts it too and asks for
     // the whole text (CellFullText) only when it is needed.
     std::unique_ptr<TableRows::Rows> rows =
-        mRows->Select(DataSelection(), ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
+        mRows->Select(DataSelection(), ListboxBase::DisplayTextLimit + 1, kEveryColumn);
     if (!rows) {
         mPage.SetStatus(std::to_string(mRows->ErrorCode()) + ": " + mRows->ErrorMessage());
         return;
@@ -462,7 +461,15 @@ void TableDataPanel::EditDataButton_Action(BevelButton&) {
     EditData();
 }
 
+void TableDataPanel::NoteReadOnly() {
+    if (mRows)
+        mPage.SetStatus("The rows of " + VisibleText::Of(mRows->Name()) +
+                        " cannot be changed: " + mRows->ReadOnlyReason());
+}
+
 void TableDataPanel::EditData() {
+    if (mReadOnly && !IsLoading())
+        NoteReadOnly();
     if (mPage.IsView() || mReadOnly || IsLoading() || mPage.RefusedWhileReadOnly())
         return;
     if (mPage.RefusedWhileHeld())
@@ -671,7 +678,7 @@ void TableDataPanel::ReportRowChanged(int64_t row, int64_t rowid) {
 bool TableDataPanel::ShowStoredRow(int64_t row, int64_t rowid) {
     ListboxBase& grid = *mTableDataList;
     std::unique_ptr<TableRows::Rows> rows =
-        mRows->SelectRow(rowid, ListboxBase::DisplayTextLimit + 1, kMaxFields - 1);
+        mRows->SelectRow(rowid, ListboxBase::DisplayTextLimit + 1, kEveryColumn);
     if (!rows || rows->IsEOF())
         return false;
     // Each column of the file fills the grid column of its name: a column
@@ -991,6 +998,7 @@ void TableDataPanel::PasteCells() {
     }
     std::vector<std::pair<int64_t, int64_t>> rowids; // grid row, rowid after
     int64_t changed = 0;
+    bool keyWritten = false;
     for (size_t i = 0; i < block.size(); ++i) {
         const int64_t row = top + int64_t(i);
         int64_t rowid = grid.Model().Key(row).rowid;
@@ -1008,6 +1016,9 @@ void TableDataPanel::PasteCells() {
             const bool ok = mRows->Holds(rowid, name, value, holds) &&
                             (holds || mRows->UpdateCell(rowid, name, value, newRowID,
                                                         haveShown ? &shown : nullptr));
+            if (ok && !holds)
+                for (const std::string& k : mRows->KeyColumns())
+                    keyWritten = keyWritten || Text::EqualsIgnoreCase(k, name);
             if (!ok) {
                 unit.Undo();
                 const bool gone = mRows->RowGone();
@@ -1022,6 +1033,10 @@ void TableDataPanel::PasteCells() {
                                                : std::string(TableRows::RowChangedMessage) +
                                                      ": nothing was pasted. The rows show what the "
                                                      "file holds now.");
+                    LoadData();
+                } else if (keyWritten) {
+                    // A key written before went back with the unit: the
+                    // rows are found by their keys as the file holds them.
                     LoadData();
                 }
                 return;
@@ -1228,6 +1243,8 @@ void TableDataPanel::DeleteSelected() {
     const auto keepAlive = mPage.KeepAlive();
     ListboxBase& grid = *mTableDataList;
     int64_t row = grid.ListIndex();
+    if (row >= 0 && mReadOnly && !IsLoading())
+        NoteReadOnly();
     if (row < 0 || mReadOnly || !mRows || IsLoading())
         return;
     // Refused before its question: nothing in a read-only file is deleted.

@@ -5,12 +5,14 @@
 //
 // Rows and keys: each loaded row carries its table row's rowid in its row
 // key (the grid model's RowKey), read through a rowid alias that no column
-// of the table shadows ("rowid", "oid" or "_rowid_"). A row appended in the
+// of the table shadows ("rowid", "oid" or "_rowid_"); a row of a WITHOUT
+// ROWID table carries the number TableRows gives its primary key, and every
+// write finds the row by that key. A row appended in the
 // grid is keyed pending until it is inserted. A cell's column is found by
 // the column's stored name (the model's column identity), never by the
-// text its heading shows. Views, WITHOUT ROWID tables and tables whose columns
-// shadow all three aliases are shown read-only (with a note in the status
-// bar): their rows load, and nothing edits, inserts or deletes them.
+// text its heading shows. Views and tables whose columns shadow all three
+// aliases are shown read-only (with a note in the status bar saying why):
+// their rows load, and nothing edits, inserts or deletes them.
 //
 // The panel shows and forwards: the rows' reading and writing (the alias
 // choice, the data query, updates, insertions, deletions and their units)
@@ -351,6 +353,14 @@ private:
     // (as an edit of its cell writes it, compared with what it opened on).
     std::optional<std::vector<RecordField>> ReadRecord(int64_t row);
     bool WriteRecordValue(int64_t row, const RecordField& field, const Variant& value);
+    // The label of the row the first key with the column references from
+    // the grid row (with typed in place of the column's value, if given):
+    // its first text column, "(no such row)", or empty.
+    std::string ReferenceLabel(int64_t row, const std::string& column,
+                               const std::optional<Variant>& typed);
+    // The status says why the rows cannot be changed (a try to edit or
+    // delete them).
+    void NoteReadOnly();
     // After the rows loaded again: the record view shows its row anew, or
     // closes when the row is gone.
     void RecordViewRowsLoaded();

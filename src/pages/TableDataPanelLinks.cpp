@@ -367,6 +367,9 @@ void TableDataPanel::OpenRecordView(int64_t row) {
     source.loadValue = [this](int64_t r, const RecordField& f) {
         LoadCellFromFile(r, f.gridColumn);
     };
+    source.reference = [this](int64_t r, const RecordField& f, const Variant& v) {
+        return ReferenceLabel(r, f.column, v);
+    };
     source.select = [this](int64_t r) {
         mTableDataList->SetCursor(r, std::max(0, mTableDataList->CursorColumn()));
     };
@@ -401,25 +404,35 @@ std::optional<std::vector<RecordField>> TableDataPanel::ReadRecord(int64_t row) 
             f.stored.size = int64_t(v.GetType() == Variant::Type::Data ? v.DataValue().size()
                                                                        : v.StringValue().size());
         }
-        const std::vector<RowLinks::Link> keys = RowLinks::KeysWithColumn(Keys(), f.column);
-        if (!keys.empty() && mPage.Controller()) {
+        if (!RowLinks::KeysWithColumn(Keys(), f.column).empty() && mPage.Controller()) {
             f.key = true;
-            std::vector<Variant> values;
-            for (const std::string& kc : keys.front().childColumns)
-                values.push_back(RowValue(row, kc).value_or(Variant()));
-            std::string why;
-            if (const auto target = RowLinks::ParentTarget(keys.front(), values, why)) {
-                if (std::optional<std::string> label =
-                        RowLinks::RowLabel(*mPage.Controller(), *target))
-                    f.reference = *label;
-                else if (RowLinks::Count(*mPage.Controller(), *target).value_or(1) == 0)
-                    f.reference = "(no such row)";
-            }
+            f.reference = ReferenceLabel(row, f.column, std::nullopt);
         }
         fields.push_back(std::move(f));
         Cooperative::YieldPoint();
     }
     return fields;
+}
+
+std::string TableDataPanel::ReferenceLabel(int64_t row, const std::string& column,
+                                           const std::optional<Variant>& typed) {
+    const std::vector<RowLinks::Link> keys = RowLinks::KeysWithColumn(Keys(), column);
+    if (keys.empty() || !mPage.Controller())
+        return std::string();
+    std::vector<Variant> values;
+    for (const std::string& kc : keys.front().childColumns)
+        values.push_back(typed && Text::EqualsIgnoreCase(kc, column)
+                             ? *typed
+                             : RowValue(row, kc).value_or(Variant()));
+    std::string why;
+    const auto target = RowLinks::ParentTarget(keys.front(), values, why);
+    if (!target)
+        return std::string();
+    if (std::optional<std::string> label = RowLinks::RowLabel(*mPage.Controller(), *target))
+        return *label;
+    if (RowLinks::Count(*mPage.Controller(), *target).value_or(1) == 0)
+        return "(no such row)";
+    return std::string();
 }
 
 bool TableDataPanel::WriteRecordValue(int64_t row, const RecordField& field, const Variant& value) {

@@ -80,6 +80,10 @@ TEST(ColumnFilter, EachExpressionSelectsWhatSQLiteSelectsForTheSameWhere) {
         {"b", "='9.5'", "b = '9.5'"},
         {"t", "=apple", "t = 'apple'"},
         {"t", "='O''Hara'", "t = 'O''Hara'"},
+        {"t", "='ZEBRA' COLLATE NOCASE", "t = 'ZEBRA' COLLATE NOCASE"},
+        {"t", "= 'Zebra'  collate   nocase ", "t = 'Zebra' COLLATE NOCASE"},
+        {"t", "<>'ZEBRA' COLLATE NOCASE", "t <> 'ZEBRA' COLLATE NOCASE"},
+        {"t", "=zebra COLLATE NOCASE", "t = 'zebra COLLATE NOCASE'"},
         {"n", "<>10", "n <> 10"},
         {"n", ">9", "n > 9"},
         {"n", ">= 9.5", "n >= 9.5"},
@@ -125,6 +129,8 @@ TEST(ColumnFilter, TypedTextIsBoundNeverPastedIntoTheQuery) {
         {"x') OR 1=1 --", "instr(t, 'x'') OR 1=1 --') > 0"},
         {">0 OR 1=1", "t > '0 OR 1=1'"},
         {"%_", "instr(t, '%_') > 0"},
+        {"='x' COLLATE NOCASE; DROP", "t = '''x'' COLLATE NOCASE; DROP'"},
+        {"='x' COLLATE \"NOCASE\"", "t = '''x'' COLLATE \"NOCASE\"'"},
     };
     for (const auto& [text, where] : typed) {
         SCOPED_TRACE(text);

@@ -175,8 +175,8 @@ TEST(RowLinks, FindsTheChildRowsOfAParentRow) {
              "INSERT INTO notes VALUES (1, 'n1'), (NULL, 'n-null');");
     const std::vector<RowLinks::Link> keys = RowLinks::KeysReferencing(*db, "customers");
     ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0], (RowLinks::Link{"notes", {"about"}, "customers", {"id"}}));
-    EXPECT_EQ(keys[1], (RowLinks::Link{"orders", {"customer"}, "customers", {"id"}}));
+    EXPECT_EQ(keys[0], (RowLinks::Link{"notes", {"about"}, "customers", {"id"}, {}}));
+    EXPECT_EQ(keys[1], (RowLinks::Link{"orders", {"customer"}, "customers", {"id"}, {}}));
     std::string why;
     const std::vector<Variant> ann = {Variant(int64_t(1))};
     const auto orders = RowLinks::ChildTarget(keys[1], ann, why);
@@ -190,13 +190,13 @@ TEST(RowLinks, FindsTheChildRowsOfAParentRow) {
 }
 
 TEST(RowLinks, NullAndBlobKeysAreNotFollowed) {
-    const RowLinks::Link link{"c", {"a", "b"}, "p", {"x", "y"}};
+    const RowLinks::Link link{"c", {"a", "b"}, "p", {"x", "y"}, {}};
     std::string why;
     EXPECT_FALSE(RowLinks::ParentTarget(link, {Variant(int64_t(1)), Variant()}, why));
     EXPECT_EQ(why, "the key is NULL: it references no row");
     EXPECT_FALSE(RowLinks::ParentTarget(link, {Variant::FromData("\x01"), Variant("a")}, why));
     EXPECT_EQ(why, "a BLOB key cannot be followed");
-    EXPECT_FALSE(RowLinks::ParentTarget({"c", {"a"}, "p", {}}, {Variant("a")}, why));
+    EXPECT_FALSE(RowLinks::ParentTarget({"c", {"a"}, "p", {}, {}}, {Variant("a")}, why));
     // The filters as the page shows them: the value with its storage class.
     struct Filter {
         Variant value;
@@ -207,4 +207,91 @@ TEST(RowLinks, NullAndBlobKeysAreNotFollowed) {
                               {Variant(""), "=''"},          {Variant("=x"), "='=x'"}};
     for (const Filter& f : filters)
         EXPECT_EQ(RowLinks::FilterFor(f.value), f.expression);
+}
+
+namespace {
+
+// The tags of the child rows SQLite's own foreign key check finds without
+// a parent row once the parent row of the tag is gone (leaving out those
+// that had none before).
+std::multiset<std::string> Orphans(DatabaseController& db, const std::string& parentTag) {
+    const char* const check = "SELECT c.tag FROM pragma_foreign_key_check('c') AS f JOIN c ON "
+                              "c.rowid = f.rowid";
+    const std::multiset<std::string> before = Column(db, check);
+    db.SQLExecute("SAVEPOINT probe");
+    db.SQLExecute("DELETE FROM p WHERE tag = '" + parentTag + "'");
+    std::multiset<std::string> after = Column(db, check);
+    db.SQLExecute("ROLLBACK TO probe");
+    db.SQLExecute("RELEASE probe");
+    for (const std::string& tag : before)
+        after.erase(tag);
+    return after;
+}
+
+} // namespace
+
+TEST(RowLinks, KeysCompareUnderTheParentColumnsCollationAsSQLiteDoes) {
+    struct Case {
+        const char* name;
+        const char* schema; // p (parent) and c (child), both with a tag of each row
+    };
+    const Case cases[] = {
+        {"NOCASE parent, BINARY child",
+         "CREATE TABLE p(code TEXT COLLATE NOCASE PRIMARY KEY, tag TEXT);"
+         "CREATE TABLE c(id INTEGER PRIMARY KEY, code TEXT REFERENCES p, tag TEXT);"
+         "INSERT INTO p VALUES ('abc', 'p-abc'), ('x', 'p-x');"
+         "INSERT INTO c VALUES (1, 'ABC', 'c1'), (2, 'abc', 'c2'), (3, 'aBc ', 'c3'),"
+         " (4, 'X', 'c4');"},
+        {"BINARY parent WITHOUT ROWID, NOCASE child",
+         "CREATE TABLE p(code TEXT PRIMARY KEY, tag TEXT) WITHOUT ROWID;"
+         "CREATE TABLE c(code TEXT COLLATE NOCASE REFERENCES p(code), tag TEXT);"
+         "INSERT INTO p VALUES ('abc', 'p-abc'), ('ABC', 'p-ABC');"
+         "INSERT INTO c VALUES ('ABC', 'c1'), ('abc', 'c2'), ('Abc', 'c3');"},
+        {"RTRIM parent",
+         "CREATE TABLE p(code TEXT COLLATE RTRIM UNIQUE, tag TEXT);"
+         "CREATE TABLE c(code TEXT REFERENCES p(code), tag TEXT);"
+         "INSERT INTO p VALUES ('a', 'p-a'), ('b', 'p-b');"
+         "INSERT INTO c VALUES ('a  ', 'c1'), ('a', 'c2'), ('A', 'c3'), ('b ', 'c4');"},
+        {"composite, one column NOCASE",
+         "CREATE TABLE p(n INTEGER, code TEXT COLLATE NOCASE, tag TEXT, PRIMARY KEY (n, code));"
+         "CREATE TABLE c(n INTEGER, code TEXT, tag TEXT, FOREIGN KEY (n, code) REFERENCES p);"
+         "INSERT INTO p VALUES (1, 'q', 'p-1q'), (2, 'q', 'p-2q');"
+         "INSERT INTO c VALUES (1, 'Q', 'c1'), (2, 'q', 'c2'), (1, 'r', 'c3');"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        DatabaseControllerPtr db = Open(k.schema);
+        const std::vector<RowLinks::Link> keys = RowLinks::KeysReferencing(*db, "p");
+        ASSERT_EQ(keys.size(), 1u);
+        const RowLinks::Link& link = keys[0];
+        const std::multiset<std::string> parents = Column(*db, "SELECT tag FROM p");
+        const std::multiset<std::string> children = Column(*db, "SELECT tag FROM c");
+        // Rows Referencing This: the count and the rows the page loads are
+        // the child rows SQLite links to the parent row.
+        for (const std::string& parent : parents) {
+            SCOPED_TRACE(parent);
+            std::string why;
+            const auto target = RowLinks::ChildTarget(
+                link, RowValues(*db, "p", link.parentColumns, "tag = '" + parent + "'"), why);
+            ASSERT_TRUE(target) << why;
+            const std::multiset<std::string> linked = Orphans(*db, parent);
+            EXPECT_EQ(RowLinks::Count(*db, *target), int64_t(linked.size()));
+            EXPECT_EQ(Loaded(db, *target), linked);
+        }
+        // Go to Referenced Row: the parent row whose removal leaves the child
+        // row without one.
+        for (const std::string& child : children) {
+            SCOPED_TRACE(child);
+            std::multiset<std::string> linked;
+            for (const std::string& parent : parents)
+                if (Orphans(*db, parent).count(child))
+                    linked.insert(parent);
+            std::string why;
+            const auto target = RowLinks::ParentTarget(
+                link, RowValues(*db, "c", link.childColumns, "tag = '" + child + "'"), why);
+            ASSERT_TRUE(target) << why;
+            EXPECT_EQ(RowLinks::Count(*db, *target), int64_t(linked.size()));
+            EXPECT_EQ(Loaded(db, *target), linked);
+        }
+    }
 }

@@ -8,7 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace DBTest;
@@ -51,8 +53,10 @@ TEST(TableRows, ChoosesAnAliasNoColumnShadowsOrIsReadOnly) {
         {"CREATE TABLE s(id INTEGER PRIMARY KEY, name TEXT)", "table", "rowid", ""},
         {"CREATE TABLE s(ROWID TEXT, name TEXT)", "table", "oid", ""},
         {"CREATE TABLE s(rowid, oid, name)", "table", "_rowid_", ""},
-        {"CREATE TABLE s(rowid, oid, _rowid_)", "table", "", "no rowid"},
-        {"CREATE TABLE s(k PRIMARY KEY, v) WITHOUT ROWID", "table", "", "no rowid"},
+        {"CREATE TABLE s(rowid, oid, _rowid_)", "table", "",
+         "its columns named rowid, oid and _rowid_ hide its rowid"},
+        // Found by its primary key instead.
+        {"CREATE TABLE s(k PRIMARY KEY, v) WITHOUT ROWID", "table", "", ""},
         {"CREATE VIEW s AS SELECT 1 AS one", "view", "", "a view"},
     };
     for (const Case& c : cases) {
@@ -60,7 +64,7 @@ TEST(TableRows, ChoosesAnAliasNoColumnShadowsOrIsReadOnly) {
         DatabaseControllerPtr db = Open(std::string(c.create) + ";");
         TableRows rows(db, "s", c.type);
         EXPECT_EQ(rows.RowIDAlias(), c.alias);
-        EXPECT_EQ(rows.IsReadOnly(), !*c.alias);
+        EXPECT_EQ(rows.IsReadOnly(), *c.reason != 0);
         EXPECT_EQ(rows.ReadOnlyReason(), c.reason);
         auto read = rows.Select({}, kPrefix, 62);
         ASSERT_TRUE(read) << rows.ErrorMessage();
@@ -428,12 +432,109 @@ TEST(TableRows, DeletionsOfRowsShownSkipNoneChangedAndPassOverRowsGone) {
     db->Close();
 }
 
+// A WITHOUT ROWID table's rows are found by their primary key for every
+// read and write, under the same rule that what another program changed is
+// never overwritten; a key edit keeps the row's handle, which every
+// TableRows of the table on the connection shares.
+TEST(TableRows, RowsOfAWithoutRowidTableAreFoundByTheirKey) {
+    const std::string script =
+        "CREATE TABLE k(code TEXT COLLATE NOCASE, n REAL, b BLOB, note, PRIMARY KEY (code, n, b))"
+        " WITHOUT ROWID;"
+        "INSERT INTO k VALUES ('abc', 0.5, x'00', 'first'), ('ABD', 0.5, x'00', 'second'),"
+        " ('abc', 0.25, x'00ff', 'third');";
+    DatabaseControllerPtr db = Open(script);
+    TableRows rows(db, "k", "table");
+    ASSERT_FALSE(rows.IsReadOnly());
+    EXPECT_EQ(rows.KeyColumns(), (std::vector<std::string>{"code", "n", "b"}));
+    std::map<std::string, int64_t> handles; // note → handle
+    {
+        auto read = rows.Select({}, kPrefix, 62);
+        ASSERT_TRUE(read) << rows.ErrorMessage();
+        ASSERT_EQ(read->ColumnCount(), 4);
+        for (; !read->IsEOF(); read->MoveNext())
+            handles[read->Value(3).StringValue()] = read->RowID();
+    }
+    ASSERT_EQ(handles.size(), 3u);
+    EXPECT_EQ(std::set<int64_t>({handles["first"], handles["second"], handles["third"]}).size(),
+              3u);
+    OtherProgram other(db);
+    auto file = [&] {
+        return other.Text(
+            "SELECT group_concat(code || '|' || quote(n) || '|' || hex(b) || '|' ||"
+            " typeof(note) || ':' || note, ' ') FROM (SELECT * FROM k ORDER BY note)");
+    };
+    // An edit of one row, shown as it is.
+    TableRows::StoredValue shown;
+    ASSERT_TRUE(rows.ReadStoredValue(handles["third"], "note", 1 << 20, shown));
+    EXPECT_EQ(shown.value.StringValue(), "third");
+    int64_t newRowID = 0;
+    ASSERT_TRUE(rows.UpdateCell(handles["third"], "note", Variant("3rd"), newRowID, &shown))
+        << rows.ErrorMessage();
+    EXPECT_EQ(newRowID, handles["third"]);
+    db->Commit();
+    // An edit of the key: the handle follows the row.
+    ASSERT_TRUE(rows.ReadStoredValue(handles["first"], "code", 1 << 20, shown));
+    ASSERT_TRUE(rows.UpdateCell(handles["first"], "code", Variant("zz"), newRowID, &shown));
+    EXPECT_EQ(newRowID, handles["first"]);
+    ASSERT_TRUE(rows.UpdateCell(handles["first"], "note", Variant(int64_t(1)), newRowID));
+    db->Commit();
+    EXPECT_EQ(file(), "zz|0.5|00|integer:1 abc|0.25|00FF|text:3rd ABD|0.5|00|text:second");
+    // Another TableRows of the table knows the same rows by the same handles.
+    TableRows again(db, "k", "table");
+    Variant value;
+    ASSERT_TRUE(again.ReadValue(handles["second"], "note", value));
+    EXPECT_EQ(value.StringValue(), "second");
+    // Another program's change is never overwritten, a row it deleted is
+    // gone, and neither writes anything.
+    ASSERT_TRUE(rows.ReadStoredValue(handles["second"], "note", 1 << 20, shown));
+    other.Run("UPDATE k SET note = 'theirs' WHERE note = 'second'");
+    EXPECT_FALSE(rows.UpdateCell(handles["second"], "note", Variant("mine"), newRowID, &shown));
+    EXPECT_TRUE(rows.RowChanged());
+    other.Run("DELETE FROM k WHERE note = 'theirs'");
+    EXPECT_FALSE(rows.UpdateCell(handles["second"], "note", Variant("mine"), newRowID));
+    EXPECT_TRUE(rows.RowGone());
+    EXPECT_FALSE(db->ConnectionForTesting()->InTransaction());
+    // A new row answers its handle; rows are deleted only while they hold
+    // what they showed.
+    DatabaseRecord record;
+    record.Column("code", Variant("new"));
+    record.Column("n", Variant("2"));
+    record.Column("b", Variant::FromData("\x01"));
+    int64_t added = 0;
+    ASSERT_TRUE(rows.InsertRow(record, added)) << rows.ErrorMessage();
+    ASSERT_TRUE(rows.ReadValue(added, "n", value));
+    EXPECT_EQ(value.GetType(), Variant::Type::Double);
+    db->Commit();
+    TableRows::ShownRow newRow, thirdRow;
+    for (const char* column : {"code", "n", "b", "note"}) {
+        TableRows::ShownCell cell{column, {}};
+        ASSERT_TRUE(rows.ReadStoredValue(added, column, 1 << 20, cell.value));
+        newRow.push_back(cell);
+        ASSERT_TRUE(rows.ReadStoredValue(handles["third"], column, 1 << 20, cell.value));
+        thirdRow.push_back(cell);
+    }
+    other.Run("UPDATE k SET note = 'changed' WHERE code = 'new'");
+    std::vector<TableRows::ShownRow> both = {thirdRow, newRow};
+    EXPECT_FALSE(rows.DeleteRows({handles["third"], added}, &both));
+    EXPECT_EQ(rows.ChangedRowID(), added);
+    both.pop_back();
+    ASSERT_TRUE(rows.DeleteRows({handles["third"]}, &both)) << rows.ErrorMessage();
+    db->Commit();
+    EXPECT_EQ(file(), "zz|0.5|00|integer:1 new|2.0|01|text:changed");
+    // A handle never given finds no row.
+    EXPECT_FALSE(rows.ReadValue(9999, "note", value));
+    EXPECT_FALSE(rows.UpdateCell(9999, "note", Variant("x"), newRowID));
+    EXPECT_TRUE(rows.RowGone());
+    db->Close();
+}
+
 } // namespace
 
 // The engine's widest table and view: 2,000 columns, which a "*" beside the
 // rowid would take one past the engine's limit of fields. The columns shown
 // are read by name, with the rowid, so the rows stay editable; asked for
-// every column, all but the last are read.
+// every column, every one is read (the table's last one row by row, as
+// the query has no field left for it), a WITHOUT ROWID table's too.
 TEST(TableRows, TheWidestTablesAndViewsAreReadAndTheirRowsEdited) {
     std::string columns, values;
     for (int i = 1; i <= 2000; ++i) {
@@ -442,21 +543,28 @@ TEST(TableRows, TheWidestTablesAndViewsAreReadAndTheirRowsEdited) {
     }
     DatabaseControllerPtr db =
         Open("CREATE TABLE w(" + columns + ");INSERT INTO w VALUES (" + values + "), (" + values +
-             ");CREATE VIEW wv AS SELECT * FROM w;");
+             ");CREATE VIEW wv AS SELECT * FROM w;"
+             "CREATE TABLE k(" +
+             columns +
+             ", PRIMARY KEY (c1, c2)) WITHOUT ROWID;"
+             "INSERT INTO k VALUES (" +
+             values +
+             ");"
+             "UPDATE w SET c2000 = 'last' WHERE rowid = 2;");
     struct Case {
         const char* name;
         const char* type;
         int maxColumns;
         int shown;
     };
-    for (const Case& c : {Case{"w", "table", 62, 62}, Case{"w", "table", 5000, 1999},
-                          Case{"wv", "view", 62, 62}, Case{"wv", "view", 5000, 1999}}) {
+    for (const Case& c : {Case{"w", "table", 62, 62}, Case{"w", "table", 5000, 2000},
+                          Case{"wv", "view", 62, 62}, Case{"wv", "view", 5000, 2000}}) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.maxColumns));
         TableRows rows(db, c.name, c.type);
         TableRows::Selection s;
         s.filtered = true; // on a column beyond those shown
-        s.filterColumn = "c2000";
-        s.filterText = "20000";
+        s.filterColumn = "c1999";
+        s.filterText = "19990";
         auto read = rows.Select(s, kPrefix, c.maxColumns);
         ASSERT_TRUE(read) << rows.ErrorMessage();
         ASSERT_EQ(read->ColumnCount(), c.shown);
@@ -464,7 +572,11 @@ TEST(TableRows, TheWidestTablesAndViewsAreReadAndTheirRowsEdited) {
         int n = 0;
         for (; !read->IsEOF(); read->MoveNext(), ++n) {
             EXPECT_EQ(read->Value(0).Int64Value(), 10);
-            EXPECT_EQ(read->Value(c.shown - 1).Int64Value(), c.shown * 10);
+            if (n == 1 && c.shown == 2000)
+                EXPECT_EQ(read->Value(c.shown - 1).StringValue(), "last");
+            else
+                EXPECT_EQ(read->Value(c.shown - 1).Int64Value(), c.shown * 10);
+            EXPECT_FALSE(read->IsCut(c.shown - 1));
             EXPECT_EQ(read->RowID(), rows.IsReadOnly() ? 0 : n + 1);
         }
         EXPECT_FALSE(rows.Error()) << rows.ErrorMessage();
@@ -478,4 +590,15 @@ TEST(TableRows, TheWidestTablesAndViewsAreReadAndTheirRowsEdited) {
     ASSERT_TRUE(row && !row->IsEOF()) << rows.ErrorMessage();
     EXPECT_EQ(row->Value(0).StringValue(), "edited");
     EXPECT_EQ(Scalar(db, "SELECT c1 FROM w WHERE rowid = 2"), "edited");
+    // The last column of a WITHOUT ROWID table of 2,000 columns, read and
+    // edited by its key.
+    TableRows keyed(db, "k", "table");
+    auto read = keyed.Select({}, kPrefix, 5000);
+    ASSERT_TRUE(read && !read->IsEOF()) << keyed.ErrorMessage();
+    ASSERT_EQ(read->ColumnCount(), 2000);
+    EXPECT_EQ(read->Value(1999).Int64Value(), 20000);
+    const int64_t handle = read->RowID();
+    read.reset();
+    ASSERT_TRUE(keyed.UpdateCell(handle, "c2000", Variant("end"), moved)) << keyed.ErrorMessage();
+    EXPECT_EQ(Scalar(db, "SELECT c2000 || c1999 FROM k"), "end19990");
 }

@@ -7,6 +7,7 @@
 #include "PagesTestSupport.h"
 #include "pages/RecordViewWindow.h"
 #include "pages/TableDetailsScreen.h"
+#include "platform/gui/Keys.h"
 #include "platform/gui/MessageBox.h"
 #include "testkit/ListboxDrivers.h"
 
@@ -195,4 +196,116 @@ TEST(RecordView, NeverOverwritesWhatAnotherProgramChangedAndShowsAViewReadOnly) 
     EXPECT_TRUE(std::static_pointer_cast<TextField>(view.ValueControl(1))->ReadOnly());
     EXPECT_FALSE(view.SaveButton()->Enabled());
     EXPECT_EQ(view.PlaceLabel()->Text(), "Row 2 of 2 (read-only)");
+}
+
+// NULL from the form: the NULL button or Ctrl+Delete sets a field to NULL
+// (clearing a text stores the empty text), a NULL field offers Load..., a
+// key's label follows what is typed, and Close (Escape) asks about changes:
+// Don't Save writes nothing, Cancel stays, Save writes. The values are read
+// back by their storage class.
+TEST(RecordView, SetsFieldsToNullAndAsksBeforeClosingOnChanges) {
+    RecordPage p(kSchema);
+    p.Open("t");
+    RecordViewWindow& w = p.Record(0);
+    auto line = [&w](size_t i) { return std::static_pointer_cast<TextField>(w.ValueControl(i)); };
+    // z is NULL: Load... instead of NULL; the others offer NULL.
+    EXPECT_TRUE(w.LoadButton(6));
+    EXPECT_FALSE(w.NullButton(6));
+    ASSERT_TRUE(w.NullButton(1) && w.NullButton(3) && w.NullButton(5) && w.NullButton(7));
+    EXPECT_FALSE(w.LoadButton(1));
+    // A field's controls lie side by side, none over another.
+    for (size_t i = 0; i < w.Fields().size(); ++i) {
+        std::vector<ControlPtr> row = {w.ValueControl(i), w.NullButton(i), w.LoadButton(i),
+                                       w.ReferenceLabel(i), w.FollowButton(i)};
+        for (size_t a = 0; a < row.size(); ++a)
+            for (size_t b = a + 1; b < row.size(); ++b)
+                if (row[a] && row[b])
+                    EXPECT_TRUE(row[a]->Left() + row[a]->Width() <= row[b]->Left() ||
+                                row[b]->Left() + row[b]->Width() <= row[a]->Left())
+                        << "field " << i << ": controls " << a << " and " << b << " overlap";
+    }
+    // n by its button, s cleared (the empty text), b (a BLOB) by its
+    // button, r by Ctrl+Delete in its field.
+    w.NullButton(1)->Push();
+    EXPECT_EQ(line(1)->Text(), "");
+    line(3)->TypeText("");
+    w.NullButton(5)->Push();
+    EXPECT_EQ(TextOf(w.ValueControl(5)), "NULL");
+    line(2)->SetFocus();
+    EXPECT_TRUE(SimulatedInput::KeyCombination(*line(2), "Ctrl+Del"));
+    EXPECT_EQ(line(2)->Text(), "");
+    EXPECT_TRUE(w.FieldChanged(2));
+    // The key's label follows the typed value.
+    line(7)->TypeText("99");
+    EXPECT_EQ(w.ReferenceLabel(7)->Text(), "(no such row)");
+    line(7)->TypeText("42");
+    EXPECT_EQ(w.ReferenceLabel(7)->Text(), "Ann");
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT typeof(n) || typeof(r) || typeof(s) || quote(s) || typeof(b) "
+                         "FROM t WHERE id = 1"),
+              "nullnulltext''null");
+    EXPECT_EQ(p.FromFile("SELECT group_concat(col, ',') FROM (SELECT col FROM log ORDER BY col)"),
+              "b,n,r,s");
+    // Typing into a field set to NULL writes the typed text instead.
+    w.NullButton(3)->Push();
+    line(3)->TypeText("typed");
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT typeof(s) || s FROM t WHERE id = 1"), "texttyped");
+    // So into a multi-line field.
+    w.NullButton(4)->Push();
+    std::static_pointer_cast<TextArea>(w.ValueControl(4))->SetText("two\nlines");
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT typeof(notes) || notes FROM t WHERE id = 1"), "texttwo\nlines");
+
+    // Close unchanged: no question.
+    const size_t asked = MessageBox::ShownMessages().size();
+    w.CloseButton()->Push();
+    EXPECT_FALSE(w.IsOpen());
+    EXPECT_EQ(MessageBox::ShownMessages().size(), asked);
+    // Changed: Cancel stays, Don't Save closes writing nothing, Save writes.
+    // Escape asks as Close does.
+    const std::vector<std::pair<MessageBox::Button, const char*>> answers = {
+        {MessageBox::Button::Cancel, "typed"},
+        {MessageBox::Button::DontSave, "typed"},
+        {MessageBox::Button::Save, "saved"}};
+    for (const auto& [answer, stored] : answers) {
+        SCOPED_TRACE(stored);
+        RecordViewWindow& again = p.Record(0);
+        std::static_pointer_cast<TextField>(again.ValueControl(3))->TypeText("saved");
+        MessageBox::EndScript();
+        MessageBox::BeginScript({answer});
+        // Escape in the field is the Close button.
+        if (answer == MessageBox::Button::Cancel)
+            EXPECT_TRUE(SimulatedInput::Key(*again.ValueControl(3), std::string(1, Keys::Escape)));
+        else
+            again.CloseButton()->Push();
+        ASSERT_EQ(MessageBox::ShownMessages().size(), 1u);
+        EXPECT_EQ(MessageBox::ShownMessages()[0].message, "Save the changes to the record?");
+        EXPECT_EQ(again.IsOpen(), answer == MessageBox::Button::Cancel);
+        EXPECT_EQ(p.FromFile("SELECT s FROM t WHERE id = 1"), stored);
+        if (again.IsOpen()) {
+            std::static_pointer_cast<TextField>(again.ValueControl(3))->TypeText("typed");
+            again.CloseButton()->Push();
+        }
+    }
+}
+
+// A row of a WITHOUT ROWID table shows as a record and is written by its
+// key, its key too.
+TEST(RecordView, EditsARowOfAWithoutRowidTable) {
+    RecordPage p("CREATE TABLE k(code TEXT PRIMARY KEY, n INTEGER, note TEXT) WITHOUT ROWID;"
+                 "INSERT INTO k VALUES ('a', 1, 'first'), ('b', 2, 'second');");
+    p.Open("k");
+    ASSERT_EQ(p.Grid().RowCount(), 2);
+    RecordViewWindow& w = p.Record(1);
+    EXPECT_EQ(w.PlaceLabel()->Text(), "Row 2 of 2");
+    EXPECT_EQ(TextOf(w.ValueControl(2)), "second");
+    std::static_pointer_cast<TextField>(w.ValueControl(0))->TypeText("c");
+    std::static_pointer_cast<TextField>(w.ValueControl(2))->TypeText("third");
+    w.SaveButton()->Push();
+    w.NullButton(1)->Push();
+    w.SaveButton()->Push();
+    EXPECT_EQ(p.FromFile("SELECT group_concat(code || ':' || typeof(n) || ':' || note, ' ') FROM "
+                         "(SELECT * FROM k ORDER BY code)"),
+              "a:integer:first c:null:third");
 }

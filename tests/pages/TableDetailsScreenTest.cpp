@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace PagesTest;
@@ -238,18 +239,41 @@ TEST(TableDetailsScreen, FilterEscapesItsValueAndStartsOnTheFirstColumn) {
     EXPECT_EQ(p.Grid().RowCount(), 3);
 }
 
-TEST(TableDetailsScreen, SeventyColumnsShowSixtyTwo) {
-    std::string sql = "CREATE TABLE wide(";
-    for (int i = 0; i < 70; ++i)
-        sql += (i ? ", c" : "c") + std::to_string(i);
-    sql += "); INSERT INTO wide(c0, c69) VALUES (1, 2);";
-    Page p(sql);
-    p.Open("wide");
-    EXPECT_EQ(p.page->ColumnList()->RowCount(), 70);
-    EXPECT_EQ(p.page->ColumnMenu()->ListCount(), 70);
-    ASSERT_EQ(p.Grid().ColumnCount(), 62);
-    EXPECT_EQ(p.Grid().Heading(61), "c61");
-    EXPECT_EQ(p.Grid().Cell(0, 0), "1");
+// Every column shows on the Data tab, and a copy of a row takes all of them,
+// also of a table of the engine's most columns (its last one read row by
+// row); the empty grid of a table without rows has every heading too.
+TEST(TableDetailsScreen, EveryColumnShowsAndIsCopied) {
+    for (int columns : {70, 2000}) {
+        SCOPED_TRACE(columns);
+        std::string sql = "CREATE TABLE wide(";
+        for (int i = 0; i < columns; ++i)
+            sql += (i ? ", c" : "c") + std::to_string(i);
+        const std::string last = "c" + std::to_string(columns - 1);
+        sql += "); CREATE TABLE empty AS SELECT * FROM wide;"
+               "INSERT INTO wide(c0, " +
+               last + ") VALUES (1, 'last');";
+        Page p(sql);
+        p.Open("wide");
+        EXPECT_EQ(p.page->ColumnList()->RowCount(), columns);
+        EXPECT_EQ(p.page->ColumnMenu()->ListCount(), columns);
+        ASSERT_EQ(p.Grid().ColumnCount(), columns);
+        EXPECT_EQ(p.Grid().Heading(columns - 1), last);
+        EXPECT_EQ(p.Grid().Cell(0, 0), "1");
+        EXPECT_EQ(p.Grid().Cell(0, columns - 1), "last");
+        ListboxTest::ClickCell(p.Grid(), 0, 0);
+        ListboxTest::ClickCellWith(p.Grid(), 0, columns - 1, true, false);
+        p.Grid().CopySelection(false);
+        const std::string copied = Clipboard::Text();
+        EXPECT_EQ(std::count(copied.begin(), copied.end(), '\t'), columns - 1);
+        EXPECT_EQ(copied.substr(0, 2), "1\t");
+        EXPECT_EQ(copied.substr(copied.find_last_of('\t') + 1, 4), "last");
+        // The last column is edited as the others are.
+        p.Edit(0, columns - 1, "edited");
+        EXPECT_EQ(Scalar(p.db, "SELECT " + last + " FROM wide"), "edited");
+        p.Open("empty");
+        ASSERT_EQ(p.Grid().ColumnCount(), columns);
+        EXPECT_EQ(p.Grid().Heading(columns - 1), last);
+    }
 }
 
 // Cell edits on every key shape: the row changed is the one shown, found by
@@ -259,10 +283,11 @@ TEST(TableDetailsScreen, CellEditsChangeExactlyTheirRowOnEveryKeyShape) {
     struct Shape {
         const char* create;
         const char* table;
-        const char* nameColumn; // as SQL
-        int gridColumn;         // of that column
-        const char* alias;      // empty: read-only
-        const char* insert;     // columns and values, ?1 the name
+        const char* nameColumn;         // as SQL
+        int gridColumn;                 // of that column
+        const char* alias;              // empty: by its key, or read-only
+        const char* insert;             // columns and values, ?1 the name
+        const char* readOnly = nullptr; // why the rows cannot be edited
     };
     const Shape shapes[] = {
         {"CREATE TABLE s(name TEXT, n INTEGER)", "s", "name", 0, "rowid", "(name) VALUES (?1)"},
@@ -279,7 +304,11 @@ TEST(TableDetailsScreen, CellEditsChangeExactlyTheirRowOnEveryKeyShape) {
          "rowid", "(\"na]me\") VALUES (?1)"},
         {"CREATE TABLE s(k TEXT PRIMARY KEY, name TEXT) WITHOUT ROWID", "s", "name", 1, "",
          "(k, name) VALUES (?1, ?1)"},
-        {"CREATE TABLE s(rowid, oid, _rowid_, name)", "s", "name", 3, "", "(name) VALUES (?1)"},
+        {"CREATE TABLE s(a INT, \"b\"\"]\" TEXT COLLATE NOCASE, name TEXT, PRIMARY KEY (\"b\"\"]\","
+         " a)) WITHOUT ROWID",
+         "s", "name", 2, "", "(a, \"b\"\"]\", name) VALUES (1, upper(?1), ?1)"},
+        {"CREATE TABLE s(rowid, oid, _rowid_, name)", "s", "name", 3, "", "(name) VALUES (?1)",
+         "3 rows (read-only: its columns named rowid, oid and _rowid_ hide its rowid)"},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.create);
@@ -295,14 +324,18 @@ TEST(TableDetailsScreen, CellEditsChangeExactlyTheirRowOnEveryKeyShape) {
         EXPECT_EQ(p.page->RowIDAlias(), shape.alias);
         std::string names =
             "SELECT group_concat(" + std::string(shape.nameColumn) + ", ',') FROM " + quoted;
-        if (!*shape.alias) {
-            EXPECT_TRUE(p.page->IsReadOnly());
+        EXPECT_EQ(p.page->IsReadOnly(), shape.readOnly != nullptr);
+        if (shape.readOnly) {
             EXPECT_FALSE(p.page->EditDataButton()->Enabled());
             EXPECT_FALSE(p.page->DataActionBar()->hasAddButton);
-            EXPECT_NE(p.status->Last().find("read-only"), std::string::npos);
+            EXPECT_EQ(p.status->Last(), shape.readOnly);
             ListboxTest::ClickCell(p.Grid(), 1, shape.gridColumn);
             p.page->ProcessCommand("Edit");
             EXPECT_FALSE(p.Grid().IsEditing());
+            // A try to edit says why it cannot.
+            EXPECT_EQ(p.status->Last(),
+                      "The rows of s cannot be changed: its columns named rowid, oid and _rowid_ "
+                      "hide its rowid");
             continue;
         }
         EXPECT_EQ(p.status->Last(), "3 rows");
@@ -360,6 +393,24 @@ TEST(TableDetailsScreen, TabWalksTheCellsAndEachComparesWithItsOwnText) {
     p.WaitForLoad();
     p.page->ProcessCommand("Edit");
     EXPECT_FALSE(p.Grid().IsEditing());
+}
+
+// A row typed into a WITHOUT ROWID table goes in, shows what the file holds
+// (its key's affinity applied) and is then edited by its key.
+TEST(TableDetailsScreen, ARowTypedIntoAWithoutRowidTableIsInsertedAndEditedByItsKey) {
+    Page p("CREATE TABLE k(code INTEGER PRIMARY KEY, note TEXT DEFAULT 'new') WITHOUT ROWID;"
+           "INSERT INTO k VALUES (1, 'one');");
+    p.Open("k");
+    p.page->DataPanel().DataActionBar_AddButtonPressed(*p.page->DataActionBar());
+    ListboxTest::TypeText(p.Grid(), "7");
+    ListboxTest::PressKey(p.Grid(), std::string(1, Keys::Return));
+    p.Grid().SetListIndex(0);
+    EXPECT_EQ(Scalar(p.db, "SELECT group_concat(typeof(code) || code || note, ',') FROM k"),
+              "integer1one,integer7new");
+    EXPECT_TRUE(p.Grid().HasRowTag(1));
+    EXPECT_EQ(p.Grid().RowTexts(1), (std::vector<std::string>{"7", "new"}));
+    p.Edit(1, 1, "seven");
+    EXPECT_EQ(Scalar(p.db, "SELECT note FROM k WHERE code = 7"), "seven");
 }
 
 TEST(TableDetailsScreen, InsertionNamesOnlyTheTypedColumns) {
