@@ -57,8 +57,9 @@ TEST(ChangeCaption, NamesWhatTheEntryDidInOneShortLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         EXPECT_EQ(ChangeCaption(c.entry), c.caption);
-        if (c.undone)
+        if (c.undone) {
             EXPECT_EQ(ChangeDoneText("Undone", c.entry, 0), c.undone);
+        }
     }
     // Rows an apply skipped, being in conflict, are told apart.
     EXPECT_EQ(ChangeDoneText("Redone", cases[1].entry, 10),

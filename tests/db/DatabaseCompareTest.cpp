@@ -732,7 +732,7 @@ TEST(DatabaseCompare, AScriptNamesItsFilesAndIsRefusedOnAnother) {
     EXPECT_EQ(ScriptRefusal("SELECT 1", f.b), "");
     EXPECT_EQ(ScriptRefusal("-- Run on: \"" + f.a.NativePath() + "\"\nSELECT 1;", f.a), "");
 
-    for (const std::string path :
+    for (const std::string& path :
          {std::string("/tmp/plain.db"), std::string("/tmp/a \"quoted\" \\ name.db"),
           std::string("/tmp/x\nDROP TABLE t; --\r.db"), std::string("/tmp/\xFF\x01.db"),
           std::string("/tmp/Grüße.db")}) {

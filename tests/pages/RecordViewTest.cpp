@@ -219,10 +219,11 @@ TEST(RecordView, SetsFieldsToNullAndAsksBeforeClosingOnChanges) {
                                        w.ReferenceLabel(i), w.FollowButton(i)};
         for (size_t a = 0; a < row.size(); ++a)
             for (size_t b = a + 1; b < row.size(); ++b)
-                if (row[a] && row[b])
+                if (row[a] && row[b]) {
                     EXPECT_TRUE(row[a]->Left() + row[a]->Width() <= row[b]->Left() ||
                                 row[b]->Left() + row[b]->Width() <= row[a]->Left())
                         << "field " << i << ": controls " << a << " and " << b << " overlap";
+                }
     }
     // n by its button, s cleared (the empty text), b (a BLOB) by its
     // button, r by Ctrl+Delete in its field.
