@@ -38,6 +38,13 @@ e2e_key Return
 e2e_wait_until $E2E_WAIT e2e_dialog_gone "$dialog" || e2e_fail "the open dialog stayed open"
 e2e_wait_dialog "the import dialog" "^Import Table from CSV File$"
 importer="$E2E_DIALOG"
+# The import starts on the table selected in the source list (t): the new
+# table is chosen in the list of targets.
+e2e_click_on TargetMenu
+e2e_wait_for "the list of targets to open" e2e_popups_over 1
+e2e_key Home Return
+e2e_wait_for "the list of targets to close" e2e_popups_are 1
+e2e_focus "$importer" "the import dialog"
 e2e_key Return
 e2e_wait_until $((E2E_WAIT + 5)) e2e_dialog_gone "$importer" || e2e_fail "the import dialog stayed open"
 e2e_wait_until 30 people_are "ann:31 bob:7" || e2e_fail "the import did not make the table: $(people)"
