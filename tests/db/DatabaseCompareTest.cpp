@@ -545,7 +545,9 @@ TEST(DatabaseCompare, KeysMatchUnderTheirCollationAndDifferByTheirBytes) {
                                                           {", g AS (v + 1)", ""},
                                                           {", g AS (v + 1)", " WITHOUT ROWID"}};
     for (const Case& c : cases)
-        for (const auto& [more, options] : shapes) {
+        for (const auto& shape : shapes) {
+            const char* more = shape.first;
+            const char* options = shape.second;
             SCOPED_TRACE(std::string(c.column) + more + options + ": " + c.here + " / " + c.there);
             auto file = [&](const char* key) {
                 return std::string("CREATE TABLE k(") + c.column + " PRIMARY KEY, v" + more + ")" +
