@@ -455,9 +455,14 @@ TEST_F(TransactionsTest, ABigUndoRunsOnAThreadWhileTheWindowAnswers) {
     ASSERT_TRUE(w->IsApplyingChange());
     EXPECT_TRUE(w->DBController()->IsHeld());
     w->ApplyChange(MainWindow::ChangeStep::Undo);
-    for (int i = 0; i < 20000000 && (w->IsApplyingChange() || w->DBController()->IsHeld()); ++i)
+    // Until the report that follows the hold has run (it says what was
+    // undone and shows the file again), then until the rows are loaded.
+    auto reported = [&] { return w->MainStatus()->Text().rfind("Undone", 0) == 0; };
+    for (int i = 0;
+         i < 20000000 && (w->IsApplyingChange() || w->DBController()->IsHeld() || !reported()); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     ticker.SetMode(Timer::kModeOff);
+    ASSERT_TRUE(reported()) << w->MainStatus()->Text();
     WaitForRows(*w);
     EXPECT_GT(ticks, 0);
     ASSERT_FALSE(statuses.empty());
