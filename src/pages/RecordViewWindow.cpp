@@ -233,6 +233,11 @@ void RecordViewWindow::MakeFieldControls() {
             r.line->SetTabIndex(tab++);
             r.height = kRecordLineHeight;
         }
+        // The column's name labels its field.
+        if (r.line)
+            r.name->SetBuddy(r.line);
+        else if (r.area)
+            r.name->SetBuddy(r.area);
         if (f.key) {
             r.reference = std::make_shared<Label>();
             AddControl(r.reference);
