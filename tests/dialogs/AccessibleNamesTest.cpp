@@ -2,11 +2,14 @@
 // has a name (its caption, its help tag, or what labels it).
 #include "DialogTestSupport.h"
 #include "dialogs/ExportDataWindow.h"
+#include "dialogs/ImportCSVWindow.h"
 #include "dialogs/PreferencesWindow.h"
 #include "dialogs/RenameTableWindow.h"
 #include "dialogs/TableDesignerWindow.h"
+#include "dialogs/ViewEditorWindow.h"
 #include "testkit/AccessibleTree.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,10 @@ TEST_F(AccessibleDialogNames, EveryControlThatTakesKeysHasAName) {
     check(Shown(Window::New<ExportDataWindow>(ExportDataWindow::Kind::TablesAsCSV,
                                               std::vector<std::string>{"items"},
                                               std::vector<std::string>{})));
+    const FolderItem csv = mFolder.Child("items.csv");
+    std::ofstream(csv.NativePath(), std::ios::binary) << "id,name\n1,a\n";
+    check(Shown(Window::New<ImportCSVWindow>(csv, std::vector<std::string>{"items"})));
+    check(Shown(Window::New<ViewEditorWindow>(mController, "SELECT 1")));
 }
 
 TEST_F(AccessibleDialogNames, PreferencesControlsAreNamedByWhatTheyShowOrTheLabelLinkedToThem) {
