@@ -3,6 +3,7 @@
 // linked to it, never by a neighbour's caption; a drop-down list's current
 // choice is its value, not its name.
 #include "PagesTestSupport.h"
+#include "pages/QueryPlanView.h"
 #include "pages/RecordViewWindow.h"
 #include "pages/SQLEditorScreen.h"
 #include "pages/SqlResultChart.h"
@@ -98,7 +99,7 @@ TEST(AccessibleNames, TablePageAndRecordViewControlsAreNamedByWhatTheyShow) {
     controller->Close();
 }
 
-TEST(AccessibleNames, ChartControlsAreNamedByWhatTheyShowNotByTheirChoice) {
+TEST(AccessibleNames, ChartAndPlanControlsAreNamedByWhatTheyShowNotByTheirChoice) {
     DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
     ShownPage<SQLEditorScreen> shown(700, 520);
     SQLiteDatabasePtr seed = NewDatabase(kSchema);
@@ -124,5 +125,16 @@ TEST(AccessibleNames, ChartControlsAreNamedByWhatTheyShowNotByTheirChoice) {
     ControlPtr kind = page.FindControl("ChartKind");
     ASSERT_TRUE(kind);
     EXPECT_EQ(AccessibleTree::At(*kind).value, "Line");
+
+    // The plan's lists, by their headings, not by the statement above them.
+    page.ProcessCommand("ExplainQueryPlan");
+    ASSERT_TRUE(page.QueryPlan());
+    ExpectNames(*page.QueryPlan(),
+                {
+                    {"PlanList", "Table", "Query plan"},
+                    {"AdviceList", "Table", "Indexes that would change the plan"},
+                    {"AfterList", "Table", "Plan with the proposed indexes"},
+                    {"CreateIndexButton", "Button", "Create Index..."},
+                });
     controller->Close();
 }
