@@ -3,6 +3,7 @@
 // linked to it, never by a neighbour's caption; a drop-down list's current
 // choice is its value, not its name.
 #include "PagesTestSupport.h"
+#include "pages/DatabaseComparePage.h"
 #include "pages/QueryPlanView.h"
 #include "pages/RecordViewWindow.h"
 #include "pages/SQLEditorScreen.h"
@@ -137,4 +138,21 @@ TEST(AccessibleNames, ChartAndPlanControlsAreNamedByWhatTheyShowNotByTheirChoice
                     {"CreateIndexButton", "Button", "Create Index..."},
                 });
     controller->Close();
+}
+
+TEST(AccessibleNames, TheComparePagesListsAreNamedNotByItsStatusLine) {
+    DatabaseControllerPtr controller = std::make_shared<DatabaseController>();
+    auto window = std::make_shared<Window>();
+    window->SetBounds(30, 30, 600, 400);
+    auto page = std::make_shared<DatabaseComparePage>(controller);
+    window->AddControl(page);
+    page->SetBounds(0, 0, 600, 400);
+    window->Show();
+    SimulatedInput::ProcessEvents();
+    ExpectNames(*page, {
+                           {"DifferenceList", "Table", "Differences"},
+                           {"DetailList", "Table", "Difference details"},
+                           {"CancelButton", "Button", "Cancel"},
+                       });
+    window->CloseWindow();
 }
