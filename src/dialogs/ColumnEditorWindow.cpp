@@ -24,10 +24,11 @@ std::shared_ptr<::Label> ColumnEditorWindow::AddLabel(const char* text, int left
 void ColumnEditorWindow::CreateControls() {
     int tab = 0;
     auto field = [&](const char* name, const char* label, int top) {
-        AddLabel(label, 20, top + 1, 130);
+        auto l = AddLabel(label, 20, top + 1, 130);
         auto f = std::make_shared<TextField>();
         f->Name = name;
         AddControl(f);
+        l->SetBuddy(f);
         f->SetBounds(160, top, 380, 22);
         f->LockRight = true;
         f->SetTabIndex(tab++);
@@ -38,10 +39,11 @@ void ColumnEditorWindow::CreateControls() {
         // A label at the left edge takes the field labels' width; one
         // further right only what its text needs.
         const int labelWidth = left == 20 ? 130 : 80;
-        AddLabel(label, left, top + 1, labelWidth);
+        auto l = AddLabel(label, left, top + 1, labelWidth);
         auto c = std::make_shared<ComboBox>();
         c->Name = name;
         AddControl(c);
+        l->SetBuddy(c);
         c->SetBounds(left + labelWidth + 10, top, width, 22);
         for (const char* item : items)
             c->AddRow(item);

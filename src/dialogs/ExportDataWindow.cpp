@@ -58,6 +58,7 @@ std::shared_ptr<PopupMenu> ExportDataWindow::AddPopup(const std::string& label,
         menu->AddRow(r);
     menu->SetListIndex(0);
     menu->SetTabIndex(mTabIndex++);
+    caption->SetBuddy(menu);
     return menu;
 }
 

@@ -85,17 +85,22 @@ void ImportCSVWindow::CreateControls() {
     AddLabel("File:", 20, 14, 80);
     AddLabel(VisibleText::Of(mFile.NativePath()), 100, 14, 580)->LockRight = true;
 
-    AddLabel("Separator:", 20, 46, 80);
+    auto separatorMenuLabel = AddLabel("Separator:", 20, 46, 80);
     mSeparatorMenu = AddPopup("SeparatorMenu", 100, 44, 120, kSeparators);
+    separatorMenuLabel->SetBuddy(mSeparatorMenu);
     mOtherSeparatorField = std::make_shared<TextField>();
     mOtherSeparatorField->Name = "OtherSeparatorField";
     AddControl(mOtherSeparatorField);
     mOtherSeparatorField->SetBounds(225, 45, 40, 22);
     mOtherSeparatorField->SetTabIndex(mTabIndex++);
-    AddLabel("Quote:", 285, 46, 55);
+    // The fields no label is linked to are named for a screen reader.
+    mOtherSeparatorField->SetAccessibleName("Other separator");
+    auto quoteMenuLabel = AddLabel("Quote:", 285, 46, 55);
     mQuoteMenu = AddPopup("QuoteMenu", 340, 44, 80, kQuotes);
-    AddLabel("Encoding:", 435, 46, 70);
+    quoteMenuLabel->SetBuddy(mQuoteMenu);
+    auto encodingMenuLabel = AddLabel("Encoding:", 435, 46, 70);
     mEncodingMenu = AddPopup("EncodingMenu", 505, 44, 175, kEncodings);
+    encodingMenuLabel->SetBuddy(mEncodingMenu);
 
     mHeaderCheck = std::make_shared<CheckBox>();
     mHeaderCheck->Name = "HeaderCheck";
@@ -109,23 +114,29 @@ void ImportCSVWindow::CreateControls() {
     mTrimCheck->SetBounds(290, 78, 130, 20);
     mTrimCheck->SetCaption("Trim spaces");
     mTrimCheck->SetTabIndex(mTabIndex++);
-    AddLabel("Empty fields:", 420, 78, 85);
+    auto emptyMenuLabel = AddLabel("Empty fields:", 420, 78, 85);
     mEmptyMenu = AddPopup("EmptyMenu", 505, 76, 175, {"NULL", "Empty text ('')"});
+    emptyMenuLabel->SetBuddy(mEmptyMenu);
 
-    AddLabel("Into:", 20, 112, 80);
+    auto targetMenuLabel = AddLabel("Into:", 20, 112, 80);
     mTargetMenu = AddPopup("TargetMenu", 100, 110, 160, {"A new table", "An existing table"});
+    targetMenuLabel->SetBuddy(mTargetMenu);
     mTableField = std::make_shared<TextField>();
     mTableField->Name = "TableField";
     AddControl(mTableField);
     mTableField->SetBounds(270, 111, 220, 22);
     mTableField->SetTabIndex(mTabIndex++);
+    mTableField->SetAccessibleName("New table name");
     mTableMenu = AddPopup("TableMenu", 270, 110, 220, {});
     for (const std::string& t : mTables)
         mTableMenu->AddRow(t);
+    mTableMenu->SetAccessibleName("Existing table");
     mMatchMenu = AddPopup("MatchMenu", 500, 110, 180, {"Columns by name", "Columns by position"});
+    mMatchMenu->SetAccessibleName("Match columns");
 
-    AddLabel("Ragged rows:", 20, 146, 88);
+    auto raggedMenuLabel = AddLabel("Ragged rows:", 20, 146, 88);
     mRaggedMenu = AddPopup("RaggedMenu", 110, 144, 200, {"Stop the import", "Skip them"});
+    raggedMenuLabel->SetBuddy(mRaggedMenu);
 
     mPreviewList = std::make_shared<Listbox>();
     mPreviewList->Name = "PreviewList";
@@ -134,6 +145,7 @@ void ImportCSVWindow::CreateControls() {
     mPreviewList->LockRight = true;
     mPreviewList->LockBottom = true;
     mPreviewList->SetTabIndex(mTabIndex++);
+    mPreviewList->SetAccessibleName("Preview");
     mPreviewNote = AddLabel("", 20, 456, 660);
     mPreviewNote->Name = "PreviewNote";
     mPreviewNote->LockRight = true;

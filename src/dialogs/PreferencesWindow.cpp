@@ -65,8 +65,8 @@ void PreferencesWindow::Layout() {
     SetMenuBarVisible(false);
 }
 
-void PreferencesWindow::AddLabel(const std::string& name, const std::string& text, int left,
-                                 int top, int width, bool bold) {
+std::shared_ptr<Label> PreferencesWindow::AddLabel(const std::string& name, const std::string& text,
+                                                   int left, int top, int width, bool bold) {
     auto label = std::make_shared<Label>();
     label->Name = name;
     AddControl(label);
@@ -74,6 +74,7 @@ void PreferencesWindow::AddLabel(const std::string& name, const std::string& tex
     label->SetText(text);
     if (bold)
         Layout::Apply(*label, {{"Bold", Layout::Bool(true)}});
+    return label;
 }
 
 std::shared_ptr<CheckBox> PreferencesWindow::AddCheck(const std::string& name,
@@ -95,10 +96,12 @@ std::shared_ptr<TextField> PreferencesWindow::AddNumber(const std::string& name,
                                                         bool right) {
     const PrefsColumn& column = right ? kRightColumn : kLeftColumn;
     constexpr int kFieldWidth = 50;
-    AddLabel(name + "Label", caption, column.indent, top + 1, column.field - column.indent - 8);
+    auto label =
+        AddLabel(name + "Label", caption, column.indent, top + 1, column.field - column.indent - 8);
     auto field = std::make_shared<TextField>();
     field->Name = name;
     AddControl(field);
+    label->SetBuddy(field);
     field->SetBounds(column.field, top, kFieldWidth, 22);
     field->SetTabIndex(tabIndex);
     if (!note.empty())
@@ -115,13 +118,14 @@ void PreferencesWindow::CreateControls() {
     mRowLimit = AddNumber("RowLimitField", "Rows a new table page shows:", 88, 3, "");
 
     AddLabel("AppearanceHeading", "Appearance", l.left, 124, 200, true);
-    AddLabel("ColorSchemeLabel", "Colour scheme:", l.indent, 149, 120);
+    auto colorSchemeLabel = AddLabel("ColorSchemeLabel", "Colour scheme:", l.indent, 149, 120);
     // A choice among three, never typed.
     mColorScheme = std::make_shared<PopupMenu>();
     mColorScheme->Name = "ColorSchemeMenu";
     AddControl(mColorScheme);
     mColorScheme->SetBounds(l.indent + 124, 148, l.right - l.indent - 124, 22);
     mColorScheme->SetTabIndex(4);
+    colorSchemeLabel->SetBuddy(mColorScheme);
     for (ColorScheme::Choice choice : {ColorScheme::Choice::FollowDesktop,
                                        ColorScheme::Choice::Light, ColorScheme::Choice::Dark})
         mColorScheme->AddRow(ColorScheme::ChoiceName(choice));
@@ -131,12 +135,13 @@ void PreferencesWindow::CreateControls() {
 
     const PrefsColumn& r = kRightColumn;
     AddLabel("EditorHeading", "SQL editor", r.left, 14, 200, true);
-    AddLabel("FontLabel", "Font:", r.indent, 39, 60);
+    auto fontLabel = AddLabel("FontLabel", "Font:", r.indent, 39, 60);
     mFont = std::make_shared<ComboBox>();
     mFont->Name = "FontMenu";
     AddControl(mFont);
     mFont->SetBounds(r.indent + 64, 38, r.right - r.indent - 64, 22);
     mFont->SetTabIndex(6);
+    fontLabel->SetBuddy(mFont);
     mFontSize = AddNumber("FontSizeField", "Font size (points):", 66, 7, "0: default", true);
     mTabWidth = AddNumber("TabWidthField", "Tab width (columns):", 94, 8, "1 to 16", true);
     mSpacesForTab = AddCheck("SpacesForTabCheck", "Tab types spaces", 122, 9, true);
@@ -145,13 +150,14 @@ void PreferencesWindow::CreateControls() {
                                  "Offer completions after a table name and a dot", 170, 11, true);
     mCheckWhileTyping = AddCheck("CheckWhileTypingCheck",
                                  "Mark statements that would fail while typing", 194, 12, true);
-    AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", r.indent, 221,
-             r.field - r.indent - 8);
+    auto keywordCaseLabel = AddLabel("KeywordCaseLabel", "Keywords in formatted SQL:", r.indent,
+                                     221, r.field - r.indent - 8);
     mKeywordCase = std::make_shared<ComboBox>();
     mKeywordCase->Name = "KeywordCaseMenu";
     AddControl(mKeywordCase);
     mKeywordCase->SetBounds(r.field, 220, r.right - r.field, 22);
     mKeywordCase->SetTabIndex(13);
+    keywordCaseLabel->SetBuddy(mKeywordCase);
     for (const char* choice : {"upper", "lower", "as typed"})
         mKeywordCase->AddRow(choice);
 

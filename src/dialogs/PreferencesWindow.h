@@ -76,6 +76,7 @@ private:
     std::shared_ptr<TextField> AddNumber(const std::string& name, const std::string& caption,
                                          int top, int tabIndex, const std::string& note,
                                          bool right = false);
-    void AddLabel(const std::string& name, const std::string& text, int left, int top, int width,
-                  bool bold = false);
+    // A label; SetBuddy on it names the field it labels.
+    std::shared_ptr<Label> AddLabel(const std::string& name, const std::string& text, int left,
+                                    int top, int width, bool bold = false);
 };

@@ -24,6 +24,7 @@ void RenameTableWindow::CreateControls() {
     mNameField->SetBounds(217, 13, 288, 22);
     mNameField->LockRight = true;
     mNameField->SetTabIndex(2);
+    mStaticText1->SetBuddy(mNameField);
 }
 
 void RenameTableWindow::SetTableName(const std::string& name) {

@@ -39,6 +39,8 @@ void ReportWindow::CreateControls() {
     mLines->LockBottom = true;
     mLines->SetReadOnly(true);
     mLines->SetTabIndex(1);
+    // The heading says what the lines are.
+    mHeading->SetBuddy(mLines);
 
     mOKButton = std::make_shared<PushButton>();
     mOKButton->Name = "OKButton";

@@ -38,6 +38,7 @@ void TableDesignerWindow::CreateControls() {
     mTableNameField = std::make_shared<TextField>();
     AddControlTo(*this, mTableNameField, "TableNameField", 132, 13, 612, 22, 1);
     mTableNameField->LockRight = true;
+    mLabel1->SetBuddy(mTableNameField);
 
     mColumnList = std::make_shared<CheckBoxListbox>();
     AddControlTo(*this, mColumnList, "ColumnList", 20, 47, 724, 228, 2);
@@ -48,6 +49,7 @@ void TableDesignerWindow::CreateControls() {
     for (int i = 0; i < 5; ++i)
         mColumnList->SetHeading(i, headings[i]);
     mColumnList->SetColumnsResizable(false);
+    mColumnList->SetAccessibleName("Columns");
 
     // The bar stays under the list, which grows with the window.
     mTableActionBar = std::make_shared<ActionBar>();
@@ -73,25 +75,31 @@ void TableDesignerWindow::CreateControls() {
         auto l = std::make_shared<::Label>();
         AddControlTo(g, l, name, left - 20, labelTop, width, 20, 0);
         l->SetText(text);
+        return l;
     };
-    label("Label2", 31, 51, "Name:");
+    auto nameLabel = label("Label2", 31, 51, "Name:");
     mColumnNameField = std::make_shared<TextField>();
     AddControlTo(g, mColumnNameField, "ColumnNameField", 31 - 20, fieldTop, 150, 22, 0);
-    label("Label3", 193, 58, "Type:");
+    nameLabel->SetBuddy(mColumnNameField);
+    auto typeLabel = label("Label3", 193, 58, "Type:");
     mColumnTypeCombo = std::make_shared<ComboBox>();
     AddControlTo(g, mColumnTypeCombo, "ColumnTypeCombo", 193 - 20, fieldTop, 112, 22, 1);
+    typeLabel->SetBuddy(mColumnTypeCombo);
     for (const char* type : {"TEXT", "INTEGER", "FLOAT", "BLOB"})
         mColumnTypeCombo->AddRow(type);
     mColumnTypeCombo->SetListIndex(0);
-    label("Label5", 317, 32, "PK:");
+    auto keyLabel = label("Label5", 317, 32, "PK:");
     mPrimaryKeyCheck = std::make_shared<CheckBox>();
     AddControlTo(g, mPrimaryKeyCheck, "PrimaryKeyCheck", 317 - 20, checkTop, 25, 20, 2);
-    label("Label6", 355, 68, "Not Null:");
+    keyLabel->SetBuddy(mPrimaryKeyCheck);
+    auto notNullLabel = label("Label6", 355, 68, "Not Null:");
     mNotNullCheck = std::make_shared<CheckBox>();
     AddControlTo(g, mNotNullCheck, "NotNullCheck", 367 - 20, checkTop, 25, 20, 5);
-    label("Label4", 435, 85, "Default:");
+    notNullLabel->SetBuddy(mNotNullCheck);
+    auto defaultLabel = label("Label4", 435, 85, "Default:");
     mDefaultValueField = std::make_shared<TextField>();
     AddControlTo(g, mDefaultValueField, "DefaultValueField", 435 - 20, fieldTop, 167, 22, 3);
+    defaultLabel->SetBuddy(mDefaultValueField);
     mDefaultValueField->LockRight = true;
     mAddColumnButton = std::make_shared<BevelButton>();
     AddControlTo(g, mAddColumnButton, "AddColumnButton", 614 - 20, fieldTop, 119, 22, 4);

@@ -77,6 +77,7 @@ void ViewEditorWindow::CreateControls() {
     mViewNameField = std::make_shared<TextField>();
     place(mViewNameField, "ViewNameField", 111, 12, 605, 22, 1);
     mViewNameField->LockRight = true;
+    mLabel1->SetBuddy(mViewNameField);
 
     mViewSQLField = std::make_shared<CodeEditField>();
     place(mViewSQLField, "ViewSQLField", 20, 55, 680, 386, 2);
@@ -90,6 +91,7 @@ void ViewEditorWindow::CreateControls() {
     mErrorArea = std::make_shared<TextArea>();
     place(mErrorArea, "ErrorArea", 20, 472, 492, 48, 4);
     mErrorArea->SetReadOnly(true);
+    mErrorArea->SetAccessibleName("Error");
     mErrorArea->SetVisible(false);
     mErrorArea->LockTop = false;
     mErrorArea->LockRight = mErrorArea->LockBottom = true;

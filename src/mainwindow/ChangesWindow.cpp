@@ -49,6 +49,8 @@ void ChangesWindow::CreateControls() {
     mList = std::make_shared<Listbox>();
     mList->Name = "EntryList";
     AddControl(mList);
+    // Named for a screen reader: the note above them is no label of theirs.
+    mList->SetAccessibleName("Changes");
     mList->SetBounds(kChangesMargin, listTop, inner, kChangesListHeight);
     mList->LockRight = true;
     mList->SetColumnCount(5);
@@ -65,6 +67,7 @@ void ChangesWindow::CreateControls() {
     mDetails = std::make_shared<TextArea>();
     mDetails->Name = "Details";
     AddControl(mDetails);
+    mDetails->SetAccessibleName("Details");
     mDetails->SetBounds(kChangesMargin, detailsTop, inner,
                         kChangesHeight - detailsTop - kChangesMargin);
     mDetails->LockRight = true;

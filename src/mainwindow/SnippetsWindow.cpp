@@ -72,6 +72,7 @@ void SnippetsWindow::CreateControls() {
     mName = std::make_shared<TextField>();
     place(mName, "SnippetNameField", right + 56, kMargin, fieldsWidth - 56, kFieldHeight, 2);
     mName->LockRight = true;
+    mNameLabel->SetBuddy(mName);
     mName->TextChanged = [this] { NameChanged(); };
 
     const int textTop = kMargin * 2 + kFieldHeight;

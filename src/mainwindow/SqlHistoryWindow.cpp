@@ -47,6 +47,8 @@ void SqlHistoryWindow::CreateControls() {
                        kHistoryFilterHeight);
     mFilter->LockRight = true;
     mFilter->SetTabIndex(0);
+    // Named for a screen reader: no label stands by them.
+    mFilter->SetAccessibleName("Filter");
     mFilter->TextChanged = [this] { Reload(); };
 
     mList = std::make_shared<Listbox>();
@@ -58,6 +60,7 @@ void SqlHistoryWindow::CreateControls() {
     mList->LockRight = true;
     mList->LockBottom = true;
     mList->SetTabIndex(1);
+    mList->SetAccessibleName("SQL History");
     mList->SetColumnCount(5);
     mList->SetHasHeading(true);
     mList->SetHeading(0, "Time");

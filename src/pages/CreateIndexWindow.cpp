@@ -38,19 +38,21 @@ std::shared_ptr<Label> CreateIndexWindow::AddLabel(const std::string& text, int 
 
 void CreateIndexWindow::CreateControls() {
     const int fieldWidth = kIndexWindowWidth - kIndexFieldLeft - 20;
-    AddLabel("Name:", 20, 15, 90);
+    auto nameLabel = AddLabel("Name:", 20, 15, 90);
     mName = std::make_shared<TextField>();
     mName->Name = "IndexNameField";
     AddControl(mName);
+    nameLabel->SetBuddy(mName);
     mName->SetBounds(kIndexFieldLeft, 14, fieldWidth, 22);
     mName->LockRight = true;
     mName->SetText(mTable + "_index");
     mName->SetTabIndex(0);
 
-    AddLabel("Columns:", 20, 47, 90);
+    auto columnsLabel = AddLabel("Columns:", 20, 47, 90);
     mColumns = std::make_shared<CheckBoxListbox>();
     mColumns->Name = "ColumnList";
     AddControl(mColumns);
+    columnsLabel->SetBuddy(mColumns);
     mColumns->SetBounds(kIndexFieldLeft, 46, fieldWidth, 190);
     mColumns->LockRight = mColumns->LockBottom = true;
     mColumns->SetColumnCount(3);
@@ -100,6 +102,7 @@ void CreateIndexWindow::CreateControls() {
     mWhere->LockTop = false;
     mWhere->LockRight = mWhere->LockBottom = true;
     mWhere->SetTabIndex(5);
+    whereLabel->SetBuddy(mWhere);
     // Two lines under the field: the sentence is longer than the field is
     // wide at the design size.
     auto hint = AddLabel("A condition makes a partial index of the rows that meet it.",

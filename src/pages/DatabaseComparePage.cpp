@@ -191,6 +191,8 @@ DatabaseComparePage::DatabaseComparePage(DatabaseControllerPtr controller)
     mList = std::make_shared<CheckBoxListbox>();
     mList->Name = "DifferenceList";
     AddControl(mList);
+    // Named for a screen reader: no label stands by the lists.
+    mList->SetAccessibleName("Differences");
     mList->SetBounds(kMargin, top, 236, bottom - top);
     mList->LockBottom = true;
     mList->SetColumnCount(3);
@@ -219,6 +221,7 @@ DatabaseComparePage::DatabaseComparePage(DatabaseControllerPtr controller)
     mDetail->CellsAreValues = true;
     mDetail->Name = "DetailList";
     AddControl(mDetail);
+    mDetail->SetAccessibleName("Difference details");
     mDetail->SetBounds(kMargin * 2 + 236, top, kWidth - 3 * kMargin - 236, bottom - top);
     mDetail->LockRight = mDetail->LockBottom = true;
     mDetail->SetHasHeading(true);

@@ -81,6 +81,8 @@ void QueryPlanView::CreateControls() {
     pinRight(*mAdviceList);
     mAdviceList->SetColumnCount(1);
     mAdviceList->SetHeading(0, "Indexes that would change the plan");
+    // Named, as the plan's list is, by what its heading says.
+    mAdviceList->SetAccessibleName("Indexes that would change the plan");
     mAdviceList->Change = [this] { EnableButtons(); };
     mAdviceList->DoubleClick = [this] { CreateProposedIndex(mAdviceList->ListIndex()); };
 
@@ -100,6 +102,7 @@ void QueryPlanView::CreateControls() {
     mAfterList->LockBottom = true;
     mAfterList->SetColumnCount(1);
     mAfterList->SetHeading(0, "Plan with the proposed indexes");
+    mAfterList->SetAccessibleName("Plan with the proposed indexes");
 
     mStatus = AddPlanLabel(*this, "StatusLabel", height - kMargin - kLineHeight);
     mStatus->LockTop = false;

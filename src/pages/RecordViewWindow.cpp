@@ -359,6 +359,11 @@ void RecordViewWindow::MakeFieldControls() {
                 r.null->Action = [this, i] { SetFieldToNull(i); };
             }
         }
+        // The column's name labels its field.
+        if (r.line)
+            r.name->SetBuddy(r.line);
+        else if (r.area)
+            r.name->SetBuddy(r.area);
         if (f.key) {
             r.reference = std::make_shared<Label>();
             AddControl(r.reference);

@@ -116,6 +116,11 @@ TableDataPanel::TableDataPanel(TableDetailsScreen& page, TabPanel& tabs, int pan
 
     mColumnMenu = Place<PopupMenu>(tabs, panel, "ColumnMenu", {105, 69, 141, 20}, "LT");
     mColumnMenu->SetEnabled(false);
+    // "Limit to [50] rows", "Filter on [column] containing value [text]":
+    // each field is named by what comes before it.
+    mLimitRowsCheck->SetBuddy(mRowLimitField);
+    mFilterCheck->SetBuddy(mColumnMenu);
+    mStaticText2->SetBuddy(mFilterValueField);
 
     mLoadDataButton = Place<BevelButton>(tabs, panel, "LoadDataButton", {20, 101, 80, 22}, "LT");
     mLoadDataButton->SetCaption("&Load");

@@ -197,6 +197,9 @@ void StartupWindow::_CreateControls0() {
     create->Action = [this, create] { NewDatabaseButton_Action(*create); };
     BevelButton* sample = SampleDatabaseButton().get();
     sample->Action = [this, sample] { SampleDatabaseButton_Action(*sample); };
+    // Each picture button is named by the caption under it.
+    FindControl("Label1")->SetBuddy(NewDatabaseButton());
+    FindControl("Label2")->SetBuddy(SampleDatabaseButton());
 }
 
 std::shared_ptr<::Label> StartupWindow::Label1() const {

@@ -180,6 +180,8 @@ void UpdaterWindow::CreateControls() {
     auto changes = std::make_shared<TextArea>();
     Apply(*changes, Placed("ChangesArea", kChangesAreaBounds) + Block{{"ReadOnly", Bool(true)}});
     AddControl(changes);
+    // The line above says what the changes are.
+    info->SetBuddy(changes);
 
     auto buttons = std::make_shared<OKCancelControl>();
     Apply(*buttons, {{"Name", Str("OKCancelControl1")},

@@ -107,4 +107,49 @@ TEST(AccessibleEditor, EditsCaretMovesAndSelectionsAreAnnounced) {
               Strings{"TextCaretMoved " + std::to_string(AccessibleTree::TextOf(*e.editor).caret)});
 }
 
+TEST(AccessibleEditor, ATypedScriptIsReadLineByLineWhateverItsLineEnds) {
+    Editor e;
+    e->SetText("");
+    AccessibleTree::EventLog log;
+    for (char c : std::string("SELECT 1;"))
+        ASSERT_TRUE(SimulatedInput::Key(*e.editor, std::string(1, c)));
+    log.Take();
+    ASSERT_TRUE(SimulatedInput::Key(*e.editor, std::string(1, Keys::Return)));
+    // The line break reads as one, and the caret moves to the second line.
+    EXPECT_EQ(log.Matching("TextInserted"), Strings{"TextInserted 9 \n"});
+    EXPECT_EQ(log.Matching("TextCaretMoved"), Strings{"TextCaretMoved 10"});
+    for (char c : std::string("SELECT 2;"))
+        ASSERT_TRUE(SimulatedInput::Key(*e.editor, std::string(1, c)));
+    EXPECT_EQ(AccessibleTree::TextOf(*e.editor).text, "SELECT 1;\nSELECT 2;");
+
+    // A caret moved by a key on the second line is announced there, and a
+    // selection made there too.
+    e->changeSelection(11, 0, false);
+    log.Take();
+    ASSERT_TRUE(SimulatedInput::Key(*e.editor, std::string(1, Keys::Right)));
+    EXPECT_EQ(log.Matching("TextCaretMoved"), Strings{"TextCaretMoved 12"});
+    EXPECT_EQ(AccessibleTree::TextOf(*e.editor).caretLine, "SELECT 2;");
+    log.Take();
+    ASSERT_TRUE(SimulatedInput::Key(*e.editor, std::string(1, Keys::Right), true));
+    EXPECT_EQ(log.Matching("TextSelectionChanged"), Strings{"TextSelectionChanged 12-13"});
+    EXPECT_EQ(AccessibleTree::TextOf(*e.editor).caretLine, "SELECT 2;");
+
+    // The typed script, and the same lines stored with CR LF and with CR.
+    for (const char* stored : {"", "SELECT 1;\r\nSELECT 2;", "SELECT 1;\rSELECT 2;"}) {
+        SCOPED_TRACE(stored);
+        if (*stored)
+            e->SetText(stored);
+        const int second = AccessibleTree::TextOf(*e.editor).characters - 9;
+        struct Case {
+            int offset;
+            const char* line;
+        };
+        for (const Case& c : {Case{0, "SELECT 1;"}, Case{9, "SELECT 1;"}, Case{second, "SELECT 2;"},
+                              Case{second + 9, "SELECT 2;"}}) {
+            AccessibleTree::Select(*e.editor, c.offset, c.offset);
+            EXPECT_EQ(AccessibleTree::TextOf(*e.editor).caretLine, c.line) << c.offset;
+        }
+    }
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,4 +56,24 @@ TEST_F(AccessibleNamesTest, EveryControlThatTakesKeysHasAName) {
               (std::vector<std::string>{"PageTab Database", "PageTab Albums",
                                         "PageTab SQL Editor 1", "ButtonMenu More Tabs"}));
     EXPECT_EQ(AccessibleTree::At(*w->MainStatus()).role, "StatusBar");
+}
+
+TEST_F(AccessibleNamesTest, MenuEntriesAreNamedByTheirCaptionAndCarryTheirShortcutApart) {
+    auto w = Opened(MusicDatabase());
+    std::map<std::string, AccessibleTree::Node> entries;
+    for (const AccessibleTree::Node& n : AccessibleTree::MenuEntries(*w, "FileMenu"))
+        entries[n.name] = n;
+    struct Entry {
+        const char* name;
+        const char* accelerator;
+    };
+    for (const Entry& e :
+         {Entry{"New...", "Ctrl+N"}, Entry{"Open...", "Ctrl+O"}, Entry{"Open Read-Only...", ""}}) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(entries.count(e.name));
+        EXPECT_EQ(entries[e.name].role, "MenuItem");
+        EXPECT_EQ(entries[e.name].accelerator, e.accelerator);
+    }
+    for (const auto& [name, node] : entries)
+        EXPECT_EQ(name.find('\t'), std::string::npos) << name;
 }

@@ -8,6 +8,7 @@
 #include "pages/SQLEditorScreen.h"
 #include "platform/gui/Keys.h"
 #include "settingsdb/SettingsRecords.h"
+#include "testkit/AccessibleTree.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -134,6 +135,9 @@ TEST_F(SQLHistoryWindowTest, RunsAreKeptPerFileAndListedAfterAReopen) {
     EXPECT_EQ(list.Cell(1, 4), "SELECT Title FROM Albums");
     EXPECT_EQ(list.Cell(1, 3), "1 row found");
     EXPECT_EQ(list.Cell(1, 2), "1");
+    // A screen reader names the filter and the list, which no label stands by.
+    EXPECT_EQ(AccessibleTree::At(*history->FilterField()).name, "Filter");
+    EXPECT_EQ(AccessibleTree::At(list).name, "SQL History");
 
     // The filter narrows the list as it is typed.
     history->FilterField()->SetFocus();

@@ -1,10 +1,16 @@
 #include "testkit/AccessibleTree.h"
 
+#include "platform/Text.h"
 #include "platform/gui/Canvas.h"
 #include "platform/gui/QtSupport.h"
+#include "testkit/GuiTestSupport.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace AccessibleTree {
@@ -52,6 +58,8 @@ std::string RoleName(QAccessible::Role r) {
         return "List";
     case QAccessible::Window:
         return "Window";
+    case QAccessible::MenuItem:
+        return "MenuItem";
     default:
         return "Role " + std::to_string(int(r));
     }
@@ -91,6 +99,7 @@ Node Read(QAccessibleInterface* iface) {
     n.name = QtSupport::FromQ(iface->text(QAccessible::Name));
     n.value = QtSupport::FromQ(iface->text(QAccessible::Value));
     n.description = QtSupport::FromQ(iface->text(QAccessible::Description));
+    n.accelerator = QtSupport::FromQ(iface->text(QAccessible::Accelerator));
     n.states = States(iface->state());
     n.children = iface->childCount();
     if (QAccessibleActionInterface* a = iface->actionInterface())
@@ -253,6 +262,23 @@ bool ParentIsUp(Control& control, const std::vector<int>& path) {
     QAccessibleInterface* iface = Walk(control, path);
     QAccessibleInterface* up = Walk(control, {path.begin(), path.end() - 1});
     return iface && up && iface->parent() == up && up->indexOfChild(iface) == path.back();
+}
+
+std::vector<Node> MenuEntries(Window& window, const std::string& menuName) {
+    std::vector<Node> out;
+    GuiTest::OpenMenu(window, menuName);
+    auto* frame = qobject_cast<QMainWindow*>(window.NativeWidget());
+    if (!frame || !frame->menuWidget())
+        return out;
+    for (QAction* a : frame->menuBar()->actions()) {
+        if (!a->menu() || !Text::EqualsIgnoreCase(
+                              QtSupport::FromQ(a->property("orvaneItemName").toString()), menuName))
+            continue;
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(a->menu());
+        for (int i = 0; menu && i < menu->childCount(); ++i)
+            out.push_back(Read(menu->child(i)));
+    }
+    return out;
 }
 
 std::vector<std::string> UnnamedControls(Control& root) {

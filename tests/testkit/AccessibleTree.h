@@ -4,6 +4,7 @@
 // children, a control's text with its caret and selection, a grid's cells,
 // and a log of the announcements made while it lives.
 #include "platform/gui/Control.h"
+#include "platform/gui/Window.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ struct Node {
     bool found = false;
     // "Tree", "TreeItem", "PageTabList", "PageTab", "Button", "ButtonMenu",
     // "ToolBar", "StatusBar", "StaticText", "EditableText", "Table", "Cell",
-    // "ColumnHeader", "Client", ... ("Role <n>" for the others).
+    // "ColumnHeader", "Client", "MenuItem", ... ("Role <n>" for the others).
     std::string role;
     std::string name, value, description;
     // The states that hold, in this order, separated by spaces: focusable
@@ -25,6 +26,8 @@ struct Node {
     int children = 0;
     // The action names ("Press", "Toggle", "SetFocus").
     std::vector<std::string> actions;
+    // The keys that choose it (a menu entry's shortcut).
+    std::string accelerator;
     // The engine's id of the object: the same object has the same id.
     unsigned id = 0;
     // Where it is on the screen.
@@ -45,6 +48,10 @@ Node Focused();
 std::vector<int> PathAt(Control& control, int screenX, int screenY);
 // Whether the object's parent is the object one step up the path.
 bool ParentIsUp(Control& control, const std::vector<int>& path);
+
+// The entries of the window's menu of that item name (filled as when it
+// opens), as its object's children.
+std::vector<Node> MenuEntries(Window& window, const std::string& menuName);
 
 // The controls under root that take the keyboard focus and that have no
 // accessible name, as "ClassName Name".

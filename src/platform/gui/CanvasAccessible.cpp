@@ -13,8 +13,13 @@
 #include <unordered_map>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -131,58 +136,53 @@ int Utf16Length(const std::string& utf8) {
 } // namespace
 QAccessibleInterface* PartInterface(Canvas& c, const AccessiblePart& part);
 
-// The caption that labels a control which has no name of its own: a label's
-// or check box's text just before it on its row ("Limit to" [50] rows), else
-// a label's just above it, else, for a button that shows only a picture, a
-// label's just after it, else the caption of the tab-panel page that holds
-// it. Empty when there is none.
+// The control under root whose buddy control is, if any.
+const Control* LabelOf(const Control& root, const Control& control) {
+    for (const ControlPtr& child : root.Controls()) {
+        if (!child)
+            continue;
+        if (child->Buddy().get() == &control)
+            return child.get();
+        if (const Control* found = LabelOf(*child, control))
+            return found;
+    }
+    return nullptr;
+}
+
+// The text a control shows as its own: a button's or check box's caption.
+// Such a control is named by it, never by a label beside it.
+bool ShowsOwnText(const Control& control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control.NativeWidget()))
+        return !button->text().isEmpty();
+    return false;
+}
+
+// The caption that labels a control which shows no text of its own: the
+// text of the label (or check box) whose buddy it is, else, for a control
+// that is the whole of a tab-panel page (a grid, a list), the caption of
+// that page. Empty when there is none.
 std::string NameFromSurroundings(const Control& control) {
     const Control* parent = control.Parent();
-    if (!parent)
+    if (!parent || ShowsOwnText(control))
         return {};
-    auto captionOf = [](const Control& c) -> std::string {
-        if (auto* label = dynamic_cast<const Label*>(&c))
-            return label->Text();
-        if (auto* box = dynamic_cast<const CheckBox*>(&c))
-            return box->Caption();
-        return {};
-    };
-    const int left = control.Left(), top = control.Top();
-    const int bottom = top + control.Height(), right = left + control.Width();
-    const Control* before = nullptr;
-    const Control* above = nullptr;
-    const Control* after = nullptr;
-    int beforeGap = 41, aboveGap = 25, afterGap = 41;
-    const bool pictureButton = qobject_cast<QAbstractButton*>(control.NativeWidget()) != nullptr;
-    for (const ControlPtr& sibling : parent->Controls()) {
-        if (!sibling || sibling.get() == &control || !sibling->NativeWidget() ||
-            !sibling->Visible() || captionOf(*sibling).empty())
-            continue;
-        const int sl = sibling->Left(), st = sibling->Top();
-        const int sr = sl + sibling->Width(), sb = st + sibling->Height();
-        const int overlapY = std::min(bottom, sb) - std::max(top, st);
-        if (overlapY * 2 >= std::min(control.Height(), sibling->Height()) && sr <= left + 2 &&
-            left - sr < beforeGap) {
-            before = sibling.get();
-            beforeGap = left - sr;
-        }
-        if (pictureButton && overlapY * 2 >= std::min(control.Height(), sibling->Height()) &&
-            sl >= right - 2 && sl - right < afterGap) {
-            after = sibling.get();
-            afterGap = sl - right;
-        }
-        const int overlapX = std::min(right, sr) - std::max(left, sl);
-        if (overlapX > 0 && sb <= top + 2 && top - sb < aboveGap) {
-            above = sibling.get();
-            aboveGap = top - sb;
-        }
+    // The label is nearly always beside it: the nearest containers first.
+    const Control* label = nullptr;
+    for (const Control* around = parent; around && !label; around = around->Parent())
+        label = LabelOf(*around, control);
+    std::string name;
+    if (label) {
+        if (auto* l = dynamic_cast<const Label*>(label))
+            name = l->Text();
+        else if (auto* box = dynamic_cast<const CheckBox*>(label))
+            name = box->Caption();
     }
-    const Control* labelling = before ? before : above ? above : after;
-    std::string name = labelling ? captionOf(*labelling) : std::string();
-    // A caption's trailing colon or space is no part of the name.
+    // A caption's access-key mark is no part of the name, nor its trailing
+    // colon or space.
+    if (size_t amp = name.find('&'); amp != std::string::npos)
+        name.erase(amp, 1);
     while (!name.empty() && (name.back() == ':' || name.back() == ' '))
         name.pop_back();
-    if (!name.empty())
+    if (!name.empty() || qobject_cast<QAbstractButton*>(control.NativeWidget()))
         return name;
     if (auto* tabs = dynamic_cast<const TabPanel*>(parent->Parent()))
         for (int i = 0; i < tabs->PanelCount(); ++i)
@@ -205,8 +205,14 @@ void NameFromLabel(Control& control) {
         return;
     std::string name;
     Guard::RunGuarded([&] { name = NameFromSurroundings(control); });
-    if (name.empty())
+    if (name.empty()) {
+        // Labelled no longer (a caption now shown, the label's link gone).
+        if (w->property(kFoundNameProperty).toBool()) {
+            w->setAccessibleName(QString());
+            w->setProperty(kFoundNameProperty, QVariant());
+        }
         return;
+    }
     w->setAccessibleName(QtSupport::ToQ(name));
     w->setProperty(kFoundNameProperty, true);
 }
@@ -639,7 +645,175 @@ public:
     }
 };
 
+// A drop-down list: named by its label (or the name it was given), its
+// current choice its value. (The engine's own names a list by its current
+// choice on this desktop, so a screen reader says "Line" for the list of
+// chart kinds.)
+class ComboBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+    QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return Box()->isEditable() && Box()->lineEdit() ? Box()->lineEdit()->text()
+                                                            : Box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        const bool open = Box()->view() && Box()->view()->isVisible();
+        s.expanded = open;
+        s.collapsed = !open;
+        s.editable = Box()->isEditable();
+        return s;
+    }
+    // The list of choices, then the field a list that takes typing has.
+    int childCount() const override { return Box()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface* child(int index) const override {
+        QObject* o = index == 0   ? static_cast<QObject*>(Box()->view())
+                     : index == 1 ? static_cast<QObject*>(Box()->lineEdit())
+                                  : nullptr;
+        return o ? QAccessible::queryAccessibleInterface(o) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child)
+            return -1;
+        if (child->object() == Box()->view())
+            return 0;
+        if (Box()->lineEdit() && child->object() == Box()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QStringList actionNames() const override {
+        return QStringList{QAccessibleActionInterface::showMenuAction(),
+                           QAccessibleActionInterface::pressAction()} +
+               QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name == QAccessibleActionInterface::showMenuAction() ||
+            name == QAccessibleActionInterface::pressAction()) {
+            if (Box()->view() && Box()->view()->isVisible())
+                Box()->hidePopup();
+            else
+                Box()->showPopup();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+};
+
+// An entry of a menu whose text carries its shortcut after a tab (the
+// column the menu shows it in): named by its caption alone, the shortcut
+// its accelerator, as a screen reader says "New..., Ctrl+N".
+class MenuEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuEntryAccessible(QMenu* menu, QAction* action) : mMenu(menu), mAction(action) {}
+
+    bool isValid() const override { return mMenu && mAction; }
+    QObject* object() const override { return mAction; }
+    QWindow* window() const override { return mMenu ? mMenu->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return mMenu ? QAccessible::queryAccessibleInterface(mMenu) : nullptr;
+    }
+    int childCount() const override { return mAction && mAction->menu() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && childCount() ? QAccessible::queryAccessibleInterface(mAction->menu())
+                                          : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && childCount() && child->object() == mAction->menu() ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (!mAction)
+            return {};
+        const QString whole = mAction->text();
+        const int tab = whole.indexOf(QLatin1Char('\t'));
+        switch (t) {
+        case QAccessible::Name: {
+            QString name = tab < 0 ? whole : whole.left(tab);
+            // An access-key mark is no part of the name ("&&" is one "&").
+            for (int i = 0; i < name.size(); ++i)
+                if (name.at(i) == QLatin1Char('&'))
+                    name.remove(i, 1);
+            return name;
+        }
+        case QAccessible::Accelerator:
+            return tab < 0 ? QString() : whole.mid(tab + 1);
+        case QAccessible::Description:
+            return mAction->toolTip() == text(QAccessible::Name) ? QString() : mAction->toolTip();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!mMenu || !mAction)
+            return {};
+        const QRect r = mMenu->actionGeometry(mAction);
+        return QRect(mMenu->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!mMenu || !mAction)
+            return s;
+        if (!mAction->isEnabled())
+            s.disabled = true;
+        if (!mMenu->isVisible())
+            s.invisible = true;
+        s.focusable = true;
+        if (mMenu->activeAction() == mAction) {
+            s.focused = true;
+            s.hotTracked = true;
+        }
+        if (mAction->isCheckable()) {
+            s.checkable = true;
+            s.checked = mAction->isChecked();
+        }
+        if (mAction->menu())
+            s.hasPopup = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                 : nullptr;
+    }
+    QStringList actionNames() const override {
+        if (!mAction || !mAction->isEnabled())
+            return {};
+        return {mAction->menu() ? showMenuAction() : pressAction()};
+    }
+    void doAction(const QString& name) override {
+        if (!mAction || !mAction->isEnabled() || !mMenu)
+            return;
+        if (name == showMenuAction())
+            mMenu->setActiveAction(mAction);
+        else if (name == pressAction())
+            mAction->trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override {
+        const QString keys = text(QAccessible::Accelerator);
+        return keys.isEmpty() ? QStringList() : QStringList{keys};
+    }
+
+private:
+    QPointer<QMenu> mMenu;
+    QPointer<QAction> mAction;
+};
+
 QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
+    if (auto* action = qobject_cast<QAction*>(object)) {
+        if (!action->text().contains(QLatin1Char('\t')))
+            return nullptr;
+        for (QObject* o : action->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(o))
+                return new MenuEntryAccessible(menu, action);
+        return nullptr;
+    }
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* w = static_cast<QWidget*>(object);
@@ -654,6 +828,8 @@ QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
     Control* c = Control::FromNativeWidget(w);
     if (c && c->NativeWidget() == w)
         AccessibleBridge::NameFromLabel(*c);
+    if (auto* box = qobject_cast<QComboBox*>(w))
+        return new ComboBoxAccessible(box);
     return nullptr;
 }
 
@@ -662,6 +838,10 @@ QAccessibleInterface* CanvasFactory(const QString&, QObject* object) {
 
 using AccessibleBridge::CanvasAccessible;
 using AccessibleBridge::PartInterface;
+
+void NameFromItsLabel(Control& control) {
+    AccessibleBridge::NameFromLabel(control);
+}
 
 void NameUnlabelledControls(Control& root) {
     for (const ControlPtr& child : root.Controls()) {

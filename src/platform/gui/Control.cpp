@@ -21,6 +21,8 @@ struct Control::Impl {
     // The accessible name was set by SetAccessibleName, not taken from the
     // help tag.
     bool namedExplicitly = false;
+    // The control this one labels.
+    std::weak_ptr<Control> buddy;
 };
 
 namespace {
@@ -32,6 +34,9 @@ const char* const kFoundNameProperty = "orvaneFoundName";
 
 // CanvasAccessible.cpp: what assistive technology is told of controls.
 void InstallAccessibleFactory();
+// CanvasAccessible.cpp: names a control that has no name of its own by
+// the label linked to it.
+void NameFromItsLabel(Control& control);
 
 Control::Control(QWidget* widget) : mImpl(std::make_unique<Impl>()) {
     InstallAccessibleFactory();
@@ -209,6 +214,22 @@ void Control::SetAccessibleName(const std::string& name) {
         w->setAccessibleName(QtSupport::ToQ(name));
         w->setProperty(kFoundNameProperty, QVariant());
     }
+}
+
+void Control::SetBuddy(const ControlPtr& labelled) {
+    mImpl->buddy = labelled;
+    // The engine's own link too: it tells assistive technology which label
+    // a field is labelled by, and an access key in the label moves the
+    // focus to the field.
+    if (auto* label = qobject_cast<QLabel*>(NativeWidget()))
+        label->setBuddy(labelled ? labelled->NativeWidget() : nullptr);
+    // It may have been named already, by what labelled it before.
+    if (labelled)
+        NameFromItsLabel(*labelled);
+}
+
+ControlPtr Control::Buddy() const {
+    return mImpl->buddy.lock();
 }
 
 void Control::SetMouseCursor(MouseCursor c) {

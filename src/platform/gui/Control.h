@@ -90,6 +90,12 @@ public:
     // tag; the others by their caption.
     std::string AccessibleName() const;
     void SetAccessibleName(const std::string& name);
+    // The control this one labels, its buddy (a label before a field, a
+    // check box that switches the field after it). A control that shows no
+    // text of its own is named for assistive technology by the caption of
+    // the control whose buddy it is, and by no other.
+    void SetBuddy(const ControlPtr& labelled);
+    ControlPtr Buddy() const;
     // The cursor shown while the mouse is over the control.
     void SetMouseCursor(MouseCursor c);
 
