@@ -407,7 +407,7 @@ TEST_F(AppTest, CtrlQQuitsFromEveryKindOfWindow) {
         first = false;
         ASSERT_TRUE(Start());
         c.press(*mApp);
-        EXPECT_TRUE(GuiTest::WaitUntil([&] { return mApp->HasQuit(); }));
+        ASSERT_TRUE(GuiTest::WaitUntil([&] { return mApp->HasQuit(); }));
         EXPECT_EQ(mApp->WindowCount(), 0u);
     }
 }
