@@ -7,6 +7,7 @@ bool WindowMenuItem::Event_Action() {
 }
 
 void WindowMenuItem::Event_EnableMenu() {
+    // The entries above this one are prepared first, so their keys are set.
     if (mWindow)
-        Text = mWindow->Title();
+        Text = CaptionWithFreeAccessKey(mWindow->Title());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // WindowMenuItem: the Window-menu entry of one open window; choosing it
 // shows that window. Its caption follows the window's title each time the
-// menu is prepared.
+// menu is prepared, with an access key that the entries above it leave free.
 #include "platform/gui/MenuItem.h"
 #include "platform/gui/Window.h"
 

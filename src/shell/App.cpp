@@ -123,19 +123,8 @@ int App::Main(int argc, char** argv) {
     for (int i = 1; i < argc && argv && argv[i]; ++i)
         args.emplace_back(argv[i]);
     const CommandLine line = CommandLine::Parse(args);
-    switch (line.What) {
-    case CommandLine::Action::Help:
-        std::cout << CommandLine::Usage() << std::flush;
-        return 0;
-    case CommandLine::Action::Version:
-        std::cout << CommandLine::VersionText() << std::endl;
-        return 0;
-    case CommandLine::Action::Error:
-        std::cerr << "orvane: " << line.Error << "\n\n" << CommandLine::Usage() << std::flush;
-        return 2;
-    case CommandLine::Action::Run:
-        break;
-    }
+    if (line.What != CommandLine::Action::Run)
+        return line.Answer(stdout, stderr);
     OpenRequest request;
     request.ReadOnly = line.ReadOnly;
     request.Table = line.Table;

@@ -3,6 +3,8 @@
 #include "app/AppSettings.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -105,5 +107,35 @@ std::string CommandLine::Usage() {
 }
 
 std::string CommandLine::VersionText() {
-    return AppSettings::ProductName + " " + AppSettings::Version;
+    return AppSettings::ProductName + " " + AppSettings::Version +
+           "\n"
+           "Copyright (C) 2026 Caldermont Software\n"
+           "License: proprietary. All rights reserved. The program may be installed and\n"
+           "used as distributed; it may not be redistributed in modified form without\n"
+           "the copyright holder's written permission.\n";
+}
+
+int CommandLine::Answer(std::FILE* out, std::FILE* err) const {
+    if (What == Action::Error) {
+        std::fprintf(err,
+                     "orvane: %s\n"
+                     "Try 'orvane --help' for more information.\n",
+                     Error.c_str());
+        std::fflush(err);
+        return 2;
+    }
+    if (What == Action::Run)
+        return 0;
+    const std::string text = What == Action::Help ? Usage() : VersionText();
+    // A full disc or a closed pipe shows on the write or at the latest on
+    // the flush; errno then says why.
+    errno = 0;
+    const bool written = std::fputs(text.c_str(), out) >= 0;
+    const bool flushed = std::fflush(out) == 0;
+    if (written && flushed && !std::ferror(out))
+        return 0;
+    const int why = errno;
+    std::fprintf(err, "orvane: write error%s%s\n", why ? ": " : "", why ? std::strerror(why) : "");
+    std::fflush(err);
+    return 1;
 }

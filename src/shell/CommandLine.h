@@ -9,6 +9,7 @@
 // option that takes a value takes the next argument or the text after "=".
 // "--help" and "--version" end the reading at once; an unknown "--option",
 // a missing value or an option given twice make the line an Error.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,16 @@ struct CommandLine {
 
     // `args` are the arguments after the program's own name.
     static CommandLine Parse(const std::vector<std::string>& args);
-    // The usage text of --help, also shown under an Error.
+    // The usage text of --help.
     static std::string Usage();
-    // "Orvane 4.4.1", the text of --version.
+    // The text of --version: "Orvane 4.4.1", then the copyright holder and
+    // the licence the program is distributed under.
     static std::string VersionText();
+
+    // Answers a Help, Version or Error line on its own, with no window:
+    // the text of --help or --version on `out`, or one line naming the error
+    // and a pointer to --help on `err`. Returns the exit status: 0, or 1 when
+    // the answer could not be written (reported on `err` as "orvane: write
+    // error: ..."), and 2 for an Error. A Run line writes nothing: 0.
+    int Answer(std::FILE* out, std::FILE* err) const;
 };

@@ -13,6 +13,11 @@ RecentFileMenu::RecentFileMenu(const RecentFileMenu& other) : MenuItem() {
     mRecentFile = other.mRecentFile;
 }
 
+void RecentFileMenu::Event_EnableMenu() {
+    Text = CaptionWithFreeAccessKey(mRecentFile.Name());
+    MenuItem::Event_EnableMenu();
+}
+
 MenuItemPtr RecentFileMenu::Clone() const {
     return std::make_shared<RecentFileMenu>(*this);
 }

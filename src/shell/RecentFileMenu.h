@@ -7,7 +7,8 @@
 
 class RecentFileMenu : public MenuItem {
 public:
-    // The caption is the file's name.
+    // The caption is the file's name; as the menu opens, with an access key
+    // that the entries above it leave free.
     explicit RecentFileMenu(const FolderItem& file);
     // The base item's properties and the same file.
     RecentFileMenu(const RecentFileMenu& other);
@@ -18,6 +19,7 @@ public:
     // True when it opened the file in a blank main window itself.
     bool Event_Action() override;
     bool HasOwnAction() const override { return true; }
+    void Event_EnableMenu() override;
     MenuItemPtr Clone() const override;
 
 private:

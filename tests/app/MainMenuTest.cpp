@@ -3,9 +3,14 @@
 #include "support/AppTestSupport.h"
 
 #include "app/AppSettings.h"
+#include "pages/RecordViewWindow.h"
 #include "shell/RecentFileMenu.h"
 
+#include <QApplication>
+#include <QTimer>
+
 #include <cctype>
+#include <functional>
 #include <map>
 
 namespace {
@@ -22,10 +27,10 @@ struct Expected {
 // Every item of the bar, in bar and menu order.
 const Expected kItems[] = {
     {"", "FileMenu", "&File", "", true, "MenuItem"},
-    {"FileMenu", "FileNewDatabase", "New...", "Ctrl+N", true, "MenuItem"},
+    {"FileMenu", "FileNewDatabase", "&New...", "Ctrl+N", true, "MenuItem"},
     {"FileMenu", "FileOpen", "&Open...", "Ctrl+O", true, "MenuItem"},
-    {"FileMenu", "FileOpenReadOnly", "Open Read-Only...", "", true, "MenuItem"},
-    {"FileMenu", "FileOpenSQL", "Open SQL...", "Ctrl+Shift+O", false, "MenuItem"},
+    {"FileMenu", "FileOpenReadOnly", "O&pen Read-Only...", "", true, "MenuItem"},
+    {"FileMenu", "FileOpenSQL", "Open S&QL...", "Ctrl+Shift+O", false, "MenuItem"},
     {"FileMenu", "FileOpenRecent", "Open &Recent", "", true, "MenuItem"},
     {"FileMenu", "FileCloseTab", "Close &Tab", "Ctrl+W", true, "MenuItem"},
     {"FileMenu", "FileCloseWindow", "Close &Window", "Ctrl+Shift+W", true, "MenuItem"},
@@ -34,12 +39,12 @@ const Expected kItems[] = {
     {"FileMenu", "UntitledSeparator", "-", "", true, "MenuItem"},
     {"FileMenu", "FileImport", "&Import", "", true, "MenuItem"},
     {"FileMenu", "FileExport", "&Export", "", true, "MenuItem"},
-    {"FileMenu", "FileExportData", "Export Data...", "", false, "MenuItem"},
-    {"FileMenu", "FileExportSchemaasSQL", "Export Schema as SQL...", "", true, "MenuItem"},
+    {"FileMenu", "FileExportData", "Export &Data...", "", false, "MenuItem"},
+    {"FileMenu", "FileExportSchemaasSQL", "Export S&chema as SQL...", "", true, "MenuItem"},
     {"FileMenu", "FileSaveSeparator", "-", "", true, "MenuItem"},
-    {"FileMenu", "FileCheckforUpdates", "Check for Updates...", "", true, "MenuItem"},
+    {"FileMenu", "FileCheckforUpdates", "Check for &Updates...", "", true, "MenuItem"},
     {"FileMenu", "UntitledSeparator4", "-", "", true, "MenuItem"},
-    {"FileMenu", "FileQuit", "E&xit", "", true, "QuitMenuItem"},
+    {"FileMenu", "FileQuit", "E&xit", "Ctrl+Q", true, "QuitMenuItem"},
     {"", "EditMenu", "&Edit", "", true, "MenuItem"},
     {"EditMenu", "EditUndo", "&Undo", "Ctrl+Z", true, "MenuItem"},
     {"EditMenu", "EditRedo", "&Redo", "Ctrl+Shift+Z", true, "MenuItem"},
@@ -54,13 +59,13 @@ const Expected kItems[] = {
     {"EditMenu", "EditFind", "&Find...", "Ctrl+F", true, "MenuItem"},
     {"EditMenu", "EditFindNext", "Find &Next", "F3", true, "MenuItem"},
     {"EditMenu", "EditFindPrevious", "Find Pre&vious", "Shift+F3", true, "MenuItem"},
-    {"EditMenu", "EditReplace", "&Replace...", "Ctrl+H", true, "MenuItem"},
+    {"EditMenu", "EditReplace", "Rep&lace...", "Ctrl+H", true, "MenuItem"},
     {"EditMenu", "UntitledMenu3", "-", "", true, "MenuItem"},
     {"EditMenu", "EditPreferences", "Pr&eferences...", "Ctrl+,", true, "MenuItem"},
     {"", "DatabaseMenu", "&Database", "", true, "MenuItem"},
     {"DatabaseMenu", "TablesOpenTableDetails", "&Show Details", "Ctrl+Shift+O", false, "MenuItem"},
     {"DatabaseMenu", "TablesAddTable", "&Add Table...", "", true, "MenuItem"},
-    {"DatabaseMenu", "DatabaseAddView", "Add View...", "", true, "MenuItem"},
+    {"DatabaseMenu", "DatabaseAddView", "Add &View...", "", true, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator1", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "TablesRenameTable", "&Rename...", "", false, "MenuItem"},
     {"DatabaseMenu", "TablesAlterTable", "A&lter...", "", false, "MenuItem"},
@@ -68,10 +73,10 @@ const Expected kItems[] = {
     {"DatabaseMenu", "TablesSeparator2", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseRefresh", "Re&fresh", "Ctrl+R", true, "MenuItem"},
     {"DatabaseMenu", "DatabaseSchemaDiagram", "Schema Dia&gram", "", true, "MenuItem"},
-    {"DatabaseMenu", "DiagramZoomIn", "Zoom In", "", false, "MenuItem"},
-    {"DatabaseMenu", "DiagramZoomOut", "Zoom Out", "", false, "MenuItem"},
-    {"DatabaseMenu", "DiagramZoomToFit", "Zoom to Fit", "Ctrl+0", false, "MenuItem"},
-    {"DatabaseMenu", "DatabaseChanges", "Changes...", "", true, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomIn", "&Zoom In", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomOut", "Zoom &Out", "", false, "MenuItem"},
+    {"DatabaseMenu", "DiagramZoomToFit", "Zoom &to Fit", "Ctrl+0", false, "MenuItem"},
+    {"DatabaseMenu", "DatabaseChanges", "C&hanges...", "", true, "MenuItem"},
     {"DatabaseMenu", "UntitledSeparator3", "-", "", true, "MenuItem"},
     {"DatabaseMenu", "SQLCommit", "&Commit", "Ctrl++", true, "MenuItem"},
     {"DatabaseMenu", "SQLRollback", "Roll&back", "Ctrl+-", true, "MenuItem"},
@@ -85,33 +90,33 @@ const Expected kItems[] = {
     {"SQLMenu", "SQLAddSQLEditor", "&New SQL Editor", "Ctrl+Shift+E", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator2", "-", "", true, "MenuItem"},
     {"SQLMenu", "SQLRunSQL", "&Run SQL", "Ctrl+R", false, "MenuItem"},
-    {"SQLMenu", "SQLRunCurrentStatement", "Run Current Statement", "Ctrl+Shift+Return", false,
+    {"SQLMenu", "SQLRunCurrentStatement", "Run &Current Statement", "Ctrl+Shift+Return", false,
      "MenuItem"},
     {"SQLMenu", "SQLExplainSQL", "E&xplain SQL", "Ctrl+Shift+R", false, "MenuItem"},
     {"SQLMenu", "SQLExplainQueryPlan", "Explain &Query Plan", "", false, "MenuItem"},
-    {"SQLMenu", "SQLHistory", "History...", "", true, "MenuItem"},
-    {"SQLMenu", "SQLSnippets", "Snippets...", "", true, "MenuItem"},
+    {"SQLMenu", "SQLHistory", "&History...", "", true, "MenuItem"},
+    {"SQLMenu", "SQLSnippets", "&Snippets...", "", true, "MenuItem"},
     {"SQLMenu", "UntitledSeparator5", "-", "", true, "MenuItem"},
-    {"SQLMenu", "SQLCreateViewfromSQL", "Create View from SQL...", "", true, "MenuItem"},
-    {"SQLMenu", "SQLToggleComment", "Toggle Comment", "Ctrl+/", false, "MenuItem"},
+    {"SQLMenu", "SQLCreateViewfromSQL", "Create &View from SQL...", "", true, "MenuItem"},
+    {"SQLMenu", "SQLToggleComment", "&Toggle Comment", "Ctrl+/", false, "MenuItem"},
     {"SQLMenu", "SQLFormatSQL", "&Format", "Ctrl+Shift+F", false, "MenuItem"},
     {"", "ToolsMenu", "&Tools", "", true, "MenuItem"},
-    {"ToolsMenu", "DatabaseVacuumDatabase", "Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
-    {"ToolsMenu", "DatabaseIntegrityCheck", "Integrity Check...", "", true, "MenuItem"},
-    {"ToolsMenu", "DatabaseForeignKeyCheck", "Foreign Key Check...", "", true, "MenuItem"},
+    {"ToolsMenu", "DatabaseVacuumDatabase", "&Vacuum...", "Ctrl+Shift+V", true, "MenuItem"},
+    {"ToolsMenu", "DatabaseIntegrityCheck", "&Integrity Check...", "", true, "MenuItem"},
+    {"ToolsMenu", "DatabaseForeignKeyCheck", "&Foreign Key Check...", "", true, "MenuItem"},
     {"ToolsMenu", "DatabaseAnalyze", "&Analyze...", "", true, "MenuItem"},
     {"ToolsMenu", "ToolsRecoverFile", "&Recover into a New File...", "", true, "MenuItem"},
-    {"ToolsMenu", "ToolsCompareWithDatabase", "Compare with Database...", "", true, "MenuItem"},
+    {"ToolsMenu", "ToolsCompareWithDatabase", "&Compare with Database...", "", true, "MenuItem"},
     {"", "WindowMenu", "&Window", "", true, "MenuItem"},
-    {"WindowMenu", "WindowMinimize", "Minimize", "", true, "MenuItem"},
-    {"WindowMenu", "WindowZoom", "Maximize", "", true, "MenuItem"},
+    {"WindowMenu", "WindowMinimize", "&Minimize", "", true, "MenuItem"},
+    {"WindowMenu", "WindowZoom", "Ma&ximize", "", true, "MenuItem"},
     {"WindowMenu", "UntitledSeparator6", "-", "", true, "MenuItem"},
     {"", "HelpMenu", "&Help", "", true, "MenuItem"},
-    {"HelpMenu", "HelpVisitCaldermontSoftware", "Visit Caldermont Software", "", true, "MenuItem"},
-    {"HelpMenu", "HelpVisitSQLiteSite", "Visit SQLite.org", "", true, "MenuItem"},
-    {"HelpMenu", "HelpVisitChinookDatabase", "Visit Chinook Database", "", true, "MenuItem"},
-    {"HelpMenu", "HelpSQLiteSQLReference", "SQLite Help", "Ctrl+?", true, "MenuItem"},
-    {"HelpMenu", "HelpAboutTarnwick", "About Orvane", "", true, "AppleMenuItem"},
+    {"HelpMenu", "HelpVisitCaldermontSoftware", "Visit &Caldermont Software", "", true, "MenuItem"},
+    {"HelpMenu", "HelpVisitSQLiteSite", "&Visit SQLite.org", "", true, "MenuItem"},
+    {"HelpMenu", "HelpVisitChinookDatabase", "Visit C&hinook Database", "", true, "MenuItem"},
+    {"HelpMenu", "HelpSQLiteSQLReference", "&SQLite Help", "Ctrl+?", true, "MenuItem"},
+    {"HelpMenu", "HelpAboutTarnwick", "&About Orvane", "", true, "AppleMenuItem"},
 };
 
 // The entries of the submenus, in order.
@@ -352,4 +357,57 @@ TEST_F(AppTest, SharedShortcutsGoToTheItemTheFrontWindowEnables) {
     EXPECT_TRUE(GuiTest::PressKeys(*w, "Ctrl+O"));
     EXPECT_TRUE(windowOpened);
     EXPECT_TRUE(FileDialogs::ShownDialogs().empty());
+}
+
+TEST_F(AppTest, CtrlQQuitsFromEveryKindOfWindow) {
+    // A window that shows the menu bar, a document window without one, and
+    // a modal dialog, each its own run of the application.
+    const struct {
+        const char* window;
+        std::function<void(App&)> press;
+    } cases[] = {
+        {"the start-up window",
+         [](App& app) { EXPECT_TRUE(GuiTest::PressKeys(*app.mStartupWindow, "Ctrl+Q")); }},
+        {"a record view",
+         [](App&) {
+             RecordViewWindow::Source source;
+             source.table = "t";
+             source.rowCount = [] { return int64_t(1); };
+             source.read = [](int64_t) {
+                 return std::optional<std::vector<RecordField>>(std::vector<RecordField>{});
+             };
+             auto view = Window::New<RecordViewWindow>(std::move(source));
+             view->Show();
+             ASSERT_FALSE(view->MenuBar());
+             EXPECT_TRUE(GuiTest::PressKeys(*view, "Ctrl+Q"));
+         }},
+        {"the Preferences dialog, modal",
+         [](App& app) {
+             bool pressed = false;
+             // Runs inside the dialog's own loop, once it is up.
+             QTimer::singleShot(0, [&pressed] {
+                 auto* dialog = dynamic_cast<Window*>(
+                     Control::FromNativeWidget(QApplication::activeModalWidget()));
+                 ASSERT_TRUE(dialog);
+                 pressed = GuiTest::PressKeys(*dialog, "Ctrl+Q");
+                 if (QApplication::activeModalWidget()) {
+                     ADD_FAILURE() << "the key left the dialog up";
+                     Window::EndModalSession();
+                 }
+             });
+             EXPECT_TRUE(GuiTest::PressKeys(*app.mStartupWindow, "Ctrl+,"));
+             EXPECT_TRUE(pressed);
+         }},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        if (!first)
+            mApp = App::Create();
+        first = false;
+        ASSERT_TRUE(Start());
+        c.press(*mApp);
+        ASSERT_TRUE(GuiTest::WaitUntil([&] { return mApp->HasQuit(); }));
+        EXPECT_EQ(mApp->WindowCount(), 0u);
+    }
 }

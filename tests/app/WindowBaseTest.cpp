@@ -33,10 +33,17 @@ TEST_F(AppTest, WindowsAreNumberedAndListedInTheWindowMenuWhileOpen) {
     // Entries follow their window's title when the menu is shown, and
     // closing a window removes its own entry, also when another carries the
     // same caption.
+    // Each entry has an access key that those above it leave free, and a
+    // title's own "&" shows as one.
     b->SetTitle(title(1));
+    c->SetTitle("R&D " + std::to_string(n + 3));
     auto shown = GuiTest::OpenMenu(*c, "WindowMenu");
     ASSERT_EQ(shown.size(), 6u);
-    EXPECT_EQ(shown[4].text, title(1));
+    EXPECT_EQ(shown[0].text, "&Minimize");
+    EXPECT_EQ(shown[1].text, "Ma&ximize");
+    EXPECT_EQ(shown[3].text, "&" + title(1));
+    EXPECT_EQ(shown[4].text, "O&" + title(1).substr(1));
+    EXPECT_EQ(shown[5].text, "R&&&D " + std::to_string(n + 3));
     EXPECT_TRUE(shown[0].enabled) << "Minimize is served by the window";
     EXPECT_TRUE(b->CloseWindow());
     auto menu = WindowMenu();

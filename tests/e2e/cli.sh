@@ -1,7 +1,8 @@
 #!/bin/bash
 # The command line: --help and --version answer on standard output without
-# a display and start nothing; an unknown option is refused on standard
-# error with the usage (status 2); --read-only opens the file read-only
+# a display and start nothing, and end with status 1 when that answer
+# cannot be written; an unknown option is refused on standard error with
+# one line and a pointer to --help (status 2); --read-only opens the file read-only
 # while another program writes to it; --table opens the table's page, which
 # the settings keep as an open tab when the program quits.
 . "$(dirname "$0")/e2e.sh"
@@ -10,12 +11,21 @@ e2e_setup
 out="$(env -u DISPLAY "$ORVANE_BIN" --help)" || e2e_fail "--help did not end with status 0"
 grep -q '^Usage: orvane \[options\] \[FILE\.\.\.\]$' <<<"$out" || e2e_fail "--help printed: $out"
 out="$(env -u DISPLAY "$ORVANE_BIN" --version)" || e2e_fail "--version did not end with status 0"
-[ "$out" = "Orvane 4.4.1" ] || e2e_fail "--version printed: $out"
+[ "$(head -n 1 <<<"$out")" = "Orvane 4.4.1" ] && grep -q '^Copyright (C) 2026 Caldermont Software$' <<<"$out" &&
+    grep -q '^License: proprietary\.' <<<"$out" || e2e_fail "--version printed: $out"
+for option in --help --version; do
+    status=0
+    env -u DISPLAY "$ORVANE_BIN" "$option" >/dev/full 2>"$E2E_TMP/err" || status=$?
+    [ "$status" -eq 1 ] || e2e_fail "$option into a full device ended with status $status"
+    [ "$(cat "$E2E_TMP/err")" = "orvane: write error: No space left on device" ] ||
+        e2e_fail "$option into a full device printed: $(cat "$E2E_TMP/err")"
+done
 status=0
 env -u DISPLAY "$ORVANE_BIN" --bogus "$E2E_TMP/a.db" >"$E2E_TMP/out" 2>"$E2E_TMP/err" || status=$?
 [ "$status" -eq 2 ] || e2e_fail "an unknown option ended with status $status"
 [ ! -s "$E2E_TMP/out" ] || e2e_fail "an unknown option printed on standard output"
-grep -q '^orvane: unknown option --bogus$' "$E2E_TMP/err" && grep -q '^Usage: ' "$E2E_TMP/err" ||
+[ "$(cat "$E2E_TMP/err")" = "orvane: unknown option --bogus
+Try 'orvane --help' for more information." ] ||
     e2e_fail "an unknown option printed: $(cat "$E2E_TMP/err")"
 [ ! -e "$E2E_TMP/a.db" ] || e2e_fail "a refused command line made a file"
 

@@ -4,12 +4,19 @@
 #include "db/ChangeHistory.h"
 #include "dialogs/ReportWindow.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -57,7 +64,73 @@ std::vector<std::string> SchemaRows(const FolderItem& f, const std::string& scri
     return rows;
 }
 
+// The access letter of a native menu caption, in lower case; none when it
+// has none ("&&" shows a literal ampersand).
+QChar AccessLetter(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return caption[i + 1].toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// Checks the entries of a native menu (or of the bar) as the keyboard
+// reaches them: each has an access letter that no other entry of the same
+// menu has; their submenus the same. The shortcut column of every entry
+// goes into `keys`, where no two entries may show the same.
+void CheckAccessKeys(const QList<QAction*>& entries, const std::string& path,
+                     std::map<std::string, std::string>& keys) {
+    std::map<QChar, std::string> taken;
+    for (QAction* a : entries) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        const QString text = a->text();
+        const int tab = int(text.indexOf('\t'));
+        const QString caption = tab < 0 ? text : text.left(tab);
+        const std::string entry = path + "\"" + caption.toStdString() + "\"";
+        const QChar letter = AccessLetter(caption);
+        EXPECT_FALSE(letter.isNull()) << entry << " has no access key";
+        if (!letter.isNull()) {
+            auto [other, fresh] = taken.emplace(letter, entry);
+            EXPECT_TRUE(fresh) << entry << " has the access key of " << other->second;
+        }
+        if (tab >= 0) {
+            auto [other, fresh] = keys.emplace(text.mid(tab + 1).toStdString(), entry);
+            EXPECT_TRUE(fresh) << entry << " shows the key of " << other->second;
+        }
+        if (QMenu* sub = a->menu()) {
+            // A menu of the bar is filled as it opens.
+            Q_EMIT sub->aboutToShow();
+            CheckAccessKeys(sub->actions(), entry + " > ", keys);
+        }
+    }
+}
+
 } // namespace
+
+TEST_F(MainWindowTest, EveryMenuEntryHasAnAccessKeyOfItsOwnAndEveryShortcutOneEntry) {
+    auto w = Opened(MusicDatabase());
+    w->Show();
+    auto* frame = qobject_cast<QMainWindow*>(w->NativeWidget());
+    ASSERT_TRUE(frame && frame->menuBar());
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 8);
+    auto check = [&](const char* context) {
+        SCOPED_TRACE(context);
+        std::map<std::string, std::string> keys;
+        CheckAccessKeys(menus, "", keys);
+        EXPECT_EQ(
+            keys.count(QKeySequence("Ctrl+Q").toString(QKeySequence::NativeText).toStdString()), 1u)
+            << "Exit shows its key";
+    };
+    w->SelectTableOrView("Albums", false);
+    check("the database page, a table selected");
+    w->AddSQLEditorTab();
+    check("a SQL page");
+}
 
 TEST_F(MainWindowTest, TheMenuItemsWithoutAutoEnableFollowThePageAndTheSelection) {
     auto w = Opened(MusicDatabase());

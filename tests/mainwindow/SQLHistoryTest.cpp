@@ -69,7 +69,7 @@ TEST_F(SQLHistoryWindowTest, TheStatementAtTheCaretRunsByItsKeyAndRunSQLSaysSele
     page->SetSQLCommand("INSERT INTO Albums (Title) VALUES ('Two');\n"
                         "INSERT INTO Albums (Title) VALUES ('Three');");
     field.SetCaretPos(10);
-    EXPECT_EQ(EntryText(*w, "SQLMenu", "SQLRunCurrentStatement"), "Run Current Statement");
+    EXPECT_EQ(EntryText(*w, "SQLMenu", "SQLRunCurrentStatement"), "Run &Current Statement");
     EXPECT_EQ(EntryText(*w, "SQLMenu", "SQLRunSQL"), "&Run SQL");
 
     // Ctrl+Shift+Return goes through the window's menu bar.

@@ -160,6 +160,13 @@ TEST(DatabaseComparePage, ScriptsForTheTickedTablesAndApplyAfterOneQuestion) {
     const std::string otherBytes = ReadFile(p.there);
     p.Compare();
     auto& list = *p.page->DifferenceList();
+    // Space on the selected row unticks it and ticks it again.
+    list.SetFocus();
+    list.SetListIndex(p.Row("u"));
+    EXPECT_TRUE(SimulatedInput::Key(list, " "));
+    EXPECT_EQ(p.page->ChosenTables(), std::vector<std::string>{"t"});
+    EXPECT_TRUE(SimulatedInput::Key(list, " "));
+    EXPECT_EQ(p.page->ChosenTables().size(), 2u);
     ListboxTest::ClickCell(list, p.Row("u"), 0); // untick u
     EXPECT_EQ(p.page->ChosenTables(), std::vector<std::string>{"t"});
     p.page->WriteScript(true);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // A line as one text: "run a.db b.db", "help", "error: why", with the
@@ -74,5 +76,76 @@ TEST(CommandLine, TheUsageNamesEveryOption) {
     for (const char* option :
          {"--help", "--version", "--read-only", "--table NAME", "--sql FILE", "--import-csv FILE"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
-    EXPECT_EQ(CommandLine::VersionText(), "Orvane 4.4.1");
+}
+
+namespace {
+
+// A file's whole text, read from its start.
+std::string Contents(std::FILE* file) {
+    std::rewind(file);
+    std::string text;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        text += char(c);
+    return text;
+}
+
+struct Answered {
+    int status;
+    std::string out, err;
+};
+
+Answered AnswerTo(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = CommandLine::Parse(args).Answer(out, err);
+    Answered answered{status, Contents(out), Contents(err)};
+    std::fclose(out);
+    std::fclose(err);
+    return answered;
+}
+
+} // namespace
+
+TEST(CommandLine, AnswersHelpVersionAndErrorsOnTheirOwnStreams) {
+    const Answered help = AnswerTo({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, CommandLine::Usage());
+    EXPECT_EQ(help.err, "");
+
+    // The version line, then who holds the copyright and the licence.
+    const Answered version = AnswerTo({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "Orvane 4.4.1");
+    EXPECT_NE(version.out.find("\nCopyright (C) 2026 Caldermont Software\n"), std::string::npos)
+        << version.out;
+    EXPECT_NE(version.out.find("\nLicense: proprietary. All rights reserved."), std::string::npos)
+        << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
+    EXPECT_EQ(version.err, "");
+
+    // A usage error is one line and a pointer to --help, not the usage.
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--bogus", "a.db"}, {"--table"}}) {
+        const Answered error = AnswerTo(args);
+        EXPECT_EQ(error.status, 2);
+        EXPECT_EQ(error.out, "");
+        EXPECT_EQ(error.err, "orvane: " + CommandLine::Parse(args).Error +
+                                 "\nTry 'orvane --help' for more information.\n");
+    }
+
+    const Answered run = AnswerTo({"a.db"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatusOne) {
+    for (const char* option : {"--help", "--version"}) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(CommandLine::Parse({option}).Answer(full, err), 1) << option;
+        std::fclose(full);
+        EXPECT_EQ(Contents(err), "orvane: write error: No space left on device\n") << option;
+        std::fclose(err);
+    }
 }

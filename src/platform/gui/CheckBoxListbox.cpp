@@ -55,3 +55,22 @@ bool CheckBoxListbox::Event_CellClick(int64_t row, int column, int x, int y) {
     }
     return Listbox::Event_CellClick(row, column, x, y);
 }
+
+int CheckBoxListbox::CellTickState(int64_t row, int column) const {
+    if (ColumnType(column) != TypeCheckbox || row < 0 || row >= RowCount())
+        return -1;
+    return CellCheck(row, column) ? 1 : 0;
+}
+
+bool CheckBoxListbox::Event_SpaceKey(int64_t row) {
+    if (row < 0 || row >= RowCount())
+        return false;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (ColumnType(column) != TypeCheckbox)
+            continue;
+        SetCellCheck(row, column, !CellCheck(row, column));
+        Event_CellAction(row, column);
+        return true;
+    }
+    return false;
+}

@@ -2,7 +2,9 @@
 // CheckBoxListbox: a list box whose columns can be check-box columns. A cell
 // of such a column shows a box, ticked or clear, instead of its text; a
 // click on the cell toggles it (the row is selected as well) and raises
-// CellAction for the cell. The state is kept as the cell's text ("1" ticked,
+// CellAction for the cell; so does Space on the selected row, for the row's
+// first check-box column. A screen reader is told the cell's state, ticked
+// or not, rather than its text. The state is kept as the cell's text ("1" ticked,
 // empty clear), so it moves with its row when rows are removed.
 #include "platform/gui/Listbox.h"
 
@@ -23,6 +25,8 @@ public:
 
     bool Event_CellTextPaint(Graphics& g, int64_t row, int column, int x, int y) override;
     bool Event_CellClick(int64_t row, int column, int x, int y) override;
+    int CellTickState(int64_t row, int column) const override;
+    bool Event_SpaceKey(int64_t row) override;
 
 private:
     std::vector<int> mColumnTypes;

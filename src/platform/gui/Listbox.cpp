@@ -185,6 +185,19 @@ public:
                 std::string());
             return tip.empty() ? QVariant() : QVariant(QtSupport::ToQ(tip));
         }
+        // A tick box is said by its state; its stored text ("1") is no name.
+        const int tick =
+            index.isValid()
+                ? Guard::RunGuardedResult<int>(
+                      [&] { return mNative->owner->CellTickState(index.row(), index.column()); },
+                      -1)
+                : -1;
+        if (tick >= 0) {
+            if (role == Qt::CheckStateRole)
+                return tick ? Qt::Checked : Qt::Unchecked;
+            if (role == Qt::AccessibleTextRole || role == Qt::DisplayRole)
+                return QString();
+        }
         if (index.isValid() && role == Qt::AccessibleTextRole) {
             // A screen reader says a missing value as "NULL", whatever text
             // the cell shows for it.
@@ -212,7 +225,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         if (!index.isValid())
             return Qt::NoItemFlags;
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+        if (mNative->owner->CellTickState(index.row(), index.column()) >= 0)
+            flags |= Qt::ItemIsUserCheckable;
+        return flags;
     }
     void BeginInsert(int first, int last) { beginInsertRows({}, first, last); }
     void EndInsert() { endInsertRows(); }
@@ -265,6 +281,14 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+
+    // A tick box is the owner's to toggle (a click raises CellClick, Space
+    // SpaceKey): the engine's own check-box handling stays out, and the
+    // click selects its row as on any cell.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                     const QModelIndex&) override {
+        return false;
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
@@ -487,6 +511,15 @@ protected:
             if (!TabWithinRow(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier)))
                 e->ignore();
             return;
+        }
+        if (e->key() == Qt::Key_Space && !(e->modifiers() & ~Qt::KeypadModifier)) {
+            mNative->Flush();
+            const QModelIndex cur = currentIndex();
+            const int64_t row = cur.isValid() ? cur.row() : owner->ListIndex();
+            if (Guard::RunGuardedResult<bool>([&] { return owner->Event_SpaceKey(row); }, false)) {
+                e->accept();
+                return;
+            }
         }
         // The cell cursor's keys are the data grids' (cell selection); other
         // lists leave them to the engine (and Return to the window).

@@ -343,6 +343,13 @@ public:
     }
     virtual void Event_FilterAction(int column) { FilterAction.Raise(column); }
 
+    // Whether the cell shows a tick box, for a screen reader: -1 none, 0
+    // clear, 1 ticked. A plain list has none.
+    virtual int CellTickState(int64_t /*row*/, int /*column*/) const { return -1; }
+    // Space on the row with the list's focus (no modifier held); True when
+    // the list took it. A plain list leaves it to the engine.
+    virtual bool Event_SpaceKey(int64_t /*row*/) { return false; }
+
     // Where a cell lies in the list's own pixels (empty when out of view).
     void CellBounds(int64_t row, int column, int& x, int& y, int& width, int& height) const;
     // Bytes held for the rows (texts, records, tags), for measurements.

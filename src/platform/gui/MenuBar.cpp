@@ -7,6 +7,7 @@
 #include "platform/gui/Guard.h"
 #include "platform/gui/MenuBridge.h"
 #include "platform/gui/QtSupport.h"
+#include "platform/gui/QuitMenuItem.h"
 #include "platform/gui/Window.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -254,7 +256,50 @@ bool ReachableAndEnabled(const MenuItemPtr& item) {
     return true;
 }
 
+// The application's quit item when it holds the key; none otherwise.
+MenuItemPtr QuitItemFor(const std::string& shortcut) {
+    Application* app = Application::Instance();
+    MenuItemPtr bar = app ? app->MenuBar() : nullptr;
+    const std::string wanted = MenuBar::NormalizeShortcut(shortcut);
+    if (!bar || wanted.empty())
+        return nullptr;
+    std::vector<MenuItemPtr> candidates;
+    Collect(*bar, wanted, candidates);
+    for (const MenuItemPtr& c : candidates)
+        if (dynamic_cast<QuitMenuItem*>(c.get()) && c->Visible)
+            return c;
+    return nullptr;
+}
+
+// Chooses the quit item once no modal session is up: a modal session runs
+// a loop of its own inside the code that showed it, which goes on first.
+void QuitOnceNoSessionIsModal(const std::weak_ptr<MenuItem>& item) {
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(10, QCoreApplication::instance(),
+                           [item] { QuitOnceNoSessionIsModal(item); });
+        return;
+    }
+    if (MenuItemPtr quit = item.lock())
+        Guard::RunGuarded([&] { MenuBar::Dispatch(quit, Window::FrontWindow()); });
+}
+
 } // namespace
+
+bool MenuBar::DispatchQuitShortcut(const std::string& shortcut, Window* front) {
+    MenuItemPtr quit = QuitItemFor(shortcut);
+    if (!quit)
+        return false;
+    if (QApplication::activeModalWidget()) {
+        // As its Cancel would: the dialog's answer is not taken.
+        Window::EndModalSession();
+        std::weak_ptr<MenuItem> weak = quit;
+        QTimer::singleShot(0, QCoreApplication::instance(),
+                           [weak] { QuitOnceNoSessionIsModal(weak); });
+        return true;
+    }
+    Guard::RunGuarded([&] { Dispatch(quit, front); });
+    return true;
+}
 
 void MenuBar::EnableMenuItems(MenuItem& bar, Window* front) {
     ResetStates(bar, FocusChain(front), front);
@@ -360,7 +405,8 @@ public:
                 window = w;
         if (!window)
             return false;
-        bool taken = window->MenuBar() && MenuBar::DispatchShortcut(shortcut, window);
+        bool taken = window->MenuBar() ? MenuBar::DispatchShortcut(shortcut, window)
+                                       : MenuBar::DispatchQuitShortcut(shortcut, window);
         if (!taken)
             Guard::RunGuarded([&] { taken = window->Event_ShortcutKey(shortcut); });
         // Ctrl+Y redoes in the engine's text editors too, which take only

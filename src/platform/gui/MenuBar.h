@@ -29,7 +29,8 @@
 // enabled items share the shortcut, an item enabled by a handler in this
 // pass (AutoEnable False) goes before one enabled by default, and then menu
 // order decides; so a shared shortcut never goes dead while any of its items
-// is enabled. Shortcut texts join modifier names and the key with "+"
+// is enabled. A window without a bar still takes the key of the
+// application's quit item. Shortcut texts join modifier names and the key with "+"
 // ("Ctrl+Shift+O", "Ctrl++", "Ctrl+?"); "Cmd" stands for "Ctrl". Menus show
 // the plus and minus keys by name ("Ctrl+Plus").
 #include "platform/gui/MenuItem.h"
@@ -65,6 +66,11 @@ public:
     // dispatches the chosen item. True when an enabled item took the key
     // (then no control sees it), whatever its handlers answered.
     static bool DispatchShortcut(const std::string& shortcut, Window* front);
+    // For a window without a menu bar (a dialog, a record view): the key of
+    // the application's quit item quits from there too, as choosing it does;
+    // a modal session up is first ended as by its Cancel. True when the key
+    // is the quit item's.
+    static bool DispatchQuitShortcut(const std::string& shortcut, Window* front);
     // The canonical form of a shortcut text, for comparing; empty for none.
     static std::string NormalizeShortcut(const std::string& shortcut);
 };

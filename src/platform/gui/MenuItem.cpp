@@ -12,6 +12,9 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <cctype>
+#include <set>
+
 namespace {
 MenuItem::PopUpChooser gChooser;
 }
@@ -124,4 +127,45 @@ MenuItemPtr MenuItem::PopUp(int x, int y) {
 MenuItemPtr MenuItem::PopUp() {
     QPoint p = QCursor::pos();
     return PopUp(p.x(), p.y());
+}
+
+namespace {
+
+// The access letter of a caption (lower case), or 0: the character after
+// the first "&" that is not a doubled one ("&&" shows a literal "&").
+char CaptionAccessLetter(const std::string& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&')
+            continue;
+        if (caption[i + 1] != '&')
+            return char(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string MenuItem::CaptionWithFreeAccessKey(const std::string& text) const {
+    std::set<char> taken;
+    if (mParent)
+        for (const MenuItemPtr& sibling : mParent->mChildren) {
+            if (sibling.get() == this)
+                break;
+            if (char letter = CaptionAccessLetter(sibling->Text))
+                taken.insert(letter);
+        }
+    std::string caption;
+    bool keyed = false;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!keyed && u < 0x80 && std::isalnum(u) && !taken.count(char(std::tolower(u)))) {
+            caption += '&';
+            keyed = true;
+        }
+        caption += c;
+        if (c == '&')
+            caption += '&';
+    }
+    return caption;
 }

@@ -34,6 +34,10 @@ public:
     bool Checked = false;
 
     bool IsSeparator() const { return Text == "-"; }
+    // A plain text (a file name, a window title) as this entry's caption:
+    // its own "&"s doubled, so they show as they are, and an access key on
+    // its first letter or digit that no entry above it in its menu uses.
+    std::string CaptionWithFreeAccessKey(const std::string& text) const;
 
     // Children, in order.
     size_t Count() const { return mChildren.size(); }

@@ -11,6 +11,9 @@
 #include "testkit/ListboxDrivers.h"
 #include "testkit/SimulatedInput.h"
 
+#include <QAccessible>
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -188,6 +191,49 @@ TEST(DialogControls, CheckBoxColumnsToggleDrawAndMoveWithTheirRows) {
     };
     EXPECT_GT(darkIn(1), 4);
     EXPECT_EQ(darkIn(0), 0);
+}
+
+TEST(DialogControls, SpaceTogglesTheSelectedRowsTickWhichAScreenReaderHearsAsItsState) {
+    Host h;
+    auto list = std::make_shared<CheckBoxListbox>();
+    h.window->AddControl(list);
+    list->SetBounds(10, 10, 360, 200);
+    list->SetColumnCount(3);
+    list->SetColumnType(1, CheckBoxListbox::TypeCheckbox);
+    for (const char* name : {"a", "b"})
+        list->AddRow(name);
+    list->SetCellCheck(0, 1, true);
+    std::vector<std::pair<int64_t, int>> actions;
+    list->CellAction = [&](int64_t row, int column) { actions.emplace_back(row, column); };
+    h.Show();
+    list->SetFocus();
+    list->SetListIndex(1);
+
+    EXPECT_TRUE(SimulatedInput::Key(*list, " "));
+    EXPECT_TRUE(list->CellCheck(1, 1));
+    EXPECT_TRUE(SimulatedInput::Key(*list, " "));
+    EXPECT_FALSE(list->CellCheck(1, 1));
+    EXPECT_EQ(actions, (std::vector<std::pair<int64_t, int>>{{1, 1}, {1, 1}}));
+    EXPECT_TRUE(list->CellCheck(0, 1)) << "only the selected row's tick moves";
+
+    auto* view = qobject_cast<QTableView*>(list->NativeWidget());
+    if (!view)
+        view = list->NativeWidget()->findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(table && table->tableInterface());
+    for (int64_t row : {0, 1}) {
+        SCOPED_TRACE(row);
+        QAccessibleInterface* tick = table->tableInterface()->cellAt(int(row), 1);
+        ASSERT_TRUE(tick);
+        EXPECT_TRUE(tick->state().checkable);
+        EXPECT_EQ(bool(tick->state().checked), list->CellCheck(row, 1));
+        EXPECT_EQ(tick->text(QAccessible::Name), QString()) << "not its stored text";
+        QAccessibleInterface* plain = table->tableInterface()->cellAt(int(row), 0);
+        ASSERT_TRUE(plain);
+        EXPECT_FALSE(plain->state().checkable);
+        EXPECT_EQ(plain->text(QAccessible::Name).toStdString(), row == 0 ? "a" : "b");
+    }
 }
 
 } // namespace
