@@ -67,8 +67,10 @@ TEST_F(AccessibleNamesTest, MenuEntriesAreNamedByTheirCaptionAndCarryTheirShortc
         const char* name;
         const char* accelerator;
     };
-    for (const Entry& e :
-         {Entry{"New...", "Ctrl+N"}, Entry{"Open...", "Ctrl+O"}, Entry{"Open Read-Only...", ""}}) {
+    // An entry without a shortcut is reached by its access key, which the
+    // engine reports in the shortcut's place.
+    for (const Entry& e : {Entry{"New...", "Ctrl+N"}, Entry{"Open...", "Ctrl+O"},
+                           Entry{"Open Read-Only...", "Alt+p"}}) {
         SCOPED_TRACE(e.name);
         ASSERT_TRUE(entries.count(e.name));
         EXPECT_EQ(entries[e.name].role, "MenuItem");
