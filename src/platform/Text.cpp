@@ -1,4 +1,5 @@
 #include "platform/Text.h"
+#include "platform/Utf8.h"
 
 #include <QString>
 
@@ -26,8 +27,35 @@ std::string FromQ(const QString& q) {
     return std::string(b.constData(), size_t(b.size()));
 }
 
-// Decodes one code point from UTF-8; advances i. Malformed input gives U+FFFD.
-char32_t DecodeOne(std::string_view s, size_t& i) {
+std::u16string DecodeUtf16Bytes(std::string_view bytes, bool bigEndian) {
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        unsigned char a = (unsigned char)bytes[i], b = (unsigned char)bytes[i + 1];
+        out.push_back(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
+    }
+    return out;
+}
+
+std::string EncodeUtf16Bytes(std::u16string_view u, bool bigEndian) {
+    std::string out;
+    out.reserve(u.size() * 2);
+    for (char16_t c : u) {
+        char hi = char(c >> 8), lo = char(c & 0xFF);
+        if (bigEndian) {
+            out.push_back(hi);
+            out.push_back(lo);
+        } else {
+            out.push_back(lo);
+            out.push_back(hi);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+char32_t DecodeUtf8(std::string_view s, size_t& i) {
     unsigned char c = (unsigned char)s[i];
     if (c < 0x80) {
         ++i;
@@ -69,34 +97,6 @@ char32_t DecodeOne(std::string_view s, size_t& i) {
     return cp;
 }
 
-std::u16string DecodeUtf16Bytes(std::string_view bytes, bool bigEndian) {
-    std::u16string out;
-    out.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        unsigned char a = (unsigned char)bytes[i], b = (unsigned char)bytes[i + 1];
-        out.push_back(bigEndian ? char16_t((a << 8) | b) : char16_t((b << 8) | a));
-    }
-    return out;
-}
-
-std::string EncodeUtf16Bytes(std::u16string_view u, bool bigEndian) {
-    std::string out;
-    out.reserve(u.size() * 2);
-    for (char16_t c : u) {
-        char hi = char(c >> 8), lo = char(c & 0xFF);
-        if (bigEndian) {
-            out.push_back(hi);
-            out.push_back(lo);
-        } else {
-            out.push_back(lo);
-            out.push_back(hi);
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
@@ -121,7 +121,7 @@ std::u32string Utf8ToUtf32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();)
-        out.push_back(DecodeOne(s, i));
+        out.push_back(DecodeUtf8(s, i));
     return out;
 }
 
@@ -137,7 +137,7 @@ std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size();) {
-        char32_t cp = DecodeOne(s, i);
+        char32_t cp = DecodeUtf8(s, i);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(char16_t(0xD800 + (cp >> 10)));
@@ -240,7 +240,7 @@ std::string ConvertEncoding(std::string_view bytes, TextEncoding from, TextEncod
 bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         size_t before = i;
-        char32_t cp = DecodeOne(s, i);
+        char32_t cp = DecodeUtf8(s, i);
         if (cp == 0xFFFD && !(i - before == 3 && (unsigned char)s[before] == 0xEF))
             return false;
     }
